@@ -1,0 +1,184 @@
+#include "core/Foundation/JsonCoding.h"
+
+#include <cmath>
+
+#include <QJsonDocument>
+
+namespace quillmar::json {
+
+namespace {
+
+thread_local CodingOptions t_options;
+
+// 2001-01-01 00:00:00 UTC, the reference date of the default date encoding, in ms since 1970.
+constexpr qint64 ReferenceDateMsecs = 978307200000LL;
+
+} // namespace
+
+const CodingOptions& currentOptions()
+{
+    return t_options;
+}
+
+OptionsScope::OptionsScope(CodingOptions options)
+    : m_previous(t_options)
+{
+    t_options = options;
+}
+
+OptionsScope::~OptionsScope()
+{
+    t_options = m_previous;
+}
+
+QString typeDescription(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("a boolean");
+    case QJsonValue::Double:
+        return QStringLiteral("a number");
+    case QJsonValue::String:
+        return QStringLiteral("a string");
+    case QJsonValue::Array:
+        return QStringLiteral("an array");
+    case QJsonValue::Object:
+        return QStringLiteral("a dictionary");
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("nothing");
+}
+
+void throwTypeMismatch(const char* expected, const QJsonValue& value)
+{
+    throw DecodingError::typeMismatch(
+        {}, QStringLiteral("Expected to decode %1 but found %2 instead.").arg(QLatin1String(expected), typeDescription(value)));
+}
+
+QByteArray toBytes(const QJsonValue& value)
+{
+    if (value.isObject()) {
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    }
+    if (value.isArray()) {
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    }
+    // A top-level scalar: wrap it in an array and strip the brackets.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+QJsonValue parse(const QByteArray& bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error == QJsonParseError::NoError) {
+        if (document.isObject()) {
+            return document.object();
+        }
+        return document.array();
+    }
+    // QJsonDocument only takes objects and arrays at the top; retry a bare scalar inside an array.
+    const QJsonDocument wrapped = QJsonDocument::fromJson('[' + bytes + ']', nullptr);
+    if (wrapped.isArray() && wrapped.array().size() == 1) {
+        return wrapped.array().first();
+    }
+    throw DecodingError::dataCorrupted({}, QStringLiteral("The given data was not valid JSON: ") + error.errorString());
+}
+
+QString camelCaseFromSnakeCase(const QString& key)
+{
+    // Leading and trailing underscores stay; inner ones join capitalised words.
+    qsizetype first = 0;
+    while (first < key.size() && key[first] == u'_') {
+        ++first;
+    }
+    if (first == key.size()) {
+        return key;
+    }
+    qsizetype last = key.size() - 1;
+    while (last > first && key[last] == u'_') {
+        --last;
+    }
+    const QStringList words = key.mid(first, last - first + 1).split(u'_', Qt::SkipEmptyParts);
+    if (words.size() <= 1) {
+        return key;
+    }
+    QString result = key.left(first) + words.first().toLower();
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QString word = words[i].toLower();
+        result += word.left(1).toUpper() + word.mid(1);
+    }
+    return result + key.mid(last + 1);
+}
+
+QJsonValue convertKeysFromSnakeCase(const QJsonValue& value)
+{
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        QJsonObject converted;
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            converted.insert(camelCaseFromSnakeCase(it.key()), convertKeysFromSnakeCase(it.value()));
+        }
+        return converted;
+    }
+    if (value.isArray()) {
+        QJsonArray converted;
+        for (const QJsonValue& element : value.toArray()) {
+            converted.append(convertKeysFromSnakeCase(element));
+        }
+        return converted;
+    }
+    return value;
+}
+
+QJsonValue encodeDate(const QDateTime& date)
+{
+    const qint64 msecs = date.toMSecsSinceEpoch();
+    if (currentOptions().dates == DateEncoding::MillisecondsSince1970) {
+        return static_cast<double>(msecs);
+    }
+    return static_cast<double>(msecs - ReferenceDateMsecs) / 1000.0;
+}
+
+QDateTime decodeDate(const QJsonValue& value)
+{
+    if (!value.isDouble()) {
+        throwTypeMismatch("a date number", value);
+    }
+    const double number = value.toDouble();
+    if (!std::isfinite(number)) {
+        throw DecodingError::dataCorrupted({}, QStringLiteral("Date is not a finite number."));
+    }
+    const double msecs = currentOptions().dates == DateEncoding::MillisecondsSince1970
+        ? number
+        : number * 1000.0 + static_cast<double>(ReferenceDateMsecs);
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(msecs)), Qt::UTC);
+}
+
+QByteArray decodeBase64(const QString& text, bool lenient)
+{
+    QByteArray latin = text.toLatin1();
+    if (lenient) {
+        QByteArray filtered;
+        filtered.reserve(latin.size());
+        for (const char c : std::as_const(latin)) {
+            const bool inAlphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+                || c == '+' || c == '/' || c == '=';
+            if (inAlphabet) {
+                filtered.append(c);
+            }
+        }
+        latin = filtered;
+    }
+    auto result = QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors);
+    if (!result) {
+        throw DecodingError::dataCorrupted({}, QStringLiteral("Encountered Data is not valid Base64."));
+    }
+    return *result;
+}
+
+} // namespace quillmar::json

@@ -1,0 +1,386 @@
+#pragma once
+
+#include <concepts>
+#include <limits>
+#include <optional>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include "core/Foundation/DecodingError.h"
+#include "core/Foundation/LowercaseUUID.h"
+#include "core/Foundation/TypesafeWrapper.h"
+
+// The JSON conventions of every record in the product, in one place.
+//
+// Records are plain structs with `static T fromJson(const QJsonObject&)` and `QJsonObject toJson() const`;
+// enumerations and other single values may offer `fromJsonValue`/`toJsonValue`. Fields are read and
+// written through `json::field`, `json::optionalField` and `json::put`, which know the conventions:
+// - dates are seconds since 2001-01-01 00:00 UTC, or milliseconds since 1970 where a decoder asks;
+// - bytes are standard base64 (lenient decoders skip characters outside the alphabet);
+// - identifiers are lower-case UUID text and typed wrappers encode as their bare value;
+// - a map keyed by typed identifiers is one array alternating keys and values;
+// - `FailableDecodable` turns a malformed element into absence and a log line.
+namespace quillmar::json {
+
+enum class DateEncoding { SecondsSince2001, MillisecondsSince1970 };
+
+struct CodingOptions {
+    DateEncoding dates = DateEncoding::SecondsSince2001;
+    bool lenientBase64 = false;
+};
+
+// The options in force on this thread; the default ones unless a scope overrides them.
+const CodingOptions& currentOptions();
+
+// Overrides the options for the current thread while it lives (decoding is synchronous).
+class OptionsScope {
+public:
+    explicit OptionsScope(CodingOptions options);
+    ~OptionsScope();
+    OptionsScope(const OptionsScope&) = delete;
+    OptionsScope& operator=(const OptionsScope&) = delete;
+
+private:
+    CodingOptions m_previous;
+};
+
+template <typename T>
+struct Coder;
+
+template <typename T>
+concept Record = requires(const T& value, const QJsonObject& object) {
+    { T::fromJson(object) } -> std::same_as<T>;
+    { value.toJson() } -> std::same_as<QJsonObject>;
+};
+
+template <typename T>
+concept SingleValue = requires(const T& value, const QJsonValue& json) {
+    { T::fromJsonValue(json) } -> std::same_as<T>;
+    { value.toJsonValue() } -> std::same_as<QJsonValue>;
+};
+
+template <typename T>
+QJsonValue encode(const T& value)
+{
+    return Coder<T>::encode(value);
+}
+
+template <typename T>
+T decode(const QJsonValue& value)
+{
+    return Coder<T>::decode(value);
+}
+
+QString typeDescription(const QJsonValue& value);
+[[noreturn]] void throwTypeMismatch(const char* expected, const QJsonValue& value);
+
+// Reads `key` of `object`; a missing key is a keyNotFound error, a bad value names the key in its path.
+template <typename T>
+T field(const QJsonObject& object, const QString& key)
+{
+    const auto it = object.constFind(key);
+    if (it == object.constEnd()) {
+        throw DecodingError::keyNotFound({}, key);
+    }
+    if (it->isNull() && !std::is_same_v<T, QJsonValue>) {
+        throw DecodingError::valueNotFound({key}, QStringLiteral("Expected a value but found null instead."));
+    }
+    try {
+        return decode<T>(*it);
+    } catch (const DecodingError& error) {
+        throw error.prefixed(key);
+    }
+}
+
+// Reads `key` of `object`; absent or null reads as no value.
+template <typename T>
+std::optional<T> optionalField(const QJsonObject& object, const QString& key)
+{
+    const auto it = object.constFind(key);
+    if (it == object.constEnd() || it->isNull()) {
+        return std::nullopt;
+    }
+    try {
+        return decode<T>(*it);
+    } catch (const DecodingError& error) {
+        throw error.prefixed(key);
+    }
+}
+
+// Writes `key`; an empty optional leaves the key out, as the platform encoder does.
+template <typename T>
+void put(QJsonObject& object, const QString& key, const T& value)
+{
+    object.insert(key, encode(value));
+}
+
+template <typename T>
+void put(QJsonObject& object, const QString& key, const std::optional<T>& value)
+{
+    if (value) {
+        object.insert(key, encode(*value));
+    }
+}
+
+// Compact UTF-8 JSON of an object or array.
+QByteArray toBytes(const QJsonValue& value);
+
+// Parses JSON text; malformed text is a dataCorrupted error.
+QJsonValue parse(const QByteArray& bytes);
+
+template <typename T>
+QByteArray encodeToBytes(const T& value)
+{
+    return toBytes(encode(value));
+}
+
+template <typename T>
+T decodeFromBytes(const QByteArray& bytes)
+{
+    return decode<T>(parse(bytes));
+}
+
+// Key conversion of decoders that read snake_case answers: "vault_session_id" -> "vaultSessionId".
+QString camelCaseFromSnakeCase(const QString& key);
+QJsonValue convertKeysFromSnakeCase(const QJsonValue& value);
+
+// Dates and bytes in the forms the options choose.
+QJsonValue encodeDate(const QDateTime& date);
+QDateTime decodeDate(const QJsonValue& value);
+QByteArray decodeBase64(const QString& text, bool lenient);
+
+// ---- Coders -------------------------------------------------------------------------------------
+
+template <>
+struct Coder<QJsonValue> {
+    static QJsonValue encode(const QJsonValue& value) { return value; }
+    static QJsonValue decode(const QJsonValue& value) { return value; }
+};
+
+template <>
+struct Coder<QJsonObject> {
+    static QJsonValue encode(const QJsonObject& value) { return value; }
+    static QJsonObject decode(const QJsonValue& value)
+    {
+        if (!value.isObject()) {
+            throwTypeMismatch("a dictionary", value);
+        }
+        return value.toObject();
+    }
+};
+
+template <>
+struct Coder<bool> {
+    static QJsonValue encode(bool value) { return value; }
+    static bool decode(const QJsonValue& value)
+    {
+        if (!value.isBool()) {
+            throwTypeMismatch("a Bool", value);
+        }
+        return value.toBool();
+    }
+};
+
+template <std::integral T>
+    requires(!std::same_as<T, bool>)
+struct Coder<T> {
+    static QJsonValue encode(T value) { return static_cast<qint64>(value); }
+    static T decode(const QJsonValue& value)
+    {
+        if (!value.isDouble()) {
+            throwTypeMismatch("an integer", value);
+        }
+        const double number = value.toDouble();
+        const qint64 integer = value.toInteger(std::numeric_limits<qint64>::min());
+        if (static_cast<double>(integer) != number || integer < static_cast<qint64>(std::numeric_limits<T>::min())
+            || (integer > 0 && static_cast<quint64>(integer) > static_cast<quint64>(std::numeric_limits<T>::max()))) {
+            throw DecodingError::dataCorrupted({}, QStringLiteral("Number %1 does not fit the integer type.").arg(number));
+        }
+        return static_cast<T>(integer);
+    }
+};
+
+template <std::floating_point T>
+struct Coder<T> {
+    static QJsonValue encode(T value) { return static_cast<double>(value); }
+    static T decode(const QJsonValue& value)
+    {
+        if (!value.isDouble()) {
+            throwTypeMismatch("a number", value);
+        }
+        return static_cast<T>(value.toDouble());
+    }
+};
+
+template <>
+struct Coder<QString> {
+    static QJsonValue encode(const QString& value) { return value; }
+    static QString decode(const QJsonValue& value)
+    {
+        if (!value.isString()) {
+            throwTypeMismatch("a String", value);
+        }
+        return value.toString();
+    }
+};
+
+template <>
+struct Coder<QByteArray> {
+    static QJsonValue encode(const QByteArray& value) { return QString::fromLatin1(value.toBase64()); }
+    static QByteArray decode(const QJsonValue& value)
+    {
+        return decodeBase64(Coder<QString>::decode(value), currentOptions().lenientBase64);
+    }
+};
+
+template <>
+struct Coder<QDateTime> {
+    static QJsonValue encode(const QDateTime& value) { return encodeDate(value); }
+    static QDateTime decode(const QJsonValue& value) { return decodeDate(value); }
+};
+
+template <>
+struct Coder<LowercaseUUID> {
+    static QJsonValue encode(const LowercaseUUID& value) { return value.uuidString(); }
+    static LowercaseUUID decode(const QJsonValue& value)
+    {
+        const QString text = Coder<QString>::decode(value);
+        if (auto id = LowercaseUUID::fromString(text)) {
+            return *id;
+        }
+        throw DecodingError::dataCorrupted({}, QStringLiteral("Can't convert string to UUID: ") + text);
+    }
+};
+
+template <typename Value, typename Tag>
+struct Coder<TypesafeWrapper<Value, Tag>> {
+    static QJsonValue encode(const TypesafeWrapper<Value, Tag>& value) { return Coder<Value>::encode(value.rawValue()); }
+    static TypesafeWrapper<Value, Tag> decode(const QJsonValue& value)
+    {
+        return TypesafeWrapper<Value, Tag>(Coder<Value>::decode(value));
+    }
+};
+
+template <Record T>
+struct Coder<T> {
+    static QJsonValue encode(const T& value) { return value.toJson(); }
+    static T decode(const QJsonValue& value) { return T::fromJson(Coder<QJsonObject>::decode(value)); }
+};
+
+template <SingleValue T>
+    requires(!Record<T>)
+struct Coder<T> {
+    static QJsonValue encode(const T& value) { return value.toJsonValue(); }
+    static T decode(const QJsonValue& value) { return T::fromJsonValue(value); }
+};
+
+template <typename T>
+struct Coder<std::optional<T>> {
+    static QJsonValue encode(const std::optional<T>& value) { return value ? Coder<T>::encode(*value) : QJsonValue(); }
+    static std::optional<T> decode(const QJsonValue& value)
+    {
+        if (value.isNull() || value.isUndefined()) {
+            return std::nullopt;
+        }
+        return Coder<T>::decode(value);
+    }
+};
+
+template <typename T>
+struct Coder<QList<T>> {
+    static QJsonValue encode(const QList<T>& values)
+    {
+        QJsonArray array;
+        for (const T& value : values) {
+            array.append(Coder<T>::encode(value));
+        }
+        return array;
+    }
+    static QList<T> decode(const QJsonValue& value)
+    {
+        if (!value.isArray()) {
+            throwTypeMismatch("an array", value);
+        }
+        const QJsonArray array = value.toArray();
+        QList<T> values;
+        values.reserve(array.size());
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            try {
+                values.append(Coder<T>::decode(array.at(i)));
+            } catch (const DecodingError& error) {
+                throw error.prefixed(QStringLiteral("Index %1").arg(i));
+            }
+        }
+        return values;
+    }
+};
+
+// Maps keyed by text are JSON objects.
+template <typename V>
+struct Coder<QMap<QString, V>> {
+    static QJsonValue encode(const QMap<QString, V>& map)
+    {
+        QJsonObject object;
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            object.insert(it.key(), Coder<V>::encode(it.value()));
+        }
+        return object;
+    }
+    static QMap<QString, V> decode(const QJsonValue& value)
+    {
+        const QJsonObject object = Coder<QJsonObject>::decode(value);
+        QMap<QString, V> map;
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            try {
+                map.insert(it.key(), Coder<V>::decode(it.value()));
+            } catch (const DecodingError& error) {
+                throw error.prefixed(it.key());
+            }
+        }
+        return map;
+    }
+};
+
+// Maps keyed by anything else (typed identifiers) are one array alternating keys and values.
+template <typename K, typename V>
+    requires(!std::same_as<K, QString>)
+struct Coder<QMap<K, V>> {
+    static QJsonValue encode(const QMap<K, V>& map)
+    {
+        QJsonArray array;
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            array.append(Coder<K>::encode(it.key()));
+            array.append(Coder<V>::encode(it.value()));
+        }
+        return array;
+    }
+    static QMap<K, V> decode(const QJsonValue& value)
+    {
+        if (!value.isArray()) {
+            throwTypeMismatch("an array of alternating keys and values", value);
+        }
+        const QJsonArray array = value.toArray();
+        if (array.size() % 2 != 0) {
+            throw DecodingError::dataCorrupted({}, QStringLiteral("Expected collection of key-value pairs; encountered odd-length array instead."));
+        }
+        QMap<K, V> map;
+        for (qsizetype i = 0; i < array.size(); i += 2) {
+            try {
+                map.insert(Coder<K>::decode(array.at(i)), Coder<V>::decode(array.at(i + 1)));
+            } catch (const DecodingError& error) {
+                throw error.prefixed(QStringLiteral("Index %1").arg(i));
+            }
+        }
+        return map;
+    }
+};
+
+} // namespace quillmar::json

@@ -1,0 +1,60 @@
+#include <QtTest>
+
+#include "core/Foundation/LogStore.h"
+#include "core/Foundation/QMLogger.h"
+
+using namespace quillmar;
+
+class TestQMLogger : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void redactsByMarkAndKind_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("unmarked string") << QStringLiteral("key %s: %@") << QStringLiteral("key <private>: <private>");
+        QTest::newRow("public string") << QStringLiteral("key %{public}s") << QStringLiteral("key Users");
+        QTest::newRow("private scalar") << QStringLiteral("n=%{private}d") << QStringLiteral("n=<private>");
+        QTest::newRow("unmarked scalar") << QStringLiteral("n=%ld") << QStringLiteral("n=42");
+        QTest::newRow("percent") << QStringLiteral("100%% %{public}@") << QStringLiteral("100% Users");
+    }
+    void redactsByMarkAndKind()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        const bool usesNumber = format.contains(u'd');
+        const QString rendered = usesNumber ? QMLogger::render(format, {42}) : QMLogger::render(format, {"Users", "x"});
+        QCOMPARE(rendered, expected);
+    }
+
+    void storesEntriesWithCategoryAndOrder()
+    {
+        LogStore::shared().clear();
+        const QDateTime start = QDateTime::currentDateTimeUtc();
+        QMLogger::generic().error(u"first %{public}s", {"a"});
+        QMLogger::websocket().info(u"second");
+        const auto entries = LogStore::shared().entries(start);
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0].subsystem, QStringLiteral("com.quillmar.quillmarGo"));
+        QCOMPARE(entries[0].category, QStringLiteral("Generic"));
+        QCOMPARE(entries[1].category, QStringLiteral("WebSocket"));
+        QCOMPARE(entries[0].message, QStringLiteral("first a"));
+        QVERIFY(entries[0].sequence < entries[1].sequence);
+        QCOMPARE(QMLogger::all().size(), 14);
+    }
+
+    void storeIsBounded()
+    {
+        LogStore store(3);
+        for (int i = 0; i < 5; ++i) {
+            store.append(LogLevel::Info, QStringLiteral("s"), QStringLiteral("c"), QString::number(i));
+        }
+        const auto entries = store.entries({});
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries.first().message, QStringLiteral("2"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQMLogger)
+#include "TestQMLogger.moc"

@@ -1,0 +1,178 @@
+#include <QtTest>
+
+#include "core/Foundation/FailableDecodable.h"
+#include "core/Foundation/JsonCoding.h"
+#include "core/Foundation/LogStore.h"
+#include "core/Foundation/TypesafeWrapper.h"
+
+using namespace quillmar;
+
+namespace {
+struct UserTag;
+struct LockTag;
+using UserId = TypesafeWrapper<LowercaseUUID, UserTag>;
+using LockId = TypesafeWrapper<LowercaseUUID, LockTag>;
+
+// Tags never mix: neither direction converts or constructs.
+static_assert(!std::is_convertible_v<UserId, LockId>);
+static_assert(!std::is_constructible_v<LockId, UserId>);
+static_assert(!std::is_assignable_v<UserId&, LockId>);
+static_assert(!std::is_convertible_v<TypesafeWrapper<QByteArray, KEKWrapper>, TypesafeWrapper<QByteArray, NonceWrapper>>);
+
+struct Sample {
+    UserId owner;
+    QDateTime created;
+    QByteArray blob;
+    QMap<UserId, QString> names;
+
+    static Sample fromJson(const QJsonObject& o)
+    {
+        return {json::field<UserId>(o, QStringLiteral("owner")), json::field<QDateTime>(o, QStringLiteral("created")),
+            json::field<QByteArray>(o, QStringLiteral("blob")),
+            json::field<QMap<UserId, QString>>(o, QStringLiteral("names"))};
+    }
+    QJsonObject toJson() const
+    {
+        QJsonObject o;
+        json::put(o, QStringLiteral("owner"), owner);
+        json::put(o, QStringLiteral("created"), created);
+        json::put(o, QStringLiteral("blob"), blob);
+        json::put(o, QStringLiteral("names"), names);
+        return o;
+    }
+};
+} // namespace
+
+class TestTypedIdentifiers : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parsesEitherCaseAndWritesLowerCase()
+    {
+        const auto upper = LowercaseUUID::fromString(u"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9");
+        const auto lower = LowercaseUUID::fromString(u"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9");
+        QVERIFY(upper && lower);
+        QCOMPARE(*upper, *lower);
+        QCOMPARE(qHash(*upper), qHash(*lower));
+        QCOMPARE(upper->uuidString(), QStringLiteral("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"));
+        QCOMPARE(upper->description(), QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"));
+        QCOMPARE(upper->shortId(), QStringLiteral("0A1B2C3D"));
+        QCOMPARE(json::encode(*upper), QJsonValue(QStringLiteral("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9")));
+        QCOMPARE(LowercaseUUID::fromString(upper->uuidString()), upper);
+        QCOMPARE(LowercaseUUID(QUuid::fromRfc4122(upper->toBytes())), *upper);
+    }
+
+    void rejectsOtherForms_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no hyphens") << QStringLiteral("0a1b2c3d4e5f60718293a4b5c6d7e8f9");
+        QTest::newRow("braces") << QStringLiteral("{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}");
+        QTest::newRow("short") << QStringLiteral("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f");
+        QTest::newRow("not hex") << QStringLiteral("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8fg");
+        QTest::newRow("empty") << QString();
+    }
+    void rejectsOtherForms()
+    {
+        QFETCH(QString, text);
+        QVERIFY(!LowercaseUUID::fromString(text));
+        QVERIFY(!UserId::fromString(text));
+        try {
+            json::decode<UserId>(text);
+            QFAIL("decoding should fail");
+        } catch (const DecodingError& error) {
+            QCOMPARE(error.code(), DecodingErrorCode::DataCorrupted);
+            QVERIFY(error.debugDescription().startsWith(QStringLiteral("Can't convert string to UUID: ")));
+        }
+    }
+
+    void wrappersEncodeAsTheirBareValue()
+    {
+        const UserId id;
+        const QJsonObject object{{QStringLiteral("id"), json::encode(id)}};
+        QVERIFY(object.value(QStringLiteral("id")).isString());
+        QCOMPARE(json::encode(TypesafeWrapper<QByteArray, KEKWrapper>(QByteArray("key"))),
+            QJsonValue(QStringLiteral("a2V5")));
+        QVERIFY(id.debugDescription().startsWith(QStringLiteral("TypesafeWrapper<LowercaseUUID, UserTag>: ")));
+        QVERIFY(id.debugDescription().endsWith(id.description()));
+    }
+
+    void recordRoundTripsWithConventions()
+    {
+        const UserId first;
+        const UserId second;
+        const Sample sample{first, QDateTime::fromMSecsSinceEpoch(978307201500, Qt::UTC), QByteArray("\x00\xff", 2),
+            {{first, QStringLiteral("a")}, {second, QStringLiteral("b")}}};
+        const QJsonObject encoded = sample.toJson();
+        QCOMPARE(encoded.value(QStringLiteral("created")).toDouble(), 1.5);
+        QCOMPARE(encoded.value(QStringLiteral("blob")).toString(), QStringLiteral("AP8="));
+        const QJsonArray names = encoded.value(QStringLiteral("names")).toArray();
+        QCOMPARE(names.size(), 4);
+        QVERIFY(names.contains(QJsonValue(first.uuidString())));
+
+        const Sample decoded = json::decodeFromBytes<Sample>(json::encodeToBytes(sample));
+        QCOMPARE(decoded.owner, sample.owner);
+        QCOMPARE(decoded.created, sample.created);
+        QCOMPARE(decoded.blob, sample.blob);
+        QCOMPARE(decoded.names, sample.names);
+        QCOMPARE(json::toBytes(json::encode(QMap<UserId, QString>{})), QByteArray("[]"));
+    }
+
+    void millisecondDatesAndLenientBase64()
+    {
+        const json::OptionsScope scope({json::DateEncoding::MillisecondsSince1970, true});
+        QCOMPARE(json::decode<QDateTime>(1700000000123.0).toMSecsSinceEpoch(), 1700000000123LL);
+        QCOMPARE(json::decode<QByteArray>(QStringLiteral("AP\n8=")), QByteArray("\x00\xff", 2));
+    }
+
+    void strictBase64RejectsStrayCharacters()
+    {
+        QVERIFY_THROWS_EXCEPTION(DecodingError, json::decode<QByteArray>(QStringLiteral("AP\n8=")));
+    }
+
+    void snakeCaseKeysConvert_data()
+    {
+        QTest::addColumn<QString>("snake");
+        QTest::addColumn<QString>("camel");
+        QTest::newRow("two words") << QStringLiteral("vault_session_id") << QStringLiteral("vaultSessionId");
+        QTest::newRow("one word") << QStringLiteral("token") << QStringLiteral("token");
+        QTest::newRow("leading underscore") << QStringLiteral("_user_id") << QStringLiteral("_userId");
+        QTest::newRow("already camel") << QStringLiteral("userId") << QStringLiteral("userId");
+    }
+    void snakeCaseKeysConvert()
+    {
+        QFETCH(QString, snake);
+        QFETCH(QString, camel);
+        QCOMPARE(json::camelCaseFromSnakeCase(snake), camel);
+    }
+
+    void missingKeyAndMismatchNameTheirPath()
+    {
+        const QJsonObject object{{QStringLiteral("count"), QStringLiteral("three")}};
+        try {
+            json::field<int>(object, QStringLiteral("count"));
+            QFAIL("should throw");
+        } catch (const DecodingError& error) {
+            QCOMPARE(error.code(), DecodingErrorCode::TypeMismatch);
+            QCOMPARE(error.codingPath(), QStringList{QStringLiteral("count")});
+        }
+        QVERIFY_THROWS_EXCEPTION(DecodingError, json::field<int>(object, QStringLiteral("other")));
+        QCOMPARE(json::optionalField<int>(object, QStringLiteral("other")), std::nullopt);
+    }
+
+    void failableElementsDecodeAsAbsence()
+    {
+        LogStore::shared().clear();
+        const QJsonArray array{1, QStringLiteral("two"), 3};
+        const auto decoded = json::decode<QList<FailableDecodable<int>>>(array);
+        QCOMPARE(decoded.size(), 3);
+        QVERIFY(decoded[0].base && !decoded[1].base && decoded[2].base);
+        QCOMPARE(decodeDroppingFailures<int>(array), (QList<int>{1, 3}));
+        const auto entries = LogStore::shared().entries({});
+        QVERIFY(!entries.isEmpty());
+        QVERIFY(entries.first().message.startsWith(QStringLiteral("Failed to decode int: ")));
+        QCOMPARE(entries.first().category, QStringLiteral("Generic"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTypedIdentifiers)
+#include "TestTypedIdentifiers.moc"
