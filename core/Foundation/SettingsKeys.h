@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/Foundation/AppSettings.h"
+#include "platform/Settings/SettingKey.h"
+
+namespace quillmar {
+
+// The preference keys of the framework, each with its type and the value a missing key reads as.
+namespace SettingsKeys {
+
+using platform::SettingKey;
+
+// In the application-group suite.
+inline constexpr SettingKey<bool> useBiometric { u"useBiometric", false };
+inline constexpr SettingKey<AppSettings::RequirePasswordInterval> requirePasswordInterval { u"requirePasswordInterval",
+    AppSettings::RequirePasswordInterval::oneWeek };
+inline constexpr SettingKey<AppSettings::AutolockOnExitInterval> autolockOnExitInterval { u"autolockOnExitInterval",
+    AppSettings::AutolockOnExitInterval::immediately };
+inline constexpr SettingKey<AppSettings::AutolockAppInterval> autolockAppInterval { u"autolockAppInterval",
+    AppSettings::AutolockAppInterval::oneMinute };
+inline constexpr SettingKey<bool> autofillAddress { u"autofillAddress", false };
+inline constexpr SettingKey<bool> loadWebsiteIcon { u"loadWebsiteIcon", true };
+inline constexpr SettingKey<bool> deviceUnlock { u"deviceUnlock", false };
+inline constexpr SettingKey<bool> mfaEnabled { u"MFAEnabled", false };
+inline constexpr SettingKey<bool> lockOnWalkAway { u"lockOnWalkAway", false };
+inline constexpr SettingKey<AppSettings::LockOnWalkAwayTimeout> lockOnWalkAwayInterval { u"lockOnWalkAwayTimeout",
+    AppSettings::LockOnWalkAwayTimeout::oneMinute };
+
+// In the standard suite.
+inline constexpr SettingKey<AppSettings::DeviceUnlockUserIntent> deviceUnlockUserIntent { u"deviceUnlockUserIntent",
+    AppSettings::DeviceUnlockUserIntent::none };
+inline constexpr SettingKey<AppSettings::KeyRange> keyRange { u"keyRange", AppSettings::KeyRange::near };
+
+} // namespace SettingsKeys
+
+// The keys of the developer switches, in the standard suite. Each is spelled as its own name.
+namespace DebugSettigStorageKey {
+inline constexpr QStringView logNetworkRequest = u"logNetworkRequest";
+inline constexpr QStringView logNetworkResponse = u"logNetworkResponse";
+inline constexpr QStringView logVaultObject = u"logVaultObject";
+inline constexpr QStringView logFobPacket = u"logFobPacket";
+inline constexpr QStringView logWebSocket = u"logWebSocket";
+inline constexpr QStringView useStagingEnv = u"useStagingEnv";
+} // namespace DebugSettigStorageKey
+
+} // namespace quillmar

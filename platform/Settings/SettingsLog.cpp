@@ -1,0 +1,3 @@
+#include "platform/Settings/SettingsLog.h"
+
+Q_LOGGING_CATEGORY(lcSettings, "com.quillmar.quillmarGo.Settings")

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "platform/Settings/SettingsStore.h"
+
+namespace quillmar::platform {
+
+// Opens a suite with the backend this machine supports, and logs which one it chose.
+class SettingsStoreFactory {
+public:
+    // The suite's file in the user's configuration directory; an in-memory suite when that directory
+    // cannot be written, so the product still runs (its settings then last until it quits).
+    static std::shared_ptr<SettingsStore> open(const QString& suiteName);
+};
+
+} // namespace quillmar::platform

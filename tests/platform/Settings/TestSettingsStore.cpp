@@ -1,0 +1,157 @@
+#include <QtTest>
+
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "platform/Settings/SettingKey.h"
+#include "platform/Settings/linux/FileSettingsStore.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+
+using namespace quillmar::platform;
+
+namespace {
+
+enum class Mode : int { off = 0, seven = 7, negative = -1 };
+
+} // namespace
+
+template <> struct quillmar::platform::EnumCases<Mode> {
+    static constexpr std::array values { Mode::off, Mode::seven, Mode::negative };
+};
+
+namespace {
+
+constexpr SettingKey<bool> flagKey { u"flag", true };
+constexpr SettingKey<Mode> modeKey { u"mode", Mode::off };
+
+void writeFile(const QString& path, const QByteArray& contents)
+{
+    QSaveFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    QVERIFY(file.commit());
+}
+
+} // namespace
+
+class TestSettingsStore : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // Every backend must read a stored value back only as the type it was stored as.
+    void typedReadsFallBackToDefault_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("expectedFlag");
+        QTest::addColumn<Mode>("expectedMode");
+        QTest::newRow("absent") << QVariant() << true << Mode::off;
+        QTest::newRow("false") << QVariant(false) << false << Mode::off;
+        QTest::newRow("integer of a case") << QVariant(7) << true << Mode::seven;
+        QTest::newRow("negative case") << QVariant(qint64(-1)) << true << Mode::negative;
+        QTest::newRow("integer of no case") << QVariant(3) << true << Mode::off;
+        QTest::newRow("whole double") << QVariant(7.0) << true << Mode::seven;
+        QTest::newRow("fraction") << QVariant(7.5) << true << Mode::off;
+        QTest::newRow("text of a number") << QVariant(QStringLiteral("7")) << true << Mode::off;
+        QTest::newRow("text false") << QVariant(QStringLiteral("false")) << true << Mode::off;
+    }
+    void typedReadsFallBackToDefault()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, expectedFlag);
+        QFETCH(Mode, expectedMode);
+
+        MemorySettingsStore memory(QStringLiteral("suite"));
+        QTemporaryDir directory;
+        {
+            FileSettingsStore writer(QStringLiteral("suite"), directory.path());
+            writer.setRawValue(QStringLiteral("flag"), stored);
+            writer.setRawValue(QStringLiteral("mode"), stored);
+        }
+        // A fresh process reads what the file holds, not what the writer cached.
+        FileSettingsStore file(QStringLiteral("suite"), directory.path());
+        memory.setRawValue(QStringLiteral("flag"), stored);
+        memory.setRawValue(QStringLiteral("mode"), stored);
+
+        for (const SettingsStore* store :
+            { static_cast<const SettingsStore*>(&memory), static_cast<const SettingsStore*>(&file) }) {
+            QCOMPARE(store->value(flagKey), expectedFlag);
+            QCOMPARE(store->value(modeKey), expectedMode);
+        }
+    }
+
+    void typedWritesSurviveReopening()
+    {
+        QTemporaryDir directory;
+        {
+            FileSettingsStore store(QStringLiteral("group.test"), directory.path());
+            store.setValue(flagKey, false);
+            store.setValue(modeKey, Mode::negative);
+            store.setValue(SettingKey<QString> { u"name", {} }, QStringLiteral("Work Mac"));
+        }
+        FileSettingsStore reopened(QStringLiteral("group.test"), directory.path());
+        QCOMPARE(reopened.filePath(), directory.filePath(QStringLiteral("group.test.json")));
+        QCOMPARE(reopened.value(flagKey), false);
+        QCOMPARE(reopened.value(modeKey), Mode::negative);
+        QCOMPARE(reopened.value(SettingKey<QString> { u"name", {} }), QStringLiteral("Work Mac"));
+        QCOMPARE(reopened.rawValue(QStringLiteral("mode")).typeId(), QMetaType::LongLong);
+
+        reopened.removeValue(QStringLiteral("flag"));
+        QVERIFY(!reopened.contains(QStringLiteral("flag")));
+        QCOMPARE(reopened.value(flagKey), true);
+    }
+
+    void unreadableFileReadsDefaultsAndIsReplacedOnWrite()
+    {
+        QTemporaryDir directory;
+        const QString path = directory.filePath(QStringLiteral("suite.json"));
+        writeFile(path, "{\"flag\": false, broken");
+
+        FileSettingsStore store(QStringLiteral("suite"), directory.path());
+        QCOMPARE(store.value(flagKey), true);
+        QVERIFY(store.keys().isEmpty());
+
+        store.setValue(modeKey, Mode::seven);
+        FileSettingsStore reopened(QStringLiteral("suite"), directory.path());
+        QCOMPARE(reopened.value(modeKey), Mode::seven);
+    }
+
+    void announcesOnlyRealChanges()
+    {
+        MemorySettingsStore memory(QStringLiteral("suite"));
+        QTemporaryDir directory;
+        FileSettingsStore file(QStringLiteral("suite"), directory.path());
+        for (SettingsStore* store : { static_cast<SettingsStore*>(&memory), static_cast<SettingsStore*>(&file) }) {
+            QSignalSpy spy(store, &SettingsStore::valueChanged);
+            store->setValue(modeKey, Mode::seven);
+            store->setValue(modeKey, Mode::seven);
+            store->removeValue(QStringLiteral("mode"));
+            store->removeValue(QStringLiteral("mode"));
+            QCOMPARE(spy.size(), 2);
+            QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("mode"));
+        }
+    }
+
+    void announcesWritesOfAnotherProcess()
+    {
+        QTemporaryDir directory;
+        FileSettingsStore store(QStringLiteral("suite"), directory.path());
+        store.setValue(flagKey, true);
+        store.setValue(modeKey, Mode::seven);
+        QSignalSpy spy(&store, &SettingsStore::valueChanged);
+
+        // Another process replaces the file: one key changed, one removed, one added.
+        writeFile(store.filePath(), R"({"flag": true, "other": "x"})");
+
+        QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 5000);
+        QStringList keys { spy.at(0).at(0).toString(), spy.at(1).at(0).toString() };
+        keys.sort();
+        QCOMPARE(keys, (QStringList { QStringLiteral("mode"), QStringLiteral("other") }));
+        QCOMPARE(store.value(modeKey), Mode::off);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsStore)
+#include "TestSettingsStore.moc"
