@@ -1,0 +1,37 @@
+#include "platform/Keychain/KeychainError.h"
+
+namespace quillmar::platform {
+
+KeychainError::KeychainError(
+    Operation operation, const QString& service, const QString& key, int status, const QString& statusMessage)
+    : Error(describe(operation, service, key, status, statusMessage))
+    , m_operation(operation)
+    , m_code(status)
+{
+}
+
+QString KeychainError::describe(
+    Operation operation, const QString& service, const QString& key, int status, const QString& statusMessage)
+{
+    QString head;
+    switch (operation) {
+    case Operation::CopyMatching:
+        head = QStringLiteral("SecItemCopyMatching(");
+        break;
+    case Operation::Update:
+        head = QStringLiteral("SecItemUpdate(");
+        break;
+    case Operation::Add:
+        head = QStringLiteral("SecItemAdd(");
+        break;
+    case Operation::Delete:
+        head = QStringLiteral("SecItemDelete(");
+        break;
+    case Operation::Unexpected:
+        return QStringLiteral("Unexpected error: ") + QString::number(status) + QStringLiteral(" - ") + statusMessage;
+    }
+    return head + service + u',' + key + QStringLiteral(") failed: ") + QString::number(status) + QStringLiteral(" - ")
+        + statusMessage;
+}
+
+} // namespace quillmar::platform

@@ -1,0 +1,166 @@
+#include "platform/Keychain/linux/SecretServiceKeychain.h"
+
+#include <memory>
+#include <vector>
+
+#include <libsecret/secret.h>
+
+namespace quillmar::platform {
+
+namespace {
+
+constexpr auto ServiceAttribute = "service";
+constexpr auto AccountAttribute = "account";
+constexpr auto AccessGroupAttribute = "accessGroup";
+constexpr auto ContentType = "application/octet-stream";
+
+const SecretSchema* genericPasswordSchema()
+{
+    static const SecretSchema schema = [] {
+        SecretSchema s {};
+        s.name = "com.quillmar.GenericPassword";
+        s.flags = SECRET_SCHEMA_NONE;
+        s.attributes[0] = { ServiceAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING };
+        s.attributes[1] = { AccountAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING };
+        s.attributes[2] = { AccessGroupAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING };
+        s.attributes[3] = { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING };
+        return s;
+    }();
+    return &schema;
+}
+
+struct ErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+
+// The attributes of one query; the table borrows the texts, which live as long as the object.
+class Attributes {
+public:
+    Attributes(const Keychain& keychain, const std::optional<QString>& key)
+        : m_table(g_hash_table_new(g_str_hash, g_str_equal))
+    {
+        add(ServiceAttribute, keychain.service());
+        if (key) {
+            add(AccountAttribute, *key);
+        }
+        if (keychain.accessGroup()) {
+            add(AccessGroupAttribute, *keychain.accessGroup());
+        }
+    }
+    ~Attributes() { g_hash_table_unref(m_table); }
+    Attributes(const Attributes&) = delete;
+    Attributes& operator=(const Attributes&) = delete;
+
+    GHashTable* table() const { return m_table; }
+
+private:
+    void add(const char* name, const QString& value)
+    {
+        m_values.push_back(std::make_unique<QByteArray>(value.toUtf8()));
+        g_hash_table_insert(m_table, const_cast<char*>(name), m_values.back()->data());
+    }
+
+    GHashTable* m_table;
+    std::vector<std::unique_ptr<QByteArray>> m_values;
+};
+
+[[noreturn]] void fail(
+    KeychainError::Operation operation, const Keychain& keychain, const QString& key, const GError* error)
+{
+    const int status = error ? error->code : 0;
+    const QString message = error ? QString::fromUtf8(error->message) : QString();
+    throw KeychainError(operation, keychain.service(), key, status, message);
+}
+
+} // namespace
+
+SecretServiceKeychain::SecretServiceKeychain(QString service, std::optional<QString> accessGroup)
+    : Keychain(std::move(service), std::move(accessGroup))
+{
+}
+
+std::optional<QByteArray> SecretServiceKeychain::data(const QString& key) const
+{
+    const Attributes attributes(*this, key);
+    GError* rawError = nullptr;
+    SecretValue* value
+        = secret_password_lookupv_binary_sync(genericPasswordSchema(), attributes.table(), nullptr, &rawError);
+    const ErrorPtr error(rawError);
+    if (error) {
+        fail(KeychainError::Operation::CopyMatching, *this, key, error.get());
+    }
+    if (!value) {
+        return std::nullopt;
+    }
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value, &length);
+    QByteArray result(bytes, static_cast<qsizetype>(length));
+    secret_value_unref(value);
+    return result;
+}
+
+void SecretServiceKeychain::set(const QByteArray& data, const QString& key)
+{
+    const Attributes attributes(*this, key);
+    const QByteArray itemLabel = label(key).toUtf8();
+    SecretValue* value = secret_value_new(data.constData(), data.size(), ContentType);
+    GError* rawError = nullptr;
+    // The Secret Service replaces an item whose attributes match, so this is update-or-add.
+    const gboolean stored = secret_password_storev_binary_sync(genericPasswordSchema(), attributes.table(),
+        SECRET_COLLECTION_DEFAULT, itemLabel.constData(), value, nullptr, &rawError);
+    secret_value_unref(value);
+    const ErrorPtr error(rawError);
+    if (error || !stored) {
+        fail(KeychainError::Operation::Add, *this, key, error.get());
+    }
+}
+
+void SecretServiceKeychain::remove(const QString& key)
+{
+    const Attributes attributes(*this, key);
+    GError* rawError = nullptr;
+    // Returns false without an error when nothing matched, which is success here.
+    secret_password_clearv_sync(genericPasswordSchema(), attributes.table(), nullptr, &rawError);
+    const ErrorPtr error(rawError);
+    if (error) {
+        fail(KeychainError::Operation::Delete, *this, key, error.get());
+    }
+}
+
+void SecretServiceKeychain::clear()
+{
+    const Attributes attributes(*this, std::nullopt);
+    GError* rawError = nullptr;
+    secret_password_clearv_sync(genericPasswordSchema(), attributes.table(), nullptr, &rawError);
+    const ErrorPtr error(rawError);
+    if (error) {
+        fail(KeychainError::Operation::Delete, *this, QString(), error.get());
+    }
+}
+
+QStringList SecretServiceKeychain::allKeys() const
+{
+    const Attributes attributes(*this, std::nullopt);
+    GError* rawError = nullptr;
+    GList* items = secret_password_searchv_sync(
+        genericPasswordSchema(), attributes.table(), SECRET_SEARCH_ALL, nullptr, &rawError);
+    const ErrorPtr error(rawError);
+    if (error) {
+        fail(KeychainError::Operation::CopyMatching, *this, QString(), error.get());
+    }
+    QStringList keys;
+    for (GList* node = items; node; node = node->next) {
+        GHashTable* itemAttributes = secret_retrievable_get_attributes(SECRET_RETRIEVABLE(node->data));
+        if (const auto* account = static_cast<const char*>(g_hash_table_lookup(itemAttributes, AccountAttribute))) {
+            keys.append(QString::fromUtf8(account));
+        }
+        g_hash_table_unref(itemAttributes);
+    }
+    g_list_free_full(items, g_object_unref);
+    keys.sort();
+    keys.removeDuplicates();
+    return keys;
+}
+
+} // namespace quillmar::platform
