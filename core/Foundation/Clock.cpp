@@ -1,0 +1,96 @@
+#include "core/Foundation/Clock.h"
+
+#include <coroutine>
+#include <memory>
+
+#include <QTimer>
+
+namespace quillmar {
+
+namespace {
+
+class SystemTimer : public Timer {
+public:
+    explicit SystemTimer(QObject* parent)
+        : Timer(parent)
+        , m_timer(new QTimer(this))
+    {
+        connect(m_timer, &QTimer::timeout, this, &Timer::timeout);
+    }
+
+    bool isActive() const override { return m_timer->isActive(); }
+
+protected:
+    void startTimer() override
+    {
+        m_timer->setSingleShot(isSingleShot());
+        m_timer->start(interval());
+    }
+    void stopTimer() override { m_timer->stop(); }
+
+private:
+    QTimer* m_timer;
+};
+
+class SystemClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
+    Timer* createTimer(QObject* parent) override { return new SystemTimer(parent); }
+};
+
+// Suspends until the timer fires or the token is cancelled, whichever comes first, and resumes
+// directly from that event so a manual clock runs the sleeper's continuation inside its advance.
+class SleepAwaiter {
+public:
+    SleepAwaiter(Timer* timer, CancellationToken token)
+        : m_timer(timer)
+        , m_token(std::move(token))
+    {
+    }
+
+    bool await_ready() const noexcept { return false; }
+
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        auto resumed = std::make_shared<bool>(false);
+        auto resume = [handle, resumed, timer = m_timer] {
+            if (*resumed) {
+                return;
+            }
+            *resumed = true;
+            timer->stop();
+            handle.resume();
+        };
+        QObject::connect(m_timer, &Timer::timeout, m_timer, resume);
+        m_token.onCancelled(m_timer, resume);
+        m_timer->start();
+    }
+
+    void await_resume() const noexcept { }
+
+private:
+    Timer* m_timer;
+    CancellationToken m_token;
+};
+
+} // namespace
+
+QCoro::Task<> Clock::sleep(std::chrono::milliseconds delay, CancellationToken token)
+{
+    token.throwIfCancelled();
+    Timer* timer = createTimer();
+    timer->setSingleShot(true);
+    timer->setInterval(std::max(delay, std::chrono::milliseconds(0)));
+    co_await SleepAwaiter(timer, token);
+    // We may be running inside the timer's own signal emission.
+    timer->deleteLater();
+    token.throwIfCancelled();
+}
+
+Clock& Clock::system()
+{
+    static SystemClock clock;
+    return clock;
+}
+
+} // namespace quillmar

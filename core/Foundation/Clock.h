@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+
+#include <QDateTime>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/Foundation/CancellationToken.h"
+#include "core/Foundation/Timer.h"
+
+class QObject;
+
+namespace quillmar {
+
+// The source of the current time and of timers. Components take a `Clock&` (the system clock by
+// default) so that tests can move time forward instead of waiting for it.
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    // The current time, in UTC.
+    virtual QDateTime now() const = 0;
+
+    // A new stopped timer belonging to `parent` (or to the caller when `parent` is null).
+    virtual Timer* createTimer(QObject* parent = nullptr) = 0;
+
+    // Waits `delay` on this clock's timers. Throws `CancellationError` when `token` is already
+    // cancelled or is cancelled during the wait; the wait then ends at once.
+    QCoro::Task<> sleep(std::chrono::milliseconds delay, CancellationToken token = {});
+
+    // The wall clock with QTimer timers.
+    static Clock& system();
+};
+
+} // namespace quillmar

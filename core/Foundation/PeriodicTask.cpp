@@ -1,0 +1,76 @@
+#include "core/Foundation/PeriodicTask.h"
+
+#include <cmath>
+
+#include "core/Foundation/QMLogger.h"
+
+namespace quillmar {
+
+namespace {
+
+// Whole milliseconds of a pause given in seconds; a negative or undefined pause is none.
+std::chrono::milliseconds pauseFromSeconds(double seconds)
+{
+    if (!(seconds > 0)) {
+        return std::chrono::milliseconds(0);
+    }
+    constexpr double longest = double(std::chrono::milliseconds::max().count());
+    return std::chrono::milliseconds(qint64(std::min(std::round(seconds * 1000), longest / 2)));
+}
+
+} // namespace
+
+PeriodicTask::PeriodicTask(double timeInterval, Callback callback, Clock& clock)
+    : m_callback(std::move(callback))
+    , m_clock(clock)
+    , m_pause(pauseFromSeconds(timeInterval))
+{
+}
+
+std::shared_ptr<PeriodicTask> PeriodicTask::start(double timeInterval, Callback callback, Clock& clock)
+{
+    std::shared_ptr<PeriodicTask> task(new PeriodicTask(timeInterval, std::move(callback), clock));
+    launch(task);
+    return task;
+}
+
+void PeriodicTask::launch(const std::shared_ptr<PeriodicTask>& task)
+{
+    // Detached on purpose: the loop owns a reference and catches everything itself.
+    loop(task);
+}
+
+QCoro::Task<> PeriodicTask::run()
+{
+    co_await m_callback(*this);
+}
+
+void PeriodicTask::invalidate()
+{
+    // Cancelling may resume the loop right here, which may then drop the last reference to us.
+    const auto keepAlive = weak_from_this().lock();
+    m_invalidated.store(true);
+    m_token.cancel();
+}
+
+QCoro::Task<> PeriodicTask::loop(std::shared_ptr<PeriodicTask> self)
+{
+    while (!self->invalidated()) {
+        try {
+            co_await self->m_callback(*self);
+        } catch (const CancellationError&) {
+            co_return;
+        } catch (const std::exception& error) {
+            QMLogger::generic().error(u"Error occured in peridic task: %@", { LogArgument(error) });
+        } catch (...) {
+            QMLogger::generic().error(u"Error occured in peridic task: %@", { "unknown error" });
+        }
+        try {
+            co_await self->m_clock.sleep(self->m_pause, self->m_token);
+        } catch (const CancellationError&) {
+            // Only `invalidate()` cancels the token; the check above ends the loop.
+        }
+    }
+}
+
+} // namespace quillmar

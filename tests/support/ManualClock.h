@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+
+#include "core/Foundation/Clock.h"
+
+namespace quillmar::test {
+
+class ManualTimer;
+
+// A clock that stands still until the test moves it. `advance` fires every timer that falls due on
+// the way, in order of their due times, with `now()` set to each due time as it fires; whatever the
+// timers start while firing is part of the same advance.
+class ManualClock : public Clock {
+public:
+    explicit ManualClock(QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
+
+    QDateTime now() const override { return m_now; }
+    Timer* createTimer(QObject* parent = nullptr) override;
+
+    void advance(std::chrono::milliseconds by);
+    void setNow(const QDateTime& now) { m_now = now; }
+
+    // Timers that are running now.
+    int activeTimerCount() const;
+
+private:
+    friend class ManualTimer;
+
+    QDateTime m_now;
+    QList<QPointer<ManualTimer>> m_timers;
+    // Odd while an advance is firing timers.
+    quint64 m_pass = 0;
+};
+
+class ManualTimer : public Timer {
+    Q_OBJECT
+
+public:
+    ManualTimer(ManualClock& clock, QObject* parent);
+
+    bool isActive() const override { return m_active; }
+
+protected:
+    void startTimer() override;
+    void stopTimer() override { m_active = false; }
+
+private:
+    friend class ManualClock;
+
+    ManualClock& m_clock;
+    bool m_active = false;
+    QDateTime m_due;
+    quint64 m_armedInPass = 0;
+};
+
+} // namespace quillmar::test
