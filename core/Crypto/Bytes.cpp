@@ -1,0 +1,108 @@
+#include "core/Crypto/Bytes.h"
+
+namespace quillmar::Bytes {
+
+namespace {
+
+int hexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') {
+        return u - u'0';
+    }
+    if (u >= u'a' && u <= u'f') {
+        return u - u'a' + 10;
+    }
+    if (u >= u'A' && u <= u'F') {
+        return u - u'A' + 10;
+    }
+    return -1;
+}
+
+template <typename Word> QList<Word> toWords(QByteArrayView bytes)
+{
+    constexpr qsizetype width = sizeof(Word);
+    QList<Word> words;
+    words.reserve((bytes.size() + width - 1) / width);
+    for (qsizetype start = 0; start < bytes.size(); start += width) {
+        Word word = 0;
+        for (qsizetype k = 0; k < width && start + k < bytes.size(); ++k) {
+            word |= Word(static_cast<unsigned char>(bytes[start + k])) << (8 * k);
+        }
+        words.append(word);
+    }
+    return words;
+}
+
+} // namespace
+
+QByteArray fromHex(QStringView hex)
+{
+    if (hex.startsWith(u"0x")) {
+        hex = hex.sliced(2);
+    }
+    QByteArray result;
+    result.reserve((hex.size() + 1) / 2);
+    int high = -1;
+    for (const QChar c : hex) {
+        const int value = hexDigitValue(c);
+        if (value < 0) {
+            return {};
+        }
+        if (high < 0) {
+            high = value;
+        } else {
+            result.append(char(high << 4 | value));
+            high = -1;
+        }
+    }
+    if (high >= 0) {
+        result.append(char(high));
+    }
+    return result;
+}
+
+QString toHexString(QByteArrayView bytes)
+{
+    return QString::fromLatin1(bytes.toByteArray().toHex());
+}
+
+QList<QByteArray> chunks(QByteArrayView bytes, qsizetype size)
+{
+    QList<QByteArray> result;
+    for (const QByteArrayView piece : batched(bytes, size)) {
+        result.append(piece.toByteArray());
+    }
+    return result;
+}
+
+QList<std::uint32_t> toUInt32Array(QByteArrayView bytes)
+{
+    return toWords<std::uint32_t>(bytes);
+}
+
+QList<std::uint64_t> toUInt64Array(QByteArrayView bytes)
+{
+    return toWords<std::uint64_t>(bytes);
+}
+
+QByteArray xorBytes(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype length = std::min(a.size(), b.size());
+    QByteArray result(length, Qt::Uninitialized);
+    for (qsizetype i = 0; i < length; ++i) {
+        result[i] = char(a[i] ^ b[i]);
+    }
+    return result;
+}
+
+void bitPadding(QByteArray& data, qsizetype blockSize, qsizetype allowance)
+{
+    const qsizetype r = data.size() % blockSize;
+    const qsizetype t = blockSize - allowance;
+    data.append(char(0x80));
+    const qsizetype zeros = r < t ? t - r - 1 : blockSize + t - r - 1;
+    data.append(zeros, '\0');
+}
+
+} // namespace quillmar::Bytes

@@ -1,0 +1,125 @@
+#include <QtTest>
+
+#include "core/Crypto/Bytes.h"
+
+using namespace quillmar;
+
+class TestBytes : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void hexTextToBytes_data()
+    {
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("prefix and mixed case") << QStringLiteral("0x0a1B") << QByteArray("\x0a\x1b");
+        QTest::newRow("odd digit count keeps lone digit") << QStringLiteral("abc") << QByteArray("\xab\x0c");
+        QTest::newRow("upper-case X is no digit") << QStringLiteral("0X12") << QByteArray();
+        QTest::newRow("empty") << QString() << QByteArray();
+        QTest::newRow("prefix alone") << QStringLiteral("0x") << QByteArray();
+        QTest::newRow("space stops everything") << QStringLiteral("0a 1b") << QByteArray();
+        QTest::newRow("non-ascii") << QStringLiteral("0aé") << QByteArray();
+    }
+    void hexTextToBytes()
+    {
+        QFETCH(QString, hex);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(Bytes::fromHex(hex), expected);
+    }
+
+    void bytesToHexText()
+    {
+        QCOMPARE(Bytes::toHexString(QByteArray("\x00\x0f\xa0", 3)), QStringLiteral("000fa0"));
+        QCOMPARE(Bytes::toHexString({}), QString());
+    }
+
+    void arrayOfBytesIsBigEndianAndSized()
+    {
+        const quint16 value = 0x0102;
+        QCOMPARE(arrayOfBytes(value, 1), QByteArray("\x02"));
+        QCOMPARE(arrayOfBytes(value, 4), QByteArray("\x00\x00\x01\x02", 4));
+        QCOMPARE(arrayOfBytes(value, 0), QByteArray());
+        QCOMPARE(arrayOfBytes(qint32(-2), 4), QByteArray("\xff\xff\xff\xfe"));
+    }
+
+    void rotationsAndReversal()
+    {
+        QCOMPARE(rotateLeft(quint16(0x8001), 1), quint16(0x0003));
+        QCOMPARE(rotateLeft(quint16(0x8001), 16), quint16(0x8001));
+        QCOMPARE(rotateLeft(quint8(0x81), 0), quint8(0x81));
+        QCOMPARE(rotateRight(quint32(0x00000003), 1), quint32(0x80000001));
+        QCOMPARE(rotateRight(quint64(1), 64), quint64(1));
+        QCOMPARE(reversed(quint8(0x01)), quint8(0x80));
+        QCOMPARE(reversed(quint32(1)), quint32(0x80000000));
+        QCOMPARE(reversed(quint32(0x12345678)), quint32(0x1E6A2C48));
+        QCOMPARE(inverted(Bit::Zero), Bit::One);
+    }
+
+    void xorIsAsLongAsTheShorter()
+    {
+        QCOMPARE(Bytes::xorBytes(QByteArray("\x01\x02\x03"), QByteArray("\xff\xff\xff\x04\x05")),
+            QByteArray("\xfe\xfd\xfc"));
+    }
+
+    void bitPaddingFillsToTheLengthField_data()
+    {
+        QTest::addColumn<int>("initial");
+        QTest::addColumn<int>("grownBy");
+        QTest::newRow("empty") << 0 << 56;
+        QTest::newRow("55 bytes: marker alone") << 55 << 1;
+        QTest::newRow("56 bytes: a whole extra block") << 56 << 64;
+        QTest::newRow("second block") << 70 << 50;
+    }
+    void bitPaddingFillsToTheLengthField()
+    {
+        QFETCH(int, initial);
+        QFETCH(int, grownBy);
+        QByteArray data(initial, 'x');
+        Bytes::bitPadding(data, 64, 8);
+        QCOMPARE(data.size(), initial + grownBy);
+        QCOMPARE(data.at(initial), char(0x80));
+        QCOMPARE(data.count('\0'), grownBy - 1);
+        QCOMPARE(data.size() % 64, 56);
+    }
+
+    void wordsAreLittleEndian()
+    {
+        QCOMPARE(Bytes::toUInt32Array(QByteArray("\x01\x02\x03\x04")), QList<std::uint32_t>({ 0x04030201 }));
+        QCOMPARE(Bytes::toUInt64Array(QByteArray("\x01\x00\x00\x00\x00\x00\x00\x80\x02", 9)),
+            QList<std::uint64_t>({ 0x8000000000000001ULL, 0x02 }));
+        QVERIFY(Bytes::toUInt32Array({}).isEmpty());
+    }
+
+    void chunksAndBatches()
+    {
+        const QList<QByteArray> pieces = Bytes::chunks(QByteArray(10, 'x'), 4);
+        QCOMPARE(pieces.size(), 3);
+        QCOMPARE(pieces[2].size(), 2);
+        QVERIFY(Bytes::chunks({}, 4).isEmpty());
+
+        const QByteArray base(130, 'y');
+        const auto batches = batched(QByteArrayView(base), 64);
+        QList<qsizetype> sizes;
+        for (const QByteArrayView batch : batches) {
+            sizes << batch.size();
+        }
+        QCOMPARE(sizes, QList<qsizetype>({ 64, 64, 2 }));
+        QCOMPARE(batches.count(), 3);
+        QCOMPARE(batches.indexAfter(batches.startIndex()).lowerBound, 64);
+        QVERIFY(batches.startIndex() < batches.endIndex());
+        QCOMPARE(batched(QByteArrayView(), 64).begin(), batched(QByteArrayView(), 64).end());
+    }
+
+    void safeSubscriptAndStrides()
+    {
+        const QList<int> values { 1, 2 };
+        QCOMPARE(Bytes::safeAt(values, 1), std::optional<int>(2));
+        QCOMPARE(Bytes::safeAt(values, 2), std::nullopt);
+        QCOMPARE(Bytes::safeAt(values, -1), std::nullopt);
+        QCOMPARE(strideCount(0, 130, 64), 3);
+        QCOMPARE(strideCount(0, 128, 64), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBytes)
+#include "TestBytes.moc"
