@@ -1,0 +1,61 @@
+#include "core/Foundation/ui/OSLogView.h"
+
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/Foundation/OSLogViewModel.h"
+#include "core/Foundation/ui/OSLogListView.h"
+
+namespace quillmar {
+
+OSLogView::OSLogView(QWidget* parent)
+    : OSLogView(new OSLogViewModel, parent)
+{
+}
+
+OSLogView::OSLogView(OSLogViewModel* viewModel, QWidget* parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_pages(new QStackedWidget(this))
+{
+    m_viewModel->setParent(this);
+    setWindowTitle(tr("Logs"));
+
+    auto* progress = new QProgressBar(m_pages);
+    progress->setObjectName(QStringLiteral("progressIndicator"));
+    progress->setRange(0, 0); // busy
+    progress->setTextVisible(false);
+    m_progress = progress;
+
+    m_listView = new OSLogListView(m_viewModel, m_pages);
+    m_listView->setObjectName(QStringLiteral("logList"));
+
+    m_pages->addWidget(m_progress);
+    m_pages->addWidget(m_listView);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages);
+
+    connect(m_viewModel, &OSLogViewModel::isLoadingChanged, this, &OSLogView::updatePage);
+    updatePage();
+}
+
+void OSLogView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_viewModel->update();
+}
+
+void OSLogView::hideEvent(QHideEvent* event)
+{
+    m_viewModel->stopRefreshing();
+    QWidget::hideEvent(event);
+}
+
+void OSLogView::updatePage()
+{
+    m_pages->setCurrentWidget(m_viewModel->isLoading() ? m_progress : m_listView);
+}
+
+} // namespace quillmar

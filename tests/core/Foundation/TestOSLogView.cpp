@@ -1,0 +1,106 @@
+#include <QtTest>
+
+#include <QAction>
+#include <QListView>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "core/Foundation/OSLogViewModel.h"
+#include "core/Foundation/QMLogger.h"
+#include "core/Foundation/ui/OSLogListView.h"
+#include "core/Foundation/ui/OSLogView.h"
+
+using namespace quillmar;
+
+class TestOSLogView : public QObject {
+    Q_OBJECT
+
+private:
+    OSLogView* makeView(const LogStore& store)
+    {
+        OSLogViewModel::Options options;
+        options.store = &store;
+        options.exportDirectory = m_dir->filePath(QStringLiteral("logs"));
+        options.refreshInterval = std::chrono::hours(1);
+        return new OSLogView(new OSLogViewModel(options));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+private Q_SLOTS:
+    void init()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void showsProgressThenEntriesAndStopsWhenHidden()
+    {
+        LogStore store;
+        store.append(LogLevel::Info, QMLogger::Subsystem, QStringLiteral("Vault"), QStringLiteral("opened"));
+        store.append(LogLevel::Info, QStringLiteral("org.example.other"), QStringLiteral("x"), QStringLiteral("noise"));
+        store.append(LogLevel::Fault, QStringLiteral("org.example.other"), QStringLiteral("x"), QStringLiteral("bad"));
+        std::unique_ptr<OSLogView> view(makeView(store));
+        auto* progress = view->findChild<QProgressBar*>(QStringLiteral("progressIndicator"));
+        auto* list = view->findChild<QListView*>(QStringLiteral("logEntries"));
+        auto* share = view->findChild<QAction*>(QStringLiteral("shareAction"));
+        QVERIFY(progress && list && share);
+        QCOMPARE(view->windowTitle(), QStringLiteral("Logs"));
+
+        view->show();
+        QVERIFY(progress->isVisible());
+        QVERIFY(!share->isVisible());
+
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(list->model()->rowCount(), 2);
+        QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("opened"));
+        QVERIFY(list->model()->index(1, 0).data(Qt::UserRole + 1).toString().startsWith(u"x "));
+        QVERIFY(share->isVisible());
+        QVERIFY(view->viewModel()->isRefreshScheduled());
+
+        view->hide();
+        QVERIFY(!view->viewModel()->isRefreshScheduled());
+    }
+
+    void colorsErrorRowsByScheme()
+    {
+        LogStore store;
+        store.append(LogLevel::Error, QMLogger::Subsystem, QStringLiteral("Vault"), QStringLiteral("failed"));
+        store.append(LogLevel::Info, QMLogger::Subsystem, QStringLiteral("Vault"), QStringLiteral("fine"));
+        std::unique_ptr<OSLogView> view(makeView(store));
+        auto* list = view->findChild<QListView*>(QStringLiteral("logEntries"));
+        view->show();
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+
+        const auto background = [list](int row) { return list->model()->index(row, 0).data(Qt::BackgroundRole); };
+        QCOMPARE(background(0).value<QBrush>().color(), QColor::fromRgbF(1.0f, 0.97f, 0.9f));
+        QVERIFY(!background(1).isValid());
+
+        QPalette dark = view->palette();
+        dark.setColor(QPalette::Window, QColor(30, 30, 30));
+        view->setPalette(dark);
+        QCOMPARE(background(0).value<QBrush>().color(), QColor::fromRgbF(0.3f, 0.26f, 0.17f));
+        QVERIFY(!background(1).isValid());
+    }
+
+    void sharesTheExportFile()
+    {
+        LogStore store;
+        std::unique_ptr<OSLogView> view(makeView(store));
+        QSignalSpy shared(view->listView(), &OSLogListView::shareRequested);
+        view->show();
+        QTRY_VERIFY(!view->viewModel()->logFile().isEmpty());
+
+        view->findChild<QAction*>(QStringLiteral("shareAction"))->trigger();
+        QCOMPARE(shared.count(), 1);
+        QCOMPARE(shared[0][0].toString(), view->viewModel()->logFile());
+        QVERIFY(shared[0][1].toString().startsWith(u"Quillmar Logs - version "));
+        QCOMPARE(shared[0][2].toString(), QStringLiteral("Quillmar Logs"));
+    }
+};
+
+QTEST_MAIN(TestOSLogView)
+#include "TestOSLogView.moc"
