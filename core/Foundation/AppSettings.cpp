@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "core/Foundation/DecodingError.h"
+#include "core/Foundation/ServiceContainer.h"
+#include "core/Foundation/ServiceKeys.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "core/Foundation/TimeIntervals.h"
 #include "platform/Settings/SettingsStore.h"
@@ -120,6 +122,11 @@ AppSettings::AppSettings(std::shared_ptr<platform::SettingsStore> groupStore,
 }
 
 AppSettings::~AppSettings() = default;
+
+std::shared_ptr<AppSettings> AppSettings::shared()
+{
+    return ServiceContainer::shared().resolve(ServiceKeys::appSettings);
+}
 
 bool AppSettings::useBiometric() const
 {

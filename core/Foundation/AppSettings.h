@@ -101,6 +101,11 @@ public:
         std::shared_ptr<platform::SettingsStore> standardStore, QObject* parent = nullptr);
     ~AppSettings() override;
 
+    // The one instance every user of the settings shares, from the service container (built at the
+    // first call, on the suites registered as `userDefaults` and `standardDefaults`). First call it
+    // on the main thread, where the instance then lives.
+    static std::shared_ptr<AppSettings> shared();
+
     bool useBiometric() const;
     void setUseBiometric(bool value);
     RequirePasswordInterval requirePasswordInterval() const;

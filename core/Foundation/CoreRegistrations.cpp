@@ -1,9 +1,14 @@
 #include "core/Foundation/CoreRegistrations.h"
 
+#include "core/Foundation/AppSettings.h"
+#include "core/Foundation/DebuggingSupport.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Foundation/ServiceKeys.h"
 #include "platform/Keychain/KeychainFactory.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
+#include "platform/Settings/SettingsStoreFactory.h"
+#include "platform/Settings/SettingsSuites.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
 
 namespace quillmar {
 
@@ -23,6 +28,37 @@ void registerKeychain(ServiceContainer& container)
         .preview([] { return platform::makeKeychain(KeychainServices::Preview.toString(), std::nullopt); });
 }
 
+void registerUserDefaults(ServiceContainer& container)
+{
+    using platform::SettingsStore;
+    container
+        .define(ServiceKeys::userDefaults, ServiceScope::Singleton,
+            [] { return platform::SettingsStoreFactory::open(platform::SettingsSuites::AppGroup.toString()); })
+        // Unit tests never touch the user's settings files: each test process starts from empty suites.
+        .test([]() -> std::shared_ptr<SettingsStore> {
+            return std::make_shared<platform::MemorySettingsStore>(platform::SettingsSuites::Tests.toString());
+        });
+}
+
+// The settings services: the standard suite, and the shared settings and debugging switches built on
+// the suites (they resolve the suites once, when they are built).
+void registerSettings(ServiceContainer& container)
+{
+    using platform::SettingsStore;
+    container
+        .define(ServiceKeys::standardDefaults, ServiceScope::Singleton,
+            [] { return platform::SettingsStoreFactory::open(platform::SettingsSuites::Standard.toString()); })
+        .test([]() -> std::shared_ptr<SettingsStore> {
+            return std::make_shared<platform::MemorySettingsStore>(platform::SettingsSuites::Standard.toString());
+        });
+    container.define(ServiceKeys::appSettings, ServiceScope::Singleton, [&container] {
+        return std::make_shared<AppSettings>(
+            container.resolve(ServiceKeys::userDefaults), container.resolve(ServiceKeys::standardDefaults));
+    });
+    container.define(ServiceKeys::debuggingSupport, ServiceScope::Singleton,
+        [&container] { return std::make_shared<DebuggingSupport>(container.resolve(ServiceKeys::standardDefaults)); });
+}
+
 } // namespace
 
 // The registrations in the framework's order. Services whose subsystems are not built yet have their
@@ -34,13 +70,14 @@ void registerCoreServices(ServiceContainer& container)
     registerKeychain(container);
     // vaultObjectCache: VaultObjectCache, singleton.
     // biometricAuth: BiometricAuthProtocol, new each time (preview: MockBiometricAuth "Mock Biometirc").
-    // userDefaults: the suite "group.com.Quillmar.CredProvider", singleton (test: "com.quillmar.quillmarGoTests").
+    registerUserDefaults(container);
     // networkMonitor: NetworkMonitoring, singleton.
     // vaultSessionManager: VaultSessionManager given a User, new each time (test and preview: MockVaultSessionManager).
     // vaultStateManager: VaultStateManagerProtocol, singleton (test and preview: MockVaultStateManager).
     // appTracker: AppTracking, singleton.
     // fobCentralManager: FobCentralManagerProtocol, singleton (test and preview: MockFobCentralManager).
     // faviconLoader: FaviconLoader, singleton.
+    registerSettings(container);
 }
 
 } // namespace quillmar

@@ -1,5 +1,7 @@
 #include "core/Foundation/DebuggingSupport.h"
 
+#include "core/Foundation/ServiceContainer.h"
+#include "core/Foundation/ServiceKeys.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "platform/Settings/SettingsStore.h"
 
@@ -12,6 +14,11 @@ DebuggingSupport::DebuggingSupport(std::shared_ptr<platform::SettingsStore> stan
     , m_logWebSocket(standardStore, { DebugSettigStorageKey::logWebSocket, false })
     , m_useStagingEnv(std::move(standardStore), { DebugSettigStorageKey::useStagingEnv, false })
 {
+}
+
+std::shared_ptr<DebuggingSupport> DebuggingSupport::shared()
+{
+    return ServiceContainer::shared().resolve(ServiceKeys::debuggingSupport);
 }
 
 void DebuggingSupport::logNetworkRequest(const QString&, const QByteArray&) const { }

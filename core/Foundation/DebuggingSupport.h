@@ -22,6 +22,9 @@ class DebuggingSupport {
 public:
     explicit DebuggingSupport(std::shared_ptr<platform::SettingsStore> standardStore);
 
+    // The one instance, from the service container.
+    static std::shared_ptr<DebuggingSupport> shared();
+
     bool useStagingEnv() const { return m_useStagingEnv.value(); }
     // Two-way binding for the debug screen.
     platform::StoredSetting<bool> useStagingEnvBinding() const { return m_useStagingEnv; }

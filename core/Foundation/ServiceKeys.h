@@ -4,8 +4,12 @@
 
 namespace quillmar {
 
+class AppSettings;
+class DebuggingSupport;
+
 namespace platform {
 class Keychain;
+class SettingsStore;
 } // namespace platform
 
 // The keys of the framework's registrations, each with the type a resolution yields. Declared here
@@ -13,6 +17,12 @@ class Keychain;
 namespace ServiceKeys {
 
 inline constexpr ServiceKey<platform::Keychain> keychain { u"keychain" };
+// The application-group suite; null when a test context leaves it out.
+inline constexpr ServiceKey<platform::SettingsStore> userDefaults { u"userDefaults" };
+// The standard suite of the product's processes.
+inline constexpr ServiceKey<platform::SettingsStore> standardDefaults { u"standardDefaults" };
+inline constexpr ServiceKey<AppSettings> appSettings { u"appSettings" };
+inline constexpr ServiceKey<DebuggingSupport> debuggingSupport { u"debuggingSupport" };
 
 } // namespace ServiceKeys
 

@@ -4,6 +4,9 @@
 #include <QThread>
 
 #include "core/Foundation/AppSettings.h"
+#include "core/Foundation/DebuggingSupport.h"
+#include "core/Foundation/ServiceContainer.h"
+#include "core/Foundation/ServiceKeys.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 
@@ -190,6 +193,25 @@ private Q_SLOTS:
         QCOMPARE(m_standard->rawValue(QStringLiteral("deviceUnlock")), QVariant(true));
         QVERIFY(settings.deviceUnlock());
         QVERIFY(m_group->keys().isEmpty());
+    }
+
+    void sharedInstanceSitsOnTheRegisteredSuites()
+    {
+        auto& container = ServiceContainer::shared();
+        const auto group = container.resolve(ServiceKeys::userDefaults);
+        const auto standard = container.resolve(ServiceKeys::standardDefaults);
+        QVERIFY(group && standard);
+        QCOMPARE(group->suiteName(), QStringLiteral("com.quillmar.quillmarGoTests"));
+
+        const auto shared = AppSettings::shared();
+        QCOMPARE(AppSettings::shared(), shared);
+        shared->setDeviceUnlock(true);
+        shared->setKeyRange(AppSettings::KeyRange::close);
+        QCOMPARE(group->rawValue(QStringLiteral("deviceUnlock")), QVariant(true));
+        QCOMPARE(standard->rawValue(QStringLiteral("keyRange")).toInt(), 0);
+
+        standard->setRawValue(QStringLiteral("useStagingEnv"), true);
+        QVERIFY(DebuggingSupport::shared()->useStagingEnv());
     }
 
     void enumerationValues()
