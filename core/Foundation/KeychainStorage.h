@@ -1,0 +1,154 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <QByteArray>
+
+#include "core/Foundation/FailableDecodable.h"
+#include "core/Foundation/JsonCoding.h"
+#include "core/Foundation/KeychainStorageKey.h"
+#include "core/Foundation/QMLogger.h"
+#include "platform/Keychain/KeychainError.h"
+
+namespace quillmar {
+
+namespace platform {
+class Keychain;
+} // namespace platform
+
+template <typename T> inline constexpr bool isQList = false;
+template <typename E> inline constexpr bool isQList<QList<E>> = true;
+
+// Byte-level access to one keychain item, through the `keychain` registration resolved anew for
+// every operation. The typed layer is KeychainStorage.
+class KeychainStorageBase {
+public:
+    const KeychainStorageKey& key() const { return m_key; }
+
+protected:
+    explicit KeychainStorageBase(KeychainStorageKey key);
+
+    // The item's bytes or nothing; throws KeychainError.
+    std::optional<QByteArray> readData() const;
+    // Stores the bytes, or deletes the item for nothing; throws KeychainError.
+    void storeData(const std::optional<QByteArray>& data) const;
+
+    void logSetFailure(const std::exception& error) const;
+    void logInitFailure(LogLevel level, const std::exception& error) const;
+
+private:
+    KeychainStorageKey m_key;
+};
+
+// A value kept in one keychain item as JSON: the item is the only state, so two storages with the
+// same key see the same value. Reading decodes the item, writing encodes and stores it, and writing
+// nothing deletes it.
+//
+// A declared initial value is the default written once when the item is missing; data already
+// stored is never replaced by it, even when it no longer decodes as `T` (it is reported instead,
+// and stays for a later version to read). A list is decoded element by element, so one malformed
+// element costs only itself.
+template <typename T> class KeychainStorage : public KeychainStorageBase {
+public:
+    // A storage without an initial value: building it does not touch the keychain.
+    explicit KeychainStorage(KeychainStorageKey key)
+        : KeychainStorageBase(std::move(key))
+    {
+    }
+
+    KeychainStorage(std::optional<T> initialValue, KeychainStorageKey key)
+        : KeychainStorageBase(std::move(key))
+    {
+        if (initialValue) {
+            initialise(*initialValue);
+        }
+    }
+
+    // The stored value; nothing when there is no item, it cannot be read or it does not decode.
+    std::optional<T> value() const
+    {
+        try {
+            return read();
+        } catch (const platform::KeychainError&) {
+            return std::nullopt;
+        } catch (const DecodingError&) {
+            return std::nullopt;
+        }
+    }
+
+    // The stored value or nothing when there is no item; throws KeychainError or DecodingError.
+    std::optional<T> read() const
+    {
+        const std::optional<QByteArray> data = readData();
+        if (!data) {
+            return std::nullopt;
+        }
+        return decode(*data);
+    }
+
+    // Stores `newValue`, or deletes the item for nothing. A failure is logged and thrown, so that a
+    // caller that can act on it does; callers that cannot must still catch it.
+    void set(const std::optional<T>& newValue) const
+    {
+        try {
+            storeData(newValue ? std::optional<QByteArray>(json::encodeToBytes(*newValue)) : std::nullopt);
+        } catch (const std::exception& error) {
+            logSetFailure(error);
+            throw;
+        }
+    }
+
+    // Reads the value, lets `change` edit it (an `std::optional<T>&`) and writes the whole value back,
+    // also when nothing changed. When the read fails nothing is written: saving a default over data
+    // that could not be read would lose it. Not atomic: holders serialise their own accesses.
+    template <typename Change> void mutate(Change&& change) const
+    {
+        std::optional<T> current;
+        try {
+            current = read();
+        } catch (const std::exception& error) {
+            logSetFailure(error);
+            throw;
+        }
+        std::forward<Change>(change)(current);
+        set(current);
+    }
+
+    static T decode(const QByteArray& data)
+    {
+        if constexpr (isQList<T>) {
+            return decodeDroppingFailures<typename T::value_type>(json::parse(data));
+        } else {
+            return json::decodeFromBytes<T>(data);
+        }
+    }
+
+private:
+    void initialise(const T& initialValue) const
+    {
+        std::optional<QByteArray> data;
+        try {
+            data = readData();
+        } catch (const std::exception& error) {
+            logInitFailure(LogLevel::Fault, error);
+            return;
+        }
+        if (data) {
+            try {
+                decode(*data);
+            } catch (const DecodingError& error) {
+                logInitFailure(LogLevel::Error, error);
+            }
+            return;
+        }
+        try {
+            storeData(json::encodeToBytes(initialValue));
+        } catch (const std::exception& error) {
+            logInitFailure(LogLevel::Fault, error);
+        }
+    }
+};
+
+} // namespace quillmar

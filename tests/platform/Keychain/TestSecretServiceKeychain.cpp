@@ -1,0 +1,123 @@
+#include <cstdio>
+#include <cstring>
+
+#include <QtTest>
+
+#include "core/Foundation/KeychainStorage.h"
+#include "core/Foundation/ServiceKeys.h"
+#include "platform/Keychain/linux/SecretServiceKeychain.h"
+#include "tests/support/KeychainContract.h"
+#include "tests/support/KeyringSession.h"
+
+// Runs against a real Secret Service: the executable re-launches itself inside a private D-Bus session
+// with a throwaway GNOME keyring, or reports itself skipped when the machine has neither.
+
+using namespace quillmar;
+using platform::SecretServiceKeychain;
+
+namespace {
+
+struct Lock;
+using LockId = TypesafeWrapper<LowercaseUUID, Lock>;
+
+constexpr char PrintLocalLockId[] = "--print-local-lock-id";
+const QString StorageService = QStringLiteral("com.quillmar.QuillmarGoTests");
+
+void useSecretServiceForStorage()
+{
+    ServiceContainer::shared().overrideInstance(
+        ServiceKeys::keychain, std::make_shared<SecretServiceKeychain>(StorageService, std::nullopt));
+}
+
+// One "run" of the product as far as the local lock id goes: build its holder, print the id.
+int printLocalLockId()
+{
+    useSecretServiceForStorage();
+    const KeychainStorage<LockId> localLockId(LockId(), KeychainStorageKey::localLockId);
+    const auto id = localLockId.value();
+    if (!id) {
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(id->uuidString()));
+    return 0;
+}
+
+} // namespace
+
+class TestSecretServiceKeychain : public test::KeychainContract {
+    Q_OBJECT
+
+protected:
+    std::unique_ptr<platform::Keychain> makeKeychain(const QString& service) override
+    {
+        return std::make_unique<SecretServiceKeychain>(service, std::nullopt);
+    }
+
+private Q_SLOTS:
+    void accessGroupNarrowsTheItems()
+    {
+        SecretServiceKeychain shared(u"com.quillmar.groups"_qs, u"TEAM.com.quillmar.ios"_qs);
+        SecretServiceKeychain other(u"com.quillmar.groups"_qs, u"OTHER.com.quillmar.ios"_qs);
+        shared.set("1", u"Users"_qs);
+        QCOMPARE(shared.data(u"Users"_qs), QByteArray("1"));
+        QCOMPARE(other.data(u"Users"_qs), std::nullopt);
+        QCOMPARE(other.allKeys(), QStringList());
+        shared.clear();
+    }
+
+    void storageRulesHoldOnTheSecretService()
+    {
+        useSecretServiceForStorage();
+        SecretServiceKeychain keychain(StorageService, std::nullopt);
+        keychain.remove(u"Users"_qs);
+
+        const KeychainStorage<QList<QString>> users(QList<QString> {}, KeychainStorageKey::users);
+        QCOMPARE(keychain.data(u"Users"_qs), QByteArray("[]"));
+        users.mutate([](std::optional<QList<QString>>& list) { list->append(u"alice"_qs); });
+        QCOMPARE(users.value(), QList<QString> { u"alice"_qs });
+
+        // Data that does not decode is kept, not replaced by the initial value.
+        keychain.set(R"({"future":true})", u"Users"_qs);
+        const KeychainStorage<QList<QString>> again(QList<QString> {}, KeychainStorageKey::users);
+        QCOMPARE(again.value(), std::nullopt);
+        QCOMPARE(keychain.data(u"Users"_qs), QByteArray(R"({"future":true})"));
+
+        again.set(std::nullopt);
+        QCOMPARE(keychain.data(u"Users"_qs), std::nullopt);
+        ServiceContainer::shared().reset();
+    }
+
+    void localLockIdIsTheSameInTwoRuns()
+    {
+        SecretServiceKeychain keychain(StorageService, std::nullopt);
+        keychain.remove(KeychainStorageKey::localLockId.name);
+
+        QStringList ids;
+        for (int run = 0; run < 2; ++run) {
+            QProcess process;
+            // Inside this session already: the child must not start a keyring of its own.
+            process.start(QCoreApplication::applicationFilePath(),
+                { QString::fromLatin1(test::InsideThrowawayKeyringFlag), QString::fromLatin1(PrintLocalLockId) });
+            QVERIFY(process.waitForFinished(30000));
+            QCOMPARE(process.exitCode(), 0);
+            ids.append(QString::fromUtf8(process.readAllStandardOutput()).trimmed());
+        }
+        QVERIFY(LowercaseUUID::fromString(ids[0]));
+        QCOMPARE(ids[1], ids[0]);
+        QCOMPARE(keychain.data(KeychainStorageKey::localLockId.name), '"' + ids[0].toUtf8() + '"');
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return test::runInThrowawayKeyring(argc, argv, [](int innerArgc, char** innerArgv) {
+        QCoreApplication app(innerArgc, innerArgv);
+        if (innerArgc > 1 && std::strcmp(innerArgv[1], PrintLocalLockId) == 0) {
+            return printLocalLockId();
+        }
+        TestSecretServiceKeychain test;
+        return QTest::qExec(&test, innerArgc, innerArgv);
+    });
+}
+
+#include "TestSecretServiceKeychain.moc"
