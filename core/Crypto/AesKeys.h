@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include "core/Crypto/Encryptable.h"
+#include "core/Crypto/SecureRandom.h"
 #include "core/Foundation/TypesafeWrapper.h"
 
 namespace quillmar {
@@ -43,21 +44,19 @@ concept AESKeyProtocol = requires(const T& key) {
     { aesKeyBytes(key) } -> std::same_as<const QByteArray&>;
 };
 
-// `count` bytes from the secure random generator; throws when the generator fails.
-QByteArray randomBytes(qsizetype count);
-
 inline constexpr qsizetype NonceLength = 16;
 inline constexpr qsizetype VaultKeyLength = 32; // item keys, the CEK and the KEK: AES-256
 inline constexpr qsizetype SaltLength = 16;
 
+// Fresh values from the secure generator; a failure of the generator throws `CryptoError`.
 inline Nonce makeNonce(qsizetype count = NonceLength)
 {
-    return Nonce(randomBytes(count));
+    return Nonce(SecureRandom::randomBytes(count));
 }
 
 inline Salt makeSalt()
 {
-    return Salt(randomBytes(SaltLength));
+    return Salt(SecureRandom::randomBytes(SaltLength));
 }
 
 // A fresh 32-byte key for an item, a vault's CEK or KEK.
@@ -65,7 +64,7 @@ template <BytesWrapper Key>
     requires isAESKeyWrapperTag<typename Key::TagType>
 Key makeAESKey()
 {
-    return Key(randomBytes(VaultKeyLength));
+    return Key(SecureRandom::randomBytes(VaultKeyLength));
 }
 
 } // namespace quillmar

@@ -41,7 +41,7 @@ private Q_SLOTS:
     {
         QFETCH(int, keyLength);
         QFETCH(QByteArray, plaintext);
-        const AESKey key(randomBytes(keyLength));
+        const AESKey key(SecureRandom::randomBytes(keyLength));
         const Nonce nonce = makeNonce();
 
         const GCMObject<QByteArray> sealed = encrypt(key, plaintext, nonce);
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(first != second);
         QVERIFY(encrypt(key, QByteArray("same"), first).encryptedData()
                 != encrypt(key, QByteArray("same"), second).encryptedData());
-        QCOMPARE(randomBytes(0), QByteArray());
+        QCOMPARE(SecureRandom::randomBytes(0), QByteArray());
     }
 };
 
