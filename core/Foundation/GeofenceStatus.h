@@ -1,0 +1,8 @@
+#pragma once
+
+namespace quillmar {
+
+// Whether this computer is inside the user's safe region, as the proximity monitors last saw it.
+enum class GeofenceStatus { NotSet, Inside, Outside };
+
+} // namespace quillmar

@@ -1,0 +1,155 @@
+#include "core/Foundation/URLUtil.h"
+
+#include <libpsl.h>
+
+#include <QCache>
+#include <QHostAddress>
+#include <QMutex>
+#include <QRegularExpression>
+
+#include "core/Foundation/RegexUtil.h"
+
+namespace quillmar {
+
+namespace {
+
+// Entries kept in the site-domain cache; sorting a large vault asks for a few thousand.
+constexpr qsizetype CacheCapacity = 8192;
+
+struct SiteDomain {
+    QString domain;
+    bool hasHost = false;
+};
+
+const psl_ctx_t* publicSuffixList()
+{
+    // The newer of the built-in list and the one the system ships; loaded once, read-only after.
+    static const psl_ctx_t* const list = psl_latest(nullptr);
+    return list;
+}
+
+// Parsed strictly: text with characters a URL may not hold is no address.
+std::optional<QUrl> parse(const QString& text)
+{
+    QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+bool isIPLiteral(const QString& host)
+{
+    return RegexUtil::isIPAddress(host) || !QHostAddress(host).isNull();
+}
+
+SiteDomain registrableDomain(const QString& text)
+{
+    const auto url = parse(text);
+    const auto host = url ? URLUtil::hostString(*url) : std::nullopt;
+    if (!host) {
+        return { text, false };
+    }
+    if (isIPLiteral(*host) || !host->contains(u'.')) {
+        return { *host, true };
+    }
+    const QByteArray ace = host->toLatin1();
+    // Null when the host is itself a public suffix ("co.uk", "github.io"); otherwise a tail of `ace`.
+    const char* registrable = psl_registrable_domain(publicSuffixList(), ace.constData());
+    // Shown to people, so international names in their own letters.
+    return { QUrl::fromAce(registrable ? QByteArray(registrable) : ace), true };
+}
+
+SiteDomain cachedRegistrableDomain(const QString& text)
+{
+    static QMutex mutex;
+    static QCache<QString, SiteDomain> cache(CacheCapacity);
+    QMutexLocker locker(&mutex);
+    if (const SiteDomain* hit = cache.object(text)) {
+        return *hit;
+    }
+    SiteDomain result = registrableDomain(text);
+    cache.insert(text, new SiteDomain(result));
+    return result;
+}
+
+} // namespace
+
+std::optional<QString> URLUtil::hostString(const QUrl& url)
+{
+    // The whole address, as typed (not percent-decoded): an optional http(s) scheme, the host, an
+    // optional port, and an optional path or query of URL characters.
+    thread_local const QRegularExpression addressShape(QStringLiteral(
+        R"(^(?:https?\:\/\/)?([\w\d\.\-]+)(?:\:\d+)?(?:[\/\?][a-zA-Z0-9\-._~!$%&'\(\)*+,;=:?\[\]@\/]*$)?$)"));
+    const QString absolute = url.toString(QUrl::FullyEncoded);
+    if (!addressShape.match(absolute).hasMatch()) {
+        return std::nullopt;
+    }
+    // A scheme-less address ("login.example.com/path") parses as a path; read it as the web address it is.
+    const bool hasScheme = absolute.startsWith(u"http://") || absolute.startsWith(u"https://");
+    const QUrl address = hasScheme ? url : QUrl(QStringLiteral("http://") + absolute, QUrl::StrictMode);
+    const QString host = address.host(QUrl::FullyEncoded).toLower();
+    if (host.isEmpty()) {
+        return std::nullopt;
+    }
+    return host;
+}
+
+QString URLUtil::prettyDomainName(const QString& text)
+{
+    return cachedRegistrableDomain(text).domain;
+}
+
+bool URLUtil::isDomainName(const QString& text)
+{
+    return cachedRegistrableDomain(text).domain == text;
+}
+
+bool URLUtil::isValidURL(const QString& text)
+{
+    const auto url = parse(text);
+    const auto host = url ? hostString(*url) : std::nullopt;
+    if (!host) {
+        return false;
+    }
+    const QString lastLabel = host->section(u'.', -1);
+    if (lastLabel.isEmpty()) {
+        return false;
+    }
+    // A top-level domain is a single-label rule of the list's ICANN section.
+    const QByteArray label = lastLabel.toUtf8();
+    return psl_is_public_suffix2(publicSuffixList(), label.constData(), PSL_TYPE_ICANN | PSL_TYPE_NO_STAR_RULE) != 0;
+}
+
+bool URLUtil::isSameDomain(const QString& first, const QString& second)
+{
+    const SiteDomain a = cachedRegistrableDomain(first);
+    const SiteDomain b = cachedRegistrableDomain(second);
+    return a.hasHost && b.hasHost && a.domain == b.domain;
+}
+
+bool URLUtil::isSameDomain(const Domain& domain, const QString& url)
+{
+    if (url.isEmpty()) {
+        return false;
+    }
+    const SiteDomain site = cachedRegistrableDomain(url);
+    return site.hasHost && site.domain == domain.text;
+}
+
+bool URLUtil::isSameHost(const QString& first, const QString& second)
+{
+    if (first.isEmpty() || second.isEmpty()) {
+        return false;
+    }
+    const auto a = parse(first);
+    const auto b = parse(second);
+    if (!a || !b) {
+        return first == second;
+    }
+    const auto hostA = hostString(*a);
+    const auto hostB = hostString(*b);
+    return hostA && hostB && *hostA == *hostB;
+}
+
+} // namespace quillmar

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QUrl>
+
+namespace quillmar {
+
+// Site domains and host comparisons of web addresses. The site domain is the registrable domain
+// of the address's host by the Public Suffix List (shop.example.co.uk -> example.co.uk); the vault
+// groups, sorts and matches items to web sites by it. Every operation works on plain text, never
+// fails, may be called from any thread, and reports an unusable input through its result.
+class URLUtil {
+public:
+    URLUtil() = delete;
+
+    // The site domain of the text; the text unchanged when it has no host (no web address, another
+    // scheme, user information, a fragment). IP addresses and single-label hosts are their own site.
+    static QString prettyDomainName(const QString& text);
+
+    // Whether the text is its own site domain ("example.com", not "login.example.com").
+    static bool isDomainName(const QString& text);
+
+    // Whether the text is an address with a host whose last label is a top-level domain.
+    static bool isValidURL(const QString& text);
+
+    // Whether both texts have hosts with the same site domain.
+    static bool isSameDomain(const QString& first, const QString& second);
+
+    // A site domain given as such, compared unchanged: `isSameDomain(URLUtil::Domain{site}, url)`.
+    struct Domain {
+        QString text;
+    };
+    // Whether `url` has a host whose site domain is `domain`.
+    static bool isSameDomain(const Domain& domain, const QString& url);
+
+    // Whether both texts have the same host, ignoring letter case. Texts that are not addresses
+    // match only themselves; addresses without a host match nothing.
+    static bool isSameHost(const QString& first, const QString& second);
+
+    // The host of a web address, lower case, or none for anything but a plain http(s) or
+    // scheme-less address: other schemes, user information, fragments and characters outside
+    // URLs give none. This is the one rule by which hosts are taken out of addresses.
+    static std::optional<QString> hostString(const QUrl& url);
+};
+
+} // namespace quillmar

@@ -1,0 +1,154 @@
+#include <QtTest>
+
+#include "core/Foundation/RegexUtil.h"
+#include "core/Foundation/URLUtil.h"
+
+using namespace quillmar;
+
+class TestURLUtil : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void siteDomains_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char* name, const char* text, const char* expected) {
+            QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(expected);
+        };
+        row("generic top-level domain", "https://login.example.com/path", "example.com");
+        row("no scheme", "login.example.com", "example.com");
+        row("two-label public suffix", "https://shop.example.co.uk", "example.co.uk");
+        row("country code", "https://shop.example.de/", "example.de");
+        row("already registrable", "https://example.de", "example.de");
+        row("three labels under jp", "https://shop.example.co.jp", "example.co.jp");
+        row("private suffix", "https://a.github.io/x", "a.github.io");
+        row("host is a public suffix", "https://co.uk", "co.uk");
+        row("letter case folded", "https://Login.Example.COM/A", "example.com");
+        row("port and query", "https://www.example.com:8443/a?b=c", "example.com");
+        row("percent escapes in the path", "https://www.example.com/a%20b", "example.com");
+        row("international name", "https://shop.münchen.de/", "münchen.de");
+        row("IPv4 host", "http://192.168.1.10:8080/admin", "192.168.1.10");
+        row("single label", "http://localhost:3000", "localhost");
+        row("single label without scheme", "localhost:3000", "localhost");
+        row("other scheme", "ftp://example.com", "ftp://example.com");
+        row("user information", "https://user@example.com/", "https://user@example.com/");
+        row("fragment", "https://example.com/#top", "https://example.com/#top");
+        row("not an address", "https://example.com/a b", "https://example.com/a b");
+        row("empty", "", "");
+    }
+    void siteDomains()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(URLUtil::prettyDomainName(text), expected);
+        // A second lookup comes from the cache and agrees.
+        QCOMPARE(URLUtil::prettyDomainName(text), expected);
+    }
+
+    void domainNames()
+    {
+        QVERIFY(URLUtil::isDomainName(QStringLiteral("example.com")));
+        QVERIFY(URLUtil::isDomainName(QStringLiteral("example.co.uk")));
+        QVERIFY(!URLUtil::isDomainName(QStringLiteral("login.example.com")));
+        QVERIFY(!URLUtil::isDomainName(QStringLiteral("https://example.com")));
+        // Inputs without a host are their own site domain.
+        QVERIFY(URLUtil::isDomainName(QString()));
+        QVERIFY(URLUtil::isDomainName(QStringLiteral("ftp://example.com")));
+    }
+
+    void validURLs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("bare domain") << QStringLiteral("example.com") << true;
+        QTest::newRow("country code") << QStringLiteral("https://shop.example.co.uk/x") << true;
+        QTest::newRow("upper-case domain") << QStringLiteral("https://EXAMPLE.ORG") << true;
+        QTest::newRow("trailing dot") << QStringLiteral("example.com.") << false;
+        QTest::newRow("single label") << QStringLiteral("localhost") << false;
+        QTest::newRow("unknown top-level domain") << QStringLiteral("https://example.notatld") << false;
+        QTest::newRow("international top-level domain") << QString::fromUtf8("https://пример.рф/") << true;
+        QTest::newRow("other scheme") << QStringLiteral("ftp://example.com") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void validURLs()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(URLUtil::isValidURL(text), valid);
+    }
+
+    void sameHost_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("case and scheme differ")
+            << QStringLiteral("https://Example.com/a") << QStringLiteral("http://example.com/b") << true;
+        QTest::newRow("scheme-less against full")
+            << QStringLiteral("example.com") << QStringLiteral("https://example.com/") << true;
+        QTest::newRow("subdomain") << QStringLiteral("https://a.example.com") << QStringLiteral("https://example.com")
+                                   << false;
+        QTest::newRow("neither has a host") << QStringLiteral("ftp://a") << QStringLiteral("mailto:b") << false;
+        QTest::newRow("same hostless address") << QStringLiteral("ftp://a") << QStringLiteral("ftp://a") << false;
+        QTest::newRow("one has no host") << QStringLiteral("https://example.com") << QStringLiteral("ftp://example.com")
+                                         << false;
+        QTest::newRow("empty") << QString() << QString() << false;
+        QTest::newRow("equal texts that do not parse") << QStringLiteral("a b") << QStringLiteral("a b") << true;
+        QTest::newRow("different texts that do not parse") << QStringLiteral("a b") << QStringLiteral("a c") << false;
+    }
+    void sameHost()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, same);
+        QCOMPARE(URLUtil::isSameHost(first, second), same);
+        QCOMPARE(URLUtil::isSameHost(second, first), same);
+    }
+
+    void sameDomain()
+    {
+        QVERIFY(URLUtil::isSameDomain(QStringLiteral("https://a.example.co.uk"), QStringLiteral("b.example.co.uk/x")));
+        // Different sites under the same public suffix are different domains.
+        QVERIFY(!URLUtil::isSameDomain(QStringLiteral("https://x.co.uk"), QStringLiteral("https://y.co.uk")));
+        QVERIFY(!URLUtil::isSameDomain(QStringLiteral("ftp://a"), QStringLiteral("ftp://a")));
+
+        QVERIFY(URLUtil::isSameDomain(
+            URLUtil::Domain { QStringLiteral("example.com") }, QStringLiteral("https://login.example.com")));
+        // The given domain is compared as it stands, not reduced.
+        QVERIFY(!URLUtil::isSameDomain(
+            URLUtil::Domain { QStringLiteral("login.example.com") }, QStringLiteral("https://login.example.com")));
+        QVERIFY(!URLUtil::isSameDomain(URLUtil::Domain { QString() }, QString()));
+        QVERIFY(!URLUtil::isSameDomain(URLUtil::Domain { QStringLiteral("ftp://a") }, QStringLiteral("ftp://a")));
+    }
+
+    void hostStringTakesOnlyWebAddresses()
+    {
+        QCOMPARE(URLUtil::hostString(QUrl(QStringLiteral("https://WWW.Example.com:8443/a?b"))),
+            QStringLiteral("www.example.com"));
+        QCOMPARE(URLUtil::hostString(QUrl(QStringLiteral("www.example.com/a"))), QStringLiteral("www.example.com"));
+        QCOMPARE(URLUtil::hostString(QUrl(QStringLiteral("wss://example.com"))), std::nullopt);
+        QCOMPARE(URLUtil::hostString(QUrl(QStringLiteral("https://u:p@example.com"))), std::nullopt);
+    }
+
+    void regularExpressions()
+    {
+        QVERIFY(RegexUtil::isIPAddress(u"999.999.999.999"));
+        QVERIFY(RegexUtil::isIPAddress(u"10.0.0.1"));
+        QVERIFY(!RegexUtil::isIPAddress(u"1.2.3"));
+        QVERIFY(!RegexUtil::isIPAddress(u" 1.2.3.4"));
+
+        QVERIFY(RegexUtil::isURL(u"see ab.cd"));
+        QVERIFY(RegexUtil::isURL(u"HTTPS://EXAMPLE.COM/PATH"));
+        QVERIFY(!RegexUtil::isURL(u"a.bc"));
+        QVERIFY(!RegexUtil::isURL(u"no address here"));
+
+        QVERIFY(RegexUtil::isEmail(u"JOHN.DOE+VAULT@EXAMPLE.COM"));
+        QVERIFY(RegexUtil::isEmail(u"write to jane@example.org today"));
+        QVERIFY(!RegexUtil::isEmail(u"jane@example"));
+        QVERIFY(!RegexUtil::isEmail(u"@example.org"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestURLUtil)
+#include "TestURLUtil.moc"
