@@ -175,8 +175,15 @@ QByteArray decodeBase64(const QString& text, bool lenient)
         latin = filtered;
     }
     auto result = QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors);
-    if (!result) {
-        throw DecodingError::dataCorrupted({}, QStringLiteral("Encountered Data is not valid Base64."));
+    // What is left after skipping must still be whole, padded base64 groups.
+    if (!result || (lenient && latin.size() % 4 != 0)) {
+        const CodingOptions& options = currentOptions();
+        if (options.invalidBase64Hook) {
+            options.invalidBase64Hook(text);
+        }
+        throw DecodingError::dataCorrupted({},
+            options.invalidBase64Description.isEmpty() ? QStringLiteral("Encountered Data is not valid Base64.")
+                                                       : options.invalidBase64Description);
     }
     return *result;
 }

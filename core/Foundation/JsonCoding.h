@@ -33,8 +33,18 @@ namespace quillmar::json {
 enum class DateEncoding { SecondsSince2001, MillisecondsSince1970 };
 
 struct CodingOptions {
+    CodingOptions(DateEncoding dateEncoding = DateEncoding::SecondsSince2001, bool lenient = false)
+        : dates(dateEncoding)
+        , lenientBase64(lenient)
+    {
+    }
+
     DateEncoding dates = DateEncoding::SecondsSince2001;
     bool lenientBase64 = false;
+    // A decoder that reports undecodable base64 its own way: the error's description (the default
+    // one when empty) and a hook that sees the offending text before the error is thrown.
+    QString invalidBase64Description;
+    void (*invalidBase64Hook)(const QString& text) = nullptr;
 };
 
 // The options in force on this thread; the default ones unless a scope overrides them.

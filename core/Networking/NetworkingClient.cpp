@@ -1,0 +1,47 @@
+#include "core/Networking/NetworkingClient.h"
+
+#include "core/Foundation/QMLogger.h"
+#include "core/Networking/WebRequestError.h"
+
+namespace quillmar {
+
+NetworkingClient::NetworkingClient(std::shared_ptr<WebRequestPerforming> requestPerformer,
+    std::shared_ptr<NetworkMonitoring> networkMonitor)
+    : m_requestPerformer(std::move(requestPerformer))
+    , m_networkMonitor(std::move(networkMonitor))
+{
+}
+
+NetworkingClient::~NetworkingClient() = default;
+
+QCoro::Task<QByteArray> NetworkingClient::makeRequest(NetworkPath path, HTTPMethod requestMethod,
+    std::optional<QByteArray> requestData, ExpectedError expectedError, APICredential apiCredential,
+    int retryCount)
+{
+    if (!m_networkMonitor->isConnected()) {
+        throw WebRequestError::noInternetConnection();
+    }
+    const QMLogger& logger = QMLogger::network();
+    const int attempts = retryCount >= 2 ? retryCount : 1;
+    for (int attempt = 0;; ++attempt) {
+        if (!urlLoggingExclude.contains(path.rawValue)) {
+            logger.info(u"Making request to %{public}s", {path.rawValue});
+        }
+        try {
+            co_return co_await m_requestPerformer->makeRequest(
+                path, requestMethod, requestData, expectedError, apiCredential);
+        } catch (const URLError& error) {
+            if (error.code() != URLErrorCode::TimedOut) {
+                logger.error(u"Request to: %{public}s | failed with error: %{public}@ | requestCount: %ld",
+                    {path.rawValue, error, attempt});
+                throw WebRequestError::urlError(error);
+            }
+            logger.error(u"Request timeout: %{public}s", {path.rawValue});
+            if (attempt + 1 == attempts) {
+                throw WebRequestError::requestTimeout();
+            }
+        }
+    }
+}
+
+} // namespace quillmar

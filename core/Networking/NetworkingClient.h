@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/Foundation/JsonCoding.h"
+#include "core/Networking/NetworkMonitoring.h"
+#include "core/Networking/QMJSONDecoder.h"
+#include "core/Networking/WebRequestPerforming.h"
+
+namespace quillmar {
+
+// The one way to the web service. Refuses to start while the monitor reports no connectivity, logs
+// each attempt by endpoint name (never a body), hands the request to its transport, repeats it after
+// a time-out within the request's attempts, and turns transfer failures into `WebRequestError`.
+// Every other error (the request's own error type, `APIError`, `UnexpectedAPIResponseError`,
+// decoding errors) reaches the caller unchanged. Calls may run concurrently; the client holds no
+// state that changes. The service container holds the one client under "networkClient".
+class NetworkingClient {
+public:
+    NetworkingClient(std::shared_ptr<WebRequestPerforming> requestPerformer,
+        std::shared_ptr<NetworkMonitoring> networkMonitor);
+    virtual ~NetworkingClient();
+    NetworkingClient(const NetworkingClient&) = delete;
+    NetworkingClient& operator=(const NetworkingClient&) = delete;
+
+    // Endpoint names whose requests are never logged with "Making request to".
+    const QStringList urlLoggingExclude{QStringLiteral("vault-status")};
+
+    const std::shared_ptr<NetworkMonitoring>& networkMonitor() const { return m_networkMonitor; }
+    const std::shared_ptr<WebRequestPerforming>& requestPerformer() const { return m_requestPerformer; }
+
+    // Sends `requestData` and returns the answer's body. Retry counts below 2 mean one attempt; only
+    // time-outs are retried, at once and with the same request.
+    virtual QCoro::Task<QByteArray> makeRequest(NetworkPath path, HTTPMethod requestMethod,
+        std::optional<QByteArray> requestData, ExpectedError expectedError, APICredential apiCredential,
+        int retryCount);
+
+    // Encodes `requestObject` as the JSON body (`std::nullopt` for none) and decodes the answer as
+    // `Response` with `QMJSONDecoder`. An encoding failure is thrown before anything is sent.
+    template <typename Response, typename Request>
+        requires json::Record<Request> || std::same_as<Request, std::nullopt_t>
+    QCoro::Task<Response> makeRequest(NetworkPath path, HTTPMethod requestMethod, Request requestObject,
+        ExpectedError expectedError, APICredential apiCredential, int retryCount)
+    {
+        std::optional<QByteArray> body;
+        if constexpr (!std::same_as<Request, std::nullopt_t>) {
+            body = json::encodeToBytes(requestObject);
+        }
+        const QByteArray answer = co_await makeRequest(
+            std::move(path), requestMethod, std::move(body), expectedError, apiCredential, retryCount);
+        co_return QMJSONDecoder::decode<Response>(answer);
+    }
+
+private:
+    std::shared_ptr<WebRequestPerforming> m_requestPerformer;
+    std::shared_ptr<NetworkMonitoring> m_networkMonitor;
+};
+
+} // namespace quillmar

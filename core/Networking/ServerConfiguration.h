@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <variant>
+
+#include <QString>
+
+namespace quillmar {
+
+// Where the web service lives and how long a request may take. Read once, from "quillmar.conf" next
+// to the program (an INI file with top-level keys), each key overridable by an environment variable
+// of the same name prefixed "QUILLMAR_" (tests point the client at a local fake service that way).
+struct ServerConfiguration {
+    // Base address of the main service, without a trailing path.
+    QString baseURL;
+    // Time-out of every request, in seconds.
+    double timeoutSeconds = 0;
+    // Base address of the push-challenge gateway; its calls fail as an invalid address without it.
+    std::optional<QString> pushGatewayBaseURL;
+
+    static constexpr QStringView BaseUrlKey = u"SERVER_BASE_URL";
+    static constexpr QStringView TimeoutKey = u"SERVER_TIMEOUT";
+    static constexpr QStringView PushGatewayBaseUrlKey = u"PUSH_GATEWAY_BASE_URL";
+    static constexpr QStringView EnvironmentPrefix = u"QUILLMAR_";
+
+    struct RawValues {
+        std::optional<QString> baseURL;
+        std::optional<QString> timeout;
+        std::optional<QString> pushGatewayBaseURL;
+    };
+
+    // Checks the values; a fault gives the message the process stops with. The time-out must be a
+    // decimal number with nothing before or after it, and every address must be https (plain http
+    // only for a loopback host, as tests and local runs use).
+    static std::variant<ServerConfiguration, QString> fromValues(const RawValues& values);
+
+    // The values of `filePath` with the environment's overrides.
+    static RawValues read(const QString& filePath);
+
+    // "quillmar.conf" in the program's folder.
+    static QString defaultFilePath();
+
+    // The configuration of this process, read and checked on first use (call it at start-up); a
+    // configuration fault stops the process with its message.
+    static const ServerConfiguration& process();
+
+    // True for an address the client may talk to: https, or http to a loopback host.
+    static bool isAllowedAddress(const QString& address);
+};
+
+} // namespace quillmar

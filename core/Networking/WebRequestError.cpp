@@ -1,0 +1,77 @@
+#include "core/Networking/WebRequestError.h"
+
+namespace quillmar {
+
+WebRequestError::WebRequestError(Code code, QString message)
+    : CodedError(code, std::move(message))
+{
+}
+
+WebRequestError WebRequestError::failedRequest(int statusCode, QByteArray body)
+{
+    WebRequestError error(Code::FailedRequest, QStringLiteral("Request Failed: ") + QString::number(statusCode));
+    error.m_statusCode = statusCode;
+    error.m_body = std::move(body);
+    return error;
+}
+
+namespace {
+
+QString describe(const URLError& error)
+{
+    switch (error.code()) {
+    case URLErrorCode::NotConnectedToInternet:
+        return QStringLiteral("No Internet Connection");
+    case URLErrorCode::NetworkConnectionLost:
+        return QStringLiteral("Network connection was lost");
+    case URLErrorCode::TimedOut:
+        return QStringLiteral("Request Timeout. Please try again");
+    case URLErrorCode::SecureConnectionFailed:
+    case URLErrorCode::ServerCertificateUntrusted:
+    case URLErrorCode::ServerCertificateHasBadDate:
+    case URLErrorCode::ServerCertificateHasUnknownRoot:
+    case URLErrorCode::ServerCertificateNotYetValid:
+        return QStringLiteral("A secure connection to the server could not be established. Please try again later.");
+    case URLErrorCode::CannotFindHost:
+    case URLErrorCode::CannotConnectToHost:
+    case URLErrorCode::Unknown:
+        break;
+    }
+    return QStringLiteral("An unexpected network error occured");
+}
+
+} // namespace
+
+WebRequestError WebRequestError::urlError(URLError urlError)
+{
+    WebRequestError error(Code::UrlError, describe(urlError));
+    error.m_urlError = std::move(urlError);
+    return error;
+}
+
+WebRequestError WebRequestError::unknownResponse(const QString& responseDescription)
+{
+    return {Code::UnknownResponse, QStringLiteral("Unknown Response: ") + responseDescription};
+}
+
+WebRequestError WebRequestError::invalidURL()
+{
+    return {Code::InvalidURL, QStringLiteral("Invalid Request URL")};
+}
+
+WebRequestError WebRequestError::requestTimeout()
+{
+    return {Code::RequestTimeout, QStringLiteral("Request Timeout")};
+}
+
+WebRequestError WebRequestError::noInternetConnection()
+{
+    return {Code::NoInternetConnection, QStringLiteral("No Internet Connection")};
+}
+
+QString WebRequestError::errorTitle() const
+{
+    return QStringLiteral("Network Error");
+}
+
+} // namespace quillmar

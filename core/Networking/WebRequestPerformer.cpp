@@ -1,0 +1,111 @@
+#include "core/Networking/WebRequestPerformer.h"
+
+#include <cmath>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslError>
+#include <QUrl>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include "core/Foundation/JsonCoding.h"
+#include "core/Foundation/QMLogger.h"
+#include "core/Networking/APIError.h"
+#include "core/Networking/APIResponse.h"
+#include "core/Networking/UnexpectedAPIResponseError.h"
+#include "core/Networking/WebRequestError.h"
+
+namespace quillmar {
+
+namespace {
+
+constexpr char JsonContentType[] = "application/json; charset=utf-8";
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+} // namespace
+
+WebRequestPerformer::WebRequestPerformer()
+    : WebRequestPerformer(ServerConfiguration::process())
+{
+}
+
+WebRequestPerformer::WebRequestPerformer(ServerConfiguration configuration)
+    : m_configuration(std::move(configuration))
+    , m_manager(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+WebRequestPerformer::~WebRequestPerformer() = default;
+
+QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPMethod requestMethod,
+    std::optional<QByteArray> requestData, ExpectedError expectedError, APICredential)
+{
+    // The base address and the path are joined as they stand; no slash is added or removed.
+    const QString address = path.basePath.value_or(m_configuration.baseURL) + path.path;
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !ServerConfiguration::isAllowedAddress(address)) {
+        throw WebRequestError::invalidURL();
+    }
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(static_cast<int>(std::lround(m_configuration.timeoutSeconds * 1000)));
+    request.setRawHeader("Content-Type", JsonContentType);
+    request.setRawHeader("Accept", JsonContentType);
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_manager->sendCustomRequest(
+        request, httpMethodText(requestMethod).toLatin1(), requestData.value_or(QByteArray())));
+    // Kept only to tell certificate faults apart; the errors are never ignored.
+    auto sslErrors = std::make_shared<QList<QSslError>>();
+    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
+        [sslErrors](const QList<QSslError>& errors) { *sslErrors += errors; });
+    co_await reply.get();
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid()) {
+        if (reply->error() != QNetworkReply::NoError) {
+            // The manager aborts a transfer whose time-out ran out; nothing else here cancels one.
+            const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError;
+            throw URLError::fromReply(reply->error(), reply->errorString(), *sslErrors, timedOut);
+        }
+        throw WebRequestError::unknownResponse(url.toDisplayString());
+    }
+
+    const int statusCode = statusAttribute.toInt();
+    const QByteArray body = reply->readAll();
+    if (statusCode != 200 && statusCode != 201) {
+        // The body may hold what the request carried; only its size is public.
+        QMLogger::network().error(u"Request failed with status %ld, %ld bytes: %{private}s",
+            {statusCode, body.size(), QString::fromUtf8(body)});
+        throw WebRequestError::failedRequest(statusCode, body);
+    }
+    if (!path.basePath) {
+        validateRequest(body, path, expectedError);
+    }
+    co_return body;
+}
+
+void WebRequestPerformer::validateRequest(const QByteArray& body, const NetworkPath& path,
+    const ExpectedError& expectedError)
+{
+    const auto envelope = json::decodeFromBytes<APIResponse>(body);
+    if (envelope.status == 0) {
+        return;
+    }
+    if (expectedError.isDecodable()) {
+        expectedError.throwDecoded(body);
+    }
+    expectedError.throwIfKnown(envelope.status);
+    if (const auto apiError = APIError::fromRawValue(envelope.status)) {
+        QMLogger::network().error(u"API Error for %{public}s: %{public}@", {path.path, *apiError});
+        throw *apiError;
+    }
+    throw UnexpectedAPIResponseError(envelope.status);
+}
+
+} // namespace quillmar

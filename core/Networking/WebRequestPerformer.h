@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+#include <QStringList>
+
+#include "core/Networking/ServerConfiguration.h"
+#include "core/Networking/WebRequestPerforming.h"
+
+class QNetworkAccessManager;
+
+namespace quillmar {
+
+// The real transport: one HTTPS request per call through a QNetworkAccessManager, checked twice,
+// first by HTTP status, then (for the main service) by the answer's status envelope. TLS
+// certificates are always verified. Requests must be made from the thread that built the performer.
+class WebRequestPerformer : public WebRequestPerforming {
+public:
+    // With the process's configuration (read and checked on first use).
+    WebRequestPerformer();
+    explicit WebRequestPerformer(ServerConfiguration configuration);
+    ~WebRequestPerformer() override;
+
+    // Endpoint names whose requests are never logged by name.
+    const QStringList urlLoggingExclude{QStringLiteral("vault-status")};
+
+    QCoro::Task<QByteArray> makeRequest(NetworkPath path, HTTPMethod requestMethod,
+        std::optional<QByteArray> requestData, ExpectedError expectedError, APICredential apiCredential) override;
+
+private:
+    static void validateRequest(const QByteArray& body, const NetworkPath& path, const ExpectedError& expectedError);
+
+    ServerConfiguration m_configuration;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+};
+
+} // namespace quillmar
