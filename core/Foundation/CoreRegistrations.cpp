@@ -4,6 +4,9 @@
 #include "core/Foundation/DebuggingSupport.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Foundation/ServiceKeys.h"
+#include "core/Networking/NetworkMonitor.h"
+#include "core/Networking/NetworkingClient.h"
+#include "core/Networking/WebRequestPerformer.h"
 #include "platform/Keychain/KeychainFactory.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "platform/Settings/SettingsStoreFactory.h"
@@ -13,6 +16,22 @@
 namespace quillmar {
 
 namespace {
+
+// The client's monitor is the container's own `networkMonitor`, so resolving the client first also
+// creates and starts the shared monitor.
+void registerNetworkClient(ServiceContainer& container)
+{
+    container.define(ServiceKeys::networkClient, ServiceScope::Singleton, [&container] {
+        return std::make_shared<NetworkingClient>(
+            std::make_shared<WebRequestPerformer>(), container.resolve(ServiceKeys::networkMonitor));
+    });
+}
+
+void registerNetworkMonitor(ServiceContainer& container)
+{
+    container.define(ServiceKeys::networkMonitor, ServiceScope::Singleton,
+        []() -> std::shared_ptr<NetworkMonitoring> { return std::make_shared<NetworkMonitor>(); });
+}
 
 void registerKeychain(ServiceContainer& container)
 {
@@ -65,13 +84,14 @@ void registerSettings(ServiceContainer& container)
 // slot marked; each is added here, in its slot, with its test and preview builders.
 void registerCoreServices(ServiceContainer& container)
 {
-    // networkClient: NetworkingClient, singleton (preview: a client that never reaches the network).
+    registerNetworkClient(container);
+    // networkClient preview replacement (a client that never reaches the network) comes with the doubles.
     // userStore: UserStore, singleton (preview: a store holding the preview users).
     registerKeychain(container);
     // vaultObjectCache: VaultObjectCache, singleton.
     // biometricAuth: BiometricAuthProtocol, new each time (preview: MockBiometricAuth "Mock Biometirc").
     registerUserDefaults(container);
-    // networkMonitor: NetworkMonitoring, singleton.
+    registerNetworkMonitor(container);
     // vaultSessionManager: VaultSessionManager given a User, new each time (test and preview: MockVaultSessionManager).
     // vaultStateManager: VaultStateManagerProtocol, singleton (test and preview: MockVaultStateManager).
     // appTracker: AppTracking, singleton.

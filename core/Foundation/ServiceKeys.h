@@ -12,10 +12,14 @@ class Keychain;
 class SettingsStore;
 } // namespace platform
 
+class NetworkingClient;
+class NetworkMonitoring;
+
 // The keys of the framework's registrations, each with the type a resolution yields. Declared here
 // once; CoreRegistrations.cpp gives each its builder, scope and test and preview replacements.
 namespace ServiceKeys {
 
+inline constexpr ServiceKey<NetworkingClient> networkClient { u"networkClient" };
 inline constexpr ServiceKey<platform::Keychain> keychain { u"keychain" };
 // The application-group suite; null when a test context leaves it out.
 inline constexpr ServiceKey<platform::SettingsStore> userDefaults { u"userDefaults" };
@@ -23,6 +27,7 @@ inline constexpr ServiceKey<platform::SettingsStore> userDefaults { u"userDefaul
 inline constexpr ServiceKey<platform::SettingsStore> standardDefaults { u"standardDefaults" };
 inline constexpr ServiceKey<AppSettings> appSettings { u"appSettings" };
 inline constexpr ServiceKey<DebuggingSupport> debuggingSupport { u"debuggingSupport" };
+inline constexpr ServiceKey<NetworkMonitoring> networkMonitor { u"networkMonitor" };
 
 } // namespace ServiceKeys
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "core/Foundation/ServiceKeys.h"
 #include "core/Networking/NetworkingClient.h"
 
 namespace quillmar {
@@ -57,6 +58,18 @@ QCoro::Task<typename R::Response> send(R request, NetworkingClient& client)
     const QByteArray answer = co_await client.makeRequest(NetworkPath::literal(path), requestHttpMethod<R>(), body,
         ExpectedError::of<typename R::Error>(), APICredential::Basic, 3);
     co_return QMJSONDecoder::decode<typename R::Response>(answer);
+}
+
+} // namespace quillmar
+
+namespace quillmar {
+
+// The same through the shared client of the service container.
+template <NetworkRequest R>
+QCoro::Task<typename R::Response> send(R request)
+{
+    const std::shared_ptr<NetworkingClient> client = ServiceContainer::shared().resolve(ServiceKeys::networkClient);
+    co_return co_await send(std::move(request), *client);
 }
 
 } // namespace quillmar

@@ -31,7 +31,7 @@ QCoro::Task<QByteArray> NetworkingClient::makeRequest(NetworkPath path, HTTPMeth
             co_return co_await m_requestPerformer->makeRequest(
                 path, requestMethod, requestData, expectedError, apiCredential);
         } catch (const URLError& error) {
-            if (error.code() != URLErrorCode::TimedOut) {
+            if (error.code() != QNetworkReply::TimeoutError) {
                 logger.error(u"Request to: %{public}s | failed with error: %{public}@ | requestCount: %ld",
                     {path.rawValue, error, attempt});
                 throw WebRequestError::urlError(error);

@@ -20,21 +20,16 @@ namespace {
 QString describe(const URLError& error)
 {
     switch (error.code()) {
-    case URLErrorCode::NotConnectedToInternet:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
         return QStringLiteral("No Internet Connection");
-    case URLErrorCode::NetworkConnectionLost:
+    case QNetworkReply::RemoteHostClosedError:
         return QStringLiteral("Network connection was lost");
-    case URLErrorCode::TimedOut:
+    case QNetworkReply::TimeoutError:
         return QStringLiteral("Request Timeout. Please try again");
-    case URLErrorCode::SecureConnectionFailed:
-    case URLErrorCode::ServerCertificateUntrusted:
-    case URLErrorCode::ServerCertificateHasBadDate:
-    case URLErrorCode::ServerCertificateHasUnknownRoot:
-    case URLErrorCode::ServerCertificateNotYetValid:
+    case QNetworkReply::SslHandshakeFailedError:
         return QStringLiteral("A secure connection to the server could not be established. Please try again later.");
-    case URLErrorCode::CannotFindHost:
-    case URLErrorCode::CannotConnectToHost:
-    case URLErrorCode::Unknown:
+    default:
         break;
     }
     return QStringLiteral("An unexpected network error occured");

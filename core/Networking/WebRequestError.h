@@ -5,7 +5,7 @@
 #include <QByteArray>
 
 #include "core/Foundation/Error.h"
-#include "core/Networking/URLError.h"
+#include "core/Foundation/URLError.h"
 
 namespace quillmar {
 

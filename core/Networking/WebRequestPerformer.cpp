@@ -6,13 +6,13 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSslError>
 #include <QUrl>
 
 #include <qcoro/qcoronetworkreply.h>
 
 #include "core/Foundation/JsonCoding.h"
 #include "core/Foundation/QMLogger.h"
+#include "core/Foundation/URLError.h"
 #include "core/Networking/APIError.h"
 #include "core/Networking/APIResponse.h"
 #include "core/Networking/UnexpectedAPIResponseError.h"
@@ -31,7 +31,7 @@ struct ReplyDeleter {
 } // namespace
 
 WebRequestPerformer::WebRequestPerformer()
-    : WebRequestPerformer(ServerConfiguration::process())
+    : m_manager(std::make_unique<QNetworkAccessManager>())
 {
 }
 
@@ -43,35 +43,38 @@ WebRequestPerformer::WebRequestPerformer(ServerConfiguration configuration)
 
 WebRequestPerformer::~WebRequestPerformer() = default;
 
+const ServerConfiguration& WebRequestPerformer::configuration() const
+{
+    return m_configuration ? *m_configuration : ServerConfiguration::process();
+}
+
 QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPMethod requestMethod,
     std::optional<QByteArray> requestData, ExpectedError expectedError, APICredential)
 {
     // The base address and the path are joined as they stand; no slash is added or removed.
-    const QString address = path.basePath.value_or(m_configuration.baseURL) + path.path;
+    const QString address = path.basePath.value_or(configuration().baseURL) + path.path;
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || !ServerConfiguration::isAllowedAddress(address)) {
         throw WebRequestError::invalidURL();
     }
 
     QNetworkRequest request(url);
-    request.setTransferTimeout(static_cast<int>(std::lround(m_configuration.timeoutSeconds * 1000)));
+    request.setTransferTimeout(static_cast<int>(std::lround(configuration().timeoutSeconds * 1000)));
     request.setRawHeader("Content-Type", JsonContentType);
     request.setRawHeader("Accept", JsonContentType);
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_manager->sendCustomRequest(
         request, httpMethodText(requestMethod).toLatin1(), requestData.value_or(QByteArray())));
-    // Kept only to tell certificate faults apart; the errors are never ignored.
-    auto sslErrors = std::make_shared<QList<QSslError>>();
-    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
-        [sslErrors](const QList<QSslError>& errors) { *sslErrors += errors; });
     co_await reply.get();
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttribute.isValid()) {
         if (reply->error() != QNetworkReply::NoError) {
-            // The manager aborts a transfer whose time-out ran out; nothing else here cancels one.
-            const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError;
-            throw URLError::fromReply(reply->error(), reply->errorString(), *sslErrors, timedOut);
+            // The manager cancels a transfer whose time-out ran out; nothing else here cancels one.
+            if (reply->error() == QNetworkReply::OperationCanceledError) {
+                throw URLError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
+            }
+            throw URLError(reply->error(), reply->errorString());
         }
         throw WebRequestError::unknownResponse(url.toDisplayString());
     }

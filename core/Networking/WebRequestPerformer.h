@@ -16,7 +16,8 @@ namespace quillmar {
 // certificates are always verified. Requests must be made from the thread that built the performer.
 class WebRequestPerformer : public WebRequestPerforming {
 public:
-    // With the process's configuration (read and checked on first use).
+    // With the process's configuration, read and checked at the first request (the application checks
+    // it at start-up).
     WebRequestPerformer();
     explicit WebRequestPerformer(ServerConfiguration configuration);
     ~WebRequestPerformer() override;
@@ -30,7 +31,9 @@ public:
 private:
     static void validateRequest(const QByteArray& body, const NetworkPath& path, const ExpectedError& expectedError);
 
-    ServerConfiguration m_configuration;
+    const ServerConfiguration& configuration() const;
+
+    std::optional<ServerConfiguration> m_configuration;
     std::unique_ptr<QNetworkAccessManager> m_manager;
 };
 

@@ -6,7 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/Networking/APICredential.h"
+#include "core/Foundation/APICredential.h"
 #include "core/Networking/ExpectedError.h"
 #include "core/Networking/HTTPMethod.h"
 #include "core/Networking/NetworkPath.h"

@@ -49,7 +49,7 @@ struct EmailLookup {
 
 URLError timedOut()
 {
-    return {URLErrorCode::TimedOut, QStringLiteral("The request timed out.")};
+    return {QNetworkReply::TimeoutError, QStringLiteral("The request timed out.")};
 }
 
 } // namespace
@@ -131,13 +131,13 @@ private Q_SLOTS:
 
     void otherTransferFailuresAreWrappedAfterOneAttempt()
     {
-        m_performer->thenThrow(URLError(URLErrorCode::CannotFindHost, QStringLiteral("Host not found")));
+        m_performer->thenThrow(URLError(QNetworkReply::HostNotFoundError, QStringLiteral("Host not found")));
         try {
             await(request(QStringLiteral("login"), 3));
             QFAIL("expected a URL error");
         } catch (const WebRequestError& error) {
             QCOMPARE(error.code(), WebRequestErrorCode::UrlError);
-            QCOMPARE(error.transferError()->code(), URLErrorCode::CannotFindHost);
+            QCOMPARE(error.transferError()->code(), QNetworkReply::HostNotFoundError);
             QCOMPARE(error.userMessage(), QStringLiteral("An unexpected network error occured"));
         }
         QCOMPARE(m_performer->calls().size(), 1);

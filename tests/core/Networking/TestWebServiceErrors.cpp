@@ -95,22 +95,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QString secure = QStringLiteral("A secure connection to the server could not be established. Please try again later.");
         const QString unexpected = QStringLiteral("An unexpected network error occured");
-        QTest::newRow("not connected") << int(URLErrorCode::NotConnectedToInternet) << "No Internet Connection";
-        QTest::newRow("connection lost") << int(URLErrorCode::NetworkConnectionLost) << "Network connection was lost";
-        QTest::newRow("timed out") << int(URLErrorCode::TimedOut) << "Request Timeout. Please try again";
-        QTest::newRow("secure connection") << int(URLErrorCode::SecureConnectionFailed) << secure;
-        QTest::newRow("untrusted") << int(URLErrorCode::ServerCertificateUntrusted) << secure;
-        QTest::newRow("bad date") << int(URLErrorCode::ServerCertificateHasBadDate) << secure;
-        QTest::newRow("unknown root") << int(URLErrorCode::ServerCertificateHasUnknownRoot) << secure;
-        QTest::newRow("not yet valid") << int(URLErrorCode::ServerCertificateNotYetValid) << secure;
-        QTest::newRow("cannot find host") << int(URLErrorCode::CannotFindHost) << unexpected;
-        QTest::newRow("unknown") << int(URLErrorCode::Unknown) << unexpected;
+        QTest::newRow("not connected") << int(QNetworkReply::TemporaryNetworkFailureError) << "No Internet Connection";
+        QTest::newRow("connection lost") << int(QNetworkReply::RemoteHostClosedError) << "Network connection was lost";
+        QTest::newRow("timed out") << int(QNetworkReply::TimeoutError) << "Request Timeout. Please try again";
+        QTest::newRow("tls handshake") << int(QNetworkReply::SslHandshakeFailedError) << secure;
+        QTest::newRow("cannot find host") << int(QNetworkReply::HostNotFoundError) << unexpected;
+        QTest::newRow("refused") << int(QNetworkReply::ConnectionRefusedError) << unexpected;
     }
     void transferErrorsHaveTheirTexts()
     {
         QFETCH(int, code);
         QFETCH(QString, expected);
-        const URLError transfer(static_cast<URLErrorCode>(code), QStringLiteral("detail"));
+        const URLError transfer(static_cast<QNetworkReply::NetworkError>(code), QStringLiteral("detail"));
         QCOMPARE(transfer.errorTitle(), QStringLiteral("Network Error"));
         const WebRequestError error = WebRequestError::urlError(transfer);
         QCOMPARE(error.userMessage(), expected);

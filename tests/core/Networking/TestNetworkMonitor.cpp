@@ -1,0 +1,70 @@
+#include <QtTest>
+
+#include "core/Foundation/ServiceContainer.h"
+#include "core/Foundation/ServiceKeys.h"
+#include "core/Foundation/CoreRegistrations.h"
+#include "core/Networking/NetworkMonitor.h"
+#include "core/Networking/NetworkingClient.h"
+#include "tests/support/LogLines.h"
+
+using namespace quillmar;
+using quillmar::test::logLines;
+
+namespace {
+
+const QString Lost = QStringLiteral("Device is not connected to the internet");
+const QString Regained = QStringLiteral("Device is connected to the internet");
+
+} // namespace
+
+class TestNetworkMonitor : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { LogStore::shared().clear(); }
+
+    void countsAsConnectedUntilTheFirstReport()
+    {
+        const NetworkMonitor monitor(NetworkMonitor::Unstarted{});
+        QVERIFY(monitor.isConnected());
+    }
+
+    // Reports are path updates in order: 1 satisfied, 0 not. Only changes are logged, and the first
+    // change to connected (normally the initial report) is silent.
+    void logsOnlyChanges_data()
+    {
+        QTest::addColumn<QList<int>>("reports");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("starts online") << QList<int>{1} << true << QStringList{};
+        QTest::newRow("online, lost, repeated") << QList<int>{1, 0, 0} << false << QStringList{Lost};
+        QTest::newRow("online, lost, regained") << QList<int>{1, 0, 1} << true << QStringList{Lost, Regained};
+        QTest::newRow("starts offline") << QList<int>{0} << false << QStringList{};
+        QTest::newRow("offline, first connect silent, later logged")
+            << QList<int>{0, 1, 0, 1} << true << QStringList{Lost, Regained};
+    }
+    void logsOnlyChanges()
+    {
+        QFETCH(QList<int>, reports);
+        QFETCH(bool, connected);
+        QFETCH(QStringList, lines);
+        NetworkMonitor monitor(NetworkMonitor::Unstarted{});
+        for (const int satisfied : reports) {
+            monitor.applyPathUpdate(satisfied != 0);
+        }
+        QCOMPARE(monitor.isConnected(), connected);
+        QCOMPARE(logLines(u"Networking"), lines);
+    }
+
+    void clientSharesTheContainersMonitor()
+    {
+        ServiceContainer container(&registerCoreServices, ServiceContext::Application);
+        const auto client = container.resolve(ServiceKeys::networkClient);
+        QCOMPARE(container.resolve(ServiceKeys::networkClient), client);
+        QCOMPARE(container.resolve(ServiceKeys::networkMonitor), client->networkMonitor());
+        QVERIFY(dynamic_cast<NetworkMonitor*>(client->networkMonitor().get()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNetworkMonitor)
+#include "TestNetworkMonitor.moc"

@@ -1,0 +1,76 @@
+#include <QtTest>
+
+#include "core/Networking/ServerConfiguration.h"
+
+using namespace quillmar;
+
+using Values = ServerConfiguration::RawValues;
+
+class TestServerConfiguration : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void checksTheValues_data()
+    {
+        QTest::addColumn<QString>("baseUrl");
+        QTest::addColumn<QString>("timeout");
+        QTest::addColumn<QString>("gateway");
+        QTest::addColumn<QString>("fault");
+        const QString noTimeout = QStringLiteral("Timeout not set in configuration");
+        const QString https = QStringLiteral("https://api.example.com");
+        QTest::newRow("valid") << https << "30" << "" << "";
+        QTest::newRow("fractional timeout") << https << "0.5" << "https://push.example.com" << "";
+        QTest::newRow("loopback http") << "http://127.0.0.1:8080" << "30" << "" << "";
+        QTest::newRow("localhost http") << "http://localhost:8080" << "30" << "" << "";
+        QTest::newRow("missing timeout") << https << QString() << "" << noTimeout;
+        QTest::newRow("leading blank") << https << " 30" << "" << noTimeout;
+        QTest::newRow("unit after number") << https << "30s" << "" << noTimeout;
+        QTest::newRow("empty timeout") << https << "" << "" << noTimeout;
+        QTest::newRow("missing base url") << QString() << "30" << "" << "Base url not set in configuration";
+        QTest::newRow("plain http remote") << "http://api.example.com" << "30" << ""
+                                           << "Base url must be an https address";
+        QTest::newRow("http gateway") << https << "30" << "http://push.example.com"
+                                      << "Push gateway url must be an https address";
+    }
+    void checksTheValues()
+    {
+        QFETCH(QString, baseUrl);
+        QFETCH(QString, timeout);
+        QFETCH(QString, gateway);
+        QFETCH(QString, fault);
+        const Values values{baseUrl.isNull() ? std::nullopt : std::optional(baseUrl),
+            timeout.isNull() ? std::nullopt : std::optional(timeout),
+            gateway.isEmpty() ? std::nullopt : std::optional(gateway)};
+        const auto result = ServerConfiguration::fromValues(values);
+        if (fault.isEmpty()) {
+            QVERIFY(std::holds_alternative<ServerConfiguration>(result));
+            QCOMPARE(std::get<ServerConfiguration>(result).baseURL, baseUrl);
+        } else {
+            QCOMPARE(std::get<QString>(result), fault);
+        }
+    }
+
+    void readsTheFileWithEnvironmentOverrides()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("quillmar.conf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("SERVER_BASE_URL=https://api.example.com\nSERVER_TIMEOUT=30\n");
+        file.close();
+
+        Values values = ServerConfiguration::read(path);
+        QCOMPARE(values.baseURL, std::optional(QStringLiteral("https://api.example.com")));
+        QCOMPARE(values.timeout, std::optional(QStringLiteral("30")));
+        QVERIFY(!values.pushGatewayBaseURL);
+
+        qputenv("QUILLMAR_SERVER_TIMEOUT", "0.25");
+        values = ServerConfiguration::read(path);
+        qunsetenv("QUILLMAR_SERVER_TIMEOUT");
+        QCOMPARE(values.timeout, std::optional(QStringLiteral("0.25")));
+        QCOMPARE(std::get<ServerConfiguration>(ServerConfiguration::fromValues(values)).timeoutSeconds, 0.25);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerConfiguration)
+#include "TestServerConfiguration.moc"
