@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFutureWatcher>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -93,7 +94,13 @@ void OSLogViewModel::update()
     const QDateTime since = m_options.now().addSecs(-static_cast<qint64>(TimeInterval::oneDay));
     auto read = QtConcurrent::run([store, since] { return getLogEntries(*store, since); });
     m_readsInFlight.append(QFuture<void>(read));
-    read.then(this, [this, generation](const QList<LogEntry>& entries) { deliver(generation, entries); });
+    // Connected before the future is set, so a read that has already finished is still delivered.
+    auto* watcher = new QFutureWatcher<QList<LogEntry>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        deliver(generation, watcher->result());
+    });
+    watcher->setFuture(read);
 }
 
 void OSLogViewModel::stopRefreshing()
