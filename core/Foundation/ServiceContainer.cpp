@@ -107,13 +107,6 @@ void ServiceContainer::reset()
     }
 }
 
-bool ServiceContainer::isRegistered(QStringView name) const
-{
-    std::lock_guard lock(m_mutex);
-    const_cast<ServiceContainer*>(this)->ensureAutoRegistered();
-    return m_entries.find(name.toString()) != m_entries.end();
-}
-
 ServiceContainer::Entry& ServiceContainer::entry(const QString& name, std::type_index type)
 {
     const auto it = m_entries.find(name);

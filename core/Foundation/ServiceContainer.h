@@ -124,8 +124,6 @@ public:
     // Removes every override and drops every kept singleton, so the next resolutions start afresh.
     void reset();
 
-    bool isRegistered(QStringView name) const;
-
 private:
     struct Entry {
         ServiceScope scope = ServiceScope::Singleton;
