@@ -2,6 +2,7 @@
 
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/DebuggingSupport.h"
+#include "core/Foundation/Mocks/MockNetworkingClient.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Foundation/ServiceKeys.h"
 #include "core/Networking/NetworkMonitor.h"
@@ -21,10 +22,14 @@ namespace {
 // creates and starts the shared monitor.
 void registerNetworkClient(ServiceContainer& container)
 {
-    container.define(ServiceKeys::networkClient, ServiceScope::Singleton, [&container] {
-        return std::make_shared<NetworkingClient>(
-            std::make_shared<WebRequestPerformer>(), container.resolve(ServiceKeys::networkMonitor));
-    });
+    container
+        .define(ServiceKeys::networkClient, ServiceScope::Singleton,
+            [&container] {
+                return std::make_shared<NetworkingClient>(
+                    std::make_shared<WebRequestPerformer>(), container.resolve(ServiceKeys::networkMonitor));
+            })
+        // Previews answer every request with invalidRequest and never reach the network.
+        .preview([]() -> std::shared_ptr<NetworkingClient> { return std::make_shared<MockNetworkingClient>(); });
 }
 
 void registerNetworkMonitor(ServiceContainer& container)
@@ -85,14 +90,14 @@ void registerSettings(ServiceContainer& container)
 void registerCoreServices(ServiceContainer& container)
 {
     registerNetworkClient(container);
-    // networkClient preview replacement (a client that never reaches the network) comes with the doubles.
     // userStore: UserStore, singleton (preview: a store holding the preview users).
     registerKeychain(container);
     // vaultObjectCache: VaultObjectCache, singleton.
     // biometricAuth: BiometricAuthProtocol, new each time (preview: MockBiometricAuth "Mock Biometirc").
     registerUserDefaults(container);
     registerNetworkMonitor(container);
-    // vaultSessionManager: VaultSessionManager given a User, new each time (test and preview: MockVaultSessionManager).
+    // vaultSessionManager: VaultSessionManager given a User, new each time (test and preview: MockVaultSessionManager);
+    //   key ServiceKey<VaultSessionManager, std::shared_ptr<User>>; each User resolves it once and keeps it.
     // vaultStateManager: VaultStateManagerProtocol, singleton (test and preview: MockVaultStateManager).
     // appTracker: AppTracking, singleton.
     // fobCentralManager: FobCentralManagerProtocol, singleton (test and preview: MockFobCentralManager).
