@@ -21,12 +21,12 @@ public:
     bool isActive() const override { return m_timer->isActive(); }
 
 protected:
-    void startTimer() override
+    void armTimer() override
     {
         m_timer->setSingleShot(isSingleShot());
         m_timer->start(interval());
     }
-    void stopTimer() override { m_timer->stop(); }
+    void disarmTimer() override { m_timer->stop(); }
 
 private:
     QTimer* m_timer;

@@ -21,21 +21,21 @@ public:
     bool isSingleShot() const { return m_singleShot; }
 
     // (Re)starts the timer: it fires `interval` from now, and then every `interval` unless single-shot.
-    void start() { startTimer(); }
+    void start() { armTimer(); }
     void start(std::chrono::milliseconds interval)
     {
         setInterval(interval);
-        startTimer();
+        armTimer();
     }
-    void stop() { stopTimer(); }
+    void stop() { disarmTimer(); }
     virtual bool isActive() const = 0;
 
 Q_SIGNALS:
     void timeout();
 
 protected:
-    virtual void startTimer() = 0;
-    virtual void stopTimer() = 0;
+    virtual void armTimer() = 0;
+    virtual void disarmTimer() = 0;
 
 private:
     std::chrono::milliseconds m_interval { 0 };

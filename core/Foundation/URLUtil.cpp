@@ -53,6 +53,9 @@ SiteDomain registrableDomain(const QString& text)
     if (isIPLiteral(*host) || !host->contains(u'.')) {
         return { *host, true };
     }
+    if (!publicSuffixList()) {
+        return { *host, true };
+    }
     const QByteArray ace = host->toLatin1();
     // Null when the host is itself a public suffix ("co.uk", "github.io"); otherwise a tail of `ace`.
     const char* registrable = psl_registrable_domain(publicSuffixList(), ace.constData());
@@ -113,7 +116,7 @@ bool URLUtil::isValidURL(const QString& text)
         return false;
     }
     const QString lastLabel = host->section(u'.', -1);
-    if (lastLabel.isEmpty()) {
+    if (lastLabel.isEmpty() || !publicSuffixList()) {
         return false;
     }
     // A top-level domain is a single-label rule of the list's ICANN section.

@@ -64,7 +64,7 @@ ManualTimer::ManualTimer(ManualClock& clock, QObject* parent)
 {
 }
 
-void ManualTimer::startTimer()
+void ManualTimer::armTimer()
 {
     m_active = true;
     m_due = m_clock.m_now.addMSecs(interval().count());

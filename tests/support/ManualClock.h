@@ -46,8 +46,8 @@ public:
     bool isActive() const override { return m_active; }
 
 protected:
-    void startTimer() override;
-    void stopTimer() override { m_active = false; }
+    void armTimer() override;
+    void disarmTimer() override { m_active = false; }
 
 private:
     friend class ManualClock;
