@@ -55,8 +55,9 @@ QCoro::Task<typename R::Response> send(R request, NetworkingClient& client)
 {
     const QByteArray body = json::encodeToBytes(request);
     const QString path = u'/' + requestPathPrefix<R>().toString() + u'/' + QStringView(R::path).toString();
-    const QByteArray answer = co_await client.makeRequest(NetworkPath::literal(path), requestHttpMethod<R>(), body,
+    auto sending = client.makeRequest(NetworkPath::literal(path), requestHttpMethod<R>(), body,
         ExpectedError::of<typename R::Error>(), APICredential::Basic, 3);
+    const QByteArray answer = co_await std::move(sending);
     co_return QMJSONDecoder::decode<typename R::Response>(answer);
 }
 
@@ -69,7 +70,8 @@ template <NetworkRequest R>
 QCoro::Task<typename R::Response> send(R request)
 {
     const std::shared_ptr<NetworkingClient> client = ServiceContainer::shared().resolve(ServiceKeys::networkClient);
-    co_return co_await send(std::move(request), *client);
+    auto sending = send(std::move(request), *client);
+    co_return co_await std::move(sending);
 }
 
 } // namespace quillmar

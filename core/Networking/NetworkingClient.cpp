@@ -28,8 +28,8 @@ QCoro::Task<QByteArray> NetworkingClient::makeRequest(NetworkPath path, HTTPMeth
             logger.info(u"Making request to %{public}s", {path.rawValue});
         }
         try {
-            co_return co_await m_requestPerformer->makeRequest(
-                path, requestMethod, requestData, expectedError, apiCredential);
+            auto sending = m_requestPerformer->makeRequest(path, requestMethod, requestData, expectedError, apiCredential);
+            co_return co_await std::move(sending);
         } catch (const URLError& error) {
             if (error.code() != QNetworkReply::TimeoutError) {
                 logger.error(u"Request to: %{public}s | failed with error: %{public}@ | requestCount: %ld",

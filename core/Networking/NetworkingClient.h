@@ -9,8 +9,12 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/Foundation/JsonCoding.h"
+#include "core/Networking/AuthenticationWebProtocol.h"
 #include "core/Networking/NetworkMonitoring.h"
 #include "core/Networking/QMJSONDecoder.h"
+#include "core/Networking/ServerConfiguration.h"
+#include "core/Networking/TwoFactorWebProtocol.h"
+#include "core/Networking/WebRequestError.h"
 #include "core/Networking/WebRequestPerforming.h"
 
 namespace quillmar {
@@ -21,11 +25,11 @@ namespace quillmar {
 // Every other error (the request's own error type, `APIError`, `UnexpectedAPIResponseError`,
 // decoding errors) reaches the caller unchanged. Calls may run concurrently; the client holds no
 // state that changes. The service container holds the one client under "networkClient".
-class NetworkingClient {
+class NetworkingClient : public AuthenticationWebProtocol, public TwoFactorWebProtocol {
 public:
     NetworkingClient(std::shared_ptr<WebRequestPerforming> requestPerformer,
         std::shared_ptr<NetworkMonitoring> networkMonitor);
-    virtual ~NetworkingClient();
+    ~NetworkingClient() override;
     NetworkingClient(const NetworkingClient&) = delete;
     NetworkingClient& operator=(const NetworkingClient&) = delete;
 
@@ -52,12 +56,42 @@ public:
         if constexpr (!std::same_as<Request, std::nullopt_t>) {
             body = json::encodeToBytes(requestObject);
         }
-        const QByteArray answer = co_await makeRequest(
-            std::move(path), requestMethod, std::move(body), expectedError, apiCredential, retryCount);
+        auto sending = makeRequest(std::move(path), requestMethod, std::move(body), expectedError, apiCredential, retryCount);
+        const QByteArray answer = co_await std::move(sending);
         co_return QMJSONDecoder::decode<Response>(answer);
     }
 
+    QCoro::Task<LoginResponse> performLogin(QString email, QString password) override;
+    QCoro::Task<RegisterUserResponse> performRegisterUser(QString email, QString name, QString password) override;
+    QCoro::Task<> sendLowBatteryEmail(QString email, LockId lockId, SerialNumber keyId, int batteryPercent) override;
+    QCoro::Task<> resendConfirmationEmail(QString email) override;
+    QCoro::Task<GetUserIdResponse> getUserId(QString email) override;
+
+    QCoro::Task<> twoFactorCheck(UserId userId, VaultSessionId sessionId, QString pin) override;
+    QCoro::Task<> twoFactorEnabled(UserId userId, VaultSessionId sessionId) override;
+    QCoro::Task<> twoFactorSet(UserId userId, VaultSessionId sessionId, QString password, QString newPIN) override;
+    QCoro::Task<> otpChallengeRequest(OTPChallengeRequest request) override;
+    QCoro::Task<OTPChallengeResponse> otpChallengeResponse(OTPChallengeResponseRequest request) override;
+
+    // The push-challenge gateway's base address; the process configuration's when none is set here.
+    void setPushGatewayBaseURL(std::optional<QString> address) { m_pushGatewayBaseURL = std::move(address); }
+
 private:
+    // Without a gateway address the push-challenge calls fail as an address that cannot be formed.
+    std::optional<QString> pushGatewayBaseURL() const;
+
+    template <typename Result = void>
+    static QCoro::Task<Result> failWith(WebRequestError error)
+    {
+        throw error;
+        if constexpr (std::is_void_v<Result>) {
+            co_return;
+        } else {
+            co_return Result{};
+        }
+    }
+
+    std::optional<QString> m_pushGatewayBaseURL;
     std::shared_ptr<WebRequestPerforming> m_requestPerformer;
     std::shared_ptr<NetworkMonitoring> m_networkMonitor;
 };

@@ -79,7 +79,14 @@ FakeWebService::FakeWebService(QObject* parent)
     connect(m_server, &QTcpServer::newConnection, this, &FakeWebService::accept);
 }
 
-FakeWebService::~FakeWebService() = default;
+FakeWebService::~FakeWebService()
+{
+    // Sockets are children and die after the members; their last signals must not reach this object.
+    for (QTcpSocket* socket : findChildren<QTcpSocket*>()) {
+        socket->disconnect(this);
+        delete socket;
+    }
+}
 
 quint16 FakeWebService::port() const
 {
