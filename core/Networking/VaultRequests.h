@@ -1,0 +1,85 @@
+#pragma once
+
+#include <optional>
+
+#include <QJsonObject>
+#include <QList>
+
+#include "core/Account/AccountIdentifiers.h"
+#include "core/Account/SerialNumber.h"
+#include "core/Crypto/PEM.h"
+#include "core/Networking/SetupError.h"
+
+// Bodies and answers of the vault's exchanges with the web service. Each body goes by POST to
+// "/api/" and its endpoint name (`VaultNetworkPaths`); the vault session id travels as "token".
+namespace quillmar {
+
+// The vault's keys for a login (`loginId`) or for this computer as a lock (`lockId`); exactly one is set.
+struct GetVaultKeyRequest {
+    UserId userId;
+    SerialNumber keyId;
+    std::optional<LoginId> loginId;
+    std::optional<LockId> lockId;
+
+    static GetVaultKeyRequest fromJson(const QJsonObject& object);
+    QJsonObject toJson() const;
+};
+
+struct GetVaultPublicKeyResponse {
+    PEM::PublicKey rsaPublicKey;
+    // The service's signature over the key, checked by group sharing; may be absent.
+    std::optional<QByteArray> signedKey;
+
+    static GetVaultPublicKeyResponse fromJson(const QJsonObject& object);
+    QJsonObject toJson() const;
+};
+
+struct GetVaultPublicKeyRequest {
+    static constexpr QStringView path = u"get-vault-public-key";
+    using Response = GetVaultPublicKeyResponse;
+    using Error = SetupError;
+
+    UserId userId;
+
+    static GetVaultPublicKeyRequest fromJson(const QJsonObject& object);
+    QJsonObject toJson() const;
+};
+
+struct DeleteVaultObjectsRequest {
+    VaultSessionId token;
+    UserId userId;
+    QList<VaultObjectId> credIds;
+
+    static DeleteVaultObjectsRequest fromJson(const QJsonObject& object);
+    QJsonObject toJson() const;
+};
+
+struct DropVaultObjectRequest {
+    VaultSessionId token;
+    UserId userId;
+    VaultObjectId credId;
+
+    static DropVaultObjectRequest fromJson(const QJsonObject& object);
+    QJsonObject toJson() const;
+};
+
+struct VaultStatusRequest {
+    QList<VaultSessionId> sessions;
+
+    static VaultStatusRequest fromJson(const QJsonObject& object);
+    QJsonObject toJson() const;
+};
+
+// The ids of the items the service created, updated or deleted.
+struct VaultObjectIdsResponse {
+    QList<VaultObjectId> credIds;
+
+    static VaultObjectIdsResponse fromJson(const QJsonObject& object);
+    QJsonObject toJson() const;
+};
+
+using CreateVaultObjectsResponse = VaultObjectIdsResponse;
+using UpdateVaultsObjectResponse = VaultObjectIdsResponse;
+using DeleteVaultObjectsResponse = VaultObjectIdsResponse;
+
+} // namespace quillmar
