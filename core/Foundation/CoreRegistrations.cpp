@@ -5,11 +5,14 @@
 #include "core/Foundation/Mocks/MockNetworkingClient.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Foundation/ServiceKeys.h"
+#include "core/Foundation/SleepMonitor.h"
 #include "core/Networking/NetworkMonitor.h"
 #include "core/Networking/NetworkingClient.h"
 #include "core/Networking/WebRequestPerformer.h"
 #include "platform/Keychain/KeychainFactory.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
+#include "platform/Session/SleepLockEventsFactory.h"
+#include "platform/Session/memory/ManualSleepLockEvents.h"
 #include "platform/Settings/SettingsStoreFactory.h"
 #include "platform/Settings/SettingsSuites.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
@@ -83,6 +86,15 @@ void registerSettings(ServiceContainer& container)
         [&container] { return std::make_shared<DebuggingSupport>(container.resolve(ServiceKeys::standardDefaults)); });
 }
 
+void registerSleepMonitor(ServiceContainer& container)
+{
+    container
+        .define(ServiceKeys::sleepMonitor, ServiceScope::Singleton,
+            [] { return std::make_shared<SleepMonitor>(platform::SleepLockEventsFactory::create()); })
+        // Unit tests never react to the machine's own sleep or lock screen.
+        .test([] { return std::make_shared<SleepMonitor>(std::make_shared<platform::ManualSleepLockEvents>()); });
+}
+
 } // namespace
 
 // The registrations in the framework's order. Services whose subsystems are not built yet have their
@@ -103,6 +115,7 @@ void registerCoreServices(ServiceContainer& container)
     // fobCentralManager: FobCentralManagerProtocol, singleton (test and preview: MockFobCentralManager).
     // faviconLoader: FaviconLoader, singleton.
     registerSettings(container);
+    registerSleepMonitor(container);
 }
 
 } // namespace quillmar

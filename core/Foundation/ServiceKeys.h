@@ -6,6 +6,7 @@ namespace quillmar {
 
 class AppSettings;
 class DebuggingSupport;
+class SleepMonitor;
 
 namespace platform {
 class Keychain;
@@ -28,6 +29,8 @@ inline constexpr ServiceKey<platform::SettingsStore> standardDefaults { u"standa
 inline constexpr ServiceKey<AppSettings> appSettings { u"appSettings" };
 inline constexpr ServiceKey<DebuggingSupport> debuggingSupport { u"debuggingSupport" };
 inline constexpr ServiceKey<NetworkMonitoring> networkMonitor { u"networkMonitor" };
+// Sleep, wake, display and lock-screen events.
+inline constexpr ServiceKey<SleepMonitor> sleepMonitor { u"sleepMonitor" };
 
 } // namespace ServiceKeys
 

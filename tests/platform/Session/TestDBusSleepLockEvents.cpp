@@ -1,0 +1,132 @@
+#include <QtTest>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "platform/Session/linux/DBusSleepLockEvents.h"
+
+using namespace quillmar::platform;
+
+namespace {
+
+const QString SessionPath = QStringLiteral("/org/freedesktop/login1/session/_32");
+
+// Answers the backend's question for its session as logind would.
+class FakeLogind : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+
+public Q_SLOTS:
+    QDBusObjectPath GetSession(const QString& id)
+    {
+        requested = id;
+        return QDBusObjectPath(SessionPath);
+    }
+
+public:
+    QString requested;
+};
+
+QDBusMessage signalMessage(const QString& path, const QString& interface, const QString& name, QVariantList arguments)
+{
+    QDBusMessage message = QDBusMessage::createSignal(path, interface, name);
+    message.setArguments(arguments);
+    return message;
+}
+
+} // namespace
+
+// Runs the backend against a private bus on which the test plays logind, the screen saver and the
+// display configuration.
+class TestDBusSleepLockEvents : public QObject {
+    Q_OBJECT
+
+    QProcess m_daemon;
+    QString m_address;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty()) {
+            QSKIP("dbus-daemon is not installed");
+        }
+        m_daemon.start(
+            daemon, { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address") });
+        QVERIFY(m_daemon.waitForStarted(5000));
+        QVERIFY(m_daemon.waitForReadyRead(5000));
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        QVERIFY(!m_address.isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.terminate();
+            m_daemon.waitForFinished(5000);
+        }
+    }
+
+    void reportsEventsOfTheSessionOnce()
+    {
+        QDBusConnection peer = QDBusConnection::connectToBus(m_address, QStringLiteral("peer"));
+        QDBusConnection intruder = QDBusConnection::connectToBus(m_address, QStringLiteral("intruder"));
+        QDBusConnection bus = QDBusConnection::connectToBus(m_address, QStringLiteral("backend"));
+        QVERIFY(peer.isConnected() && intruder.isConnected() && bus.isConnected());
+        FakeLogind logind;
+        QVERIFY(peer.registerService(QStringLiteral("org.freedesktop.login1")));
+        QVERIFY(peer.registerService(QStringLiteral("org.gnome.Mutter.DisplayConfig")));
+        QVERIFY(
+            peer.registerObject(QStringLiteral("/org/freedesktop/login1"), &logind, QDBusConnection::ExportAllSlots));
+
+        DBusSleepLockEvents events(bus, bus);
+        QVERIFY(events.isAvailable());
+        QList<SessionEvent> seen;
+        connect(&events, &SleepLockEvents::eventOccurred, this, [&seen](SessionEvent event) { seen.append(event); });
+        QTRY_VERIFY(events.connectedSources().contains(QStringLiteral("logind session lock")));
+        QCOMPARE(logind.requested, QStringLiteral("auto"));
+
+        const QString manager = QStringLiteral("org.freedesktop.login1.Manager");
+        const QString login1 = QStringLiteral("/org/freedesktop/login1");
+        const QString session = QStringLiteral("org.freedesktop.login1.Session");
+        const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+        const QString display = QStringLiteral("/org/gnome/Mutter/DisplayConfig");
+        const auto powerSave = [](int mode) {
+            return QVariantList { QStringLiteral("org.gnome.Mutter.DisplayConfig"),
+                QVariantMap { { QStringLiteral("PowerSaveMode"), mode } }, QStringList() };
+        };
+
+        // Only logind may announce sleep; only this session's lock counts.
+        intruder.send(signalMessage(login1, manager, QStringLiteral("PrepareForSleep"), { true }));
+        peer.send(signalMessage(login1, manager, QStringLiteral("PrepareForSleep"), { true }));
+        peer.send(signalMessage(login1, manager, QStringLiteral("PrepareForSleep"), { false }));
+        peer.send(
+            signalMessage(QStringLiteral("/org/freedesktop/login1/session/c7"), session, QStringLiteral("Lock"), {}));
+        peer.send(signalMessage(QStringLiteral("/org/freedesktop/ScreenSaver"),
+            QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"), { true }));
+        peer.send(signalMessage(SessionPath, session, QStringLiteral("Lock"), {})); // same lock, reported twice
+        peer.send(signalMessage(display, properties, QStringLiteral("PropertiesChanged"), powerSave(3)));
+        peer.send(signalMessage(display, properties, QStringLiteral("PropertiesChanged"), powerSave(1)));
+        peer.send(signalMessage(display, properties, QStringLiteral("PropertiesChanged"), powerSave(0)));
+        peer.send(signalMessage(QStringLiteral("/org/gnome/ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver"),
+            QStringLiteral("ActiveChanged"), { false }));
+        peer.send(signalMessage(SessionPath, session, QStringLiteral("Unlock"), {}));
+        peer.send(signalMessage(SessionPath, session, QStringLiteral("Lock"), {}));
+
+        const QList<SessionEvent> expected { SessionEvent::willSleep, SessionEvent::didWake,
+            SessionEvent::lockScreenShown, SessionEvent::screensDidSleep, SessionEvent::screensDidWake,
+            SessionEvent::lockScreenHidden, SessionEvent::lockScreenShown };
+        QTRY_COMPARE(seen.size(), expected.size());
+        QCOMPARE(seen, expected);
+
+        QDBusConnection::disconnectFromBus(QStringLiteral("peer"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("intruder"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("backend"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDBusSleepLockEvents)
+#include "TestDBusSleepLockEvents.moc"
