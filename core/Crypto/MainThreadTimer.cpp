@@ -1,6 +1,8 @@
 #include "core/Crypto/MainThreadTimer.h"
 
+#include <atomic>
 #include <exception>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -15,10 +17,16 @@ QTimer* scheduledTimerInMainActor(double intervalSeconds, bool repeats, std::fun
     auto* timer = new QTimer(owner);
     timer->setSingleShot(!repeats);
     timer->setInterval(std::chrono::milliseconds(qint64(intervalSeconds * 1000)));
-    QObject::connect(timer, &QTimer::timeout, timer, [action = std::move(action)] {
+    // Firings already queued when the timer dies are dropped: their action may refer to its owner.
+    auto alive = std::make_shared<std::atomic<bool>>(true);
+    QObject::connect(timer, &QObject::destroyed, [alive] { *alive = false; });
+    QObject::connect(timer, &QTimer::timeout, timer, [action = std::move(action), alive] {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [action] {
+            [action, alive] {
+                if (!*alive) {
+                    return;
+                }
                 try {
                     action();
                 } catch (const std::exception& error) {
