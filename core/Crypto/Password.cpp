@@ -1,0 +1,291 @@
+#include "core/Crypto/Password.h"
+
+#include <cmath>
+
+#include <zxcvbn.h>
+
+#include <QTextBoundaryFinder>
+
+#include "core/Crypto/PasswordGeneratorError.h"
+#include "core/Crypto/PasswordWordList.h"
+#include "core/Crypto/SecureRandom.h"
+
+namespace quillmar {
+
+namespace {
+
+constexpr char32_t firstPrintable = 33;
+constexpr std::uint32_t printableCount = 94;
+constexpr QStringView digitSeparators = u"0123456789";
+constexpr QStringView symbolSeparators = u"!@#$%^&*()-_=+[]{}|;:,<.>/?";
+
+QChar draw(QStringView characters, RandomSource& random)
+{
+    return characters[random.uniform(std::uint32_t(characters.size()))];
+}
+
+QString capitalized(const QString& word)
+{
+    if (word.isEmpty()) {
+        return word;
+    }
+    return word.left(1).toUpper() + word.mid(1).toLower();
+}
+
+} // namespace
+
+bool Password::contains(CharSet set, char32_t character)
+{
+    const QChar::Category category = QChar::category(character);
+    const bool letterOrMark = QChar::isLetter(character) || QChar::isMark(character);
+    switch (set) {
+    case CharSet::Alphanumerics:
+        return letterOrMark || QChar::isNumber(character);
+    case CharSet::DecimalDigits:
+        return category == QChar::Number_DecimalDigit;
+    case CharSet::Letters:
+        return letterOrMark;
+    case CharSet::LowercaseLetters:
+        return category == QChar::Letter_Lowercase;
+    case CharSet::UppercaseLetters:
+        return category == QChar::Letter_Uppercase || category == QChar::Letter_Titlecase;
+    case CharSet::Symbols:
+        return QChar::isSymbol(character);
+    }
+    Q_UNREACHABLE();
+    return false;
+}
+
+Password Password::generateRandom(int length, const QList<CharSet>& characterSets)
+{
+    return generateRandom(length, characterSets, SecureRandom::shared());
+}
+
+Password Password::generateRandom(int length, const QList<CharSet>& characterSets, RandomSource& random)
+{
+    if (length <= 0) {
+        return Password();
+    }
+    if (characterSets.isEmpty()) {
+        throw PasswordGeneratorError(PasswordGeneratorErrorCode::NoCharacterSet);
+    }
+    QString text;
+    text.reserve(length);
+    while (text.size() < length) {
+        const char32_t candidate = firstPrintable + random.uniform(printableCount);
+        for (const CharSet set : characterSets) {
+            if (contains(set, candidate)) {
+                text.append(QChar(candidate));
+                break;
+            }
+        }
+    }
+    return Password(text);
+}
+
+Password Password::generateMemorable(int numWords, bool capitalized, Separator separator)
+{
+    return generateMemorable(numWords, capitalized, separator, SecureRandom::shared(), PasswordWordList::shared());
+}
+
+Password Password::generateMemorable(
+    int numWords, bool capitalize, Separator separator, RandomSource& random, const QStringList& words)
+{
+    if (numWords <= 0) {
+        return Password();
+    }
+    if (words.isEmpty()) {
+        throw PasswordGeneratorError(PasswordGeneratorErrorCode::NoWordList);
+    }
+    QStringList chosen;
+    for (int i = 0; i < numWords; ++i) {
+        const QString& word = words[random.uniform(std::uint32_t(words.size()))];
+        chosen.append(capitalize ? capitalized(word) : word);
+    }
+    switch (separator) {
+    case Separator::Hyphen:
+        return Password(chosen.join(u'-'));
+    case Separator::Slash:
+        return Password(chosen.join(u'/'));
+    case Separator::Period:
+        return Password(chosen.join(u'.'));
+    case Separator::Number:
+    case Separator::Symbol: {
+        const QStringView pool = separator == Separator::Number ? digitSeparators : symbolSeparators;
+        QString text;
+        for (const QString& word : chosen) {
+            text += word;
+            text += draw(pool, random);
+        }
+        text.chop(1);
+        return Password(text);
+    }
+    }
+    Q_UNREACHABLE();
+    return Password();
+}
+
+double Password::entropy() const
+{
+    return ZxcvbnMatch(m_value.toUtf8().constData(), nullptr, nullptr);
+}
+
+Password::Strength Password::strength() const
+{
+    return strength(entropy());
+}
+
+Password::Strength Password::strength(double entropyBits)
+{
+    // The bounds are guess counts (10^3, 10^6, 10^8, 10^10, compared strictly); comparing their
+    // logarithms keeps exactly 1000 guesses on the upper side despite rounding.
+    if (entropyBits < std::log2(1e3)) {
+        return Strength::Terrible;
+    }
+    if (entropyBits < std::log2(1e6)) {
+        return Strength::Weak;
+    }
+    if (entropyBits < std::log2(1e8)) {
+        return Strength::Fair;
+    }
+    if (entropyBits < std::log2(1e10)) {
+        return Strength::Good;
+    }
+    return Strength::Strong;
+}
+
+QList<Password::ColoredRun> Password::attributedString() const
+{
+    QList<ColoredRun> runs;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_value);
+    qsizetype start = 0;
+    while (start < m_value.size()) {
+        qsizetype end = finder.toNextBoundary();
+        if (end <= start) {
+            end = m_value.size();
+        }
+        const QString character = m_value.mid(start, end - start);
+        const char32_t first = character.toUcs4().value(0);
+        const CharacterKind kind = QChar::isLetter(first) ? CharacterKind::Letter
+            : QChar::isNumber(first)                      ? CharacterKind::Number
+                                                          : CharacterKind::Other;
+        runs.append({ character, kind });
+        start = end;
+    }
+    return runs;
+}
+
+QString Password::attributedHtml() const
+{
+    QString html;
+    for (const ColoredRun& run : attributedString()) {
+        const QString text = run.text.toHtmlEscaped();
+        switch (run.kind) {
+        case CharacterKind::Letter:
+            html += text;
+            break;
+        case CharacterKind::Number:
+            html += QStringLiteral("<span style=\"color:%1\">").arg(blue().name()) + text + QStringLiteral("</span>");
+            break;
+        case CharacterKind::Other:
+            html += QStringLiteral("<span style=\"color:%1\">").arg(red().name()) + text + QStringLiteral("</span>");
+            break;
+        }
+    }
+    return html;
+}
+
+QString Password::description(Strength strength)
+{
+    switch (strength) {
+    case Strength::Terrible:
+        return QStringLiteral("Very Weak");
+    case Strength::Weak:
+        return QStringLiteral("Weak");
+    case Strength::Fair:
+        return QStringLiteral("Fair");
+    case Strength::Good:
+        return QStringLiteral("Good");
+    case Strength::Strong:
+        return QStringLiteral("Strong");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+QColor Password::color(Strength strength)
+{
+    switch (strength) {
+    case Strength::Terrible:
+    case Strength::Weak:
+        return red();
+    case Strength::Fair:
+        return orange();
+    case Strength::Good:
+    case Strength::Strong:
+        return green();
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+std::optional<Password::Strength> Password::strengthFromRawValue(int rawValue)
+{
+    if (rawValue < 0 || rawValue > 4) {
+        return std::nullopt;
+    }
+    return Strength(rawValue);
+}
+
+QString Password::id(Separator separator)
+{
+    switch (separator) {
+    case Separator::Hyphen:
+        return QStringLiteral("Hyphen");
+    case Separator::Slash:
+        return QStringLiteral("Slash");
+    case Separator::Period:
+        return QStringLiteral("Period");
+    case Separator::Number:
+        return QStringLiteral("Number");
+    case Separator::Symbol:
+        return QStringLiteral("Symbol");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+QList<Password::Separator> Password::allSeparators()
+{
+    return { Separator::Hyphen, Separator::Slash, Separator::Period, Separator::Number, Separator::Symbol };
+}
+
+std::optional<Password::Separator> Password::separatorFromRawValue(int rawValue)
+{
+    if (rawValue < 0 || rawValue > 4) {
+        return std::nullopt;
+    }
+    return Separator(rawValue);
+}
+
+QColor Password::red()
+{
+    return QColor(220, 50, 47);
+}
+
+QColor Password::orange()
+{
+    return QColor(230, 140, 0);
+}
+
+QColor Password::green()
+{
+    return QColor(46, 160, 67);
+}
+
+QColor Password::blue()
+{
+    return QColor(30, 110, 220);
+}
+
+} // namespace quillmar

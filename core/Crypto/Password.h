@@ -1,0 +1,87 @@
+#pragma once
+
+#include <optional>
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace quillmar {
+
+class RandomSource;
+
+// A password text with what the screens need to propose and judge one: random and memorable
+// generation, the zxcvbn entropy estimate, a five-level strength and a coloured rendering.
+// Generation draws from the secure random generator unless a source is passed in.
+class Password {
+public:
+    enum class Strength { Terrible = 0, Weak = 1, Fair = 2, Good = 3, Strong = 4 };
+
+    // Character classes, by Unicode general category; only printable ASCII is ever tested.
+    enum class CharSet { Alphanumerics, DecimalDigits, Letters, LowercaseLetters, UppercaseLetters, Symbols };
+
+    enum class Separator { Hyphen = 0, Slash = 1, Period = 2, Number = 3, Symbol = 4 };
+
+    // How one character of the coloured rendering is shown.
+    enum class CharacterKind { Letter, Number, Other };
+    struct ColoredRun {
+        QString text;
+        CharacterKind kind;
+        friend bool operator==(const ColoredRun&, const ColoredRun&) = default;
+    };
+
+    explicit Password(QString value = {})
+        : m_value(std::move(value))
+    {
+    }
+
+    const QString& value() const { return m_value; }
+    void setValue(const QString& value) { m_value = value; }
+
+    // `length` characters drawn uniformly from the union of `characterSets` among the printable
+    // ASCII characters; empty for a length of 0 or less. Throws `PasswordGeneratorError` for a
+    // positive length with no character set, which could never finish.
+    static Password generateRandom(int length, const QList<CharSet>& characterSets);
+    static Password generateRandom(int length, const QList<CharSet>& characterSets, RandomSource& random);
+
+    // `numWords` words of the word list (repeats allowed), joined by the separator; `Number` and
+    // `Symbol` draw a fresh separator character for every gap. Zero or fewer words give empty text.
+    static Password generateMemorable(int numWords, bool capitalized, Separator separator);
+    static Password generateMemorable(
+        int numWords, bool capitalized, Separator separator, RandomSource& random, const QStringList& words);
+
+    // zxcvbn's estimate, in bits.
+    double entropy() const;
+    Strength strength() const;
+    static Strength strength(double entropyBits);
+
+    // One run per character: letters, numbers (digits and other numerics) and everything else.
+    QList<ColoredRun> attributedString() const;
+    // The same as rich text for a label: letters keep the label's text colour, numbers are blue
+    // and everything else red.
+    QString attributedHtml() const;
+
+    static QString description(Strength strength);
+    static QColor color(Strength strength);
+    static std::optional<Strength> strengthFromRawValue(int rawValue);
+
+    static bool contains(CharSet set, char32_t character);
+
+    static QString id(Separator separator);
+    static QList<Separator> allSeparators();
+    static std::optional<Separator> separatorFromRawValue(int rawValue);
+
+    // The standard colours of the rendering and of the strength levels.
+    static QColor red();
+    static QColor orange();
+    static QColor green();
+    static QColor blue();
+
+    friend bool operator==(const Password&, const Password&) = default;
+
+private:
+    QString m_value;
+};
+
+} // namespace quillmar

@@ -1,0 +1,25 @@
+#include "core/Crypto/PasswordStrengthLabel.h"
+
+namespace quillmar {
+
+PasswordStrengthLabel::PasswordStrengthLabel(Password::Strength strength, QWidget* parent)
+    : QLabel(parent)
+    , m_strength(strength)
+{
+    QFont footnote = font();
+    footnote.setPointSizeF(footnote.pointSizeF() * 0.85);
+    footnote.setBold(true);
+    setFont(footnote);
+    setStrength(strength);
+}
+
+void PasswordStrengthLabel::setStrength(Password::Strength strength)
+{
+    m_strength = strength;
+    setText(Password::description(strength));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, Password::color(strength));
+    setPalette(palette);
+}
+
+} // namespace quillmar

@@ -1,0 +1,169 @@
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include "core/Crypto/PasswordGeneratorKeys.h"
+#include "core/Crypto/PasswordGeneratorView.h"
+#include "core/Crypto/PasswordGeneratorViewModel.h"
+#include "core/Crypto/PasswordStrengthLabel.h"
+#include "platform/Settings/SettingsSuites.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/core/Crypto/SeededRandom.h"
+
+using namespace quillmar;
+
+namespace {
+
+const QStringList words { QStringLiteral("apple"), QStringLiteral("river"), QStringLiteral("stone") };
+
+QString plainText(const QLabel* label)
+{
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
+// One generator as a presenter shows it, over a settings suite that outlives it.
+struct Generator {
+    explicit Generator(platform::SettingsStore& settings)
+        : model(settings, random, words)
+        , view(model)
+    {
+    }
+
+    template <typename T> T* find(const char* name) const
+    {
+        auto* widget = view.findChild<T*>(QString::fromLatin1(name));
+        if (!widget) {
+            qFatal("no widget %s", name);
+        }
+        return widget;
+    }
+    QString proposal() const { return plainText(find<QLabel>("passwordLabel")); }
+
+    test::SeededRandom random;
+    PasswordGeneratorViewModel model;
+    PasswordGeneratorView view;
+};
+
+} // namespace
+
+class TestPasswordGeneratorView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensWithTheStandardChoices()
+    {
+        platform::MemorySettingsStore settings(platform::SettingsSuites::Standard.toString());
+        Generator generator(settings);
+        QVERIFY(generator.find<QPushButton>("randomTypeButton")->isChecked());
+        QCOMPARE(generator.find<QLabel>("lengthLabel")->text(), QStringLiteral("15 Characters"));
+        QVERIFY(generator.find<QCheckBox>("numbersToggle")->isChecked());
+        QVERIFY(generator.find<QCheckBox>("symbolsToggle")->isChecked());
+        const QString proposal = generator.proposal();
+        QCOMPARE(proposal, generator.model.password().value());
+        QCOMPARE(proposal.size(), 15);
+        static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9$+<=>^`|~]+$"));
+        QVERIFY2(allowed.match(proposal).hasMatch(), qPrintable(proposal));
+        // Opening alone stores nothing.
+        QVERIFY(settings.keys().isEmpty());
+    }
+
+    void theKindIsStoredAndSwapsThePanel()
+    {
+        platform::MemorySettingsStore settings(platform::SettingsSuites::Standard.toString());
+        {
+            Generator generator(settings);
+            QTest::mouseClick(generator.find<QPushButton>("memorableTypeButton"), Qt::LeftButton);
+            static const QRegularExpression shape(QStringLiteral("^(apple|river|stone)(-(apple|river|stone)){3}$"));
+            QVERIFY2(shape.match(generator.proposal()).hasMatch(), qPrintable(generator.proposal()));
+            QCOMPARE(generator.find<QStackedWidget>("optionsStack")->currentIndex(), 1);
+        }
+        QCOMPARE(settings.value(PasswordGeneratorKeys::passwordGeneratorType), QStringLiteral("memorable"));
+        Generator reopened(settings);
+        QVERIFY(reopened.find<QPushButton>("memorableTypeButton")->isChecked());
+        QCOMPARE(reopened.proposal().count(u'-'), 3);
+
+        settings.setValue(PasswordGeneratorKeys::passwordGeneratorType, QStringLiteral("pin"));
+        Generator unknownKind(settings);
+        QVERIFY(unknownKind.find<QPushButton>("randomTypeButton")->isChecked());
+    }
+
+    void sliderEndsAndToggles()
+    {
+        platform::MemorySettingsStore settings(platform::SettingsSuites::Standard.toString());
+        Generator generator(settings);
+        auto* slider = generator.find<QSlider>("lengthSlider");
+        QCOMPARE(slider->minimum(), 8);
+        QCOMPARE(slider->maximum(), 64);
+        for (const int length : { 8, 64 }) {
+            slider->setValue(length);
+            QCOMPARE(generator.proposal().size(), length);
+            QCOMPARE(
+                generator.find<QLabel>("lengthLabel")->text(), QString::number(length) + QStringLiteral(" Characters"));
+        }
+        QCOMPARE(settings.value(PasswordGeneratorKeys::numCharacterForRandomPassword), 64.0);
+        // 64 characters carry far more than 48 bits: the bar is full.
+        auto* bar = generator.find<QProgressBar>("strengthBar");
+        QCOMPARE(bar->value(), bar->maximum());
+
+        generator.find<QCheckBox>("numbersToggle")->click();
+        generator.find<QCheckBox>("symbolsToggle")->click();
+        static const QRegularExpression lettersOnly(QStringLiteral("^[A-Za-z]{64}$"));
+        QVERIFY2(lettersOnly.match(generator.proposal()).hasMatch(), qPrintable(generator.proposal()));
+        QCOMPARE(settings.value(PasswordGeneratorKeys::hasNumberForRandomPassword), false);
+        QCOMPARE(settings.value(PasswordGeneratorKeys::hasSymbolForRandomPassword), false);
+    }
+
+    void regenerateCancelAndUse()
+    {
+        platform::MemorySettingsStore settings(platform::SettingsSuites::Standard.toString());
+        Generator generator(settings);
+        QSignalSpy generated(&generator.view, &PasswordGeneratorView::passwordGenerated);
+        QSignalSpy dismissed(&generator.view, &PasswordGeneratorView::dismissRequested);
+
+        const QString first = generator.proposal();
+        QTest::mouseClick(generator.find<QToolButton>("regenerateButton"), Qt::LeftButton);
+        QVERIFY(generator.proposal() != first);
+        QCOMPARE(generator.proposal().size(), first.size());
+
+        QTest::mouseClick(generator.find<QPushButton>("cancelButton"), Qt::LeftButton);
+        QCOMPARE(generated.size(), 0);
+        QCOMPARE(dismissed.size(), 1);
+
+        const QString shown = generator.proposal();
+        QTest::mouseClick(generator.find<QPushButton>("useButton"), Qt::LeftButton);
+        QCOMPARE(generated.size(), 1);
+        QCOMPARE(generated.first().first().toString(), shown);
+        QCOMPARE(dismissed.size(), 2);
+    }
+
+    void strengthBarOfAnEmptyProposal()
+    {
+        platform::MemorySettingsStore settings(platform::SettingsSuites::Standard.toString());
+        const PasswordGeneratorViewModel model(settings);
+        QCOMPARE(model.password().value(), QString());
+        QCOMPARE(model.strengthProgress(), 0.0);
+    }
+
+    void strengthLabel()
+    {
+        PasswordStrengthLabel label(Password::Strength::Terrible);
+        QCOMPARE(label.text(), QStringLiteral("Very Weak"));
+        QCOMPARE(label.palette().color(QPalette::WindowText), Password::red());
+        QVERIFY(label.font().bold());
+        label.setStrength(Password::Strength::Good);
+        QCOMPARE(label.text(), QStringLiteral("Good"));
+        QCOMPARE(label.palette().color(QPalette::WindowText), Password::green());
+    }
+};
+
+QTEST_MAIN(TestPasswordGeneratorView)
+#include "TestPasswordGeneratorView.moc"
