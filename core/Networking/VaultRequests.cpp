@@ -104,4 +104,35 @@ QJsonObject VaultObjectIdsResponse::toJson() const
     return object;
 }
 
+GetVaultKeyResponse GetVaultKeyResponse::fromJson(const QJsonObject& object)
+{
+    return {json::field<GCMObject<KeyEncryptionKey>>(object, QStringLiteral("KEK")),
+        json::field<VaultKey>(object, QStringLiteral("vaultKey"))};
+}
+
+QJsonObject GetVaultKeyResponse::toJson() const
+{
+    QJsonObject object;
+    json::put(object, QStringLiteral("KEK"), KEK);
+    json::put(object, QStringLiteral("vaultKey"), vaultKey);
+    return object;
+}
+
+AcceptShareRequest AcceptShareRequest::fromJson(const QJsonObject& object)
+{
+    return {json::field<UserId>(object, QStringLiteral("userId")), json::field<VaultSessionId>(object, QStringLiteral("token")),
+        json::field<VaultObjectId>(object, QStringLiteral("credId")),
+        json::field<SharePackage>(object, QStringLiteral("objKey"))};
+}
+
+QJsonObject AcceptShareRequest::toJson() const
+{
+    QJsonObject object;
+    json::put(object, QStringLiteral("userId"), userId);
+    json::put(object, QStringLiteral("token"), token);
+    json::put(object, QStringLiteral("credId"), credId);
+    json::put(object, QStringLiteral("objKey"), sharePackage);
+    return object;
+}
+
 } // namespace quillmar

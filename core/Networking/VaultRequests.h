@@ -7,7 +7,11 @@
 
 #include "core/Account/AccountIdentifiers.h"
 #include "core/Account/SerialNumber.h"
+#include "core/Crypto/AesKeys.h"
+#include "core/Crypto/GCMObject.h"
 #include "core/Crypto/PEM.h"
+#include "core/Crypto/SharePackage.h"
+#include "core/Crypto/VaultKey.h"
 #include "core/Networking/SetupError.h"
 
 // Bodies and answers of the vault's exchanges with the web service. Each body goes by POST to
@@ -22,6 +26,26 @@ struct GetVaultKeyRequest {
     std::optional<LockId> lockId;
 
     static GetVaultKeyRequest fromJson(const QJsonObject& object);
+    QJsonObject toJson() const;
+};
+
+// The KEK arrives sealed under the key device's encryption key.
+struct GetVaultKeyResponse {
+    GCMObject<KeyEncryptionKey> KEK;
+    VaultKey vaultKey;
+
+    static GetVaultKeyResponse fromJson(const QJsonObject& object);
+    QJsonObject toJson() const;
+};
+
+struct AcceptShareRequest {
+    UserId userId;
+    VaultSessionId token;
+    VaultObjectId credId;
+    // Sent as "objKey".
+    SharePackage sharePackage;
+
+    static AcceptShareRequest fromJson(const QJsonObject& object);
     QJsonObject toJson() const;
 };
 

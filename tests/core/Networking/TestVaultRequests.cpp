@@ -3,6 +3,7 @@
 #include "core/Foundation/DecodingError.h"
 #include "core/Networking/NetworkRequest.h"
 #include "core/Networking/QMJSONDecoder.h"
+#include "core/Networking/ShareVaultObjectRequest.h"
 #include "core/Networking/VaultRequests.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/ScriptedRequestPerformer.h"
@@ -52,6 +53,23 @@ private Q_SLOTS:
         const DropVaultObjectRequest drop{id<VaultSessionId>(), id<UserId>(), id<VaultObjectId>()};
         QCOMPARE(drop.toJson(), (QJsonObject{{"token", LowerId}, {"userId", LowerId}, {"credId", LowerId}}));
         QCOMPARE(VaultStatusRequest{}.toJson(), (QJsonObject{{"sessions", QJsonArray()}}));
+    }
+
+    void sharesCarryThePackageUnderObjKey()
+    {
+        const SharePackage package(GCMObject<AESKey>(QByteArray("sealed"), Nonce(QByteArray(16, 'n')), std::nullopt));
+        const QJsonObject accept
+            = AcceptShareRequest{id<UserId>(), id<VaultSessionId>(), id<VaultObjectId>(), package}.toJson();
+        QCOMPARE(sortedKeys(accept), (QStringList{"credId", "objKey", "token", "userId"}));
+        QCOMPARE(sortedKeys(accept.value("objKey").toObject()), (QStringList{"aes", "rsa"}));
+        QCOMPARE(accept.value("objKey").toObject().value("rsa").toString(), QString(""));
+
+        const QJsonObject share = ShareVaultObjectRequest{
+            id<VaultSessionId>(), id<UserId>(), id<UserId>(), id<VaultObjectId>(), package, 5}
+                                      .toJson();
+        QCOMPARE(sortedKeys(share), (QStringList{"credId", "objKey", "permission", "recipientId", "token", "userId"}));
+        QCOMPARE(share.value("permission").toInt(), 5);
+        QCOMPARE(ShareVaultObjectRequest::path.toString(), QStringLiteral("share-vault-object"));
     }
 
     void answersDecode()
