@@ -1,6 +1,7 @@
 #include "core/Foundation/CoreRegistrations.h"
 
 #include "core/Foundation/AppSettings.h"
+#include "core/Foundation/AppTracker.h"
 #include "core/Foundation/DebuggingSupport.h"
 #include "core/Foundation/Mocks/MockNetworkingClient.h"
 #include "core/Foundation/ServiceContainer.h"
@@ -95,6 +96,13 @@ void registerSleepMonitor(ServiceContainer& container)
         .test([] { return std::make_shared<SleepMonitor>(std::make_shared<platform::ManualSleepLockEvents>()); });
 }
 
+// The same tracker in every context; on Linux its analytics sink drops the events.
+void registerAppTracker(ServiceContainer& container)
+{
+    container.define(ServiceKeys::appTracker, ServiceScope::Singleton,
+        []() -> std::shared_ptr<AppTracking> { return std::make_shared<AppTracker>(); });
+}
+
 } // namespace
 
 // The registrations in the framework's order. Services whose subsystems are not built yet have their
@@ -111,7 +119,7 @@ void registerCoreServices(ServiceContainer& container)
     // vaultSessionManager: VaultSessionManager given a User, new each time (test and preview: MockVaultSessionManager);
     //   key ServiceKey<VaultSessionManager, std::shared_ptr<User>>; each User resolves it once and keeps it.
     // vaultStateManager: VaultStateManagerProtocol, singleton (test and preview: MockVaultStateManager).
-    // appTracker: AppTracking, singleton.
+    registerAppTracker(container);
     // fobCentralManager: FobCentralManagerProtocol, singleton (test and preview: MockFobCentralManager).
     // faviconLoader: FaviconLoader, singleton.
     registerSettings(container);

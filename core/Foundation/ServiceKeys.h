@@ -7,6 +7,7 @@ namespace quillmar {
 class AppSettings;
 class DebuggingSupport;
 class SleepMonitor;
+class AppTracking;
 
 namespace platform {
 class Keychain;
@@ -31,6 +32,7 @@ inline constexpr ServiceKey<DebuggingSupport> debuggingSupport { u"debuggingSupp
 inline constexpr ServiceKey<NetworkMonitoring> networkMonitor { u"networkMonitor" };
 // Sleep, wake, display and lock-screen events.
 inline constexpr ServiceKey<SleepMonitor> sleepMonitor { u"sleepMonitor" };
+inline constexpr ServiceKey<AppTracking> appTracker { u"appTracker" };
 
 } // namespace ServiceKeys
 
