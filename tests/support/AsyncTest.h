@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
+#include <type_traits>
 
 #include <QEventLoop>
 #include <QTimer>
@@ -15,21 +17,27 @@ namespace quillmar::test {
 template <typename T>
 T await(QCoro::Task<T> task, int timeoutMs = 30000)
 {
+    struct Empty { };
+    using Stored = std::conditional_t<std::is_void_v<T>, Empty, T>;
+
     QEventLoop loop;
-    std::optional<T> value;
+    std::optional<Stored> value;
     std::exception_ptr failure;
-    bool finished = false;
     auto wrapper = [&]() -> QCoro::Task<> {
         try {
-            value = co_await std::move(task);
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                value.emplace();
+            } else {
+                value = co_await std::move(task);
+            }
         } catch (...) {
             failure = std::current_exception();
         }
-        finished = true;
         loop.quit();
     };
     auto running = wrapper();
-    if (!finished) {
+    if (!value && !failure) {
         QTimer::singleShot(timeoutMs, &loop, [&loop] { loop.exit(1); });
         loop.exec();
     }
@@ -39,33 +47,8 @@ T await(QCoro::Task<T> task, int timeoutMs = 30000)
     if (!value) {
         throw std::runtime_error("task did not finish in time");
     }
-    return std::move(*value);
-}
-
-inline void await(QCoro::Task<> task, int timeoutMs = 30000)
-{
-    QEventLoop loop;
-    std::exception_ptr failure;
-    bool finished = false;
-    auto wrapper = [&]() -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        finished = true;
-        loop.quit();
-    };
-    auto running = wrapper();
-    if (!finished) {
-        QTimer::singleShot(timeoutMs, &loop, [&loop] { loop.exit(1); });
-        loop.exec();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    if (!finished) {
-        throw std::runtime_error("task did not finish in time");
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*value);
     }
 }
 
