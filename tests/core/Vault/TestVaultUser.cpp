@@ -3,9 +3,9 @@
 #include <unordered_set>
 
 #include "core/Foundation/DecodingError.h"
-#include "core/Foundation/JsonCoding.h"
 #include "core/Networking/QMJSONDecoder.h"
 #include "core/Vault/VaultUser.h"
+#include "tests/core/Vault/DecodingFailure.h"
 
 using namespace quillmar;
 
@@ -159,16 +159,9 @@ private Q_SLOTS:
     void userDecodingFails()
     {
         QFETCH(QByteArray, json);
-        try {
-            QMJSONDecoder::decode<VaultUser>(json);
-            QFAIL("decoded");
-        } catch (const DecodingError& error) {
-            QTEST(error.code(), "code");
-            QFETCH(QString, message);
-            if (!message.isEmpty()) {
-                QCOMPARE(error.debugDescription(), message);
-            }
-        }
+        QFETCH(DecodingErrorCode, code);
+        QFETCH(QString, message);
+        verifyDecodingFails<VaultUser>(json, code, message);
     }
 
     void equalityComparesEverythingWhileHashingSeesOnlyTheId()

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include "core/Account/SerialNumber.h"
+#include "core/Vault/DecodeOnlyCoder.h"
+
+namespace quillmar {
+
+// One of the account's keys as the web service sees it; it only ever arrives.
+struct KeyStatus {
+    SerialNumber keyId;
+    QString keyName;
+    bool active = false;
+    double txPower = 0;
+    QString firmwareVersion;
+
+    static KeyStatus fromJson(const QJsonObject& object);
+};
+
+} // namespace quillmar
+
+template <> struct quillmar::json::Coder<quillmar::KeyStatus> : quillmar::DecodeOnlyCoder<quillmar::KeyStatus> {
+};

@@ -1,0 +1,131 @@
+#include "core/Vault/VaultState.h"
+
+#include <algorithm>
+#include <array>
+
+namespace quillmar {
+
+namespace {
+
+// The kinds a collapsed list keeps at most one change of, in the order of the table below.
+enum class ReducedChangeType { changed, shared, deleted };
+
+bool earlier(const VaultState::ChangeStatus& a, const VaultState::ChangeStatus& b)
+{
+    return a.changedAt < b.changedAt;
+}
+
+} // namespace
+
+QString VaultState::description(ChangeType type)
+{
+    switch (type) {
+    case ChangeType::unknown:
+        return QStringLiteral("unknown");
+    case ChangeType::dropped:
+        return QStringLiteral("dropped");
+    case ChangeType::deleted:
+        return QStringLiteral("deleted");
+    case ChangeType::created:
+        return QStringLiteral("created");
+    case ChangeType::updated:
+        return QStringLiteral("updated");
+    case ChangeType::shared:
+        return QStringLiteral("shared");
+    }
+    return QStringLiteral("unknown");
+}
+
+std::optional<VaultState::ChangeType> VaultState::fromRawValue(int rawValue)
+{
+    if (rawValue < static_cast<int>(ChangeType::unknown) || rawValue > static_cast<int>(ChangeType::shared)) {
+        return std::nullopt;
+    }
+    return static_cast<ChangeType>(rawValue);
+}
+
+VaultState::ChangeStatus VaultState::ChangeStatus::fromJson(const QJsonObject& object)
+{
+    return { json::field<VaultObjectId>(object, QStringLiteral("credId")),
+        json::field<ChangeType>(object, QStringLiteral("changeType")),
+        json::field<QDateTime>(object, QStringLiteral("changedAt")) };
+}
+
+QString VaultState::id() const
+{
+    return userId.description() + u'-' + sessionId.description();
+}
+
+QHash<VaultObjectId, QList<VaultState::ChangeStatus>> VaultState::reducedChanges() const
+{
+    QHash<VaultObjectId, QList<ChangeStatus>> changesPerItem;
+    for (const ChangeStatus& change : changedCreds) {
+        changesPerItem[change.credId].append(change);
+    }
+    for (auto it = changesPerItem.begin(); it != changesPerItem.end(); ++it) {
+        it.value() = collapsedChanges(it.value());
+    }
+    return changesPerItem;
+}
+
+QList<VaultState::ChangeStatus> VaultState::collapsedChanges(const QList<ChangeStatus>& changes)
+{
+    QList<ChangeStatus> sorted = changes;
+    std::stable_sort(sorted.begin(), sorted.end(), earlier);
+
+    std::array<std::optional<ChangeStatus>, 3> table;
+    const auto slot
+        = [&table](ReducedChangeType kind) -> std::optional<ChangeStatus>& { return table[static_cast<size_t>(kind)]; };
+    for (const ChangeStatus& change : std::as_const(sorted)) {
+        switch (change.changeType) {
+        case ChangeType::deleted:
+        case ChangeType::dropped:
+            table.fill(std::nullopt);
+            slot(ReducedChangeType::deleted) = change;
+            break;
+        case ChangeType::created:
+        case ChangeType::updated:
+            slot(ReducedChangeType::deleted).reset();
+            slot(ReducedChangeType::changed) = change;
+            break;
+        case ChangeType::unknown:
+            slot(ReducedChangeType::changed) = change;
+            break;
+        case ChangeType::shared:
+            slot(ReducedChangeType::shared) = change;
+            break;
+        }
+    }
+
+    QList<ChangeStatus> collapsed;
+    for (const std::optional<ChangeStatus>& entry : table) {
+        if (entry) {
+            collapsed.append(*entry);
+        }
+    }
+    std::stable_sort(collapsed.begin(), collapsed.end(), earlier);
+    return collapsed;
+}
+
+VaultState VaultState::fromJson(const QJsonObject& object)
+{
+    return { json::field<UserId>(object, QStringLiteral("userId")),
+        json::field<VaultSessionId>(object, QStringLiteral("sessionId")),
+        json::field<bool>(object, QStringLiteral("appCanSendEmails")),
+        json::field<QList<KeyStatus>>(object, QStringLiteral("keyStates")),
+        json::field<QList<ChangeStatus>>(object, QStringLiteral("changedCreds")),
+        json::field<QList<GroupShareRequest>>(object, QStringLiteral("groupShareRequests")) };
+}
+
+} // namespace quillmar
+
+quillmar::VaultState::ChangeType quillmar::json::Coder<quillmar::VaultState::ChangeType>::decode(
+    const QJsonValue& value)
+{
+    const int raw = Coder<int>::decode(value);
+    if (const auto type = quillmar::VaultState::fromRawValue(raw)) {
+        return *type;
+    }
+    throw quillmar::DecodingError::dataCorrupted(
+        {}, QStringLiteral("Cannot initialize ChangeType from invalid Int value %1").arg(raw));
+}

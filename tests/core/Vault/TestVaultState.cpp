@@ -1,0 +1,268 @@
+#include <QtTest>
+
+#include "core/Foundation/DecodingError.h"
+#include "core/Networking/QMJSONDecoder.h"
+#include "core/Vault/VaultState.h"
+#include "tests/core/Vault/DecodingFailure.h"
+
+using namespace quillmar;
+
+using Change = VaultState::ChangeStatus;
+using Type = VaultState::ChangeType;
+
+namespace {
+
+const QString UserText = QStringLiteral("0B6F1A4E-2C3D-4E5F-8A9B-0C1D2E3F4A5B");
+const QString SessionText = QStringLiteral("5C4D3E2F-1A0B-4C9D-8E7F-6A5B4C3D2E1F");
+const QString GroupText = QStringLiteral("9A8B7C6D-5E4F-4A3B-9C2D-1E0F9A8B7C6D");
+const QString ItemText = QStringLiteral("11111111-2222-4333-8444-555555555555");
+
+template <typename Id> Id id(const QString& text)
+{
+    return *Id::fromString(text);
+}
+
+VaultObjectId itemA()
+{
+    return id<VaultObjectId>(ItemText);
+}
+
+VaultObjectId itemB()
+{
+    return id<VaultObjectId>(QStringLiteral("66666666-7777-4888-9999-aaaaaaaaaaaa"));
+}
+
+Change change(Type type, int second, const VaultObjectId& item = itemA())
+{
+    return { item, type, QDateTime::fromSecsSinceEpoch(1'700'000'000 + second, Qt::UTC) };
+}
+
+// One vault-status answer as the web service writes it: snake_case keys, dates in milliseconds.
+QJsonObject answer()
+{
+    return QJsonObject {
+        { "user_id", UserText.toLower() },
+        { "session_id", SessionText.toLower() },
+        { "app_can_send_emails", true },
+        { "key_states",
+            QJsonArray { QJsonObject { { "key_id", "A1:B2:C3:D4:E5:F6" }, { "key_name", "Desk" }, { "active", true },
+                { "tx_power", -12.5 }, { "firmware_version", "2.1.0" } } } },
+        { "changed_creds",
+            QJsonArray {
+                QJsonObject {
+                    { "cred_id", ItemText.toLower() }, { "change_type", 2 }, { "changed_at", 1700000000123.0 } },
+                QJsonObject { { "cred_id", ItemText }, { "change_type", -2 }, { "changed_at", 1700000000000.0 } },
+            } },
+        { "group_share_requests",
+            QJsonArray { QJsonObject { { "group_id", GroupText.toLower() }, { "user_id", UserText.toLower() },
+                { "email", "ann@example.com" }, { "group_name", "Family" }, { "unlisted", 1 } } } },
+    };
+}
+
+QByteArray bytes(const QJsonObject& state)
+{
+    return QJsonDocument(QJsonArray { state }).toJson();
+}
+
+// `node` with the value at `path` ("changed_creds/0/change_type") replaced, or removed when undefined.
+QJsonValue replaced(const QJsonValue& node, QStringList path, const QJsonValue& value)
+{
+    const QString step = path.takeFirst();
+    if (node.isArray()) {
+        QJsonArray array = node.toArray();
+        const int index = step.toInt();
+        array[index] = path.isEmpty() ? value : replaced(array[index], path, value);
+        return array;
+    }
+    QJsonObject object = node.toObject();
+    if (!path.isEmpty()) {
+        object[step] = replaced(object[step], path, value);
+    } else if (value.isUndefined()) {
+        object.remove(step);
+    } else {
+        object[step] = value;
+    }
+    return object;
+}
+
+} // namespace
+
+class TestVaultState : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void answerDecodesAsTheServiceSendsIt()
+    {
+        const auto states = QMJSONDecoder::decode<QList<VaultState>>(bytes(answer()));
+        QCOMPARE(states.size(), 1);
+        const VaultState& state = states.first();
+        QCOMPARE(state.userId, id<UserId>(UserText));
+        QCOMPARE(state.id(), UserText + u'-' + SessionText);
+        QVERIFY(state.appCanSendEmails);
+
+        QCOMPARE(state.keyStates.size(), 1);
+        const KeyStatus& key = state.keyStates.first();
+        QCOMPARE(key.keyId.text(), QStringLiteral("A1:B2:C3:D4:E5:F6"));
+        QCOMPARE(key.keyName, QStringLiteral("Desk"));
+        QVERIFY(key.active);
+        QCOMPARE(key.txPower, -12.5);
+        QCOMPARE(key.firmwareVersion, QStringLiteral("2.1.0"));
+
+        // In the order received, the dates read as milliseconds since 1970.
+        QCOMPARE(state.changedCreds,
+            (QList<Change> { { itemA(), Type::shared, QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC) },
+                { itemA(), Type::dropped, QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC) } }));
+
+        QCOMPARE(state.groupShareRequests.size(), 1);
+        const GroupShareRequest& request = state.groupShareRequests.first();
+        QCOMPARE(request.groupId, id<CollectiveId>(GroupText));
+        QCOMPARE(request.email, QStringLiteral("ann@example.com"));
+        QCOMPARE(request.groupName, QStringLiteral("Family"));
+    }
+
+    void oneBadValueFailsTheWholeAnswer_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<DecodingErrorCode>("code");
+        QTest::addColumn<QString>("message");
+
+        const QJsonValue removed(QJsonValue::Undefined);
+        QTest::newRow("change type 3") << "changed_creds/1/change_type" << QJsonValue(3)
+                                       << DecodingErrorCode::DataCorrupted
+                                       << "Cannot initialize ChangeType from invalid Int value 3";
+        QTest::newRow("change type -4") << "changed_creds/0/change_type" << QJsonValue(-4)
+                                        << DecodingErrorCode::DataCorrupted
+                                        << "Cannot initialize ChangeType from invalid Int value -4";
+        QTest::newRow("change type as text")
+            << "changed_creds/0/change_type" << QJsonValue("1") << DecodingErrorCode::TypeMismatch << "";
+        QTest::newRow("item id not a uuid")
+            << "changed_creds/1/cred_id" << QJsonValue("item-1") << DecodingErrorCode::DataCorrupted
+            << "Can't convert string to UUID: item-1";
+        QTest::newRow("date as text") << "changed_creds/0/changed_at" << QJsonValue("2023-11-14")
+                                      << DecodingErrorCode::TypeMismatch << "";
+        QTest::newRow("key id not a serial number")
+            << "key_states/0/key_id" << QJsonValue("A1B2C3") << DecodingErrorCode::DataCorrupted
+            << "Invalid Serial Number format: A1B2C3";
+        QTest::newRow("null transmit power")
+            << "key_states/0/tx_power" << QJsonValue() << DecodingErrorCode::ValueNotFound << "";
+        QTest::newRow("group name missing")
+            << "group_share_requests/0/group_name" << removed << DecodingErrorCode::KeyNotFound << "";
+        QTest::newRow("session id missing") << "session_id" << removed << DecodingErrorCode::KeyNotFound << "";
+        QTest::newRow("e-mail flag as number")
+            << "app_can_send_emails" << QJsonValue(1) << DecodingErrorCode::TypeMismatch << "";
+    }
+
+    void oneBadValueFailsTheWholeAnswer()
+    {
+        QFETCH(QString, path);
+        QFETCH(QJsonValue, value);
+        const QJsonObject state = replaced(answer(), path.split(u'/'), value).toObject();
+        QFETCH(DecodingErrorCode, code);
+        QFETCH(QString, message);
+        verifyDecodingFails<QList<VaultState>>(bytes(state), code, message);
+    }
+
+    void changeTypesHaveTheirRawValuesAndTexts()
+    {
+        const QList<std::tuple<int, Type, QString>> types {
+            { -3, Type::unknown, "unknown" },
+            { -2, Type::dropped, "dropped" },
+            { -1, Type::deleted, "deleted" },
+            { 0, Type::created, "created" },
+            { 1, Type::updated, "updated" },
+            { 2, Type::shared, "shared" },
+        };
+        for (const auto& [raw, type, text] : types) {
+            QCOMPARE(VaultState::fromRawValue(raw), type);
+            QCOMPARE(VaultState::description(type), text);
+        }
+        QCOMPARE(VaultState::fromRawValue(-4), std::nullopt);
+        QCOMPARE(VaultState::fromRawValue(3), std::nullopt);
+    }
+
+    void changesAreEqualOnlyAtTheSameTime()
+    {
+        const QList<Change> previous { change(Type::updated, 1) };
+        QVERIFY(previous.contains(change(Type::updated, 1)));
+        QVERIFY(!previous.contains(change(Type::updated, 2)));
+        QVERIFY(!previous.contains(change(Type::created, 1)));
+        QVERIFY(!previous.contains(change(Type::updated, 1, itemB())));
+    }
+
+    void changesCollapse_data()
+    {
+        QTest::addColumn<QList<Change>>("changes");
+        QTest::addColumn<QList<Change>>("expected");
+
+        const auto row = [](const char* name, const QList<Change>& changes, const QList<Change>& expected) {
+            QTest::newRow(name) << changes << expected;
+        };
+        row("single change", { change(Type::updated, 1) }, { change(Type::updated, 1) });
+        row("created then deleted", { change(Type::created, 1), change(Type::deleted, 2) },
+            { change(Type::deleted, 2) });
+        row("created then deleted, listed backwards", { change(Type::deleted, 2), change(Type::created, 1) },
+            { change(Type::deleted, 2) });
+        row("deleted then created", { change(Type::deleted, 1), change(Type::created, 2) },
+            { change(Type::created, 2) });
+        row("deleted then created, listed backwards", { change(Type::created, 2), change(Type::deleted, 1) },
+            { change(Type::created, 2) });
+        row("deleted then shared", { change(Type::deleted, 1), change(Type::shared, 2) },
+            { change(Type::deleted, 1), change(Type::shared, 2) });
+        row("shared then dropped", { change(Type::shared, 1), change(Type::dropped, 2) }, { change(Type::dropped, 2) });
+        row("updated, shared, updated", { change(Type::updated, 1), change(Type::shared, 2), change(Type::updated, 3) },
+            { change(Type::shared, 2), change(Type::updated, 3) });
+        row("deleted then unknown", { change(Type::deleted, 1), change(Type::unknown, 2) },
+            { change(Type::deleted, 1), change(Type::unknown, 2) });
+        row("deleted then updated", { change(Type::deleted, 1), change(Type::updated, 2) },
+            { change(Type::updated, 2) });
+        row("created then unknown", { change(Type::created, 1), change(Type::unknown, 2) },
+            { change(Type::unknown, 2) });
+        row("same time, later in the list wins", { change(Type::updated, 1), change(Type::created, 1) },
+            { change(Type::created, 1) });
+        row("same time, deletion listed last wins", { change(Type::updated, 1), change(Type::deleted, 1) },
+            { change(Type::deleted, 1) });
+        row("same time, update listed last wins", { change(Type::dropped, 1), change(Type::updated, 1) },
+            { change(Type::updated, 1) });
+    }
+
+    void changesCollapse()
+    {
+        QFETCH(QList<Change>, changes);
+        QFETCH(QList<Change>, expected);
+        QCOMPARE(VaultState::collapsedChanges(changes), expected);
+
+        // Grouped per item, with another item's change in between.
+        VaultState state;
+        state.changedCreds = changes;
+        const Change other = change(Type::deleted, 0, itemB());
+        state.changedCreds.insert(1, other);
+        const auto reduced = state.reducedChanges();
+        QCOMPARE(reduced.size(), 2);
+        QCOMPARE(reduced.value(itemA()), expected);
+        QCOMPARE(reduced.value(itemB()), QList<Change> { other });
+    }
+
+    void noChangesReduceToNothing()
+    {
+        QVERIFY(VaultState().reducedChanges().isEmpty());
+        QVERIFY(VaultState::collapsedChanges({}).isEmpty());
+    }
+
+    void groupShareRequestsAreTheGroupAndMember()
+    {
+        const GroupShareRequest request { id<CollectiveId>(GroupText), id<UserId>(UserText), "ann@example.com",
+            "Family" };
+        const GroupShareRequest renamed { id<CollectiveId>(GroupText), id<UserId>(UserText), "ann@work.example",
+            "Kin" };
+        const GroupShareRequest otherGroup { id<CollectiveId>(SessionText), id<UserId>(UserText), "ann@example.com",
+            "Family" };
+        QVERIFY(request == renamed);
+        QVERIFY(request != otherGroup);
+        QCOMPARE(request.id(), renamed.id());
+        QCOMPARE(request.id(), (UserText + u'-' + GroupText).toLower());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVaultState)
+#include "TestVaultState.moc"
