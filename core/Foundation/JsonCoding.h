@@ -65,11 +65,20 @@ private:
 template <typename T>
 struct Coder;
 
+// A record is written as a JSON object (`toJson`), read from one (`fromJson`), or both; request
+// bodies only go out and answers only come in.
 template <typename T>
-concept Record = requires(const T& value, const QJsonObject& object) {
-    { T::fromJson(object) } -> std::same_as<T>;
+concept EncodableRecord = requires(const T& value) {
     { value.toJson() } -> std::same_as<QJsonObject>;
 };
+
+template <typename T>
+concept DecodableRecord = requires(const QJsonObject& object) {
+    { T::fromJson(object) } -> std::same_as<T>;
+};
+
+template <typename T>
+concept Record = EncodableRecord<T> || DecodableRecord<T>;
 
 template <typename T>
 concept SingleValue = requires(const T& value, const QJsonValue& json) {
@@ -281,8 +290,16 @@ struct Coder<TypesafeWrapper<Value, Tag>> {
 
 template <Record T>
 struct Coder<T> {
-    static QJsonValue encode(const T& value) { return value.toJson(); }
-    static T decode(const QJsonValue& value) { return T::fromJson(Coder<QJsonObject>::decode(value)); }
+    static QJsonValue encode(const T& value)
+        requires EncodableRecord<T>
+    {
+        return value.toJson();
+    }
+    static T decode(const QJsonValue& value)
+        requires DecodableRecord<T>
+    {
+        return T::fromJson(Coder<QJsonObject>::decode(value));
+    }
 };
 
 template <SingleValue T>

@@ -31,7 +31,7 @@ public:
                 throw *error;
             }
         };
-        if constexpr (json::Record<E>) {
+        if constexpr (json::DecodableRecord<E>) {
             expected.m_throwDecoded = [](const QByteArray& body) { throw QMJSONDecoder::decode<E>(body); };
         }
         return expected;

@@ -13,7 +13,7 @@ namespace quillmar {
 // is the record of a successful answer and `Error` the type its status codes are read as. A record
 // may override `pathPrefix` ("api"), `httpMethod` (POST) and `retryCount` (0).
 template <typename R>
-concept NetworkRequest = json::Record<R> && APIErrorType<typename R::Error> && requires {
+concept NetworkRequest = json::EncodableRecord<R> && APIErrorType<typename R::Error> && requires {
     typename R::Response;
     { R::path } -> std::convertible_to<QStringView>;
 };

@@ -5,7 +5,6 @@
 
 #include "core/Account/AccountIdentifiers.h"
 #include "core/Vault/CollectiveId.h"
-#include "core/Vault/DecodeOnlyCoder.h"
 
 namespace quillmar {
 
@@ -30,6 +29,3 @@ struct GroupShareRequest {
 
 } // namespace quillmar
 
-template <>
-struct quillmar::json::Coder<quillmar::GroupShareRequest> : quillmar::DecodeOnlyCoder<quillmar::GroupShareRequest> {
-};

@@ -4,7 +4,6 @@
 #include <QString>
 
 #include "core/Account/SerialNumber.h"
-#include "core/Vault/DecodeOnlyCoder.h"
 
 namespace quillmar {
 
@@ -21,5 +20,3 @@ struct KeyStatus {
 
 } // namespace quillmar
 
-template <> struct quillmar::json::Coder<quillmar::KeyStatus> : quillmar::DecodeOnlyCoder<quillmar::KeyStatus> {
-};

@@ -11,7 +11,6 @@
 
 #include "core/Account/AccountIdentifiers.h"
 #include "core/Foundation/JsonCoding.h"
-#include "core/Vault/DecodeOnlyCoder.h"
 #include "core/Vault/GroupShareRequest.h"
 #include "core/Vault/KeyStatus.h"
 
@@ -71,12 +70,4 @@ struct VaultState {
 // A change type travels as its bare integer; one outside the known values fails the whole answer.
 template <> struct quillmar::json::Coder<quillmar::VaultState::ChangeType> {
     static quillmar::VaultState::ChangeType decode(const QJsonValue& value);
-};
-
-template <>
-struct quillmar::json::Coder<quillmar::VaultState::ChangeStatus>
-    : quillmar::DecodeOnlyCoder<quillmar::VaultState::ChangeStatus> {
-};
-
-template <> struct quillmar::json::Coder<quillmar::VaultState> : quillmar::DecodeOnlyCoder<quillmar::VaultState> {
 };
