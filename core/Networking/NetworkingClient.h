@@ -16,6 +16,7 @@
 #include "core/Networking/TwoFactorWebProtocol.h"
 #include "core/Networking/WebRequestError.h"
 #include "core/Networking/WebRequestPerforming.h"
+#include "core/VaultWeb/VaultWebProtocol.h"
 
 namespace quillmar {
 
@@ -25,7 +26,7 @@ namespace quillmar {
 // Every other error (the request's own error type, `APIError`, `UnexpectedAPIResponseError`,
 // decoding errors) reaches the caller unchanged. Calls may run concurrently; the client holds no
 // state that changes. The service container holds the one client under "networkClient".
-class NetworkingClient : public AuthenticationWebProtocol, public TwoFactorWebProtocol {
+class NetworkingClient : public AuthenticationWebProtocol, public TwoFactorWebProtocol, public VaultWebProtocol {
 public:
     NetworkingClient(std::shared_ptr<WebRequestPerforming> requestPerformer,
         std::shared_ptr<NetworkMonitoring> networkMonitor);
@@ -48,7 +49,7 @@ public:
     // Encodes `requestObject` as the JSON body (`std::nullopt` for none) and decodes the answer as
     // `Response` with `QMJSONDecoder`. An encoding failure is thrown before anything is sent.
     template <typename Response, typename Request>
-        requires json::Record<Request> || std::same_as<Request, std::nullopt_t>
+        requires json::EncodableRecord<Request> || std::same_as<Request, std::nullopt_t>
     QCoro::Task<Response> makeRequest(NetworkPath path, HTTPMethod requestMethod, Request requestObject,
         ExpectedError expectedError, APICredential apiCredential, int retryCount)
     {
@@ -73,8 +74,37 @@ public:
     QCoro::Task<> otpChallengeRequest(OTPChallengeRequest request) override;
     QCoro::Task<OTPChallengeResponse> otpChallengeResponse(OTPChallengeResponseRequest request) override;
 
+    QCoro::Task<GetVaultKeyResponse> getVaultKey(UserId userId, LockId lockId, SerialNumber serialNumber) override;
+    QCoro::Task<GetVaultKeyResponse> getVaultKey(UserId userId, LoginId loginId, SerialNumber serialNumber) override;
+    QCoro::Task<GetVaultPublicKeyResponse> getVaultPublicKey(UserId userId) override;
+    QCoro::Task<RegisterVaultSessionResponse> registerVaultSession(UserId userId, LockId lockId) override;
+    QCoro::Task<OpenVaultSessionResponse> openVaultSession(UserId userId, LockId lockId, QByteArray signedChallenge) override;
+    QCoro::Task<GetVaultResponse> getAllVaultObjects(UserId userId, VaultSessionId sessionId) override;
+    QCoro::Task<GetVaultResponse> getVaultObject(
+        UserId userId, VaultSessionId sessionId, QList<VaultObjectId> objectIds) override;
+    QCoro::Task<GetVaultObjectUsersResponse> getVaultObjectUsers(
+        UserId userId, VaultSessionId sessionId, VaultObjectId objectId) override;
+    QCoro::Task<CreateVaultObjectsResponse> createVaultObjects(
+        UserId userId, VaultSessionId sessionId, QList<RawVaultObject> objects) override;
+    QCoro::Task<UpdateVaultsObjectResponse> updateVaultObjects(
+        UserId userId, VaultSessionId sessionId, QList<RawVaultObject> objects) override;
+    QCoro::Task<DeleteVaultObjectsResponse> deleteVaultObjects(
+        UserId userId, VaultSessionId sessionId, QList<VaultObjectId> objectIds) override;
+    QCoro::Task<> dropVaultObject(UserId userId, VaultSessionId sessionId, VaultObjectId objectId) override;
+    QCoro::Task<VaultStatusResponse> getVaultStatus(QList<VaultSessionId> sessions) override;
+    QCoro::Task<> acceptShare(
+        UserId userId, VaultSessionId sessionId, VaultObjectId credId, SharePackage sharePackage) override;
+
     // The push-challenge gateway's base address; the process configuration's when none is set here.
     void setPushGatewayBaseURL(std::optional<QString> address) { m_pushGatewayBaseURL = std::move(address); }
+
+protected:
+    // Waits for an answer whose content the operation does not need (it still has to decode).
+    template <typename Answer>
+    static QCoro::Task<> dropAnswer(QCoro::Task<Answer> task)
+    {
+        co_await std::move(task);
+    }
 
 private:
     // Without a gateway address the push-challenge calls fail as an address that cannot be formed.

@@ -16,13 +16,6 @@ namespace {
 const ExpectedError Login = ExpectedError::of<LoginError>();
 const ExpectedError TwoFactor = ExpectedError::of<TwoFactorError>();
 
-// Waits for an answer whose content the operation does not need (it still has to decode).
-template <typename Answer>
-QCoro::Task<> dropAnswer(QCoro::Task<Answer> task)
-{
-    co_await std::move(task);
-}
-
 } // namespace
 
 QCoro::Task<LoginResponse> NetworkingClient::performLogin(QString email, QString password)

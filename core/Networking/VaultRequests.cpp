@@ -48,6 +48,22 @@ QJsonObject GetVaultPublicKeyRequest::toJson() const
     return object;
 }
 
+VaultObjectsRequest VaultObjectsRequest::fromJson(const QJsonObject& object)
+{
+    return {json::field<VaultSessionId>(object, QStringLiteral("token")),
+        json::field<UserId>(object, QStringLiteral("userId")),
+        json::field<QList<RawVaultObject>>(object, QStringLiteral("vaultObjects"))};
+}
+
+QJsonObject VaultObjectsRequest::toJson() const
+{
+    QJsonObject object;
+    json::put(object, QStringLiteral("token"), token);
+    json::put(object, QStringLiteral("userId"), userId);
+    json::put(object, QStringLiteral("vaultObjects"), vaultObjects);
+    return object;
+}
+
 DeleteVaultObjectsRequest DeleteVaultObjectsRequest::fromJson(const QJsonObject& object)
 {
     return {json::field<VaultSessionId>(object, QStringLiteral("token")),
@@ -90,6 +106,11 @@ QJsonObject VaultStatusRequest::toJson() const
     QJsonObject object;
     json::put(object, QStringLiteral("sessions"), sessions);
     return object;
+}
+
+VaultStatusResponse VaultStatusResponse::fromJson(const QJsonObject& object)
+{
+    return {json::field<QList<VaultState>>(object, QStringLiteral("vaultStates"))};
 }
 
 VaultObjectIdsResponse VaultObjectIdsResponse::fromJson(const QJsonObject& object)

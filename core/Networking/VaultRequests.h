@@ -13,6 +13,8 @@
 #include "core/Crypto/SharePackage.h"
 #include "core/Crypto/VaultKey.h"
 #include "core/Networking/SetupError.h"
+#include "core/Vault/VaultState.h"
+#include "core/VaultWeb/RawVaultObject.h"
 
 // Bodies and answers of the vault's exchanges with the web service. Each body goes by POST to
 // "/api/" and its endpoint name (`VaultNetworkPaths`); the vault session id travels as "token".
@@ -69,6 +71,19 @@ struct GetVaultPublicKeyRequest {
     QJsonObject toJson() const;
 };
 
+// Items to store; creation and update send the same body to their own endpoints.
+struct VaultObjectsRequest {
+    VaultSessionId token;
+    UserId userId;
+    QList<RawVaultObject> vaultObjects;
+
+    static VaultObjectsRequest fromJson(const QJsonObject& object);
+    QJsonObject toJson() const;
+};
+
+using CreateVaultObjectsRequest = VaultObjectsRequest;
+using UpdateVaultObjectsRequest = VaultObjectsRequest;
+
 struct DeleteVaultObjectsRequest {
     VaultSessionId token;
     UserId userId;
@@ -100,6 +115,13 @@ struct VaultObjectIdsResponse {
 
     static VaultObjectIdsResponse fromJson(const QJsonObject& object);
     QJsonObject toJson() const;
+};
+
+// One state per session asked about.
+struct VaultStatusResponse {
+    QList<VaultState> vaultStates;
+
+    static VaultStatusResponse fromJson(const QJsonObject& object);
 };
 
 using CreateVaultObjectsResponse = VaultObjectIdsResponse;

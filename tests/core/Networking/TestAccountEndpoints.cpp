@@ -9,10 +9,12 @@
 #include "core/Networking/WebRequestError.h"
 #include "core/Networking/WebRequestPerformer.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/JsonKeys.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ScriptedRequestPerformer.h"
 
 using namespace quillmar;
+using quillmar::test::sortedKeys;
 using quillmar::test::await;
 using quillmar::test::FakeWebService;
 using Response = FakeWebService::Response;
@@ -30,13 +32,6 @@ UserId userId()
 VaultSessionId sessionId()
 {
     return *VaultSessionId::fromString(SessionText);
-}
-
-QStringList sortedKeys(const QJsonObject& object)
-{
-    QStringList keys = object.keys();
-    keys.sort();
-    return keys;
 }
 
 } // namespace
