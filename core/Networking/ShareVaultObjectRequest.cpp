@@ -10,7 +10,7 @@ ShareVaultObjectRequest ShareVaultObjectRequest::fromJson(const QJsonObject& obj
         json::field<UserId>(object, QStringLiteral("userId")), json::field<UserId>(object, QStringLiteral("recipientId")),
         json::field<VaultObjectId>(object, QStringLiteral("credId")),
         json::field<SharePackage>(object, QStringLiteral("objKey")),
-        json::field<quint32>(object, QStringLiteral("permission"))};
+        json::field<VaultUser::PermissionOptions>(object, QStringLiteral("permission"))};
 }
 
 QJsonObject ShareVaultObjectRequest::toJson() const

@@ -6,11 +6,12 @@
 #include "core/Crypto/SharePackage.h"
 #include "core/Networking/APIError.h"
 #include "core/Networking/APIResponse.h"
+#include "core/Vault/VaultUser.h"
 
 namespace quillmar {
 
 // Shares one vault item with another user: the item key wrapped for the recipient, and the rights
-// given. `permission` is the raw value of the item user's permission options (a 32-bit set).
+// given.
 struct ShareVaultObjectRequest {
     static constexpr QStringView path = u"share-vault-object";
     using Response = APIResponse;
@@ -21,7 +22,7 @@ struct ShareVaultObjectRequest {
     UserId recipientId;
     VaultObjectId credId;
     SharePackage objKey;
-    quint32 permission = 0;
+    VaultUser::PermissionOptions permission;
 
     static ShareVaultObjectRequest fromJson(const QJsonObject& object);
     QJsonObject toJson() const;

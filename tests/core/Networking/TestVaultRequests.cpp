@@ -6,9 +6,11 @@
 #include "core/Networking/ShareVaultObjectRequest.h"
 #include "core/Networking/VaultRequests.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/JsonKeys.h"
 #include "tests/support/ScriptedRequestPerformer.h"
 
 using namespace quillmar;
+using quillmar::test::sortedKeys;
 
 namespace {
 
@@ -19,13 +21,6 @@ template <typename Id>
 Id id()
 {
     return *Id::fromString(UpperId);
-}
-
-QStringList sortedKeys(const QJsonObject& object)
-{
-    QStringList keys = object.keys();
-    keys.sort();
-    return keys;
 }
 
 } // namespace
@@ -65,10 +60,11 @@ private Q_SLOTS:
         QCOMPARE(accept.value("objKey").toObject().value("rsa").toString(), QString(""));
 
         const QJsonObject share = ShareVaultObjectRequest{
-            id<VaultSessionId>(), id<UserId>(), id<UserId>(), id<VaultObjectId>(), package, 5}
+            id<VaultSessionId>(), id<UserId>(), id<UserId>(), id<VaultObjectId>(), package,
+            VaultUser::permissionOption(VaultUser::PermissionLevel::editor)}
                                       .toJson();
         QCOMPARE(sortedKeys(share), (QStringList{"credId", "objKey", "permission", "recipientId", "token", "userId"}));
-        QCOMPARE(share.value("permission").toInt(), 5);
+        QCOMPARE(share.value("permission").toInt(), 7);
         QCOMPARE(ShareVaultObjectRequest::path.toString(), QStringLiteral("share-vault-object"));
     }
 
