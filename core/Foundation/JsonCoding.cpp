@@ -156,6 +156,11 @@ QDateTime decodeDate(const QJsonValue& value)
     const double msecs = currentOptions().dates == DateEncoding::MillisecondsSince1970
         ? number
         : number * 1000.0 + static_cast<double>(ReferenceDateMsecs);
+    // About three million years either way: no real date, and far larger numbers overflow the date.
+    constexpr double LatestMsecs = 1e17;
+    if (std::abs(msecs) > LatestMsecs) {
+        throw DecodingError::dataCorrupted({}, QStringLiteral("Date is out of range."));
+    }
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(msecs)), Qt::UTC);
 }
 

@@ -121,6 +121,8 @@ private Q_SLOTS:
     {
         const json::OptionsScope scope({json::DateEncoding::MillisecondsSince1970, true});
         QCOMPARE(json::decode<QDateTime>(1700000000123.0).toMSecsSinceEpoch(), 1700000000123LL);
+        QVERIFY_THROWS_EXCEPTION(DecodingError, json::decode<QDateTime>(1e300));
+        QVERIFY_THROWS_EXCEPTION(DecodingError, json::decode<QDateTime>(-1e300));
         QCOMPARE(json::decode<QByteArray>(QStringLiteral("AP\n8=")), QByteArray("\x00\xff", 2));
     }
 
