@@ -67,6 +67,46 @@ QString toHexString(QByteArrayView bytes)
     return QString::fromLatin1(bytes.toByteArray().toHex());
 }
 
+QString hexadecimalString(QByteArrayView bytes, qsizetype groupLength, QStringView separator)
+{
+    const QString digits = QString::fromLatin1(bytes.toByteArray().toHex()).toUpper();
+    if (groupLength < 1) {
+        return digits;
+    }
+    QStringList groups;
+    for (const QStringView group : batched(QStringView(digits), groupLength)) {
+        groups.append(group.toString());
+    }
+    return groups.join(separator);
+}
+
+std::optional<QByteArray> hexStringToData(QStringView text)
+{
+    QByteArray result;
+    int high = -1;
+    for (const QChar c : text) {
+        const int value = hexDigitValue(c);
+        if (value < 0) {
+            if (high >= 0) {
+                result.append(char(high));
+                high = -1;
+            }
+        } else if (high < 0) {
+            high = value;
+        } else {
+            result.append(char(high << 4 | value));
+            high = -1;
+        }
+    }
+    if (high >= 0) {
+        result.append(char(high));
+    }
+    if (result.isEmpty()) {
+        return std::nullopt;
+    }
+    return result;
+}
+
 QList<QByteArray> chunks(QByteArrayView bytes, qsizetype size)
 {
     QList<QByteArray> result;

@@ -30,6 +30,14 @@ QByteArray fromHex(QStringView hex);
 // Lower-case hex, two digits per byte, no separators or prefix.
 QString toHexString(QByteArrayView bytes);
 
+// Upper-case hex cut into groups of `groupLength` digits from the start (the last may be shorter),
+// joined with `separator`: the form in which people read and copy bytes.
+QString hexadecimalString(QByteArrayView bytes, qsizetype groupLength, QStringView separator);
+
+// A forgiving reader of typed hex: every run of one or two hex digits (either case), left to right,
+// is one byte, and every other character is skipped. Nothing when the text holds no hex digit.
+std::optional<QByteArray> hexStringToData(QStringView text);
+
 // Consecutive pieces of `size` bytes (size >= 1); the last holds the remainder.
 QList<QByteArray> chunks(QByteArrayView bytes, qsizetype size);
 

@@ -31,6 +31,27 @@ private Q_SLOTS:
     {
         QCOMPARE(Bytes::toHexString(QByteArray("\x00\x0f\xa0", 3)), QStringLiteral("000fa0"));
         QCOMPARE(Bytes::toHexString({}), QString());
+        QCOMPARE(Bytes::hexadecimalString(QByteArray("\x00\x0f\xa0", 3), 4, u"-"), QStringLiteral("000F-A0"));
+        QCOMPARE(Bytes::hexadecimalString({}, 4, u"-"), QString());
+    }
+
+    void typedHexSkipsWhatIsNoDigit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("pairs across separators") << QStringLiteral("0a:1B\n2c") << QByteArray("\x0a\x1b\x2c");
+        QTest::newRow("a stray character splits a byte") << QStringLiteral("0x1b") << QByteArray("\x00\x1b", 2);
+        QTest::newRow("lone digits") << QStringLiteral("a-b") << QByteArray("\x0a\x0b");
+        QTest::newRow("no digit at all") << QStringLiteral("xyz") << QByteArray();
+        QTest::newRow("empty") << QString() << QByteArray();
+    }
+    void typedHexSkipsWhatIsNoDigit()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, expected);
+        const std::optional<QByteArray> bytes = Bytes::hexStringToData(text);
+        QCOMPARE(bytes.has_value(), !expected.isEmpty());
+        QCOMPARE(bytes.value_or(QByteArray()), expected);
     }
 
     void arrayOfBytesIsBigEndianAndSized()

@@ -1,0 +1,52 @@
+#include <QtTest>
+
+#include "core/Account/RecoveryKeyText.h"
+
+using namespace quillmar;
+
+namespace {
+
+const RecoveryKey Key(QByteArray::fromHex("00a1b2c3d4e5f60718293a4b5c6d7e8f"));
+
+} // namespace
+
+class TestRecoveryKeyText : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writtenForms()
+    {
+        QCOMPARE(prettyString(Key), QStringLiteral("00A1-B2C3-D4E5-F607-1829-3A4B-5C6D-7E8F"));
+        QCOMPARE(displayString(Key), QStringLiteral("00A1-B2C3-D4E5-F607\n1829-3A4B-5C6D-7E8F"));
+    }
+
+    void typedCodes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("readsAsKey");
+        QTest::newRow("display form") << displayString(Key) << true;
+        QTest::newRow("pretty form with surrounding blanks") << "  " + prettyString(Key) + "\n" << true;
+        QTest::newRow("lower case, blanks, no dashes") << QStringLiteral("00a1 b2c3 d4e5 f607 1829 3a4b 5c6d 7e8f") << true;
+        QTest::newRow("letters for look-alike digits")
+            << QStringLiteral("oOa1-b2c3-d4e5-f6o7-l829-3a4b-5c6d-7e8f") << true;
+        QTest::newRow("I for one") << QStringLiteral("00A1B2C3D4E5F607I8293A4B5C6D7E8F") << true;
+        QTest::newRow("30 digits") << QStringLiteral("00A1B2C3D4E5F60718293A4B5C6D7E") << false;
+        QTest::newRow("34 digits") << QStringLiteral("00A1B2C3D4E5F60718293A4B5C6D7E8F00") << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("stray character inside a byte")
+            << QStringLiteral("00A1B2C3D4E5F60718293A4B5C6D7E8*F") << false;
+    }
+    void typedCodes()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, readsAsKey);
+        const std::optional<RecoveryKey> key = recoveryKeyFromCode(code);
+        QCOMPARE(key.has_value(), readsAsKey);
+        if (readsAsKey) {
+            QCOMPARE(*key, Key);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecoveryKeyText)
+#include "TestRecoveryKeyText.moc"
