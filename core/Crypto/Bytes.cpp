@@ -19,6 +19,39 @@ int hexDigitValue(QChar c)
     return -1;
 }
 
+enum class NonDigit { Reject, Skip };
+
+// Reads runs of one or two hex digits as bytes; a lone digit is a byte of its own value. A character
+// that is no digit either ends the current run or makes the whole text unreadable.
+std::optional<QByteArray> readHexDigits(QStringView text, NonDigit nonDigit)
+{
+    QByteArray result;
+    result.reserve((text.size() + 1) / 2);
+    int high = -1;
+    const auto keepLoneDigit = [&] {
+        if (high >= 0) {
+            result.append(char(high));
+            high = -1;
+        }
+    };
+    for (const QChar c : text) {
+        const int value = hexDigitValue(c);
+        if (value < 0) {
+            if (nonDigit == NonDigit::Reject) {
+                return std::nullopt;
+            }
+            keepLoneDigit();
+        } else if (high < 0) {
+            high = value;
+        } else {
+            result.append(char(high << 4 | value));
+            high = -1;
+        }
+    }
+    keepLoneDigit();
+    return result;
+}
+
 template <typename Word> QList<Word> toWords(QByteArrayView bytes)
 {
     constexpr qsizetype width = sizeof(Word);
@@ -41,25 +74,7 @@ QByteArray fromHex(QStringView hex)
     if (hex.startsWith(u"0x")) {
         hex = hex.sliced(2);
     }
-    QByteArray result;
-    result.reserve((hex.size() + 1) / 2);
-    int high = -1;
-    for (const QChar c : hex) {
-        const int value = hexDigitValue(c);
-        if (value < 0) {
-            return {};
-        }
-        if (high < 0) {
-            high = value;
-        } else {
-            result.append(char(high << 4 | value));
-            high = -1;
-        }
-    }
-    if (high >= 0) {
-        result.append(char(high));
-    }
-    return result;
+    return readHexDigits(hex, NonDigit::Reject).value_or(QByteArray());
 }
 
 QString toHexString(QByteArrayView bytes)
@@ -82,29 +97,11 @@ QString hexadecimalString(QByteArrayView bytes, qsizetype groupLength, QStringVi
 
 std::optional<QByteArray> hexStringToData(QStringView text)
 {
-    QByteArray result;
-    int high = -1;
-    for (const QChar c : text) {
-        const int value = hexDigitValue(c);
-        if (value < 0) {
-            if (high >= 0) {
-                result.append(char(high));
-                high = -1;
-            }
-        } else if (high < 0) {
-            high = value;
-        } else {
-            result.append(char(high << 4 | value));
-            high = -1;
-        }
-    }
-    if (high >= 0) {
-        result.append(char(high));
-    }
-    if (result.isEmpty()) {
+    std::optional<QByteArray> bytes = readHexDigits(text, NonDigit::Skip);
+    if (bytes->isEmpty()) {
         return std::nullopt;
     }
-    return result;
+    return bytes;
 }
 
 QList<QByteArray> chunks(QByteArrayView bytes, qsizetype size)
