@@ -1,0 +1,55 @@
+#include "core/Account/ConfirmPasswordState.h"
+
+#include "core/Foundation/Error.h"
+#include "core/Foundation/ServiceKeys.h"
+#include "core/Networking/LoginError.h"
+#include "core/Networking/NetworkingClient.h"
+
+namespace quillmar {
+
+QString ConfirmPasswordState::errorMessage() const
+{
+    const auto* failed = std::get_if<Error>(&m_case);
+    if (!failed || !failed->error) {
+        return {};
+    }
+    try {
+        std::rethrow_exception(failed->error);
+    } catch (const quillmar::Error& error) {
+        return error.userMessage();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return {};
+    }
+}
+
+QCoro::Task<ConfirmPasswordState> ConfirmPasswordState::confirmPassword(
+    AuthenticationWebProtocol& client, QString email, QString password)
+{
+    try {
+        auto login = client.performLogin(email, password);
+        LoginResponse response = co_await std::move(login);
+        co_return ConfirmPasswordState(Confirmed{std::move(response)});
+    } catch (const LoginError& error) {
+        switch (error.code()) {
+        case LoginErrorCode::InvalidEmail:
+            co_return ConfirmPasswordState(InvalidEmail{});
+        case LoginErrorCode::InvalidPassword:
+            co_return ConfirmPasswordState(InvalidPassword{});
+        default:
+            co_return ConfirmPasswordState(Error{std::current_exception()});
+        }
+    } catch (...) {
+        co_return ConfirmPasswordState(Error{std::current_exception()});
+    }
+}
+
+QCoro::Task<ConfirmPasswordState> ConfirmPasswordState::confirmPassword(QString email, QString password)
+{
+    const std::shared_ptr<NetworkingClient> client = ServiceContainer::shared().resolve(ServiceKeys::networkClient);
+    auto confirming = confirmPassword(*client, std::move(email), std::move(password));
+    co_return co_await std::move(confirming);
+}
+
+} // namespace quillmar
