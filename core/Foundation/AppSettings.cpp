@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/Account/BiometricAuth.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Foundation/ServiceKeys.h"
@@ -235,6 +236,19 @@ void AppSettings::setLockOnWalkAway(bool value)
 double AppSettings::RSSIThreshold() const
 {
     return RSSIThreshold(keyRange());
+}
+
+bool AppSettings::isBiometricAuthAvailable() const
+{
+    // A throwaway check object, of the same kind the `biometricAuth` registration builds; why the
+    // check cannot be made does not matter here.
+    BiometricAuth biometricAuth;
+    return !biometricAuth.canEvaluateDeviceOwnerWithBiometrics().has_value();
+}
+
+QString AppSettings::biometryType() const
+{
+    return ServiceContainer::shared().resolve(ServiceKeys::biometricAuth)->biometryTypeLabel();
 }
 
 void AppSettings::resetAll()

@@ -161,6 +161,11 @@ public:
     // The signal-strength offset in dB of the current key range.
     double RSSIThreshold() const;
 
+    // Whether the owner's biometrics can be checked on this machine now.
+    bool isBiometricAuthAvailable() const;
+    // The display name of the machine's kind of biometry, as the `biometricAuth` service gives it.
+    QString biometryType() const;
+
     // Puts `useBiometric` and `requirePasswordInterval` back to their defaults; nothing else, and
     // nothing is announced.
     void resetAll();

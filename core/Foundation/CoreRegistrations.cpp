@@ -1,8 +1,10 @@
 #include "core/Foundation/CoreRegistrations.h"
 
+#include "core/Account/BiometricAuth.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/AppTracker.h"
 #include "core/Foundation/DebuggingSupport.h"
+#include "core/Foundation/Mocks/MockBiometricAuth.h"
 #include "core/Foundation/Mocks/MockNetworkingClient.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Foundation/ServiceKeys.h"
@@ -10,6 +12,8 @@
 #include "core/Networking/NetworkMonitor.h"
 #include "core/Networking/NetworkingClient.h"
 #include "core/Networking/WebRequestPerformer.h"
+#include "platform/Biometrics/BiometricsFactory.h"
+#include "platform/Biometrics/memory/MemoryBiometrics.h"
 #include "platform/Keychain/KeychainFactory.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "platform/Session/SleepLockEventsFactory.h"
@@ -54,6 +58,28 @@ void registerKeychain(ServiceContainer& container)
             return std::make_shared<platform::MemoryKeychain>(KeychainServices::Tests.toString(), std::nullopt);
         })
         .preview([] { return platform::makeKeychain(KeychainServices::Preview.toString(), std::nullopt); });
+}
+
+// Each resolution is a new object on a new context, so two screens never share a check.
+void registerBiometricAuth(ServiceContainer& container)
+{
+    using platform::BiometricContext;
+    container
+        .define(ServiceKeys::biometricContext, ServiceScope::Unique, [] { return platform::makeBiometricContext(); })
+        // Unit tests never reach the machine's reader: they see a machine without one.
+        .test([]() -> std::shared_ptr<BiometricContext> {
+            return std::make_shared<platform::MemoryBiometrics>()->makeContext();
+        });
+    container
+        .define(ServiceKeys::biometricAuth, ServiceScope::Unique,
+            [&container]() -> std::shared_ptr<BiometricAuthProtocol> {
+                return std::make_shared<BiometricAuth>(
+                    [&container] { return container.resolve(ServiceKeys::biometricContext); });
+            })
+        // Previews pass every check without a prompt.
+        .preview([]() -> std::shared_ptr<BiometricAuthProtocol> {
+            return std::make_shared<MockBiometricAuth>(QStringLiteral("Mock Biometirc"));
+        });
 }
 
 void registerUserDefaults(ServiceContainer& container)
@@ -113,7 +139,7 @@ void registerCoreServices(ServiceContainer& container)
     // userStore: UserStore, singleton (preview: a store holding the preview users).
     registerKeychain(container);
     // vaultObjectCache: VaultObjectCache, singleton.
-    // biometricAuth: BiometricAuthProtocol, new each time (preview: MockBiometricAuth "Mock Biometirc").
+    registerBiometricAuth(container);
     registerUserDefaults(container);
     registerNetworkMonitor(container);
     // vaultSessionManager: VaultSessionManager given a User, new each time (test and preview: MockVaultSessionManager);

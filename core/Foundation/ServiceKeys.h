@@ -8,10 +8,12 @@ class AppSettings;
 class DebuggingSupport;
 class SleepMonitor;
 class AppTracking;
+class BiometricAuthProtocol;
 
 namespace platform {
 class Keychain;
 class SettingsStore;
+class BiometricContext;
 } // namespace platform
 
 class NetworkingClient;
@@ -33,6 +35,10 @@ inline constexpr ServiceKey<NetworkMonitoring> networkMonitor { u"networkMonitor
 // Sleep, wake, display and lock-screen events.
 inline constexpr ServiceKey<SleepMonitor> sleepMonitor { u"sleepMonitor" };
 inline constexpr ServiceKey<AppTracking> appTracker { u"appTracker" };
+// New at every resolution, each on a context of its own.
+inline constexpr ServiceKey<BiometricAuthProtocol> biometricAuth { u"biometricAuth" };
+// A new context on the machine's biometric reader at every resolution.
+inline constexpr ServiceKey<platform::BiometricContext> biometricContext { u"biometricContext" };
 
 } // namespace ServiceKeys
 

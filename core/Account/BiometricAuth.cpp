@@ -1,0 +1,98 @@
+#include "core/Account/BiometricAuth.h"
+
+#include "core/Foundation/QMLogger.h"
+#include "core/Foundation/ServiceContainer.h"
+#include "core/Foundation/ServiceKeys.h"
+
+namespace quillmar {
+
+BiometricAuth::BiometricAuth()
+    : BiometricAuth([] { return ServiceContainer::shared().resolve(ServiceKeys::biometricContext); })
+{
+}
+
+BiometricAuth::BiometricAuth(ContextFactory makeContext)
+    : m_makeContext(std::move(makeContext))
+    , m_context(m_makeContext())
+{
+}
+
+std::optional<platform::BiometricError> BiometricAuth::canEvaluateDeviceOwnerWithBiometrics()
+{
+    m_context = m_makeContext();
+    return m_context->canEvaluatePolicy();
+}
+
+void BiometricAuth::invalidate()
+{
+    m_context->invalidate();
+}
+
+QCoro::Task<bool> BiometricAuth::authenticate(QString title, std::optional<QString> cancelTitle)
+{
+    m_context = m_makeContext();
+    // The frame keeps the context alive while the owner answers, even if a later check replaces it
+    // or this object goes away.
+    const std::shared_ptr<platform::BiometricContext> context = m_context;
+    co_return co_await context->evaluatePolicy(std::move(title), std::move(cancelTitle));
+}
+
+QCoro::Task<bool> BiometricAuth::toggleBiometrics(bool enable)
+{
+    const QString reason
+        = (enable ? QStringLiteral("Enable") : QStringLiteral("Disable")) + u' ' + biometryTypeLabel() + u'.';
+    bool failed = false;
+    bool passed = false;
+    try {
+        passed = co_await authenticate(reason, std::nullopt);
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (failed) {
+        QMLogger::generic().error(u"Failed to authenticate. Can't toggled biometrics setting.");
+        co_return false;
+    }
+    co_return passed;
+}
+
+QString BiometricAuth::biometryTypeLabel() const
+{
+    return labelOfBiometryType(m_context->biometryType());
+}
+
+std::optional<QString> BiometricAuth::biometryTypeIcon() const
+{
+    return iconOfBiometryType(m_context->biometryType());
+}
+
+QString BiometricAuth::labelOfBiometryType(int rawType)
+{
+    switch (rawType) {
+    case platform::BiometryType::none:
+        return QStringLiteral("None");
+    case platform::BiometryType::fingerprint:
+        return QStringLiteral("Touch ID");
+    case platform::BiometryType::face:
+        return QStringLiteral("Face ID");
+    case platform::BiometryType::optic:
+        return QStringLiteral("Optic ID");
+    default:
+        return QStringLiteral("Unknonw");
+    }
+}
+
+std::optional<QString> BiometricAuth::iconOfBiometryType(int rawType)
+{
+    switch (rawType) {
+    case platform::BiometryType::fingerprint:
+        return QStringLiteral("touchid");
+    case platform::BiometryType::face:
+        return QStringLiteral("faceid");
+    case platform::BiometryType::optic:
+        return QStringLiteral("opticid");
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace quillmar
