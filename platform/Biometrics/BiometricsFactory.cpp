@@ -1,20 +1,24 @@
 #include "platform/Biometrics/BiometricsFactory.h"
 
+#include <QDBusConnection>
+
 #include "core/Foundation/QMLogger.h"
-#include "platform/Biometrics/memory/MemoryBiometrics.h"
+#include "platform/Biometrics/linux/FprintdBiometricContext.h"
 
 namespace quillmar::platform {
 
 std::shared_ptr<BiometricContext> makeBiometricContext()
 {
-    static const bool logged = [] {
-        QMLogger::generic().info(u"Biometrics backend: none (no reader)");
+    // fprintd is the reader service of Linux desktops; without it (or without a system bus) the
+    // context reports biometry as unavailable, as on a machine without a reader.
+    QDBusConnection bus = QDBusConnection::systemBus();
+    static const bool logged = [&bus] {
+        QMLogger::generic().info(u"Biometrics backend: fprintd, system bus %{public}s",
+            { bus.isConnected() ? QStringLiteral("connected") : QStringLiteral("unavailable") });
         return true;
     }();
     Q_UNUSED(logged);
-    // A reader that reports itself missing: every check fails as on a machine without biometry.
-    static const auto reader = std::make_shared<MemoryBiometrics>();
-    return reader->makeContext();
+    return std::make_shared<FprintdBiometricContext>(bus);
 }
 
 } // namespace quillmar::platform
