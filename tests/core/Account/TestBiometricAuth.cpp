@@ -154,6 +154,7 @@ private Q_SLOTS:
         m_reader->failNextEvaluation(BiometricErrorCode::userCancel);
         QCOMPARE(test::await(m_auth->toggleBiometrics(true)), false);
         QCOMPARE(test::logLines(QMLogger::generic().category()), QStringList { ToggleFailure });
+        QCOMPARE(LogStore::shared().entries(QDateTime()).constLast().level, LogLevel::Error);
 
         // A check that ends without a match is no failure: false, and nothing logged.
         LogStore::shared().clear();
