@@ -34,7 +34,9 @@ QCoro::Task<bool> BiometricAuth::authenticate(QString title, std::optional<QStri
     // The frame keeps the context alive while the owner answers, even if a later check replaces it
     // or this object goes away.
     const std::shared_ptr<platform::BiometricContext> context = m_context;
-    co_return co_await context->evaluatePolicy(std::move(title), std::move(cancelTitle));
+    // Built as a named value: g++ 12 destroys temporaries made inside a co_await expression twice.
+    auto evaluating = context->evaluatePolicy(std::move(title), std::move(cancelTitle));
+    co_return co_await std::move(evaluating);
 }
 
 QCoro::Task<bool> BiometricAuth::toggleBiometrics(bool enable)
@@ -44,7 +46,8 @@ QCoro::Task<bool> BiometricAuth::toggleBiometrics(bool enable)
     bool failed = false;
     bool passed = false;
     try {
-        passed = co_await authenticate(reason, std::nullopt);
+        auto checking = authenticate(reason, std::nullopt);
+        passed = co_await std::move(checking);
     } catch (const std::exception&) {
         failed = true;
     }

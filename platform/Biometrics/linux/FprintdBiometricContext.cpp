@@ -123,14 +123,17 @@ QCoro::Task<bool> FprintdBiometricContext::evaluatePolicy(QString reason, std::o
     }
     m_pending = true;
     int result = 0;
-    const QDBusMessage claim = co_await callDevice(Claim, QVariantList() << QString());
+    // Calls are built as named values: g++ 12 destroys temporaries made inside a co_await twice.
+    auto claiming = callDevice(Claim, QVariantList{QString()});
+    const QDBusMessage claim = co_await std::move(claiming);
     if (claim.type() != QDBusMessage::ReplyMessage) {
         result = static_cast<int>(claimFailure(claim));
     } else {
         m_claimed = true;
         listenForStatus(true);
         if (!m_invalidated) {
-            const QDBusMessage start = co_await callDevice(VerifyStart, QVariantList() << AnyFinger);
+            auto starting = callDevice(VerifyStart, QVariantList{AnyFinger});
+            const QDBusMessage start = co_await std::move(starting);
             if (start.type() != QDBusMessage::ReplyMessage) {
                 result = static_cast<int>(start.errorName() == NoEnrolledPrints
                         ? BiometricErrorCode::biometryNotEnrolled
@@ -147,7 +150,8 @@ QCoro::Task<bool> FprintdBiometricContext::evaluatePolicy(QString reason, std::o
         }
     }
     m_pending = false;
-    co_await stopAndRelease();
+    auto releasing = stopAndRelease();
+    co_await std::move(releasing);
     if (result == Matched) {
         co_return true;
     }
@@ -161,11 +165,13 @@ QCoro::Task<> FprintdBiometricContext::stopAndRelease()
     // reader when this process leaves the bus.
     if (m_verifying) {
         m_verifying = false;
-        co_await callDevice(VerifyStop, QVariantList());
+        auto stopping = callDevice(VerifyStop, QVariantList());
+        co_await std::move(stopping);
     }
     if (m_claimed) {
         m_claimed = false;
-        co_await callDevice(Release, QVariantList());
+        auto releasing = callDevice(Release, QVariantList());
+        co_await std::move(releasing);
     }
 }
 
