@@ -101,7 +101,7 @@ private Q_SLOTS:
                                                               {"loginId", SessionText}, {"token", SessionText},
                                                               {"message", "ok"}, {"pendingChallenges", QJsonArray()}}));
         const auto lock = *LockId::fromString(SessionText.toUpper());
-        const auto serial = *SerialNumber::fromText(QStringLiteral("A1:B2:C3:D4:E5:F6"));
+        const auto serial = *SerialNumber::fromString(QStringLiteral("A1:B2:C3:D4:E5:F6"));
         const std::map<QString, std::function<void()>> run{
             {"login", [&] { await(m_client->performLogin(email, "pw")); }},
             {"register", [&] { await(m_client->performRegisterUser(email, "Ann Lee", "pw")); }},

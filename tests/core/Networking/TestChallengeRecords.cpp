@@ -22,7 +22,7 @@ const QString FipsCipher = QStringLiteral("69C4E0D86A7B0430D8CDB78070B4C55A");
 
 SerialNumber serial()
 {
-    return *SerialNumber::fromText(QStringLiteral("a1:B2:c3:D4:e5:F6"));
+    return *SerialNumber::fromString(QStringLiteral("a1:B2:c3:D4:e5:F6"));
 }
 
 } // namespace

@@ -31,7 +31,7 @@ class TestVaultRequests : public QObject {
 private Q_SLOTS:
     void vaultKeyRequestNamesEitherALoginOrALock()
     {
-        const SerialNumber serial = *SerialNumber::fromText(QStringLiteral("A1:B2:C3:D4:E5:F6"));
+        const SerialNumber serial = *SerialNumber::fromString(QStringLiteral("A1:B2:C3:D4:E5:F6"));
         const QJsonObject forLock = GetVaultKeyRequest{id<UserId>(), serial, std::nullopt, id<LockId>()}.toJson();
         QCOMPARE(sortedKeys(forLock), (QStringList{"keyId", "lockId", "userId"}));
         QCOMPARE(forLock.value("lockId").toString(), LowerId);

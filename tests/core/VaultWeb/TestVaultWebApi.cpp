@@ -208,7 +208,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, body);
         const auto user = idOf<UserId>(UserText);
         const auto session = idOf<VaultSessionId>(SessionText);
-        const auto serial = *SerialNumber::fromText(QStringLiteral("A1:B2:C3:D4:E5:F6"));
+        const auto serial = *SerialNumber::fromString(QStringLiteral("A1:B2:C3:D4:E5:F6"));
         const auto itemId = idOf<VaultObjectId>(ItemText);
         const SharePackage package = sharePackage();
         m_service->on("POST", path,
