@@ -1,0 +1,178 @@
+#include "core/KeyDevices/ManufacturerData.h"
+
+#include <QtEndian>
+
+#include "core/Crypto/SecureRandom.h"
+
+namespace quillmar {
+
+namespace {
+
+constexpr qsizetype AdvertisementLength = 23;
+constexpr qsizetype BlockOffset = 3;
+constexpr qsizetype BlockLength = 16;
+constexpr qsizetype UidOffset = 19;
+constexpr qsizetype FirmwareOffset = 21;
+constexpr qsizetype BatteryOffset = 6;
+constexpr qsizetype SerialOffset = 10;
+constexpr qsizetype DateLength = 6;
+constexpr int FirstYear = 2000;
+
+QString fourHexDigits(quint16 value)
+{
+    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+std::optional<KeyMode> keyModeFromRawValue(quint8 rawValue)
+{
+    switch (static_cast<KeyMode>(rawValue)) {
+    case KeyMode::unknown:
+    case KeyMode::unlocking:
+    case KeyMode::unpaired:
+    case KeyMode::firstTimePair:
+    case KeyMode::additionalPair:
+        return static_cast<KeyMode>(rawValue);
+    }
+    return std::nullopt;
+}
+
+QString description(KeyMode mode)
+{
+    switch (mode) {
+    case KeyMode::unlocking:
+        return QStringLiteral("Unlocking");
+    case KeyMode::unpaired:
+        return QStringLiteral("Unpaired");
+    case KeyMode::firstTimePair:
+        return QStringLiteral("First Time Pair");
+    case KeyMode::additionalPair:
+        return QStringLiteral("Additional Pair");
+    case KeyMode::unknown:
+        break;
+    }
+    return QStringLiteral("Unknown ") + QString::number(static_cast<quint8>(mode));
+}
+
+BatteryStatus BatteryStatus::fromRawValue(quint8 rawValue)
+{
+    if (rawValue >= 128 && rawValue <= 228) {
+        return {quint8(rawValue - 128), true};
+    }
+    if (rawValue <= 100) {
+        return {rawValue, false};
+    }
+    return {0, false};
+}
+
+QString BatteryStatus::description() const
+{
+    return QString::number(batteryLevel) + u'%' + (isCharging ? QStringLiteral(" Charging") : QString());
+}
+
+std::optional<ManufacturerData> ManufacturerData::fromData(QByteArrayView data)
+{
+    if (data.size() != AdvertisementLength) {
+        return std::nullopt;
+    }
+    const quint16 companyId = qFromBigEndian<quint16>(data.data());
+    if (companyId != 0x0174 && companyId != 0x7401) {
+        return std::nullopt;
+    }
+    return ManufacturerData{companyId, keyModeFromRawValue(quint8(data[2])).value_or(KeyMode::unknown),
+        EncryptedBlock(data.sliced(BlockOffset, BlockLength).toByteArray()),
+        FobUid(qFromBigEndian<quint16>(data.data() + UidOffset)),
+        FirmwareVersion(qFromLittleEndian<quint16>(data.data() + FirmwareOffset))};
+}
+
+std::optional<DecryptedManufacturerData> ManufacturerData::decrypt(const EncryptionKey& encryptionKey) const
+{
+    return DecryptedManufacturerData::fromManufacturerData(*this, encryptionKey);
+}
+
+QString ManufacturerData::displayUID() const
+{
+    return fourHexDigits(uid.rawValue());
+}
+
+QString ManufacturerData::description() const
+{
+    return QStringLiteral("CompanyId: ") + fourHexDigits(companyId) + QStringLiteral(",Mode: ") + quillmar::description(mode)
+        + QStringLiteral(", UID: ") + displayUID() + QStringLiteral(", Firmware: ")
+        + QString::number(firmwareVersion.rawValue()) + QStringLiteral(", Data ")
+        + QString::fromLatin1(encryptedData.rawValue().toHex()).toUpper();
+}
+
+ManufacturerData ManufacturerData::testFobData()
+{
+    return {0x7401, KeyMode::firstTimePair, EncryptedBlock(QByteArray()), FobUid(978), FirmwareVersion(731)};
+}
+
+ManufacturerData ManufacturerData::testAndroidData()
+{
+    return {0x7401, KeyMode::firstTimePair, EncryptedBlock(QByteArray()), FobUid(1234), FirmwareVersion(100)};
+}
+
+std::optional<DecryptedManufacturerData> DecryptedManufacturerData::fromManufacturerData(
+    const ManufacturerData& manufacturerData, const EncryptionKey& encryptionKey)
+{
+    const QByteArray plaintext
+        = encryptionKey.decrypt(manufacturerData.encryptedData, EncryptionKey::Padding::None).value_or(QByteArray());
+    if (plaintext.size() < SerialOffset) {
+        return std::nullopt;
+    }
+    const std::optional<QDateTime> timestamp = dateFromManufacturerData(plaintext);
+    const std::optional<SerialNumber> serialNumber = SerialNumber::fromData(plaintext.sliced(SerialOffset));
+    if (!timestamp || !serialNumber) {
+        return std::nullopt;
+    }
+    return DecryptedManufacturerData{manufacturerData.uid, manufacturerData.mode, manufacturerData.firmwareVersion,
+        BatteryStatus::fromRawValue(quint8(plaintext[BatteryOffset])), *serialNumber, *timestamp};
+}
+
+QString DecryptedManufacturerData::displayUID() const
+{
+    return fourHexDigits(uid.rawValue());
+}
+
+DecryptedManufacturerData DecryptedManufacturerData::testData()
+{
+    const QByteArray random = SecureRandom::randomBytes(10);
+    return {FobUid(qFromBigEndian<quint16>(random.constData())), KeyMode::unlocking, FirmwareVersion(731),
+        BatteryStatus{quint8(quint8(random[2]) % 101), (random[3] & 1) != 0}, *SerialNumber::fromData(random.sliced(4, 6)),
+        QDateTime::currentDateTime()};
+}
+
+std::optional<QDateTime> dateFromManufacturerData(QByteArrayView bytes)
+{
+    if (bytes.size() < DateLength) {
+        return std::nullopt;
+    }
+    const auto byte = [&bytes](qsizetype index) { return int(quint8(bytes[index])); };
+    const QDate date(FirstYear + byte(2), byte(1), byte(0));
+    const QTime time(byte(3), byte(4), byte(5));
+    const QDateTime dateTime(date, time, Qt::LocalTime);
+    if (!dateTime.isValid()) {
+        return std::nullopt;
+    }
+    return dateTime;
+}
+
+bool writeDateToManufacturerData(const QDateTime& date, QByteArray& data)
+{
+    const QDateTime local = date.toLocalTime();
+    const int yearByte = local.date().year() - FirstYear;
+    if (!local.isValid() || yearByte < 0 || yearByte > 255 || data.size() < DateLength) {
+        return false;
+    }
+    data[0] = char(local.date().day());
+    data[1] = char(local.date().month());
+    data[2] = char(yearByte);
+    data[3] = char(local.time().hour());
+    data[4] = char(local.time().minute());
+    data[5] = char(local.time().second());
+    return true;
+}
+
+} // namespace quillmar

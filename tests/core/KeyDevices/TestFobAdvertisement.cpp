@@ -1,0 +1,135 @@
+#include <QtTest>
+
+#include "core/Foundation/LogStore.h"
+#include "core/KeyDevices/DTU.h"
+#include "core/KeyDevices/ManufacturerData.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/ManualClock.h"
+
+using namespace quillmar;
+using namespace std::chrono_literals;
+using quillmar::test::logLines;
+
+namespace {
+
+const EncryptionKey FobKey(AESKey(QByteArray::fromHex("000102030405060708090a0b0c0d0e0f")));
+const EncryptionKey OtherKey(AESKey(QByteArray::fromHex("f0e0d0c0b0a090807060504030201000")));
+
+// A fob's block: its clock (31 Dec 2024 23:59:59), a battery byte and its serial 0A:1B:2C:3D:4E:5F.
+QByteArray plainBlock(quint8 battery = 0xE4)
+{
+    QByteArray block = QByteArray::fromHex("1f0c18173b3b00000000" "0a1b2c3d4e5f");
+    block[6] = char(battery);
+    return block;
+}
+
+QByteArray advertisement(const QByteArray& companyId = QByteArray::fromHex("7401"), quint8 mode = 10)
+{
+    const QByteArray block = FobKey.encrypt(plainBlock(), EncryptionKey::Padding::None)->rawValue();
+    return companyId + char(mode) + block + QByteArray::fromHex("03d2") + QByteArray::fromHex("db02");
+}
+
+} // namespace
+
+class TestFobAdvertisement : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { LogStore::shared().clear(); }
+
+    void batteryBytes_data()
+    {
+        QTest::addColumn<int>("raw");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("charging");
+        QTest::newRow("full on the charger") << 228 << 100 << true;
+        QTest::newRow("empty on the charger") << 128 << 0 << true;
+        QTest::newRow("above charging range") << 229 << 0 << false;
+        QTest::newRow("top byte") << 255 << 0 << false;
+        QTest::newRow("half") << 55 << 55 << false;
+        QTest::newRow("above a full level") << 101 << 0 << false;
+        QTest::newRow("below charging range") << 127 << 0 << false;
+    }
+    void batteryBytes()
+    {
+        QFETCH(int, raw);
+        QFETCH(int, level);
+        QFETCH(bool, charging);
+        const BatteryStatus status = BatteryStatus::fromRawValue(quint8(raw));
+        QCOMPARE(int(status.batteryLevel), level);
+        QCOMPARE(status.isCharging, charging);
+        QCOMPARE(BatteryStatus({55, true}).description(), QStringLiteral("55% Charging"));
+    }
+
+    void advertisementsParse_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("companyId");
+        QTest::newRow("standard byte order") << advertisement() << 0x7401;
+        QTest::newRow("other byte order") << advertisement(QByteArray::fromHex("0174")) << 0x0174;
+        QTest::newRow("foreign company") << advertisement(QByteArray::fromHex("7402")) << -1;
+        QTest::newRow("22 bytes") << advertisement().chopped(1) << -1;
+        QTest::newRow("24 bytes") << advertisement() + 'x' << -1;
+    }
+    void advertisementsParse()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(int, companyId);
+        const std::optional<ManufacturerData> parsed = ManufacturerData::fromData(data);
+        QCOMPARE(parsed.has_value(), companyId >= 0);
+        if (parsed) {
+            QCOMPARE(int(parsed->companyId), companyId);
+            QCOMPARE(parsed->uid.rawValue(), quint16(978));
+            QCOMPARE(parsed->displayUID(), QStringLiteral("03D2"));
+            QCOMPARE(parsed->firmwareVersion.rawValue(), quint16(731));
+            QCOMPARE(parsed->mode, KeyMode::unlocking);
+        }
+    }
+
+    void blocksOpenWithTheFobsKey()
+    {
+        const ManufacturerData parsed = *ManufacturerData::fromData(advertisement());
+        QVERIFY(parsed.description().startsWith("CompanyId: 7401,Mode: Unlocking, UID: 03D2, Firmware: 731, Data "));
+        const DecryptedManufacturerData opened = *parsed.decrypt(FobKey);
+        QCOMPARE(opened.serialNumber.text(), QStringLiteral("0A:1B:2C:3D:4E:5F"));
+        QCOMPARE(opened.batteryStatus, (BatteryStatus{100, true}));
+        QCOMPARE(opened.timestamp, QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59), Qt::LocalTime));
+        QCOMPARE(opened.displayUID(), QStringLiteral("03D2"));
+        // Another key reads the block as noise; only the serial comparison tells.
+        const std::optional<DecryptedManufacturerData> misread = parsed.decrypt(OtherKey);
+        QVERIFY(!misread || !(misread->serialNumber == opened.serialNumber));
+
+        QCOMPARE(ManufacturerData::fromData(advertisement(QByteArray::fromHex("7401"), 12))->mode, KeyMode::unknown);
+        QVERIFY(!ManufacturerData::testFobData().decrypt(FobKey));
+    }
+
+    void dateTimeUpdateMeasuresTheClockOffset()
+    {
+        test::ManualClock ours(QDateTime(QDate(2024, 1, 1), QTime(0, 0, 30), Qt::LocalTime));
+        test::ManualClock fobs(QDateTime(QDate(2024, 1, 1), QTime(0, 0, 0), Qt::LocalTime));
+        const DTU challenge = *DTU::challenge(FobKey);
+        QCOMPARE(challenge.encryptedData().size(), 16);
+        QCOMPARE(challenge.randomData().size(), 8);
+        const DTU answer = *DTU::answer(challenge.encryptedData(), FobKey, fobs);
+        QCOMPARE(challenge.verify(answer.dtuData(), FobKey, ours), std::optional<double>(30.0));
+        QCOMPARE(answer.randomData(), challenge.encryptedData().sliced(6, 8));
+
+        const DTU other = *DTU::challenge(FobKey);
+        QVERIFY(!other.verify(answer.dtuData(), FobKey, ours));
+        QCOMPARE(logLines(u"Pairing Central").filter("does not match"),
+            QStringList{"Encryption Data does not match!"});
+        QVERIFY(!challenge.verify(EncryptedBlock(answer.encryptedData() + answer.encryptedData()), FobKey, ours));
+        QVERIFY(!DTU::answer(challenge.encryptedData().chopped(1), FobKey, fobs));
+    }
+
+    void datesOutsideTheByteRangeAreNotWritten()
+    {
+        QByteArray bytes(6, '\0');
+        QVERIFY(!writeDateToManufacturerData(QDateTime(QDate(1999, 12, 31), QTime(23, 0), Qt::LocalTime), bytes));
+        QCOMPARE(bytes, QByteArray(6, '\0'));
+        QVERIFY(!dateFromManufacturerData(QByteArray::fromHex("010d18000000")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFobAdvertisement)
+#include "TestFobAdvertisement.moc"
