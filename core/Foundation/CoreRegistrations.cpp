@@ -21,6 +21,8 @@
 #include "platform/Settings/SettingsStoreFactory.h"
 #include "platform/Settings/SettingsSuites.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
+#include "platform/Widgets/WidgetCenter.h"
+#include "platform/Widgets/memory/RecordingWidgetCenter.h"
 
 namespace quillmar {
 
@@ -122,6 +124,15 @@ void registerSleepMonitor(ServiceContainer& container)
         .test([] { return std::make_shared<SleepMonitor>(std::make_shared<platform::ManualSleepLockEvents>()); });
 }
 
+void registerWidgetCenter(ServiceContainer& container)
+{
+    using platform::WidgetCenter;
+    container
+        .define(ServiceKeys::widgetCenter, ServiceScope::Singleton,
+            []() -> std::shared_ptr<WidgetCenter> { return std::make_shared<platform::NoWidgetCenter>(); })
+        .test([]() -> std::shared_ptr<WidgetCenter> { return std::make_shared<platform::RecordingWidgetCenter>(); });
+}
+
 // The same tracker in every context; on Linux its analytics sink drops the events.
 void registerAppTracker(ServiceContainer& container)
 {
@@ -150,6 +161,7 @@ void registerCoreServices(ServiceContainer& container)
     // faviconLoader: FaviconLoader, singleton.
     registerSettings(container);
     registerSleepMonitor(container);
+    registerWidgetCenter(container);
 }
 
 } // namespace quillmar

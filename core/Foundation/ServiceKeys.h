@@ -14,6 +14,7 @@ namespace platform {
 class Keychain;
 class SettingsStore;
 class BiometricContext;
+class WidgetCenter;
 } // namespace platform
 
 class NetworkingClient;
@@ -39,6 +40,8 @@ inline constexpr ServiceKey<AppTracking> appTracker { u"appTracker" };
 inline constexpr ServiceKey<BiometricAuthProtocol> biometricAuth { u"biometricAuth" };
 // A new context on the machine's biometric reader at every resolution.
 inline constexpr ServiceKey<platform::BiometricContext> biometricContext { u"biometricContext" };
+// The desktop's widgets that read the application-group flags.
+inline constexpr ServiceKey<platform::WidgetCenter> widgetCenter { u"widgetCenter" };
 
 } // namespace ServiceKeys
 
