@@ -1,6 +1,6 @@
 #include "core/Account/ConfirmPasswordState.h"
 
-#include "core/Foundation/Error.h"
+#include "core/Foundation/CustomErrorTitleConvertible.h"
 #include "core/Foundation/ServiceKeys.h"
 #include "core/Networking/LoginError.h"
 #include "core/Networking/NetworkingClient.h"
@@ -10,18 +10,7 @@ namespace quillmar {
 QString ConfirmPasswordState::errorMessage() const
 {
     const auto* failed = std::get_if<Error>(&m_case);
-    if (!failed || !failed->error) {
-        return {};
-    }
-    try {
-        std::rethrow_exception(failed->error);
-    } catch (const quillmar::Error& error) {
-        return error.userMessage();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return {};
-    }
+    return failed ? quillmar::errorMessage(failed->error) : QString();
 }
 
 QCoro::Task<ConfirmPasswordState> ConfirmPasswordState::confirmPassword(

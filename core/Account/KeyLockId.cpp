@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "core/Crypto/Bytes.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Foundation/JsonCoding.h"
 
@@ -12,8 +13,7 @@ std::optional<KeyLockId> KeyLockId::fromData(QByteArrayView bytes)
     if (bytes.size() != 6) {
         return std::nullopt;
     }
-    const auto hex = [](QByteArrayView part) { return QString::fromLatin1(part.toByteArray().toHex()).toUpper(); };
-    return KeyLockId{hex(bytes.first(4)), hex(bytes.sliced(4))};
+    return KeyLockId{Bytes::toHexString(bytes.first(4)).toUpper(), Bytes::toHexString(bytes.sliced(4)).toUpper()};
 }
 
 KeyLockId KeyLockId::fromJsonValue(const QJsonValue& value)

@@ -102,7 +102,8 @@ public:
         }
         auto load = std::make_shared<detail::SharedLoad<Value>>();
         *m_state = InProgress{load};
-        run(std::move(operation), load);
+        // The load frees itself when it ends; nothing awaits it but the shared load.
+        runDetached(std::move(operation), load);
         return startAndWait(m_state, load);
     }
 
@@ -125,12 +126,6 @@ private:
         } catch (...) {
             load->fail(std::current_exception());
         }
-    }
-
-    static void run(Operation operation, std::shared_ptr<detail::SharedLoad<Value>> load)
-    {
-        // The task frees itself when it ends; nothing awaits it but the shared load.
-        runDetached(std::move(operation), std::move(load));
     }
 
     // The starter writes the outcome over whatever the state is when its load ends.

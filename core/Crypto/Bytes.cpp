@@ -1,5 +1,7 @@
 #include "core/Crypto/Bytes.h"
 
+#include <openssl/crypto.h>
+
 namespace quillmar::Bytes {
 
 namespace {
@@ -80,6 +82,11 @@ QByteArray fromHex(QStringView hex)
 QString toHexString(QByteArrayView bytes)
 {
     return QString::fromLatin1(bytes.toByteArray().toHex());
+}
+
+bool constantTimeEquals(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), size_t(a.size())) == 0;
 }
 
 QString hexadecimalString(QByteArrayView bytes, qsizetype groupLength, QStringView separator)

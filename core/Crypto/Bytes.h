@@ -30,6 +30,10 @@ QByteArray fromHex(QStringView hex);
 // Lower-case hex, two digits per byte, no separators or prefix.
 QString toHexString(QByteArrayView bytes);
 
+// Equal bytes, compared in a time that depends only on the lengths, so that a mismatch tells an
+// observer nothing of where it lies. For secrets and challenges.
+bool constantTimeEquals(QByteArrayView a, QByteArrayView b);
+
 // Upper-case hex cut into groups of `groupLength` digits from the start (the last may be shorter),
 // joined with `separator`: the form in which people read and copy bytes.
 QString hexadecimalString(QByteArrayView bytes, qsizetype groupLength, QStringView separator);

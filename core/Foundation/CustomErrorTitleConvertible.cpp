@@ -24,4 +24,18 @@ QString errorTitle(const std::exception_ptr& error)
     }
 }
 
+QString errorMessage(const std::exception_ptr& error)
+{
+    if (!error) {
+        return {};
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return {};
+    }
+}
+
 } // namespace quillmar

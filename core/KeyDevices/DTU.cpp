@@ -1,5 +1,6 @@
 #include "core/KeyDevices/DTU.h"
 
+#include "core/Crypto/Bytes.h"
 #include "core/Crypto/SecureRandom.h"
 #include "core/Foundation/QMLogger.h"
 
@@ -10,21 +11,7 @@ namespace {
 constexpr qsizetype BlockLength = 16;
 constexpr qsizetype RandomOffset = 6;
 constexpr qsizetype RandomLength = 8;
-
 constexpr auto NoPadding = EncryptionKey::Padding::None;
-
-// Compares without an early exit, so the time taken says nothing of where the bytes differ.
-bool sameBytes(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    }
-    return difference == 0;
-}
 
 } // namespace
 
@@ -62,7 +49,7 @@ std::optional<double> DTU::verify(const EncryptedBlock& answer, const Encryption
     if (!plaintext || plaintext->size() != BlockLength) {
         return std::nullopt;
     }
-    if (!sameBytes(plaintext->sliced(RandomOffset, RandomLength), m_randomData)) {
+    if (!Bytes::constantTimeEquals(plaintext->sliced(RandomOffset, RandomLength), m_randomData)) {
         QMLogger::pairingCentral().error(u"Encryption Data does not match!");
         return std::nullopt;
     }

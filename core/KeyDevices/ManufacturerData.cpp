@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include "core/Crypto/Bytes.h"
 #include "core/Crypto/SecureRandom.h"
 
 namespace quillmar {
@@ -24,52 +25,6 @@ QString fourHexDigits(quint16 value)
 }
 
 } // namespace
-
-std::optional<KeyMode> keyModeFromRawValue(quint8 rawValue)
-{
-    switch (static_cast<KeyMode>(rawValue)) {
-    case KeyMode::unknown:
-    case KeyMode::unlocking:
-    case KeyMode::unpaired:
-    case KeyMode::firstTimePair:
-    case KeyMode::additionalPair:
-        return static_cast<KeyMode>(rawValue);
-    }
-    return std::nullopt;
-}
-
-QString description(KeyMode mode)
-{
-    switch (mode) {
-    case KeyMode::unlocking:
-        return QStringLiteral("Unlocking");
-    case KeyMode::unpaired:
-        return QStringLiteral("Unpaired");
-    case KeyMode::firstTimePair:
-        return QStringLiteral("First Time Pair");
-    case KeyMode::additionalPair:
-        return QStringLiteral("Additional Pair");
-    case KeyMode::unknown:
-        break;
-    }
-    return QStringLiteral("Unknown ") + QString::number(static_cast<quint8>(mode));
-}
-
-BatteryStatus BatteryStatus::fromRawValue(quint8 rawValue)
-{
-    if (rawValue >= 128 && rawValue <= 228) {
-        return {quint8(rawValue - 128), true};
-    }
-    if (rawValue <= 100) {
-        return {rawValue, false};
-    }
-    return {0, false};
-}
-
-QString BatteryStatus::description() const
-{
-    return QString::number(batteryLevel) + u'%' + (isCharging ? QStringLiteral(" Charging") : QString());
-}
 
 std::optional<ManufacturerData> ManufacturerData::fromData(QByteArrayView data)
 {
@@ -101,7 +56,7 @@ QString ManufacturerData::description() const
     return QStringLiteral("CompanyId: ") + fourHexDigits(companyId) + QStringLiteral(",Mode: ") + quillmar::description(mode)
         + QStringLiteral(", UID: ") + displayUID() + QStringLiteral(", Firmware: ")
         + QString::number(firmwareVersion.rawValue()) + QStringLiteral(", Data ")
-        + QString::fromLatin1(encryptedData.rawValue().toHex()).toUpper();
+        + Bytes::toHexString(encryptedData.rawValue()).toUpper();
 }
 
 ManufacturerData ManufacturerData::testFobData()

@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+#include "core/Crypto/Bytes.h"
 #include "core/Crypto/SecureRandom.h"
 #include "core/Networking/ChallengeCipher.h"
 
@@ -24,14 +25,7 @@ AuthRequest::AuthRequest(QString requestID, QString websiteUrl, AuthResponseStat
 
 bool AuthRequest::matchesChallenge(const QString& challenge) const
 {
-    if (challenge.size() != m_challengeValue.size()) {
-        return false;
-    }
-    char16_t difference = 0;
-    for (qsizetype i = 0; i < challenge.size(); ++i) {
-        difference |= challenge[i].unicode() ^ m_challengeValue[i].unicode();
-    }
-    return difference == 0;
+    return Bytes::constantTimeEquals(challenge.toUtf8(), m_challengeValue.toUtf8());
 }
 
 AuthRequest AuthRequestService::generateRequest(const AuthRequestParam& params)

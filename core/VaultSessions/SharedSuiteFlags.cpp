@@ -8,16 +8,11 @@ namespace quillmar {
 
 namespace {
 
-const QString AllKeyDisabledKey = QStringLiteral("isAllKeyDisabled");
-const QString BTEnabledKey = QStringLiteral("isBTEnabled");
-const QString SafeRegionKey = QStringLiteral("isInSafeRegion");
+// A missing flag, or one stored as anything but a Boolean, reads as false.
+constexpr platform::SettingKey<bool> AllKeyDisabled{u"isAllKeyDisabled", false};
+constexpr platform::SettingKey<bool> BTEnabled{u"isBTEnabled", false};
+constexpr platform::SettingKey<bool> InSafeRegion{u"isInSafeRegion", false};
 const QString WidgetKind = QStringLiteral("QuillmarWidget");
-
-bool storedBool(const platform::SettingsStore& suite, const QString& key)
-{
-    const QVariant value = suite.rawValue(key);
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
 
 } // namespace
 
@@ -36,30 +31,30 @@ SharedSuiteFlags SharedSuiteFlags::shared()
 
 bool SharedSuiteFlags::isAllKeyDisabled() const
 {
-    return storedBool(*m_suite, AllKeyDisabledKey);
+    return m_suite->value(AllKeyDisabled);
 }
 
 void SharedSuiteFlags::setAllKeyDisabled(bool disabled)
 {
-    setFlag(AllKeyDisabledKey, disabled);
+    setFlag(AllKeyDisabled, disabled);
 }
 
 bool SharedSuiteFlags::isBTEnabled() const
 {
-    return storedBool(*m_suite, BTEnabledKey);
+    return m_suite->value(BTEnabled);
 }
 
 void SharedSuiteFlags::setBTEnabled(bool enabled)
 {
-    setFlag(BTEnabledKey, enabled);
+    setFlag(BTEnabled, enabled);
 }
 
 GeofenceStatus SharedSuiteFlags::isInSafeRegion() const
 {
-    if (!m_suite->contains(SafeRegionKey)) {
+    if (!m_suite->contains(InSafeRegion.name.toString())) {
         return GeofenceStatus::NotSet;
     }
-    return storedBool(*m_suite, SafeRegionKey) ? GeofenceStatus::Inside : GeofenceStatus::Outside;
+    return m_suite->value(InSafeRegion) ? GeofenceStatus::Inside : GeofenceStatus::Outside;
 }
 
 void SharedSuiteFlags::setInSafeRegion(GeofenceStatus status)
@@ -68,19 +63,19 @@ void SharedSuiteFlags::setInSafeRegion(GeofenceStatus status)
         return;
     }
     if (status == GeofenceStatus::NotSet) {
-        m_suite->removeValue(SafeRegionKey);
+        m_suite->removeValue(InSafeRegion.name.toString());
     } else {
-        m_suite->setRawValue(SafeRegionKey, status == GeofenceStatus::Inside);
+        m_suite->setValue(InSafeRegion, status == GeofenceStatus::Inside);
     }
     reloadWidgets();
 }
 
-void SharedSuiteFlags::setFlag(const QString& key, bool value)
+void SharedSuiteFlags::setFlag(const platform::SettingKey<bool>& key, bool value)
 {
-    if (storedBool(*m_suite, key) == value) {
+    if (m_suite->value(key) == value) {
         return;
     }
-    m_suite->setRawValue(key, value);
+    m_suite->setValue(key, value);
     reloadWidgets();
 }
 

@@ -9,6 +9,8 @@ namespace quillmar {
 namespace platform {
 class SettingsStore;
 class WidgetCenter;
+template <typename T>
+struct SettingKey;
 } // namespace platform
 
 // Three flags that other processes of the product read from the application-group suite: whether
@@ -31,7 +33,7 @@ public:
     void setInSafeRegion(GeofenceStatus status);
 
 private:
-    void setFlag(const QString& key, bool value);
+    void setFlag(const platform::SettingKey<bool>& key, bool value);
     void reloadWidgets();
 
     std::shared_ptr<platform::SettingsStore> m_suite;
