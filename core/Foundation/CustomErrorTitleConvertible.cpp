@@ -4,6 +4,26 @@
 
 namespace quillmar {
 
+namespace {
+
+// What `read` makes of the held exception; empty for no error or one that is no std::exception.
+template <typename Read>
+QString readException(const std::exception_ptr& error, Read read)
+{
+    if (!error) {
+        return {};
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return read(e);
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
 QString errorTitle(const std::exception& error)
 {
     const auto* ours = dynamic_cast<const Error*>(&error);
@@ -12,30 +32,12 @@ QString errorTitle(const std::exception& error)
 
 QString errorTitle(const std::exception_ptr& error)
 {
-    if (!error) {
-        return {};
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return errorTitle(e);
-    } catch (...) {
-        return {};
-    }
+    return readException(error, [](const std::exception& e) { return errorTitle(e); });
 }
 
 QString errorMessage(const std::exception_ptr& error)
 {
-    if (!error) {
-        return {};
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return {};
-    }
+    return readException(error, [](const std::exception& e) { return QString::fromUtf8(e.what()); });
 }
 
 } // namespace quillmar
