@@ -21,12 +21,13 @@ Stats::Stats(double duration, const QStringList& types, double initialValue, Clo
     // Samples every tenth of the window, from one window ago up to now, so a chart starts full.
     const double step = duration / 10.0 * MillisecondsPerSecond;
     const QDateTime start = m_clock.now().addMSecs(qint64(std::llround(-duration * MillisecondsPerSecond)));
-    double offset = 0;
-    for (QDateTime date = start; date < m_clock.now(); offset += step, date = start.addMSecs(qint64(std::llround(offset)))) {
-        if (types.isEmpty()) {
-            m_values.append(Statistic(date, initialValue));
+    const QStringList series = types.isEmpty() ? QStringList{QString()} : types;
+    for (int k = 0;; ++k) {
+        const QDateTime date = start.addMSecs(qint64(std::llround(k * step)));
+        if (!(date < m_clock.now())) {
+            break;
         }
-        for (const QString& type : types) {
+        for (const QString& type : series) {
             m_values.append(Statistic(date, initialValue, type));
         }
     }
