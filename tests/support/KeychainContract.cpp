@@ -1,6 +1,6 @@
 #include "tests/support/KeychainContract.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace quillmar::test {
 

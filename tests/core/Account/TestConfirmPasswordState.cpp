@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Account/ConfirmPasswordState.h"
 #include "core/Networking/LoginError.h"

@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Crypto/Bytes.h"
 #include "core/Crypto/Checksum.h"

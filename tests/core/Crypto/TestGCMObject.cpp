@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Crypto/AesCipher.h"
 #include "core/Crypto/AesCipherError.h"

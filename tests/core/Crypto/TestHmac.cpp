@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Crypto/Digest.h"
 #include "core/Crypto/Hmac.h"

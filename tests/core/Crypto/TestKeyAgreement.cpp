@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Crypto/CryptoError.h"
 #include "core/Crypto/EcdhP256.h"

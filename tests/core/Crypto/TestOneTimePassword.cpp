@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Crypto/OTPAuth.h"
 #include "core/Crypto/OTPError.h"

@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Crypto/AesCipherError.h"
 #include "core/Crypto/RsaError.h"

@@ -1,6 +1,6 @@
-#include <QtTest>
-
 #include <QSignalSpy>
+#include <QTest>
+
 #include <QThread>
 
 #include "core/Foundation/AppSettings.h"

@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Foundation/AppTracker.h"
 #include "platform/UsageAnalytics/memory/MemoryUsageAnalytics.h"

@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "BuildConfig.h"
 #include "core/Foundation/BuildInfo.h"

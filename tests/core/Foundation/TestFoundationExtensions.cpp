@@ -1,4 +1,5 @@
-#include <QtTest>
+#include <QTest>
+#include <QUrlQuery>
 
 #include "core/Foundation/Cached.h"
 #include "core/Foundation/DateExtensions.h"

@@ -1,6 +1,6 @@
 #include <functional>
 
-#include <QtTest>
+#include <QTest>
 
 #include "core/Foundation/KeychainStorage.h"
 #include "core/Foundation/LogStore.h"

@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Foundation/CustomErrorTitleConvertible.h"
 #include "core/Foundation/LoadingState.h"

@@ -1,6 +1,7 @@
-#include <QtTest>
-
 #include <QSignalSpy>
+#include <QTest>
+#include <QStandardPaths>
+
 #include <QTemporaryDir>
 #include <QThreadPool>
 

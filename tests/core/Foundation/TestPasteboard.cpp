@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Foundation/Pasteboard.h"
 #include "platform/Clipboard/memory/MemoryClipboard.h"

@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Foundation/CoreRegistrations.h"
 #include "core/Foundation/Mocks/MockCheckNetworkRequestPerformer.h"

@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Foundation/QMEventLogger.h"
 #include "core/Foundation/ServiceKeys.h"

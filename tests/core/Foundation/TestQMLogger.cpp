@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Foundation/LogStore.h"
 #include "core/Foundation/QMLogger.h"

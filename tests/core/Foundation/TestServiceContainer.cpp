@@ -1,7 +1,7 @@
 #include <atomic>
 
 #include <QtConcurrent>
-#include <QtTest>
+#include <QTest>
 
 #include "core/Foundation/CoreRegistrations.h"
 #include "core/Foundation/ServiceContainer.h"

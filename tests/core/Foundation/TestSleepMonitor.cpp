@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>

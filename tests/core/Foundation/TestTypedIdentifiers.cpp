@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Foundation/FailableDecodable.h"
 #include "core/Foundation/JsonCoding.h"

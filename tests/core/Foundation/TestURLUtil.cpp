@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Foundation/RegexUtil.h"
 #include "core/Foundation/URLUtil.h"

@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Account/GivenName.h"
 #include "core/Foundation/DecodingError.h"

@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Foundation/ServiceKeys.h"

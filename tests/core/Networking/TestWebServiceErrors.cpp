@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Networking/APIError.h"
 #include "core/Networking/LoginError.h"

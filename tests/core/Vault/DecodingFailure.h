@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtTest>
+#include <QTest>
 
 #include "core/Foundation/DecodingError.h"
 #include "core/Networking/QMJSONDecoder.h"

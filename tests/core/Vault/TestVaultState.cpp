@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Foundation/DecodingError.h"
 #include "core/Networking/QMJSONDecoder.h"

@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "core/Foundation/ServiceKeys.h"
 #include "core/VaultSessions/SharedSuiteFlags.h"

@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "tests/support/KeychainContract.h"

@@ -1,7 +1,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include <QtTest>
+#include <QTest>
+#include <QProcess>
 
 #include "core/Foundation/KeychainStorage.h"
 #include "core/Foundation/ServiceKeys.h"

@@ -1,7 +1,8 @@
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
+#include <QStandardPaths>
 
 #include <QSaveFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "platform/Settings/SettingKey.h"

@@ -1,4 +1,5 @@
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -9,10 +10,10 @@
 #include <QTextDocument>
 #include <QToolButton>
 
-#include "core/Crypto/PasswordGeneratorKeys.h"
-#include "core/Crypto/PasswordGeneratorView.h"
-#include "core/Crypto/PasswordGeneratorViewModel.h"
-#include "core/Crypto/PasswordStrengthLabel.h"
+#include "core/PasswordGenerator/PasswordGeneratorKeys.h"
+#include "core/PasswordGenerator/ui/PasswordGeneratorView.h"
+#include "core/PasswordGenerator/PasswordGeneratorViewModel.h"
+#include "core/PasswordGenerator/ui/PasswordStrengthLabel.h"
 #include "platform/Settings/SettingsSuites.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/core/Crypto/SeededRandom.h"

@@ -1,4 +1,4 @@
-#include "core/Crypto/PasswordStrengthLabel.h"
+#include "core/PasswordGenerator/ui/PasswordStrengthLabel.h"
 
 namespace quillmar {
 

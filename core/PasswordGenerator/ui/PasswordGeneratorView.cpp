@@ -1,4 +1,4 @@
-#include "core/Crypto/PasswordGeneratorView.h"
+#include "core/PasswordGenerator/ui/PasswordGeneratorView.h"
 
 #include <QButtonGroup>
 #include <QFontDatabase>
@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/Crypto/PasswordGeneratorViewModel.h"
-#include "core/Crypto/RandomPasswordGeneratorView.h"
+#include "core/PasswordGenerator/PasswordGeneratorViewModel.h"
+#include "core/PasswordGenerator/ui/RandomPasswordGeneratorView.h"
 
 namespace quillmar {
 

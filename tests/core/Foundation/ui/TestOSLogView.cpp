@@ -1,9 +1,10 @@
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QAction>
 #include <QListView>
 #include <QProgressBar>
-#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "core/Foundation/OSLogViewModel.h"

@@ -1,8 +1,8 @@
-#include "core/Crypto/PasswordGeneratorViewModel.h"
+#include "core/PasswordGenerator/PasswordGeneratorViewModel.h"
 
 #include <algorithm>
 
-#include "core/Crypto/PasswordGeneratorKeys.h"
+#include "core/PasswordGenerator/PasswordGeneratorKeys.h"
 #include "core/Crypto/PasswordWordList.h"
 #include "core/Crypto/SecureRandom.h"
 #include "core/Foundation/QMLogger.h"

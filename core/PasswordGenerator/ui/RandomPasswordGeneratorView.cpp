@@ -1,4 +1,4 @@
-#include "core/Crypto/RandomPasswordGeneratorView.h"
+#include "core/PasswordGenerator/ui/RandomPasswordGeneratorView.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -7,7 +7,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "core/Crypto/PasswordGeneratorViewModel.h"
+#include "core/PasswordGenerator/PasswordGeneratorViewModel.h"
 
 namespace quillmar {
 

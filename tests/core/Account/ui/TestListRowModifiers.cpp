@@ -1,8 +1,8 @@
-#include <QtTest>
+#include <QTest>
 
 #include <QLabel>
 
-#include "core/Account/ListRowModifiers.h"
+#include "core/Account/ui/ListRowModifiers.h"
 
 using namespace quillmar;
 

@@ -1,4 +1,4 @@
-#include "core/Account/ListRowModifiers.h"
+#include "core/Account/ui/ListRowModifiers.h"
 
 #include <QColor>
 #include <QLabel>
