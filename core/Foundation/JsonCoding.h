@@ -3,6 +3,7 @@
 #include <concepts>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <QMap>
 #include <QString>
 
+#include "base/EnumTable.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Foundation/LowercaseUUID.h"
 #include "core/Foundation/TypesafeWrapper.h"
@@ -176,6 +178,75 @@ QJsonValue encodeDate(const QDateTime& date);
 QDateTime decodeDate(const QJsonValue& value);
 QByteArray decodeBase64(const QString& text, bool lenient);
 
+// ---- Field tables -------------------------------------------------------------------------------
+
+// One member of a record and the key it travels under. `dates` fixes the form of a date field that
+// is only ever read or written one way, whatever the decoder in use says.
+template <typename Record, typename Member> struct Field {
+    QStringView key;
+    Member Record::*member;
+    std::optional<DateEncoding> dates = std::nullopt;
+};
+
+template <typename Record, typename Member> Field(QStringView, Member Record::*) -> Field<Record, Member>;
+template <typename Record, typename Member>
+Field(QStringView, Member Record::*, DateEncoding) -> Field<Record, Member>;
+
+// A record that lists its fields once, as `static constexpr auto fields()` returning a tuple of
+// `Field`s; the coder below reads and writes it. A `std::optional` member is an optional key: left
+// out when empty, absent or null when read. Reading starts from a default-constructed record.
+template <typename T>
+concept FieldRecord = requires { std::tuple_size<decltype(T::fields())>::value; };
+
+namespace detail {
+
+template <typename T> struct IsOptional : std::false_type { };
+template <typename T> struct IsOptional<std::optional<T>> : std::true_type { };
+
+template <typename Record, typename Member>
+void writeField(QJsonObject& object, const Record& record, const Field<Record, Member>& entry)
+{
+    std::optional<OptionsScope> scope;
+    if (entry.dates) {
+        CodingOptions options = currentOptions();
+        options.dates = *entry.dates;
+        scope.emplace(options);
+    }
+    put(object, entry.key.toString(), record.*entry.member);
+}
+
+template <typename Record, typename Member>
+void readField(const QJsonObject& object, Record& record, const Field<Record, Member>& entry)
+{
+    std::optional<OptionsScope> scope;
+    if (entry.dates) {
+        CodingOptions options = currentOptions();
+        options.dates = *entry.dates;
+        scope.emplace(options);
+    }
+    if constexpr (IsOptional<Member>::value) {
+        record.*entry.member = optionalField<typename Member::value_type>(object, entry.key.toString());
+    } else {
+        record.*entry.member = field<Member>(object, entry.key.toString());
+    }
+}
+
+} // namespace detail
+
+template <FieldRecord T> QJsonObject encodeFields(const T& record)
+{
+    QJsonObject object;
+    std::apply([&](const auto&... fields) { (detail::writeField(object, record, fields), ...); }, T::fields());
+    return object;
+}
+
+template <FieldRecord T> T decodeFields(const QJsonObject& object)
+{
+    T record{};
+    std::apply([&](const auto&... fields) { (detail::readField(object, record, fields), ...); }, T::fields());
+    return record;
+}
+
 // ---- Coders -------------------------------------------------------------------------------------
 
 template <>
@@ -285,6 +356,47 @@ struct Coder<TypesafeWrapper<Value, Tag>> {
     static TypesafeWrapper<Value, Tag> decode(const QJsonValue& value)
     {
         return TypesafeWrapper<Value, Tag>(Coder<Value>::decode(value));
+    }
+};
+
+template <FieldRecord T>
+    requires(!Record<T>)
+struct Coder<T> {
+    static QJsonValue encode(const T& value) { return encodeFields(value); }
+    static T decode(const QJsonValue& value) { return decodeFields<T>(Coder<QJsonObject>::decode(value)); }
+};
+
+// A tabled enumeration travels as its raw value. An unknown raw value reads as the table's fallback
+// case, or fails the record where the enumeration has none.
+template <TabledEnum E>
+struct Coder<E> {
+    using Raw = EnumRawValue<E>;
+
+    static QJsonValue encode(E value)
+    {
+        if constexpr (std::integral<Raw>) {
+            return static_cast<qint64>(rawValue(value));
+        } else {
+            return rawValue(value).toString();
+        }
+    }
+    static E decode(const QJsonValue& value)
+    {
+        if constexpr (std::integral<Raw>) {
+            const qint64 raw = Coder<qint64>::decode(value);
+            if (const auto result = enumTable<E>.fromRaw(raw)) {
+                return *result;
+            }
+            throw DecodingError::dataCorrupted({},
+                QStringLiteral("Cannot initialize %1 from invalid Int value %2").arg(enumTable<E>.typeName).arg(raw));
+        } else {
+            const QString raw = Coder<QString>::decode(value);
+            if (const auto result = enumTable<E>.fromRaw(QStringView(raw))) {
+                return *result;
+            }
+            throw DecodingError::dataCorrupted({},
+                QStringLiteral("Cannot initialize %1 from invalid String value %2").arg(enumTable<E>.typeName, raw));
+        }
     }
 };
 

@@ -9,6 +9,8 @@
 #include <QStringView>
 #include <QVariant>
 
+#include "base/EnumTable.h"
+
 namespace quillmar::platform {
 
 // A preference key declared once, with its value type and the value a missing key reads as.
@@ -89,8 +91,28 @@ template <> struct SettingValue<QStringList> {
     static QVariant toStored(const QStringList& value) { return value; }
 };
 
+// A tabled enumeration is stored by its integer raw value; an unknown one reads as the default.
+template <TabledEnum E>
+    requires std::integral<EnumRawValue<E>>
+struct SettingValue<E> {
+    static std::optional<E> fromStored(const QVariant& stored)
+    {
+        const auto raw = detail::storedInteger(stored);
+        if (!raw) {
+            return std::nullopt;
+        }
+        for (const auto& entry : enumTable<E>.cases) {
+            if (static_cast<qint64>(entry.raw) == *raw) {
+                return entry.value;
+            }
+        }
+        return std::nullopt;
+    }
+    static QVariant toStored(E value) { return QVariant::fromValue(static_cast<qint64>(rawValue(value))); }
+};
+
 template <typename E>
-requires std::is_enum_v<E>
+requires(std::is_enum_v<E> && !TabledEnum<E>)
 struct SettingValue<E> {
     static std::optional<E> fromStored(const QVariant& stored)
     {
