@@ -2,7 +2,7 @@
 
 #include "core/Crypto/AesCipher.h"
 #include "core/Crypto/AesCipherError.h"
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 
 namespace quillmar::detail {
 

@@ -9,7 +9,7 @@
 
 #include "core/Crypto/OpenSslKeyHandles.h"
 #include "core/Crypto/RsaError.h"
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 
 namespace quillmar::PEM {
 

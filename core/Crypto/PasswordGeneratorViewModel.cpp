@@ -5,7 +5,7 @@
 #include "core/Crypto/PasswordGeneratorKeys.h"
 #include "core/Crypto/PasswordWordList.h"
 #include "core/Crypto/SecureRandom.h"
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 #include "platform/Settings/SettingsStore.h"
 
 namespace quillmar {

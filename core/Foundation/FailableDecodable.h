@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "core/Foundation/JsonCoding.h"
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 
 namespace quillmar {
 

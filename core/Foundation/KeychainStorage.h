@@ -9,7 +9,7 @@
 #include "core/Foundation/FailableDecodable.h"
 #include "core/Foundation/JsonCoding.h"
 #include "core/Foundation/KeychainStorageKey.h"
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 #include "platform/Keychain/KeychainError.h"
 
 namespace quillmar {

@@ -13,7 +13,7 @@
 
 #include "BuildConfig.h"
 #include "core/Foundation/LogEntryStyle.h"
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 #include "core/Foundation/TimeIntervals.h"
 
 namespace quillmar {

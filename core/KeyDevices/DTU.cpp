@@ -2,7 +2,7 @@
 
 #include "core/Crypto/Bytes.h"
 #include "core/Crypto/SecureRandom.h"
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 
 namespace quillmar {
 

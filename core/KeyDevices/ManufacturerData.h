@@ -6,7 +6,7 @@
 #include <QByteArrayView>
 #include <QDateTime>
 
-#include "core/Account/SerialNumber.h"
+#include "core/KeyDevices/SerialNumber.h"
 #include "core/Crypto/EncryptionKey.h"
 #include "core/Crypto/Encryptable.h"
 #include "core/KeyDevices/BatteryStatus.h"

@@ -3,7 +3,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "core/Account/RequestAggregator.h"
-#include "core/Foundation/LogStore.h"
+#include "base/LogStore.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/LogLines.h"
 

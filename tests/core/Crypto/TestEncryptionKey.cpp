@@ -5,7 +5,7 @@
 #include "core/Crypto/EncryptionKey.h"
 #include "core/Crypto/EncryptionKey2.h"
 #include "core/Crypto/GCMObject.h"
-#include "core/Foundation/LogStore.h"
+#include "base/LogStore.h"
 
 using namespace quillmar;
 

@@ -3,7 +3,7 @@
 #include "core/Crypto/AesCipher.h"
 #include "core/Crypto/AesCipherError.h"
 #include "core/Crypto/GCMObject.h"
-#include "core/Foundation/LogStore.h"
+#include "base/LogStore.h"
 
 using namespace quillmar;
 

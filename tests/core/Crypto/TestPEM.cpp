@@ -3,7 +3,7 @@
 #include "core/Crypto/AesKeys.h"
 #include "core/Crypto/PEM.h"
 #include "core/Crypto/RsaError.h"
-#include "core/Foundation/LogStore.h"
+#include "base/LogStore.h"
 #include "tests/core/Crypto/RsaTestKeys.h"
 
 using namespace quillmar;

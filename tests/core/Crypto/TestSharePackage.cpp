@@ -3,7 +3,7 @@
 #include "core/Crypto/AesCipherError.h"
 #include "core/Crypto/RsaError.h"
 #include "core/Crypto/SharePackage.h"
-#include "core/Foundation/LogStore.h"
+#include "base/LogStore.h"
 #include "tests/core/Crypto/RsaTestKeys.h"
 
 using namespace quillmar;

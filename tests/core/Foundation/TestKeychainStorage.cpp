@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "core/Foundation/KeychainStorage.h"
-#include "core/Foundation/LogStore.h"
+#include "base/LogStore.h"
 #include "core/Foundation/ServiceKeys.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "core/Foundation/OSLogViewModel.h"
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 #include "core/Foundation/ui/OSLogListView.h"
 #include "core/Foundation/ui/OSLogView.h"
 

@@ -5,7 +5,7 @@
 #include <QThreadPool>
 
 #include "core/Foundation/OSLogViewModel.h"
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 
 using namespace quillmar;
 

@@ -2,7 +2,7 @@
 
 #include "core/Foundation/FailableDecodable.h"
 #include "core/Foundation/JsonCoding.h"
-#include "core/Foundation/LogStore.h"
+#include "base/LogStore.h"
 #include "core/Foundation/TypesafeWrapper.h"
 
 using namespace quillmar;

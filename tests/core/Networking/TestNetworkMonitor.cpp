@@ -2,7 +2,7 @@
 
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Foundation/ServiceKeys.h"
-#include "core/Foundation/CoreRegistrations.h"
+#include "app/Composition/CoreRegistrations.h"
 #include "core/Networking/NetworkMonitor.h"
 #include "core/Networking/NetworkingClient.h"
 #include "tests/support/LogLines.h"

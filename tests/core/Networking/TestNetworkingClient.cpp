@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "core/Foundation/DecodingError.h"
-#include "core/Networking/LoginError.h"
+#include "core/Account/LoginError.h"
 #include "core/Networking/NetworkPaths.h"
 #include "core/Networking/NetworkRequest.h"
 #include "core/Networking/NetworkingClient.h"
