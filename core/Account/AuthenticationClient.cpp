@@ -2,8 +2,8 @@
 
 #include "core/Account/LoginError.h"
 #include "core/Networking/APIResponse.h"
-#include "core/Networking/NetworkPaths.h"
 #include "core/Networking/NetworkingClient.h"
+#include "core/Networking/NetworkPaths.h"
 
 // Each operation is one call of the object form of `makeRequest`. They are plain functions handing
 // back its task: g++ 12 destroys temporaries inside a `co_await` expression twice, so no record or

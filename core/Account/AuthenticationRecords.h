@@ -3,10 +3,10 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "core/Foundation/AccountIdentifiers.h"
-#include "core/Account/LoginResponse.h"
-#include "core/KeyDevices/SerialNumber.h"
 #include "core/Account/LoginError.h"
+#include "core/Account/LoginResponse.h"
+#include "core/Foundation/AccountIdentifiers.h"
+#include "core/KeyDevices/SerialNumber.h"
 
 // The bodies and answers of the account operations that need no vault session. Keys are spelled as
 // the web service expects them; answers are read with `QMJSONDecoder`.

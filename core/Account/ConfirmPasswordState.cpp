@@ -1,9 +1,9 @@
 #include "core/Account/ConfirmPasswordState.h"
 
+#include "core/Account/AuthenticationWebProtocol.h"
+#include "core/Account/LoginError.h"
 #include "core/Foundation/CustomErrorTitleConvertible.h"
 #include "core/Foundation/ServiceKeys.h"
-#include "core/Account/LoginError.h"
-#include "core/Account/AuthenticationWebProtocol.h"
 
 namespace quillmar {
 

@@ -3,8 +3,8 @@
 #include "core/Account/TwoFactorError.h"
 #include "core/Account/TwoFactorRequests.h"
 #include "core/Networking/APIResponse.h"
-#include "core/Networking/NetworkPaths.h"
 #include "core/Networking/NetworkingClient.h"
+#include "core/Networking/NetworkPaths.h"
 #include "core/Networking/ServerConfiguration.h"
 
 // Like the other endpoint areas, each operation hands back the task of the object form of

@@ -2,8 +2,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/Foundation/AccountIdentifiers.h"
 #include "core/Account/PushChallengeRecords.h"
+#include "core/Foundation/AccountIdentifiers.h"
 
 namespace quillmar {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/QMLogger.h"
 #include "core/Crypto/PasswordGeneratorKeys.h"
 #include "core/Crypto/PasswordWordList.h"
 #include "core/Crypto/SecureRandom.h"
-#include "base/QMLogger.h"
 #include "platform/Settings/SettingsStore.h"
 
 namespace quillmar {

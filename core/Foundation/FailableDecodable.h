@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "core/Foundation/JsonCoding.h"
 #include "base/QMLogger.h"
+#include "core/Foundation/JsonCoding.h"
 
 namespace quillmar {
 

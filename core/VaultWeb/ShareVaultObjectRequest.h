@@ -2,8 +2,8 @@
 
 #include <QJsonObject>
 
-#include "core/Foundation/AccountIdentifiers.h"
 #include "core/Crypto/SharePackage.h"
+#include "core/Foundation/AccountIdentifiers.h"
 #include "core/Networking/APIError.h"
 #include "core/Networking/APIResponse.h"
 #include "core/Vault/VaultUser.h"

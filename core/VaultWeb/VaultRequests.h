@@ -5,13 +5,13 @@
 #include <QJsonObject>
 #include <QList>
 
-#include "core/Foundation/AccountIdentifiers.h"
-#include "core/KeyDevices/SerialNumber.h"
 #include "core/Crypto/AesKeys.h"
 #include "core/Crypto/GCMObject.h"
 #include "core/Crypto/PEM.h"
 #include "core/Crypto/SharePackage.h"
 #include "core/Crypto/VaultKey.h"
+#include "core/Foundation/AccountIdentifiers.h"
+#include "core/KeyDevices/SerialNumber.h"
 #include "core/Networking/SetupError.h"
 #include "core/Vault/VaultState.h"
 #include "core/VaultWeb/RawVaultObject.h"

@@ -1,8 +1,8 @@
 #include "core/VaultWeb/VaultWebClient.h"
 
 #include "core/Networking/APIResponse.h"
-#include "core/Networking/NetworkPaths.h"
 #include "core/Networking/NetworkingClient.h"
+#include "core/Networking/NetworkPaths.h"
 #include "core/Networking/SetupError.h"
 
 // The vault operations: one record, one POST, one attempt. Like the other endpoint areas, each hands

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "core/Networking/NetworkingClient.h"
 #include "tests/support/AlwaysConnectedNetworkMonitor.h"
 #include "tests/support/MockWebRequestPerformer.h"
-#include "core/Networking/NetworkingClient.h"
 
 namespace quillmar {
 

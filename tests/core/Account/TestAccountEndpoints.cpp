@@ -1,18 +1,18 @@
 #include <QtTest>
 
-#include "core/Account/GivenName.h"
-#include "core/Foundation/DecodingError.h"
-#include "core/Networking/NetworkRequest.h"
 #include "core/Account/AuthenticationClient.h"
+#include "core/Account/GivenName.h"
 #include "core/Account/TwoFactorClient.h"
-#include "core/Networking/NetworkingClient.h"
 #include "core/Account/TwoFactorError.h"
+#include "core/Foundation/DecodingError.h"
+#include "core/Networking/NetworkingClient.h"
+#include "core/Networking/NetworkRequest.h"
 #include "core/Networking/UnexpectedAPIResponseError.h"
 #include "core/Networking/WebRequestError.h"
 #include "core/Networking/WebRequestPerformer.h"
 #include "tests/support/AsyncTest.h"
-#include "tests/support/JsonKeys.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/JsonKeys.h"
 #include "tests/support/ScriptedRequestPerformer.h"
 
 using namespace quillmar;

@@ -1,16 +1,16 @@
 #include <QtTest>
 
-#include "core/Account/BiometricAuth.h"
-#include "core/Foundation/AppSettings.h"
 #include "app/Composition/CoreRegistrations.h"
 #include "base/LogStore.h"
-#include "tests/support/MockBiometricAuth.h"
 #include "base/QMLogger.h"
+#include "core/Account/BiometricAuth.h"
+#include "core/Foundation/AppSettings.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Foundation/ServiceKeys.h"
 #include "platform/Biometrics/memory/MemoryBiometrics.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/MockBiometricAuth.h"
 
 using namespace quillmar;
 using platform::BiometricError;

@@ -1,12 +1,12 @@
 #include <QtTest>
 
-#include "core/KeyDevices/KeyLockId.h"
-#include "core/KeyDevices/SerialNumber.h"
+#include "core/Account/AuthRequestService.h"
+#include "core/Account/PushChallengeRecords.h"
 #include "core/Crypto/EncryptionKey.h"
 #include "core/Foundation/DecodingError.h"
-#include "core/Account/AuthRequestService.h"
+#include "core/KeyDevices/KeyLockId.h"
+#include "core/KeyDevices/SerialNumber.h"
 #include "core/Networking/BigEndianBytes.h"
-#include "core/Account/PushChallengeRecords.h"
 
 using namespace quillmar;
 

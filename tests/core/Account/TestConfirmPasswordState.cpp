@@ -1,8 +1,8 @@
 #include <QtTest>
 
+#include "core/Account/AuthenticationClient.h"
 #include "core/Account/ConfirmPasswordState.h"
 #include "core/Account/LoginError.h"
-#include "core/Account/AuthenticationClient.h"
 #include "core/Networking/NetworkingClient.h"
 #include "core/Networking/WebRequestError.h"
 #include "core/Networking/WebRequestPerformer.h"

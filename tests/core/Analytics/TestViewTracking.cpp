@@ -3,8 +3,8 @@
 #include <QWidget>
 
 #include "core/Analytics/AppTracker.h"
-#include "core/Foundation/ServiceKeys.h"
 #include "core/Analytics/ui/ViewTracking.h"
+#include "core/Foundation/ServiceKeys.h"
 #include "platform/UsageAnalytics/memory/MemoryUsageAnalytics.h"
 
 using namespace quillmar;

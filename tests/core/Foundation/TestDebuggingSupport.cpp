@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "core/Foundation/DebuggingSupport.h"
 #include "base/LogStore.h"
+#include "core/Foundation/DebuggingSupport.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 

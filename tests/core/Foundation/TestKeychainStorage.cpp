@@ -2,8 +2,8 @@
 
 #include <QtTest>
 
-#include "core/Foundation/KeychainStorage.h"
 #include "base/LogStore.h"
+#include "core/Foundation/KeychainStorage.h"
 #include "core/Foundation/ServiceKeys.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 

@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "core/Foundation/OSLogViewModel.h"
 #include "base/QMLogger.h"
+#include "core/Foundation/OSLogViewModel.h"
 #include "core/Foundation/ui/OSLogListView.h"
 #include "core/Foundation/ui/OSLogView.h"
 

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
-#include "core/Foundation/OSLogViewModel.h"
 #include "base/QMLogger.h"
+#include "core/Foundation/OSLogViewModel.h"
 
 using namespace quillmar;
 

@@ -1,8 +1,8 @@
 #include <QtTest>
 
+#include "core/Foundation/DecodingError.h"
 #include "core/KeyDevices/KeyLockId.h"
 #include "core/KeyDevices/SerialNumber.h"
-#include "core/Foundation/DecodingError.h"
 
 using namespace quillmar;
 

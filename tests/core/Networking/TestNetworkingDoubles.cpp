@@ -1,11 +1,11 @@
 #include <QtTest>
 
+#include "core/Account/TwoFactorError.h"
+#include "tests/support/AsyncTest.h"
 #include "tests/support/MockCheckNetworkRequestPerformer.h"
 #include "tests/support/MockNetworkingClient.h"
 #include "tests/support/MockReturningPerformer.h"
 #include "tests/support/MockThrowingErrorPerformer.h"
-#include "core/Account/TwoFactorError.h"
-#include "tests/support/AsyncTest.h"
 
 using namespace quillmar;
 using quillmar::test::await;

@@ -1,17 +1,17 @@
 #include <QtTest>
 
-#include "core/Foundation/DecodingError.h"
 #include "base/LogStore.h"
+#include "core/Foundation/DecodingError.h"
 #include "core/Foundation/URLError.h"
 #include "core/Networking/NetworkingClient.h"
-#include "core/VaultWeb/VaultWebClient.h"
 #include "core/Networking/SetupError.h"
 #include "core/Networking/UnexpectedAPIResponseError.h"
 #include "core/Networking/WebRequestError.h"
 #include "core/Networking/WebRequestPerformer.h"
+#include "core/VaultWeb/VaultWebClient.h"
 #include "tests/support/AsyncTest.h"
-#include "tests/support/JsonKeys.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/JsonKeys.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ScriptedRequestPerformer.h"
 
