@@ -1,6 +1,6 @@
 #include "core/Account/BiometricAuth.h"
 
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Foundation/ServiceKeys.h"
 

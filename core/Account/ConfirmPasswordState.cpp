@@ -1,9 +1,9 @@
 #include "core/Account/ConfirmPasswordState.h"
 
+#include "core/Account/AuthenticationWebProtocol.h"
+#include "core/Account/LoginError.h"
 #include "core/Foundation/CustomErrorTitleConvertible.h"
 #include "core/Foundation/ServiceKeys.h"
-#include "core/Networking/LoginError.h"
-#include "core/Networking/NetworkingClient.h"
 
 namespace quillmar {
 
@@ -36,7 +36,8 @@ QCoro::Task<ConfirmPasswordState> ConfirmPasswordState::confirmPassword(
 
 QCoro::Task<ConfirmPasswordState> ConfirmPasswordState::confirmPassword(QString email, QString password)
 {
-    const std::shared_ptr<NetworkingClient> client = ServiceContainer::shared().resolve(ServiceKeys::networkClient);
+    const std::shared_ptr<AuthenticationWebProtocol> client
+        = ServiceContainer::shared().resolve(ServiceKeys::authenticationClient);
     auto confirming = confirmPassword(*client, std::move(email), std::move(password));
     co_return co_await std::move(confirming);
 }

@@ -7,8 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/Account/AuthenticationWebProtocol.h"
 #include "core/Account/LoginResponse.h"
-#include "core/Networking/AuthenticationWebProtocol.h"
 
 namespace quillmar {
 

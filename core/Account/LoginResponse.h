@@ -3,7 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "core/Account/AccountIdentifiers.h"
+#include "core/Foundation/AccountIdentifiers.h"
 
 namespace quillmar {
 

@@ -12,7 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 #include "core/Foundation/TypesafeWrapper.h"
 
 namespace quillmar {

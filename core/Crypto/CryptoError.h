@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Foundation/Error.h"
+#include "base/Error.h"
 
 namespace quillmar {
 

@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include "core/Crypto/DigestSHA2.h"
-#include "core/Crypto/DigestSHA3.h"
+#include "core/Crypto/SHA2.h"
+#include "core/Crypto/SHA3.h"
 
 namespace quillmar {
 

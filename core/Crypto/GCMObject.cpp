@@ -1,8 +1,8 @@
 #include "core/Crypto/GCMObject.h"
 
+#include "base/QMLogger.h"
 #include "core/Crypto/AesCipher.h"
 #include "core/Crypto/AesCipherError.h"
-#include "core/Foundation/QMLogger.h"
 
 namespace quillmar::detail {
 

@@ -7,9 +7,9 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include "base/QMLogger.h"
 #include "core/Crypto/OpenSslKeyHandles.h"
 #include "core/Crypto/RsaError.h"
-#include "core/Foundation/QMLogger.h"
 
 namespace quillmar::PEM {
 

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 
 namespace quillmar {
 

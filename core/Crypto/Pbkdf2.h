@@ -5,8 +5,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include "core/Crypto/Hmac.h"
-#include "core/Foundation/Error.h"
+#include "base/Error.h"
+#include "core/Crypto/HMAC.h"
 
 namespace quillmar::PKCS5 {
 

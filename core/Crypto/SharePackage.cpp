@@ -1,7 +1,7 @@
 #include "core/Crypto/SharePackage.h"
 
+#include "base/QMLogger.h"
 #include "core/Foundation/JsonCoding.h"
-#include "core/Foundation/QMLogger.h"
 
 namespace quillmar {
 

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/Account/BiometricAuth.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Foundation/ServiceKeys.h"
@@ -93,10 +92,11 @@ constexpr std::array<Described<MP>, 3> monitoredPreferenceRawValues { {
 } // namespace
 
 AppSettings::AppSettings(std::shared_ptr<platform::SettingsStore> groupStore,
-    std::shared_ptr<platform::SettingsStore> standardStore, QObject* parent)
+    std::shared_ptr<platform::SettingsStore> standardStore, BiometricProbe biometricProbe, QObject* parent)
     : QObject(parent)
     , m_groupStore(groupStore ? std::move(groupStore) : standardStore)
     , m_standardStore(std::move(standardStore))
+    , m_biometricProbe(std::move(biometricProbe))
     , m_useBiometric(m_groupStore, SettingsKeys::useBiometric)
     , m_requirePasswordInterval(m_groupStore, SettingsKeys::requirePasswordInterval)
     , m_autolockOnExitInterval(m_groupStore, SettingsKeys::autolockOnExitInterval)
@@ -240,15 +240,12 @@ double AppSettings::RSSIThreshold() const
 
 bool AppSettings::isBiometricAuthAvailable() const
 {
-    // A throwaway check object, of the same kind the `biometricAuth` registration builds; why the
-    // check cannot be made does not matter here.
-    BiometricAuth biometricAuth;
-    return !biometricAuth.canEvaluateDeviceOwnerWithBiometrics().has_value();
+    return m_biometricProbe.isAvailable && m_biometricProbe.isAvailable();
 }
 
 QString AppSettings::biometryType() const
 {
-    return ServiceContainer::shared().resolve(ServiceKeys::biometricAuth)->biometryTypeLabel();
+    return m_biometricProbe.biometryType ? m_biometricProbe.biometryType() : QString();
 }
 
 void AppSettings::resetAll()

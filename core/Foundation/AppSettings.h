@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include "core/Foundation/BiometricProbe.h"
 #include "core/Foundation/JsonCoding.h"
 #include "platform/Settings/SettingKey.h"
 #include "platform/Settings/StoredSetting.h"
@@ -96,9 +97,11 @@ public:
     Q_ENUM(MonitoredPreference)
 
     // `groupStore` is the application-group suite; when it is absent those settings fall back to
-    // `standardStore`, which must be given.
+    // `standardStore`, which must be given. Without a `biometricProbe` the machine counts as having
+    // no biometrics.
     AppSettings(std::shared_ptr<platform::SettingsStore> groupStore,
-        std::shared_ptr<platform::SettingsStore> standardStore, QObject* parent = nullptr);
+        std::shared_ptr<platform::SettingsStore> standardStore, BiometricProbe biometricProbe = {},
+        QObject* parent = nullptr);
     ~AppSettings() override;
 
     // The one instance every user of the settings shares, from the service container (built at the
@@ -163,7 +166,7 @@ public:
 
     // Whether the owner's biometrics can be checked on this machine now.
     bool isBiometricAuthAvailable() const;
-    // The display name of the machine's kind of biometry, as the `biometricAuth` service gives it.
+    // The display name of the machine's kind of biometry, as the probe gives it; empty without one.
     QString biometryType() const;
 
     // Puts `useBiometric` and `requirePasswordInterval` back to their defaults; nothing else, and
@@ -212,6 +215,7 @@ private:
 
     std::shared_ptr<platform::SettingsStore> m_groupStore;
     std::shared_ptr<platform::SettingsStore> m_standardStore;
+    BiometricProbe m_biometricProbe;
     platform::StoredSetting<bool> m_useBiometric;
     platform::StoredSetting<RequirePasswordInterval> m_requirePasswordInterval;
     platform::StoredSetting<AutolockOnExitInterval> m_autolockOnExitInterval;

@@ -6,7 +6,7 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include "core/Foundation/Error.h"
+#include "base/Error.h"
 
 namespace quillmar {
 

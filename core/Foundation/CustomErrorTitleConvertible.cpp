@@ -1,6 +1,6 @@
 #include "core/Foundation/CustomErrorTitleConvertible.h"
 
-#include "core/Foundation/Error.h"
+#include "base/Error.h"
 
 namespace quillmar {
 

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "core/Foundation/Error.h"
+#include "base/Error.h"
 
 namespace quillmar {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "base/QMLogger.h"
 #include "core/Foundation/JsonCoding.h"
-#include "core/Foundation/QMLogger.h"
 
 namespace quillmar {
 

@@ -6,10 +6,10 @@
 
 #include <QByteArray>
 
+#include "base/QMLogger.h"
 #include "core/Foundation/FailableDecodable.h"
 #include "core/Foundation/JsonCoding.h"
 #include "core/Foundation/KeychainStorageKey.h"
-#include "core/Foundation/QMLogger.h"
 #include "platform/Keychain/KeychainError.h"
 
 namespace quillmar {

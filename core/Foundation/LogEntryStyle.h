@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 
 namespace quillmar {
 

@@ -12,8 +12,8 @@
 #include <QtConcurrent>
 
 #include "BuildConfig.h"
+#include "base/QMLogger.h"
 #include "core/Foundation/LogEntryStyle.h"
-#include "core/Foundation/QMLogger.h"
 #include "core/Foundation/TimeIntervals.h"
 
 namespace quillmar {

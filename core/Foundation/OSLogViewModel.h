@@ -10,7 +10,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "core/Foundation/LogStore.h"
+#include "base/LogStore.h"
 
 namespace quillmar {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 
 namespace quillmar {
 

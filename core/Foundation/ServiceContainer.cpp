@@ -1,7 +1,5 @@
 #include "core/Foundation/ServiceContainer.h"
 
-#include "core/Foundation/CoreRegistrations.h"
-
 namespace quillmar {
 
 ServiceContainer::ServiceContainer(Registrar autoRegister, ServiceContext context)
@@ -16,7 +14,7 @@ ServiceContainer& ServiceContainer::shared()
 {
     // Never destroyed: singletons may be QObjects and sockets that must not be torn down after the
     // application object during static destruction.
-    static auto* container = new ServiceContainer(&registerCoreServices);
+    static auto* container = new ServiceContainer();
     return *container;
 }
 
@@ -36,6 +34,15 @@ void ServiceContainer::setContext(ServiceContext context)
     for (auto& [name, entry] : m_entries) {
         entry.instance.reset();
     }
+}
+
+void ServiceContainer::setAutoRegister(Registrar autoRegister)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_autoRegistered) {
+        throw ResolutionError(QStringLiteral("The registrations were installed after the container was first used."));
+    }
+    m_autoRegister = std::move(autoRegister);
 }
 
 void ServiceContainer::ensureAutoRegistered()
@@ -60,7 +67,6 @@ void ServiceContainer::store(const QString& name, ServiceScope scope, std::type_
     slot.builderType = type;
     slot.builder = std::move(builder);
     slot.testBuilder.reset();
-    slot.previewBuilder.reset();
     slot.instance.reset();
 }
 
@@ -71,8 +77,6 @@ void ServiceContainer::setContextBuilder(const QString& name, ServiceContext con
     Entry& slot = m_entries.at(name);
     if (context == ServiceContext::Test) {
         slot.testBuilder = std::move(builder);
-    } else if (context == ServiceContext::Preview) {
-        slot.previewBuilder = std::move(builder);
     } else {
         slot.builder = std::move(builder);
     }
@@ -126,9 +130,6 @@ const std::any& ServiceContainer::builderInForce(const Entry& slot) const
     }
     if (m_context == ServiceContext::Test && slot.testBuilder.has_value()) {
         return slot.testBuilder;
-    }
-    if (m_context == ServiceContext::Preview && slot.previewBuilder.has_value()) {
-        return slot.previewBuilder;
     }
     return slot.builder;
 }

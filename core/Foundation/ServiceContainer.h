@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "core/Foundation/Error.h"
+#include "base/Error.h"
 
 namespace quillmar {
 
@@ -23,7 +23,7 @@ enum class ServiceScope {
 
 // Which builders a container uses. A process runs in the application context unless its build links
 // an object that switches it (test executables link one that selects `Test`); never chosen at run time.
-enum class ServiceContext { Application, Test, Preview };
+enum class ServiceContext { Application, Test };
 
 // A registration key: its name plus, at compile time, what a resolution yields and the parameters
 // its builder takes. Keys are declared once, in ServiceKeys.h.
@@ -59,11 +59,6 @@ public:
             m_container.setContextBuilder(m_name, ServiceContext::Test, std::move(builder));
             return *this;
         }
-        Definition& preview(Builder<T, Args...> builder)
-        {
-            m_container.setContextBuilder(m_name, ServiceContext::Preview, std::move(builder));
-            return *this;
-        }
 
     private:
         ServiceContainer& m_container;
@@ -76,9 +71,13 @@ public:
     ServiceContainer(const ServiceContainer&) = delete;
     ServiceContainer& operator=(const ServiceContainer&) = delete;
 
-    // The process-wide container, whose automatic registration declares the framework's services.
-    // It lives until the process ends.
+    // The process-wide container. It lives until the process ends. It declares nothing itself: the
+    // composition root installs the registrations with `setAutoRegister` as the process starts.
     static ServiceContainer& shared();
+
+    // Replaces the automatic registration; throws `ResolutionError` once the container has already
+    // resolved, defined or overridden anything, since the registrations would then come too late.
+    void setAutoRegister(Registrar autoRegister);
 
     ServiceContext context() const;
     // Switches the builders in use; instances built for the previous context are dropped.
@@ -130,7 +129,6 @@ private:
         std::type_index builderType = typeid(void);
         std::any builder;
         std::any testBuilder;
-        std::any previewBuilder;
         std::any overrideBuilder;
         std::shared_ptr<void> instance;
     };

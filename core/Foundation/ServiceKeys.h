@@ -19,12 +19,19 @@ class WidgetCenter;
 
 class NetworkingClient;
 class NetworkMonitoring;
+class AuthenticationWebProtocol;
+class TwoFactorWebProtocol;
+class VaultWebProtocol;
 
 // The keys of the framework's registrations, each with the type a resolution yields. Declared here
-// once; CoreRegistrations.cpp gives each its builder, scope and test and preview replacements.
+// once; CoreRegistrations.cpp gives each its builder, scope and test replacements.
 namespace ServiceKeys {
 
+// The transport every endpoint area sends through.
 inline constexpr ServiceKey<NetworkingClient> networkClient { u"networkClient" };
+inline constexpr ServiceKey<AuthenticationWebProtocol> authenticationClient { u"authenticationClient" };
+inline constexpr ServiceKey<TwoFactorWebProtocol> twoFactorClient { u"twoFactorClient" };
+inline constexpr ServiceKey<VaultWebProtocol> vaultWebClient { u"vaultWebClient" };
 inline constexpr ServiceKey<platform::Keychain> keychain { u"keychain" };
 // The application-group suite; null when a test context leaves it out.
 inline constexpr ServiceKey<platform::SettingsStore> userDefaults { u"userDefaults" };

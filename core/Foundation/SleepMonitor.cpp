@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Foundation/ServiceKeys.h"
 

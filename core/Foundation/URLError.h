@@ -2,7 +2,7 @@
 
 #include <QNetworkReply>
 
-#include "core/Foundation/Error.h"
+#include "base/Error.h"
 
 namespace quillmar {
 

@@ -1,8 +1,8 @@
 #include "core/KeyDevices/DTU.h"
 
+#include "base/QMLogger.h"
 #include "core/Crypto/Bytes.h"
 #include "core/Crypto/SecureRandom.h"
-#include "core/Foundation/QMLogger.h"
 
 namespace quillmar {
 

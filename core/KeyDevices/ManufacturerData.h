@@ -6,11 +6,11 @@
 #include <QByteArrayView>
 #include <QDateTime>
 
-#include "core/Account/SerialNumber.h"
-#include "core/Crypto/EncryptionKey.h"
 #include "core/Crypto/Encryptable.h"
+#include "core/Crypto/EncryptionKey.h"
 #include "core/KeyDevices/BatteryStatus.h"
 #include "core/KeyDevices/KeyMode.h"
+#include "core/KeyDevices/SerialNumber.h"
 
 namespace quillmar {
 

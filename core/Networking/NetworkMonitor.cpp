@@ -2,7 +2,7 @@
 
 #include <QNetworkInformation>
 
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 
 namespace quillmar {
 

@@ -1,6 +1,6 @@
 #include "core/Networking/NetworkingClient.h"
 
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 #include "core/Networking/WebRequestError.h"
 
 namespace quillmar {

@@ -1,6 +1,6 @@
 #include "core/Networking/QMJSONDecoder.h"
 
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 
 namespace quillmar {
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "core/Foundation/Error.h"
+#include "base/Error.h"
 
 namespace quillmar {
 

@@ -2,7 +2,7 @@
 
 #include <source_location>
 
-#include "core/Foundation/Error.h"
+#include "base/Error.h"
 
 namespace quillmar {
 

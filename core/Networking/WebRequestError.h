@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 
-#include "core/Foundation/Error.h"
+#include "base/Error.h"
 #include "core/Foundation/URLError.h"
 
 namespace quillmar {

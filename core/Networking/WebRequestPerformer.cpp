@@ -10,8 +10,8 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include "base/QMLogger.h"
 #include "core/Foundation/JsonCoding.h"
-#include "core/Foundation/QMLogger.h"
 #include "core/Foundation/URLError.h"
 #include "core/Networking/APIError.h"
 #include "core/Networking/APIResponse.h"

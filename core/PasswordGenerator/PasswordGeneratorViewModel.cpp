@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/QMLogger.h"
 #include "core/PasswordGenerator/PasswordGeneratorKeys.h"
 #include "core/Crypto/PasswordWordList.h"
 #include "core/Crypto/SecureRandom.h"
-#include "core/Foundation/QMLogger.h"
 #include "platform/Settings/SettingsStore.h"
 
 namespace quillmar {

@@ -3,7 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "core/Account/SerialNumber.h"
+#include "core/KeyDevices/SerialNumber.h"
 
 namespace quillmar {
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "core/Account/AccountIdentifiers.h"
+#include "core/Foundation/AccountIdentifiers.h"
 
 namespace quillmar {
 

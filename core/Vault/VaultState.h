@@ -9,7 +9,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/Account/AccountIdentifiers.h"
+#include "core/Foundation/AccountIdentifiers.h"
 #include "core/Foundation/JsonCoding.h"
 #include "core/Vault/GroupShareRequest.h"
 #include "core/Vault/KeyStatus.h"

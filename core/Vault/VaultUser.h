@@ -8,7 +8,7 @@
 #include <QJsonValue>
 #include <QString>
 
-#include "core/Account/AccountIdentifiers.h"
+#include "core/Foundation/AccountIdentifiers.h"
 #include "core/Vault/UserProtocol.h"
 
 namespace quillmar {

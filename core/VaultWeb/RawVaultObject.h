@@ -3,9 +3,9 @@
 #include <QJsonObject>
 #include <QList>
 
-#include "core/Account/AccountIdentifiers.h"
 #include "core/Crypto/GCMObject.h"
 #include "core/Crypto/SharePackage.h"
+#include "core/Foundation/AccountIdentifiers.h"
 #include "core/Vault/VaultUser.h"
 
 namespace quillmar {

@@ -4,7 +4,7 @@
 #include <QJsonObject>
 #include <QList>
 
-#include "core/Account/AccountIdentifiers.h"
+#include "core/Foundation/AccountIdentifiers.h"
 #include "core/Vault/VaultUser.h"
 #include "core/VaultWeb/RawVaultObject.h"
 

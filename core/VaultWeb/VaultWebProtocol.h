@@ -5,11 +5,11 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/Account/AccountIdentifiers.h"
-#include "core/Account/SerialNumber.h"
 #include "core/Crypto/SharePackage.h"
-#include "core/Networking/VaultRequests.h"
+#include "core/Foundation/AccountIdentifiers.h"
+#include "core/KeyDevices/SerialNumber.h"
 #include "core/VaultWeb/RawVaultObject.h"
+#include "core/VaultWeb/VaultRequests.h"
 #include "core/VaultWeb/VaultWebMessages.h"
 
 namespace quillmar {

@@ -2,7 +2,7 @@
 
 #include <QDBusConnection>
 
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 #include "platform/Biometrics/linux/FprintdBiometricContext.h"
 
 namespace quillmar::platform {

@@ -1,6 +1,6 @@
 #include "platform/Keychain/KeychainFactory.h"
 
-#include "core/Foundation/QMLogger.h"
+#include "base/QMLogger.h"
 #include "platform/Keychain/linux/SecretServiceKeychain.h"
 
 namespace quillmar::platform {

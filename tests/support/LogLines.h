@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "core/Foundation/LogStore.h"
+#include "base/LogStore.h"
 
 namespace quillmar::test {
 

@@ -1,16 +1,16 @@
 #include <QTest>
 
+#include "app/Composition/CoreRegistrations.h"
+#include "base/LogStore.h"
+#include "base/QMLogger.h"
 #include "core/Account/BiometricAuth.h"
 #include "core/Foundation/AppSettings.h"
-#include "core/Foundation/CoreRegistrations.h"
-#include "core/Foundation/LogStore.h"
-#include "core/Foundation/Mocks/MockBiometricAuth.h"
-#include "core/Foundation/QMLogger.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Foundation/ServiceKeys.h"
 #include "platform/Biometrics/memory/MemoryBiometrics.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/MockBiometricAuth.h"
 
 using namespace quillmar;
 using platform::BiometricError;
@@ -198,24 +198,15 @@ private Q_SLOTS:
         mock.invalidate();
     }
 
-    void registrationBuildsANewObjectEachTime_data()
-    {
-        QTest::addColumn<ServiceContext>("context");
-        QTest::addColumn<QString>("label");
-        QTest::newRow("test: the real check on a machine without a reader") << ServiceContext::Test << u"None"_qs;
-        QTest::newRow("preview: the mock") << ServiceContext::Preview << u"Mock Biometirc"_qs;
-    }
-
+    // In the test context the registration is the real check on a machine without a reader.
     void registrationBuildsANewObjectEachTime()
     {
-        QFETCH(ServiceContext, context);
-        QFETCH(QString, label);
-        ServiceContainer container(&registerCoreServices, context);
+        ServiceContainer container(&registerCoreServices, ServiceContext::Test);
         const auto first = container.resolve(ServiceKeys::biometricAuth);
         const auto second = container.resolve(ServiceKeys::biometricAuth);
         QVERIFY(first && second && first != second);
-        QCOMPARE(first->biometryTypeLabel(), label);
-        QCOMPARE(context == ServiceContext::Preview, dynamic_cast<MockBiometricAuth*>(first.get()) != nullptr);
+        QCOMPARE(first->biometryTypeLabel(), u"None"_qs);
+        QVERIFY(!dynamic_cast<MockBiometricAuth*>(first.get()));
     }
 
     void appSettingsAsksTheRegisteredReader()

@@ -1,7 +1,8 @@
 #include <QTest>
 
+#include "core/Account/AuthenticationClient.h"
 #include "core/Account/ConfirmPasswordState.h"
-#include "core/Networking/LoginError.h"
+#include "core/Account/LoginError.h"
 #include "core/Networking/NetworkingClient.h"
 #include "core/Networking/WebRequestError.h"
 #include "core/Networking/WebRequestPerformer.h"
@@ -68,8 +69,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         FakeWebService service;
         service.on("POST", "/api/login", Response::raw(200, answer));
-        NetworkingClient client(std::make_shared<WebRequestPerformer>(ServerConfiguration{service.baseUrl(), 5, std::nullopt}),
-            std::make_shared<test::FixedNetworkMonitor>(true));
+        AuthenticationClient client(std::make_shared<NetworkingClient>(
+            std::make_shared<WebRequestPerformer>(ServerConfiguration{service.baseUrl(), 5, std::nullopt}),
+            std::make_shared<test::FixedNetworkMonitor>(true)));
 
         const ConfirmPasswordState state
             = await(ConfirmPasswordState::confirmPassword(client, " Ann@Example.com", "pass word "));
@@ -83,8 +85,8 @@ private Q_SLOTS:
 
     void offlineIsAnErrorState()
     {
-        NetworkingClient client(std::make_shared<test::ScriptedRequestPerformer>(),
-            std::make_shared<test::FixedNetworkMonitor>(false));
+        AuthenticationClient client(std::make_shared<NetworkingClient>(
+            std::make_shared<test::ScriptedRequestPerformer>(), std::make_shared<test::FixedNetworkMonitor>(false)));
         const ConfirmPasswordState state = await(ConfirmPasswordState::confirmPassword(client, "a@b.c", "pw"));
         const auto* failed = std::get_if<ConfirmPasswordState::Error>(&state.value());
         QVERIFY(failed);

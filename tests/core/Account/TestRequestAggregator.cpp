@@ -2,8 +2,8 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include "base/LogStore.h"
 #include "core/Account/RequestAggregator.h"
-#include "core/Foundation/LogStore.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/LogLines.h"
 

@@ -4,8 +4,8 @@
 #include "core/Crypto/Checksum.h"
 #include "core/Crypto/Digest.h"
 #include "core/Crypto/DigestKeccak.h"
-#include "core/Crypto/DigestMD5.h"
-#include "core/Crypto/DigestSHA1.h"
+#include "core/Crypto/MD5.h"
+#include "core/Crypto/SHA1.h"
 
 using namespace quillmar;
 

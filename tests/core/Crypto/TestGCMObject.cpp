@@ -1,9 +1,9 @@
 #include <QTest>
 
+#include "base/LogStore.h"
 #include "core/Crypto/AesCipher.h"
 #include "core/Crypto/AesCipherError.h"
 #include "core/Crypto/GCMObject.h"
-#include "core/Foundation/LogStore.h"
 
 using namespace quillmar;
 

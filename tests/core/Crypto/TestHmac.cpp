@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "core/Crypto/Digest.h"
-#include "core/Crypto/Hmac.h"
+#include "core/Crypto/HMAC.h"
 #include "core/Crypto/Pbkdf2.h"
 
 using namespace quillmar;

@@ -1,9 +1,9 @@
 #include <QTest>
 
+#include "base/LogStore.h"
 #include "core/Crypto/AesKeys.h"
 #include "core/Crypto/PEM.h"
 #include "core/Crypto/RsaError.h"
-#include "core/Foundation/LogStore.h"
 #include "tests/core/Crypto/RsaTestKeys.h"
 
 using namespace quillmar;

@@ -1,9 +1,9 @@
 #include <QTest>
 
+#include "base/LogStore.h"
 #include "core/Crypto/AesCipherError.h"
 #include "core/Crypto/RsaError.h"
 #include "core/Crypto/SharePackage.h"
-#include "core/Foundation/LogStore.h"
 #include "tests/core/Crypto/RsaTestKeys.h"
 
 using namespace quillmar;

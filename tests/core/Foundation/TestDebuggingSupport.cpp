@@ -1,7 +1,7 @@
 #include <QTest>
 
+#include "base/LogStore.h"
 #include "core/Foundation/DebuggingSupport.h"
-#include "core/Foundation/LogStore.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 

@@ -2,8 +2,8 @@
 
 #include <QTest>
 
+#include "base/LogStore.h"
 #include "core/Foundation/KeychainStorage.h"
-#include "core/Foundation/LogStore.h"
 #include "core/Foundation/ServiceKeys.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include "base/QMLogger.h"
 #include "core/Foundation/OSLogViewModel.h"
-#include "core/Foundation/QMLogger.h"
 
 using namespace quillmar;
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "core/Foundation/LogStore.h"
+#include "base/LogStore.h"
 #include "core/Foundation/PeriodicTask.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/ManualClock.h"

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "core/Foundation/LogStore.h"
-#include "core/Foundation/QMLogger.h"
+#include "base/LogStore.h"
+#include "base/QMLogger.h"
 
 using namespace quillmar;
 

@@ -3,7 +3,7 @@
 #include <QtConcurrent>
 #include <QTest>
 
-#include "core/Foundation/CoreRegistrations.h"
+#include "app/Composition/CoreRegistrations.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Foundation/ServiceKeys.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
@@ -45,8 +45,7 @@ std::unique_ptr<ServiceContainer> makeContainer(ServiceContext context, int* aut
             ++*autoRegisterRuns;
         }
         container.define(singletonKey, ServiceScope::Singleton, [] { return std::make_shared<Service>(u"app"_qs); })
-            .test([] { return std::make_shared<Service>(u"test"_qs); })
-            .preview([] { return std::make_shared<Service>(u"preview"_qs); });
+            .test([] { return std::make_shared<Service>(u"test"_qs); });
         container.define(uniqueKey, ServiceScope::Unique, [] { return std::make_shared<Service>(u"app"_qs); }).test([] {
             return std::make_shared<Service>(u"test"_qs);
         });
@@ -71,8 +70,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("uniqueOrigin");
         QTest::newRow("application") << ServiceContext::Application << u"app"_qs << u"app"_qs;
         QTest::newRow("test") << ServiceContext::Test << u"test"_qs << u"test"_qs;
-        // No preview builder for the unique key: the application's applies.
-        QTest::newRow("preview") << ServiceContext::Preview << u"preview"_qs << u"app"_qs;
     }
     void scopesHoldInEveryContext()
     {

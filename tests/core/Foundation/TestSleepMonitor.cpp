@@ -3,7 +3,7 @@
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
-#include "core/Foundation/LogStore.h"
+#include "base/LogStore.h"
 #include "core/Foundation/SleepMonitor.h"
 #include "platform/Session/memory/ManualSleepLockEvents.h"
 

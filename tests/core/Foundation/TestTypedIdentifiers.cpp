@@ -1,8 +1,8 @@
 #include <QTest>
 
+#include "base/LogStore.h"
 #include "core/Foundation/FailableDecodable.h"
 #include "core/Foundation/JsonCoding.h"
-#include "core/Foundation/LogStore.h"
 #include "core/Foundation/TypesafeWrapper.h"
 
 using namespace quillmar;

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "core/Foundation/LogStore.h"
+#include "base/LogStore.h"
 #include "core/KeyDevices/DTU.h"
 #include "core/KeyDevices/ManufacturerData.h"
 #include "tests/support/LogLines.h"

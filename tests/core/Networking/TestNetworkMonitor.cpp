@@ -1,10 +1,10 @@
 #include <QTest>
 
+#include "app/Composition/CoreRegistrations.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Foundation/ServiceKeys.h"
-#include "core/Foundation/CoreRegistrations.h"
-#include "core/Networking/NetworkMonitor.h"
 #include "core/Networking/NetworkingClient.h"
+#include "core/Networking/NetworkMonitor.h"
 #include "tests/support/LogLines.h"
 
 using namespace quillmar;

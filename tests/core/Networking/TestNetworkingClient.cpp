@@ -1,10 +1,10 @@
 #include <QTest>
 
+#include "core/Account/LoginError.h"
 #include "core/Foundation/DecodingError.h"
-#include "core/Networking/LoginError.h"
+#include "core/Networking/NetworkingClient.h"
 #include "core/Networking/NetworkPaths.h"
 #include "core/Networking/NetworkRequest.h"
-#include "core/Networking/NetworkingClient.h"
 #include "core/Networking/WebRequestError.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/LogLines.h"

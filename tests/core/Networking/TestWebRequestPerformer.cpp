@@ -1,11 +1,11 @@
 #include <QTest>
 
+#include "core/Account/TwoFactorError.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Networking/APIError.h"
-#include "core/Networking/NetworkPaths.h"
 #include "core/Networking/NetworkingClient.h"
+#include "core/Networking/NetworkPaths.h"
 #include "core/Networking/SetupError.h"
-#include "core/Networking/TwoFactorError.h"
 #include "core/Networking/UnexpectedAPIResponseError.h"
 #include "core/Networking/WebRequestError.h"
 #include "core/Networking/WebRequestPerformer.h"

@@ -1,9 +1,9 @@
 #include <QTest>
 
+#include "core/Account/LoginError.h"
+#include "core/Account/TwoFactorError.h"
 #include "core/Networking/APIError.h"
-#include "core/Networking/LoginError.h"
 #include "core/Networking/SetupError.h"
-#include "core/Networking/TwoFactorError.h"
 #include "core/Networking/UnexpectedAPIResponseError.h"
 #include "core/Networking/WebRequestError.h"
 #include "tests/support/LogLines.h"

@@ -1,16 +1,17 @@
 #include <QTest>
 
+#include "base/LogStore.h"
 #include "core/Foundation/DecodingError.h"
-#include "core/Foundation/LogStore.h"
 #include "core/Foundation/URLError.h"
 #include "core/Networking/NetworkingClient.h"
 #include "core/Networking/SetupError.h"
 #include "core/Networking/UnexpectedAPIResponseError.h"
 #include "core/Networking/WebRequestError.h"
 #include "core/Networking/WebRequestPerformer.h"
+#include "core/VaultWeb/VaultWebClient.h"
 #include "tests/support/AsyncTest.h"
-#include "tests/support/JsonKeys.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/JsonKeys.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ScriptedRequestPerformer.h"
 
@@ -80,16 +81,16 @@ class TestVaultWebApi : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeWebService> m_service;
-    std::unique_ptr<NetworkingClient> m_client;
+    std::unique_ptr<VaultWebClient> m_client;
 
 private Q_SLOTS:
     void init()
     {
         LogStore::shared().clear();
         m_service = std::make_unique<FakeWebService>();
-        m_client = std::make_unique<NetworkingClient>(
+        m_client = std::make_unique<VaultWebClient>(std::make_shared<NetworkingClient>(
             std::make_shared<WebRequestPerformer>(ServerConfiguration{m_service->baseUrl(), 5, std::nullopt}),
-            std::make_shared<test::FixedNetworkMonitor>(true));
+            std::make_shared<test::FixedNetworkMonitor>(true)));
     }
 
     void rawItemsRoundTripWithAllFourKeys()
@@ -285,7 +286,8 @@ private Q_SLOTS:
     {
         auto performer = std::make_shared<test::ScriptedRequestPerformer>();
         performer->thenThrow(URLError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out.")));
-        NetworkingClient client(performer, std::make_shared<test::FixedNetworkMonitor>(true));
+        VaultWebClient client(
+            std::make_shared<NetworkingClient>(performer, std::make_shared<test::FixedNetworkMonitor>(true)));
         try {
             await(client.getAllVaultObjects(idOf<UserId>(UserText), idOf<VaultSessionId>(SessionText)));
             QFAIL("expected a time-out");

@@ -7,8 +7,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "base/QMLogger.h"
 #include "core/Foundation/OSLogViewModel.h"
-#include "core/Foundation/QMLogger.h"
 #include "core/Foundation/ui/OSLogListView.h"
 #include "core/Foundation/ui/OSLogView.h"
 

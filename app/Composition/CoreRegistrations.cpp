@@ -1,0 +1,180 @@
+#include "app/Composition/CoreRegistrations.h"
+
+#include "core/Account/AuthenticationClient.h"
+#include "core/Account/BiometricAuth.h"
+#include "core/Account/TwoFactorClient.h"
+#include "core/Analytics/AppTracker.h"
+#include "core/Foundation/AppSettings.h"
+#include "core/Foundation/DebuggingSupport.h"
+#include "core/Foundation/ServiceContainer.h"
+#include "core/Foundation/ServiceKeys.h"
+#include "core/Foundation/SleepMonitor.h"
+#include "core/Networking/NetworkingClient.h"
+#include "core/Networking/NetworkMonitor.h"
+#include "core/Networking/WebRequestPerformer.h"
+#include "core/VaultWeb/VaultWebClient.h"
+#include "platform/Biometrics/BiometricsFactory.h"
+#include "platform/Biometrics/memory/MemoryBiometrics.h"
+#include "platform/Keychain/KeychainFactory.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
+#include "platform/Session/memory/ManualSleepLockEvents.h"
+#include "platform/Session/SleepLockEventsFactory.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+#include "platform/Settings/SettingsStoreFactory.h"
+#include "platform/Settings/SettingsSuites.h"
+#include "platform/Widgets/memory/RecordingWidgetCenter.h"
+#include "platform/Widgets/WidgetCenter.h"
+
+namespace quillmar {
+
+namespace {
+
+// The client's monitor is the container's own `networkMonitor`, so resolving the client first also
+// creates and starts the shared monitor. Each endpoint area has its own client over the one transport.
+void registerNetworkClient(ServiceContainer& container)
+{
+    container.define(ServiceKeys::networkClient, ServiceScope::Singleton, [&container] {
+        return std::make_shared<NetworkingClient>(
+            std::make_shared<WebRequestPerformer>(), container.resolve(ServiceKeys::networkMonitor));
+    });
+    container.define(ServiceKeys::authenticationClient, ServiceScope::Singleton,
+        [&container]() -> std::shared_ptr<AuthenticationWebProtocol> {
+            return std::make_shared<AuthenticationClient>(container.resolve(ServiceKeys::networkClient));
+        });
+    container.define(ServiceKeys::twoFactorClient, ServiceScope::Singleton,
+        [&container]() -> std::shared_ptr<TwoFactorWebProtocol> {
+            return std::make_shared<TwoFactorClient>(container.resolve(ServiceKeys::networkClient));
+        });
+    container.define(ServiceKeys::vaultWebClient, ServiceScope::Singleton,
+        [&container]() -> std::shared_ptr<VaultWebProtocol> {
+            return std::make_shared<VaultWebClient>(container.resolve(ServiceKeys::networkClient));
+        });
+}
+
+void registerNetworkMonitor(ServiceContainer& container)
+{
+    container.define(ServiceKeys::networkMonitor, ServiceScope::Singleton,
+        []() -> std::shared_ptr<NetworkMonitoring> { return std::make_shared<NetworkMonitor>(); });
+}
+
+void registerKeychain(ServiceContainer& container)
+{
+    using platform::Keychain;
+    const QString accessGroup = KeychainServices::DeveloperTeamId + KeychainServices::AccessGroupSuffix;
+    container
+        .define(ServiceKeys::keychain, ServiceScope::Singleton,
+            [accessGroup] { return platform::makeKeychain(KeychainServices::Application.toString(), accessGroup); })
+        // Unit tests never touch the desktop's keychain: they get an empty one in memory.
+        .test([]() -> std::shared_ptr<Keychain> {
+            return std::make_shared<platform::MemoryKeychain>(KeychainServices::Tests.toString(), std::nullopt);
+        });
+}
+
+// Each resolution is a new object on a new context, so two screens never share a check.
+void registerBiometricAuth(ServiceContainer& container)
+{
+    using platform::BiometricContext;
+    container
+        .define(ServiceKeys::biometricContext, ServiceScope::Unique, [] { return platform::makeBiometricContext(); })
+        // Unit tests never reach the machine's reader: they see a machine without one.
+        .test([]() -> std::shared_ptr<BiometricContext> {
+            return std::make_shared<platform::MemoryBiometrics>()->makeContext();
+        });
+    container.define(ServiceKeys::biometricAuth, ServiceScope::Unique,
+        [&container]() -> std::shared_ptr<BiometricAuthProtocol> {
+            return std::make_shared<BiometricAuth>(
+                [&container] { return container.resolve(ServiceKeys::biometricContext); });
+        });
+}
+
+void registerUserDefaults(ServiceContainer& container)
+{
+    using platform::SettingsStore;
+    container
+        .define(ServiceKeys::userDefaults, ServiceScope::Singleton,
+            [] { return platform::SettingsStoreFactory::open(platform::SettingsSuites::AppGroup.toString()); })
+        // Unit tests never touch the user's settings files: each test process starts from empty suites.
+        .test([]() -> std::shared_ptr<SettingsStore> {
+            return std::make_shared<platform::MemorySettingsStore>(platform::SettingsSuites::Tests.toString());
+        });
+}
+
+// The settings services: the standard suite, and the shared settings and debugging switches built on
+// the suites (they resolve the suites once, when they are built).
+void registerSettings(ServiceContainer& container)
+{
+    using platform::SettingsStore;
+    container
+        .define(ServiceKeys::standardDefaults, ServiceScope::Singleton,
+            [] { return platform::SettingsStoreFactory::open(platform::SettingsSuites::Standard.toString()); })
+        .test([]() -> std::shared_ptr<SettingsStore> {
+            return std::make_shared<platform::MemorySettingsStore>(platform::SettingsSuites::Standard.toString());
+        });
+    container.define(ServiceKeys::appSettings, ServiceScope::Singleton, [&container] {
+        // Both questions go to the machine's reader each time they are asked: a throwaway check of the
+        // same kind the `biometricAuth` registration builds (why the check cannot be made does not
+        // matter here), and the label of that registration.
+        BiometricProbe biometrics {
+            [&container] {
+                BiometricAuth biometricAuth([&container] { return container.resolve(ServiceKeys::biometricContext); });
+                return !biometricAuth.canEvaluateDeviceOwnerWithBiometrics().has_value();
+            },
+            [&container] { return container.resolve(ServiceKeys::biometricAuth)->biometryTypeLabel(); },
+        };
+        return std::make_shared<AppSettings>(container.resolve(ServiceKeys::userDefaults),
+            container.resolve(ServiceKeys::standardDefaults), std::move(biometrics));
+    });
+    container.define(ServiceKeys::debuggingSupport, ServiceScope::Singleton,
+        [&container] { return std::make_shared<DebuggingSupport>(container.resolve(ServiceKeys::standardDefaults)); });
+}
+
+void registerSleepMonitor(ServiceContainer& container)
+{
+    container
+        .define(ServiceKeys::sleepMonitor, ServiceScope::Singleton,
+            [] { return std::make_shared<SleepMonitor>(platform::SleepLockEventsFactory::create()); })
+        // Unit tests never react to the machine's own sleep or lock screen.
+        .test([] { return std::make_shared<SleepMonitor>(std::make_shared<platform::ManualSleepLockEvents>()); });
+}
+
+void registerWidgetCenter(ServiceContainer& container)
+{
+    using platform::WidgetCenter;
+    container
+        .define(ServiceKeys::widgetCenter, ServiceScope::Singleton,
+            []() -> std::shared_ptr<WidgetCenter> { return std::make_shared<platform::NoWidgetCenter>(); })
+        .test([]() -> std::shared_ptr<WidgetCenter> { return std::make_shared<platform::RecordingWidgetCenter>(); });
+}
+
+// The same tracker in every context; on Linux its analytics sink drops the events.
+void registerAppTracker(ServiceContainer& container)
+{
+    container.define(ServiceKeys::appTracker, ServiceScope::Singleton,
+        []() -> std::shared_ptr<AppTracking> { return std::make_shared<AppTracker>(); });
+}
+
+} // namespace
+
+// The registrations in the framework's order. Services whose subsystems are not built yet have their
+// slot marked; each is added here, in its slot, with its test builders.
+void registerCoreServices(ServiceContainer& container)
+{
+    registerNetworkClient(container);
+    // userStore: UserStore, singleton.
+    registerKeychain(container);
+    // vaultObjectCache: VaultObjectCache, singleton.
+    registerBiometricAuth(container);
+    registerUserDefaults(container);
+    registerNetworkMonitor(container);
+    // vaultSessionManager: VaultSessionManager given a User, new each time (test: MockVaultSessionManager);
+    //   key ServiceKey<VaultSessionManager, std::shared_ptr<User>>; each User resolves it once and keeps it.
+    // vaultStateManager: VaultStateManagerProtocol, singleton (test: MockVaultStateManager).
+    registerAppTracker(container);
+    // fobCentralManager: FobCentralManagerProtocol, singleton (test: MockFobCentralManager).
+    // faviconLoader: FaviconLoader, singleton.
+    registerSettings(container);
+    registerSleepMonitor(container);
+    registerWidgetCenter(container);
+}
+
+} // namespace quillmar

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringView>
+
+namespace quillmar {
+
+class ServiceContainer;
+
+// The keychain services and access group the registrations use.
+namespace KeychainServices {
+inline constexpr QStringView Application = u"com.quillmar.quillmarGo";
+inline constexpr QStringView Tests = u"com.quillmar.QuillmarGoTests";
+// The access group shared by the application, the framework and the browser extension's host:
+// the developer team identifier, a dot and this suffix.
+inline constexpr QStringView DeveloperTeamId = u"QM7Q4RL2XK";
+inline constexpr QStringView AccessGroupSuffix = u".com.quillmar.ios";
+} // namespace KeychainServices
+
+// Declares the framework's registrations, with the replacements used when the process runs as a
+// unit-test host. Each program installs it in the shared container as it starts
+// (`ServiceContainer::setAutoRegister`); the container runs it once, before it first resolves anything.
+void registerCoreServices(ServiceContainer& container);
+
+} // namespace quillmar

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <deque>
+#include <mutex>
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "base/QMLogger.h"
+
+namespace quillmar {
+
+// One stored log line. `sequence` orders entries whose timestamps collide.
+struct LogEntry {
+    quint64 sequence = 0;
+    QDateTime date;
+    LogLevel level = LogLevel::Default;
+    QString subsystem;
+    QString category;
+    QString message;
+};
+
+// The log of the current process, as the log viewer reads it back. Bounded: the oldest entries give
+// way once it holds `capacity` entries. Safe to use from any thread.
+class LogStore {
+public:
+    explicit LogStore(qsizetype capacity = 20000);
+
+    // The store QMLogger writes to.
+    static LogStore& shared();
+
+    void append(LogLevel level, const QString& subsystem, const QString& category, const QString& message);
+
+    // Entries dated at or after `since`, oldest first.
+    QList<LogEntry> entries(const QDateTime& since) const;
+
+    void clear();
+
+private:
+    mutable std::mutex m_mutex;
+    std::deque<LogEntry> m_entries;
+    qsizetype m_capacity;
+    quint64 m_nextSequence = 1;
+};
+
+QString logLevelName(LogLevel level);
+
+} // namespace quillmar

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QJsonObject>
+
+#include "core/Crypto/SharePackage.h"
+#include "core/Foundation/AccountIdentifiers.h"
+#include "core/Networking/APIError.h"
+#include "core/Networking/APIResponse.h"
+#include "core/Vault/VaultUser.h"
+
+namespace quillmar {
+
+// Shares one vault item with another user: the item key wrapped for the recipient, and the rights
+// given.
+struct ShareVaultObjectRequest {
+    static constexpr QStringView path = u"share-vault-object";
+    using Response = APIResponse;
+    using Error = APIError;
+
+    VaultSessionId token;
+    UserId userId;
+    UserId recipientId;
+    VaultObjectId credId;
+    SharePackage objKey;
+    VaultUser::PermissionOptions permission;
+
+    static ShareVaultObjectRequest fromJson(const QJsonObject& object);
+    QJsonObject toJson() const;
+};
+
+} // namespace quillmar

@@ -1,0 +1,60 @@
+#include <QTest>
+
+#include <QWidget>
+
+#include "core/Analytics/AppTracker.h"
+#include "core/Analytics/ui/ViewTracking.h"
+#include "core/Foundation/ServiceKeys.h"
+#include "platform/UsageAnalytics/memory/MemoryUsageAnalytics.h"
+
+using namespace quillmar;
+
+class TestViewTracking : public QObject {
+    Q_OBJECT
+
+private:
+    std::shared_ptr<platform::MemoryUsageAnalytics> m_analytics;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_analytics = std::make_shared<platform::MemoryUsageAnalytics>();
+        ServiceContainer::shared().overrideInstance(ServiceKeys::appTracker, std::make_shared<AppTracker>(m_analytics));
+    }
+    void cleanup() { ServiceContainer::shared().reset(); }
+
+    void registersOneTracker()
+    {
+        ServiceContainer::shared().reset();
+        auto& container = ServiceContainer::shared();
+        const auto tracker = container.resolve(ServiceKeys::appTracker);
+        QVERIFY(dynamic_cast<AppTracker*>(tracker.get()) != nullptr);
+        QCOMPARE(container.resolve(ServiceKeys::appTracker), tracker);
+    }
+
+    void reportsEachShowingOfAPage()
+    {
+        QWidget view;
+        QCOMPARE(logPageView(&view, PageEvent::HomeTab), &view);
+        QVERIFY(m_analytics->events().isEmpty());
+        for (int i = 0; i < 3; ++i) {
+            view.show();
+            view.hide();
+        }
+        QCOMPARE(m_analytics->eventNames(), QStringList(3, QStringLiteral("pageView_HOMETABPAGE")));
+        for (const auto& event : m_analytics->events()) {
+            QVERIFY(!event.parameters.has_value());
+        }
+    }
+
+    void reportsActionsAtOnce()
+    {
+        logAction(ActionEvent::LoginButtonTap, QVariantMap { { QStringLiteral("source"), QStringLiteral("menu") } });
+        QCOMPARE(m_analytics->eventNames(), QStringList { QStringLiteral("action_LOGINBUTTONTAP") });
+        QCOMPARE(
+            m_analytics->events()[0].parameters->value(QStringLiteral("source")), QVariant(QStringLiteral("menu")));
+    }
+};
+
+QTEST_MAIN(TestViewTracking)
+#include "TestViewTracking.moc"

@@ -1,0 +1,84 @@
+#include <QTest>
+
+#include "core/Account/TwoFactorError.h"
+#include "tests/support/AsyncTest.h"
+#include "tests/support/MockCheckNetworkRequestPerformer.h"
+#include "tests/support/MockNetworkingClient.h"
+#include "tests/support/MockReturningPerformer.h"
+#include "tests/support/MockThrowingErrorPerformer.h"
+
+using namespace quillmar;
+using quillmar::test::await;
+
+namespace {
+
+struct Greeting {
+    QString text;
+
+    static Greeting fromJson(const QJsonObject& object) { return { json::field<QString>(object, u"text"_qs) }; }
+    QJsonObject toJson() const { return { { u"text"_qs, text } }; }
+};
+
+QCoro::Task<QByteArray> send(NetworkingClient& client, const QString& endpoint)
+{
+    return client.makeRequest(NetworkPath::api(endpoint), HTTPMethod::Post, QByteArray("{}"),
+        ExpectedError::of<APIError>(), APICredential::None, 0);
+}
+
+// The code of the web-service error a request fails with; 0 when it succeeds or fails otherwise.
+template <typename E> int failureCode(NetworkingClient& client, const QString& endpoint)
+{
+    try {
+        await(send(client, endpoint));
+    } catch (const E& error) {
+        return error.rawValue();
+    } catch (...) {
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestNetworkingDoubles : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void clientWithoutTransportFailsEveryRequest()
+    {
+        MockNetworkingClient client;
+        QVERIFY(client.networkMonitor()->isConnected());
+        QCOMPARE(failureCode<APIError>(client, u"login"_qs), static_cast<int>(APIErrorCode::InvalidRequest));
+        QCOMPARE(failureCode<APIError>(client, u"vault-status"_qs), static_cast<int>(APIErrorCode::InvalidRequest));
+    }
+
+    void returningTransportAnswersEveryRequestAlike()
+    {
+        MockNetworkingClient client(std::make_shared<MockReturningPerformer>(R"({"text":"hello"})"));
+        for (const QString& endpoint : { u"login"_qs, u"get-vault"_qs }) {
+            const auto greeting = await(client.makeRequest<Greeting>(NetworkPath::api(endpoint), HTTPMethod::Get,
+                std::nullopt, ExpectedError::of<APIError>(), APICredential::None, 0));
+            QCOMPARE(greeting.text, u"hello"_qs);
+        }
+    }
+
+    void throwingTransportFailsWithItsError()
+    {
+        MockNetworkingClient client(
+            std::make_shared<MockThrowingErrorPerformer>(TwoFactorError(TwoFactorErrorCode::NoPinSet)));
+        QCOMPARE(
+            failureCode<TwoFactorError>(client, u"2fa/enabled"_qs), static_cast<int>(TwoFactorErrorCode::NoPinSet));
+    }
+
+    void checkingTransportRecordsThePath()
+    {
+        const auto performer = std::make_shared<MockCheckNetworkRequestPerformer>();
+        QVERIFY(!performer->isCalled());
+        MockNetworkingClient client(performer);
+        QCOMPARE(failureCode<APIError>(client, u"get-vault"_qs), static_cast<int>(APIErrorCode::InvalidRequest));
+        QVERIFY(performer->isCalled());
+        QCOMPARE(performer->path(), u"/api/get-vault"_qs);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNetworkingDoubles)
+#include "TestNetworkingDoubles.moc"
