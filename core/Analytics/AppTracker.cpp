@@ -7,9 +7,9 @@ namespace quillmar {
 namespace {
 
 // General events have no event type of their own.
-const QString GeneralWord = QStringLiteral("general");
+constexpr QStringView GeneralWord = u"general";
 
-QString joined(const QString& firstWord, const QString& rest)
+QString joined(QStringView firstWord, const QString& rest)
 {
     return firstWord + u'_' + rest;
 }
@@ -30,35 +30,35 @@ AppTracker::~AppTracker() = default;
 
 void AppTracker::logFailedEvent(AppEvents event, const TrackingParameters& parameters)
 {
-    m_analytics->logEvent(joined(GeneralWord, caseName(event) + QStringLiteral("_error")), parameters);
+    m_analytics->logEvent(joined(GeneralWord, enumText(event) + QStringLiteral("_error")), parameters);
 }
 
 void AppTracker::logGeneralEvent(AppEvents event, const TrackingParameters& parameters)
 {
-    m_analytics->logEvent(joined(GeneralWord, rawValue(event)), parameters);
+    m_analytics->logEvent(joined(GeneralWord, rawValue(event).toString()), parameters);
 }
 
 void AppTracker::logPageView(PageEvent event, const TrackingParameters& parameters)
 {
-    m_analytics->logEvent(
-        joined(rawValue(TrackingEventType::PageView), rawValue(event).toUpper() + QStringLiteral("PAGE")), parameters);
+    const QString page = rawValue(event).toString().toUpper() + QStringLiteral("PAGE");
+    m_analytics->logEvent(joined(rawValue(TrackingEventType::pageView), page), parameters);
 }
 
 void AppTracker::logFailedRequest(RequestEvent event, const TrackingParameters& parameters)
 {
     m_analytics->logEvent(
-        joined(rawValue(TrackingEventType::Request), caseName(event) + QStringLiteral("_failed")), parameters);
+        joined(rawValue(TrackingEventType::request), enumText(event) + QStringLiteral("_failed")), parameters);
 }
 
 void AppTracker::logSuccessfulRequest(RequestEvent event, const TrackingParameters& parameters)
 {
     m_analytics->logEvent(
-        joined(rawValue(TrackingEventType::Request), caseName(event) + QStringLiteral("_success")), parameters);
+        joined(rawValue(TrackingEventType::request), enumText(event) + QStringLiteral("_success")), parameters);
 }
 
 void AppTracker::logAction(ActionEvent event, const TrackingParameters& parameters)
 {
-    m_analytics->logEvent(joined(rawValue(TrackingEventType::Action), rawValue(event)), parameters);
+    m_analytics->logEvent(joined(rawValue(TrackingEventType::action), rawValue(event).toString()), parameters);
 }
 
 void AppTracker::setUserProperty(const QString& propertyName, const QString& propertyValue)

@@ -1,78 +1,118 @@
 #pragma once
 
-#include <optional>
-
-#include <QString>
-#include <QStringView>
+#include "base/EnumTable.h"
 
 namespace quillmar {
 
 // The fixed vocabulary of usage events. Every enumeration has a raw text (the names the analytics
 // service sees are built from it or from the case name, see AppTracker) and can be built back from
-// that text; a text that matches no case gives no value.
+// that text; a text that matches no case gives no value. The text of each case is its name as
+// written in code ("startedPairing"), which some event names use instead of the raw text.
 
-enum class TrackingEventType { Request, Action, PageView };
+enum class TrackingEventType { request, action, pageView };
+
+template <>
+inline constexpr auto enumTable<TrackingEventType> = makeEnumTable<TrackingEventType, QStringView>(u"TrackingEventType",
+    {
+        {TrackingEventType::request, u"request", u"request"},
+        {TrackingEventType::action, u"action", u"action"},
+        {TrackingEventType::pageView, u"pageView", u"pageView"},
+    });
 
 enum class PageEvent {
-    Splash,
-    HomeTab,
-    PasswordTab,
-    LockTab,
-    KeysTab,
-    Login,
-    Settings,
-    AddAccount,
-    LoginPassword,
-    AddKey,
-    AddLock,
-    DownloadApp,
-    EnterRecoveryCode,
-    PairFobInstructions,
-    PairingLock,
-    ConfirmEmail,
-    RegisterUser,
-    ChooseKeyType,
-    FobSearching,
-    PairingWithFob,
-    ConfirmRecoveryCode,
+    splash,
+    homeTab,
+    passwordTab,
+    lockTab,
+    keysTab,
+    login,
+    settings,
+    addAccount,
+    loginPassword,
+    addKey,
+    addLock,
+    downloadApp,
+    enterRecoveryCode,
+    pairFobInstructions,
+    pairingLock,
+    confirmEmail,
+    registerUser,
+    chooseKeyType,
+    fobSearching,
+    pairingWithFob,
+    confirmRecoveryCode,
+
+    HomeTab = homeTab, // former spelling, until the view-tracking tests move to the new one
 };
+
+template <>
+inline constexpr auto enumTable<PageEvent> = makeEnumTable<PageEvent, QStringView>(u"PageEvent",
+    {
+        {PageEvent::splash, u"splash", u"splash"},
+        {PageEvent::homeTab, u"homeTab", u"homeTab"},
+        {PageEvent::passwordTab, u"passwordTab", u"passwordTab"},
+        {PageEvent::lockTab, u"lockTab", u"lockTab"},
+        {PageEvent::keysTab, u"keysTab", u"keysTab"},
+        {PageEvent::login, u"login", u"login"},
+        {PageEvent::settings, u"settings", u"settings"},
+        {PageEvent::addAccount, u"addAccount", u"addAccount"},
+        {PageEvent::loginPassword, u"loginPassword", u"loginPassword"},
+        {PageEvent::addKey, u"addKey", u"addKey"},
+        {PageEvent::addLock, u"addLock", u"addLock"},
+        {PageEvent::downloadApp, u"downloadApp", u"downloadApp"},
+        {PageEvent::enterRecoveryCode, u"enterRecoveryCode", u"enterRecoveryCode"},
+        {PageEvent::pairFobInstructions, u"pairFobInstructions", u"pairFobInstructions"},
+        {PageEvent::pairingLock, u"pairingLock", u"pairingLock"},
+        {PageEvent::confirmEmail, u"confirmEmail", u"confirmEmail"},
+        {PageEvent::registerUser, u"registerUser", u"registerUser"},
+        {PageEvent::chooseKeyType, u"chooseKeyType", u"chooseKeyType"},
+        {PageEvent::fobSearching, u"fobSearching", u"fobSearching"},
+        {PageEvent::pairingWithFob, u"pairingWithFob", u"pairingWithFob"},
+        {PageEvent::confirmRecoveryCode, u"confirmRecoveryCode", u"confirmRecoveryCode"},
+    });
 
 // General events: pairing progress.
-enum class AppEvents { Pairing, StartedPairing, CancelledPairing, CompletedPairing };
+enum class AppEvents { pairing, startedPairing, cancelledPairing, completedPairing };
 
-enum class RequestEvent { Login, TryLogin };
+template <>
+inline constexpr auto enumTable<AppEvents> = makeEnumTable<AppEvents, QStringView>(u"AppEvents",
+    {
+        {AppEvents::pairing, u"PAIRING", u"pairing"},
+        {AppEvents::startedPairing, u"STARTEDPAIRING", u"startedPairing"},
+        {AppEvents::cancelledPairing, u"CANCELLEDPAIRING", u"cancelledPairing"},
+        {AppEvents::completedPairing, u"COMPLETEDPAIRING", u"completedPairing"},
+    });
+
+enum class RequestEvent { login, tryLogin };
+
+template <>
+inline constexpr auto enumTable<RequestEvent> = makeEnumTable<RequestEvent, QStringView>(u"RequestEvent",
+    {
+        {RequestEvent::login, u"LOGINREQUEST", u"login"},
+        {RequestEvent::tryLogin, u"TRYLOGINREQUEST", u"tryLogin"},
+    });
 
 enum class ActionEvent {
-    LoginButtonTap,
-    OnBoardingWithQuillMarGo,
-    OnBoardingWithFob,
-    OnBoardingWithOutFobAndQuillMarGo,
-    UserLoggedOut,
-    MigrationNeeded,
+    loginButtonTap,
+    onBoardingWithQuillMarGo,
+    onBoardingWithFob,
+    onBoardingWithOutFobAndQuillMarGo,
+    userLoggedOut,
+    migrationNeeded,
+
+    LoginButtonTap = loginButtonTap, // former spelling, until the view-tracking tests move to the new one
 };
 
-template <typename Event> QString rawValue(Event value);
-
-// The case's name as written in code ("startedPairing"), which some event names use instead of the raw text.
-template <typename Event> QString caseName(Event value);
-
-template <typename Event> std::optional<Event> fromRawValue(QStringView text);
-
-// Defined for the five enumerations above.
-extern template QString rawValue<TrackingEventType>(TrackingEventType);
-extern template QString caseName<TrackingEventType>(TrackingEventType);
-extern template std::optional<TrackingEventType> fromRawValue<TrackingEventType>(QStringView);
-extern template QString rawValue<PageEvent>(PageEvent);
-extern template QString caseName<PageEvent>(PageEvent);
-extern template std::optional<PageEvent> fromRawValue<PageEvent>(QStringView);
-extern template QString rawValue<AppEvents>(AppEvents);
-extern template QString caseName<AppEvents>(AppEvents);
-extern template std::optional<AppEvents> fromRawValue<AppEvents>(QStringView);
-extern template QString rawValue<RequestEvent>(RequestEvent);
-extern template QString caseName<RequestEvent>(RequestEvent);
-extern template std::optional<RequestEvent> fromRawValue<RequestEvent>(QStringView);
-extern template QString rawValue<ActionEvent>(ActionEvent);
-extern template QString caseName<ActionEvent>(ActionEvent);
-extern template std::optional<ActionEvent> fromRawValue<ActionEvent>(QStringView);
+template <>
+inline constexpr auto enumTable<ActionEvent> = makeEnumTable<ActionEvent, QStringView>(u"ActionEvent",
+    {
+        {ActionEvent::loginButtonTap, u"LOGINBUTTONTAP", u"loginButtonTap"},
+        {ActionEvent::onBoardingWithQuillMarGo, u"ONBOARDINGWITHQUILLMARGO", u"onBoardingWithQuillMarGo"},
+        {ActionEvent::onBoardingWithFob, u"ONBOARDINGWITHFOB", u"onBoardingWithFob"},
+        {ActionEvent::onBoardingWithOutFobAndQuillMarGo, u"ONBOARDINGWITHOUTFOBANDQUILLMARGO",
+            u"onBoardingWithOutFobAndQuillMarGo"},
+        {ActionEvent::userLoggedOut, u"USERLOGGEDOUT", u"userLoggedOut"},
+        {ActionEvent::migrationNeeded, u"MIGRATIONNEEDED", u"migrationNeeded"},
+    });
 
 } // namespace quillmar

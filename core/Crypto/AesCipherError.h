@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/EnumTable.h"
 #include "base/Error.h"
 
 namespace quillmar {
@@ -11,28 +12,22 @@ enum class AesCipherErrorCode {
     CipherFailed, // the library failed for another reason
 };
 
+// The raw value is the code's number; the text is the error's message.
+template <>
+inline constexpr auto enumTable<AesCipherErrorCode> = makeEnumTable<AesCipherErrorCode, int>(u"AesCipherError",
+    {
+        {AesCipherErrorCode::InvalidKeySize, 0, u"The AES key has an invalid size."},
+        {AesCipherErrorCode::InvalidInput, 1, u"The data has an invalid length for this AES operation."},
+        {AesCipherErrorCode::DecryptionFailed, 2, u"The data could not be decrypted with this key."},
+        {AesCipherErrorCode::CipherFailed, 3, u"The AES operation failed."},
+    });
+
 // A failure of the AES operations. The text never includes key or data bytes.
 class AesCipherError : public CodedError<AesCipherErrorCode> {
 public:
     explicit AesCipherError(Code code)
-        : CodedError(code, describe(code))
+        : CodedError(code, enumText(code))
     {
-    }
-
-private:
-    static QString describe(Code code)
-    {
-        switch (code) {
-        case Code::InvalidKeySize:
-            return QStringLiteral("The AES key has an invalid size.");
-        case Code::InvalidInput:
-            return QStringLiteral("The data has an invalid length for this AES operation.");
-        case Code::DecryptionFailed:
-            return QStringLiteral("The data could not be decrypted with this key.");
-        case Code::CipherFailed:
-            break;
-        }
-        return QStringLiteral("The AES operation failed.");
     }
 };
 

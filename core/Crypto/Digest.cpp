@@ -25,29 +25,16 @@ SHA2::SHA2(Variant variant)
 {
 }
 
-std::optional<SHA2::Variant> SHA2::variantFromRawValue(int rawValue)
-{
-    switch (rawValue) {
-    case 224:
-    case 256:
-    case 384:
-    case 512:
-        return Variant(rawValue);
-    default:
-        return std::nullopt;
-    }
-}
-
 const EVP_MD* SHA2::evpMd(Variant variant)
 {
     switch (variant) {
-    case Variant::Sha224:
+    case Variant::sha224:
         return EVP_sha224();
-    case Variant::Sha256:
+    case Variant::sha256:
         return EVP_sha256();
-    case Variant::Sha384:
+    case Variant::sha384:
         return EVP_sha384();
-    case Variant::Sha512:
+    case Variant::sha512:
         return EVP_sha512();
     }
     Q_UNREACHABLE();
@@ -57,13 +44,13 @@ const EVP_MD* SHA2::evpMd(Variant variant)
 const char* SHA2::evpName(Variant variant)
 {
     switch (variant) {
-    case Variant::Sha224:
+    case Variant::sha224:
         return "SHA2-224";
-    case Variant::Sha256:
+    case Variant::sha256:
         return "SHA2-256";
-    case Variant::Sha384:
+    case Variant::sha384:
         return "SHA2-384";
-    case Variant::Sha512:
+    case Variant::sha512:
         return "SHA2-512";
     }
     Q_UNREACHABLE();
@@ -73,17 +60,17 @@ const char* SHA2::evpName(Variant variant)
 int SHA3::blockSize(Variant variant)
 {
     switch (variant) {
-    case Variant::Sha224:
-    case Variant::Keccak224:
+    case Variant::sha224:
+    case Variant::keccak224:
         return 144;
-    case Variant::Sha256:
-    case Variant::Keccak256:
+    case Variant::sha256:
+    case Variant::keccak256:
         return 136;
-    case Variant::Sha384:
-    case Variant::Keccak384:
+    case Variant::sha384:
+    case Variant::keccak384:
         return 104;
-    case Variant::Sha512:
-    case Variant::Keccak512:
+    case Variant::sha512:
+    case Variant::keccak512:
         return 72;
     }
     Q_UNREACHABLE();
@@ -92,19 +79,19 @@ int SHA3::blockSize(Variant variant)
 
 std::uint8_t SHA3::markByte(Variant variant)
 {
-    return variant >= Variant::Keccak224 ? 0x01 : 0x06;
+    return variant >= Variant::keccak224 ? 0x01 : 0x06;
 }
 
 const EVP_MD* SHA3::evpMd(Variant variant)
 {
     switch (variant) {
-    case Variant::Sha224:
+    case Variant::sha224:
         return EVP_sha3_224();
-    case Variant::Sha256:
+    case Variant::sha256:
         return EVP_sha3_256();
-    case Variant::Sha384:
+    case Variant::sha384:
         return EVP_sha3_384();
-    case Variant::Sha512:
+    case Variant::sha512:
         return EVP_sha3_512();
     default:
         return nullptr;
@@ -114,13 +101,13 @@ const EVP_MD* SHA3::evpMd(Variant variant)
 const char* SHA3::evpName(Variant variant)
 {
     switch (variant) {
-    case Variant::Sha224:
+    case Variant::sha224:
         return "SHA3-224";
-    case Variant::Sha256:
+    case Variant::sha256:
         return "SHA3-256";
-    case Variant::Sha384:
+    case Variant::sha384:
         return "SHA3-384";
-    case Variant::Sha512:
+    case Variant::sha512:
         return "SHA3-512";
     default:
         return nullptr;
@@ -156,22 +143,22 @@ QByteArray Digest::sha1(QByteArrayView message)
 
 QByteArray Digest::sha224(QByteArrayView message)
 {
-    return sha2(message, SHA2::Variant::Sha224);
+    return sha2(message, SHA2::Variant::sha224);
 }
 
 QByteArray Digest::sha256(QByteArrayView message)
 {
-    return sha2(message, SHA2::Variant::Sha256);
+    return sha2(message, SHA2::Variant::sha256);
 }
 
 QByteArray Digest::sha384(QByteArrayView message)
 {
-    return sha2(message, SHA2::Variant::Sha384);
+    return sha2(message, SHA2::Variant::sha384);
 }
 
 QByteArray Digest::sha512(QByteArrayView message)
 {
-    return sha2(message, SHA2::Variant::Sha512);
+    return sha2(message, SHA2::Variant::sha512);
 }
 
 QByteArray Digest::sha2(QByteArrayView message, SHA2::Variant variant)

@@ -16,7 +16,7 @@ namespace quillmar {
 // HMAC (RFC 2104) over MD5, SHA-1, SHA-2 or SHA-3/Keccak. Never fails. Used by one thread at a time.
 class HMAC : public Authenticator {
 public:
-    enum class Error { AuthenticateError, InvalidInput };
+    enum class Error { authenticateError, invalidInput };
 
     // The digest under the MAC. `sha256()`, `sha384()` and `sha512()` are `sha2()` with that variant.
     class Variant {
@@ -27,11 +27,11 @@ public:
         // standard test vectors. Do not choose it for anything new.
         static Variant md5() { return Variant(Kind::Md5); }
         static Variant sha1() { return Variant(Kind::Sha1); }
-        static Variant sha256() { return sha2(SHA2::Variant::Sha256); }
-        static Variant sha384() { return sha2(SHA2::Variant::Sha384); }
-        static Variant sha512() { return sha2(SHA2::Variant::Sha512); }
+        static Variant sha256() { return sha2(SHA2::Variant::sha256); }
+        static Variant sha384() { return sha2(SHA2::Variant::sha384); }
+        static Variant sha512() { return sha2(SHA2::Variant::sha512); }
         static Variant sha2(SHA2::Variant variant) { return Variant(Kind::Sha2, variant); }
-        static Variant sha3(SHA3::Variant variant) { return Variant(Kind::Sha3, SHA2::Variant::Sha256, variant); }
+        static Variant sha3(SHA3::Variant variant) { return Variant(Kind::Sha3, SHA2::Variant::sha256, variant); }
 
         Kind kind() const { return m_kind; }
         SHA2::Variant sha2Variant() const { return m_sha2; }
@@ -52,7 +52,7 @@ public:
 
     private:
         explicit Variant(
-            Kind kind, SHA2::Variant sha2 = SHA2::Variant::Sha256, SHA3::Variant sha3 = SHA3::Variant::Sha256)
+            Kind kind, SHA2::Variant sha2 = SHA2::Variant::sha256, SHA3::Variant sha3 = SHA3::Variant::sha256)
             : m_kind(kind)
             , m_sha2(sha2)
             , m_sha3(sha3)

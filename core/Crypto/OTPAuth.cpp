@@ -120,29 +120,9 @@ int oathFlags(OTPAlgorithm algorithm)
 
 } // namespace
 
-QString rawValue(OTPAlgorithm algorithm)
-{
-    switch (algorithm) {
-    case OTPAlgorithm::Sha1:
-        return QStringLiteral("SHA1");
-    case OTPAlgorithm::Sha256:
-        return QStringLiteral("SHA256");
-    case OTPAlgorithm::Sha512:
-        return QStringLiteral("SHA512");
-    }
-    Q_UNREACHABLE();
-    return {};
-}
-
 std::optional<OTPAlgorithm> otpAlgorithmFromRawValue(const QString& name)
 {
-    const QString upper = name.toUpper();
-    for (const OTPAlgorithm algorithm : { OTPAlgorithm::Sha1, OTPAlgorithm::Sha256, OTPAlgorithm::Sha512 }) {
-        if (upper == rawValue(algorithm)) {
-            return algorithm;
-        }
-    }
-    return std::nullopt;
+    return enumFromRawValue<OTPAlgorithm>(QStringView(name.toUpper()));
 }
 
 std::optional<QByteArray> OTPAuth::base32Decode(const QString& text)
@@ -177,17 +157,17 @@ OTPParams OTPAuth::parseOTPURI(const QString& text)
 
     const QUrl url(text, QUrl::StrictMode);
     if (text.isEmpty() || !url.isValid() || url.scheme().isEmpty() || url.scheme().toLower() != u"otpauth") {
-        throw OTPError(OTPErrorCode::InvalidURI);
+        throw OTPError(OTPErrorCode::invalidURI);
     }
     const auto type = rawHost(text);
     if (!type) {
-        throw OTPError(OTPErrorCode::InvalidURI);
+        throw OTPError(OTPErrorCode::invalidURI);
     }
     if (*type != u"totp") {
         throw OTPError::unknownOTPType(*type);
     }
     if (!url.hasQuery()) {
-        throw OTPError(OTPErrorCode::InvalidURI);
+        throw OTPError(OTPErrorCode::invalidURI);
     }
     const qsizetype queryStart = text.indexOf(u'?') + 1;
     const qsizetype fragment = text.indexOf(u'#', queryStart);
@@ -198,7 +178,7 @@ OTPParams OTPAuth::parseOTPURI(const QString& text)
         = items.contains(QStringLiteral("secret")) ? base32Decode(items.value(QStringLiteral("secret"))) : std::nullopt;
     // An empty secret decodes, but a code from an empty key would be meaningless.
     if (!secret || secret->isEmpty()) {
-        throw OTPError(OTPErrorCode::InvalidSecret);
+        throw OTPError(OTPErrorCode::invalidSecret);
     }
     params.secret = *secret;
 
@@ -212,7 +192,7 @@ OTPParams OTPAuth::parseOTPURI(const QString& text)
     params.period = readInteger(items.value(QStringLiteral("period"))).value_or(defaultPeriod);
     // The time left divides by the period, so a period that is not positive is unusable.
     if (params.period <= 0) {
-        throw OTPError(OTPErrorCode::InvalidOTPParams);
+        throw OTPError(OTPErrorCode::invalidOTPParams);
     }
     params.digits = readInteger(items.value(QStringLiteral("digits"))).value_or(defaultDigits);
     if (items.contains(QStringLiteral("issuer"))) {
@@ -224,7 +204,7 @@ OTPParams OTPAuth::parseOTPURI(const QString& text)
 OneTimePassword OTPAuth::generateOTP(const OTPParams& params, const QDateTime& now)
 {
     if (params.digits < 6 || params.digits > 8 || params.period <= 0) {
-        throw OTPError(OTPErrorCode::InvalidOTPParams);
+        throw OTPError(OTPErrorCode::invalidOTPParams);
     }
     const qint64 seconds = now.toSecsSinceEpoch();
     // Time left in the generator's window, counted from 1970 like the window itself.
@@ -236,7 +216,7 @@ OneTimePassword OTPAuth::generateOTP(const OTPParams& params, const QDateTime& n
     if (oath_totp_generate2(params.secret.constData(), size_t(params.secret.size()), time_t(seconds),
             unsigned(params.period), 0, unsigned(params.digits), oathFlags(params.algorithm), code)
         != OATH_OK) {
-        throw OTPError(OTPErrorCode::FailedToGenerateOTP);
+        throw OTPError(OTPErrorCode::failedToGenerateOTP);
     }
     return OneTimePassword { QString::fromLatin1(code), timeRemaining, params.period };
 }

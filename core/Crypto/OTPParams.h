@@ -5,13 +5,21 @@
 #include <QByteArray>
 #include <QString>
 
+#include "base/EnumTable.h"
+
 namespace quillmar {
 
 // The hash function of the one-time-password generator.
 enum class OTPAlgorithm { Sha1, Sha256, Sha512 };
 
-// "SHA1", "SHA256" or "SHA512".
-QString rawValue(OTPAlgorithm algorithm);
+template <>
+inline constexpr auto enumTable<OTPAlgorithm> = makeEnumTable<OTPAlgorithm, QStringView>(u"OTPAlgorithm",
+    {
+        {OTPAlgorithm::Sha1, u"SHA1"},
+        {OTPAlgorithm::Sha256, u"SHA256"},
+        {OTPAlgorithm::Sha512, u"SHA512"},
+    });
+
 // The algorithm a name gives, compared after upper-casing it ("sha256" works); nothing otherwise.
 std::optional<OTPAlgorithm> otpAlgorithmFromRawValue(const QString& name);
 

@@ -195,24 +195,6 @@ QString Password::attributedHtml() const
     return html;
 }
 
-QString Password::description(Strength strength)
-{
-    switch (strength) {
-    case Strength::Terrible:
-        return QStringLiteral("Very Weak");
-    case Strength::Weak:
-        return QStringLiteral("Weak");
-    case Strength::Fair:
-        return QStringLiteral("Fair");
-    case Strength::Good:
-        return QStringLiteral("Good");
-    case Strength::Strong:
-        return QStringLiteral("Strong");
-    }
-    Q_UNREACHABLE();
-    return {};
-}
-
 QColor Password::color(Strength strength)
 {
     switch (strength) {
@@ -227,45 +209,6 @@ QColor Password::color(Strength strength)
     }
     Q_UNREACHABLE();
     return {};
-}
-
-std::optional<Password::Strength> Password::strengthFromRawValue(int rawValue)
-{
-    if (rawValue < 0 || rawValue > 4) {
-        return std::nullopt;
-    }
-    return Strength(rawValue);
-}
-
-QString Password::id(Separator separator)
-{
-    switch (separator) {
-    case Separator::Hyphen:
-        return QStringLiteral("Hyphen");
-    case Separator::Slash:
-        return QStringLiteral("Slash");
-    case Separator::Period:
-        return QStringLiteral("Period");
-    case Separator::Number:
-        return QStringLiteral("Number");
-    case Separator::Symbol:
-        return QStringLiteral("Symbol");
-    }
-    Q_UNREACHABLE();
-    return {};
-}
-
-QList<Password::Separator> Password::allSeparators()
-{
-    return { Separator::Hyphen, Separator::Slash, Separator::Period, Separator::Number, Separator::Symbol };
-}
-
-std::optional<Password::Separator> Password::separatorFromRawValue(int rawValue)
-{
-    if (rawValue < 0 || rawValue > 4) {
-        return std::nullopt;
-    }
-    return Separator(rawValue);
 }
 
 QColor Password::red()

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/EnumTable.h"
+
 namespace quillmar {
 
 class RandomSource;
@@ -62,14 +64,13 @@ public:
     // and everything else red.
     QString attributedHtml() const;
 
+    // Kept for the strength label; `enumText` is the look-up.
     static QString description(Strength strength);
     static QColor color(Strength strength);
-    static std::optional<Strength> strengthFromRawValue(int rawValue);
 
     static bool contains(CharSet set, char32_t character);
 
-    static QString id(Separator separator);
-    static QList<Separator> allSeparators();
+    // Kept for the generator's view model; `enumFromRawValue<Password::Separator>` is the look-up.
     static std::optional<Separator> separatorFromRawValue(int rawValue);
 
     // The standard colours of the rendering and of the strength levels.
@@ -83,5 +84,37 @@ public:
 private:
     QString m_value;
 };
+
+// The raw value is the level; the text is its name on the strength label.
+template <>
+inline constexpr auto enumTable<Password::Strength> = makeEnumTable<Password::Strength, int>(u"Strength",
+    {
+        {Password::Strength::Terrible, 0, u"Very Weak"},
+        {Password::Strength::Weak, 1, u"Weak"},
+        {Password::Strength::Fair, 2, u"Fair"},
+        {Password::Strength::Good, 3, u"Good"},
+        {Password::Strength::Strong, 4, u"Strong"},
+    });
+
+// The raw value is the one stored in the settings; the text is the separator's id in the picker.
+template <>
+inline constexpr auto enumTable<Password::Separator> = makeEnumTable<Password::Separator, int>(u"Separator",
+    {
+        {Password::Separator::Hyphen, 0, u"Hyphen"},
+        {Password::Separator::Slash, 1, u"Slash"},
+        {Password::Separator::Period, 2, u"Period"},
+        {Password::Separator::Number, 3, u"Number"},
+        {Password::Separator::Symbol, 4, u"Symbol"},
+    });
+
+inline QString Password::description(Strength strength)
+{
+    return enumText(strength);
+}
+
+inline std::optional<Password::Separator> Password::separatorFromRawValue(int rawValue)
+{
+    return enumFromRawValue<Separator>(rawValue);
+}
 
 } // namespace quillmar

@@ -13,18 +13,6 @@ namespace quillmar::PKCS5 {
 
 namespace {
 
-QString describe(PBKDF2ErrorCode code)
-{
-    switch (code) {
-    case PBKDF2ErrorCode::InvalidInput:
-        return QStringLiteral("invalidInput");
-    case PBKDF2ErrorCode::DerivedKeyTooLong:
-        return QStringLiteral("derivedKeyTooLong");
-    }
-    Q_UNREACHABLE();
-    return {};
-}
-
 QByteArray evpPbkdf2(const EVP_MD* md, QByteArrayView password, QByteArrayView salt, int iterations, int keyLength)
 {
     static const char noPassword = 0;
@@ -41,7 +29,7 @@ QByteArray evpPbkdf2(const EVP_MD* md, QByteArrayView password, QByteArrayView s
 } // namespace
 
 PBKDF2Error::PBKDF2Error(Code code)
-    : CodedError(code, describe(code))
+    : CodedError(code, enumText(code))
 {
 }
 
@@ -53,12 +41,12 @@ PBKDF2::PBKDF2(QByteArrayView password, QByteArrayView salt, int iterations, std
     , m_variant(variant)
 {
     if (iterations < 1 || salt.isEmpty() || keyLength.value_or(0) < 0) {
-        throw PBKDF2Error(PBKDF2ErrorCode::InvalidInput);
+        throw PBKDF2Error(PBKDF2ErrorCode::invalidInput);
     }
     const qint64 tagLength = variant.digestLength();
     m_dkLen = keyLength.value_or(tagLength);
     if (m_dkLen > qint64(0xFFFFFFFF) * tagLength) {
-        throw PBKDF2Error(PBKDF2ErrorCode::DerivedKeyTooLong);
+        throw PBKDF2Error(PBKDF2ErrorCode::derivedKeyTooLong);
     }
     m_numBlocks = strideCount<qint64>(0, m_dkLen, tagLength);
 }

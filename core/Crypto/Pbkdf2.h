@@ -5,12 +5,29 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include "base/EnumTable.h"
 #include "base/Error.h"
 #include "core/Crypto/HMAC.h"
 
 namespace quillmar::PKCS5 {
 
-enum class PBKDF2ErrorCode { InvalidInput, DerivedKeyTooLong };
+enum class PBKDF2ErrorCode { invalidInput, derivedKeyTooLong };
+
+} // namespace quillmar::PKCS5
+
+namespace quillmar {
+
+// The raw value is the code's number; the text, the error's message, is the code's name.
+template <>
+inline constexpr auto enumTable<PKCS5::PBKDF2ErrorCode> = makeEnumTable<PKCS5::PBKDF2ErrorCode, int>(u"PBKDF2Error",
+    {
+        {PKCS5::PBKDF2ErrorCode::invalidInput, 0, u"invalidInput"},
+        {PKCS5::PBKDF2ErrorCode::derivedKeyTooLong, 1, u"derivedKeyTooLong"},
+    });
+
+} // namespace quillmar
+
+namespace quillmar::PKCS5 {
 
 class PBKDF2Error : public CodedError<PBKDF2ErrorCode> {
 public:
@@ -23,8 +40,8 @@ class PBKDF2 {
 public:
     using Error = PBKDF2Error;
 
-    // Throws `PBKDF2Error`: `InvalidInput` for an empty salt, an iteration count below 1 or a negative
-    // key length; `DerivedKeyTooLong` beyond (2^32 - 1) tag lengths. An empty password is allowed.
+    // Throws `PBKDF2Error`: `invalidInput` for an empty salt, an iteration count below 1 or a negative
+    // key length; `derivedKeyTooLong` beyond (2^32 - 1) tag lengths. An empty password is allowed.
     // Without a key length the key is one tag long.
     PBKDF2(QByteArrayView password, QByteArrayView salt, int iterations, std::optional<qint64> keyLength,
         HMAC::Variant variant);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/EnumTable.h"
 #include "base/Error.h"
 
 namespace quillmar {
@@ -12,31 +13,24 @@ enum class RsaErrorCode {
     SigningFailed,
 };
 
+// The raw value is the code's number; the text is the error's message.
+template <>
+inline constexpr auto enumTable<RsaErrorCode> = makeEnumTable<RsaErrorCode, int>(u"RsaError",
+    {
+        {RsaErrorCode::InvalidKey, 0, u"The RSA key is invalid."},
+        {RsaErrorCode::KeyGenerationFailed, 1, u"The RSA key pair could not be generated."},
+        {RsaErrorCode::EncryptionFailed, 2, u"The data could not be encrypted with the RSA key."},
+        {RsaErrorCode::DecryptionFailed, 3, u"The data could not be decrypted with the RSA key."},
+        {RsaErrorCode::SigningFailed, 4, u"The data could not be signed with the RSA key."},
+    });
+
 // A failure of the RSA operations. Decryption failures are deliberately all alike: the text and
 // the code never tell a bad padding from any other cause.
 class RsaError : public CodedError<RsaErrorCode> {
 public:
     explicit RsaError(Code code)
-        : CodedError(code, describe(code))
+        : CodedError(code, enumText(code))
     {
-    }
-
-private:
-    static QString describe(Code code)
-    {
-        switch (code) {
-        case Code::InvalidKey:
-            return QStringLiteral("The RSA key is invalid.");
-        case Code::KeyGenerationFailed:
-            return QStringLiteral("The RSA key pair could not be generated.");
-        case Code::EncryptionFailed:
-            return QStringLiteral("The data could not be encrypted with the RSA key.");
-        case Code::DecryptionFailed:
-            return QStringLiteral("The data could not be decrypted with the RSA key.");
-        case Code::SigningFailed:
-            break;
-        }
-        return QStringLiteral("The data could not be signed with the RSA key.");
     }
 };
 

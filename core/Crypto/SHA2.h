@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/EnumTable.h"
 #include "core/Crypto/DigestEvp.h"
 
 namespace quillmar {
@@ -10,12 +11,9 @@ namespace quillmar {
 class SHA2 : public EvpDigest {
 public:
     // Raw values are the digest sizes in bits.
-    enum class Variant { Sha224 = 224, Sha256 = 256, Sha384 = 384, Sha512 = 512 };
+    enum class Variant { sha224 = 224, sha256 = 256, sha384 = 384, sha512 = 512 };
 
     explicit SHA2(Variant variant);
-
-    // The variant of a raw value, or nothing for any number but the four sizes.
-    static std::optional<Variant> variantFromRawValue(int rawValue);
 
     static int digestLength(Variant variant) { return int(variant) / 8; }
     static int blockSize(Variant variant) { return int(variant) <= 256 ? 64 : 128; }
@@ -30,5 +28,15 @@ public:
 private:
     Variant m_variant;
 };
+
+// Raw values are the digest sizes in bits; any other number is no variant.
+template <>
+inline constexpr auto enumTable<SHA2::Variant> = makeEnumTable<SHA2::Variant, int>(u"Variant",
+    {
+        {SHA2::Variant::sha224, 224},
+        {SHA2::Variant::sha256, 256},
+        {SHA2::Variant::sha384, 384},
+        {SHA2::Variant::sha512, 512},
+    });
 
 } // namespace quillmar

@@ -12,7 +12,7 @@ namespace quillmar {
 // SHA-3 (FIPS 202) and the original Keccak variants, which differ only in the domain byte.
 class SHA3 : public Updatable {
 public:
-    enum class Variant { Sha224, Sha256, Sha384, Sha512, Keccak224, Keccak256, Keccak384, Keccak512 };
+    enum class Variant { sha224, sha256, sha384, sha512, keccak224, keccak256, keccak384, keccak512 };
 
     explicit SHA3(Variant variant);
     ~SHA3() override;

@@ -12,11 +12,12 @@
 
 namespace quillmar {
 
-QTimer* scheduledTimerInMainActor(double intervalSeconds, bool repeats, std::function<void()> action, QObject* owner)
+QTimer* scheduledTimerInMainActor(
+    std::chrono::duration<double> interval, bool repeats, std::function<void()> action, QObject* owner)
 {
     auto* timer = new QTimer(owner);
     timer->setSingleShot(!repeats);
-    timer->setInterval(std::chrono::milliseconds(qint64(intervalSeconds * 1000)));
+    timer->setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(interval));
     // Firings already queued when the timer dies are dropped: their action may refer to its owner.
     auto alive = std::make_shared<std::atomic<bool>>(true);
     QObject::connect(timer, &QObject::destroyed, [alive] { *alive = false; });

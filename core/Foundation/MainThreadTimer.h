@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 class QObject;
@@ -12,6 +13,8 @@ namespace quillmar {
 // runs inside the timer's own dispatch). An exception from the action is logged, never passed on.
 // The timer belongs to `owner`; stop or delete it to invalidate it. Deleting it also drops firings
 // that are queued but have not run yet.
-QTimer* scheduledTimerInMainActor(double intervalSeconds, bool repeats, std::function<void()> action, QObject* owner);
+// The interval is cut to whole milliseconds.
+QTimer* scheduledTimerInMainActor(
+    std::chrono::duration<double> interval, bool repeats, std::function<void()> action, QObject* owner);
 
 } // namespace quillmar

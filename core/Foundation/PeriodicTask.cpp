@@ -3,14 +3,16 @@
 #include <cmath>
 
 #include "base/QMLogger.h"
+#include "core/Foundation/DetachedTask.h"
 
 namespace quillmar {
 
 namespace {
 
-// Whole milliseconds of a pause given in seconds; a negative or undefined pause is none.
-std::chrono::milliseconds pauseFromSeconds(double seconds)
+// Whole milliseconds of a pause, rounded; a negative or undefined pause is none.
+std::chrono::milliseconds wholeMilliseconds(std::chrono::duration<double> pause)
 {
+    const double seconds = pause.count();
     if (!(seconds > 0)) {
         return std::chrono::milliseconds(0);
     }
@@ -20,14 +22,15 @@ std::chrono::milliseconds pauseFromSeconds(double seconds)
 
 } // namespace
 
-PeriodicTask::PeriodicTask(double timeInterval, Callback callback, Clock& clock)
+PeriodicTask::PeriodicTask(std::chrono::duration<double> timeInterval, Callback callback, Clock& clock)
     : m_callback(std::move(callback))
     , m_clock(clock)
-    , m_pause(pauseFromSeconds(timeInterval))
+    , m_pause(wholeMilliseconds(timeInterval))
 {
 }
 
-std::shared_ptr<PeriodicTask> PeriodicTask::start(double timeInterval, Callback callback, Clock& clock)
+std::shared_ptr<PeriodicTask> PeriodicTask::start(
+    std::chrono::duration<double> timeInterval, Callback callback, Clock& clock)
 {
     std::shared_ptr<PeriodicTask> task(new PeriodicTask(timeInterval, std::move(callback), clock));
     launch(task);
@@ -36,8 +39,8 @@ std::shared_ptr<PeriodicTask> PeriodicTask::start(double timeInterval, Callback 
 
 void PeriodicTask::launch(const std::shared_ptr<PeriodicTask>& task)
 {
-    // Detached on purpose: the loop owns a reference and catches everything itself.
-    loop(task);
+    // Detached on purpose: the loop owns a reference and logs each run's error itself.
+    runDetached(loop(task), QMLogger::generic(), QStringLiteral("Periodic task"));
 }
 
 QCoro::Task<> PeriodicTask::run()

@@ -21,8 +21,9 @@ public:
     using Callback = std::function<QCoro::Task<>(PeriodicTask&)>;
 
     // Starts the loop at once (the first run happens before this returns or at the callback's first
-    // suspension) with a pause of `timeInterval` seconds, fractions included.
-    static std::shared_ptr<PeriodicTask> start(double timeInterval, Callback callback, Clock& clock = Clock::system());
+    // suspension) with a pause of `timeInterval`, fractions of a second included.
+    static std::shared_ptr<PeriodicTask> start(
+        std::chrono::duration<double> timeInterval, Callback callback, Clock& clock = Clock::system());
 
     PeriodicTask(const PeriodicTask&) = delete;
     PeriodicTask& operator=(const PeriodicTask&) = delete;
@@ -43,7 +44,7 @@ public:
     std::chrono::milliseconds pause() const { return m_pause; }
 
 protected:
-    PeriodicTask(double timeInterval, Callback callback, Clock& clock);
+    PeriodicTask(std::chrono::duration<double> timeInterval, Callback callback, Clock& clock);
 
     // Starts the loop of a task made by a subclass.
     static void launch(const std::shared_ptr<PeriodicTask>& task);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <optional>
+#include <QtGlobal>
 
-#include <QString>
+#include "base/EnumTable.h"
 
 namespace quillmar {
 
@@ -16,8 +16,16 @@ enum class KeyMode : quint8 {
     additionalPair = 44,
 };
 
-// Nothing for a byte outside the five modes.
-std::optional<KeyMode> keyModeFromRawValue(quint8 rawValue);
-QString description(KeyMode mode);
+// A byte outside the five modes reads as `unknown`, whose text shows its own byte, 0.
+template <>
+inline constexpr auto enumTable<KeyMode> = makeEnumTable<KeyMode, quint8>(u"KeyMode",
+    {
+        {KeyMode::unknown, 0, u"Unknown 0"},
+        {KeyMode::unlocking, 10, u"Unlocking"},
+        {KeyMode::unpaired, 11, u"Unpaired"},
+        {KeyMode::firstTimePair, 28, u"First Time Pair"},
+        {KeyMode::additionalPair, 44, u"Additional Pair"},
+    },
+    KeyMode::unknown);
 
 } // namespace quillmar

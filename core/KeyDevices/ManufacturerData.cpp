@@ -35,7 +35,7 @@ std::optional<ManufacturerData> ManufacturerData::fromData(QByteArrayView data)
     if (companyId != 0x0174 && companyId != 0x7401) {
         return std::nullopt;
     }
-    return ManufacturerData{companyId, keyModeFromRawValue(quint8(data[2])).value_or(KeyMode::unknown),
+    return ManufacturerData{companyId, *enumFromRawValue<KeyMode>(quint8(data[2])),
         EncryptedBlock(data.sliced(BlockOffset, BlockLength).toByteArray()),
         FobUid(qFromBigEndian<quint16>(data.data() + UidOffset)),
         FirmwareVersion(qFromLittleEndian<quint16>(data.data() + FirmwareOffset))};
@@ -53,7 +53,7 @@ QString ManufacturerData::displayUID() const
 
 QString ManufacturerData::description() const
 {
-    return QStringLiteral("CompanyId: ") + fourHexDigits(companyId) + QStringLiteral(",Mode: ") + quillmar::description(mode)
+    return QStringLiteral("CompanyId: ") + fourHexDigits(companyId) + QStringLiteral(",Mode: ") + enumText(mode)
         + QStringLiteral(", UID: ") + displayUID() + QStringLiteral(", Firmware: ")
         + QString::number(firmwareVersion.rawValue()) + QStringLiteral(", Data ")
         + Bytes::toHexString(encryptedData.rawValue()).toUpper();

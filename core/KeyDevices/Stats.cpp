@@ -7,11 +7,15 @@ namespace quillmar {
 
 namespace {
 
-constexpr double MillisecondsPerSecond = 1000.0;
+// The same span in milliseconds, fractions kept.
+double milliseconds(std::chrono::duration<double> span)
+{
+    return std::chrono::duration<double, std::milli>(span).count();
+}
 
 } // namespace
 
-Stats::Stats(double duration, const QStringList& types, double initialValue, Clock& clock, QObject* parent)
+Stats::Stats(Duration duration, const QStringList& types, double initialValue, Clock& clock, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
     , m_initialValue(initialValue)
@@ -19,8 +23,8 @@ Stats::Stats(double duration, const QStringList& types, double initialValue, Clo
     , m_latestValue(initialValue)
 {
     // Samples every tenth of the window, from one window ago up to now, so a chart starts full.
-    const double step = duration / 10.0 * MillisecondsPerSecond;
-    const QDateTime start = m_clock.now().addMSecs(qint64(std::llround(-duration * MillisecondsPerSecond)));
+    const double step = milliseconds(duration / 10.0);
+    const QDateTime start = m_clock.now().addMSecs(qint64(std::llround(-milliseconds(duration))));
     const QStringList series = types.isEmpty() ? QStringList{QString()} : types;
     for (int k = 0;; ++k) {
         const QDateTime date = start.addMSecs(qint64(std::llround(k * step)));
@@ -44,7 +48,7 @@ void Stats::append(const Statistic& sample)
     m_latestValue = sample.value;
     m_values.append(sample);
     const QDateTime now = m_clock.now();
-    const double window = m_duration * MillisecondsPerSecond;
+    const double window = milliseconds(m_duration);
     m_values.removeIf([&](const Statistic& kept) { return !(std::abs(double(now.msecsTo(kept.date))) < window); });
     Q_EMIT latestValueChanged();
     Q_EMIT valuesChanged();
@@ -62,7 +66,7 @@ void Stats::removeSamples(const QString& type)
 }
 
 KalmanFilteredStats::KalmanFilteredStats(
-    double duration, const QStringList& types, double initialValue, Clock& clock, QObject* parent)
+    Duration duration, const QStringList& types, double initialValue, Clock& clock, QObject* parent)
     : Stats(duration, types, initialValue, clock, parent)
 {
 }
@@ -129,7 +133,7 @@ void AsymmetricEMA::update(double value)
     filteredValue += (value - filteredValue) * alpha;
 }
 
-RSSIStats::RSSIStats(double duration, const QStringList& types, double initialValue, Clock& clock, QObject* parent)
+RSSIStats::RSSIStats(Duration duration, const QStringList& types, double initialValue, Clock& clock, QObject* parent)
     : KalmanFilteredStats(duration, types, initialValue, clock, parent)
     , m_average{initialValue}
 {

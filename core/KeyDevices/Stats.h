@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -9,7 +11,7 @@
 
 namespace quillmar {
 
-// The samples of the last `duration` seconds of one of a key's streams (signal strength, round-trip
+// The samples of the last `duration` of one of a key's streams (signal strength, round-trip
 // time, clock drift), every series in one list that charts and range decisions read by tag. A new
 // object starts with the window pre-filled with `initialValue` for each of `types`. The window is
 // trimmed only when a sample is appended.
@@ -18,13 +20,16 @@ class Stats : public QObject {
     Q_PROPERTY(double latestValue READ latestValue NOTIFY latestValueChanged)
 
 public:
-    Stats(double duration, const QStringList& types, double initialValue, Clock& clock = Clock::system(),
+    // Seconds, fractions included.
+    using Duration = std::chrono::duration<double>;
+
+    Stats(Duration duration, const QStringList& types, double initialValue, Clock& clock = Clock::system(),
         QObject* parent = nullptr);
 
     const QList<Statistic>& values() const { return m_values; }
     void setValues(QList<Statistic> values);
     double initialValue() const { return m_initialValue; }
-    double duration() const { return m_duration; }
+    Duration duration() const { return m_duration; }
     // The value of the last sample appended, never a filter's output.
     double latestValue() const { return m_latestValue; }
 
@@ -45,7 +50,7 @@ private:
     Clock& m_clock;
     QList<Statistic> m_values;
     double m_initialValue;
-    double m_duration;
+    Duration m_duration;
     double m_latestValue;
 };
 
@@ -55,7 +60,7 @@ class KalmanFilteredStats : public Stats {
     Q_OBJECT
 
 public:
-    KalmanFilteredStats(double duration, const QStringList& types, double initialValue,
+    KalmanFilteredStats(Duration duration, const QStringList& types, double initialValue,
         Clock& clock = Clock::system(), QObject* parent = nullptr);
 
     double kalmanFilteredValue() const { return m_estimate; }
@@ -95,7 +100,7 @@ class RSSIStats : public KalmanFilteredStats {
     Q_OBJECT
 
 public:
-    RSSIStats(double duration, const QStringList& types, double initialValue, Clock& clock = Clock::system(),
+    RSSIStats(Duration duration, const QStringList& types, double initialValue, Clock& clock = Clock::system(),
         QObject* parent = nullptr);
 
     double AEMAFilteredValue() const { return m_average.filteredValue; }

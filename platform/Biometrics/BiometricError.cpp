@@ -2,32 +2,20 @@
 
 namespace quillmar::platform {
 
-BiometricError::BiometricError(Code code)
-    : CodedError(code, message(code))
+namespace {
+
+// A code from outside the table (a backend's own number) still gets a message.
+QString messageOf(BiometricErrorCode code)
 {
+    const QString text = enumText(code);
+    return text.isEmpty() ? QStringLiteral("Biometric authentication failed.") : text;
 }
 
-QString BiometricError::message(Code code)
+} // namespace
+
+BiometricError::BiometricError(Code code)
+    : CodedError(code, messageOf(code))
 {
-    switch (code) {
-    case Code::authenticationFailed:
-        return QStringLiteral("The fingerprint did not match.");
-    case Code::userCancel:
-        return QStringLiteral("Biometric authentication was cancelled.");
-    case Code::systemCancel:
-        return QStringLiteral("Biometric authentication was cancelled by the system.");
-    case Code::biometryNotAvailable:
-        return QStringLiteral("Biometric authentication is not available on this computer.");
-    case Code::biometryNotEnrolled:
-        return QStringLiteral("No fingerprint is enrolled on this computer.");
-    case Code::biometryLockout:
-        return QStringLiteral("Biometric authentication is locked after too many failed attempts.");
-    case Code::appCancel:
-        return QStringLiteral("Biometric authentication was ended by the application.");
-    case Code::invalidContext:
-        return QStringLiteral("The biometric check was already ended.");
-    }
-    return QStringLiteral("Biometric authentication failed.");
 }
 
 } // namespace quillmar::platform

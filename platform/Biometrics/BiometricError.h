@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/EnumTable.h"
 #include "base/Error.h"
 
 namespace quillmar::platform {
@@ -20,8 +21,27 @@ enum class BiometricErrorCode : int {
 class BiometricError : public CodedError<BiometricErrorCode> {
 public:
     explicit BiometricError(Code code);
-
-    static QString message(Code code);
 };
 
 } // namespace quillmar::platform
+
+namespace quillmar {
+
+// The text is the error's message.
+template <>
+inline constexpr auto enumTable<platform::BiometricErrorCode> = makeEnumTable<platform::BiometricErrorCode, int>(
+    u"BiometricError",
+    {
+        {platform::BiometricErrorCode::authenticationFailed, -1, u"The fingerprint did not match."},
+        {platform::BiometricErrorCode::userCancel, -2, u"Biometric authentication was cancelled."},
+        {platform::BiometricErrorCode::systemCancel, -4, u"Biometric authentication was cancelled by the system."},
+        {platform::BiometricErrorCode::biometryNotAvailable, -6,
+            u"Biometric authentication is not available on this computer."},
+        {platform::BiometricErrorCode::biometryNotEnrolled, -7, u"No fingerprint is enrolled on this computer."},
+        {platform::BiometricErrorCode::biometryLockout, -8,
+            u"Biometric authentication is locked after too many failed attempts."},
+        {platform::BiometricErrorCode::appCancel, -9, u"Biometric authentication was ended by the application."},
+        {platform::BiometricErrorCode::invalidContext, -10, u"The biometric check was already ended."},
+    });
+
+} // namespace quillmar

@@ -13,25 +13,11 @@ KeychainError::KeychainError(
 QString KeychainError::describe(
     Operation operation, const QString& service, const QString& key, int status, const QString& statusMessage)
 {
-    QString head;
-    switch (operation) {
-    case Operation::CopyMatching:
-        head = QStringLiteral("SecItemCopyMatching(");
-        break;
-    case Operation::Update:
-        head = QStringLiteral("SecItemUpdate(");
-        break;
-    case Operation::Add:
-        head = QStringLiteral("SecItemAdd(");
-        break;
-    case Operation::Delete:
-        head = QStringLiteral("SecItemDelete(");
-        break;
-    case Operation::Unexpected:
+    if (operation == Operation::Unexpected) {
         return QStringLiteral("Unexpected error: ") + QString::number(status) + QStringLiteral(" - ") + statusMessage;
     }
-    return head + service + u',' + key + QStringLiteral(") failed: ") + QString::number(status) + QStringLiteral(" - ")
-        + statusMessage;
+    return enumText(operation) + u'(' + service + u',' + key + QStringLiteral(") failed: ") + QString::number(status)
+        + QStringLiteral(" - ") + statusMessage;
 }
 
 } // namespace quillmar::platform

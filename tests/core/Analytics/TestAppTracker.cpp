@@ -18,27 +18,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         const QList<std::pair<PageEvent, const char*>> pages {
-            { PageEvent::Splash, "pageView_SPLASHPAGE" },
-            { PageEvent::HomeTab, "pageView_HOMETABPAGE" },
-            { PageEvent::PasswordTab, "pageView_PASSWORDTABPAGE" },
-            { PageEvent::LockTab, "pageView_LOCKTABPAGE" },
-            { PageEvent::KeysTab, "pageView_KEYSTABPAGE" },
-            { PageEvent::Login, "pageView_LOGINPAGE" },
-            { PageEvent::Settings, "pageView_SETTINGSPAGE" },
-            { PageEvent::AddAccount, "pageView_ADDACCOUNTPAGE" },
-            { PageEvent::LoginPassword, "pageView_LOGINPASSWORDPAGE" },
-            { PageEvent::AddKey, "pageView_ADDKEYPAGE" },
-            { PageEvent::AddLock, "pageView_ADDLOCKPAGE" },
-            { PageEvent::DownloadApp, "pageView_DOWNLOADAPPPAGE" },
-            { PageEvent::EnterRecoveryCode, "pageView_ENTERRECOVERYCODEPAGE" },
-            { PageEvent::PairFobInstructions, "pageView_PAIRFOBINSTRUCTIONSPAGE" },
-            { PageEvent::PairingLock, "pageView_PAIRINGLOCKPAGE" },
-            { PageEvent::ConfirmEmail, "pageView_CONFIRMEMAILPAGE" },
-            { PageEvent::RegisterUser, "pageView_REGISTERUSERPAGE" },
-            { PageEvent::ChooseKeyType, "pageView_CHOOSEKEYTYPEPAGE" },
-            { PageEvent::FobSearching, "pageView_FOBSEARCHINGPAGE" },
-            { PageEvent::PairingWithFob, "pageView_PAIRINGWITHFOBPAGE" },
-            { PageEvent::ConfirmRecoveryCode, "pageView_CONFIRMRECOVERYCODEPAGE" },
+            { PageEvent::splash, "pageView_SPLASHPAGE" },
+            { PageEvent::homeTab, "pageView_HOMETABPAGE" },
+            { PageEvent::passwordTab, "pageView_PASSWORDTABPAGE" },
+            { PageEvent::lockTab, "pageView_LOCKTABPAGE" },
+            { PageEvent::keysTab, "pageView_KEYSTABPAGE" },
+            { PageEvent::login, "pageView_LOGINPAGE" },
+            { PageEvent::settings, "pageView_SETTINGSPAGE" },
+            { PageEvent::addAccount, "pageView_ADDACCOUNTPAGE" },
+            { PageEvent::loginPassword, "pageView_LOGINPASSWORDPAGE" },
+            { PageEvent::addKey, "pageView_ADDKEYPAGE" },
+            { PageEvent::addLock, "pageView_ADDLOCKPAGE" },
+            { PageEvent::downloadApp, "pageView_DOWNLOADAPPPAGE" },
+            { PageEvent::enterRecoveryCode, "pageView_ENTERRECOVERYCODEPAGE" },
+            { PageEvent::pairFobInstructions, "pageView_PAIRFOBINSTRUCTIONSPAGE" },
+            { PageEvent::pairingLock, "pageView_PAIRINGLOCKPAGE" },
+            { PageEvent::confirmEmail, "pageView_CONFIRMEMAILPAGE" },
+            { PageEvent::registerUser, "pageView_REGISTERUSERPAGE" },
+            { PageEvent::chooseKeyType, "pageView_CHOOSEKEYTYPEPAGE" },
+            { PageEvent::fobSearching, "pageView_FOBSEARCHINGPAGE" },
+            { PageEvent::pairingWithFob, "pageView_PAIRINGWITHFOBPAGE" },
+            { PageEvent::confirmRecoveryCode, "pageView_CONFIRMRECOVERYCODEPAGE" },
         };
         for (const auto& [page, name] : pages) {
             QTest::newRow(name) << TrackerCall([page](AppTracking& t) { t.logPageView(page); })
@@ -46,10 +46,10 @@ private Q_SLOTS:
         }
 
         const QList<std::tuple<AppEvents, const char*, const char*>> general {
-            { AppEvents::Pairing, "general_PAIRING", "general_pairing_error" },
-            { AppEvents::StartedPairing, "general_STARTEDPAIRING", "general_startedPairing_error" },
-            { AppEvents::CancelledPairing, "general_CANCELLEDPAIRING", "general_cancelledPairing_error" },
-            { AppEvents::CompletedPairing, "general_COMPLETEDPAIRING", "general_completedPairing_error" },
+            { AppEvents::pairing, "general_PAIRING", "general_pairing_error" },
+            { AppEvents::startedPairing, "general_STARTEDPAIRING", "general_startedPairing_error" },
+            { AppEvents::cancelledPairing, "general_CANCELLEDPAIRING", "general_cancelledPairing_error" },
+            { AppEvents::completedPairing, "general_COMPLETEDPAIRING", "general_completedPairing_error" },
         };
         for (const auto& [event, success, failure] : general) {
             QTest::newRow(success) << TrackerCall([event](AppTracking& t) { t.logGeneralEvent(event); })
@@ -59,25 +59,25 @@ private Q_SLOTS:
         }
 
         QTest::newRow("request_login_success")
-            << TrackerCall([](AppTracking& t) { t.logSuccessfulRequest(RequestEvent::Login); })
+            << TrackerCall([](AppTracking& t) { t.logSuccessfulRequest(RequestEvent::login); })
             << QStringLiteral("request_login_success");
         QTest::newRow("request_login_failed")
-            << TrackerCall([](AppTracking& t) { t.logFailedRequest(RequestEvent::Login); })
+            << TrackerCall([](AppTracking& t) { t.logFailedRequest(RequestEvent::login); })
             << QStringLiteral("request_login_failed");
         QTest::newRow("request_tryLogin_success")
-            << TrackerCall([](AppTracking& t) { t.logSuccessfulRequest(RequestEvent::TryLogin); })
+            << TrackerCall([](AppTracking& t) { t.logSuccessfulRequest(RequestEvent::tryLogin); })
             << QStringLiteral("request_tryLogin_success");
         QTest::newRow("request_tryLogin_failed")
-            << TrackerCall([](AppTracking& t) { t.logFailedRequest(RequestEvent::TryLogin); })
+            << TrackerCall([](AppTracking& t) { t.logFailedRequest(RequestEvent::tryLogin); })
             << QStringLiteral("request_tryLogin_failed");
 
         const QList<std::pair<ActionEvent, const char*>> actions {
-            { ActionEvent::LoginButtonTap, "action_LOGINBUTTONTAP" },
-            { ActionEvent::OnBoardingWithQuillMarGo, "action_ONBOARDINGWITHQUILLMARGO" },
-            { ActionEvent::OnBoardingWithFob, "action_ONBOARDINGWITHFOB" },
-            { ActionEvent::OnBoardingWithOutFobAndQuillMarGo, "action_ONBOARDINGWITHOUTFOBANDQUILLMARGO" },
-            { ActionEvent::UserLoggedOut, "action_USERLOGGEDOUT" },
-            { ActionEvent::MigrationNeeded, "action_MIGRATIONNEEDED" },
+            { ActionEvent::loginButtonTap, "action_LOGINBUTTONTAP" },
+            { ActionEvent::onBoardingWithQuillMarGo, "action_ONBOARDINGWITHQUILLMARGO" },
+            { ActionEvent::onBoardingWithFob, "action_ONBOARDINGWITHFOB" },
+            { ActionEvent::onBoardingWithOutFobAndQuillMarGo, "action_ONBOARDINGWITHOUTFOBANDQUILLMARGO" },
+            { ActionEvent::userLoggedOut, "action_USERLOGGEDOUT" },
+            { ActionEvent::migrationNeeded, "action_MIGRATIONNEEDED" },
         };
         for (const auto& [action, name] : actions) {
             QTest::newRow(name) << TrackerCall([action](AppTracking& t) { t.logAction(action); })
@@ -101,8 +101,8 @@ private Q_SLOTS:
         AppTracker tracker(analytics);
         const QVariantMap parameters { { QStringLiteral("reason"), QStringLiteral("timeout") },
             { QStringLiteral("n"), 3 } };
-        tracker.logFailedRequest(RequestEvent::TryLogin, parameters);
-        tracker.logAction(ActionEvent::UserLoggedOut, QVariantMap {});
+        tracker.logFailedRequest(RequestEvent::tryLogin, parameters);
+        tracker.logAction(ActionEvent::userLoggedOut, QVariantMap {});
         tracker.setUserProperty(QStringLiteral("keyType"), QStringLiteral("fob"));
 
         const auto events = analytics->events();
@@ -117,13 +117,13 @@ private Q_SLOTS:
 
     void buildsEventsFromRawValues()
     {
-        QCOMPARE(fromRawValue<AppEvents>(u"STARTEDPAIRING"), std::optional(AppEvents::StartedPairing));
-        QCOMPARE(fromRawValue<AppEvents>(u"startedPairing"), std::nullopt);
-        QCOMPARE(fromRawValue<RequestEvent>(u"TRYLOGINREQUEST"), std::optional(RequestEvent::TryLogin));
-        QCOMPARE(fromRawValue<PageEvent>(u"confirmRecoveryCode"), std::optional(PageEvent::ConfirmRecoveryCode));
-        QCOMPARE(fromRawValue<ActionEvent>(u"MIGRATIONNEEDED"), std::optional(ActionEvent::MigrationNeeded));
-        QCOMPARE(fromRawValue<TrackingEventType>(u"pageView"), std::optional(TrackingEventType::PageView));
-        QCOMPARE(fromRawValue<PageEvent>(u""), std::nullopt);
+        QCOMPARE(enumFromRawValue<AppEvents>(u"STARTEDPAIRING"), std::optional(AppEvents::startedPairing));
+        QCOMPARE(enumFromRawValue<AppEvents>(u"startedPairing"), std::nullopt);
+        QCOMPARE(enumFromRawValue<RequestEvent>(u"TRYLOGINREQUEST"), std::optional(RequestEvent::tryLogin));
+        QCOMPARE(enumFromRawValue<PageEvent>(u"confirmRecoveryCode"), std::optional(PageEvent::confirmRecoveryCode));
+        QCOMPARE(enumFromRawValue<ActionEvent>(u"MIGRATIONNEEDED"), std::optional(ActionEvent::migrationNeeded));
+        QCOMPARE(enumFromRawValue<TrackingEventType>(u"pageView"), std::optional(TrackingEventType::pageView));
+        QCOMPARE(enumFromRawValue<PageEvent>(u""), std::nullopt);
     }
 };
 

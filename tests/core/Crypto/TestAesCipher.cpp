@@ -3,6 +3,7 @@
 #include "core/Crypto/AesCipher.h"
 #include "core/Crypto/AesCipherError.h"
 #include "core/Crypto/AesEcbKeyProtocol.h"
+#include "tests/support/ThrownCode.h"
 
 using namespace quillmar;
 
@@ -11,17 +12,6 @@ namespace {
 QByteArray hex(const char* text)
 {
     return QByteArray::fromHex(text);
-}
-
-template <typename F>
-AesCipherErrorCode failureOf(F&& operation)
-{
-    try {
-        operation();
-    } catch (const AesCipherError& error) {
-        return error.code();
-    }
-    return AesCipherErrorCode::CipherFailed;
 }
 
 } // namespace
@@ -137,7 +127,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, aad);
         QFETCH(int, code);
 
-        QCOMPARE(int(failureOf([&] { AesCipher::openGcm(key, nonce, sealed, aad); })), code);
+        QCOMPARE(test::thrownCode<AesCipherError>([&] { AesCipher::openGcm(key, nonce, sealed, aad); }),
+                 std::optional(AesCipherErrorCode(code)));
     }
 
     // FIPS-197 appendix C: one block under each key length is plain AES.
@@ -180,16 +171,20 @@ private Q_SLOTS:
         QCOMPARE(AesEcbKeyProtocol::decrypt(key, AesEcbKeyProtocol::encrypt(key, "abc", P::PKCS7), P::PKCS7),
                  QByteArray("abc"));
 
-        QCOMPARE(failureOf([&] { AesEcbKeyProtocol::encrypt(key, QByteArray(15, 'x'), P::None); }),
-                 AesCipherErrorCode::InvalidInput);
-        QCOMPARE(failureOf([&] { AesEcbKeyProtocol::decrypt(key, QByteArray(17, 'x'), P::PKCS7); }),
-                 AesCipherErrorCode::InvalidInput);
+        QCOMPARE(test::thrownCode<AesCipherError>(
+                     [&] { AesEcbKeyProtocol::encrypt(key, QByteArray(15, 'x'), P::None); }),
+                 std::optional(AesCipherErrorCode::InvalidInput));
+        QCOMPARE(test::thrownCode<AesCipherError>(
+                     [&] { AesEcbKeyProtocol::decrypt(key, QByteArray(17, 'x'), P::PKCS7); }),
+                 std::optional(AesCipherErrorCode::InvalidInput));
         // A last block whose padding is not PKCS #7 (a block of zero bytes decrypted as such).
         const QByteArray unpadded = AesEcbKeyProtocol::encrypt(key, QByteArray(16, 0), P::None);
-        QCOMPARE(failureOf([&] { AesEcbKeyProtocol::decrypt(key, unpadded, P::PKCS7); }),
-                 AesCipherErrorCode::DecryptionFailed);
-        QCOMPARE(failureOf([&] { AesEcbKeyProtocol::encrypt(QByteArray(15, 1), block, P::None); }),
-                 AesCipherErrorCode::InvalidKeySize);
+        QCOMPARE(test::thrownCode<AesCipherError>(
+                     [&] { AesEcbKeyProtocol::decrypt(key, unpadded, P::PKCS7); }),
+                 std::optional(AesCipherErrorCode::DecryptionFailed));
+        QCOMPARE(test::thrownCode<AesCipherError>(
+                     [&] { AesEcbKeyProtocol::encrypt(QByteArray(15, 1), block, P::None); }),
+                 std::optional(AesCipherErrorCode::InvalidKeySize));
     }
 };
 

@@ -16,18 +16,18 @@ std::unique_ptr<Updatable> makeDigest(const QString& name)
     static const QHash<QString, std::function<std::unique_ptr<Updatable>()>> factories {
         { QStringLiteral("md5"), [] { return std::make_unique<MD5>(); } },
         { QStringLiteral("sha1"), [] { return std::make_unique<SHA1>(); } },
-        { QStringLiteral("sha224"), [] { return std::make_unique<SHA2>(SHA2::Variant::Sha224); } },
-        { QStringLiteral("sha256"), [] { return std::make_unique<SHA2>(SHA2::Variant::Sha256); } },
-        { QStringLiteral("sha384"), [] { return std::make_unique<SHA2>(SHA2::Variant::Sha384); } },
-        { QStringLiteral("sha512"), [] { return std::make_unique<SHA2>(SHA2::Variant::Sha512); } },
-        { QStringLiteral("sha3-224"), [] { return std::make_unique<SHA3>(SHA3::Variant::Sha224); } },
-        { QStringLiteral("sha3-256"), [] { return std::make_unique<SHA3>(SHA3::Variant::Sha256); } },
-        { QStringLiteral("sha3-384"), [] { return std::make_unique<SHA3>(SHA3::Variant::Sha384); } },
-        { QStringLiteral("sha3-512"), [] { return std::make_unique<SHA3>(SHA3::Variant::Sha512); } },
-        { QStringLiteral("keccak224"), [] { return std::make_unique<SHA3>(SHA3::Variant::Keccak224); } },
-        { QStringLiteral("keccak256"), [] { return std::make_unique<SHA3>(SHA3::Variant::Keccak256); } },
-        { QStringLiteral("keccak384"), [] { return std::make_unique<SHA3>(SHA3::Variant::Keccak384); } },
-        { QStringLiteral("keccak512"), [] { return std::make_unique<SHA3>(SHA3::Variant::Keccak512); } },
+        { QStringLiteral("sha224"), [] { return std::make_unique<SHA2>(SHA2::Variant::sha224); } },
+        { QStringLiteral("sha256"), [] { return std::make_unique<SHA2>(SHA2::Variant::sha256); } },
+        { QStringLiteral("sha384"), [] { return std::make_unique<SHA2>(SHA2::Variant::sha384); } },
+        { QStringLiteral("sha512"), [] { return std::make_unique<SHA2>(SHA2::Variant::sha512); } },
+        { QStringLiteral("sha3-224"), [] { return std::make_unique<SHA3>(SHA3::Variant::sha224); } },
+        { QStringLiteral("sha3-256"), [] { return std::make_unique<SHA3>(SHA3::Variant::sha256); } },
+        { QStringLiteral("sha3-384"), [] { return std::make_unique<SHA3>(SHA3::Variant::sha384); } },
+        { QStringLiteral("sha3-512"), [] { return std::make_unique<SHA3>(SHA3::Variant::sha512); } },
+        { QStringLiteral("keccak224"), [] { return std::make_unique<SHA3>(SHA3::Variant::keccak224); } },
+        { QStringLiteral("keccak256"), [] { return std::make_unique<SHA3>(SHA3::Variant::keccak256); } },
+        { QStringLiteral("keccak384"), [] { return std::make_unique<SHA3>(SHA3::Variant::keccak384); } },
+        { QStringLiteral("keccak512"), [] { return std::make_unique<SHA3>(SHA3::Variant::keccak512); } },
     };
     return factories.value(name)();
 }
@@ -160,20 +160,20 @@ private Q_SLOTS:
         QCOMPARE(Digest::md5(message), MD5().calculate(message));
         QCOMPARE(Digest::sha1(message), SHA1()(message));
         QCOMPARE(Digest::sha224(message).size(), 28);
-        QCOMPARE(Digest::sha256(message), Digest::sha2(message, SHA2::Variant::Sha256));
+        QCOMPARE(Digest::sha256(message), Digest::sha2(message, SHA2::Variant::sha256));
         QCOMPARE(Digest::sha384(message).size(), 48);
-        QCOMPARE(Digest::sha512(message), Digest::sha2(message, SHA2::Variant::Sha512));
-        QCOMPARE(Digest::sha3(message, SHA3::Variant::Keccak384).size(), 48);
-        QCOMPARE(SHA2::variantFromRawValue(384), std::optional(SHA2::Variant::Sha384));
-        QCOMPARE(SHA2::variantFromRawValue(300), std::nullopt);
+        QCOMPARE(Digest::sha512(message), Digest::sha2(message, SHA2::Variant::sha512));
+        QCOMPARE(Digest::sha3(message, SHA3::Variant::keccak384).size(), 48);
+        QCOMPARE(enumFromRawValue<SHA2::Variant>(384), std::optional(SHA2::Variant::sha384));
+        QCOMPARE(enumFromRawValue<SHA2::Variant>(300), std::nullopt);
     }
 
     // The sponge behind Keccak, run with the SHA-3 domain byte, must agree with OpenSSL's SHA-3 at
     // every padding position: one byte of padding, a whole block of it, and several blocks.
     void keccakSpongeAgreesWithSha3()
     {
-        const QList<SHA3::Variant> variants { SHA3::Variant::Sha224, SHA3::Variant::Sha256, SHA3::Variant::Sha384,
-            SHA3::Variant::Sha512 };
+        const QList<SHA3::Variant> variants { SHA3::Variant::sha224, SHA3::Variant::sha256, SHA3::Variant::sha384,
+            SHA3::Variant::sha512 };
         for (const SHA3::Variant variant : variants) {
             const int rate = SHA3::blockSize(variant);
             for (const int length : { 0, 1, rate - 1, rate, rate + 1, 2 * rate - 1, 3 * rate + 5 }) {

@@ -3,6 +3,7 @@
 #include "core/Crypto/Digest.h"
 #include "core/Crypto/HMAC.h"
 #include "core/Crypto/Pbkdf2.h"
+#include "tests/support/ThrownCode.h"
 
 using namespace quillmar;
 
@@ -30,7 +31,7 @@ private Q_SLOTS:
         const QByteArray jefe("Jefe");
         const QByteArray question("what do ya want for nothing?");
         const QByteArray longKeyFirst("Test Using Larger Than Block-Size Key - Hash Key First");
-        const auto sha224 = HMAC::Variant::sha2(SHA2::Variant::Sha224);
+        const auto sha224 = HMAC::Variant::sha2(SHA2::Variant::sha224);
 
         QTest::newRow("rfc2202 md5 1") << HMAC::Variant::md5() << QByteArray(16, 0x0b) << QByteArray("Hi There")
                                        << QByteArray("9294727a3638bb1c13f48ef8158bfc9d");
@@ -68,7 +69,7 @@ private Q_SLOTS:
             << QByteArray("af45d2e376484031617f78d2b58a6b1b9c7ef464f5a01b47e42ec3736322445e"
                           "8e2240ca5e69e2c78b3239ecfab21649");
         QTest::newRow("rfc4231 2 sha512")
-            << HMAC::Variant::sha2(SHA2::Variant::Sha512) << jefe << question
+            << HMAC::Variant::sha2(SHA2::Variant::sha512) << jefe << question
             << QByteArray("164b7a7bfcf819e2e395fbe73b56e0a387bd64222e831fd610270cd7ea250554"
                           "9758bf75c05a994a6d034f65f8f0e6fdcaeab1a34d4a6b4b636e070a38bce737");
         QTest::newRow("rfc4231 3 sha256")
@@ -98,14 +99,14 @@ private Q_SLOTS:
             << HMAC::Variant::sha512() << rfc4231LongKey << rfc4231LongData
             << QByteArray("e37b6a775dc87dbaa4dfa9f96e5e3ffddebd71f8867289865df5a32d20cdc944"
                           "b6022cac3c4982b10d5eeb55c3e4de15134676fb6de0446065c97440fa8c6a58");
-        QTest::newRow("sha3-256") << HMAC::Variant::sha3(SHA3::Variant::Sha256) << jefe << question
+        QTest::newRow("sha3-256") << HMAC::Variant::sha3(SHA3::Variant::sha256) << jefe << question
                                   << QByteArray("c7d4072e788877ae3596bbb0da73b887c9171f93095b294ae857fbe2645e1ba5");
         // Keccak goes through our own RFC 2104 construction; the values come from an independent
         // reference implementation of the sponge.
-        QTest::newRow("keccak256") << HMAC::Variant::sha3(SHA3::Variant::Keccak256) << jefe << question
+        QTest::newRow("keccak256") << HMAC::Variant::sha3(SHA3::Variant::keccak256) << jefe << question
                                    << QByteArray("aa9aed448c7abc8b5e326ffa6a01cdedf7b4b831881468c044ba8dd4566369a1");
         QTest::newRow("keccak256 long key")
-            << HMAC::Variant::sha3(SHA3::Variant::Keccak256) << QByteArray(200, char(0xaa)) << longKeyFirst
+            << HMAC::Variant::sha3(SHA3::Variant::keccak256) << QByteArray(200, char(0xaa)) << longKeyFirst
             << QByteArray("d05663862adc5817c97516e95dfe6e204195a7fb44857e2b66ce23d8175c65c7");
     }
     void standardVectors()
@@ -129,8 +130,8 @@ private Q_SLOTS:
         QCOMPARE(HMAC(longer, HMAC::Variant::md5()).key(), expected);
 
         QCOMPARE(HMAC({}, HMAC::Variant::sha512()).key(), QByteArray(128, '\0'));
-        QCOMPARE(HMAC::Variant::sha3(SHA3::Variant::Keccak512).blockSize(), 72);
-        QVERIFY(HMAC::Variant::sha256() == HMAC::Variant::sha2(SHA2::Variant::Sha256));
+        QCOMPARE(HMAC::Variant::sha3(SHA3::Variant::keccak512).blockSize(), 72);
+        QVERIFY(HMAC::Variant::sha256() == HMAC::Variant::sha2(SHA2::Variant::sha256));
     }
 
     void pbkdf2Vectors_data()
@@ -158,7 +159,7 @@ private Q_SLOTS:
         QTest::newRow("md5 empty password") << HMAC::Variant::md5() << QByteArray() << QByteArray("salt") << 100 << 16
                                             << QByteArray("896833a6926018af7fdbb6f468f3e318");
         QTest::newRow("keccak256 own loop")
-            << HMAC::Variant::sha3(SHA3::Variant::Keccak256) << QByteArray("password") << QByteArray("salt") << 2 << 40
+            << HMAC::Variant::sha3(SHA3::Variant::keccak256) << QByteArray("password") << QByteArray("salt") << 2 << 40
             << QByteArray("c2440e65e22a991bae2693e85eb877289f317a6421f80f29e6eeda71a6bc3abee3179cc11fba7331");
     }
     void pbkdf2Vectors()
@@ -188,18 +189,13 @@ private Q_SLOTS:
         QCOMPARE(defaultLength.calculate().size(), 64);
 
         const auto failsWith = [](PKCS5::PBKDF2ErrorCode code, auto&& construct) {
-            try {
-                construct();
-            } catch (const PKCS5::PBKDF2Error& error) {
-                return error.code() == code;
-            }
-            return false;
+            return test::thrownCode<PKCS5::PBKDF2Error>(construct) == code;
         };
         using Code = PKCS5::PBKDF2ErrorCode;
-        QVERIFY(failsWith(Code::InvalidInput, [] { PKCS5::PBKDF2("pw", {}, 100, 16, HMAC::Variant::md5()); }));
-        QVERIFY(failsWith(Code::InvalidInput, [] { PKCS5::PBKDF2({}, {}, 1, std::nullopt, HMAC::Variant::sha1()); }));
-        QVERIFY(failsWith(Code::InvalidInput, [] { PKCS5::PBKDF2("pw", "salt", 0, 16, HMAC::Variant::md5()); }));
-        QVERIFY(failsWith(Code::DerivedKeyTooLong,
+        QVERIFY(failsWith(Code::invalidInput, [] { PKCS5::PBKDF2("pw", {}, 100, 16, HMAC::Variant::md5()); }));
+        QVERIFY(failsWith(Code::invalidInput, [] { PKCS5::PBKDF2({}, {}, 1, std::nullopt, HMAC::Variant::sha1()); }));
+        QVERIFY(failsWith(Code::invalidInput, [] { PKCS5::PBKDF2("pw", "salt", 0, 16, HMAC::Variant::md5()); }));
+        QVERIFY(failsWith(Code::derivedKeyTooLong,
             [] { PKCS5::PBKDF2("pw", "salt", 1, qint64(0xFFFFFFFF) * 16 + 1, HMAC::Variant::md5()); }));
     }
 

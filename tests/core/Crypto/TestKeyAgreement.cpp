@@ -157,7 +157,7 @@ private Q_SLOTS:
             EllipticCurve2(ownPrivate).deriveKey(peer.mid(1), empty);
             QFAIL("derived");
         } catch (const PKCS5::PBKDF2Error& error) {
-            QCOMPARE(error.code(), PKCS5::PBKDF2ErrorCode::InvalidInput);
+            QCOMPARE(error.code(), PKCS5::PBKDF2ErrorCode::invalidInput);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "core/Crypto/OTPAuth.h"
 #include "core/Crypto/OTPError.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/ThrownCode.h"
 
 using namespace quillmar;
 
@@ -24,12 +25,7 @@ QDateTime at(qint64 secondsSince1970)
 
 std::optional<OTPErrorCode> parseError(const QString& text)
 {
-    try {
-        OTPAuth::parseOTPURI(text);
-    } catch (const OTPError& error) {
-        return error.code();
-    }
-    return std::nullopt;
+    return test::thrownCode<OTPError>([&] { OTPAuth::parseOTPURI(text); });
 }
 
 } // namespace
@@ -151,30 +147,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QString invalidUri = QStringLiteral("Invalid URI");
         const QString invalidSecret = QStringLiteral("Invalid secret");
-        QTest::newRow("empty") << "" << OTPErrorCode::InvalidURI << invalidUri;
-        QTest::newRow("bare with space") << "JBSW Y3DP" << OTPErrorCode::InvalidURI << invalidUri;
-        QTest::newRow("bare with padding") << "JBSWY3DP=" << OTPErrorCode::InvalidURI << invalidUri;
-        QTest::newRow("bare but not base 32") << "JBSWY3DP1" << OTPErrorCode::InvalidURI << invalidUri;
-        QTest::newRow("other scheme") << "https://totp/a?secret=JBSWY3DP" << OTPErrorCode::InvalidURI << invalidUri;
-        QTest::newRow("no host") << "otpauth:totp?secret=JBSWY3DP" << OTPErrorCode::InvalidURI << invalidUri;
-        QTest::newRow("no query") << "otpauth://totp/a" << OTPErrorCode::InvalidURI << invalidUri;
-        QTest::newRow("hotp") << "otpauth://hotp/a?secret=JBSWY3DP&counter=1" << OTPErrorCode::UnknownOTPType
+        QTest::newRow("empty") << "" << OTPErrorCode::invalidURI << invalidUri;
+        QTest::newRow("bare with space") << "JBSW Y3DP" << OTPErrorCode::invalidURI << invalidUri;
+        QTest::newRow("bare with padding") << "JBSWY3DP=" << OTPErrorCode::invalidURI << invalidUri;
+        QTest::newRow("bare but not base 32") << "JBSWY3DP1" << OTPErrorCode::invalidURI << invalidUri;
+        QTest::newRow("other scheme") << "https://totp/a?secret=JBSWY3DP" << OTPErrorCode::invalidURI << invalidUri;
+        QTest::newRow("no host") << "otpauth:totp?secret=JBSWY3DP" << OTPErrorCode::invalidURI << invalidUri;
+        QTest::newRow("no query") << "otpauth://totp/a" << OTPErrorCode::invalidURI << invalidUri;
+        QTest::newRow("hotp") << "otpauth://hotp/a?secret=JBSWY3DP&counter=1" << OTPErrorCode::unknownOTPType
                               << QStringLiteral("Unknown OTP type: hotp");
-        QTest::newRow("type case is kept") << "otpauth://TOTP/a?secret=JBSWY3DP" << OTPErrorCode::UnknownOTPType
+        QTest::newRow("type case is kept") << "otpauth://TOTP/a?secret=JBSWY3DP" << OTPErrorCode::unknownOTPType
                                            << QStringLiteral("Unknown OTP type: TOTP");
-        QTest::newRow("empty query") << "otpauth://totp/a?" << OTPErrorCode::InvalidSecret << invalidSecret;
-        QTest::newRow("no secret") << "otpauth://totp/a?issuer=x" << OTPErrorCode::InvalidSecret << invalidSecret;
+        QTest::newRow("empty query") << "otpauth://totp/a?" << OTPErrorCode::invalidSecret << invalidSecret;
+        QTest::newRow("no secret") << "otpauth://totp/a?issuer=x" << OTPErrorCode::invalidSecret << invalidSecret;
         QTest::newRow("secret not base 32")
-            << "otpauth://totp/a?secret=189" << OTPErrorCode::InvalidSecret << invalidSecret;
-        QTest::newRow("empty secret") << "otpauth://totp/a?secret=" << OTPErrorCode::InvalidSecret << invalidSecret;
+            << "otpauth://totp/a?secret=189" << OTPErrorCode::invalidSecret << invalidSecret;
+        QTest::newRow("empty secret") << "otpauth://totp/a?secret=" << OTPErrorCode::invalidSecret << invalidSecret;
         QTest::newRow("secret removed by valueless item")
-            << "otpauth://totp/a?secret=JBSWY3DP&secret" << OTPErrorCode::InvalidSecret << invalidSecret;
-        QTest::newRow("md5") << "otpauth://totp/a?secret=JBSWY3DP&algorithm=md5" << OTPErrorCode::UnsupportedAlgorithm
+            << "otpauth://totp/a?secret=JBSWY3DP&secret" << OTPErrorCode::invalidSecret << invalidSecret;
+        QTest::newRow("md5") << "otpauth://totp/a?secret=JBSWY3DP&algorithm=md5" << OTPErrorCode::unsupportedAlgorithm
                              << QStringLiteral("Unsupported algorithm: md5");
-        QTest::newRow("zero period") << "otpauth://totp/a?secret=JBSWY3DP&period=0" << OTPErrorCode::InvalidOTPParams
+        QTest::newRow("zero period") << "otpauth://totp/a?secret=JBSWY3DP&period=0" << OTPErrorCode::invalidOTPParams
                                      << QStringLiteral("Invalid OTP parameters");
         QTest::newRow("negative period") << "otpauth://totp/a?secret=JBSWY3DP&period=-30"
-                                         << OTPErrorCode::InvalidOTPParams << QStringLiteral("Invalid OTP parameters");
+                                         << OTPErrorCode::invalidOTPParams << QStringLiteral("Invalid OTP parameters");
     }
     void rejectsUnusableTexts()
     {
@@ -205,7 +201,7 @@ private Q_SLOTS:
             OTPAuth::generateOTP(QStringLiteral("otpauth://hotp/a?secret=JBSWY3DP"), clock);
             QFAIL("generated");
         } catch (const OTPError& error) {
-            QCOMPARE(error.code(), OTPErrorCode::UnknownOTPType);
+            QCOMPARE(error.code(), OTPErrorCode::unknownOTPType);
         }
     }
 
@@ -237,7 +233,7 @@ private Q_SLOTS:
     {
         QCOMPARE(otpAlgorithmFromRawValue(QStringLiteral("Sha256")), std::optional(OTPAlgorithm::Sha256));
         QCOMPARE(otpAlgorithmFromRawValue(QStringLiteral("SHA-256")), std::nullopt);
-        QCOMPARE(rawValue(OTPAlgorithm::Sha512), QStringLiteral("SHA512"));
+        QCOMPARE(rawValue(OTPAlgorithm::Sha512).toString(), QStringLiteral("SHA512"));
     }
 };
 

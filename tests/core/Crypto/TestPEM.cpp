@@ -4,7 +4,8 @@
 #include "core/Crypto/AesKeys.h"
 #include "core/Crypto/PEM.h"
 #include "core/Crypto/RsaError.h"
-#include "tests/core/Crypto/RsaTestKeys.h"
+#include "tests/support/RsaTestKeys.h"
+#include "tests/support/ThrownCode.h"
 
 using namespace quillmar;
 
@@ -24,16 +25,6 @@ QStringList loggedMessages()
         messages << logLevelName(entry.level) + QStringLiteral(" ") + entry.message;
     }
     return messages;
-}
-
-RsaErrorCode failureOf(const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (const RsaError& error) {
-        return error.code();
-    }
-    return RsaErrorCode::SigningFailed;
 }
 
 QByteArray base64Body(const QString& pem)
@@ -133,10 +124,11 @@ private Q_SLOTS:
     void refusedKeyTexts()
     {
         QFETCH(QString, publicText);
-        QCOMPARE(failureOf([&] { PEM::toPKCS1DER(PEM::PublicKey(publicText)); }), RsaErrorCode::InvalidKey);
+        QCOMPARE(test::thrownCode<RsaError>([&] { PEM::toPKCS1DER(PEM::PublicKey(publicText)); }),
+                 std::optional(RsaErrorCode::InvalidKey));
         QVERIFY(loggedMessages().isEmpty());
-        QCOMPARE(failureOf([&] { PEM::encrypt(PEM::PublicKey(publicText), QByteArray("x")); }),
-                 RsaErrorCode::InvalidKey);
+        QCOMPARE(test::thrownCode<RsaError>([&] { PEM::encrypt(PEM::PublicKey(publicText), QByteArray("x")); }),
+                 std::optional(RsaErrorCode::InvalidKey));
         QCOMPARE(loggedMessages(), QStringList{QStringLiteral("Error PEM.PublicKey: Failed to encrypt <private>: <private>")});
     }
 
@@ -154,9 +146,10 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         const PEM::PrivateKey key(bytes);
-        QCOMPARE(failureOf([&] { PEM::sign(key, "challenge"); }), RsaErrorCode::InvalidKey);
-        QCOMPARE(failureOf([&] { PEM::decrypt(key, Encrypted<QByteArray>(QByteArray(512, 1))); }),
-                 RsaErrorCode::InvalidKey);
+        QCOMPARE(test::thrownCode<RsaError>([&] { PEM::sign(key, "challenge"); }),
+                 std::optional(RsaErrorCode::InvalidKey));
+        QCOMPARE(test::thrownCode<RsaError>([&] { PEM::decrypt(key, Encrypted<QByteArray>(QByteArray(512, 1))); }),
+                 std::optional(RsaErrorCode::InvalidKey));
     }
 
     // Whatever is wrong with a ciphertext, the caller and the log see one and the same failure.
@@ -195,8 +188,8 @@ private Q_SLOTS:
     void plaintextTooLongForTheKey()
     {
         QVERIFY(PEM::encrypt(fixturePublicKey, QByteArray(501, 'a')).rawValue().size() == 512);
-        QCOMPARE(failureOf([&] { PEM::encrypt(fixturePublicKey, QByteArray(502, 'a')); }),
-                 RsaErrorCode::EncryptionFailed);
+        QCOMPARE(test::thrownCode<RsaError>([&] { PEM::encrypt(fixturePublicKey, QByteArray(502, 'a')); }),
+                 std::optional(RsaErrorCode::EncryptionFailed));
     }
 };
 

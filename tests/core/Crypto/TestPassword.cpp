@@ -5,7 +5,7 @@
 #include "core/Crypto/Password.h"
 #include "core/Crypto/PasswordGeneratorError.h"
 #include "core/Crypto/PasswordWordList.h"
-#include "tests/core/Crypto/SeededRandom.h"
+#include "tests/support/SeededRandom.h"
 
 using namespace quillmar;
 
@@ -169,19 +169,19 @@ private Q_SLOTS:
         QCOMPARE(Password::color(empty.strength()), Password::red());
         QVERIFY(Password(QStringLiteral("password")).strength() <= Password::Strength::Weak);
         QCOMPARE(Password(QStringLiteral("v7#Kq9!zR2@wLm4$")).strength(), Password::Strength::Strong);
-        QCOMPARE(Password::description(Password::Strength::Terrible), QStringLiteral("Very Weak"));
+        QCOMPARE(enumText(Password::Strength::Terrible), QStringLiteral("Very Weak"));
         QCOMPARE(Password::color(Password::Strength::Fair), Password::orange());
         QCOMPARE(Password::color(Password::Strength::Good), Password::green());
     }
 
     void rawValues()
     {
-        QCOMPARE(Password::separatorFromRawValue(5), std::nullopt);
-        QCOMPARE(Password::separatorFromRawValue(3), std::optional(Separator::Number));
-        QCOMPARE(Password::strengthFromRawValue(-1), std::nullopt);
-        QCOMPARE(Password::strengthFromRawValue(4), std::optional(Password::Strength::Strong));
-        QCOMPARE(Password::id(Separator::Symbol), QStringLiteral("Symbol"));
-        QCOMPARE(Password::allSeparators().size(), 5);
+        QCOMPARE(enumFromRawValue<Separator>(5), std::nullopt);
+        QCOMPARE(enumFromRawValue<Separator>(3), std::optional(Separator::Number));
+        QCOMPARE(enumFromRawValue<Password::Strength>(-1), std::nullopt);
+        QCOMPARE(enumFromRawValue<Password::Strength>(4), std::optional(Password::Strength::Strong));
+        QCOMPARE(enumText(Separator::Symbol), QStringLiteral("Symbol"));
+        QCOMPARE(allCases<Separator>().size(), std::size_t(5));
     }
 
     void colouredRendering()

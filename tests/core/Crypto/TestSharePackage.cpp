@@ -4,7 +4,7 @@
 #include "core/Crypto/AesCipherError.h"
 #include "core/Crypto/RsaError.h"
 #include "core/Crypto/SharePackage.h"
-#include "tests/core/Crypto/RsaTestKeys.h"
+#include "tests/support/RsaTestKeys.h"
 
 using namespace quillmar;
 

@@ -6,7 +6,7 @@
 #include "core/Crypto/RsaError.h"
 #include "core/Crypto/SharePackage.h"
 #include "core/Crypto/VaultKey.h"
-#include "tests/core/Crypto/RsaTestKeys.h"
+#include "tests/support/RsaTestKeys.h"
 
 using namespace quillmar;
 

@@ -6,6 +6,7 @@
 #include "core/Foundation/MainThreadTimer.h"
 
 using namespace quillmar;
+using namespace std::chrono_literals;
 
 class TestMainThreadTimer : public QObject {
     Q_OBJECT
@@ -23,7 +24,7 @@ private Q_SLOTS:
         QList<QThread*> threads;
         QMetaObject::invokeMethod(&owner, [&owner, &threads] {
             scheduledTimerInMainActor(
-                0.001, true,
+                1ms, true,
                 [&threads] {
                     threads.append(QThread::currentThread());
                     if (threads.size() == 1) {
@@ -51,7 +52,7 @@ private Q_SLOTS:
         int firings = 0;
         QObject owner;
         QTimer* timer = scheduledTimerInMainActor(
-            0, false, [&firings] { ++firings; }, &owner);
+            0ms, false, [&firings] { ++firings; }, &owner);
         QVERIFY(timer->isSingleShot());
         QTRY_COMPARE(firings, 1);
         QVERIFY(!timer->isActive());

@@ -38,7 +38,7 @@ private Q_SLOTS:
         const QDateTime start = clock.now();
         QList<qint64> startedAt;
         auto task = PeriodicTask::start(
-            15,
+            15s,
             [&](PeriodicTask&) -> QCoro::Task<> {
                 startedAt.append(start.msecsTo(clock.now()));
                 co_await clock.sleep(2s); // a slow callback stretches the period
@@ -67,7 +67,7 @@ private Q_SLOTS:
         ManualClock clock;
         int calls = 0;
         auto task = PeriodicTask::start(
-            seconds,
+            std::chrono::duration<double>(seconds),
             [&](PeriodicTask&) -> QCoro::Task<> {
                 ++calls;
                 co_return;
@@ -89,7 +89,7 @@ private Q_SLOTS:
         ManualClock clock;
         int calls = 0;
         auto task = PeriodicTask::start(
-            3,
+            3s,
             [&](PeriodicTask&) -> QCoro::Task<> {
                 ++calls;
                 throw std::runtime_error("status check failed");
@@ -108,7 +108,7 @@ private Q_SLOTS:
         ManualClock clock;
         int calls = 0;
         auto task = PeriodicTask::start(
-            3,
+            3s,
             [&](PeriodicTask&) -> QCoro::Task<> {
                 ++calls;
                 throw CancellationError();
@@ -127,7 +127,7 @@ private Q_SLOTS:
         ManualClock clock;
         int calls = 0;
         auto task = PeriodicTask::start(
-            15,
+            15s,
             [&](PeriodicTask&) -> QCoro::Task<> {
                 ++calls;
                 co_return;
@@ -147,7 +147,7 @@ private Q_SLOTS:
         int calls = 0;
         bool finished = false;
         auto task = PeriodicTask::start(
-            1,
+            1s,
             [&](PeriodicTask&) -> QCoro::Task<> {
                 ++calls;
                 co_await clock.sleep(5s);
@@ -169,7 +169,7 @@ private Q_SLOTS:
         std::weak_ptr<PeriodicTask> weak;
         {
             auto task = PeriodicTask::start(
-                3,
+                3s,
                 [&](PeriodicTask& self) -> QCoro::Task<> {
                     if (++calls == 3) {
                         self.invalidate();
@@ -190,7 +190,7 @@ private Q_SLOTS:
         ManualClock clock;
         int calls = 0;
         auto task = PeriodicTask::start(
-            15,
+            15s,
             [&](PeriodicTask&) -> QCoro::Task<> {
                 ++calls;
                 if (calls == 2) {
@@ -211,7 +211,7 @@ private Q_SLOTS:
     void systemClockLoopRunsAndStopsFromAnotherThread()
     {
         std::atomic<int> calls = 0;
-        auto task = PeriodicTask::start(0.01, [&](PeriodicTask&) -> QCoro::Task<> {
+        auto task = PeriodicTask::start(10ms, [&](PeriodicTask&) -> QCoro::Task<> {
             ++calls;
             co_return;
         });

@@ -29,13 +29,13 @@ class TestStats : public QObject {
 private Q_SLOTS:
     void windowsStartFullAndDropWhatAges()
     {
-        const Stats stats(300, {"raw", "Kalman"}, 0, m_clock);
+        const Stats stats(300s, {"raw", "Kalman"}, 0, m_clock);
         QCOMPARE(stats.values().size(), 20);
         QCOMPARE(stats.values().constFirst().date, m_clock.now().addSecs(-300));
         QCOMPARE(stats.values().at(2).date, m_clock.now().addSecs(-270));
         QCOMPARE(typesOf(stats.values()).mid(0, 2), (QStringList{"raw", "Kalman"}));
 
-        Stats untyped(300, {}, 5, m_clock);
+        Stats untyped(300s, {}, 5, m_clock);
         QCOMPARE(untyped.values().size(), 10);
         QCOMPARE(untyped.values().constFirst().type, QString());
         // The oldest samples are exactly one window old by now, so the first append drops them.
@@ -47,7 +47,7 @@ private Q_SLOTS:
 
     void anEmptyWindowKeepsNothing()
     {
-        Stats stats(0, {"raw"}, -127, m_clock);
+        Stats stats(0s, {"raw"}, -127, m_clock);
         QVERIFY(stats.values().isEmpty());
         stats.append(Statistic(-60, "raw", m_clock));
         QVERIFY(stats.values().isEmpty());
@@ -56,7 +56,7 @@ private Q_SLOTS:
 
     void kalmanFilterSteps()
     {
-        KalmanFilteredStats stats(300, {}, 0, m_clock);
+        KalmanFilteredStats stats(300s, {}, 0, m_clock);
         QCOMPARE(stats.kalmanFilteredValue(), 0.0);
         QVERIFY(std::isnan(stats.kalmanFilteredAverage()));
         stats.append(Statistic(-60, "raw", m_clock));
@@ -73,7 +73,7 @@ private Q_SLOTS:
 
     void movingAverageFollowsRisesFaster()
     {
-        RSSIStats stats(300, {"raw"}, -127, m_clock);
+        RSSIStats stats(300s, {"raw"}, -127, m_clock);
         const qsizetype prefilled = stats.values().size();
         stats.append(Statistic(-60, "raw", m_clock));
         QVERIFY(std::abs(stats.AEMAFilteredValue() - (-80.1)) < 1e-9);
@@ -88,7 +88,7 @@ private Q_SLOTS:
 
     void changingASettingFiltersTheWindowAgain()
     {
-        RSSIStats stats(300, {"raw"}, -127, m_clock);
+        RSSIStats stats(300s, {"raw"}, -127, m_clock);
         stats.append(Statistic(-60, "raw", m_clock));
         stats.setCovarianceOfProcessNoise(0.5);
         QCOMPARE(typesOf(stats.values()).last(), QStringLiteral("Kalman"));
