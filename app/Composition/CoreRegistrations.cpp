@@ -12,6 +12,7 @@
 #include "core/Networking/NetworkingClient.h"
 #include "core/Networking/NetworkMonitor.h"
 #include "core/Networking/WebRequestPerformer.h"
+#include "core/VaultSessions/SharedSuiteFlags.h"
 #include "core/VaultWeb/VaultWebClient.h"
 #include "platform/Biometrics/BiometricsFactory.h"
 #include "platform/Biometrics/memory/MemoryBiometrics.h"
@@ -63,7 +64,10 @@ void registerKeychain(ServiceContainer& container)
     const QString accessGroup = KeychainServices::DeveloperTeamId + KeychainServices::AccessGroupSuffix;
     container
         .define(ServiceKeys::keychain, ServiceScope::Singleton,
-            [accessGroup] { return platform::makeKeychain(KeychainServices::Application.toString(), accessGroup); })
+            [accessGroup] {
+                return std::shared_ptr<Keychain>(
+                    platform::makeKeychain(KeychainServices::Application.toString(), accessGroup));
+            })
         // Unit tests never touch the desktop's keychain: they get an empty one in memory.
         .test([]() -> std::shared_ptr<Keychain> {
             return std::make_shared<platform::MemoryKeychain>(KeychainServices::Tests.toString(), std::nullopt);
@@ -75,7 +79,7 @@ void registerBiometricAuth(ServiceContainer& container)
 {
     using platform::BiometricContext;
     container
-        .define(ServiceKeys::biometricContext, ServiceScope::Unique, [] { return platform::makeBiometricContext(); })
+        .define(ServiceKeys::biometricContext, ServiceScope::Unique, [] { return std::shared_ptr<BiometricContext>(platform::makeBiometricContext()); })
         // Unit tests never reach the machine's reader: they see a machine without one.
         .test([]() -> std::shared_ptr<BiometricContext> {
             return std::make_shared<platform::MemoryBiometrics>()->makeContext();
@@ -92,7 +96,10 @@ void registerUserDefaults(ServiceContainer& container)
     using platform::SettingsStore;
     container
         .define(ServiceKeys::userDefaults, ServiceScope::Singleton,
-            [] { return platform::SettingsStoreFactory::open(platform::SettingsSuites::AppGroup.toString()); })
+            [] {
+                return std::shared_ptr<SettingsStore>(
+                    platform::makeSettingsStore(platform::SettingsSuites::AppGroup.toString()));
+            })
         // Unit tests never touch the user's settings files: each test process starts from empty suites.
         .test([]() -> std::shared_ptr<SettingsStore> {
             return std::make_shared<platform::MemorySettingsStore>(platform::SettingsSuites::Tests.toString());
@@ -106,7 +113,10 @@ void registerSettings(ServiceContainer& container)
     using platform::SettingsStore;
     container
         .define(ServiceKeys::standardDefaults, ServiceScope::Singleton,
-            [] { return platform::SettingsStoreFactory::open(platform::SettingsSuites::Standard.toString()); })
+            [] {
+                return std::shared_ptr<SettingsStore>(
+                    platform::makeSettingsStore(platform::SettingsSuites::Standard.toString()));
+            })
         .test([]() -> std::shared_ptr<SettingsStore> {
             return std::make_shared<platform::MemorySettingsStore>(platform::SettingsSuites::Standard.toString());
         });
@@ -132,7 +142,7 @@ void registerSleepMonitor(ServiceContainer& container)
 {
     container
         .define(ServiceKeys::sleepMonitor, ServiceScope::Singleton,
-            [] { return std::make_shared<SleepMonitor>(platform::SleepLockEventsFactory::create()); })
+            [] { return std::make_shared<SleepMonitor>(platform::makeSleepLockEvents()); })
         // Unit tests never react to the machine's own sleep or lock screen.
         .test([] { return std::make_shared<SleepMonitor>(std::make_shared<platform::ManualSleepLockEvents>()); });
 }
@@ -144,6 +154,15 @@ void registerWidgetCenter(ServiceContainer& container)
         .define(ServiceKeys::widgetCenter, ServiceScope::Singleton,
             []() -> std::shared_ptr<WidgetCenter> { return std::make_shared<platform::NoWidgetCenter>(); })
         .test([]() -> std::shared_ptr<WidgetCenter> { return std::make_shared<platform::RecordingWidgetCenter>(); });
+}
+
+// One set of flags over the registered suite and widget centre, in every context.
+void registerSharedSuiteFlags(ServiceContainer& container)
+{
+    container.define(ServiceKeys::sharedSuiteFlags, ServiceScope::Singleton, [&container] {
+        return std::make_shared<SharedSuiteFlags>(
+            container.resolve(ServiceKeys::userDefaults), container.resolve(ServiceKeys::widgetCenter));
+    });
 }
 
 // The same tracker in every context; on Linux its analytics sink drops the events.
@@ -175,6 +194,7 @@ void registerCoreServices(ServiceContainer& container)
     registerSettings(container);
     registerSleepMonitor(container);
     registerWidgetCenter(container);
+    registerSharedSuiteFlags(container);
 }
 
 } // namespace quillmar

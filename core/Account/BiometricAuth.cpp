@@ -1,15 +1,8 @@
 #include "core/Account/BiometricAuth.h"
 
 #include "base/QMLogger.h"
-#include "core/Foundation/ServiceContainer.h"
-#include "core/Foundation/ServiceKeys.h"
 
 namespace quillmar {
-
-BiometricAuth::BiometricAuth()
-    : BiometricAuth([] { return ServiceContainer::shared().resolve(ServiceKeys::biometricContext); })
-{
-}
 
 BiometricAuth::BiometricAuth(ContextFactory makeContext)
     : m_makeContext(std::move(makeContext))

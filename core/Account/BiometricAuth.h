@@ -35,8 +35,7 @@ class BiometricAuth : public BiometricAuthProtocol {
 public:
     using ContextFactory = std::function<std::shared_ptr<platform::BiometricContext>()>;
 
-    // Contexts from the service container's `biometricContext`.
-    BiometricAuth();
+    // `makeContext` gives a brand-new context at every call.
     explicit BiometricAuth(ContextFactory makeContext);
 
     // Nothing when the owner's biometrics can be checked; otherwise the platform's reason why not.

@@ -3,7 +3,6 @@
 #include "core/Account/AuthenticationWebProtocol.h"
 #include "core/Account/LoginError.h"
 #include "core/Foundation/CustomErrorTitleConvertible.h"
-#include "core/Foundation/ServiceKeys.h"
 
 namespace quillmar {
 
@@ -32,14 +31,6 @@ QCoro::Task<ConfirmPasswordState> ConfirmPasswordState::confirmPassword(
     } catch (...) {
         co_return ConfirmPasswordState(Error{std::current_exception()});
     }
-}
-
-QCoro::Task<ConfirmPasswordState> ConfirmPasswordState::confirmPassword(QString email, QString password)
-{
-    const std::shared_ptr<AuthenticationWebProtocol> client
-        = ServiceContainer::shared().resolve(ServiceKeys::authenticationClient);
-    auto confirming = confirmPassword(*client, std::move(email), std::move(password));
-    co_return co_await std::move(confirming);
 }
 
 } // namespace quillmar

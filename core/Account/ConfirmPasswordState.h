@@ -41,11 +41,9 @@ public:
     // The text a screen shows for `Error`; empty in every other case.
     QString errorMessage() const;
 
-    // Never fails: every failure is a state. The texts are sent as typed. The second form uses the
-    // shared client of the service container.
+    // Never fails: every failure is a state. The texts are sent as typed.
     static QCoro::Task<ConfirmPasswordState> confirmPassword(
         AuthenticationWebProtocol& client, QString email, QString password);
-    static QCoro::Task<ConfirmPasswordState> confirmPassword(QString email, QString password);
 
 private:
     Case m_case;

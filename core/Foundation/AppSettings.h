@@ -1,16 +1,12 @@
 #pragma once
 
-#include <array>
 #include <memory>
-#include <optional>
 
 #include <QObject>
 #include <QString>
 
+#include "base/EnumTable.h"
 #include "core/Foundation/BiometricProbe.h"
-#include "core/Foundation/JsonCoding.h"
-#include "platform/Settings/SettingKey.h"
-#include "platform/Settings/StoredSetting.h"
 
 namespace quillmar {
 
@@ -18,34 +14,16 @@ namespace platform {
 class SettingsStore;
 } // namespace platform
 
-// The user's persistent preferences. Ten settings live in the application-group suite, shared with the
-// browser extension; `deviceUnlockUserIntent` and `keyRange` in the standard suite. Values live in the
-// suites, not here, so every reader in every process sees the same values. Reads and writes are safe
-// from any thread.
+// What the user's preferences mean beyond their storage. The settings themselves are declared once in
+// SettingsKeys.h and read, written and observed through their suite (`SettingsStore::value`,
+// `setValue`, `connectSetting`): ten live in the application-group suite, shared with the browser
+// extension, and `deviceUnlockUserIntent` and `keyRange` in the standard suite.
 //
-// Writes of `autolockAppInterval`, `deviceUnlock` and `lockOnWalkAway` through their setters are
+// Writes of `autolockAppInterval`, `deviceUnlock` and `lockOnWalkAway` through the setters here are
 // announced on `preferencesChangedSubject`, synchronously on the writing thread, whether or not the
-// value changed; subscribers re-read the setting. Writes through a binding are not announced.
+// value changed; subscribers re-read the setting. Writes straight to the suite are not announced.
 class AppSettings : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool useBiometric READ useBiometric WRITE setUseBiometric NOTIFY useBiometricChanged)
-    Q_PROPERTY(RequirePasswordInterval requirePasswordInterval READ requirePasswordInterval WRITE
-            setRequirePasswordInterval NOTIFY requirePasswordIntervalChanged)
-    Q_PROPERTY(AutolockOnExitInterval autolockOnExitInterval READ autolockOnExitInterval WRITE setAutolockOnExitInterval
-            NOTIFY autolockOnExitIntervalChanged)
-    Q_PROPERTY(AutolockAppInterval autolockAppInterval READ autolockAppInterval WRITE setAutolockAppInterval NOTIFY
-            autolockAppIntervalChanged)
-    Q_PROPERTY(bool autofillAddress READ autofillAddress WRITE setAutofillAddress NOTIFY autofillAddressChanged)
-    Q_PROPERTY(bool loadWebsiteIcon READ loadWebsiteIcon WRITE setLoadWebsiteIcon NOTIFY loadWebsiteIconChanged)
-    Q_PROPERTY(bool deviceUnlock READ deviceUnlock WRITE setDeviceUnlock NOTIFY deviceUnlockChanged)
-    Q_PROPERTY(bool mfaEnabled READ mfaEnabled WRITE setMfaEnabled NOTIFY mfaEnabledChanged)
-    Q_PROPERTY(bool lockOnWalkAway READ lockOnWalkAway WRITE setLockOnWalkAway NOTIFY lockOnWalkAwayChanged)
-    Q_PROPERTY(LockOnWalkAwayTimeout lockOnWalkAwayInterval READ lockOnWalkAwayInterval WRITE setLockOnWalkAwayInterval
-            NOTIFY lockOnWalkAwayIntervalChanged)
-    Q_PROPERTY(DeviceUnlockUserIntent deviceUnlockUserIntent READ deviceUnlockUserIntent WRITE setDeviceUnlockUserIntent
-            NOTIFY deviceUnlockUserIntentChanged)
-    Q_PROPERTY(KeyRange keyRange READ keyRange WRITE setKeyRange NOTIFY keyRangeChanged)
-    Q_PROPERTY(double RSSIThreshold READ RSSIThreshold NOTIFY keyRangeChanged)
 
 public:
     // How often the vault password is asked for again.
@@ -104,62 +82,15 @@ public:
         QObject* parent = nullptr);
     ~AppSettings() override;
 
-    // The one instance every user of the settings shares, from the service container (built at the
-    // first call, on the suites registered as `userDefaults` and `standardDefaults`). First call it
-    // on the main thread, where the instance then lives.
-    static std::shared_ptr<AppSettings> shared();
+    // The suite of the application-group settings (the standard suite where there is no group suite),
+    // and the standard suite.
+    const std::shared_ptr<platform::SettingsStore>& groupStore() const { return m_groupStore; }
+    const std::shared_ptr<platform::SettingsStore>& standardStore() const { return m_standardStore; }
 
-    bool useBiometric() const;
-    void setUseBiometric(bool value);
-    RequirePasswordInterval requirePasswordInterval() const;
-    void setRequirePasswordInterval(RequirePasswordInterval value);
-    AutolockOnExitInterval autolockOnExitInterval() const;
-    void setAutolockOnExitInterval(AutolockOnExitInterval value);
-    AutolockAppInterval autolockAppInterval() const;
+    // Store the value, then announce it.
     void setAutolockAppInterval(AutolockAppInterval value);
-    bool autofillAddress() const;
-    void setAutofillAddress(bool value);
-    bool loadWebsiteIcon() const;
-    void setLoadWebsiteIcon(bool value);
-    bool deviceUnlock() const;
     void setDeviceUnlock(bool value);
-    bool mfaEnabled() const;
-    void setMfaEnabled(bool value);
-    bool lockOnWalkAway() const;
     void setLockOnWalkAway(bool value);
-    LockOnWalkAwayTimeout lockOnWalkAwayInterval() const;
-    void setLockOnWalkAwayInterval(LockOnWalkAwayTimeout value);
-    DeviceUnlockUserIntent deviceUnlockUserIntent() const;
-    void setDeviceUnlockUserIntent(DeviceUnlockUserIntent value);
-    KeyRange keyRange() const;
-    void setKeyRange(KeyRange value);
-
-    // Two-way bindings for views: they read and write the stored value, and their writes are never
-    // announced on `preferencesChangedSubject`.
-    platform::StoredSetting<bool> useBiometricBinding() const { return m_useBiometric; }
-    platform::StoredSetting<RequirePasswordInterval> requirePasswordIntervalBinding() const
-    {
-        return m_requirePasswordInterval;
-    }
-    platform::StoredSetting<AutolockOnExitInterval> autolockOnExitIntervalBinding() const
-    {
-        return m_autolockOnExitInterval;
-    }
-    platform::StoredSetting<AutolockAppInterval> autolockAppIntervalBinding() const { return m_autolockAppInterval; }
-    platform::StoredSetting<bool> autofillAddressBinding() const { return m_autofillAddress; }
-    platform::StoredSetting<bool> loadWebsiteIconBinding() const { return m_loadWebsiteIcon; }
-    platform::StoredSetting<bool> deviceUnlockBinding() const { return m_deviceUnlock; }
-    platform::StoredSetting<bool> mfaEnabledBinding() const { return m_mfaEnabled; }
-    platform::StoredSetting<bool> lockOnWalkAwayBinding() const { return m_lockOnWalkAway; }
-    platform::StoredSetting<LockOnWalkAwayTimeout> lockOnWalkAwayIntervalBinding() const
-    {
-        return m_lockOnWalkAwayInterval;
-    }
-    platform::StoredSetting<DeviceUnlockUserIntent> deviceUnlockUserIntentBinding() const
-    {
-        return m_deviceUnlockUserIntent;
-    }
-    platform::StoredSetting<KeyRange> keyRangeBinding() const { return m_keyRange; }
 
     // The signal-strength offset in dB of the current key range.
     double RSSIThreshold() const;
@@ -173,105 +104,77 @@ public:
     // nothing is announced.
     void resetAll();
 
-    // Every case of an enumeration, in declaration order.
-    template <typename E> static constexpr auto allCases() { return platform::EnumCases<E>::values; }
-    template <typename E> static std::optional<E> fromRawValue(qint64 raw)
-    {
-        return platform::enumFromRawValue<E>(raw);
-    }
-
-    static QString description(RequirePasswordInterval value);
-    static QString description(AutolockOnExitInterval value);
-    static QString description(AutolockAppInterval value);
-    static QString description(LockOnWalkAwayTimeout value);
-    static QString description(DeviceUnlockUserIntent value);
-    static QString description(KeyRange value);
-
     // Seconds; `never` is 2^63. Also the interval's identity in pickers.
     static double timeInterval(RequirePasswordInterval value);
     static double RSSIThreshold(KeyRange value);
 
-    static QString rawValue(MonitoredPreference preference);
-    static std::optional<MonitoredPreference> monitoredPreference(QStringView raw);
-
 Q_SIGNALS:
     void preferencesChangedSubject(quillmar::AppSettings::MonitoredPreference preference);
 
-    void useBiometricChanged();
-    void requirePasswordIntervalChanged();
-    void autolockOnExitIntervalChanged();
-    void autolockAppIntervalChanged();
-    void autofillAddressChanged();
-    void loadWebsiteIconChanged();
-    void deviceUnlockChanged();
-    void mfaEnabledChanged();
-    void lockOnWalkAwayChanged();
-    void lockOnWalkAwayIntervalChanged();
-    void deviceUnlockUserIntentChanged();
-    void keyRangeChanged();
-
 private:
-    void announceStoredChange(const platform::SettingsStore* store, const QString& key);
-
     std::shared_ptr<platform::SettingsStore> m_groupStore;
     std::shared_ptr<platform::SettingsStore> m_standardStore;
     BiometricProbe m_biometricProbe;
-    platform::StoredSetting<bool> m_useBiometric;
-    platform::StoredSetting<RequirePasswordInterval> m_requirePasswordInterval;
-    platform::StoredSetting<AutolockOnExitInterval> m_autolockOnExitInterval;
-    platform::StoredSetting<AutolockAppInterval> m_autolockAppInterval;
-    platform::StoredSetting<bool> m_autofillAddress;
-    platform::StoredSetting<bool> m_loadWebsiteIcon;
-    platform::StoredSetting<bool> m_deviceUnlock;
-    platform::StoredSetting<bool> m_mfaEnabled;
-    platform::StoredSetting<bool> m_lockOnWalkAway;
-    platform::StoredSetting<LockOnWalkAwayTimeout> m_lockOnWalkAwayInterval;
-    platform::StoredSetting<DeviceUnlockUserIntent> m_deviceUnlockUserIntent;
-    platform::StoredSetting<KeyRange> m_keyRange;
 };
+
+// Raw values are what the suites store; texts are what pickers show.
+template <>
+inline constexpr auto enumTable<AppSettings::RequirePasswordInterval>
+    = makeEnumTable<AppSettings::RequirePasswordInterval, int>(u"RequirePasswordInterval",
+        { { AppSettings::RequirePasswordInterval::oneDay, 1, u"Every day" },
+            { AppSettings::RequirePasswordInterval::oneWeek, 2, u"Every week" },
+            { AppSettings::RequirePasswordInterval::twoWeeks, 3, u"Every 2 weeks" },
+            { AppSettings::RequirePasswordInterval::oneMonth, 4, u"Every 30 days" },
+            { AppSettings::RequirePasswordInterval::never, 5, u"Never" } });
+
+template <>
+inline constexpr auto enumTable<AppSettings::AutolockOnExitInterval>
+    = makeEnumTable<AppSettings::AutolockOnExitInterval, int>(u"AutolockOnExitInterval",
+        { { AppSettings::AutolockOnExitInterval::immediately, 0, u"Immediately" },
+            { AppSettings::AutolockOnExitInterval::fifteenSeconds, 15, u"15 seconds" },
+            { AppSettings::AutolockOnExitInterval::thirtySeconds, 30, u"30 seconds" },
+            { AppSettings::AutolockOnExitInterval::oneMinute, 60, u"1 minute" },
+            { AppSettings::AutolockOnExitInterval::twoMinutes, 120, u"2 minutes" },
+            { AppSettings::AutolockOnExitInterval::fiveMinutes, 300, u"5 minutes" } });
+
+template <>
+inline constexpr auto enumTable<AppSettings::AutolockAppInterval>
+    = makeEnumTable<AppSettings::AutolockAppInterval, int>(u"AutolockAppInterval",
+        { { AppSettings::AutolockAppInterval::fifteenSeconds, 15, u"15 seconds" },
+            { AppSettings::AutolockAppInterval::thirtySeconds, 30, u"30 seconds" },
+            { AppSettings::AutolockAppInterval::oneMinute, 60, u"1 minute" },
+            { AppSettings::AutolockAppInterval::twoMinutes, 120, u"2 minutes" },
+            { AppSettings::AutolockAppInterval::fiveMinutes, 300, u"5 minutes" },
+            { AppSettings::AutolockAppInterval::never, -1, u"Never" } });
+
+template <>
+inline constexpr auto enumTable<AppSettings::LockOnWalkAwayTimeout>
+    = makeEnumTable<AppSettings::LockOnWalkAwayTimeout, int>(u"LockOnWalkAwayTimeout",
+        { { AppSettings::LockOnWalkAwayTimeout::fifteenSeconds, 15, u"15 Seconds" },
+            { AppSettings::LockOnWalkAwayTimeout::thirtySeconds, 30, u"30 Seconds" },
+            { AppSettings::LockOnWalkAwayTimeout::oneMinute, 60, u"1 Minute" },
+            { AppSettings::LockOnWalkAwayTimeout::twoMinutes, 120, u"2 Minutes" },
+            { AppSettings::LockOnWalkAwayTimeout::fiveMinutes, 300, u"5 Minutes" } });
+
+template <>
+inline constexpr auto enumTable<AppSettings::DeviceUnlockUserIntent>
+    = makeEnumTable<AppSettings::DeviceUnlockUserIntent, int>(u"DeviceUnlockUserIntent",
+        { { AppSettings::DeviceUnlockUserIntent::none, 0, u"Automatic" },
+            { AppSettings::DeviceUnlockUserIntent::shift, 1, u"Shift Key" },
+            { AppSettings::DeviceUnlockUserIntent::command, 2, u"Command Key" },
+            { AppSettings::DeviceUnlockUserIntent::control, 3, u"Control Key" },
+            { AppSettings::DeviceUnlockUserIntent::option, 4, u"Option Key" } });
+
+template <>
+inline constexpr auto enumTable<AppSettings::KeyRange> = makeEnumTable<AppSettings::KeyRange, int>(u"KeyRange",
+    { { AppSettings::KeyRange::close, 0, u"Close" }, { AppSettings::KeyRange::near, 1, u"Near" },
+        { AppSettings::KeyRange::far, 2, u"Far" } });
+
+template <>
+inline constexpr auto enumTable<AppSettings::MonitoredPreference>
+    = makeEnumTable<AppSettings::MonitoredPreference, QStringView>(u"MonitoredPreference",
+        { { AppSettings::MonitoredPreference::autolockAppInterval, u"autolockAppInterval" },
+            { AppSettings::MonitoredPreference::deviceUnlock, u"deviceUnlock" },
+            { AppSettings::MonitoredPreference::lockOnWalkAway, u"lockOnWalkAway" } });
 
 } // namespace quillmar
-
-template <> struct quillmar::platform::EnumCases<quillmar::AppSettings::RequirePasswordInterval> {
-    using E = quillmar::AppSettings::RequirePasswordInterval;
-    static constexpr std::array values { E::oneDay, E::oneWeek, E::twoWeeks, E::oneMonth, E::never };
-};
-
-template <> struct quillmar::platform::EnumCases<quillmar::AppSettings::AutolockOnExitInterval> {
-    using E = quillmar::AppSettings::AutolockOnExitInterval;
-    static constexpr std::array values { E::immediately, E::fifteenSeconds, E::thirtySeconds, E::oneMinute,
-        E::twoMinutes, E::fiveMinutes };
-};
-
-template <> struct quillmar::platform::EnumCases<quillmar::AppSettings::AutolockAppInterval> {
-    using E = quillmar::AppSettings::AutolockAppInterval;
-    static constexpr std::array values { E::fifteenSeconds, E::thirtySeconds, E::oneMinute, E::twoMinutes,
-        E::fiveMinutes, E::never };
-};
-
-template <> struct quillmar::platform::EnumCases<quillmar::AppSettings::LockOnWalkAwayTimeout> {
-    using E = quillmar::AppSettings::LockOnWalkAwayTimeout;
-    static constexpr std::array values { E::fifteenSeconds, E::thirtySeconds, E::oneMinute, E::twoMinutes,
-        E::fiveMinutes };
-};
-
-template <> struct quillmar::platform::EnumCases<quillmar::AppSettings::DeviceUnlockUserIntent> {
-    using E = quillmar::AppSettings::DeviceUnlockUserIntent;
-    static constexpr std::array values { E::none, E::shift, E::command, E::control, E::option };
-};
-
-template <> struct quillmar::platform::EnumCases<quillmar::AppSettings::KeyRange> {
-    using E = quillmar::AppSettings::KeyRange;
-    static constexpr std::array values { E::close, E::near, E::far };
-};
-
-template <> struct quillmar::platform::EnumCases<quillmar::AppSettings::MonitoredPreference> {
-    using E = quillmar::AppSettings::MonitoredPreference;
-    static constexpr std::array values { E::autolockAppInterval, E::deviceUnlock, E::lockOnWalkAway };
-};
-
-// A key range travels as its bare raw integer.
-template <> struct quillmar::json::Coder<quillmar::AppSettings::KeyRange> {
-    static QJsonValue encode(quillmar::AppSettings::KeyRange value);
-    static quillmar::AppSettings::KeyRange decode(const QJsonValue& value);
-};

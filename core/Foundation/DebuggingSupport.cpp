@@ -1,24 +1,18 @@
 #include "core/Foundation/DebuggingSupport.h"
 
-#include "core/Foundation/ServiceContainer.h"
-#include "core/Foundation/ServiceKeys.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "platform/Settings/SettingsStore.h"
 
 namespace quillmar {
 
 DebuggingSupport::DebuggingSupport(std::shared_ptr<platform::SettingsStore> standardStore)
-    : m_logNetworkRequest(standardStore, { DebugSettigStorageKey::logNetworkRequest, false })
-    , m_logNetworkResponse(standardStore, { DebugSettigStorageKey::logNetworkResponse, false })
-    , m_logFobPacket(standardStore, { DebugSettigStorageKey::logFobPacket, false })
-    , m_logWebSocket(standardStore, { DebugSettigStorageKey::logWebSocket, false })
-    , m_useStagingEnv(std::move(standardStore), { DebugSettigStorageKey::useStagingEnv, false })
+    : m_standardStore(std::move(standardStore))
 {
 }
 
-std::shared_ptr<DebuggingSupport> DebuggingSupport::shared()
+bool DebuggingSupport::useStagingEnv() const
 {
-    return ServiceContainer::shared().resolve(ServiceKeys::debuggingSupport);
+    return m_standardStore->value(DebugSettigStorageKey::useStagingEnv);
 }
 
 void DebuggingSupport::logNetworkRequest(const QString&, const QByteArray&) const { }

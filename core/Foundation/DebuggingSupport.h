@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include "platform/Settings/StoredSetting.h"
 
 namespace quillmar {
 
@@ -22,12 +21,8 @@ class DebuggingSupport {
 public:
     explicit DebuggingSupport(std::shared_ptr<platform::SettingsStore> standardStore);
 
-    // The one instance, from the service container.
-    static std::shared_ptr<DebuggingSupport> shared();
-
-    bool useStagingEnv() const { return m_useStagingEnv.value(); }
-    // Two-way binding for the debug screen.
-    platform::StoredSetting<bool> useStagingEnvBinding() const { return m_useStagingEnv; }
+    // The debug screen writes the switch straight to the standard suite.
+    bool useStagingEnv() const;
 
     void logNetworkRequest(const QString& path, const QByteArray& json) const;
     void logNetworkResponse(const QString& path, const QByteArray& json) const;
@@ -37,11 +32,7 @@ public:
     template <typename FobPacket> void logFobPacket(const FobPacket&) const { }
 
 private:
-    platform::StoredSetting<bool> m_logNetworkRequest;
-    platform::StoredSetting<bool> m_logNetworkResponse;
-    platform::StoredSetting<bool> m_logFobPacket;
-    platform::StoredSetting<bool> m_logWebSocket;
-    platform::StoredSetting<bool> m_useStagingEnv;
+    std::shared_ptr<platform::SettingsStore> m_standardStore;
 };
 
 } // namespace quillmar

@@ -1,36 +1,27 @@
 #include "core/Foundation/KeychainStorage.h"
 
-#include "core/Foundation/ServiceKeys.h"
 #include "platform/Keychain/Keychain.h"
 
 namespace quillmar {
 
-namespace {
-
-std::shared_ptr<platform::Keychain> currentKeychain()
+KeychainStorageBase::KeychainStorageBase(std::shared_ptr<platform::Keychain> keychain, KeychainStorageKey key)
+    : m_keychain(std::move(keychain))
+    , m_key(std::move(key))
 {
-    return ServiceContainer::shared().resolve(ServiceKeys::keychain);
-}
-
-} // namespace
-
-KeychainStorageBase::KeychainStorageBase(KeychainStorageKey key)
-    : m_key(std::move(key))
-{
+    Q_ASSERT(m_keychain);
 }
 
 std::optional<QByteArray> KeychainStorageBase::readData() const
 {
-    return currentKeychain()->data(m_key.name);
+    return m_keychain->data(m_key.name);
 }
 
 void KeychainStorageBase::storeData(const std::optional<QByteArray>& data) const
 {
-    const auto keychain = currentKeychain();
     if (data) {
-        keychain->set(*data, m_key.name);
+        m_keychain->set(*data, m_key.name);
     } else {
-        keychain->remove(m_key.name);
+        m_keychain->remove(m_key.name);
     }
 }
 

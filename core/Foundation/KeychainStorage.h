@@ -21,14 +21,13 @@ class Keychain;
 template <typename T> inline constexpr bool isQList = false;
 template <typename E> inline constexpr bool isQList<QList<E>> = true;
 
-// Byte-level access to one keychain item, through the `keychain` registration resolved anew for
-// every operation. The typed layer is KeychainStorage.
+// Byte-level access to one item of the keychain it is given. The typed layer is KeychainStorage.
 class KeychainStorageBase {
 public:
     const KeychainStorageKey& key() const { return m_key; }
 
 protected:
-    explicit KeychainStorageBase(KeychainStorageKey key);
+    KeychainStorageBase(std::shared_ptr<platform::Keychain> keychain, KeychainStorageKey key);
 
     // The item's bytes or nothing; throws KeychainError.
     std::optional<QByteArray> readData() const;
@@ -39,6 +38,7 @@ protected:
     void logInitFailure(LogLevel level, const std::exception& error) const;
 
 private:
+    std::shared_ptr<platform::Keychain> m_keychain;
     KeychainStorageKey m_key;
 };
 
@@ -53,13 +53,13 @@ private:
 template <typename T> class KeychainStorage : public KeychainStorageBase {
 public:
     // A storage without an initial value: building it does not touch the keychain.
-    explicit KeychainStorage(KeychainStorageKey key)
-        : KeychainStorageBase(std::move(key))
+    KeychainStorage(std::shared_ptr<platform::Keychain> keychain, KeychainStorageKey key)
+        : KeychainStorageBase(std::move(keychain), std::move(key))
     {
     }
 
-    KeychainStorage(std::optional<T> initialValue, KeychainStorageKey key)
-        : KeychainStorageBase(std::move(key))
+    KeychainStorage(std::shared_ptr<platform::Keychain> keychain, std::optional<T> initialValue, KeychainStorageKey key)
+        : KeychainStorageBase(std::move(keychain), std::move(key))
     {
         if (initialValue) {
             initialise(*initialValue);

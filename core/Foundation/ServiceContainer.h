@@ -21,8 +21,8 @@ enum class ServiceScope {
     Unique, // built anew at every resolution
 };
 
-// Which builders a container uses. A process runs in the application context unless its build links
-// an object that switches it (test executables link one that selects `Test`); never chosen at run time.
+// Which builders a container uses: the application's, or the replacements a registration declares for
+// tests (a test of the registrations builds its container in `Test`); never chosen at run time.
 enum class ServiceContext { Application, Test };
 
 // A registration key: its name plus, at compile time, what a resolution yields and the parameters

@@ -6,6 +6,7 @@ namespace quillmar {
 
 class AppSettings;
 class DebuggingSupport;
+class SharedSuiteFlags;
 class SleepMonitor;
 class AppTracking;
 class BiometricAuthProtocol;
@@ -49,6 +50,8 @@ inline constexpr ServiceKey<BiometricAuthProtocol> biometricAuth { u"biometricAu
 inline constexpr ServiceKey<platform::BiometricContext> biometricContext { u"biometricContext" };
 // The desktop's widgets that read the application-group flags.
 inline constexpr ServiceKey<platform::WidgetCenter> widgetCenter { u"widgetCenter" };
+// The application-group flags other processes read, over `userDefaults` and `widgetCenter`.
+inline constexpr ServiceKey<SharedSuiteFlags> sharedSuiteFlags { u"sharedSuiteFlags" };
 
 } // namespace ServiceKeys
 

@@ -33,14 +33,16 @@ inline constexpr SettingKey<AppSettings::KeyRange> keyRange { u"keyRange", AppSe
 
 } // namespace SettingsKeys
 
-// The keys of the developer switches, in the standard suite. Each is spelled as its own name.
+// The keys of the developer switches, in the standard suite, all off by default. Each is spelled as its
+// own name.
 namespace DebugSettigStorageKey {
-inline constexpr QStringView logNetworkRequest = u"logNetworkRequest";
-inline constexpr QStringView logNetworkResponse = u"logNetworkResponse";
-inline constexpr QStringView logVaultObject = u"logVaultObject";
-inline constexpr QStringView logFobPacket = u"logFobPacket";
-inline constexpr QStringView logWebSocket = u"logWebSocket";
-inline constexpr QStringView useStagingEnv = u"useStagingEnv";
+using platform::SettingKey;
+inline constexpr SettingKey<bool> logNetworkRequest { u"logNetworkRequest", false };
+inline constexpr SettingKey<bool> logNetworkResponse { u"logNetworkResponse", false };
+inline constexpr SettingKey<bool> logVaultObject { u"logVaultObject", false };
+inline constexpr SettingKey<bool> logFobPacket { u"logFobPacket", false };
+inline constexpr SettingKey<bool> logWebSocket { u"logWebSocket", false };
+inline constexpr SettingKey<bool> useStagingEnv { u"useStagingEnv", false };
 } // namespace DebugSettigStorageKey
 
 } // namespace quillmar

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "base/QMLogger.h"
-#include "core/Foundation/ServiceContainer.h"
-#include "core/Foundation/ServiceKeys.h"
 
 namespace quillmar {
 
@@ -59,11 +57,6 @@ SleepMonitor::SleepMonitor(std::shared_ptr<platform::SleepLockEvents> events, QO
 }
 
 SleepMonitor::~SleepMonitor() = default;
-
-std::shared_ptr<SleepMonitor> SleepMonitor::shared()
-{
-    return ServiceContainer::shared().resolve(ServiceKeys::sleepMonitor);
-}
 
 SleepMonitor::Registration SleepMonitor::addObserverForSleep(Callback callback)
 {

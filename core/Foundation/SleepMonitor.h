@@ -53,9 +53,6 @@ public:
     explicit SleepMonitor(std::shared_ptr<platform::SleepLockEvents> events, QObject* parent = nullptr);
     ~SleepMonitor() override;
 
-    // The process's monitor, from the service container. First call it on the main thread.
-    static std::shared_ptr<SleepMonitor> shared();
-
     Registration addObserverForSleep(Callback callback);
     Registration addObserverForWake(Callback callback);
     Registration addObserverForScreenSleep(Callback callback);

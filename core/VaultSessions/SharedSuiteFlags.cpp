@@ -1,6 +1,5 @@
 #include "core/VaultSessions/SharedSuiteFlags.h"
 
-#include "core/Foundation/ServiceKeys.h"
 #include "platform/Settings/SettingsStore.h"
 #include "platform/Widgets/WidgetCenter.h"
 
@@ -21,12 +20,6 @@ SharedSuiteFlags::SharedSuiteFlags(
     : m_suite(std::move(suite))
     , m_widgets(std::move(widgets))
 {
-}
-
-SharedSuiteFlags SharedSuiteFlags::shared()
-{
-    ServiceContainer& container = ServiceContainer::shared();
-    return SharedSuiteFlags(container.resolve(ServiceKeys::userDefaults), container.resolve(ServiceKeys::widgetCenter));
 }
 
 bool SharedSuiteFlags::isAllKeyDisabled() const

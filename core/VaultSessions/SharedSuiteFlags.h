@@ -21,9 +21,6 @@ class SharedSuiteFlags {
 public:
     SharedSuiteFlags(std::shared_ptr<platform::SettingsStore> suite, std::shared_ptr<platform::WidgetCenter> widgets);
 
-    // Over the service container's application-group suite and widget centre.
-    static SharedSuiteFlags shared();
-
     bool isAllKeyDisabled() const;
     void setAllKeyDisabled(bool disabled);
     bool isBTEnabled() const;

@@ -7,7 +7,7 @@
 
 namespace quillmar::platform {
 
-std::shared_ptr<BiometricContext> makeBiometricContext()
+std::unique_ptr<BiometricContext> makeBiometricContext()
 {
     // fprintd is the reader service of Linux desktops; without it (or without a system bus) the
     // context reports biometry as unavailable, as on a machine without a reader.
@@ -18,7 +18,7 @@ std::shared_ptr<BiometricContext> makeBiometricContext()
         return true;
     }();
     Q_UNUSED(logged);
-    return std::make_shared<FprintdBiometricContext>(bus);
+    return std::make_unique<FprintdBiometricContext>(bus);
 }
 
 } // namespace quillmar::platform

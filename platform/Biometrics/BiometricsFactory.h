@@ -6,7 +6,8 @@
 
 namespace quillmar::platform {
 
-// A new context on the machine's biometric reader.
-std::shared_ptr<BiometricContext> makeBiometricContext();
+// A new context on the machine's biometric reader; the first call logs the backend and whether its
+// bus is reachable.
+std::unique_ptr<BiometricContext> makeBiometricContext();
 
 } // namespace quillmar::platform

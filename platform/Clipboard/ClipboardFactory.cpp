@@ -11,7 +11,7 @@ Q_LOGGING_CATEGORY(lcClipboard, "com.quillmar.quillmarGo.Clipboard")
 
 namespace quillmar::platform {
 
-std::unique_ptr<Clipboard> ClipboardFactory::create()
+std::unique_ptr<Clipboard> makeClipboard()
 {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         qCInfo(lcClipboard, "Clipboard: the desktop clipboard");

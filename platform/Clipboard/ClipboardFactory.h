@@ -6,12 +6,7 @@
 
 namespace quillmar::platform {
 
-class ClipboardFactory {
-public:
-    ClipboardFactory() = delete;
-
-    // The desktop clipboard when a GUI application runs; otherwise one kept in memory.
-    static std::unique_ptr<Clipboard> create();
-};
+// The desktop clipboard when a GUI application runs; otherwise one kept in memory. Logs the choice.
+std::unique_ptr<Clipboard> makeClipboard();
 
 } // namespace quillmar::platform

@@ -5,12 +5,13 @@
 
 namespace quillmar::platform {
 
-std::shared_ptr<Keychain> makeKeychain(const QString& service, const std::optional<QString>& accessGroup)
+std::unique_ptr<Keychain> makeKeychain(const QString& service, const std::optional<QString>& accessGroup)
 {
     // The Secret Service is the only backend that keeps secrets safe between runs; when it is
     // missing the calls fail and say so, rather than falling back to an unprotected store.
-    QMLogger::generic().info(u"Keychain backend: Secret Service for %{public}s", { service });
-    return std::make_shared<SecretServiceKeychain>(service, accessGroup);
+    QMLogger::generic().info(
+        u"Keychain backend: Secret Service for %{public}s (the only one that keeps secrets between runs)", { service });
+    return std::make_unique<SecretServiceKeychain>(service, accessGroup);
 }
 
 } // namespace quillmar::platform

@@ -10,6 +10,6 @@
 namespace quillmar::platform {
 
 // Builds the keychain of the running desktop for `service` and `accessGroup`, and logs the choice.
-std::shared_ptr<Keychain> makeKeychain(const QString& service, const std::optional<QString>& accessGroup);
+std::unique_ptr<Keychain> makeKeychain(const QString& service, const std::optional<QString>& accessGroup);
 
 } // namespace quillmar::platform

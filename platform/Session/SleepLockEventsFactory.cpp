@@ -9,16 +9,16 @@ Q_LOGGING_CATEGORY(lcSessionEvents, "com.quillmar.quillmarGo.Session")
 
 namespace quillmar::platform {
 
-std::shared_ptr<SleepLockEvents> SleepLockEventsFactory::create()
+std::unique_ptr<SleepLockEvents> makeSleepLockEvents()
 {
-    auto events = std::make_shared<DBusSleepLockEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    auto events = std::make_unique<DBusSleepLockEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     if (events->isAvailable()) {
         qCInfo(lcSessionEvents, "Sleep and lock events from D-Bus: %s",
             qUtf8Printable(events->connectedSources().join(QStringLiteral(", "))));
         return events;
     }
     qCWarning(lcSessionEvents, "No D-Bus bus reachable: sleep and lock events are not reported");
-    return std::make_shared<ManualSleepLockEvents>(false);
+    return std::make_unique<ManualSleepLockEvents>(false);
 }
 
 } // namespace quillmar::platform

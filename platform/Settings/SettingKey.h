@@ -19,22 +19,6 @@ template <typename T> struct SettingKey {
     T defaultValue;
 };
 
-// Lists the cases of an enumeration stored by its integer raw value; specialise it next to the
-// enumeration with `static constexpr std::array values{...}`. A stored integer that is not one of
-// the cases reads as the key's default.
-template <typename E> struct EnumCases;
-
-// The case of `E` whose raw value is `raw`, if there is one.
-template <typename E> std::optional<E> enumFromRawValue(qint64 raw)
-{
-    for (const E candidate : EnumCases<E>::values) {
-        if (static_cast<qint64>(static_cast<std::underlying_type_t<E>>(candidate)) == raw) {
-            return candidate;
-        }
-    }
-    return std::nullopt;
-}
-
 namespace detail {
 
 // The integer held by a stored number, if it is one; Booleans and texts are not numbers.
@@ -109,20 +93,6 @@ struct SettingValue<E> {
         return std::nullopt;
     }
     static QVariant toStored(E value) { return QVariant::fromValue(static_cast<qint64>(rawValue(value))); }
-};
-
-template <typename E>
-requires(std::is_enum_v<E> && !TabledEnum<E>)
-struct SettingValue<E> {
-    static std::optional<E> fromStored(const QVariant& stored)
-    {
-        const auto raw = detail::storedInteger(stored);
-        return raw ? enumFromRawValue<E>(*raw) : std::nullopt;
-    }
-    static QVariant toStored(E value)
-    {
-        return QVariant::fromValue(static_cast<qint64>(static_cast<std::underlying_type_t<E>>(value)));
-    }
 };
 
 } // namespace quillmar::platform

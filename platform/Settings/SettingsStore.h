@@ -51,4 +51,18 @@ private:
     QString m_suiteName;
 };
 
+// Calls `slot` with the key's new typed value (read as `value` reads it) each time the key's stored
+// value changes in `store`: written, removed, or changed by another process. Like any connection it
+// ends with `context`, and reaches `context`'s thread.
+template <typename T, typename Slot>
+QMetaObject::Connection connectSetting(SettingsStore& store, const SettingKey<T>& key, const QObject* context, Slot slot)
+{
+    return QObject::connect(&store, &SettingsStore::valueChanged, context,
+        [store = &store, key, slot = std::move(slot)](const QString& changed) {
+            if (changed == key.name) {
+                slot(store->value(key));
+            }
+        });
+}
+
 } // namespace quillmar::platform

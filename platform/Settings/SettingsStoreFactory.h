@@ -8,12 +8,9 @@
 
 namespace quillmar::platform {
 
-// Opens a suite with the backend this machine supports, and logs which one it chose.
-class SettingsStoreFactory {
-public:
-    // The suite's file in the user's configuration directory; an in-memory suite when that directory
-    // cannot be written, so the product still runs (its settings then last until it quits).
-    static std::shared_ptr<SettingsStore> open(const QString& suiteName);
-};
+// Opens a suite with the backend this machine supports, and logs which one it chose and why: the
+// suite's file in the user's configuration directory; an in-memory suite when that directory cannot
+// be written, so the product still runs (its settings then last until it quits).
+std::unique_ptr<SettingsStore> makeSettingsStore(const QString& suiteName);
 
 } // namespace quillmar::platform

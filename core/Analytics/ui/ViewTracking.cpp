@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include "base/QMLogger.h"
-#include "core/Foundation/ServiceKeys.h"
 
 namespace quillmar {
 
@@ -14,8 +13,9 @@ namespace {
 // Lives as a child of the view it watches.
 class PageViewFilter final : public QObject {
 public:
-    PageViewFilter(QWidget* view, PageEvent event)
+    PageViewFilter(QWidget* view, std::shared_ptr<AppTracking> tracker, PageEvent event)
         : QObject(view)
+        , m_tracker(std::move(tracker))
         , m_event(event)
     {
     }
@@ -24,7 +24,7 @@ public:
     {
         if (watched == parent() && event->type() == QEvent::Show) {
             try {
-                ServiceContainer::shared().resolve(ServiceKeys::appTracker)->logPageView(m_event);
+                m_tracker->logPageView(m_event);
             } catch (const std::exception& error) {
                 // Usage tracking never disturbs the view it describes.
                 QMLogger::generic().error(u"Failed to track a page view: %{public}@", { LogArgument(error) });
@@ -34,21 +34,22 @@ public:
     }
 
 private:
+    std::shared_ptr<AppTracking> m_tracker;
     PageEvent m_event;
 };
 
 } // namespace
 
-QWidget* logPageView(QWidget* view, PageEvent event)
+QWidget* logPageView(QWidget* view, std::shared_ptr<AppTracking> tracker, PageEvent event)
 {
-    view->installEventFilter(new PageViewFilter(view, event));
+    view->installEventFilter(new PageViewFilter(view, std::move(tracker), event));
     return view;
 }
 
-void logAction(ActionEvent event, const TrackingParameters& parameters)
+void logAction(AppTracking& tracker, ActionEvent event, const TrackingParameters& parameters)
 {
     try {
-        ServiceContainer::shared().resolve(ServiceKeys::appTracker)->logAction(event, parameters);
+        tracker.logAction(event, parameters);
     } catch (const std::exception& error) {
         QMLogger::generic().error(u"Failed to track an action: %{public}@", { LogArgument(error) });
     }

@@ -2,12 +2,26 @@
 
 #include "app/Composition/CoreRegistrations.h"
 #include "core/Account/AuthenticationWebProtocol.h"
+#include "core/Account/BiometricAuth.h"
 #include "core/Account/TwoFactorWebProtocol.h"
+#include "core/Analytics/AppTracker.h"
+#include "core/Foundation/AppSettings.h"
+#include "core/Foundation/DebuggingSupport.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Foundation/ServiceKeys.h"
+#include "core/Foundation/SettingsKeys.h"
 #include "core/Networking/APIError.h"
+#include "core/Networking/NetworkingClient.h"
+#include "core/Networking/NetworkMonitor.h"
+#include "core/VaultSessions/SharedSuiteFlags.h"
 #include "core/VaultWeb/VaultWebProtocol.h"
+#include "platform/Biometrics/memory/MemoryBiometrics.h"
+#include "platform/Keychain/Keychain.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
+#include "platform/Settings/SettingsStore.h"
+#include "platform/Widgets/memory/RecordingWidgetCenter.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/MockBiometricAuth.h"
 #include "tests/support/MockCheckNetworkRequestPerformer.h"
 #include "tests/support/MockNetworkingClient.h"
 
@@ -60,6 +74,107 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(APIError, await(call(container)));
         QVERIFY(performer->isCalled());
         QCOMPARE(performer->path(), path);
+    }
+
+    void clientSharesTheContainersMonitor()
+    {
+        ServiceContainer container(&registerCoreServices, ServiceContext::Application);
+        const auto client = container.resolve(ServiceKeys::networkClient);
+        QCOMPARE(container.resolve(ServiceKeys::networkClient), client);
+        QCOMPARE(container.resolve(ServiceKeys::networkMonitor), client->networkMonitor());
+        QVERIFY(dynamic_cast<NetworkMonitor*>(client->networkMonitor().get()));
+    }
+
+    void testContextHandsOutTheTestKeychain()
+    {
+        ServiceContainer container(&registerCoreServices, ServiceContext::Test);
+        const auto keychain = container.resolve(ServiceKeys::keychain);
+        QCOMPARE(container.resolve(ServiceKeys::keychain), keychain);
+        QVERIFY(dynamic_cast<platform::MemoryKeychain*>(keychain.get()));
+        QCOMPARE(keychain->service(), u"com.quillmar.QuillmarGoTests"_qs);
+        QCOMPARE(keychain->accessGroup(), std::nullopt);
+    }
+
+    void applicationKeychainUsesTheProductServiceAndGroup()
+    {
+        ServiceContainer container(&registerCoreServices, ServiceContext::Application);
+        const auto keychain = container.resolve(ServiceKeys::keychain);
+        QVERIFY(!dynamic_cast<platform::MemoryKeychain*>(keychain.get()));
+        QCOMPARE(keychain->service(), u"com.quillmar.quillmarGo"_qs);
+        QVERIFY(keychain->accessGroup());
+        QVERIFY(keychain->accessGroup()->endsWith(u".com.quillmar.ios"));
+        QCOMPARE(keychain->accessGroup()->size(), KeychainServices::DeveloperTeamId.size() + 17);
+    }
+
+    // In the test context the registration is the real check on a machine without a reader.
+    void biometricAuthIsANewObjectEachTime()
+    {
+        ServiceContainer container(&registerCoreServices, ServiceContext::Test);
+        const auto first = container.resolve(ServiceKeys::biometricAuth);
+        const auto second = container.resolve(ServiceKeys::biometricAuth);
+        QVERIFY(first && second && first != second);
+        QCOMPARE(first->biometryTypeLabel(), u"None"_qs);
+        QVERIFY(!dynamic_cast<MockBiometricAuth*>(first.get()));
+    }
+
+    void appSettingsAsksTheRegisteredReader()
+    {
+        ServiceContainer container(&registerCoreServices, ServiceContext::Test);
+        const auto reader = std::make_shared<platform::MemoryBiometrics>();
+        container.override(ServiceKeys::biometricContext, [reader] { return reader->makeContext(); });
+        const auto settings = container.resolve(ServiceKeys::appSettings);
+        QVERIFY(!settings->isBiometricAuthAvailable());
+        QCOMPARE(settings->biometryType(), u"None"_qs);
+
+        reader->setAvailable(platform::BiometryType::fingerprint);
+        QVERIFY(settings->isBiometricAuthAvailable());
+        QCOMPARE(settings->biometryType(), u"Touch ID"_qs);
+        QVERIFY(reader->requests().isEmpty());
+        container.removeOverride(ServiceKeys::biometricContext.name);
+
+        // Without the override a unit test sees a machine without a reader.
+        QVERIFY(!settings->isBiometricAuthAvailable());
+        QCOMPARE(settings->biometryType(), u"None"_qs);
+    }
+
+    void settingsSitOnTheRegisteredSuites()
+    {
+        ServiceContainer container(&registerCoreServices, ServiceContext::Test);
+        const auto group = container.resolve(ServiceKeys::userDefaults);
+        const auto standard = container.resolve(ServiceKeys::standardDefaults);
+        QVERIFY(group && standard);
+        QCOMPARE(group->suiteName(), QStringLiteral("com.quillmar.quillmarGoTests"));
+
+        const auto settings = container.resolve(ServiceKeys::appSettings);
+        QCOMPARE(container.resolve(ServiceKeys::appSettings), settings);
+        settings->setDeviceUnlock(true);
+        settings->standardStore()->setValue(SettingsKeys::keyRange, AppSettings::KeyRange::close);
+        QCOMPARE(group->rawValue(QStringLiteral("deviceUnlock")), QVariant(true));
+        QCOMPARE(standard->rawValue(QStringLiteral("keyRange")).toInt(), 0);
+
+        standard->setRawValue(QStringLiteral("useStagingEnv"), true);
+        QVERIFY(container.resolve(ServiceKeys::debuggingSupport)->useStagingEnv());
+    }
+
+    void sharedSuiteFlagsUseTheRegisteredSuiteAndWidgets()
+    {
+        ServiceContainer container(&registerCoreServices, ServiceContext::Test);
+        const auto flags = container.resolve(ServiceKeys::sharedSuiteFlags);
+        QCOMPARE(container.resolve(ServiceKeys::sharedSuiteFlags), flags);
+        flags->setBTEnabled(true);
+        QVERIFY(container.resolve(ServiceKeys::userDefaults)->rawValue("isBTEnabled").toBool());
+        const auto widgets
+            = std::dynamic_pointer_cast<platform::RecordingWidgetCenter>(container.resolve(ServiceKeys::widgetCenter));
+        QVERIFY(widgets);
+        QCOMPARE(widgets->reloads(), QStringList { "QuillmarWidget" });
+    }
+
+    void registersOneTracker()
+    {
+        ServiceContainer container(&registerCoreServices, ServiceContext::Test);
+        const auto tracker = container.resolve(ServiceKeys::appTracker);
+        QVERIFY(dynamic_cast<AppTracker*>(tracker.get()) != nullptr);
+        QCOMPARE(container.resolve(ServiceKeys::appTracker), tracker);
     }
 };
 

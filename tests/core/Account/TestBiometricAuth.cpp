@@ -1,12 +1,8 @@
 #include <QTest>
 
-#include "app/Composition/CoreRegistrations.h"
 #include "base/LogStore.h"
 #include "base/QMLogger.h"
 #include "core/Account/BiometricAuth.h"
-#include "core/Foundation/AppSettings.h"
-#include "core/Foundation/ServiceContainer.h"
-#include "core/Foundation/ServiceKeys.h"
 #include "platform/Biometrics/memory/MemoryBiometrics.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/LogLines.h"
@@ -198,35 +194,6 @@ private Q_SLOTS:
         mock.invalidate();
     }
 
-    // In the test context the registration is the real check on a machine without a reader.
-    void registrationBuildsANewObjectEachTime()
-    {
-        ServiceContainer container(&registerCoreServices, ServiceContext::Test);
-        const auto first = container.resolve(ServiceKeys::biometricAuth);
-        const auto second = container.resolve(ServiceKeys::biometricAuth);
-        QVERIFY(first && second && first != second);
-        QCOMPARE(first->biometryTypeLabel(), u"None"_qs);
-        QVERIFY(!dynamic_cast<MockBiometricAuth*>(first.get()));
-    }
-
-    void appSettingsAsksTheRegisteredReader()
-    {
-        auto& container = ServiceContainer::shared();
-        container.override(ServiceKeys::biometricContext, [reader = m_reader] { return reader->makeContext(); });
-        const auto settings = AppSettings::shared();
-        QVERIFY(!settings->isBiometricAuthAvailable());
-        QCOMPARE(settings->biometryType(), u"None"_qs);
-
-        m_reader->setAvailable(platform::BiometryType::fingerprint);
-        QVERIFY(settings->isBiometricAuthAvailable());
-        QCOMPARE(settings->biometryType(), u"Touch ID"_qs);
-        QVERIFY(m_reader->requests().isEmpty());
-        container.removeOverride(ServiceKeys::biometricContext.name);
-
-        // Without the override a unit test sees a machine without a reader.
-        QVERIFY(!settings->isBiometricAuthAvailable());
-        QCOMPARE(settings->biometryType(), u"None"_qs);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestBiometricAuth)

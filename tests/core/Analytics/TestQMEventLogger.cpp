@@ -47,8 +47,8 @@ private Q_SLOTS:
         m_performer = std::make_shared<ScriptedRequestPerformer>();
         m_monitor = std::make_shared<FixedNetworkMonitor>(true);
         m_session = std::make_shared<FakeVaultSession>();
-        ServiceContainer::shared().overrideInstance(
-            ServiceKeys::networkClient, std::make_shared<NetworkingClient>(m_performer, m_monitor));
+        const auto client = std::make_shared<NetworkingClient>(m_performer, m_monitor);
+        ServiceContainer::shared().define(ServiceKeys::networkClient, ServiceScope::Singleton, [client] { return client; });
         LogStore::shared().clear();
     }
     void cleanup() { ServiceContainer::shared().reset(); }

@@ -19,23 +19,24 @@ private Q_SLOTS:
         DebuggingSupport debugging(standard);
         QCOMPARE(debugging.useStagingEnv(), false);
 
-        group->setRawValue(DebugSettigStorageKey::useStagingEnv.toString(), true);
+        group->setRawValue(DebugSettigStorageKey::useStagingEnv.name.toString(), true);
         QCOMPARE(debugging.useStagingEnv(), false);
 
-        standard->setRawValue(DebugSettigStorageKey::useStagingEnv.toString(), true);
+        standard->setRawValue(DebugSettigStorageKey::useStagingEnv.name.toString(), true);
         QCOMPARE(debugging.useStagingEnv(), true);
 
-        debugging.useStagingEnvBinding().setValue(false);
+        standard->setValue(DebugSettigStorageKey::useStagingEnv, false);
+        QCOMPARE(debugging.useStagingEnv(), false);
         QCOMPARE(standard->rawValue(QStringLiteral("useStagingEnv")), QVariant(false));
     }
 
     void hooksWriteNothingEvenWithEverySwitchOn()
     {
         auto standard = std::make_shared<MemorySettingsStore>(QStringLiteral("standard"));
-        for (QStringView key : { DebugSettigStorageKey::logNetworkRequest, DebugSettigStorageKey::logNetworkResponse,
+        for (const platform::SettingKey<bool>& key : { DebugSettigStorageKey::logNetworkRequest, DebugSettigStorageKey::logNetworkResponse,
                  DebugSettigStorageKey::logVaultObject, DebugSettigStorageKey::logFobPacket,
                  DebugSettigStorageKey::logWebSocket }) {
-            standard->setRawValue(key.toString(), true);
+            standard->setValue(key, true);
         }
         DebuggingSupport debugging(standard);
         const QDateTime start = QDateTime::currentDateTimeUtc();

@@ -4,7 +4,6 @@
 
 #include "base/LogStore.h"
 #include "core/Foundation/KeychainStorage.h"
-#include "core/Foundation/ServiceKeys.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 
 using namespace quillmar;
@@ -63,17 +62,17 @@ QList<LogLine> keychainLog()
 }
 
 // Writes a value through a storage, checks it reads back equal, and returns the stored bytes.
-using StoredForm = std::function<QByteArray(const MemoryKeychain&)>;
+using StoredForm = std::function<QByteArray(const std::shared_ptr<MemoryKeychain>&)>;
 
 template <typename T> StoredForm storedFormOf(T value)
 {
-    return [value](const MemoryKeychain& keychain) {
-        KeychainStorage<T> storage(KeychainStorageKey { u"item"_qs });
+    return [value](const std::shared_ptr<MemoryKeychain>& keychain) {
+        KeychainStorage<T> storage(keychain, KeychainStorageKey { u"item"_qs });
         storage.set(value);
         if (storage.value() != std::optional<T>(value)) {
             return QByteArray("<value did not read back>");
         }
-        return keychain.items().value(u"item"_qs);
+        return keychain->items().value(u"item"_qs);
     };
 }
 
@@ -91,10 +90,8 @@ private Q_SLOTS:
     void init()
     {
         m_keychain = std::make_shared<MemoryKeychain>();
-        ServiceContainer::shared().overrideInstance(ServiceKeys::keychain, m_keychain);
         LogStore::shared().clear();
     }
-    void cleanup() { ServiceContainer::shared().reset(); }
 
     void storesValuesAsCompactJson_data()
     {
@@ -116,12 +113,12 @@ private Q_SLOTS:
     {
         QFETCH(StoredForm, write);
         QFETCH(QByteArray, expected);
-        QCOMPARE(write(*m_keychain), expected);
+        QCOMPARE(write(m_keychain), expected);
     }
 
     void writingNothingDeletesAndIsSilentWhenMissing()
     {
-        const KeychainStorage<QString> password(KeychainStorageKey::devicePassword);
+        const KeychainStorage<QString> password(m_keychain, KeychainStorageKey::devicePassword);
         password.set(std::nullopt);
         QVERIFY(m_keychain->items().isEmpty());
 
@@ -167,7 +164,7 @@ private Q_SLOTS:
             m_keychain->failNext(static_cast<MemoryKeychain::Call>(failingCall));
         }
 
-        const KeychainStorage<QList<StoredUser>> users(QList<StoredUser> {}, usersKey);
+        const KeychainStorage<QList<StoredUser>> users(m_keychain, QList<StoredUser> {}, usersKey);
 
         QCOMPARE(m_keychain->items().value(usersKey.name), expectedItem);
         const auto lines = keychainLog();
@@ -183,14 +180,14 @@ private Q_SLOTS:
 
     void storageWithoutInitialValueDoesNotTouchTheKeychain()
     {
-        const KeychainStorage<UserId> activeUser(KeychainStorageKey::activeUserId);
+        const KeychainStorage<UserId> activeUser(m_keychain, KeychainStorageKey::activeUserId);
         QCOMPARE(m_keychain->callCount(MemoryKeychain::Call::Data), 0);
         QCOMPARE(activeUser.value(), std::nullopt);
     }
 
     void unreadableItemsReadAsNothing()
     {
-        const KeychainStorage<UserId> activeUser(KeychainStorageKey::activeUserId);
+        const KeychainStorage<UserId> activeUser(m_keychain, KeychainStorageKey::activeUserId);
         m_keychain->putRaw(activeUser.key().name, R"("not-a-uuid")");
         QCOMPARE(activeUser.value(), std::nullopt);
         QVERIFY_THROWS_EXCEPTION(DecodingError, activeUser.read());
@@ -204,13 +201,13 @@ private Q_SLOTS:
     void oneMalformedUserCostsOnlyItself()
     {
         m_keychain->putRaw(usersKey.name, '[' + aliceJson + R"(,{"email":"x"},)" + bobJson + ']');
-        const KeychainStorage<QList<StoredUser>> users(QList<StoredUser> {}, usersKey);
+        const KeychainStorage<QList<StoredUser>> users(m_keychain, QList<StoredUser> {}, usersKey);
         QCOMPARE(users.value(), (QList<StoredUser> { alice, bob }));
     }
 
     void mutationWritesTheWholeValueBack()
     {
-        const KeychainStorage<QList<StoredUser>> users(QList<StoredUser> { alice }, usersKey);
+        const KeychainStorage<QList<StoredUser>> users(m_keychain, QList<StoredUser> { alice }, usersKey);
         users.mutate([](std::optional<QList<StoredUser>>& list) { list->append(bob); });
         QCOMPARE(m_keychain->items().value(usersKey.name), '[' + aliceJson + ',' + bobJson + ']');
 
@@ -233,7 +230,7 @@ private Q_SLOTS:
         if (keychainFails) {
             m_keychain->failNext(MemoryKeychain::Call::Data);
         }
-        const KeychainStorage<QList<StoredUser>> users(usersKey);
+        const KeychainStorage<QList<StoredUser>> users(m_keychain, usersKey);
 
         bool changed = false;
         QVERIFY_THROWS_EXCEPTION(Error, users.mutate([&changed](std::optional<QList<StoredUser>>& list) {
@@ -255,7 +252,7 @@ private Q_SLOTS:
     void writeFailuresAreLoggedAndThrown()
     {
         QFETCH(bool, deleting);
-        const KeychainStorage<QString> password(KeychainStorageKey::devicePassword);
+        const KeychainStorage<QString> password(m_keychain, KeychainStorageKey::devicePassword);
         password.set(u"old"_qs);
         m_keychain->failNext(deleting ? MemoryKeychain::Call::Remove : MemoryKeychain::Call::Set, -25308, u"Locked"_qs);
 
@@ -275,10 +272,10 @@ private Q_SLOTS:
 
     void localLockIdIsCreatedOnceAndKept()
     {
-        const KeychainStorage<LockId> first(LockId(), KeychainStorageKey::localLockId);
+        const KeychainStorage<LockId> first(m_keychain, LockId(), KeychainStorageKey::localLockId);
         const auto id = first.value();
         QVERIFY(id);
-        const KeychainStorage<LockId> second(LockId(), KeychainStorageKey::localLockId);
+        const KeychainStorage<LockId> second(m_keychain, LockId(), KeychainStorageKey::localLockId);
         QCOMPARE(second.value(), id);
         QCOMPARE(m_keychain->callCount(MemoryKeychain::Call::Set), 1);
     }

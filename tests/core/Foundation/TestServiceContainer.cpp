@@ -3,10 +3,7 @@
 #include <QtConcurrent>
 #include <QTest>
 
-#include "app/Composition/CoreRegistrations.h"
 #include "core/Foundation/ServiceContainer.h"
-#include "core/Foundation/ServiceKeys.h"
-#include "platform/Keychain/memory/MemoryKeychain.h"
 
 using namespace quillmar;
 
@@ -161,28 +158,6 @@ private Q_SLOTS:
         }
     }
 
-    void sharedContainerHandsOutTheTestKeychain()
-    {
-        // Test executables link the object that selects the test context.
-        auto& shared = ServiceContainer::shared();
-        QCOMPARE(shared.context(), ServiceContext::Test);
-        const auto keychain = shared.resolve(ServiceKeys::keychain);
-        QCOMPARE(shared.resolve(ServiceKeys::keychain), keychain);
-        QVERIFY(dynamic_cast<platform::MemoryKeychain*>(keychain.get()));
-        QCOMPARE(keychain->service(), u"com.quillmar.QuillmarGoTests"_qs);
-        QCOMPARE(keychain->accessGroup(), std::nullopt);
-    }
-
-    void applicationKeychainUsesTheProductServiceAndGroup()
-    {
-        ServiceContainer container(&registerCoreServices, ServiceContext::Application);
-        const auto keychain = container.resolve(ServiceKeys::keychain);
-        QVERIFY(!dynamic_cast<platform::MemoryKeychain*>(keychain.get()));
-        QCOMPARE(keychain->service(), u"com.quillmar.quillmarGo"_qs);
-        QVERIFY(keychain->accessGroup());
-        QVERIFY(keychain->accessGroup()->endsWith(u".com.quillmar.ios"));
-        QCOMPARE(keychain->accessGroup()->size(), KeychainServices::DeveloperTeamId.size() + 17);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestServiceContainer)

@@ -1,8 +1,5 @@
 #include <QTest>
 
-#include "app/Composition/CoreRegistrations.h"
-#include "core/Foundation/ServiceContainer.h"
-#include "core/Foundation/ServiceKeys.h"
 #include "core/Networking/NetworkingClient.h"
 #include "core/Networking/NetworkMonitor.h"
 #include "tests/support/LogLines.h"
@@ -56,14 +53,6 @@ private Q_SLOTS:
         QCOMPARE(logLines(u"Networking"), lines);
     }
 
-    void clientSharesTheContainersMonitor()
-    {
-        ServiceContainer container(&registerCoreServices, ServiceContext::Application);
-        const auto client = container.resolve(ServiceKeys::networkClient);
-        QCOMPARE(container.resolve(ServiceKeys::networkClient), client);
-        QCOMPARE(container.resolve(ServiceKeys::networkMonitor), client->networkMonitor());
-        QVERIFY(dynamic_cast<NetworkMonitor*>(client->networkMonitor().get()));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestNetworkMonitor)

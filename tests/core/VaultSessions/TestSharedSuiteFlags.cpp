@@ -1,6 +1,5 @@
 #include <QTest>
 
-#include "core/Foundation/ServiceKeys.h"
 #include "core/VaultSessions/SharedSuiteFlags.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "platform/Widgets/memory/RecordingWidgetCenter.h"
@@ -53,16 +52,6 @@ private Q_SLOTS:
         flags().setInSafeRegion(GeofenceStatus::Outside);
         QCOMPARE(m_suite->rawValue("isInSafeRegion"), QVariant(QStringLiteral("yes")));
         QCOMPARE(m_widgets->reloads().size(), 2);
-    }
-
-    void theSharedFlagsUseTheContainersSuite()
-    {
-        SharedSuiteFlags::shared().setBTEnabled(true);
-        QVERIFY(ServiceContainer::shared().resolve(ServiceKeys::userDefaults)->rawValue("isBTEnabled").toBool());
-        const auto widgets = std::dynamic_pointer_cast<platform::RecordingWidgetCenter>(
-            ServiceContainer::shared().resolve(ServiceKeys::widgetCenter));
-        QVERIFY(widgets);
-        QCOMPARE(widgets->reloads(), QStringList{"QuillmarWidget"});
     }
 };
 

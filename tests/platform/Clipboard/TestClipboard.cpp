@@ -59,7 +59,7 @@ private Q_SLOTS:
 
     void factoryUsesTheDesktopClipboardInAGuiApplication()
     {
-        const auto clipboard = ClipboardFactory::create();
+        const auto clipboard = makeClipboard();
         QVERIFY(qobject_cast<SystemClipboard*>(clipboard.get()));
     }
 };

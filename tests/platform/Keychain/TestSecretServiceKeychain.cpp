@@ -5,7 +5,6 @@
 #include <QProcess>
 
 #include "core/Foundation/KeychainStorage.h"
-#include "core/Foundation/ServiceKeys.h"
 #include "platform/Keychain/linux/SecretServiceKeychain.h"
 #include "tests/support/KeychainContract.h"
 #include "tests/support/KeyringSession.h"
@@ -24,17 +23,15 @@ using LockId = TypesafeWrapper<LowercaseUUID, Lock>;
 constexpr char PrintLocalLockId[] = "--print-local-lock-id";
 const QString StorageService = QStringLiteral("com.quillmar.QuillmarGoTests");
 
-void useSecretServiceForStorage()
+std::shared_ptr<platform::Keychain> storageKeychain()
 {
-    ServiceContainer::shared().overrideInstance(
-        ServiceKeys::keychain, std::make_shared<SecretServiceKeychain>(StorageService, std::nullopt));
+    return std::make_shared<SecretServiceKeychain>(StorageService, std::nullopt);
 }
 
 // One "run" of the product as far as the local lock id goes: build its holder, print the id.
 int printLocalLockId()
 {
-    useSecretServiceForStorage();
-    const KeychainStorage<LockId> localLockId(LockId(), KeychainStorageKey::localLockId);
+    const KeychainStorage<LockId> localLockId(storageKeychain(), LockId(), KeychainStorageKey::localLockId);
     const auto id = localLockId.value();
     if (!id) {
         return 1;
@@ -68,24 +65,22 @@ private Q_SLOTS:
 
     void storageRulesHoldOnTheSecretService()
     {
-        useSecretServiceForStorage();
         SecretServiceKeychain keychain(StorageService, std::nullopt);
         keychain.remove(u"Users"_qs);
 
-        const KeychainStorage<QList<QString>> users(QList<QString> {}, KeychainStorageKey::users);
+        const KeychainStorage<QList<QString>> users(storageKeychain(), QList<QString> {}, KeychainStorageKey::users);
         QCOMPARE(keychain.data(u"Users"_qs), QByteArray("[]"));
         users.mutate([](std::optional<QList<QString>>& list) { list->append(u"alice"_qs); });
         QCOMPARE(users.value(), QList<QString> { u"alice"_qs });
 
         // Data that does not decode is kept, not replaced by the initial value.
         keychain.set(R"({"future":true})", u"Users"_qs);
-        const KeychainStorage<QList<QString>> again(QList<QString> {}, KeychainStorageKey::users);
+        const KeychainStorage<QList<QString>> again(storageKeychain(), QList<QString> {}, KeychainStorageKey::users);
         QCOMPARE(again.value(), std::nullopt);
         QCOMPARE(keychain.data(u"Users"_qs), QByteArray(R"({"future":true})"));
 
         again.set(std::nullopt);
         QCOMPARE(keychain.data(u"Users"_qs), std::nullopt);
-        ServiceContainer::shared().reset();
     }
 
     void localLockIdIsTheSameInTwoRuns()

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/Settings/SettingKey.h"
+#include "platform/Settings/SettingsStore.h"
 #include "platform/Settings/linux/FileSettingsStore.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 
@@ -17,9 +18,9 @@ enum class Mode : int { off = 0, seven = 7, negative = -1 };
 
 } // namespace
 
-template <> struct quillmar::platform::EnumCases<Mode> {
-    static constexpr std::array values { Mode::off, Mode::seven, Mode::negative };
-};
+template <>
+inline constexpr auto quillmar::enumTable<Mode>
+    = quillmar::makeEnumTable<Mode, int>(u"Mode", { { Mode::off, 0 }, { Mode::seven, 7 }, { Mode::negative, -1 } });
 
 namespace {
 
@@ -151,6 +152,36 @@ private Q_SLOTS:
         keys.sort();
         QCOMPARE(keys, (QStringList { QStringLiteral("mode"), QStringLiteral("other") }));
         QCOMPARE(store.value(modeKey), Mode::off);
+    }
+
+    // Each change of the observed key reaches the slot as its typed value, whoever made it; other
+    // keys and writes of the same value do not.
+    void connectedSettingSeesEveryChangeOfItsKey()
+    {
+        QTemporaryDir directory;
+        FileSettingsStore store(QStringLiteral("suite"), directory.path());
+        QObject context;
+        QList<Mode> seen;
+        connectSetting(store, modeKey, &context, [&seen](Mode mode) { seen.append(mode); });
+
+        store.setValue(modeKey, Mode::seven);
+        store.setValue(modeKey, Mode::seven);
+        store.setValue(flagKey, false);
+        store.setRawValue(QStringLiteral("mode"), 3); // no case: reads as the default
+        store.removeValue(QStringLiteral("mode"));
+        QCOMPARE(seen, (QList<Mode> { Mode::seven, Mode::off, Mode::off }));
+
+        writeFile(store.filePath(), R"({"mode": -1, "flag": true})");
+        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 4, 5000);
+        QCOMPARE(seen.last(), Mode::negative);
+
+        // The connection ends with its context.
+        QObject* gone = new QObject;
+        int calls = 0;
+        connectSetting(store, flagKey, gone, [&calls](bool) { ++calls; });
+        delete gone;
+        store.setValue(flagKey, false);
+        QCOMPARE(calls, 0);
     }
 };
 

@@ -4,7 +4,6 @@
 
 #include "core/Analytics/AppTracker.h"
 #include "core/Analytics/ui/ViewTracking.h"
-#include "core/Foundation/ServiceKeys.h"
 #include "platform/UsageAnalytics/memory/MemoryUsageAnalytics.h"
 
 using namespace quillmar;
@@ -14,28 +13,19 @@ class TestViewTracking : public QObject {
 
 private:
     std::shared_ptr<platform::MemoryUsageAnalytics> m_analytics;
+    std::shared_ptr<AppTracker> m_tracker;
 
 private Q_SLOTS:
     void init()
     {
         m_analytics = std::make_shared<platform::MemoryUsageAnalytics>();
-        ServiceContainer::shared().overrideInstance(ServiceKeys::appTracker, std::make_shared<AppTracker>(m_analytics));
-    }
-    void cleanup() { ServiceContainer::shared().reset(); }
-
-    void registersOneTracker()
-    {
-        ServiceContainer::shared().reset();
-        auto& container = ServiceContainer::shared();
-        const auto tracker = container.resolve(ServiceKeys::appTracker);
-        QVERIFY(dynamic_cast<AppTracker*>(tracker.get()) != nullptr);
-        QCOMPARE(container.resolve(ServiceKeys::appTracker), tracker);
+        m_tracker = std::make_shared<AppTracker>(m_analytics);
     }
 
     void reportsEachShowingOfAPage()
     {
         QWidget view;
-        QCOMPARE(logPageView(&view, PageEvent::HomeTab), &view);
+        QCOMPARE(logPageView(&view, m_tracker, PageEvent::HomeTab), &view);
         QVERIFY(m_analytics->events().isEmpty());
         for (int i = 0; i < 3; ++i) {
             view.show();
@@ -49,7 +39,7 @@ private Q_SLOTS:
 
     void reportsActionsAtOnce()
     {
-        logAction(ActionEvent::LoginButtonTap, QVariantMap { { QStringLiteral("source"), QStringLiteral("menu") } });
+        logAction(*m_tracker, ActionEvent::LoginButtonTap, QVariantMap { { QStringLiteral("source"), QStringLiteral("menu") } });
         QCOMPARE(m_analytics->eventNames(), QStringList { QStringLiteral("action_LOGINBUTTONTAP") });
         QCOMPARE(
             m_analytics->events()[0].parameters->value(QStringLiteral("source")), QVariant(QStringLiteral("menu")));
