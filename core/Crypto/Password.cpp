@@ -39,17 +39,17 @@ bool Password::contains(CharSet set, char32_t character)
     const QChar::Category category = QChar::category(character);
     const bool letterOrMark = QChar::isLetter(character) || QChar::isMark(character);
     switch (set) {
-    case CharSet::Alphanumerics:
+    case CharSet::alphanumerics:
         return letterOrMark || QChar::isNumber(character);
-    case CharSet::DecimalDigits:
+    case CharSet::decimalDigits:
         return category == QChar::Number_DecimalDigit;
-    case CharSet::Letters:
+    case CharSet::letters:
         return letterOrMark;
-    case CharSet::LowercaseLetters:
+    case CharSet::lowercaseLetters:
         return category == QChar::Letter_Lowercase;
-    case CharSet::UppercaseLetters:
+    case CharSet::uppercaseLetters:
         return category == QChar::Letter_Uppercase || category == QChar::Letter_Titlecase;
-    case CharSet::Symbols:
+    case CharSet::symbols:
         return QChar::isSymbol(character);
     }
     Q_UNREACHABLE();
@@ -103,15 +103,15 @@ Password Password::generateMemorable(
         chosen.append(capitalize ? capitalized(word) : word);
     }
     switch (separator) {
-    case Separator::Hyphen:
+    case Separator::hyphen:
         return Password(chosen.join(u'-'));
-    case Separator::Slash:
+    case Separator::slash:
         return Password(chosen.join(u'/'));
-    case Separator::Period:
+    case Separator::period:
         return Password(chosen.join(u'.'));
-    case Separator::Number:
-    case Separator::Symbol: {
-        const QStringView pool = separator == Separator::Number ? digitSeparators : symbolSeparators;
+    case Separator::number:
+    case Separator::symbol: {
+        const QStringView pool = separator == Separator::number ? digitSeparators : symbolSeparators;
         QString text;
         for (const QString& word : chosen) {
             text += word;
@@ -140,18 +140,18 @@ Password::Strength Password::strength(double entropyBits)
     // The bounds are guess counts (10^3, 10^6, 10^8, 10^10, compared strictly); comparing their
     // logarithms keeps exactly 1000 guesses on the upper side despite rounding.
     if (entropyBits < std::log2(1e3)) {
-        return Strength::Terrible;
+        return Strength::terrible;
     }
     if (entropyBits < std::log2(1e6)) {
-        return Strength::Weak;
+        return Strength::weak;
     }
     if (entropyBits < std::log2(1e8)) {
-        return Strength::Fair;
+        return Strength::fair;
     }
     if (entropyBits < std::log2(1e10)) {
-        return Strength::Good;
+        return Strength::good;
     }
-    return Strength::Strong;
+    return Strength::strong;
 }
 
 QList<Password::ColoredRun> Password::attributedString() const
@@ -198,13 +198,13 @@ QString Password::attributedHtml() const
 QColor Password::color(Strength strength)
 {
     switch (strength) {
-    case Strength::Terrible:
-    case Strength::Weak:
+    case Strength::terrible:
+    case Strength::weak:
         return red();
-    case Strength::Fair:
+    case Strength::fair:
         return orange();
-    case Strength::Good:
-    case Strength::Strong:
+    case Strength::good:
+    case Strength::strong:
         return green();
     }
     Q_UNREACHABLE();

@@ -18,12 +18,50 @@ class RandomSource;
 // Generation draws from the secure random generator unless a source is passed in.
 class Password {
 public:
-    enum class Strength { Terrible = 0, Weak = 1, Fair = 2, Good = 3, Strong = 4 };
+    enum class Strength {
+        terrible = 0,
+        weak = 1,
+        fair = 2,
+        good = 3,
+        strong = 4,
+        // Former spellings, until the password generator's screens use the ones above.
+        Terrible = terrible,
+        Weak = weak,
+        Fair = fair,
+        Good = good,
+        Strong = strong,
+    };
 
     // Character classes, by Unicode general category; only printable ASCII is ever tested.
-    enum class CharSet { Alphanumerics, DecimalDigits, Letters, LowercaseLetters, UppercaseLetters, Symbols };
+    enum class CharSet {
+        alphanumerics,
+        decimalDigits,
+        letters,
+        lowercaseLetters,
+        uppercaseLetters,
+        symbols,
+        // Former spellings, until the password generator's view model uses the ones above.
+        Alphanumerics = alphanumerics,
+        DecimalDigits = decimalDigits,
+        Letters = letters,
+        LowercaseLetters = lowercaseLetters,
+        UppercaseLetters = uppercaseLetters,
+        Symbols = symbols,
+    };
 
-    enum class Separator { Hyphen = 0, Slash = 1, Period = 2, Number = 3, Symbol = 4 };
+    enum class Separator {
+        hyphen = 0,
+        slash = 1,
+        period = 2,
+        number = 3,
+        symbol = 4,
+        // Former spellings, until the password generator's view model uses the ones above.
+        Hyphen = hyphen,
+        Slash = slash,
+        Period = period,
+        Number = number,
+        Symbol = symbol,
+    };
 
     // How one character of the coloured rendering is shown.
     enum class CharacterKind { Letter, Number, Other };
@@ -47,8 +85,8 @@ public:
     static Password generateRandom(int length, const QList<CharSet>& characterSets);
     static Password generateRandom(int length, const QList<CharSet>& characterSets, RandomSource& random);
 
-    // `numWords` words of the word list (repeats allowed), joined by the separator; `Number` and
-    // `Symbol` draw a fresh separator character for every gap. Zero or fewer words give empty text.
+    // `numWords` words of the word list (repeats allowed), joined by the separator; `number` and
+    // `symbol` draw a fresh separator character for every gap. Zero or fewer words give empty text.
     static Password generateMemorable(int numWords, bool capitalized, Separator separator);
     static Password generateMemorable(
         int numWords, bool capitalized, Separator separator, RandomSource& random, const QStringList& words);
@@ -89,22 +127,22 @@ private:
 template <>
 inline constexpr auto enumTable<Password::Strength> = makeEnumTable<Password::Strength, int>(u"Strength",
     {
-        {Password::Strength::Terrible, 0, u"Very Weak"},
-        {Password::Strength::Weak, 1, u"Weak"},
-        {Password::Strength::Fair, 2, u"Fair"},
-        {Password::Strength::Good, 3, u"Good"},
-        {Password::Strength::Strong, 4, u"Strong"},
+        {Password::Strength::terrible, 0, u"Very Weak"},
+        {Password::Strength::weak, 1, u"Weak"},
+        {Password::Strength::fair, 2, u"Fair"},
+        {Password::Strength::good, 3, u"Good"},
+        {Password::Strength::strong, 4, u"Strong"},
     });
 
 // The raw value is the one stored in the settings; the text is the separator's id in the picker.
 template <>
 inline constexpr auto enumTable<Password::Separator> = makeEnumTable<Password::Separator, int>(u"Separator",
     {
-        {Password::Separator::Hyphen, 0, u"Hyphen"},
-        {Password::Separator::Slash, 1, u"Slash"},
-        {Password::Separator::Period, 2, u"Period"},
-        {Password::Separator::Number, 3, u"Number"},
-        {Password::Separator::Symbol, 4, u"Symbol"},
+        {Password::Separator::hyphen, 0, u"Hyphen"},
+        {Password::Separator::slash, 1, u"Slash"},
+        {Password::Separator::period, 2, u"Period"},
+        {Password::Separator::number, 3, u"Number"},
+        {Password::Separator::symbol, 4, u"Symbol"},
     });
 
 inline QString Password::description(Strength strength)

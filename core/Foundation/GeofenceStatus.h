@@ -3,6 +3,14 @@
 namespace quillmar {
 
 // Whether this computer is inside the user's safe region, as the proximity monitors last saw it.
-enum class GeofenceStatus { NotSet, Inside, Outside };
+enum class GeofenceStatus {
+    notSet,
+    inside,
+    outside,
+    // Former spellings, until the shared suite flags use the ones above.
+    NotSet = notSet,
+    Inside = inside,
+    Outside = outside,
+};
 
 } // namespace quillmar

@@ -33,15 +33,15 @@ private Q_SLOTS:
         const QString upper = lower.toUpper();
         const QString digits = QStringLiteral("0123456789");
         const QString symbols = QStringLiteral("$+<=>^`|~");
-        QTest::newRow("letters") << QList { CharSet::Letters } << lower + upper;
-        QTest::newRow("letters and symbols") << QList { CharSet::Letters, CharSet::Symbols } << lower + upper + symbols;
+        QTest::newRow("letters") << QList { CharSet::letters } << lower + upper;
+        QTest::newRow("letters and symbols") << QList { CharSet::letters, CharSet::symbols } << lower + upper + symbols;
         QTest::newRow("generator's full choice")
-            << QList { CharSet::Letters, CharSet::DecimalDigits, CharSet::Symbols } << lower + upper + digits + symbols;
-        QTest::newRow("alphanumerics") << QList { CharSet::Alphanumerics } << lower + upper + digits;
-        QTest::newRow("digits") << QList { CharSet::DecimalDigits } << digits;
-        QTest::newRow("lower case") << QList { CharSet::LowercaseLetters } << lower;
+            << QList { CharSet::letters, CharSet::decimalDigits, CharSet::symbols } << lower + upper + digits + symbols;
+        QTest::newRow("alphanumerics") << QList { CharSet::alphanumerics } << lower + upper + digits;
+        QTest::newRow("digits") << QList { CharSet::decimalDigits } << digits;
+        QTest::newRow("lower case") << QList { CharSet::lowercaseLetters } << lower;
         QTest::newRow("upper case, repeated")
-            << QList { CharSet::UppercaseLetters, CharSet::UppercaseLetters } << upper;
+            << QList { CharSet::uppercaseLetters, CharSet::uppercaseLetters } << upper;
     }
     void randomPasswordsDrawOnlyFromTheChosenSets()
     {
@@ -64,9 +64,9 @@ private Q_SLOTS:
     void randomPasswordEdgeCases()
     {
         test::SeededRandom random;
-        QCOMPARE(Password::generateRandom(0, { CharSet::Letters }, random).value(), QString());
-        QCOMPARE(Password::generateRandom(-3, { CharSet::Letters }, random).value(), QString());
-        QCOMPARE(Password::generateRandom(15, { CharSet::Letters }).value().size(), 15);
+        QCOMPARE(Password::generateRandom(0, { CharSet::letters }, random).value(), QString());
+        QCOMPARE(Password::generateRandom(-3, { CharSet::letters }, random).value(), QString());
+        QCOMPARE(Password::generateRandom(15, { CharSet::letters }).value().size(), 15);
         // No set could never finish; it is refused instead.
         QVERIFY_THROWS_EXCEPTION(PasswordGeneratorError, Password::generateRandom(8, {}, random));
         QCOMPARE(Password::generateRandom(0, {}, random).value(), QString());
@@ -75,7 +75,7 @@ private Q_SLOTS:
         bool sawNoDigit = false;
         for (int round = 0; round < 200 && !sawNoDigit; ++round) {
             const QString value
-                = Password::generateRandom(8, { CharSet::Letters, CharSet::DecimalDigits }, random).value();
+                = Password::generateRandom(8, { CharSet::letters, CharSet::decimalDigits }, random).value();
             sawNoDigit = std::none_of(value.begin(), value.end(), [](QChar c) { return c.isDigit(); });
         }
         QVERIFY(sawNoDigit);
@@ -85,11 +85,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<Separator>("separator");
         QTest::addColumn<QString>("gapCharacters");
-        QTest::newRow("hyphen") << Separator::Hyphen << QStringLiteral("-");
-        QTest::newRow("slash") << Separator::Slash << QStringLiteral("/");
-        QTest::newRow("period") << Separator::Period << QStringLiteral(".");
-        QTest::newRow("number") << Separator::Number << QStringLiteral("0123456789");
-        QTest::newRow("symbol") << Separator::Symbol << QStringLiteral("!@#$%^&*()-_=+[]{}|;:,<.>/?");
+        QTest::newRow("hyphen") << Separator::hyphen << QStringLiteral("-");
+        QTest::newRow("slash") << Separator::slash << QStringLiteral("/");
+        QTest::newRow("period") << Separator::period << QStringLiteral(".");
+        QTest::newRow("number") << Separator::number << QStringLiteral("0123456789");
+        QTest::newRow("symbol") << Separator::symbol << QStringLiteral("!@#$%^&*()-_=+[]{}|;:,<.>/?");
     }
     void memorablePasswordsJoinWords()
     {
@@ -118,13 +118,13 @@ private Q_SLOTS:
     void memorableCapitalisationAndCounts()
     {
         test::SeededRandom random;
-        const QString value = Password::generateMemorable(10, true, Separator::Number, random, words).value();
+        const QString value = Password::generateMemorable(10, true, Separator::number, random, words).value();
         static const QRegularExpression shape(QStringLiteral("^([A-Z][a-z]+[0-9]){9}[A-Z][a-z]+$"));
         QVERIFY2(shape.match(value).hasMatch(), qPrintable(value));
-        QCOMPARE(Password::generateMemorable(0, true, Separator::Symbol, random, words).value(), QString());
-        QCOMPARE(Password::generateMemorable(-1, false, Separator::Hyphen, random, words).value(), QString());
+        QCOMPARE(Password::generateMemorable(0, true, Separator::symbol, random, words).value(), QString());
+        QCOMPARE(Password::generateMemorable(-1, false, Separator::hyphen, random, words).value(), QString());
         QVERIFY_THROWS_EXCEPTION(
-            PasswordGeneratorError, Password::generateMemorable(3, false, Separator::Hyphen, random, {}));
+            PasswordGeneratorError, Password::generateMemorable(3, false, Separator::hyphen, random, {}));
     }
 
     void bundledWordList()
@@ -135,7 +135,7 @@ private Q_SLOTS:
         for (const QString& w : list) {
             QVERIFY2(word.match(w).hasMatch(), qPrintable(w));
         }
-        const QString value = Password::generateMemorable(3, false, Separator::Hyphen).value();
+        const QString value = Password::generateMemorable(3, false, Separator::hyphen).value();
         QCOMPARE(value.count(u'-'), 2);
         QCOMPARE(PasswordWordList::parse(QStringLiteral("# source\nalpha\n\nbeta\n")),
             QStringList({ QStringLiteral("alpha"), QStringLiteral("beta") }));
@@ -145,14 +145,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("bits");
         QTest::addColumn<Password::Strength>("strength");
-        QTest::newRow("nothing") << 0.0 << Password::Strength::Terrible;
-        QTest::newRow("999 guesses") << std::log2(999.0) << Password::Strength::Terrible;
-        QTest::newRow("exactly 1000 guesses") << std::log2(1000.0) << Password::Strength::Weak;
-        QTest::newRow("just under 10^6") << 19.93 << Password::Strength::Weak;
-        QTest::newRow("10^6") << std::log2(1e6) << Password::Strength::Fair;
-        QTest::newRow("10^8") << std::log2(1e8) << Password::Strength::Good;
-        QTest::newRow("just under 10^10") << 33.2 << Password::Strength::Good;
-        QTest::newRow("10^10") << std::log2(1e10) << Password::Strength::Strong;
+        QTest::newRow("nothing") << 0.0 << Password::Strength::terrible;
+        QTest::newRow("999 guesses") << std::log2(999.0) << Password::Strength::terrible;
+        QTest::newRow("exactly 1000 guesses") << std::log2(1000.0) << Password::Strength::weak;
+        QTest::newRow("just under 10^6") << 19.93 << Password::Strength::weak;
+        QTest::newRow("10^6") << std::log2(1e6) << Password::Strength::fair;
+        QTest::newRow("10^8") << std::log2(1e8) << Password::Strength::good;
+        QTest::newRow("just under 10^10") << 33.2 << Password::Strength::good;
+        QTest::newRow("10^10") << std::log2(1e10) << Password::Strength::strong;
     }
     void strengthLevels()
     {
@@ -165,22 +165,22 @@ private Q_SLOTS:
     {
         const Password empty;
         QCOMPARE(empty.entropy(), 0.0);
-        QCOMPARE(empty.strength(), Password::Strength::Terrible);
+        QCOMPARE(empty.strength(), Password::Strength::terrible);
         QCOMPARE(Password::color(empty.strength()), Password::red());
-        QVERIFY(Password(QStringLiteral("password")).strength() <= Password::Strength::Weak);
-        QCOMPARE(Password(QStringLiteral("v7#Kq9!zR2@wLm4$")).strength(), Password::Strength::Strong);
-        QCOMPARE(enumText(Password::Strength::Terrible), QStringLiteral("Very Weak"));
-        QCOMPARE(Password::color(Password::Strength::Fair), Password::orange());
-        QCOMPARE(Password::color(Password::Strength::Good), Password::green());
+        QVERIFY(Password(QStringLiteral("password")).strength() <= Password::Strength::weak);
+        QCOMPARE(Password(QStringLiteral("v7#Kq9!zR2@wLm4$")).strength(), Password::Strength::strong);
+        QCOMPARE(enumText(Password::Strength::terrible), QStringLiteral("Very Weak"));
+        QCOMPARE(Password::color(Password::Strength::fair), Password::orange());
+        QCOMPARE(Password::color(Password::Strength::good), Password::green());
     }
 
     void rawValues()
     {
         QCOMPARE(enumFromRawValue<Separator>(5), std::nullopt);
-        QCOMPARE(enumFromRawValue<Separator>(3), std::optional(Separator::Number));
+        QCOMPARE(enumFromRawValue<Separator>(3), std::optional(Separator::number));
         QCOMPARE(enumFromRawValue<Password::Strength>(-1), std::nullopt);
-        QCOMPARE(enumFromRawValue<Password::Strength>(4), std::optional(Password::Strength::Strong));
-        QCOMPARE(enumText(Separator::Symbol), QStringLiteral("Symbol"));
+        QCOMPARE(enumFromRawValue<Password::Strength>(4), std::optional(Password::Strength::strong));
+        QCOMPARE(enumText(Separator::symbol), QStringLiteral("Symbol"));
         QCOMPARE(allCases<Separator>().size(), std::size_t(5));
     }
 
