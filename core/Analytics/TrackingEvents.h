@@ -42,7 +42,6 @@ enum class PageEvent {
     pairingWithFob,
     confirmRecoveryCode,
 
-    HomeTab = homeTab, // former spelling, until the view-tracking tests move to the new one
 };
 
 template <>
@@ -100,7 +99,6 @@ enum class ActionEvent {
     userLoggedOut,
     migrationNeeded,
 
-    LoginButtonTap = loginButtonTap, // former spelling, until the view-tracking tests move to the new one
 };
 
 template <>

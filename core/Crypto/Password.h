@@ -24,12 +24,6 @@ public:
         fair = 2,
         good = 3,
         strong = 4,
-        // Former spellings, until the password generator's screens use the ones above.
-        Terrible = terrible,
-        Weak = weak,
-        Fair = fair,
-        Good = good,
-        Strong = strong,
     };
 
     // Character classes, by Unicode general category; only printable ASCII is ever tested.
@@ -40,13 +34,6 @@ public:
         lowercaseLetters,
         uppercaseLetters,
         symbols,
-        // Former spellings, until the password generator's view model uses the ones above.
-        Alphanumerics = alphanumerics,
-        DecimalDigits = decimalDigits,
-        Letters = letters,
-        LowercaseLetters = lowercaseLetters,
-        UppercaseLetters = uppercaseLetters,
-        Symbols = symbols,
     };
 
     enum class Separator {
@@ -55,12 +42,6 @@ public:
         period = 2,
         number = 3,
         symbol = 4,
-        // Former spellings, until the password generator's view model uses the ones above.
-        Hyphen = hyphen,
-        Slash = slash,
-        Period = period,
-        Number = number,
-        Symbol = symbol,
     };
 
     // How one character of the coloured rendering is shown.
@@ -102,14 +83,9 @@ public:
     // and everything else red.
     QString attributedHtml() const;
 
-    // Kept for the strength label; `enumText` is the look-up.
-    static QString description(Strength strength);
     static QColor color(Strength strength);
 
     static bool contains(CharSet set, char32_t character);
-
-    // Kept for the generator's view model; `enumFromRawValue<Password::Separator>` is the look-up.
-    static std::optional<Separator> separatorFromRawValue(int rawValue);
 
     // The standard colours of the rendering and of the strength levels.
     static QColor red();
@@ -144,15 +120,5 @@ inline constexpr auto enumTable<Password::Separator> = makeEnumTable<Password::S
         {Password::Separator::number, 3, u"Number"},
         {Password::Separator::symbol, 4, u"Symbol"},
     });
-
-inline QString Password::description(Strength strength)
-{
-    return enumText(strength);
-}
-
-inline std::optional<Password::Separator> Password::separatorFromRawValue(int rawValue)
-{
-    return enumFromRawValue<Separator>(rawValue);
-}
 
 } // namespace quillmar

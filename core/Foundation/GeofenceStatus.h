@@ -7,10 +7,6 @@ enum class GeofenceStatus {
     notSet,
     inside,
     outside,
-    // Former spellings, until the shared suite flags use the ones above.
-    NotSet = notSet,
-    Inside = inside,
-    Outside = outside,
 };
 
 } // namespace quillmar

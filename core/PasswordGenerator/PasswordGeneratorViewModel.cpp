@@ -146,8 +146,8 @@ void PasswordGeneratorViewModel::setCapitalized(bool on)
 
 Password::Separator PasswordGeneratorViewModel::separator() const
 {
-    return Password::separatorFromRawValue(int(m_settings.value(Keys::separatorForMemorablePassword)))
-        .value_or(Password::Separator::Hyphen);
+    return enumFromRawValue<Password::Separator>(int(m_settings.value(Keys::separatorForMemorablePassword)))
+        .value_or(Password::Separator::hyphen);
 }
 
 void PasswordGeneratorViewModel::setSeparator(Password::Separator separator)
@@ -169,12 +169,12 @@ void PasswordGeneratorViewModel::regenerate()
             return;
         }
         // Letters always; digits and symbols as chosen.
-        QList<Password::CharSet> sets { Password::CharSet::Letters };
+        QList<Password::CharSet> sets { Password::CharSet::letters };
         if (hasNumber()) {
-            sets.append(Password::CharSet::DecimalDigits);
+            sets.append(Password::CharSet::decimalDigits);
         }
         if (hasSymbol()) {
-            sets.append(Password::CharSet::Symbols);
+            sets.append(Password::CharSet::symbols);
         }
         setPassword(Password::generateRandom(int(numCharacters()), sets, m_random));
     } catch (const std::exception& error) {

@@ -45,9 +45,9 @@ void SharedSuiteFlags::setBTEnabled(bool enabled)
 GeofenceStatus SharedSuiteFlags::isInSafeRegion() const
 {
     if (!m_suite->contains(InSafeRegion.name.toString())) {
-        return GeofenceStatus::NotSet;
+        return GeofenceStatus::notSet;
     }
-    return m_suite->value(InSafeRegion) ? GeofenceStatus::Inside : GeofenceStatus::Outside;
+    return m_suite->value(InSafeRegion) ? GeofenceStatus::inside : GeofenceStatus::outside;
 }
 
 void SharedSuiteFlags::setInSafeRegion(GeofenceStatus status)
@@ -55,10 +55,10 @@ void SharedSuiteFlags::setInSafeRegion(GeofenceStatus status)
     if (status == isInSafeRegion()) {
         return;
     }
-    if (status == GeofenceStatus::NotSet) {
+    if (status == GeofenceStatus::notSet) {
         m_suite->removeValue(InSafeRegion.name.toString());
     } else {
-        m_suite->setValue(InSafeRegion, status == GeofenceStatus::Inside);
+        m_suite->setValue(InSafeRegion, status == GeofenceStatus::inside);
     }
     reloadWidgets();
 }

@@ -16,7 +16,7 @@ PasswordStrengthLabel::PasswordStrengthLabel(Password::Strength strength, QWidge
 void PasswordStrengthLabel::setStrength(Password::Strength strength)
 {
     m_strength = strength;
-    setText(Password::description(strength));
+    setText(enumText(strength));
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, Password::color(strength));
     setPalette(palette);

@@ -25,7 +25,7 @@ private Q_SLOTS:
     {
         QVERIFY(!flags().isAllKeyDisabled());
         QVERIFY(!flags().isBTEnabled());
-        QCOMPARE(flags().isInSafeRegion(), GeofenceStatus::NotSet);
+        QCOMPARE(flags().isInSafeRegion(), GeofenceStatus::notSet);
 
         flags().setBTEnabled(false);
         QVERIFY(m_widgets->reloads().isEmpty());
@@ -39,17 +39,17 @@ private Q_SLOTS:
 
     void safeRegionIsStoredAsABooleanOrNothing()
     {
-        flags().setInSafeRegion(GeofenceStatus::Inside);
+        flags().setInSafeRegion(GeofenceStatus::inside);
         QCOMPARE(m_suite->rawValue("isInSafeRegion"), QVariant(true));
-        flags().setInSafeRegion(GeofenceStatus::NotSet);
+        flags().setInSafeRegion(GeofenceStatus::notSet);
         QVERIFY(!m_suite->contains("isInSafeRegion"));
-        QCOMPARE(flags().isInSafeRegion(), GeofenceStatus::NotSet);
+        QCOMPARE(flags().isInSafeRegion(), GeofenceStatus::notSet);
         QCOMPARE(m_widgets->reloads().size(), 2);
 
         // Anything but a Boolean true reads as outside, so writing outside over it changes nothing.
         m_suite->setRawValue("isInSafeRegion", QStringLiteral("yes"));
-        QCOMPARE(flags().isInSafeRegion(), GeofenceStatus::Outside);
-        flags().setInSafeRegion(GeofenceStatus::Outside);
+        QCOMPARE(flags().isInSafeRegion(), GeofenceStatus::outside);
+        flags().setInSafeRegion(GeofenceStatus::outside);
         QCOMPARE(m_suite->rawValue("isInSafeRegion"), QVariant(QStringLiteral("yes")));
         QCOMPARE(m_widgets->reloads().size(), 2);
     }

@@ -25,7 +25,7 @@ private Q_SLOTS:
     void reportsEachShowingOfAPage()
     {
         QWidget view;
-        QCOMPARE(logPageView(&view, m_tracker, PageEvent::HomeTab), &view);
+        QCOMPARE(logPageView(&view, m_tracker, PageEvent::homeTab), &view);
         QVERIFY(m_analytics->events().isEmpty());
         for (int i = 0; i < 3; ++i) {
             view.show();
@@ -39,7 +39,7 @@ private Q_SLOTS:
 
     void reportsActionsAtOnce()
     {
-        logAction(*m_tracker, ActionEvent::LoginButtonTap, QVariantMap { { QStringLiteral("source"), QStringLiteral("menu") } });
+        logAction(*m_tracker, ActionEvent::loginButtonTap, QVariantMap { { QStringLiteral("source"), QStringLiteral("menu") } });
         QCOMPARE(m_analytics->eventNames(), QStringList { QStringLiteral("action_LOGINBUTTONTAP") });
         QCOMPARE(
             m_analytics->events()[0].parameters->value(QStringLiteral("source")), QVariant(QStringLiteral("menu")));

@@ -16,7 +16,7 @@
 #include "core/PasswordGenerator/ui/PasswordStrengthLabel.h"
 #include "platform/Settings/SettingsSuites.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
-#include "tests/core/Crypto/SeededRandom.h"
+#include "tests/support/SeededRandom.h"
 
 using namespace quillmar;
 
@@ -156,11 +156,11 @@ private Q_SLOTS:
 
     void strengthLabel()
     {
-        PasswordStrengthLabel label(Password::Strength::Terrible);
+        PasswordStrengthLabel label(Password::Strength::terrible);
         QCOMPARE(label.text(), QStringLiteral("Very Weak"));
         QCOMPARE(label.palette().color(QPalette::WindowText), Password::red());
         QVERIFY(label.font().bold());
-        label.setStrength(Password::Strength::Good);
+        label.setStrength(Password::Strength::good);
         QCOMPARE(label.text(), QStringLiteral("Good"));
         QCOMPARE(label.palette().color(QPalette::WindowText), Password::green());
     }
