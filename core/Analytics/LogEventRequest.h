@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include "core/Foundation/APICredential.h"
 #include "core/Foundation/LowercaseUUID.h"
 #include "core/Foundation/TypesafeWrapper.h"
 #include "core/Networking/APIResponse.h"
@@ -43,7 +44,11 @@ struct LogEventRequest {
     using Response = APIResponse;
     using Error = SetupError;
 
+    // Sent with the basic credential, up to three attempts, and logged by its whole path.
+    static constexpr QStringView pathPrefix = u"api";
     static constexpr QStringView path = u"log-event";
+    static constexpr APICredential credential = APICredential::Basic;
+    static constexpr int retryCount = 3;
     // The platform word the event log expects from this application.
     static constexpr QStringView platformName = u"macOS";
 
