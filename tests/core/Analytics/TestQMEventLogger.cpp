@@ -69,7 +69,7 @@ private Q_SLOTS:
     {
         QFETCH(Event, event);
         QFETCH(QString, name);
-        QCOMPARE(logEventFromRawValue(name), std::optional(event));
+        QCOMPARE(enumFromRawValue<Event>(QStringView(name)), std::optional(event));
 
         m_performer->thenReturn(StatusOk);
         test::await(QMEventLogger::logEvent(event, m_userId, m_session, m_client, QStringLiteral("https://shop.example/login")));

@@ -49,6 +49,17 @@ struct EmailLookup {
     QJsonObject toJson() const { return {{QStringLiteral("userId"), userId}}; }
 };
 
+// Declares nothing beyond its route: the defaults apply.
+struct PlainLookup {
+    static constexpr QStringView path = u"get-user-id";
+    using Response = Greeting;
+    using Error = LoginError;
+
+    QString email;
+
+    QJsonObject toJson() const { return {{QStringLiteral("email"), email}}; }
+};
+
 URLError timedOut()
 {
     return {QNetworkReply::TimeoutError, QStringLiteral("The request timed out.")};
@@ -184,6 +195,18 @@ private Q_SLOTS:
             QCOMPARE(error.debugDescription(), QStringLiteral("Failed to decode Base64 data"));
         }
         QVERIFY(!m_performer->calls().last().body.has_value());
+    }
+
+    void sendDefaultsToTheNamedEndpointWithoutCredentialAndOneAttempt()
+    {
+        m_performer->thenThrow(timedOut());
+        QVERIFY_THROWS_EXCEPTION(WebRequestError, await(send(PlainLookup{QStringLiteral("a@b.c")}, *m_client)));
+        QCOMPARE(m_performer->calls().size(), 1);
+        const auto& call = m_performer->calls().constFirst();
+        QCOMPARE(call.path, NetworkPath::api(QStringLiteral("get-user-id")));
+        QCOMPARE(call.method, HTTPMethod::post);
+        QCOMPARE(call.credential, APICredential::None);
+        QCOMPARE(logLines(u"Networking").first(), QStringLiteral("Making request to get-user-id"));
     }
 
     void sendUsesTheRecordsPathWithBasicCredentialAndThreeAttempts()
