@@ -90,7 +90,7 @@ private Q_SLOTS:
         try {
             std::rethrow_exception(failed->error);
         } catch (const WebRequestError& error) {
-            QCOMPARE(error.code(), WebRequestErrorCode::NoInternetConnection);
+            QCOMPARE(error.code(), WebRequestErrorCode::noInternetConnection);
         }
         QVERIFY(ConfirmPasswordState(ConfirmPasswordState::Loading{}).isLoading());
         QVERIFY(std::holds_alternative<ConfirmPasswordState::Initial>(ConfirmPasswordState().value()));

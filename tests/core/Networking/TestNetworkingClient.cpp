@@ -96,7 +96,7 @@ private Q_SLOTS:
             await(request(QStringLiteral("login"), 3));
             QFAIL("expected no internet connection");
         } catch (const WebRequestError& error) {
-            QCOMPARE(error.code(), WebRequestErrorCode::NoInternetConnection);
+            QCOMPARE(error.code(), WebRequestErrorCode::noInternetConnection);
             QCOMPARE(error.userMessage(), QStringLiteral("No Internet Connection"));
         }
         QVERIFY(m_performer->calls().isEmpty());
@@ -128,7 +128,7 @@ private Q_SLOTS:
         try {
             await(request(QStringLiteral("login"), retryCount));
         } catch (const WebRequestError& error) {
-            QCOMPARE(error.code(), WebRequestErrorCode::RequestTimeout);
+            QCOMPARE(error.code(), WebRequestErrorCode::requestTimeout);
             QCOMPARE(error.userMessage(), QStringLiteral("Request Timeout"));
         }
     }
@@ -149,7 +149,7 @@ private Q_SLOTS:
             await(request(QStringLiteral("login"), 3));
             QFAIL("expected a URL error");
         } catch (const WebRequestError& error) {
-            QCOMPARE(error.code(), WebRequestErrorCode::UrlError);
+            QCOMPARE(error.code(), WebRequestErrorCode::urlError);
             QCOMPARE(error.transferError()->code(), QNetworkReply::HostNotFoundError);
             QCOMPARE(error.userMessage(), QStringLiteral("An unexpected network error occured"));
         }

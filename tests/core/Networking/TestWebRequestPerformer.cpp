@@ -136,7 +136,7 @@ private Q_SLOTS:
             await(post(Check));
             QFAIL("expected a failed request");
         } catch (const WebRequestError& error) {
-            QCOMPARE(error.code(), WebRequestErrorCode::FailedRequest);
+            QCOMPARE(error.code(), WebRequestErrorCode::failedRequest);
             QCOMPARE(error.statusCode(), status);
             QCOMPARE(error.body(), body);
             QCOMPARE(error.userMessage(), QStringLiteral("Request Failed: %1").arg(status));

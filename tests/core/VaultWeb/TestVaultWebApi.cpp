@@ -289,7 +289,7 @@ private Q_SLOTS:
             await(client.getAllVaultObjects(idOf<UserId>(UserText), idOf<VaultSessionId>(SessionText)));
             QFAIL("expected a time-out");
         } catch (const WebRequestError& error) {
-            QCOMPARE(error.code(), WebRequestErrorCode::RequestTimeout);
+            QCOMPARE(error.code(), WebRequestErrorCode::requestTimeout);
         }
         QCOMPARE(performer->calls().size(), 1);
         QCOMPARE(performer->calls().constFirst().credential, APICredential::None);
