@@ -22,9 +22,11 @@
 
 // The JSON conventions of every record in the product, in one place.
 //
-// Records are plain structs with `static T fromJson(const QJsonObject&)` and `QJsonObject toJson() const`;
-// enumerations and other single values may offer `fromJsonValue`/`toJsonValue`. Fields are read and
-// written through `json::field`, `json::optionalField` and `json::put`, which know the conventions:
+// A record lists its fields once (`fields()`, see `Field` below) and the coder reads and writes it;
+// only a record with logic of its own writes `static T fromJson(const QJsonObject&)` and/or
+// `QJsonObject toJson() const`. Enumerations are tabled (base/EnumTable.h); other single values may
+// offer `fromJsonValue`/`toJsonValue`. Fields are read and written through `json::field`,
+// `json::optionalField` and `json::put`, which know the conventions:
 // - dates are seconds since 2001-01-01 00:00 UTC, or milliseconds since 1970 where a decoder asks;
 // - bytes are standard base64 (lenient decoders skip characters outside the alphabet);
 // - identifiers are lower-case UUID text and typed wrappers encode as their bare value;

@@ -70,7 +70,7 @@ private Q_SLOTS:
         QVERIFY(first.challengeValue() != second.challengeValue());
         static const QRegularExpression hex(QStringLiteral("^[0-9A-F]{32}$"));
         for (const AuthRequest* request : {&first, &second}) {
-            QCOMPARE(request->status(), AuthResponseStatus::Pending);
+            QCOMPARE(request->status(), AuthResponseStatus::pending);
             QCOMPARE(request->websiteUrl(), QStringLiteral("https://a.example"));
             QVERIFY(hex.match(request->challengeValue()).hasMatch());
             QVERIFY(QUuid::fromString(request->requestID()).version() == QUuid::Random);
