@@ -31,7 +31,7 @@ bool AuthRequest::matchesChallenge(const QString& challenge) const
 AuthRequest AuthRequestService::generateRequest(const AuthRequestParam& params)
 {
     return AuthRequest(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), params.websiteUrl,
-        AuthResponseStatus::Pending);
+        AuthResponseStatus::pending);
 }
 
 AuthRequestPayload::AuthRequestPayload(QString requestID, KeyLockId keyLockId, QString websiteUrl, QString encryptedData)

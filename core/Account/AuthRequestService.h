@@ -15,7 +15,7 @@ namespace quillmar {
 
 class EncryptionKey;
 
-enum class AuthResponseStatus { Accepted, Rejected, Pending };
+enum class AuthResponseStatus { accepted, rejected, pending };
 
 struct AuthRequestParam {
     QString websiteUrl;
@@ -79,7 +79,7 @@ private:
 
 struct AuthResponse {
     QString requestID;
-    AuthResponseStatus status = AuthResponseStatus::Pending;
+    AuthResponseStatus status = AuthResponseStatus::pending;
     QString challengeValue;
 };
 

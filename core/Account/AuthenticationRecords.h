@@ -1,12 +1,18 @@
 #pragma once
 
+#include <tuple>
+
 #include <QJsonObject>
 #include <QString>
 
 #include "core/Account/LoginError.h"
 #include "core/Account/LoginResponse.h"
+#include "core/Foundation/APICredential.h"
 #include "core/Foundation/AccountIdentifiers.h"
+#include "core/Foundation/JsonCoding.h"
 #include "core/KeyDevices/SerialNumber.h"
+#include "core/Networking/APIResponse.h"
+#include "core/Networking/HTTPMethod.h"
 
 // The bodies and answers of the account operations that need no vault session. Keys are spelled as
 // the web service expects them; answers are read with `QMJSONDecoder`.
@@ -20,57 +26,90 @@ struct LoginRequest {
     QString email;
     QString password;
 
-    static LoginRequest fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
-};
-
-struct RegisterUserRequest {
-    QString email;
-    QString name;
-    QString password;
-
-    static RegisterUserRequest fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"email", &LoginRequest::email},
+            json::Field{u"password", &LoginRequest::password}};
+    }
 };
 
 struct RegisterUserResponse {
     UserId userId;
     LowercaseUUID token;
 
-    static RegisterUserResponse fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"userId", &RegisterUserResponse::userId},
+            json::Field{u"token", &RegisterUserResponse::token}};
+    }
+};
+
+struct RegisterUserRequest {
+    static constexpr QStringView path = u"register";
+    static constexpr HTTPMethod httpMethod = HTTPMethod::put;
+    using Response = RegisterUserResponse;
+    using Error = LoginError;
+
+    QString email;
+    QString name;
+    QString password;
+
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"email", &RegisterUserRequest::email},
+            json::Field{u"name", &RegisterUserRequest::name},
+            json::Field{u"password", &RegisterUserRequest::password}};
+    }
 };
 
 struct ResendConfirmationEmailRequest {
+    static constexpr QStringView path = u"resend-conf-email";
+    using Response = APIResponse;
+    using Error = LoginError;
+
     QString email;
 
-    static ResendConfirmationEmailRequest fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
-};
-
-struct GetUserIdRequest {
-    QString email;
-
-    static GetUserIdRequest fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields() { return std::tuple{json::Field{u"email", &ResendConfirmationEmailRequest::email}}; }
 };
 
 struct GetUserIdResponse {
     UserId userId;
     QString name;
 
-    static GetUserIdResponse fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"userId", &GetUserIdResponse::userId},
+            json::Field{u"name", &GetUserIdResponse::name}};
+    }
+};
+
+struct GetUserIdRequest {
+    static constexpr QStringView path = u"get-user-id";
+    using Response = GetUserIdResponse;
+    using Error = LoginError;
+
+    QString email;
+
+    static constexpr auto fields() { return std::tuple{json::Field{u"email", &GetUserIdRequest::email}}; }
 };
 
 struct SendLowBatteryEmailRequest {
+    static constexpr QStringView path = u"send-low-battery-email";
+    using Response = APIResponse;
+    using Error = LoginError;
+
     QString email;
     LockId lockId;
     SerialNumber keyId;
     int batteryPercent = 0;
 
-    static SendLowBatteryEmailRequest fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"email", &SendLowBatteryEmailRequest::email},
+            json::Field{u"lockId", &SendLowBatteryEmailRequest::lockId},
+            json::Field{u"keyId", &SendLowBatteryEmailRequest::keyId},
+            json::Field{u"batteryPercent", &SendLowBatteryEmailRequest::batteryPercent}};
+    }
 };
 
 // Identified by its e-mail address; equal when both fields are.
@@ -80,8 +119,11 @@ struct GetEmailResponse {
 
     const QString& id() const { return email; }
 
-    static GetEmailResponse fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"email", &GetEmailResponse::email},
+            json::Field{u"name", &GetEmailResponse::name}};
+    }
 
     friend bool operator==(const GetEmailResponse&, const GetEmailResponse&) = default;
 };
@@ -91,15 +133,18 @@ inline size_t qHash(const GetEmailResponse& response, size_t seed = 0) noexcept
     return qHash(response.email, seed);
 }
 
+// Sent with the basic credential, up to three attempts, and logged by its whole path.
 struct GetEmailRequest {
+    static constexpr QStringView pathPrefix = u"api";
     static constexpr QStringView path = u"get-email";
+    static constexpr APICredential credential = APICredential::Basic;
+    static constexpr int retryCount = 3;
     using Response = GetEmailResponse;
     using Error = LoginError;
 
     UserId userId;
 
-    static GetEmailRequest fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields() { return std::tuple{json::Field{u"userId", &GetEmailRequest::userId}}; }
 };
 
 } // namespace quillmar

@@ -21,9 +21,9 @@ QCoro::Task<ConfirmPasswordState> ConfirmPasswordState::confirmPassword(
         co_return ConfirmPasswordState(Confirmed{std::move(response)});
     } catch (const LoginError& error) {
         switch (error.code()) {
-        case LoginErrorCode::InvalidEmail:
+        case LoginErrorCode::invalidEmail:
             co_return ConfirmPasswordState(InvalidEmail{});
-        case LoginErrorCode::InvalidPassword:
+        case LoginErrorCode::invalidPassword:
             co_return ConfirmPasswordState(InvalidPassword{});
         default:
             co_return ConfirmPasswordState(Error{std::current_exception()});

@@ -1,33 +1,34 @@
 #pragma once
 
-#include <array>
-#include <utility>
-
+#include "base/EnumTable.h"
 #include "core/Networking/StatusCodeError.h"
 
 namespace quillmar {
 
 // The codes of the authentication operations and of the login and e-mail look-up requests.
 enum class LoginErrorCode {
-    InvalidEmail = -21,
-    InvalidPassword = -22,
-    UnconfirmedEmail = -25,
-    EmailAssociatedWithDifferentAccount = -31,
-    NoPasswordSet = -37,
+    invalidEmail,
+    invalidPassword,
+    unconfirmedEmail,
+    emailAssociatedWithDifferentAccount,
+    noPasswordSet,
 };
+
+// Each code's raw value is the service's status code; its text is the error's description.
+template <>
+inline constexpr auto enumTable<LoginErrorCode> = makeEnumTable<LoginErrorCode, int>(u"LoginErrorCode", {
+        {LoginErrorCode::invalidEmail, -21, u"Invalid Email"},
+        {LoginErrorCode::invalidPassword, -22, u"Invalid Password"},
+        {LoginErrorCode::unconfirmedEmail, -25, u"Unconfirmed Email"},
+        {LoginErrorCode::emailAssociatedWithDifferentAccount, -31, u"Email Associated with Different Account"},
+        {LoginErrorCode::noPasswordSet, -37, u"No Password Set"},
+    });
 
 class LoginError : public StatusCodeError<LoginError, LoginErrorCode> {
 public:
     using StatusCodeError::StatusCodeError;
 
     static constexpr QStringView Title = u"Login Error";
-    static constexpr std::array<std::pair<Code, QStringView>, 5> Descriptions{{
-        {Code::InvalidEmail, u"Invalid Email"},
-        {Code::InvalidPassword, u"Invalid Password"},
-        {Code::UnconfirmedEmail, u"Unconfirmed Email"},
-        {Code::EmailAssociatedWithDifferentAccount, u"Email Associated with Different Account"},
-        {Code::NoPasswordSet, u"No Password Set"},
-    }};
 };
 
 } // namespace quillmar

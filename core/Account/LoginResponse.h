@@ -1,9 +1,12 @@
 #pragma once
 
+#include <tuple>
+
 #include <QJsonObject>
 #include <QString>
 
 #include "core/Foundation/AccountIdentifiers.h"
+#include "core/Foundation/JsonCoding.h"
 
 namespace quillmar {
 
@@ -16,8 +19,13 @@ struct LoginResponse {
 
     QString givenName() const;
 
-    static LoginResponse fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"email", &LoginResponse::email},
+            json::Field{u"name", &LoginResponse::name},
+            json::Field{u"loginId", &LoginResponse::loginId},
+            json::Field{u"userId", &LoginResponse::userId}};
+    }
 
     friend bool operator==(const LoginResponse&, const LoginResponse&) = default;
 };

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <optional>
+#include <tuple>
 
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
+#include "core/Foundation/JsonCoding.h"
 #include "core/KeyDevices/SerialNumber.h"
 
 // The records of the push-challenge gateway. Requests use snake-case keys ("request_id"), answers
@@ -23,24 +25,39 @@ struct KeyChallenge {
     static std::optional<KeyChallenge> make(
         const SerialNumber& serialNumber, const EncryptionKey& encryptionKey, const QString& challengeValue);
 
-    static KeyChallenge fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"serial", &KeyChallenge::serial},
+            json::Field{u"challenge", &KeyChallenge::challenge}};
+    }
 };
 
+// Posted to the gateway, which answers with an `OTPResponse`.
 struct OTPChallengeRequest {
+    static constexpr QStringView gatewayPath = u"/prod/v1/push-challenge";
+
     QString requestId;
     QList<KeyChallenge> keyChallenge;
     QString webUrl;
 
-    static OTPChallengeRequest fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"request_id", &OTPChallengeRequest::requestId},
+            json::Field{u"key_challenge", &OTPChallengeRequest::keyChallenge},
+            json::Field{u"web_url", &OTPChallengeRequest::webUrl}};
+    }
 };
 
+// Asks the gateway for the state of approval requests; it answers with an `OTPChallengeResponse`.
 struct OTPChallengeResponseRequest {
+    static constexpr QStringView gatewayPath = u"/prod/v1/challenge-response";
+
     QList<QString> requestIds;
 
-    static OTPChallengeResponseRequest fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"request_ids", &OTPChallengeResponseRequest::requestIds}};
+    }
 };
 
 // The answer given on a phone key.
@@ -49,8 +66,12 @@ struct OTPUserResponse {
     bool approvalStatus = false;
     QString keySerial;
 
-    static OTPUserResponse fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"challengeResponse", &OTPUserResponse::challengeResponse},
+            json::Field{u"approvalStatus", &OTPUserResponse::approvalStatus},
+            json::Field{u"keySerial", &OTPUserResponse::keySerial}};
+    }
 };
 
 // The gateway's state of one approval request; the times are the gateway's own texts.
@@ -62,23 +83,31 @@ struct ChallengeResponse {
     std::optional<OTPUserResponse> userResponse;
     QString webUrl;
 
-    static ChallengeResponse fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"requestId", &ChallengeResponse::requestId},
+            json::Field{u"completed", &ChallengeResponse::completed},
+            json::Field{u"createdAt", &ChallengeResponse::createdAt},
+            json::Field{u"updatedAt", &ChallengeResponse::updatedAt},
+            json::Field{u"userResponse", &ChallengeResponse::userResponse},
+            json::Field{u"webUrl", &ChallengeResponse::webUrl}};
+    }
 };
 
 struct OTPChallengeResponse {
     QList<ChallengeResponse> pendingChallenges;
 
-    static OTPChallengeResponse fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"pendingChallenges", &OTPChallengeResponse::pendingChallenges}};
+    }
 };
 
 // The gateway's answer to a challenge post.
 struct OTPResponse {
     QString message;
 
-    static OTPResponse fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields() { return std::tuple{json::Field{u"message", &OTPResponse::message}}; }
 };
 
 } // namespace quillmar

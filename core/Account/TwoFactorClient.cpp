@@ -2,18 +2,22 @@
 
 #include "core/Account/TwoFactorError.h"
 #include "core/Account/TwoFactorRequests.h"
-#include "core/Networking/APIResponse.h"
-#include "core/Networking/NetworkingClient.h"
-#include "core/Networking/NetworkPaths.h"
+#include "core/Networking/NetworkRequest.h"
 #include "core/Networking/ServerConfiguration.h"
 
-// Like the other endpoint areas, each operation hands back the task of the object form of
-// `makeRequest` without awaiting it, so that nothing is built as a temporary under `co_await`.
+// Like the other endpoint areas, each operation hands back the task of `send` (or, for the gateway,
+// of `makeRequest`) without awaiting it, so that nothing is built as a temporary under `co_await`.
 namespace quillmar {
 
 namespace {
 
 const ExpectedError TwoFactor = ExpectedError::of<TwoFactorError>();
+
+// The gateway's endpoints carry no name of their own: nothing is logged by name for them.
+NetworkPath gatewayPath(QStringView path, const QString& gatewayBaseAddress)
+{
+    return {QString(), path.toString(), gatewayBaseAddress};
+}
 
 } // namespace
 
@@ -26,23 +30,17 @@ TwoFactorClient::~TwoFactorClient() = default;
 
 QCoro::Task<> TwoFactorClient::twoFactorCheck(UserId userId, VaultSessionId sessionId, QString pin)
 {
-    return NetworkingClient::dropAnswer(m_client->makeRequest<APIResponse>(
-        networkPath(TwoFactorNetworkPaths::Check), HTTPMethod::Post,
-        TwoFactorCheckRequest{sessionId, userId, pin}, TwoFactor, APICredential::None, 0));
+    return NetworkingClient::dropAnswer(send(TwoFactorCheckRequest{sessionId, userId, pin}, *m_client));
 }
 
 QCoro::Task<> TwoFactorClient::twoFactorEnabled(UserId userId, VaultSessionId sessionId)
 {
-    return NetworkingClient::dropAnswer(m_client->makeRequest<APIResponse>(
-        networkPath(TwoFactorNetworkPaths::Enabled), HTTPMethod::Post,
-        TwoFactorEnabledRequest{sessionId, userId}, TwoFactor, APICredential::None, 0));
+    return NetworkingClient::dropAnswer(send(TwoFactorEnabledRequest{sessionId, userId}, *m_client));
 }
 
 QCoro::Task<> TwoFactorClient::twoFactorSet(UserId userId, VaultSessionId sessionId, QString password, QString newPIN)
 {
-    return NetworkingClient::dropAnswer(m_client->makeRequest<APIResponse>(
-        networkPath(TwoFactorNetworkPaths::Set), HTTPMethod::Post,
-        TwoFactorSetRequest{sessionId, userId, password, newPIN}, TwoFactor, APICredential::None, 0));
+    return NetworkingClient::dropAnswer(send(TwoFactorSetRequest{sessionId, userId, password, newPIN}, *m_client));
 }
 
 QCoro::Task<> TwoFactorClient::otpChallengeRequest(OTPChallengeRequest request)
@@ -52,7 +50,7 @@ QCoro::Task<> TwoFactorClient::otpChallengeRequest(OTPChallengeRequest request)
         return failWith(WebRequestError::invalidURL());
     }
     return NetworkingClient::dropAnswer(m_client->makeRequest<OTPResponse>(
-        otpChallengePath(*gateway), HTTPMethod::Post, std::move(request),
+        gatewayPath(OTPChallengeRequest::gatewayPath, *gateway), HTTPMethod::post, std::move(request),
         TwoFactor, APICredential::None, 0));
 }
 
@@ -63,7 +61,7 @@ QCoro::Task<OTPChallengeResponse> TwoFactorClient::otpChallengeResponse(OTPChall
         return failWith<OTPChallengeResponse>(WebRequestError::invalidURL());
     }
     return m_client->makeRequest<OTPChallengeResponse>(
-        otpChallengeResponsePath(*gateway), HTTPMethod::Post, std::move(request),
+        gatewayPath(OTPChallengeResponseRequest::gatewayPath, *gateway), HTTPMethod::post, std::move(request),
         TwoFactor, APICredential::None, 0);
 }
 

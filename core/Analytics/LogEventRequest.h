@@ -1,11 +1,15 @@
 #pragma once
 
 #include <optional>
+#include <tuple>
 
 #include <QJsonObject>
 #include <QString>
 #include <QStringView>
 
+#include "base/EnumTable.h"
+#include "core/Foundation/APICredential.h"
+#include "core/Foundation/JsonCoding.h"
 #include "core/Foundation/LowercaseUUID.h"
 #include "core/Foundation/TypesafeWrapper.h"
 #include "core/Networking/APIResponse.h"
@@ -36,14 +40,21 @@ struct LogEventRequest {
         QString platform;
         QString website_url;
 
-        static AdditionalData fromJson(const QJsonObject& object);
-        QJsonObject toJson() const;
+        static constexpr auto fields()
+        {
+            return std::tuple{json::Field{u"platform", &AdditionalData::platform},
+                json::Field{u"website_url", &AdditionalData::website_url}};
+        }
     };
 
     using Response = APIResponse;
     using Error = SetupError;
 
+    // Sent with the basic credential, up to three attempts, and logged by its whole path.
+    static constexpr QStringView pathPrefix = u"api";
     static constexpr QStringView path = u"log-event";
+    static constexpr APICredential credential = APICredential::Basic;
+    static constexpr int retryCount = 3;
     // The platform word the event log expects from this application.
     static constexpr QStringView platformName = u"macOS";
 
@@ -52,12 +63,25 @@ struct LogEventRequest {
     Event event = Event::PasswordCreation;
     AdditionalData additionalData;
 
-    // Only the sending side uses the records; decoding exists so that they are ordinary JSON records.
-    static LogEventRequest fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"userId", &LogEventRequest::userId}, json::Field{u"token", &LogEventRequest::token},
+            json::Field{u"event", &LogEventRequest::event}, json::Field{u"additionalData", &LogEventRequest::additionalData}};
+    }
 };
 
-QString rawValue(LogEventRequest::Event event);
-std::optional<LogEventRequest::Event> logEventFromRawValue(QStringView text);
+// An event travels as its name in the event log.
+template <>
+inline constexpr auto enumTable<LogEventRequest::Event> = makeEnumTable<LogEventRequest::Event, QStringView>(u"Event", {
+        {LogEventRequest::Event::PasswordCreation, u"password_creation"},
+        {LogEventRequest::Event::PasswordUpdate, u"password_update"},
+        {LogEventRequest::Event::PasswordSharing, u"password_sharing"},
+        {LogEventRequest::Event::PasswordUnsharing, u"password_unsharing"},
+        {LogEventRequest::Event::PasswordDeletion, u"password_deletion"},
+        {LogEventRequest::Event::WebsiteRegistration, u"website_registration"},
+        {LogEventRequest::Event::WebsiteLogin, u"website_login"},
+        {LogEventRequest::Event::OtpAuthCreated, u"otp_auth_created"},
+        {LogEventRequest::Event::PasskeyCreated, u"passkey_created"},
+    });
 
 } // namespace quillmar

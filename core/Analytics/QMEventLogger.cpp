@@ -8,9 +8,10 @@ namespace quillmar {
 namespace {
 
 // The service's answer is only a status envelope, which a report does not examine.
-QCoro::Task<> sendReport(LogEventRequest request)
+QCoro::Task<> sendReport(LogEventRequest request, std::shared_ptr<NetworkingClient> client)
 {
-    co_await send(std::move(request));
+    auto sending = send(std::move(request), *client);
+    co_await std::move(sending);
 }
 
 } // namespace
@@ -20,14 +21,14 @@ QString QMEventLogger::websiteText(const std::optional<QUrl>& websiteURL, const 
     return websiteURL ? websiteURL->toString() : title;
 }
 
-QCoro::Task<> QMEventLogger::logEvent(
-    Event event, UserId userId, std::shared_ptr<VaultSessionRequesting> sessionManager, QString website)
+QCoro::Task<> QMEventLogger::logEvent(Event event, UserId userId,
+    std::shared_ptr<VaultSessionRequesting> sessionManager, std::shared_ptr<NetworkingClient> client, QString website)
 {
     try {
         // Built as a named value: g++ 12 destroys temporaries made inside a co_await expression twice.
-        VaultSessionRequesting::Operation report = [event, userId, website](VaultSessionRequesting::SessionId token) {
+        VaultSessionRequesting::Operation report = [event, userId, website, client](VaultSessionRequesting::SessionId token) {
             return sendReport(LogEventRequest { userId, token, event,
-                LogEventRequest::AdditionalData { LogEventRequest::platformName.toString(), website } });
+                LogEventRequest::AdditionalData { LogEventRequest::platformName.toString(), website } }, client);
         };
         auto reporting = sessionManager->makeRequest(std::move(report));
         co_await std::move(reporting);

@@ -29,21 +29,23 @@ concept ReportableVaultItem = requires(const Item& item)
 // Reports what a user did with a vault item to the web service's event log. Best effort: a report
 // that fails is written to the log and otherwise dropped, so it never changes the outcome of the
 // action it describes. Callers await a report; it never throws.
+class NetworkingClient;
+
 class QMEventLogger {
 public:
     using Event = LogEventRequest::Event;
     using UserId = TypesafeWrapper<LowercaseUUID, User>;
 
-    // Reports `website` unchanged, under the current vault session of `sessionManager`'s user.
-    static QCoro::Task<> logEvent(
-        Event event, UserId userId, std::shared_ptr<VaultSessionRequesting> sessionManager, QString website);
+    // Reports `website` unchanged through `client`, under the current vault session of `sessionManager`'s user.
+    static QCoro::Task<> logEvent(Event event, UserId userId, std::shared_ptr<VaultSessionRequesting> sessionManager,
+        std::shared_ptr<NetworkingClient> client, QString website);
 
     // Reports the item's web address, or its title when it has none.
     template <ReportableVaultItem Item>
-    static QCoro::Task<> logEvent(
-        Event event, UserId userId, std::shared_ptr<VaultSessionRequesting> sessionManager, const Item& vaultObject)
+    static QCoro::Task<> logEvent(Event event, UserId userId, std::shared_ptr<VaultSessionRequesting> sessionManager,
+        std::shared_ptr<NetworkingClient> client, const Item& vaultObject)
     {
-        return logEvent(event, std::move(userId), std::move(sessionManager),
+        return logEvent(event, std::move(userId), std::move(sessionManager), std::move(client),
             websiteText(vaultObject.websiteURL(), vaultObject.title()));
     }
 

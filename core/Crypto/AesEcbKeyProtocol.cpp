@@ -9,7 +9,6 @@ namespace quillmar {
 
 namespace {
 
-constexpr qsizetype BlockLength = 16;
 
 using detail::failAes;
 
@@ -18,8 +17,8 @@ QByteArray run(const QByteArray& key, const QByteArray& input, AesEcbKeyProtocol
     const bool padded = padding == AesEcbKeyProtocol::Padding::PKCS7;
     const EVP_CIPHER* cipher = detail::aesCipher(detail::AesMode::Ecb, key.size());
     // Whole blocks are required except for padded encryption; a padded ciphertext is never empty.
-    const bool wholeBlocks = input.size() % BlockLength == 0;
-    if (input.size() > INT_MAX - BlockLength || ((!padded || !encrypting) && !wholeBlocks)
+    const bool wholeBlocks = input.size() % AesEcbKeyProtocol::BlockLength == 0;
+    if (input.size() > INT_MAX - AesEcbKeyProtocol::BlockLength || ((!padded || !encrypting) && !wholeBlocks)
         || (padded && !encrypting && input.isEmpty())) {
         failAes(AesCipherErrorCode::InvalidInput);
     }
@@ -29,7 +28,7 @@ QByteArray run(const QByteArray& key, const QByteArray& input, AesEcbKeyProtocol
         || EVP_CIPHER_CTX_set_padding(context.get(), padded ? 1 : 0) != 1) {
         failAes(AesCipherErrorCode::CipherFailed);
     }
-    QByteArray output(input.size() + BlockLength, Qt::Uninitialized);
+    QByteArray output(input.size() + AesEcbKeyProtocol::BlockLength, Qt::Uninitialized);
     int written = 0;
     if (!input.isEmpty()
         && EVP_CipherUpdate(context.get(), openssl::bytes(output), &written, openssl::bytes(input),

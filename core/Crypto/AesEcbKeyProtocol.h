@@ -11,6 +11,8 @@ class AesEcbKeyProtocol {
 public:
     enum class Padding { None, PKCS7 };
 
+    static constexpr qsizetype BlockLength = 16;
+
     // Without padding the input must be whole 16-byte blocks; with PKCS #7 one to 16 bytes are added.
     static QByteArray encrypt(const QByteArray& key, const QByteArray& plaintext, Padding padding);
     static QByteArray decrypt(const QByteArray& key, const QByteArray& ciphertext, Padding padding);

@@ -4,6 +4,8 @@
 
 #include <QJsonDocument>
 
+#include "core/Foundation/DateExtensions.h"
+
 namespace quillmar::json {
 
 namespace {
@@ -137,7 +139,7 @@ QJsonValue convertKeysFromSnakeCase(const QJsonValue& value)
 
 QJsonValue encodeDate(const QDateTime& date)
 {
-    const qint64 msecs = date.toMSecsSinceEpoch();
+    const qint64 msecs = millisecondsSince1970(date);
     if (currentOptions().dates == DateEncoding::MillisecondsSince1970) {
         return static_cast<double>(msecs);
     }
@@ -161,7 +163,22 @@ QDateTime decodeDate(const QJsonValue& value)
     if (std::abs(msecs) > LatestMsecs) {
         throw DecodingError::dataCorrupted({}, QStringLiteral("Date is out of range."));
     }
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(msecs)), Qt::UTC);
+    return dateFromMillisecondsSince1970(static_cast<qint64>(std::llround(msecs)));
+}
+
+QString idText(const LowercaseUUID& id)
+{
+    return id.uuidString();
+}
+
+std::optional<LowercaseUUID> idFromText(QStringView text)
+{
+    return LowercaseUUID::fromString(text);
+}
+
+QString base64Text(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
 }
 
 QByteArray decodeBase64(const QString& text, bool lenient)

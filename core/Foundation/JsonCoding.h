@@ -22,9 +22,11 @@
 
 // The JSON conventions of every record in the product, in one place.
 //
-// Records are plain structs with `static T fromJson(const QJsonObject&)` and `QJsonObject toJson() const`;
-// enumerations and other single values may offer `fromJsonValue`/`toJsonValue`. Fields are read and
-// written through `json::field`, `json::optionalField` and `json::put`, which know the conventions:
+// A record lists its fields once (`fields()`, see `Field` below) and the coder reads and writes it;
+// only a record with logic of its own writes `static T fromJson(const QJsonObject&)` and/or
+// `QJsonObject toJson() const`. Enumerations are tabled (base/EnumTable.h); other single values may
+// offer `fromJsonValue`/`toJsonValue`. Fields are read and written through `json::field`,
+// `json::optionalField` and `json::put`, which know the conventions:
 // - dates are seconds since 2001-01-01 00:00 UTC, or milliseconds since 1970 where a decoder asks;
 // - bytes are standard base64 (lenient decoders skip characters outside the alphabet);
 // - identifiers are lower-case UUID text and typed wrappers encode as their bare value;
@@ -178,6 +180,14 @@ QJsonValue encodeDate(const QDateTime& date);
 QDateTime decodeDate(const QJsonValue& value);
 QByteArray decodeBase64(const QString& text, bool lenient);
 
+// The written forms that the coder shares with the dictionary records of the vault's payloads
+// (RecordCodecs.h): an identifier is lower-case UUID text and bytes are standard base64 (see
+// `decodeBase64` for reading). Both count millisecond dates with `millisecondsSince1970` and
+// `dateFromMillisecondsSince1970` (DateExtensions.h).
+QString idText(const LowercaseUUID& id);
+std::optional<LowercaseUUID> idFromText(QStringView text);
+QString base64Text(const QByteArray& bytes);
+
 // ---- Field tables -------------------------------------------------------------------------------
 
 // One member of a record and the key it travels under. `dates` fixes the form of a date field that
@@ -203,8 +213,8 @@ namespace detail {
 template <typename T> struct IsOptional : std::false_type { };
 template <typename T> struct IsOptional<std::optional<T>> : std::true_type { };
 
-template <typename Record, typename Member>
-void writeField(QJsonObject& object, const Record& record, const Field<Record, Member>& entry)
+template <typename Target, typename Record, typename Member>
+void writeField(QJsonObject& object, const Target& record, const Field<Record, Member>& entry)
 {
     std::optional<OptionsScope> scope;
     if (entry.dates) {
@@ -215,8 +225,8 @@ void writeField(QJsonObject& object, const Record& record, const Field<Record, M
     put(object, entry.key.toString(), record.*entry.member);
 }
 
-template <typename Record, typename Member>
-void readField(const QJsonObject& object, Record& record, const Field<Record, Member>& entry)
+template <typename Target, typename Record, typename Member>
+void readField(const QJsonObject& object, Target& record, const Field<Record, Member>& entry)
 {
     std::optional<OptionsScope> scope;
     if (entry.dates) {
@@ -233,6 +243,10 @@ void readField(const QJsonObject& object, Record& record, const Field<Record, Me
 
 } // namespace detail
 
+// What can be written as a JSON object: a field record or one with its own `toJson`.
+template <typename T>
+concept Encodable = EncodableRecord<T> || FieldRecord<T>;
+
 template <FieldRecord T> QJsonObject encodeFields(const T& record)
 {
     QJsonObject object;
@@ -242,7 +256,7 @@ template <FieldRecord T> QJsonObject encodeFields(const T& record)
 
 template <FieldRecord T> T decodeFields(const QJsonObject& object)
 {
-    T record{};
+    T record = T(); // value-initialised: members with explicit default constructors too
     std::apply([&](const auto&... fields) { (detail::readField(object, record, fields), ...); }, T::fields());
     return record;
 }
@@ -324,7 +338,7 @@ struct Coder<QString> {
 
 template <>
 struct Coder<QByteArray> {
-    static QJsonValue encode(const QByteArray& value) { return QString::fromLatin1(value.toBase64()); }
+    static QJsonValue encode(const QByteArray& value) { return base64Text(value); }
     static QByteArray decode(const QJsonValue& value)
     {
         return decodeBase64(Coder<QString>::decode(value), currentOptions().lenientBase64);
@@ -339,11 +353,11 @@ struct Coder<QDateTime> {
 
 template <>
 struct Coder<LowercaseUUID> {
-    static QJsonValue encode(const LowercaseUUID& value) { return value.uuidString(); }
+    static QJsonValue encode(const LowercaseUUID& value) { return idText(value); }
     static LowercaseUUID decode(const QJsonValue& value)
     {
         const QString text = Coder<QString>::decode(value);
-        if (auto id = LowercaseUUID::fromString(text)) {
+        if (auto id = idFromText(text)) {
             return *id;
         }
         throw DecodingError::dataCorrupted({}, QStringLiteral("Can't convert string to UUID: ") + text);

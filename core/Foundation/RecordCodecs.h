@@ -26,11 +26,15 @@ template <typename Tag> struct RecordCodec<TypesafeWrapper<LowercaseUUID, Tag>> 
 
     static std::optional<Id> decode(const QJsonValue& value)
     {
-        return value.isString() ? Id::fromString(value.toString()) : std::nullopt;
+        if (!value.isString()) {
+            return std::nullopt;
+        }
+        const std::optional<LowercaseUUID> id = json::idFromText(value.toString());
+        return id ? std::optional<Id>(Id(*id)) : std::nullopt;
     }
     static QJsonValue encode(const std::optional<Id>& id)
     {
-        return id ? QJsonValue(id->uuidString()) : QJsonValue(QJsonValue::Undefined);
+        return id ? QJsonValue(json::idText(id->rawValue())) : QJsonValue(QJsonValue::Undefined);
     }
 };
 
@@ -69,7 +73,7 @@ template <> struct RecordCodec<QByteArray> {
     }
     static QJsonValue encode(const std::optional<QByteArray>& bytes)
     {
-        return bytes ? QJsonValue(QString::fromLatin1(bytes->toBase64())) : QJsonValue(QJsonValue::Undefined);
+        return bytes ? QJsonValue(json::base64Text(*bytes)) : QJsonValue(QJsonValue::Undefined);
     }
 };
 

@@ -26,7 +26,7 @@ enum class ServiceScope {
 enum class ServiceContext { Application, Test };
 
 // A registration key: its name plus, at compile time, what a resolution yields and the parameters
-// its builder takes. Keys are declared once, in ServiceKeys.h.
+// its builder takes. Keys are declared once, next to the registrations of the composition root.
 template <typename T, typename... Args> struct ServiceKey {
     QStringView name;
 };

@@ -1,6 +1,7 @@
 #include "core/KeyDevices/DTU.h"
 
 #include "base/QMLogger.h"
+#include "core/Crypto/AesEcbKeyProtocol.h"
 #include "core/Crypto/Bytes.h"
 #include "core/Crypto/SecureRandom.h"
 
@@ -8,7 +9,6 @@ namespace quillmar {
 
 namespace {
 
-constexpr qsizetype BlockLength = 16;
 constexpr qsizetype RandomOffset = 6;
 constexpr qsizetype RandomLength = 8;
 constexpr auto NoPadding = EncryptionKey::Padding::None;
@@ -18,7 +18,7 @@ constexpr auto NoPadding = EncryptionKey::Padding::None;
 std::optional<DTU> DTU::challenge(const EncryptionKey& encryptionKey)
 {
     const QByteArray randomData = SecureRandom::randomBytes(RandomLength);
-    QByteArray plaintext(BlockLength, '\0');
+    QByteArray plaintext(AesEcbKeyProtocol::BlockLength, '\0');
     plaintext.replace(RandomOffset, RandomLength, randomData);
     std::optional<EncryptedBlock> block = encryptionKey.encrypt(plaintext, NoPadding);
     if (!block) {
@@ -29,11 +29,11 @@ std::optional<DTU> DTU::challenge(const EncryptionKey& encryptionKey)
 
 std::optional<DTU> DTU::answer(const QByteArray& encryptedData, const EncryptionKey& encryptionKey, const Clock& clock)
 {
-    if (encryptedData.size() != BlockLength) {
+    if (encryptedData.size() != AesEcbKeyProtocol::BlockLength) {
         return std::nullopt;
     }
     std::optional<QByteArray> plaintext = encryptionKey.decrypt(EncryptedBlock(encryptedData), NoPadding);
-    if (!plaintext || plaintext->size() != BlockLength || !writeDateToManufacturerData(clock.now(), *plaintext)) {
+    if (!plaintext || plaintext->size() != AesEcbKeyProtocol::BlockLength || !writeDateToManufacturerData(clock.now(), *plaintext)) {
         return std::nullopt;
     }
     std::optional<EncryptedBlock> block = encryptionKey.encrypt(*plaintext, NoPadding);
@@ -46,7 +46,7 @@ std::optional<DTU> DTU::answer(const QByteArray& encryptedData, const Encryption
 std::optional<double> DTU::verify(const EncryptedBlock& answer, const EncryptionKey& encryptionKey, const Clock& clock) const
 {
     const std::optional<QByteArray> plaintext = encryptionKey.decrypt(answer, NoPadding);
-    if (!plaintext || plaintext->size() != BlockLength) {
+    if (!plaintext || plaintext->size() != AesEcbKeyProtocol::BlockLength) {
         return std::nullopt;
     }
     if (!Bytes::constantTimeEquals(plaintext->sliced(RandomOffset, RandomLength), m_randomData)) {

@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include "core/Crypto/AesEcbKeyProtocol.h"
 #include "core/Crypto/Bytes.h"
 #include "core/Crypto/SecureRandom.h"
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr qsizetype AdvertisementLength = 23;
 constexpr qsizetype BlockOffset = 3;
-constexpr qsizetype BlockLength = 16;
 constexpr qsizetype UidOffset = 19;
 constexpr qsizetype FirmwareOffset = 21;
 constexpr qsizetype BatteryOffset = 6;
@@ -36,7 +36,7 @@ std::optional<ManufacturerData> ManufacturerData::fromData(QByteArrayView data)
         return std::nullopt;
     }
     return ManufacturerData{companyId, *enumFromRawValue<KeyMode>(quint8(data[2])),
-        EncryptedBlock(data.sliced(BlockOffset, BlockLength).toByteArray()),
+        EncryptedBlock(data.sliced(BlockOffset, AesEcbKeyProtocol::BlockLength).toByteArray()),
         FobUid(qFromBigEndian<quint16>(data.data() + UidOffset)),
         FirmwareVersion(qFromLittleEndian<quint16>(data.data() + FirmwareOffset))};
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <tuple>
+
 #include <QJsonObject>
+
+#include "core/Foundation/JsonCoding.h"
 
 namespace quillmar {
 
@@ -9,8 +13,7 @@ namespace quillmar {
 struct APIResponse {
     int status = 0;
 
-    static APIResponse fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields() { return std::tuple{json::Field{u"status", &APIResponse::status}}; }
 };
 
 } // namespace quillmar

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <optional>
+#include <QStringView>
 
-#include <QString>
+#include "base/EnumTable.h"
 
 namespace quillmar {
 
-enum class HTTPMethod { Get, Post, Put, Delete };
+// `delete` is a keyword, hence the trailing underscore.
+enum class HTTPMethod { get, post, put, delete_ };
 
-// The method's text on the request line: "GET", "POST", "PUT", "DELETE".
-QString httpMethodText(HTTPMethod method);
-
-// Exact match of the method text; any other text gives no method.
-std::optional<HTTPMethod> httpMethodFromText(QStringView text);
+// The raw value is the method's text on the request line; the text is read by exact match.
+template <>
+inline constexpr auto enumTable<HTTPMethod> = makeEnumTable<HTTPMethod, QStringView>(u"HTTPMethod",
+    {{HTTPMethod::get, u"GET", u"GET"}, {HTTPMethod::post, u"POST", u"POST"}, {HTTPMethod::put, u"PUT", u"PUT"},
+        {HTTPMethod::delete_, u"DELETE", u"DELETE"}});
 
 } // namespace quillmar

@@ -4,27 +4,29 @@
 
 #include <QString>
 
-#include "core/Foundation/ServiceKeys.h"
 #include "core/Networking/NetworkingClient.h"
 
 namespace quillmar {
 
-// A self-sending request record: its JSON form is the body, `path` names the endpoint, `Response`
-// is the record of a successful answer and `Error` the type its status codes are read as. A record
-// may override `pathPrefix` ("api"), `httpMethod` (POST) and `retryCount` (0).
+// A request record that knows where it goes: its JSON form is the body, `path` names the endpoint,
+// `Response` is the record of a successful answer and `Error` the type its status codes are read as.
+// A record may declare `httpMethod` (POST), `credential` (none), `retryCount` (0: one attempt) and
+// `pathPrefix`. Without a prefix the endpoint lives at "/api/" + path and is logged by its bare name;
+// a record with a prefix is sent to "/" + prefix + "/" + path and logged by that whole path.
 template <typename R>
-concept NetworkRequest = json::EncodableRecord<R> && APIErrorType<typename R::Error> && requires {
+concept NetworkRequest = json::Encodable<R> && APIErrorType<typename R::Error> && requires {
     typename R::Response;
     { R::path } -> std::convertible_to<QStringView>;
 };
 
 template <NetworkRequest R>
-constexpr QStringView requestPathPrefix()
+NetworkPath requestPath()
 {
+    const QString name = QStringView(R::path).toString();
     if constexpr (requires { R::pathPrefix; }) {
-        return R::pathPrefix;
+        return NetworkPath::literal(u'/' + QStringView(R::pathPrefix).toString() + u'/' + name);
     } else {
-        return u"api";
+        return NetworkPath::api(name);
     }
 }
 
@@ -34,7 +36,17 @@ constexpr HTTPMethod requestHttpMethod()
     if constexpr (requires { R::httpMethod; }) {
         return R::httpMethod;
     } else {
-        return HTTPMethod::Post;
+        return HTTPMethod::post;
+    }
+}
+
+template <NetworkRequest R>
+constexpr APICredential requestCredential()
+{
+    if constexpr (requires { R::credential; }) {
+        return R::credential;
+    } else {
+        return APICredential::None;
     }
 }
 
@@ -48,30 +60,13 @@ constexpr int requestRetryCount()
     }
 }
 
-// Sends the record to "/" + prefix + "/" + path with the basic credential and up to three attempts
-// on time-outs (the record's own retry count is not consulted), and decodes its answer.
+// Sends the record as its declarations say through `client` and decodes its answer. A plain
+// function handing back the client's task: nothing is built as a temporary under `co_await`.
 template <NetworkRequest R>
 QCoro::Task<typename R::Response> send(R request, NetworkingClient& client)
 {
-    const QByteArray body = json::encodeToBytes(request);
-    const QString path = u'/' + requestPathPrefix<R>().toString() + u'/' + QStringView(R::path).toString();
-    auto sending = client.makeRequest(NetworkPath::literal(path), requestHttpMethod<R>(), body,
-        ExpectedError::of<typename R::Error>(), APICredential::Basic, 3);
-    const QByteArray answer = co_await std::move(sending);
-    co_return QMJSONDecoder::decode<typename R::Response>(answer);
-}
-
-} // namespace quillmar
-
-namespace quillmar {
-
-// The same through the shared client of the service container.
-template <NetworkRequest R>
-QCoro::Task<typename R::Response> send(R request)
-{
-    const std::shared_ptr<NetworkingClient> client = ServiceContainer::shared().resolve(ServiceKeys::networkClient);
-    auto sending = send(std::move(request), *client);
-    co_return co_await std::move(sending);
+    return client.makeRequest<typename R::Response>(requestPath<R>(), requestHttpMethod<R>(), std::move(request),
+        ExpectedError::of<typename R::Error>(), requestCredential<R>(), requestRetryCount<R>());
 }
 
 } // namespace quillmar

@@ -45,7 +45,7 @@ public:
     // Encodes `requestObject` as the JSON body (`std::nullopt` for none) and decodes the answer as
     // `Response` with `QMJSONDecoder`. An encoding failure is thrown before anything is sent.
     template <typename Response, typename Request>
-        requires json::EncodableRecord<Request> || std::same_as<Request, std::nullopt_t>
+        requires json::Encodable<Request> || std::same_as<Request, std::nullopt_t>
     QCoro::Task<Response> makeRequest(NetworkPath path, HTTPMethod requestMethod, Request requestObject,
         ExpectedError expectedError, APICredential apiCredential, int retryCount)
     {

@@ -62,7 +62,7 @@ std::variant<ServerConfiguration, QString> ServerConfiguration::fromValues(const
     if (values.pushGatewayBaseURL && !isAllowedAddress(*values.pushGatewayBaseURL)) {
         return QStringLiteral("Push gateway url must be an https address");
     }
-    return ServerConfiguration{*values.baseURL, *timeout, values.pushGatewayBaseURL};
+    return ServerConfiguration{*values.baseURL, std::chrono::duration<double>(*timeout), values.pushGatewayBaseURL};
 }
 
 ServerConfiguration::RawValues ServerConfiguration::read(const QString& filePath)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <variant>
 
@@ -13,8 +14,8 @@ namespace quillmar {
 struct ServerConfiguration {
     // Base address of the main service, without a trailing path.
     QString baseURL;
-    // Time-out of every request, in seconds.
-    double timeoutSeconds = 0;
+    // Time-out of every request; the configuration gives it in seconds, fractions allowed.
+    std::chrono::duration<double> timeout{0};
     // Base address of the push-challenge gateway; its calls fail as an invalid address without it.
     std::optional<QString> pushGatewayBaseURL;
 

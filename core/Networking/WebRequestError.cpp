@@ -9,7 +9,7 @@ WebRequestError::WebRequestError(Code code, QString message)
 
 WebRequestError WebRequestError::failedRequest(int statusCode, QByteArray body)
 {
-    WebRequestError error(Code::FailedRequest, QStringLiteral("Request Failed: ") + QString::number(statusCode));
+    WebRequestError error(Code::failedRequest, QStringLiteral("Request Failed: ") + QString::number(statusCode));
     error.m_statusCode = statusCode;
     error.m_body = std::move(body);
     return error;
@@ -39,29 +39,29 @@ QString describe(const URLError& error)
 
 WebRequestError WebRequestError::urlError(URLError urlError)
 {
-    WebRequestError error(Code::UrlError, describe(urlError));
+    WebRequestError error(Code::urlError, describe(urlError));
     error.m_urlError = std::move(urlError);
     return error;
 }
 
 WebRequestError WebRequestError::unknownResponse(const QString& responseDescription)
 {
-    return {Code::UnknownResponse, QStringLiteral("Unknown Response: ") + responseDescription};
+    return {Code::unknownResponse, QStringLiteral("Unknown Response: ") + responseDescription};
 }
 
 WebRequestError WebRequestError::invalidURL()
 {
-    return {Code::InvalidURL, QStringLiteral("Invalid Request URL")};
+    return {Code::invalidURL, QStringLiteral("Invalid Request URL")};
 }
 
 WebRequestError WebRequestError::requestTimeout()
 {
-    return {Code::RequestTimeout, QStringLiteral("Request Timeout")};
+    return {Code::requestTimeout, QStringLiteral("Request Timeout")};
 }
 
 WebRequestError WebRequestError::noInternetConnection()
 {
-    return {Code::NoInternetConnection, QStringLiteral("No Internet Connection")};
+    return {Code::noInternetConnection, QStringLiteral("No Internet Connection")};
 }
 
 QString WebRequestError::errorTitle() const

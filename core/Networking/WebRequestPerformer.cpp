@@ -1,5 +1,6 @@
 #include "core/Networking/WebRequestPerformer.h"
 
+#include <chrono>
 #include <cmath>
 
 #include <QNetworkAccessManager>
@@ -59,12 +60,13 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     }
 
     QNetworkRequest request(url);
-    request.setTransferTimeout(static_cast<int>(std::lround(configuration().timeoutSeconds * 1000)));
+    const std::chrono::duration<double, std::milli> timeout = configuration().timeout;
+    request.setTransferTimeout(static_cast<int>(std::lround(timeout.count())));
     request.setRawHeader("Content-Type", JsonContentType);
     request.setRawHeader("Accept", JsonContentType);
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_manager->sendCustomRequest(
-        request, httpMethodText(requestMethod).toLatin1(), requestData.value_or(QByteArray())));
+        request, enumText(requestMethod).toLatin1(), requestData.value_or(QByteArray())));
     co_await reply.get();
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

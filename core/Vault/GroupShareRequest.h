@@ -1,9 +1,12 @@
 #pragma once
 
+#include <tuple>
+
 #include <QJsonObject>
 #include <QString>
 
 #include "core/Foundation/AccountIdentifiers.h"
+#include "core/Foundation/JsonCoding.h"
 #include "core/Vault/CollectiveId.h"
 
 namespace quillmar {
@@ -19,7 +22,12 @@ struct GroupShareRequest {
     // "<member id>-<group id>", all lower case.
     QString id() const;
 
-    static GroupShareRequest fromJson(const QJsonObject& object);
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"groupId", &GroupShareRequest::groupId},
+            json::Field{u"userId", &GroupShareRequest::userId}, json::Field{u"email", &GroupShareRequest::email},
+            json::Field{u"groupName", &GroupShareRequest::groupName}};
+    }
 
     friend bool operator==(const GroupShareRequest& a, const GroupShareRequest& b)
     {

@@ -7,7 +7,8 @@
 
 namespace quillmar {
 
-// One of the account's keys as the web service sees it; it only ever arrives.
+// One of the account's keys as the web service sees it; it only ever arrives. Read by hand: a serial
+// number has no empty state to start reading from.
 struct KeyStatus {
     SerialNumber keyId;
     QString keyName;

@@ -17,40 +17,6 @@ bool earlier(const VaultState::ChangeStatus& a, const VaultState::ChangeStatus& 
 
 } // namespace
 
-QString VaultState::description(ChangeType type)
-{
-    switch (type) {
-    case ChangeType::unknown:
-        return QStringLiteral("unknown");
-    case ChangeType::dropped:
-        return QStringLiteral("dropped");
-    case ChangeType::deleted:
-        return QStringLiteral("deleted");
-    case ChangeType::created:
-        return QStringLiteral("created");
-    case ChangeType::updated:
-        return QStringLiteral("updated");
-    case ChangeType::shared:
-        return QStringLiteral("shared");
-    }
-    return QStringLiteral("unknown");
-}
-
-std::optional<VaultState::ChangeType> VaultState::fromRawValue(int rawValue)
-{
-    if (rawValue < static_cast<int>(ChangeType::unknown) || rawValue > static_cast<int>(ChangeType::shared)) {
-        return std::nullopt;
-    }
-    return static_cast<ChangeType>(rawValue);
-}
-
-VaultState::ChangeStatus VaultState::ChangeStatus::fromJson(const QJsonObject& object)
-{
-    return { json::field<VaultObjectId>(object, QStringLiteral("credId")),
-        json::field<ChangeType>(object, QStringLiteral("changeType")),
-        json::field<QDateTime>(object, QStringLiteral("changedAt")) };
-}
-
 QString VaultState::id() const
 {
     return userId.description() + u'-' + sessionId.description();
@@ -118,14 +84,3 @@ VaultState VaultState::fromJson(const QJsonObject& object)
 }
 
 } // namespace quillmar
-
-quillmar::VaultState::ChangeType quillmar::json::Coder<quillmar::VaultState::ChangeType>::decode(
-    const QJsonValue& value)
-{
-    const int raw = Coder<int>::decode(value);
-    if (const auto type = quillmar::VaultState::fromRawValue(raw)) {
-        return *type;
-    }
-    throw quillmar::DecodingError::dataCorrupted(
-        {}, QStringLiteral("Cannot initialize ChangeType from invalid Int value %1").arg(raw));
-}

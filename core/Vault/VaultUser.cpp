@@ -87,20 +87,6 @@ QString VaultUser::description(PermissionLevel level)
     return permissionOption(level).description();
 }
 
-std::optional<VaultUser::PermissionLevel> VaultUser::fromRawValue(quint32 rawValue)
-{
-    switch (static_cast<PermissionLevel>(rawValue)) {
-    case PermissionLevel::dunked:
-    case PermissionLevel::user:
-    case PermissionLevel::viewer:
-    case PermissionLevel::editor:
-    case PermissionLevel::admin:
-    case PermissionLevel::owner:
-        return static_cast<PermissionLevel>(rawValue);
-    }
-    return std::nullopt;
-}
-
 VaultUser::VaultUser(UserId userId, QString email, QString name, PermissionOptions permission)
     : m_userId(std::move(userId))
     , m_email(std::move(email))

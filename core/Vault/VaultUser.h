@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include "base/EnumTable.h"
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/Vault/UserProtocol.h"
 
@@ -17,15 +18,14 @@ namespace quillmar {
 // Two entries for the same user with different rights are different values with the same hash.
 class VaultUser {
 public:
-    // The named levels the sharing screens offer. The raw values are digit patterns, not bit sets:
-    // `viewer` is 0x11 while its options are 3. Only the option set ever travels.
-    enum class PermissionLevel : quint32 {
-        dunked = 0x0,
-        user = 0x1,
-        viewer = 0x11,
-        editor = 0x111,
-        admin = 0x1111,
-        owner = 0x7FFFFFFF,
+    // The named levels the sharing screens offer; their raw values are in the table below.
+    enum class PermissionLevel {
+        dunked,
+        user,
+        viewer,
+        editor,
+        admin,
+        owner,
     };
 
     // A user's rights as a set of bits over an unsigned 32-bit value. Any value is accepted on the
@@ -127,8 +127,6 @@ public:
 
     static PermissionOptions permissionOption(PermissionLevel level);
     static QString description(PermissionLevel level);
-    // None for any value outside the six levels (3 is not `viewer`, 0x11 is).
-    static std::optional<PermissionLevel> fromRawValue(quint32 rawValue);
 
     VaultUser(UserId userId, QString email, QString name, PermissionOptions permission);
 
@@ -177,6 +175,16 @@ inline size_t qHash(const VaultUser& user, size_t seed = 0) noexcept
 }
 
 } // namespace quillmar
+
+// The raw values of the levels are digit patterns, not bit sets: `viewer` is 0x11 while its options
+// are 3, so 3 names no level. Only the option set ever travels.
+template <>
+inline constexpr auto quillmar::enumTable<quillmar::VaultUser::PermissionLevel> =
+    quillmar::makeEnumTable<quillmar::VaultUser::PermissionLevel, quint32>(u"PermissionLevel",
+        {{quillmar::VaultUser::PermissionLevel::dunked, 0x0}, {quillmar::VaultUser::PermissionLevel::user, 0x1},
+            {quillmar::VaultUser::PermissionLevel::viewer, 0x11}, {quillmar::VaultUser::PermissionLevel::editor, 0x111},
+            {quillmar::VaultUser::PermissionLevel::admin, 0x1111},
+            {quillmar::VaultUser::PermissionLevel::owner, 0x7FFFFFFF}});
 
 template <> struct std::hash<quillmar::VaultUser::PermissionOptions> {
     size_t operator()(quillmar::VaultUser::PermissionOptions options) const noexcept { return qHash(options); }

@@ -24,8 +24,15 @@ struct ShareVaultObjectRequest {
     SharePackage objKey;
     VaultUser::PermissionOptions permission;
 
-    static ShareVaultObjectRequest fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"token", &ShareVaultObjectRequest::token},
+            json::Field{u"userId", &ShareVaultObjectRequest::userId},
+            json::Field{u"recipientId", &ShareVaultObjectRequest::recipientId},
+            json::Field{u"credId", &ShareVaultObjectRequest::credId},
+            json::Field{u"objKey", &ShareVaultObjectRequest::objKey},
+            json::Field{u"permission", &ShareVaultObjectRequest::permission}};
+    }
 };
 
 } // namespace quillmar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <tuple>
 
 #include <QJsonObject>
 #include <QList>
@@ -11,53 +12,91 @@
 #include "core/Crypto/SharePackage.h"
 #include "core/Crypto/VaultKey.h"
 #include "core/Foundation/AccountIdentifiers.h"
+#include "core/Foundation/JsonCoding.h"
 #include "core/KeyDevices/SerialNumber.h"
+#include "core/Networking/APIResponse.h"
 #include "core/Networking/SetupError.h"
 #include "core/Vault/VaultState.h"
 #include "core/VaultWeb/RawVaultObject.h"
 
 // Bodies and answers of the vault's exchanges with the web service. Each body goes by POST to
-// "/api/" and its endpoint name (`VaultNetworkPaths`); the vault session id travels as "token".
+// "/api/" and its endpoint name; the vault session id travels as "token".
 namespace quillmar {
 
-// The vault's keys for a login (`loginId`) or for this computer as a lock (`lockId`); exactly one is set.
-struct GetVaultKeyRequest {
-    UserId userId;
-    SerialNumber keyId;
-    std::optional<LoginId> loginId;
-    std::optional<LockId> lockId;
-
-    static GetVaultKeyRequest fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
-};
-
-// The KEK arrives sealed under the key device's encryption key.
+// The KEK arrives sealed under the key device's encryption key. Read by hand: neither member has an
+// empty state to start reading from.
 struct GetVaultKeyResponse {
     GCMObject<KeyEncryptionKey> KEK;
     VaultKey vaultKey;
 
     static GetVaultKeyResponse fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
 };
 
-struct AcceptShareRequest {
-    UserId userId;
-    VaultSessionId token;
-    VaultObjectId credId;
-    // Sent as "objKey".
-    SharePackage sharePackage;
-
-    static AcceptShareRequest fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
-};
-
+// Read by hand: a key has no empty state to start reading from.
 struct GetVaultPublicKeyResponse {
     PEM::PublicKey rsaPublicKey;
     // The service's signature over the key, checked by group sharing; may be absent.
     std::optional<QByteArray> signedKey;
 
     static GetVaultPublicKeyResponse fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+};
+
+// The ids of the items the service created, updated or deleted.
+struct VaultObjectIdsResponse {
+    QList<VaultObjectId> credIds;
+
+    static constexpr auto fields() { return std::tuple{json::Field{u"credIds", &VaultObjectIdsResponse::credIds}}; }
+};
+
+// One state per session asked about.
+struct VaultStatusResponse {
+    QList<VaultState> vaultStates;
+
+    static constexpr auto fields() { return std::tuple{json::Field{u"vaultStates", &VaultStatusResponse::vaultStates}}; }
+};
+
+using CreateVaultObjectsResponse = VaultObjectIdsResponse;
+using UpdateVaultsObjectResponse = VaultObjectIdsResponse;
+using DeleteVaultObjectsResponse = VaultObjectIdsResponse;
+
+// The vault's keys for a login (`loginId`) or for this computer as a lock (`lockId`); exactly one is set.
+struct GetVaultKeyRequest {
+    static constexpr QStringView path = u"get-vault-key";
+    using Response = GetVaultKeyResponse;
+    using Error = SetupError;
+
+    UserId userId;
+    SerialNumber keyId;
+    std::optional<LoginId> loginId;
+    std::optional<LockId> lockId;
+
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"userId", &GetVaultKeyRequest::userId},
+            json::Field{u"keyId", &GetVaultKeyRequest::keyId},
+            json::Field{u"loginId", &GetVaultKeyRequest::loginId},
+            json::Field{u"lockId", &GetVaultKeyRequest::lockId}};
+    }
+};
+
+struct AcceptShareRequest {
+    static constexpr QStringView path = u"accept-share";
+    using Response = APIResponse;
+    using Error = SetupError;
+
+    UserId userId;
+    VaultSessionId token;
+    VaultObjectId credId;
+    // Sent as "objKey".
+    SharePackage sharePackage;
+
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"userId", &AcceptShareRequest::userId},
+            json::Field{u"token", &AcceptShareRequest::token},
+            json::Field{u"credId", &AcceptShareRequest::credId},
+            json::Field{u"objKey", &AcceptShareRequest::sharePackage}};
+    }
 };
 
 struct GetVaultPublicKeyRequest {
@@ -67,8 +106,7 @@ struct GetVaultPublicKeyRequest {
 
     UserId userId;
 
-    static GetVaultPublicKeyRequest fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields() { return std::tuple{json::Field{u"userId", &GetVaultPublicKeyRequest::userId}}; }
 };
 
 // Items to store; creation and update send the same body to their own endpoints.
@@ -77,55 +115,68 @@ struct VaultObjectsRequest {
     UserId userId;
     QList<RawVaultObject> vaultObjects;
 
-    static VaultObjectsRequest fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"token", &VaultObjectsRequest::token},
+            json::Field{u"userId", &VaultObjectsRequest::userId},
+            json::Field{u"vaultObjects", &VaultObjectsRequest::vaultObjects}};
+    }
 };
 
-using CreateVaultObjectsRequest = VaultObjectsRequest;
-using UpdateVaultObjectsRequest = VaultObjectsRequest;
+struct CreateVaultObjectsRequest : VaultObjectsRequest {
+    static constexpr QStringView path = u"create-vault-object";
+    using Response = CreateVaultObjectsResponse;
+    using Error = SetupError;
+};
+
+struct UpdateVaultObjectsRequest : VaultObjectsRequest {
+    static constexpr QStringView path = u"update-vault-object";
+    using Response = UpdateVaultsObjectResponse;
+    using Error = SetupError;
+};
 
 struct DeleteVaultObjectsRequest {
+    static constexpr QStringView path = u"delete-vault-object";
+    using Response = DeleteVaultObjectsResponse;
+    using Error = SetupError;
+
     VaultSessionId token;
     UserId userId;
     QList<VaultObjectId> credIds;
 
-    static DeleteVaultObjectsRequest fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"token", &DeleteVaultObjectsRequest::token},
+            json::Field{u"userId", &DeleteVaultObjectsRequest::userId},
+            json::Field{u"credIds", &DeleteVaultObjectsRequest::credIds}};
+    }
 };
 
 struct DropVaultObjectRequest {
+    static constexpr QStringView path = u"drop-vault-object";
+    using Response = APIResponse;
+    using Error = SetupError;
+
     VaultSessionId token;
     UserId userId;
     VaultObjectId credId;
 
-    static DropVaultObjectRequest fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"token", &DropVaultObjectRequest::token},
+            json::Field{u"userId", &DropVaultObjectRequest::userId},
+            json::Field{u"credId", &DropVaultObjectRequest::credId}};
+    }
 };
 
 struct VaultStatusRequest {
+    static constexpr QStringView path = u"vault-status";
+    using Response = VaultStatusResponse;
+    using Error = SetupError;
+
     QList<VaultSessionId> sessions;
 
-    static VaultStatusRequest fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
+    static constexpr auto fields() { return std::tuple{json::Field{u"sessions", &VaultStatusRequest::sessions}}; }
 };
-
-// The ids of the items the service created, updated or deleted.
-struct VaultObjectIdsResponse {
-    QList<VaultObjectId> credIds;
-
-    static VaultObjectIdsResponse fromJson(const QJsonObject& object);
-    QJsonObject toJson() const;
-};
-
-// One state per session asked about.
-struct VaultStatusResponse {
-    QList<VaultState> vaultStates;
-
-    static VaultStatusResponse fromJson(const QJsonObject& object);
-};
-
-using CreateVaultObjectsResponse = VaultObjectIdsResponse;
-using UpdateVaultsObjectResponse = VaultObjectIdsResponse;
-using DeleteVaultObjectsResponse = VaultObjectIdsResponse;
 
 } // namespace quillmar

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <tuple>
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 
 #include "core/Foundation/AccountIdentifiers.h"
+#include "core/Foundation/JsonCoding.h"
+#include "core/Networking/SetupError.h"
 #include "core/Vault/VaultUser.h"
 #include "core/VaultWeb/RawVaultObject.h"
 
@@ -12,48 +16,50 @@
 // ways; the session id travels as "token".
 namespace quillmar {
 
-struct RegisterVaultSessionRequest {
-    UserId userId;
-    LockId lockId;
-
-    QJsonObject toJson() const;
-};
-
 // The challenge that opening the session signs.
 struct RegisterVaultSessionResponse {
     QByteArray challenge;
 
-    static RegisterVaultSessionResponse fromJson(const QJsonObject& object);
+    static constexpr auto fields() { return std::tuple{json::Field{u"challenge", &RegisterVaultSessionResponse::challenge}}; }
 };
 
-struct OpenVaultSessionRequest {
+struct RegisterVaultSessionRequest {
+    static constexpr QStringView path = u"register-vault-session";
+    using Response = RegisterVaultSessionResponse;
+    using Error = SetupError;
+
     UserId userId;
     LockId lockId;
-    QByteArray signedChallenge;
 
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"userId", &RegisterVaultSessionRequest::userId},
+            json::Field{u"lockId", &RegisterVaultSessionRequest::lockId}};
+    }
 };
 
 // The opened session, whose id every later request of the session sends back as its "token".
 struct OpenVaultSessionResponse {
     VaultSessionId token;
 
-    static OpenVaultSessionResponse fromJson(const QJsonObject& object);
+    static constexpr auto fields() { return std::tuple{json::Field{u"token", &OpenVaultSessionResponse::token}}; }
 };
 
-struct GetAllVaultRequest {
+struct OpenVaultSessionRequest {
+    static constexpr QStringView path = u"open-vault-session";
+    using Response = OpenVaultSessionResponse;
+    using Error = SetupError;
+
     UserId userId;
-    VaultSessionId token;
+    LockId lockId;
+    QByteArray signedChallenge;
 
-    QJsonObject toJson() const;
-};
-
-struct GetVaultObjectRequest {
-    UserId userId;
-    VaultSessionId token;
-    QList<VaultObjectId> credIds;
-
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"userId", &OpenVaultSessionRequest::userId},
+            json::Field{u"lockId", &OpenVaultSessionRequest::lockId},
+            json::Field{u"signedChallenge", &OpenVaultSessionRequest::signedChallenge}};
+    }
 };
 
 // A download. An item that cannot be read is logged and left out, so one bad item never hides the
@@ -64,18 +70,57 @@ struct GetVaultResponse {
     static GetVaultResponse fromJson(const QJsonObject& object);
 };
 
-struct GetVaultObjectUsersRequest {
+struct GetAllVaultRequest {
+    static constexpr QStringView path = u"get-all-vault-objects";
+    using Response = GetVaultResponse;
+    using Error = SetupError;
+
     UserId userId;
     VaultSessionId token;
-    VaultObjectId credId;
 
-    QJsonObject toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"userId", &GetAllVaultRequest::userId}, json::Field{u"token", &GetAllVaultRequest::token}};
+    }
+};
+
+struct GetVaultObjectRequest {
+    static constexpr QStringView path = u"get-vault-object";
+    using Response = GetVaultResponse;
+    using Error = SetupError;
+
+    UserId userId;
+    VaultSessionId token;
+    QList<VaultObjectId> credIds;
+
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"userId", &GetVaultObjectRequest::userId},
+            json::Field{u"token", &GetVaultObjectRequest::token}, json::Field{u"credIds", &GetVaultObjectRequest::credIds}};
+    }
 };
 
 struct GetVaultObjectUsersResponse {
     QList<VaultUser> users;
 
-    static GetVaultObjectUsersResponse fromJson(const QJsonObject& object);
+    static constexpr auto fields() { return std::tuple{json::Field{u"users", &GetVaultObjectUsersResponse::users}}; }
+};
+
+struct GetVaultObjectUsersRequest {
+    static constexpr QStringView path = u"get-vault-object-users";
+    using Response = GetVaultObjectUsersResponse;
+    using Error = SetupError;
+
+    UserId userId;
+    VaultSessionId token;
+    VaultObjectId credId;
+
+    static constexpr auto fields()
+    {
+        return std::tuple{json::Field{u"userId", &GetVaultObjectUsersRequest::userId},
+            json::Field{u"token", &GetVaultObjectUsersRequest::token},
+            json::Field{u"credId", &GetVaultObjectUsersRequest::credId}};
+    }
 };
 
 } // namespace quillmar

@@ -21,7 +21,7 @@ QCoro::Task<> FakeVaultSession::makeRequest(Operation operation)
     try {
         co_await operation(first);
     } catch (const SetupError& error) {
-        if (error.code() != SetupErrorCode::UserNotLoggedIn) {
+        if (error.code() != SetupErrorCode::userNotLoggedIn) {
             throw;
         }
         expired = true;

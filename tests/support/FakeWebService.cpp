@@ -8,6 +8,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "core/Networking/NetworkingClient.h"
+#include "core/Networking/ServerConfiguration.h"
+#include "core/Networking/WebRequestPerformer.h"
+#include "tests/support/ScriptedRequestPerformer.h"
+
 namespace quillmar::test {
 
 namespace {
@@ -200,6 +205,13 @@ void FakeWebService::answer(QTcpSocket* socket, const Request& request)
         target->write(head + "\r\n" + (response.status == 204 ? QByteArray() : response.body));
         target->disconnectFromHost();
     });
+}
+
+std::shared_ptr<NetworkingClient> FakeWebService::makeClient() const
+{
+    return std::make_shared<NetworkingClient>(
+        std::make_shared<WebRequestPerformer>(ServerConfiguration{baseUrl(), std::chrono::seconds(5), std::nullopt}),
+        std::make_shared<FixedNetworkMonitor>(true));
 }
 
 } // namespace quillmar::test

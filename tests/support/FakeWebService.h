@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QHash>
 #include <QJsonObject>
@@ -10,6 +11,10 @@
 
 class QTcpServer;
 class QTcpSocket;
+
+namespace quillmar {
+class NetworkingClient;
+}
 
 namespace quillmar::test {
 
@@ -57,6 +62,10 @@ public:
     quint16 port() const;
     QString baseUrl() const;
     QString httpsBaseUrl() const;
+
+    // The real transport pointed at this service (five-second time-out, no push gateway), behind a
+    // monitor that always reports a connection.
+    std::shared_ptr<NetworkingClient> makeClient() const;
 
     void on(const QByteArray& method, const QString& path, Handler handler);
     void on(const QByteArray& method, const QString& path, const Response& response);

@@ -23,7 +23,7 @@ public:
     {
         m_path = path.path;
         m_isCalled = true;
-        throw APIError(APIErrorCode::InvalidRequest);
+        throw APIError(APIErrorCode::invalidRequest);
         co_return {};
     }
 

@@ -11,7 +11,7 @@ public:
     QCoro::Task<QByteArray> makeRequest(
         NetworkPath, HTTPMethod, std::optional<QByteArray>, ExpectedError, APICredential) override
     {
-        throw APIError(APIErrorCode::InvalidRequest);
+        throw APIError(APIErrorCode::invalidRequest);
         co_return {};
     }
 };

@@ -8,7 +8,7 @@
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/DebuggingSupport.h"
 #include "core/Foundation/ServiceContainer.h"
-#include "core/Foundation/ServiceKeys.h"
+#include "app/Composition/ServiceKeys.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "core/Networking/APIError.h"
 #include "core/Networking/NetworkingClient.h"

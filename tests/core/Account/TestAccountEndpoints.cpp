@@ -9,7 +9,6 @@
 #include "core/Networking/NetworkRequest.h"
 #include "core/Networking/UnexpectedAPIResponseError.h"
 #include "core/Networking/WebRequestError.h"
-#include "core/Networking/WebRequestPerformer.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/JsonKeys.h"
@@ -55,9 +54,7 @@ private Q_SLOTS:
     {
         m_service = std::make_unique<FakeWebService>();
         // The main service's address points nowhere: gateway calls must not use it.
-        m_transport = std::make_shared<NetworkingClient>(
-            std::make_shared<WebRequestPerformer>(ServerConfiguration{m_service->baseUrl(), 5, std::nullopt}),
-            std::make_shared<test::FixedNetworkMonitor>(true));
+        m_transport = m_service->makeClient();
         m_authentication = std::make_unique<AuthenticationClient>(m_transport);
         m_twoFactor = std::make_unique<TwoFactorClient>(m_transport);
         m_twoFactor->setPushGatewayBaseURL(gateway());
@@ -141,8 +138,8 @@ private Q_SLOTS:
         QCOMPARE(login.userId, userId());
         QCOMPARE(login.loginId.uuidString(), SessionText);
         QCOMPARE(login.givenName(), QStringLiteral("Ann"));
-        QCOMPARE(login.toJson().value("userId").toString(), UserText);
-        QVERIFY(!login.toJson().contains("extra"));
+        QCOMPARE(json::encode(login).toObject().value("userId").toString(), UserText);
+        QVERIFY(!json::encode(login).toObject().contains("extra"));
 
         m_service->on("PUT", "/api/register", Response::envelope(0, {{"userId", UserText.toUpper()}, {"token", SessionText}}));
         const RegisterUserResponse registered = await(m_authentication->performRegisterUser("a@b.c", "Ann", "pw"));
@@ -165,8 +162,8 @@ private Q_SLOTS:
         QCOMPARE(pending.pendingChallenges.size(), 2);
         QVERIFY(pending.pendingChallenges[0].userResponse->approvalStatus);
         QVERIFY(!pending.pendingChallenges[1].userResponse && !pending.pendingChallenges[1].updatedAt);
-        QVERIFY(!pending.pendingChallenges[1].toJson().contains("updatedAt"));
-        QVERIFY(!pending.pendingChallenges[1].toJson().contains("userResponse"));
+        QVERIFY(!json::encode(pending.pendingChallenges[1]).toObject().contains("updatedAt"));
+        QVERIFY(!json::encode(pending.pendingChallenges[1]).toObject().contains("userResponse"));
     }
 
     void serviceCodesArriveAsTheOperationsErrors_data()

@@ -55,10 +55,10 @@ private Q_SLOTS:
     void challengePostUsesSnakeCaseKeys()
     {
         const OTPChallengeRequest request{"R1", {KeyChallenge{"s", "C"}}, "https://a.example"};
-        QCOMPARE(request.toJson(),
+        QCOMPARE(json::encode(request).toObject(),
             (QJsonObject{{"request_id", "R1"}, {"key_challenge", QJsonArray{QJsonObject{{"serial", "s"}, {"challenge", "C"}}}},
                 {"web_url", "https://a.example"}}));
-        QCOMPARE(OTPChallengeResponseRequest{{"R1"}}.toJson(), (QJsonObject{{"request_ids", QJsonArray{"R1"}}}));
+        QCOMPARE(json::encode(OTPChallengeResponseRequest{{"R1"}}).toObject(), (QJsonObject{{"request_ids", QJsonArray{"R1"}}}));
     }
 
     void generatedRequestsArePendingWithFreshChallenges()
@@ -70,7 +70,7 @@ private Q_SLOTS:
         QVERIFY(first.challengeValue() != second.challengeValue());
         static const QRegularExpression hex(QStringLiteral("^[0-9A-F]{32}$"));
         for (const AuthRequest* request : {&first, &second}) {
-            QCOMPARE(request->status(), AuthResponseStatus::Pending);
+            QCOMPARE(request->status(), AuthResponseStatus::pending);
             QCOMPARE(request->websiteUrl(), QStringLiteral("https://a.example"));
             QVERIFY(hex.match(request->challengeValue()).hasMatch());
             QVERIFY(QUuid::fromString(request->requestID()).version() == QUuid::Random);

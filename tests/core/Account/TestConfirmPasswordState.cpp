@@ -5,7 +5,6 @@
 #include "core/Account/LoginError.h"
 #include "core/Networking/NetworkingClient.h"
 #include "core/Networking/WebRequestError.h"
-#include "core/Networking/WebRequestPerformer.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ScriptedRequestPerformer.h"
@@ -69,9 +68,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         FakeWebService service;
         service.on("POST", "/api/login", Response::raw(200, answer));
-        AuthenticationClient client(std::make_shared<NetworkingClient>(
-            std::make_shared<WebRequestPerformer>(ServerConfiguration{service.baseUrl(), 5, std::nullopt}),
-            std::make_shared<test::FixedNetworkMonitor>(true)));
+        AuthenticationClient client(service.makeClient());
 
         const ConfirmPasswordState state
             = await(ConfirmPasswordState::confirmPassword(client, " Ann@Example.com", "pass word "));
@@ -93,7 +90,7 @@ private Q_SLOTS:
         try {
             std::rethrow_exception(failed->error);
         } catch (const WebRequestError& error) {
-            QCOMPARE(error.code(), WebRequestErrorCode::NoInternetConnection);
+            QCOMPARE(error.code(), WebRequestErrorCode::noInternetConnection);
         }
         QVERIFY(ConfirmPasswordState(ConfirmPasswordState::Loading{}).isLoading());
         QVERIFY(std::holds_alternative<ConfirmPasswordState::Initial>(ConfirmPasswordState().value()));

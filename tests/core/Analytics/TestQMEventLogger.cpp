@@ -1,7 +1,6 @@
 #include <QTest>
 
 #include "core/Analytics/QMEventLogger.h"
-#include "core/Foundation/ServiceKeys.h"
 #include "core/Networking/NetworkingClient.h"
 #include "core/Networking/SetupError.h"
 #include "core/Networking/WebRequestError.h"
@@ -39,6 +38,7 @@ private:
     std::shared_ptr<ScriptedRequestPerformer> m_performer;
     std::shared_ptr<FixedNetworkMonitor> m_monitor;
     std::shared_ptr<FakeVaultSession> m_session;
+    std::shared_ptr<NetworkingClient> m_client;
     const QMEventLogger::UserId m_userId { QUuid::fromString(u"0A1B2C3D-4E5F-4071-8293-A4B5C6D7E8F9") };
 
 private Q_SLOTS:
@@ -47,11 +47,9 @@ private Q_SLOTS:
         m_performer = std::make_shared<ScriptedRequestPerformer>();
         m_monitor = std::make_shared<FixedNetworkMonitor>(true);
         m_session = std::make_shared<FakeVaultSession>();
-        const auto client = std::make_shared<NetworkingClient>(m_performer, m_monitor);
-        ServiceContainer::shared().define(ServiceKeys::networkClient, ServiceScope::Singleton, [client] { return client; });
+        m_client = std::make_shared<NetworkingClient>(m_performer, m_monitor);
         LogStore::shared().clear();
     }
-    void cleanup() { ServiceContainer::shared().reset(); }
 
     void postsTheReport_data()
     {
@@ -71,15 +69,15 @@ private Q_SLOTS:
     {
         QFETCH(Event, event);
         QFETCH(QString, name);
-        QCOMPARE(logEventFromRawValue(name), std::optional(event));
+        QCOMPARE(enumFromRawValue<Event>(QStringView(name)), std::optional(event));
 
         m_performer->thenReturn(StatusOk);
-        test::await(QMEventLogger::logEvent(event, m_userId, m_session, QStringLiteral("https://shop.example/login")));
+        test::await(QMEventLogger::logEvent(event, m_userId, m_session, m_client, QStringLiteral("https://shop.example/login")));
 
         QCOMPARE(m_performer->calls().size(), 1);
         const auto& call = m_performer->calls().first();
         QCOMPARE(call.path.path, QStringLiteral("/api/log-event"));
-        QCOMPARE(call.method, HTTPMethod::Post);
+        QCOMPARE(call.method, HTTPMethod::post);
         const QJsonObject expected {
             { QStringLiteral("userId"), QStringLiteral("0a1b2c3d-4e5f-4071-8293-a4b5c6d7e8f9") },
             { QStringLiteral("token"), m_session->openedSessions().first().uuidString() },
@@ -95,10 +93,10 @@ private Q_SLOTS:
     void reportsAnItemsAddressOrTitle()
     {
         m_performer->thenReturn(StatusOk);
-        test::await(QMEventLogger::logEvent(Event::PasswordDeletion, m_userId, m_session,
+        test::await(QMEventLogger::logEvent(Event::PasswordDeletion, m_userId, m_session, m_client,
             Item { QUrl(QStringLiteral("https://a.example/x?y=1")), "A" }));
         test::await(
-            QMEventLogger::logEvent(Event::PasswordDeletion, m_userId, m_session, Item { std::nullopt, "Bank" }));
+            QMEventLogger::logEvent(Event::PasswordDeletion, m_userId, m_session, m_client, Item { std::nullopt, "Bank" }));
         const auto website = [this](int call) {
             return body(call)[QStringLiteral("additionalData")][QStringLiteral("website_url")].toString();
         };
@@ -109,9 +107,9 @@ private Q_SLOTS:
 
     void repeatsOnceWithARenewedSession()
     {
-        m_performer->thenThrow(SetupError(SetupErrorCode::UserNotLoggedIn));
+        m_performer->thenThrow(SetupError(SetupErrorCode::userNotLoggedIn));
         m_performer->thenReturn(StatusOk);
-        test::await(QMEventLogger::logEvent(Event::WebsiteLogin, m_userId, m_session, QStringLiteral("x")));
+        test::await(QMEventLogger::logEvent(Event::WebsiteLogin, m_userId, m_session, m_client, QStringLiteral("x")));
 
         QCOMPARE(m_performer->calls().size(), 2);
         QCOMPARE(m_session->openedSessions().size(), 2);
@@ -128,9 +126,9 @@ private Q_SLOTS:
         QTest::newRow("no network") << QStringLiteral("offline") << 0
                                     << QString(WebRequestError::noInternetConnection().userMessage());
         QTest::newRow("service error") << QStringLiteral("unknown key") << 1
-                                       << SetupError(SetupErrorCode::UnknownKey).userMessage();
+                                       << SetupError(SetupErrorCode::unknownKey).userMessage();
         QTest::newRow("expired twice") << QStringLiteral("expired") << 2
-                                       << SetupError(SetupErrorCode::UserNotLoggedIn).userMessage();
+                                       << SetupError(SetupErrorCode::userNotLoggedIn).userMessage();
         QTest::newRow("no session") << QStringLiteral("no session") << 0 << QStringLiteral("session refused");
     }
     void swallowsAndLogsFailures()
@@ -141,14 +139,14 @@ private Q_SLOTS:
         if (failure == u"offline") {
             m_monitor->setConnected(false);
         } else if (failure == u"unknown key") {
-            m_performer->thenThrow(SetupError(SetupErrorCode::UnknownKey));
+            m_performer->thenThrow(SetupError(SetupErrorCode::unknownKey));
         } else if (failure == u"expired") {
-            m_performer->thenThrow(SetupError(SetupErrorCode::UserNotLoggedIn));
+            m_performer->thenThrow(SetupError(SetupErrorCode::userNotLoggedIn));
         } else {
             m_session->failOpening(std::make_exception_ptr(std::runtime_error("session refused")));
         }
 
-        test::await(QMEventLogger::logEvent(Event::PasswordCreation, m_userId, m_session, QStringLiteral("x")));
+        test::await(QMEventLogger::logEvent(Event::PasswordCreation, m_userId, m_session, m_client, QStringLiteral("x")));
 
         QCOMPARE(m_performer->calls().size(), sent);
         QCOMPARE(test::logLines(u"Generic"),

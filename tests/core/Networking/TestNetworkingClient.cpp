@@ -3,7 +3,6 @@
 #include "core/Account/LoginError.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Networking/NetworkingClient.h"
-#include "core/Networking/NetworkPaths.h"
 #include "core/Networking/NetworkRequest.h"
 #include "core/Networking/WebRequestError.h"
 #include "tests/support/AsyncTest.h"
@@ -37,7 +36,10 @@ struct Greeting {
 };
 
 struct EmailLookup {
+    static constexpr QStringView pathPrefix = u"api";
     static constexpr QStringView path = u"get-email";
+    static constexpr APICredential credential = APICredential::Basic;
+    static constexpr int retryCount = 3;
     using Response = Greeting;
     using Error = LoginError;
 
@@ -45,6 +47,17 @@ struct EmailLookup {
 
     static EmailLookup fromJson(const QJsonObject& object) { return {object.value(u"userId").toString()}; }
     QJsonObject toJson() const { return {{QStringLiteral("userId"), userId}}; }
+};
+
+// Declares nothing beyond its route: the defaults apply.
+struct PlainLookup {
+    static constexpr QStringView path = u"get-user-id";
+    using Response = Greeting;
+    using Error = LoginError;
+
+    QString email;
+
+    QJsonObject toJson() const { return {{QStringLiteral("email"), email}}; }
 };
 
 URLError timedOut()
@@ -63,7 +76,7 @@ class TestNetworkingClient : public QObject {
 
     QCoro::Task<QByteArray> request(const QString& endpoint, int retryCount)
     {
-        return m_client->makeRequest(NetworkPath::api(endpoint), HTTPMethod::Post, QByteArray("{}"),
+        return m_client->makeRequest(NetworkPath::api(endpoint), HTTPMethod::post, QByteArray("{}"),
             ExpectedError::of<LoginError>(), APICredential::None, retryCount);
     }
 
@@ -83,7 +96,7 @@ private Q_SLOTS:
             await(request(QStringLiteral("login"), 3));
             QFAIL("expected no internet connection");
         } catch (const WebRequestError& error) {
-            QCOMPARE(error.code(), WebRequestErrorCode::NoInternetConnection);
+            QCOMPARE(error.code(), WebRequestErrorCode::noInternetConnection);
             QCOMPARE(error.userMessage(), QStringLiteral("No Internet Connection"));
         }
         QVERIFY(m_performer->calls().isEmpty());
@@ -115,7 +128,7 @@ private Q_SLOTS:
         try {
             await(request(QStringLiteral("login"), retryCount));
         } catch (const WebRequestError& error) {
-            QCOMPARE(error.code(), WebRequestErrorCode::RequestTimeout);
+            QCOMPARE(error.code(), WebRequestErrorCode::requestTimeout);
             QCOMPARE(error.userMessage(), QStringLiteral("Request Timeout"));
         }
     }
@@ -136,7 +149,7 @@ private Q_SLOTS:
             await(request(QStringLiteral("login"), 3));
             QFAIL("expected a URL error");
         } catch (const WebRequestError& error) {
-            QCOMPARE(error.code(), WebRequestErrorCode::UrlError);
+            QCOMPARE(error.code(), WebRequestErrorCode::urlError);
             QCOMPARE(error.transferError()->code(), QNetworkReply::HostNotFoundError);
             QCOMPARE(error.userMessage(), QStringLiteral("An unexpected network error occured"));
         }
@@ -147,7 +160,7 @@ private Q_SLOTS:
 
     void serviceErrorsPassUnchanged()
     {
-        m_performer->thenThrow(LoginError(LoginErrorCode::InvalidPassword));
+        m_performer->thenThrow(LoginError(LoginErrorCode::invalidPassword));
         QVERIFY_THROWS_EXCEPTION(LoginError, await(request(QStringLiteral("login"), 3)));
         QCOMPARE(m_performer->calls().size(), 1);
     }
@@ -164,24 +177,36 @@ private Q_SLOTS:
     {
         m_performer->thenReturn(R"({"status":0,"user_name":"Ann","blob":"AAEC\nAw=="})");
         const Greeting sent{QStringLiteral("hi"), QByteArray("\x01", 1)};
-        const Greeting answer = await(m_client->makeRequest<Greeting>(networkPath(AuthenticationNetworkPaths::Login),
-            HTTPMethod::Put, sent, ExpectedError::of<LoginError>(), APICredential::None, 0));
+        const Greeting answer = await(m_client->makeRequest<Greeting>(NetworkPath::api(QStringLiteral("login")),
+            HTTPMethod::put, sent, ExpectedError::of<LoginError>(), APICredential::None, 0));
         QCOMPARE(answer.text, QStringLiteral("Ann"));
         QCOMPARE(answer.blob, QByteArray("\x00\x01\x02\x03", 4));
         const auto& call = m_performer->calls().constFirst();
         QCOMPARE(call.path.path, QStringLiteral("/api/login"));
-        QCOMPARE(call.method, HTTPMethod::Put);
+        QCOMPARE(call.method, HTTPMethod::put);
         QCOMPARE(QJsonDocument::fromJson(*call.body).object(), sent.toJson());
 
         m_performer->thenReturn(R"({"user_name":"Ann","blob":"not base64!"})");
         try {
-            await(m_client->makeRequest<Greeting>(NetworkPath::api(QStringLiteral("x")), HTTPMethod::Get, std::nullopt,
+            await(m_client->makeRequest<Greeting>(NetworkPath::api(QStringLiteral("x")), HTTPMethod::get, std::nullopt,
                 ExpectedError::of<LoginError>(), APICredential::None, 0));
             QFAIL("expected a decoding error");
         } catch (const DecodingError& error) {
             QCOMPARE(error.debugDescription(), QStringLiteral("Failed to decode Base64 data"));
         }
         QVERIFY(!m_performer->calls().last().body.has_value());
+    }
+
+    void sendDefaultsToTheNamedEndpointWithoutCredentialAndOneAttempt()
+    {
+        m_performer->thenThrow(timedOut());
+        QVERIFY_THROWS_EXCEPTION(WebRequestError, await(send(PlainLookup{QStringLiteral("a@b.c")}, *m_client)));
+        QCOMPARE(m_performer->calls().size(), 1);
+        const auto& call = m_performer->calls().constFirst();
+        QCOMPARE(call.path, NetworkPath::api(QStringLiteral("get-user-id")));
+        QCOMPARE(call.method, HTTPMethod::post);
+        QCOMPARE(call.credential, APICredential::None);
+        QCOMPARE(logLines(u"Networking").first(), QStringLiteral("Making request to get-user-id"));
     }
 
     void sendUsesTheRecordsPathWithBasicCredentialAndThreeAttempts()
@@ -192,7 +217,7 @@ private Q_SLOTS:
         const auto& call = m_performer->calls().constFirst();
         QCOMPARE(call.path.path, QStringLiteral("/api/get-email"));
         QCOMPARE(call.path.rawValue, QStringLiteral("/api/get-email"));
-        QCOMPARE(call.method, HTTPMethod::Post);
+        QCOMPARE(call.method, HTTPMethod::post);
         QCOMPARE(call.credential, APICredential::Basic);
         QCOMPARE(logLines(u"Networking").first(), QStringLiteral("Making request to /api/get-email"));
     }

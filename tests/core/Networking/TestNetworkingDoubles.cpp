@@ -21,7 +21,7 @@ struct Greeting {
 
 QCoro::Task<QByteArray> send(NetworkingClient& client, const QString& endpoint)
 {
-    return client.makeRequest(NetworkPath::api(endpoint), HTTPMethod::Post, QByteArray("{}"),
+    return client.makeRequest(NetworkPath::api(endpoint), HTTPMethod::post, QByteArray("{}"),
         ExpectedError::of<APIError>(), APICredential::None, 0);
 }
 
@@ -47,15 +47,15 @@ private Q_SLOTS:
     {
         MockNetworkingClient client;
         QVERIFY(client.networkMonitor()->isConnected());
-        QCOMPARE(failureCode<APIError>(client, u"login"_qs), static_cast<int>(APIErrorCode::InvalidRequest));
-        QCOMPARE(failureCode<APIError>(client, u"vault-status"_qs), static_cast<int>(APIErrorCode::InvalidRequest));
+        QCOMPARE(failureCode<APIError>(client, u"login"_qs), rawValue(APIErrorCode::invalidRequest));
+        QCOMPARE(failureCode<APIError>(client, u"vault-status"_qs), rawValue(APIErrorCode::invalidRequest));
     }
 
     void returningTransportAnswersEveryRequestAlike()
     {
         MockNetworkingClient client(std::make_shared<MockReturningPerformer>(R"({"text":"hello"})"));
         for (const QString& endpoint : { u"login"_qs, u"get-vault"_qs }) {
-            const auto greeting = await(client.makeRequest<Greeting>(NetworkPath::api(endpoint), HTTPMethod::Get,
+            const auto greeting = await(client.makeRequest<Greeting>(NetworkPath::api(endpoint), HTTPMethod::get,
                 std::nullopt, ExpectedError::of<APIError>(), APICredential::None, 0));
             QCOMPARE(greeting.text, u"hello"_qs);
         }
@@ -64,9 +64,9 @@ private Q_SLOTS:
     void throwingTransportFailsWithItsError()
     {
         MockNetworkingClient client(
-            std::make_shared<MockThrowingErrorPerformer>(TwoFactorError(TwoFactorErrorCode::NoPinSet)));
+            std::make_shared<MockThrowingErrorPerformer>(TwoFactorError(TwoFactorErrorCode::noPinSet)));
         QCOMPARE(
-            failureCode<TwoFactorError>(client, u"2fa/enabled"_qs), static_cast<int>(TwoFactorErrorCode::NoPinSet));
+            failureCode<TwoFactorError>(client, u"2fa/enabled"_qs), rawValue(TwoFactorErrorCode::noPinSet));
     }
 
     void checkingTransportRecordsThePath()
@@ -74,7 +74,7 @@ private Q_SLOTS:
         const auto performer = std::make_shared<MockCheckNetworkRequestPerformer>();
         QVERIFY(!performer->isCalled());
         MockNetworkingClient client(performer);
-        QCOMPARE(failureCode<APIError>(client, u"get-vault"_qs), static_cast<int>(APIErrorCode::InvalidRequest));
+        QCOMPARE(failureCode<APIError>(client, u"get-vault"_qs), rawValue(APIErrorCode::invalidRequest));
         QVERIFY(performer->isCalled());
         QCOMPARE(performer->path(), u"/api/get-vault"_qs);
     }

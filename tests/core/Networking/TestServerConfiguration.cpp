@@ -68,7 +68,7 @@ private Q_SLOTS:
         values = ServerConfiguration::read(path);
         qunsetenv("QUILLMAR_SERVER_TIMEOUT");
         QCOMPARE(values.timeout, std::optional(QStringLiteral("0.25")));
-        QCOMPARE(std::get<ServerConfiguration>(ServerConfiguration::fromValues(values)).timeoutSeconds, 0.25);
+        QCOMPARE(std::get<ServerConfiguration>(ServerConfiguration::fromValues(values)).timeout.count(), 0.25);
     }
 };
 

@@ -4,7 +4,6 @@
 #include "core/Foundation/DecodingError.h"
 #include "core/Networking/APIError.h"
 #include "core/Networking/NetworkingClient.h"
-#include "core/Networking/NetworkPaths.h"
 #include "core/Networking/SetupError.h"
 #include "core/Networking/UnexpectedAPIResponseError.h"
 #include "core/Networking/WebRequestError.h"
@@ -22,7 +21,7 @@ using Response = FakeWebService::Response;
 
 namespace {
 
-const NetworkPath Check = networkPath(TwoFactorNetworkPaths::Check);
+const NetworkPath Check = NetworkPath::api(QStringLiteral("2fa/check"));
 
 // Runs a request and gives the text of the error it failed with ("ok" when it passed).
 template <typename Task>
@@ -44,15 +43,15 @@ class TestWebRequestPerformer : public QObject {
     std::unique_ptr<FakeWebService> m_service;
     std::unique_ptr<WebRequestPerformer> m_performer;
 
-    void usePerformer(const QString& baseUrl, double timeoutSeconds = 5)
+    void usePerformer(const QString& baseUrl, std::chrono::duration<double> timeout = std::chrono::seconds(5))
     {
         m_performer = std::make_unique<WebRequestPerformer>(
-            ServerConfiguration{baseUrl, timeoutSeconds, m_service->baseUrl() + QStringLiteral("/gateway")});
+            ServerConfiguration{baseUrl, timeout, m_service->baseUrl() + QStringLiteral("/gateway")});
     }
 
     QCoro::Task<QByteArray> post(const NetworkPath& path, std::optional<QByteArray> body = QByteArray("{}"))
     {
-        return m_performer->makeRequest(path, HTTPMethod::Post, std::move(body), ExpectedError::of<TwoFactorError>(),
+        return m_performer->makeRequest(path, HTTPMethod::post, std::move(body), ExpectedError::of<TwoFactorError>(),
             APICredential::Bearer);
     }
 
@@ -84,7 +83,7 @@ private Q_SLOTS:
     void requestWithoutBodyStillNamesItsContentType()
     {
         m_service->on("GET", "/api/2fa/enabled", Response::envelope(0));
-        await(m_performer->makeRequest(networkPath(TwoFactorNetworkPaths::Enabled), HTTPMethod::Get, std::nullopt,
+        await(m_performer->makeRequest(NetworkPath::api(QStringLiteral("2fa/enabled")), HTTPMethod::get, std::nullopt,
             ExpectedError::of<TwoFactorError>(), APICredential::None));
         const auto request = m_service->requests().constFirst();
         QVERIFY(request.body.isEmpty());
@@ -137,7 +136,7 @@ private Q_SLOTS:
             await(post(Check));
             QFAIL("expected a failed request");
         } catch (const WebRequestError& error) {
-            QCOMPARE(error.code(), WebRequestErrorCode::FailedRequest);
+            QCOMPARE(error.code(), WebRequestErrorCode::failedRequest);
             QCOMPARE(error.statusCode(), status);
             QCOMPARE(error.body(), body);
             QCOMPARE(error.userMessage(), QStringLiteral("Request Failed: %1").arg(status));
@@ -150,7 +149,7 @@ private Q_SLOTS:
     {
         usePerformer(QStringLiteral("http://127.0.0.1:9"));
         m_service->on("POST", "/gateway/prod/v1/push-challenge", Response::json({{"message", "queued"}}));
-        const QByteArray answer = await(post(otpChallengePath(m_service->baseUrl() + QStringLiteral("/gateway"))));
+        const QByteArray answer = await(post(NetworkPath{QString(), QStringLiteral("/prod/v1/push-challenge"), m_service->baseUrl() + QStringLiteral("/gateway")}));
         QCOMPARE(answer, QByteArray(R"({"message":"queued"})"));
     }
 
@@ -186,7 +185,7 @@ private Q_SLOTS:
         usePerformer(https ? m_service->httpsBaseUrl() : m_service->baseUrl());
         NetworkingClient client(std::shared_ptr<WebRequestPerformer>(std::move(m_performer)),
             std::make_shared<test::FixedNetworkMonitor>(true));
-        QCOMPARE(outcome(client.makeRequest(Check, HTTPMethod::Post, std::nullopt, ExpectedError::of<SetupError>(),
+        QCOMPARE(outcome(client.makeRequest(Check, HTTPMethod::post, std::nullopt, ExpectedError::of<SetupError>(),
                      APICredential::None, 3)),
             expected);
     }
@@ -195,11 +194,11 @@ private Q_SLOTS:
     {
         m_service->onSequence("POST", "/api/2fa/check",
             {Response::envelope(0).delayedBy(2000), Response::envelope(0).delayedBy(2000), Response::envelope(0)});
-        usePerformer(m_service->baseUrl(), 0.1);
+        usePerformer(m_service->baseUrl(), std::chrono::milliseconds(100));
         NetworkingClient client(std::shared_ptr<WebRequestPerformer>(std::move(m_performer)),
             std::make_shared<test::FixedNetworkMonitor>(true));
         const auto request = [&client](int retryCount) {
-            return client.makeRequest(Check, HTTPMethod::Post, std::nullopt, ExpectedError::of<SetupError>(),
+            return client.makeRequest(Check, HTTPMethod::post, std::nullopt, ExpectedError::of<SetupError>(),
                 APICredential::None, retryCount);
         };
         QCOMPARE(outcome(request(0)), QStringLiteral("Request Timeout"));

@@ -174,11 +174,11 @@ private Q_SLOTS:
             { 2, Type::shared, "shared" },
         };
         for (const auto& [raw, type, text] : types) {
-            QCOMPARE(VaultState::fromRawValue(raw), type);
-            QCOMPARE(VaultState::description(type), text);
+            QCOMPARE(enumFromRawValue<Type>(raw), type);
+            QCOMPARE(enumText(type), text);
         }
-        QCOMPARE(VaultState::fromRawValue(-4), std::nullopt);
-        QCOMPARE(VaultState::fromRawValue(3), std::nullopt);
+        QCOMPARE(enumFromRawValue<Type>(-4), std::nullopt);
+        QCOMPARE(enumFromRawValue<Type>(3), std::nullopt);
     }
 
     void changesAreEqualOnlyAtTheSameTime()

@@ -71,8 +71,8 @@ private Q_SLOTS:
             { 0x7FFFFFFF, Level::owner, 0x7FFFFFFF, "Owner" },
         };
         for (const auto& [raw, level, options, text] : levels) {
-            QCOMPARE(VaultUser::fromRawValue(raw), level);
-            QCOMPARE(static_cast<quint32>(level), raw);
+            QCOMPARE(enumFromRawValue<Level>(raw), level);
+            QCOMPARE(rawValue(level), raw);
             QCOMPARE(VaultUser::permissionOption(level).rawValue(), options);
             QCOMPARE(VaultUser::permissionOption(level).level(), level);
             QCOMPARE(VaultUser::description(level), text);
@@ -80,9 +80,9 @@ private Q_SLOTS:
                 || VaultUser::permissionOption(level).contains(Options::transfer);
             QCOMPARE(grantsOwnerBits, level == Level::owner);
         }
-        QCOMPARE(VaultUser::fromRawValue(3), std::nullopt);
-        QCOMPARE(VaultUser::fromRawValue(15), std::nullopt);
-        QCOMPARE(VaultUser::fromRawValue(0x7FFFFFFE), std::nullopt);
+        QCOMPARE(enumFromRawValue<Level>(quint32(3)), std::nullopt);
+        QCOMPARE(enumFromRawValue<Level>(quint32(15)), std::nullopt);
+        QCOMPARE(enumFromRawValue<Level>(quint32(0x7FFFFFFE)), std::nullopt);
     }
 
     void optionsFollowTheSetAlgebra()

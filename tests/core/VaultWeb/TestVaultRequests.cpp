@@ -32,37 +32,36 @@ private Q_SLOTS:
     void vaultKeyRequestNamesEitherALoginOrALock()
     {
         const SerialNumber serial = *SerialNumber::fromString(QStringLiteral("A1:B2:C3:D4:E5:F6"));
-        const QJsonObject forLock = GetVaultKeyRequest{id<UserId>(), serial, std::nullopt, id<LockId>()}.toJson();
+        const QJsonObject forLock = json::encode(GetVaultKeyRequest{id<UserId>(), serial, std::nullopt, id<LockId>()}).toObject();
         QCOMPARE(sortedKeys(forLock), (QStringList{"keyId", "lockId", "userId"}));
         QCOMPARE(forLock.value("lockId").toString(), LowerId);
         QCOMPARE(forLock.value("keyId").toString(), QStringLiteral("A1:B2:C3:D4:E5:F6"));
-        const QJsonObject forLogin = GetVaultKeyRequest{id<UserId>(), serial, id<LoginId>(), std::nullopt}.toJson();
+        const QJsonObject forLogin = json::encode(GetVaultKeyRequest{id<UserId>(), serial, id<LoginId>(), std::nullopt}).toObject();
         QCOMPARE(sortedKeys(forLogin), (QStringList{"keyId", "loginId", "userId"}));
     }
 
     void itemRequestsCarryTheSessionAsToken()
     {
         const QJsonObject deletion
-            = DeleteVaultObjectsRequest{id<VaultSessionId>(), id<UserId>(), {id<VaultObjectId>()}}.toJson();
+            = json::encode(DeleteVaultObjectsRequest{id<VaultSessionId>(), id<UserId>(), {id<VaultObjectId>()}}).toObject();
         QCOMPARE(deletion, (QJsonObject{{"token", LowerId}, {"userId", LowerId}, {"credIds", QJsonArray{LowerId}}}));
         const DropVaultObjectRequest drop{id<VaultSessionId>(), id<UserId>(), id<VaultObjectId>()};
-        QCOMPARE(drop.toJson(), (QJsonObject{{"token", LowerId}, {"userId", LowerId}, {"credId", LowerId}}));
-        QCOMPARE(VaultStatusRequest{}.toJson(), (QJsonObject{{"sessions", QJsonArray()}}));
+        QCOMPARE(json::encode(drop).toObject(), (QJsonObject{{"token", LowerId}, {"userId", LowerId}, {"credId", LowerId}}));
+        QCOMPARE(json::encode(VaultStatusRequest{}).toObject(), (QJsonObject{{"sessions", QJsonArray()}}));
     }
 
     void sharesCarryThePackageUnderObjKey()
     {
         const SharePackage package(GCMObject<AESKey>(QByteArray("sealed"), Nonce(QByteArray(16, 'n')), std::nullopt));
         const QJsonObject accept
-            = AcceptShareRequest{id<UserId>(), id<VaultSessionId>(), id<VaultObjectId>(), package}.toJson();
+            = json::encode(AcceptShareRequest{id<UserId>(), id<VaultSessionId>(), id<VaultObjectId>(), package}).toObject();
         QCOMPARE(sortedKeys(accept), (QStringList{"credId", "objKey", "token", "userId"}));
         QCOMPARE(sortedKeys(accept.value("objKey").toObject()), (QStringList{"aes", "rsa"}));
         QCOMPARE(accept.value("objKey").toObject().value("rsa").toString(), QString(""));
 
-        const QJsonObject share = ShareVaultObjectRequest{
-            id<VaultSessionId>(), id<UserId>(), id<UserId>(), id<VaultObjectId>(), package,
-            VaultUser::permissionOption(VaultUser::PermissionLevel::editor)}
-                                      .toJson();
+        const QJsonObject share = json::encode(ShareVaultObjectRequest{id<VaultSessionId>(), id<UserId>(), id<UserId>(),
+            id<VaultObjectId>(), package, VaultUser::permissionOption(VaultUser::PermissionLevel::editor)})
+                                      .toObject();
         QCOMPARE(sortedKeys(share), (QStringList{"credId", "objKey", "permission", "recipientId", "token", "userId"}));
         QCOMPARE(share.value("permission").toInt(), 7);
         QCOMPARE(ShareVaultObjectRequest::path.toString(), QStringLiteral("share-vault-object"));
@@ -82,7 +81,7 @@ private Q_SLOTS:
         const auto ids = QMJSONDecoder::decode<CreateVaultObjectsResponse>(
             QStringLiteral(R"({"cred_ids":["%1"]})").arg(UpperId).toUtf8());
         QCOMPARE(ids.credIds, QList<VaultObjectId>{id<VaultObjectId>()});
-        QCOMPARE(ids.toJson().value("credIds").toArray().first().toString(), LowerId);
+        QCOMPARE(json::encode(ids).toObject().value("credIds").toArray().first().toString(), LowerId);
         QVERIFY_THROWS_EXCEPTION(DecodingError, QMJSONDecoder::decode<DeleteVaultObjectsResponse>(R"({"credIds":["x"]})"));
     }
 
@@ -95,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(answer.rsaPublicKey.rawValue(), QStringLiteral("PEM"));
         const auto& call = performer->calls().constFirst();
         QCOMPARE(call.path.path, QStringLiteral("/api/get-vault-public-key"));
-        QCOMPARE(call.method, HTTPMethod::Post);
+        QCOMPARE(call.method, HTTPMethod::post);
         QCOMPARE(QJsonDocument::fromJson(*call.body).object(), (QJsonObject{{"userId", LowerId}}));
     }
 };

@@ -7,7 +7,6 @@
 #include "core/Networking/SetupError.h"
 #include "core/Networking/UnexpectedAPIResponseError.h"
 #include "core/Networking/WebRequestError.h"
-#include "core/Networking/WebRequestPerformer.h"
 #include "core/VaultWeb/VaultWebClient.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeWebService.h"
@@ -88,9 +87,7 @@ private Q_SLOTS:
     {
         LogStore::shared().clear();
         m_service = std::make_unique<FakeWebService>();
-        m_client = std::make_unique<VaultWebClient>(std::make_shared<NetworkingClient>(
-            std::make_shared<WebRequestPerformer>(ServerConfiguration{m_service->baseUrl(), 5, std::nullopt}),
-            std::make_shared<test::FixedNetworkMonitor>(true)));
+        m_client = std::make_unique<VaultWebClient>(m_service->makeClient());
     }
 
     void rawItemsRoundTripWithAllFourKeys()
@@ -292,7 +289,7 @@ private Q_SLOTS:
             await(client.getAllVaultObjects(idOf<UserId>(UserText), idOf<VaultSessionId>(SessionText)));
             QFAIL("expected a time-out");
         } catch (const WebRequestError& error) {
-            QCOMPARE(error.code(), WebRequestErrorCode::RequestTimeout);
+            QCOMPARE(error.code(), WebRequestErrorCode::requestTimeout);
         }
         QCOMPARE(performer->calls().size(), 1);
         QCOMPARE(performer->calls().constFirst().credential, APICredential::None);
