@@ -73,7 +73,7 @@ template <typename E, typename Raw, std::size_t N>
 constexpr EnumTable<E, Raw, N> makeEnumTable(
     QStringView typeName, const EnumCase<E, Raw> (&cases)[N], std::optional<E> fallback = std::nullopt)
 {
-    EnumTable<E, Raw, N> table{typeName, {}, fallback};
+    EnumTable<E, Raw, N> table { typeName, {}, fallback };
     for (std::size_t i = 0; i < N; ++i) {
         table.cases[i] = cases[i];
     }
@@ -90,7 +90,7 @@ template <TabledEnum E> using EnumRawValue = typename std::remove_cvref_t<declty
 
 template <TabledEnum E> constexpr auto allCases()
 {
-    std::array<E, enumTable<E>.cases.size()> values{};
+    std::array<E, enumTable<E>.cases.size()> values {};
     for (std::size_t i = 0; i < values.size(); ++i) {
         values[i] = enumTable<E>.cases[i].value;
     }
@@ -100,7 +100,7 @@ template <TabledEnum E> constexpr auto allCases()
 template <TabledEnum E> constexpr EnumRawValue<E> rawValue(E value)
 {
     const auto* entry = enumTable<E>.find(value);
-    return entry ? entry->raw : EnumRawValue<E>{};
+    return entry ? entry->raw : EnumRawValue<E> {};
 }
 
 template <TabledEnum E, typename R> constexpr std::optional<E> enumFromRawValue(const R& raw)

@@ -32,8 +32,7 @@ private:
 };
 
 // An error of the kind `CodeEnum` enumerates: its code plus its text.
-template <typename CodeEnum>
-class CodedError : public Error {
+template <typename CodeEnum> class CodedError : public Error {
 public:
     using Code = CodeEnum;
 

@@ -22,7 +22,7 @@ void LogStore::append(LogLevel level, const QString& subsystem, const QString& c
     if (static_cast<qsizetype>(m_entries.size()) >= m_capacity) {
         m_entries.pop_front();
     }
-    m_entries.push_back(LogEntry{m_nextSequence++, now, level, subsystem, category, message});
+    m_entries.push_back(LogEntry { m_nextSequence++, now, level, subsystem, category, message });
 }
 
 QList<LogEntry> LogStore::entries(const QDateTime& since) const

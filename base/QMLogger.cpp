@@ -45,8 +45,8 @@ QUILLMAR_LOGGER(tethering, "Tethering")
 
 QList<const QMLogger*> QMLogger::all()
 {
-    return {&generic(), &network(), &vault(), &autofill(), &keyAuth(), &keyPair(), &websocket(), &importer(),
-        &pairingPeripheral(), &pairingCentral(), &keyScanning(), &fobCentral(), &migration(), &tethering()};
+    return { &generic(), &network(), &vault(), &autofill(), &keyAuth(), &keyPair(), &websocket(), &importer(),
+        &pairingPeripheral(), &pairingCentral(), &keyScanning(), &fobCentral(), &migration(), &tethering() };
 }
 
 namespace {

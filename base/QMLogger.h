@@ -40,8 +40,7 @@ public:
     {
     }
     template <typename T>
-        requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-    LogArgument(T value)
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) LogArgument(T value)
         : m_text(QString::number(value))
         , m_kind(Kind::Scalar)
     {

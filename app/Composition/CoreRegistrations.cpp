@@ -42,12 +42,12 @@ void registerNetworkClient(ServiceContainer& container)
         [&container]() -> std::shared_ptr<AuthenticationWebProtocol> {
             return std::make_shared<AuthenticationClient>(container.resolve(ServiceKeys::networkClient));
         });
-    container.define(ServiceKeys::twoFactorClient, ServiceScope::Singleton,
-        [&container]() -> std::shared_ptr<TwoFactorWebProtocol> {
+    container.define(
+        ServiceKeys::twoFactorClient, ServiceScope::Singleton, [&container]() -> std::shared_ptr<TwoFactorWebProtocol> {
             return std::make_shared<TwoFactorClient>(container.resolve(ServiceKeys::networkClient));
         });
-    container.define(ServiceKeys::vaultWebClient, ServiceScope::Singleton,
-        [&container]() -> std::shared_ptr<VaultWebProtocol> {
+    container.define(
+        ServiceKeys::vaultWebClient, ServiceScope::Singleton, [&container]() -> std::shared_ptr<VaultWebProtocol> {
             return std::make_shared<VaultWebClient>(container.resolve(ServiceKeys::networkClient));
         });
 }
@@ -79,13 +79,14 @@ void registerBiometricAuth(ServiceContainer& container)
 {
     using platform::BiometricContext;
     container
-        .define(ServiceKeys::biometricContext, ServiceScope::Unique, [] { return std::shared_ptr<BiometricContext>(platform::makeBiometricContext()); })
+        .define(ServiceKeys::biometricContext, ServiceScope::Unique,
+            [] { return std::shared_ptr<BiometricContext>(platform::makeBiometricContext()); })
         // Unit tests never reach the machine's reader: they see a machine without one.
         .test([]() -> std::shared_ptr<BiometricContext> {
             return std::make_shared<platform::MemoryBiometrics>()->makeContext();
         });
-    container.define(ServiceKeys::biometricAuth, ServiceScope::Unique,
-        [&container]() -> std::shared_ptr<BiometricAuthProtocol> {
+    container.define(
+        ServiceKeys::biometricAuth, ServiceScope::Unique, [&container]() -> std::shared_ptr<BiometricAuthProtocol> {
             return std::make_shared<BiometricAuth>(
                 [&container] { return container.resolve(ServiceKeys::biometricContext); });
         });

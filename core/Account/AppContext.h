@@ -23,7 +23,7 @@ public:
     struct PasskeyRegister {
         PasskeyCredentialRegisterParameters parameters;
     };
-    struct Main {};
+    struct Main { };
     using State = std::variant<Autofill, PasskeyLogin, PasskeyRegister, Main>;
 
     explicit AppContext(State state)

@@ -30,11 +30,12 @@ bool AuthRequest::matchesChallenge(const QString& challenge) const
 
 AuthRequest AuthRequestService::generateRequest(const AuthRequestParam& params)
 {
-    return AuthRequest(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), params.websiteUrl,
-        AuthResponseStatus::pending);
+    return AuthRequest(
+        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), params.websiteUrl, AuthResponseStatus::pending);
 }
 
-AuthRequestPayload::AuthRequestPayload(QString requestID, KeyLockId keyLockId, QString websiteUrl, QString encryptedData)
+AuthRequestPayload::AuthRequestPayload(
+    QString requestID, KeyLockId keyLockId, QString websiteUrl, QString encryptedData)
     : m_requestID(std::move(requestID))
     , m_websiteUrl(std::move(websiteUrl))
     , m_keyLockId(std::move(keyLockId))

@@ -16,29 +16,30 @@ AuthenticationClient::~AuthenticationClient() = default;
 
 QCoro::Task<LoginResponse> AuthenticationClient::performLogin(QString email, QString password)
 {
-    return send(LoginRequest{email, password}, *m_client);
+    return send(LoginRequest { email, password }, *m_client);
 }
 
 QCoro::Task<RegisterUserResponse> AuthenticationClient::performRegisterUser(
     QString email, QString name, QString password)
 {
-    return send(RegisterUserRequest{email, name, password}, *m_client);
+    return send(RegisterUserRequest { email, name, password }, *m_client);
 }
 
 QCoro::Task<> AuthenticationClient::sendLowBatteryEmail(
     QString email, LockId lockId, SerialNumber keyId, int batteryPercent)
 {
-    return NetworkingClient::dropAnswer(send(SendLowBatteryEmailRequest{email, lockId, keyId, batteryPercent}, *m_client));
+    return NetworkingClient::dropAnswer(
+        send(SendLowBatteryEmailRequest { email, lockId, keyId, batteryPercent }, *m_client));
 }
 
 QCoro::Task<> AuthenticationClient::resendConfirmationEmail(QString email)
 {
-    return NetworkingClient::dropAnswer(send(ResendConfirmationEmailRequest{email}, *m_client));
+    return NetworkingClient::dropAnswer(send(ResendConfirmationEmailRequest { email }, *m_client));
 }
 
 QCoro::Task<GetUserIdResponse> AuthenticationClient::getUserId(QString email)
 {
-    return send(GetUserIdRequest{email}, *m_client);
+    return send(GetUserIdRequest { email }, *m_client);
 }
 
 } // namespace quillmar

@@ -28,8 +28,8 @@ struct LoginRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"email", &LoginRequest::email},
-            json::Field{u"password", &LoginRequest::password}};
+        return std::tuple { json::Field { u"email", &LoginRequest::email },
+            json::Field { u"password", &LoginRequest::password } };
     }
 };
 
@@ -39,8 +39,8 @@ struct RegisterUserResponse {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"userId", &RegisterUserResponse::userId},
-            json::Field{u"token", &RegisterUserResponse::token}};
+        return std::tuple { json::Field { u"userId", &RegisterUserResponse::userId },
+            json::Field { u"token", &RegisterUserResponse::token } };
     }
 };
 
@@ -56,9 +56,9 @@ struct RegisterUserRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"email", &RegisterUserRequest::email},
-            json::Field{u"name", &RegisterUserRequest::name},
-            json::Field{u"password", &RegisterUserRequest::password}};
+        return std::tuple { json::Field { u"email", &RegisterUserRequest::email },
+            json::Field { u"name", &RegisterUserRequest::name },
+            json::Field { u"password", &RegisterUserRequest::password } };
     }
 };
 
@@ -69,7 +69,10 @@ struct ResendConfirmationEmailRequest {
 
     QString email;
 
-    static constexpr auto fields() { return std::tuple{json::Field{u"email", &ResendConfirmationEmailRequest::email}}; }
+    static constexpr auto fields()
+    {
+        return std::tuple { json::Field { u"email", &ResendConfirmationEmailRequest::email } };
+    }
 };
 
 struct GetUserIdResponse {
@@ -78,8 +81,8 @@ struct GetUserIdResponse {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"userId", &GetUserIdResponse::userId},
-            json::Field{u"name", &GetUserIdResponse::name}};
+        return std::tuple { json::Field { u"userId", &GetUserIdResponse::userId },
+            json::Field { u"name", &GetUserIdResponse::name } };
     }
 };
 
@@ -90,7 +93,7 @@ struct GetUserIdRequest {
 
     QString email;
 
-    static constexpr auto fields() { return std::tuple{json::Field{u"email", &GetUserIdRequest::email}}; }
+    static constexpr auto fields() { return std::tuple { json::Field { u"email", &GetUserIdRequest::email } }; }
 };
 
 struct SendLowBatteryEmailRequest {
@@ -105,10 +108,10 @@ struct SendLowBatteryEmailRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"email", &SendLowBatteryEmailRequest::email},
-            json::Field{u"lockId", &SendLowBatteryEmailRequest::lockId},
-            json::Field{u"keyId", &SendLowBatteryEmailRequest::keyId},
-            json::Field{u"batteryPercent", &SendLowBatteryEmailRequest::batteryPercent}};
+        return std::tuple { json::Field { u"email", &SendLowBatteryEmailRequest::email },
+            json::Field { u"lockId", &SendLowBatteryEmailRequest::lockId },
+            json::Field { u"keyId", &SendLowBatteryEmailRequest::keyId },
+            json::Field { u"batteryPercent", &SendLowBatteryEmailRequest::batteryPercent } };
     }
 };
 
@@ -121,8 +124,8 @@ struct GetEmailResponse {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"email", &GetEmailResponse::email},
-            json::Field{u"name", &GetEmailResponse::name}};
+        return std::tuple { json::Field { u"email", &GetEmailResponse::email },
+            json::Field { u"name", &GetEmailResponse::name } };
     }
 
     friend bool operator==(const GetEmailResponse&, const GetEmailResponse&) = default;
@@ -144,7 +147,7 @@ struct GetEmailRequest {
 
     UserId userId;
 
-    static constexpr auto fields() { return std::tuple{json::Field{u"userId", &GetEmailRequest::userId}}; }
+    static constexpr auto fields() { return std::tuple { json::Field { u"userId", &GetEmailRequest::userId } }; }
 };
 
 } // namespace quillmar

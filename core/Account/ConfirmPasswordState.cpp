@@ -18,18 +18,18 @@ QCoro::Task<ConfirmPasswordState> ConfirmPasswordState::confirmPassword(
     try {
         auto login = client.performLogin(email, password);
         LoginResponse response = co_await std::move(login);
-        co_return ConfirmPasswordState(Confirmed{std::move(response)});
+        co_return ConfirmPasswordState(Confirmed { std::move(response) });
     } catch (const LoginError& error) {
         switch (error.code()) {
         case LoginErrorCode::invalidEmail:
-            co_return ConfirmPasswordState(InvalidEmail{});
+            co_return ConfirmPasswordState(InvalidEmail {});
         case LoginErrorCode::invalidPassword:
-            co_return ConfirmPasswordState(InvalidPassword{});
+            co_return ConfirmPasswordState(InvalidPassword {});
         default:
-            co_return ConfirmPasswordState(Error{std::current_exception()});
+            co_return ConfirmPasswordState(Error { std::current_exception() });
         }
     } catch (...) {
-        co_return ConfirmPasswordState(Error{std::current_exception()});
+        co_return ConfirmPasswordState(Error { std::current_exception() });
     }
 }
 

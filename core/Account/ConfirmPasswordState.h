@@ -24,13 +24,13 @@ public:
     struct Error {
         std::exception_ptr error;
     };
-    struct Initial {};
-    struct Loading {};
-    struct InvalidPassword {};
-    struct InvalidEmail {};
+    struct Initial { };
+    struct Loading { };
+    struct InvalidPassword { };
+    struct InvalidEmail { };
     using Case = std::variant<Confirmed, Error, Initial, Loading, InvalidPassword, InvalidEmail>;
 
-    ConfirmPasswordState(Case value = Initial{})
+    ConfirmPasswordState(Case value = Initial {})
         : m_case(std::move(value))
     {
     }

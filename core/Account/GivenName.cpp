@@ -12,7 +12,8 @@ QString givenName(const QString& fullName)
         text = text.mid(comma + 1).trimmed();
     }
     const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
-    if (words.isEmpty() || !std::any_of(words.first().cbegin(), words.first().cend(), [](QChar c) { return c.isLetter(); })) {
+    if (words.isEmpty()
+        || !std::any_of(words.first().cbegin(), words.first().cend(), [](QChar c) { return c.isLetter(); })) {
         return fullName;
     }
     return words.first();

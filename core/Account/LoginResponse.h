@@ -21,10 +21,9 @@ struct LoginResponse {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"email", &LoginResponse::email},
-            json::Field{u"name", &LoginResponse::name},
-            json::Field{u"loginId", &LoginResponse::loginId},
-            json::Field{u"userId", &LoginResponse::userId}};
+        return std::tuple { json::Field { u"email", &LoginResponse::email },
+            json::Field { u"name", &LoginResponse::name }, json::Field { u"loginId", &LoginResponse::loginId },
+            json::Field { u"userId", &LoginResponse::userId } };
     }
 
     friend bool operator==(const LoginResponse&, const LoginResponse&) = default;

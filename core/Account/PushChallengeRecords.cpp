@@ -9,7 +9,7 @@ std::optional<KeyChallenge> KeyChallenge::make(
     const SerialNumber& serialNumber, const EncryptionKey& encryptionKey, const QString& challengeValue)
 {
     if (auto challenge = ChallengeCipher::encrypt(challengeValue, encryptionKey)) {
-        return KeyChallenge{serialNumber.text(), *challenge};
+        return KeyChallenge { serialNumber.text(), *challenge };
     }
     return std::nullopt;
 }

@@ -27,8 +27,8 @@ struct KeyChallenge {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"serial", &KeyChallenge::serial},
-            json::Field{u"challenge", &KeyChallenge::challenge}};
+        return std::tuple { json::Field { u"serial", &KeyChallenge::serial },
+            json::Field { u"challenge", &KeyChallenge::challenge } };
     }
 };
 
@@ -42,9 +42,9 @@ struct OTPChallengeRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"request_id", &OTPChallengeRequest::requestId},
-            json::Field{u"key_challenge", &OTPChallengeRequest::keyChallenge},
-            json::Field{u"web_url", &OTPChallengeRequest::webUrl}};
+        return std::tuple { json::Field { u"request_id", &OTPChallengeRequest::requestId },
+            json::Field { u"key_challenge", &OTPChallengeRequest::keyChallenge },
+            json::Field { u"web_url", &OTPChallengeRequest::webUrl } };
     }
 };
 
@@ -56,7 +56,7 @@ struct OTPChallengeResponseRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"request_ids", &OTPChallengeResponseRequest::requestIds}};
+        return std::tuple { json::Field { u"request_ids", &OTPChallengeResponseRequest::requestIds } };
     }
 };
 
@@ -68,9 +68,9 @@ struct OTPUserResponse {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"challengeResponse", &OTPUserResponse::challengeResponse},
-            json::Field{u"approvalStatus", &OTPUserResponse::approvalStatus},
-            json::Field{u"keySerial", &OTPUserResponse::keySerial}};
+        return std::tuple { json::Field { u"challengeResponse", &OTPUserResponse::challengeResponse },
+            json::Field { u"approvalStatus", &OTPUserResponse::approvalStatus },
+            json::Field { u"keySerial", &OTPUserResponse::keySerial } };
     }
 };
 
@@ -85,12 +85,12 @@ struct ChallengeResponse {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"requestId", &ChallengeResponse::requestId},
-            json::Field{u"completed", &ChallengeResponse::completed},
-            json::Field{u"createdAt", &ChallengeResponse::createdAt},
-            json::Field{u"updatedAt", &ChallengeResponse::updatedAt},
-            json::Field{u"userResponse", &ChallengeResponse::userResponse},
-            json::Field{u"webUrl", &ChallengeResponse::webUrl}};
+        return std::tuple { json::Field { u"requestId", &ChallengeResponse::requestId },
+            json::Field { u"completed", &ChallengeResponse::completed },
+            json::Field { u"createdAt", &ChallengeResponse::createdAt },
+            json::Field { u"updatedAt", &ChallengeResponse::updatedAt },
+            json::Field { u"userResponse", &ChallengeResponse::userResponse },
+            json::Field { u"webUrl", &ChallengeResponse::webUrl } };
     }
 };
 
@@ -99,7 +99,7 @@ struct OTPChallengeResponse {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"pendingChallenges", &OTPChallengeResponse::pendingChallenges}};
+        return std::tuple { json::Field { u"pendingChallenges", &OTPChallengeResponse::pendingChallenges } };
     }
 };
 
@@ -107,7 +107,7 @@ struct OTPChallengeResponse {
 struct OTPResponse {
     QString message;
 
-    static constexpr auto fields() { return std::tuple{json::Field{u"message", &OTPResponse::message}}; }
+    static constexpr auto fields() { return std::tuple { json::Field { u"message", &OTPResponse::message } }; }
 };
 
 } // namespace quillmar

@@ -21,13 +21,18 @@ namespace detail {
 
 // The outcome of one load, awaited by every caller that joined it. Waiters are resumed in the
 // order they arrived, on the thread that finishes the load.
-template <typename Value>
-class SharedLoad {
+template <typename Value> class SharedLoad {
 public:
     bool isFinished() const { return m_value.has_value() || m_error; }
 
-    void finish(Value value) { complete([&] { m_value.emplace(std::move(value)); }); }
-    void fail(std::exception_ptr error) { complete([&] { m_error = std::move(error); }); }
+    void finish(Value value)
+    {
+        complete([&] { m_value.emplace(std::move(value)); });
+    }
+    void fail(std::exception_ptr error)
+    {
+        complete([&] { m_error = std::move(error); });
+    }
 
     auto operator co_await()
     {
@@ -43,12 +48,11 @@ public:
                 return *load.m_value;
             }
         };
-        return Awaiter{*this};
+        return Awaiter { *this };
     }
 
 private:
-    template <typename Store>
-    void complete(Store store)
+    template <typename Store> void complete(Store store)
     {
         store();
         for (const std::coroutine_handle<> waiter : std::exchange(m_waiters, {})) {
@@ -67,8 +71,7 @@ private:
 // wait for the same outcome, and a value once loaded is handed out at once until `reset()`. A failed
 // load is forgotten, so the next caller tries again. Lives on one thread, like its owner; the owner
 // may go away while a load runs, which then still finishes for those waiting on it.
-template <typename Value>
-class RequestAggregator {
+template <typename Value> class RequestAggregator {
 public:
     using Operation = std::function<QCoro::Task<Value>()>;
 
@@ -78,11 +81,11 @@ public:
     struct Fetched {
         Value value;
     };
-    struct Initial {};
+    struct Initial { };
     using LoadingState = std::variant<InProgress, Fetched, Initial>;
 
     RequestAggregator()
-        : m_state(std::make_shared<LoadingState>(Initial{}))
+        : m_state(std::make_shared<LoadingState>(Initial {}))
     {
     }
 
@@ -90,7 +93,7 @@ public:
 
     // Drops a fetched value. A load that is running goes on, and its outcome still lands when it
     // ends, after any load started since.
-    void reset() { *m_state = Initial{}; }
+    void reset() { *m_state = Initial {}; }
 
     QCoro::Task<Value> load(Operation operation)
     {
@@ -101,7 +104,7 @@ public:
             return join(running->load);
         }
         auto load = std::make_shared<detail::SharedLoad<Value>>();
-        *m_state = InProgress{load};
+        *m_state = InProgress { load };
         // The load frees itself when it ends; nothing awaits it but the shared load.
         runDetached(std::move(operation), load);
         return startAndWait(m_state, load);
@@ -134,15 +137,15 @@ private:
     {
         try {
             Value value = co_await *load;
-            *state = Fetched{value};
+            *state = Fetched { value };
             co_return value;
         } catch (const std::exception& error) {
             QMLogger::generic().error(u"RequestAggregator: Failed to load %s: %s",
-                {unqualifiedTypeName(typeid(Value*)), LogArgument(error)});
-            *state = Initial{};
+                { unqualifiedTypeName(typeid(Value*)), LogArgument(error) });
+            *state = Initial {};
             throw;
         } catch (...) {
-            *state = Initial{};
+            *state = Initial {};
             throw;
         }
     }

@@ -16,7 +16,7 @@ const ExpectedError TwoFactor = ExpectedError::of<TwoFactorError>();
 // The gateway's endpoints carry no name of their own: nothing is logged by name for them.
 NetworkPath gatewayPath(QStringView path, const QString& gatewayBaseAddress)
 {
-    return {QString(), path.toString(), gatewayBaseAddress};
+    return { QString(), path.toString(), gatewayBaseAddress };
 }
 
 } // namespace
@@ -30,17 +30,17 @@ TwoFactorClient::~TwoFactorClient() = default;
 
 QCoro::Task<> TwoFactorClient::twoFactorCheck(UserId userId, VaultSessionId sessionId, QString pin)
 {
-    return NetworkingClient::dropAnswer(send(TwoFactorCheckRequest{sessionId, userId, pin}, *m_client));
+    return NetworkingClient::dropAnswer(send(TwoFactorCheckRequest { sessionId, userId, pin }, *m_client));
 }
 
 QCoro::Task<> TwoFactorClient::twoFactorEnabled(UserId userId, VaultSessionId sessionId)
 {
-    return NetworkingClient::dropAnswer(send(TwoFactorEnabledRequest{sessionId, userId}, *m_client));
+    return NetworkingClient::dropAnswer(send(TwoFactorEnabledRequest { sessionId, userId }, *m_client));
 }
 
 QCoro::Task<> TwoFactorClient::twoFactorSet(UserId userId, VaultSessionId sessionId, QString password, QString newPIN)
 {
-    return NetworkingClient::dropAnswer(send(TwoFactorSetRequest{sessionId, userId, password, newPIN}, *m_client));
+    return NetworkingClient::dropAnswer(send(TwoFactorSetRequest { sessionId, userId, password, newPIN }, *m_client));
 }
 
 QCoro::Task<> TwoFactorClient::otpChallengeRequest(OTPChallengeRequest request)
@@ -49,9 +49,9 @@ QCoro::Task<> TwoFactorClient::otpChallengeRequest(OTPChallengeRequest request)
     if (!gateway) {
         return failWith(WebRequestError::invalidURL());
     }
-    return NetworkingClient::dropAnswer(m_client->makeRequest<OTPResponse>(
-        gatewayPath(OTPChallengeRequest::gatewayPath, *gateway), HTTPMethod::post, std::move(request),
-        TwoFactor, APICredential::None, 0));
+    return NetworkingClient::dropAnswer(
+        m_client->makeRequest<OTPResponse>(gatewayPath(OTPChallengeRequest::gatewayPath, *gateway), HTTPMethod::post,
+            std::move(request), TwoFactor, APICredential::None, 0));
 }
 
 QCoro::Task<OTPChallengeResponse> TwoFactorClient::otpChallengeResponse(OTPChallengeResponseRequest request)
@@ -60,9 +60,8 @@ QCoro::Task<OTPChallengeResponse> TwoFactorClient::otpChallengeResponse(OTPChall
     if (!gateway) {
         return failWith<OTPChallengeResponse>(WebRequestError::invalidURL());
     }
-    return m_client->makeRequest<OTPChallengeResponse>(
-        gatewayPath(OTPChallengeResponseRequest::gatewayPath, *gateway), HTTPMethod::post, std::move(request),
-        TwoFactor, APICredential::None, 0);
+    return m_client->makeRequest<OTPChallengeResponse>(gatewayPath(OTPChallengeResponseRequest::gatewayPath, *gateway),
+        HTTPMethod::post, std::move(request), TwoFactor, APICredential::None, 0);
 }
 
 std::optional<QString> TwoFactorClient::pushGatewayBaseURL() const

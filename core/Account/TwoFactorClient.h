@@ -34,14 +34,13 @@ private:
     // Without a gateway address the push-challenge calls fail as an address that cannot be formed.
     std::optional<QString> pushGatewayBaseURL() const;
 
-    template <typename Result = void>
-    static QCoro::Task<Result> failWith(WebRequestError error)
+    template <typename Result = void> static QCoro::Task<Result> failWith(WebRequestError error)
     {
         throw error;
         if constexpr (std::is_void_v<Result>) {
             co_return;
         } else {
-            co_return Result{};
+            co_return Result {};
         }
     }
 

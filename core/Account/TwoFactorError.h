@@ -13,9 +13,10 @@ enum class TwoFactorErrorCode {
 
 // Each code's raw value is the service's status code; its text is the error's description.
 template <>
-inline constexpr auto enumTable<TwoFactorErrorCode> = makeEnumTable<TwoFactorErrorCode, int>(u"TwoFactorErrorCode", {
-        {TwoFactorErrorCode::invalidPin, -222, u"Invalid PIN"},
-        {TwoFactorErrorCode::noPinSet, -225, u"PIN is not set up"},
+inline constexpr auto enumTable<TwoFactorErrorCode> = makeEnumTable<TwoFactorErrorCode, int>(u"TwoFactorErrorCode",
+    {
+        { TwoFactorErrorCode::invalidPin, -222, u"Invalid PIN" },
+        { TwoFactorErrorCode::noPinSet, -225, u"PIN is not set up" },
     });
 
 class TwoFactorError : public StatusCodeError<TwoFactorError, TwoFactorErrorCode> {

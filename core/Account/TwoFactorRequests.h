@@ -23,8 +23,8 @@ struct TwoFactorEnabledRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"token", &TwoFactorEnabledRequest::token},
-            json::Field{u"userId", &TwoFactorEnabledRequest::userId}};
+        return std::tuple { json::Field { u"token", &TwoFactorEnabledRequest::token },
+            json::Field { u"userId", &TwoFactorEnabledRequest::userId } };
     }
 };
 
@@ -39,9 +39,9 @@ struct TwoFactorCheckRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"token", &TwoFactorCheckRequest::token},
-            json::Field{u"userId", &TwoFactorCheckRequest::userId},
-            json::Field{u"PIN", &TwoFactorCheckRequest::PIN}};
+        return std::tuple { json::Field { u"token", &TwoFactorCheckRequest::token },
+            json::Field { u"userId", &TwoFactorCheckRequest::userId },
+            json::Field { u"PIN", &TwoFactorCheckRequest::PIN } };
     }
 };
 
@@ -57,10 +57,10 @@ struct TwoFactorSetRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"token", &TwoFactorSetRequest::token},
-            json::Field{u"userId", &TwoFactorSetRequest::userId},
-            json::Field{u"password", &TwoFactorSetRequest::password},
-            json::Field{u"newPIN", &TwoFactorSetRequest::newPIN}};
+        return std::tuple { json::Field { u"token", &TwoFactorSetRequest::token },
+            json::Field { u"userId", &TwoFactorSetRequest::userId },
+            json::Field { u"password", &TwoFactorSetRequest::password },
+            json::Field { u"newPIN", &TwoFactorSetRequest::newPIN } };
     }
 };
 

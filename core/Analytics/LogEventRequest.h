@@ -42,8 +42,8 @@ struct LogEventRequest {
 
         static constexpr auto fields()
         {
-            return std::tuple{json::Field{u"platform", &AdditionalData::platform},
-                json::Field{u"website_url", &AdditionalData::website_url}};
+            return std::tuple { json::Field { u"platform", &AdditionalData::platform },
+                json::Field { u"website_url", &AdditionalData::website_url } };
         }
     };
 
@@ -65,23 +65,25 @@ struct LogEventRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"userId", &LogEventRequest::userId}, json::Field{u"token", &LogEventRequest::token},
-            json::Field{u"event", &LogEventRequest::event}, json::Field{u"additionalData", &LogEventRequest::additionalData}};
+        return std::tuple { json::Field { u"userId", &LogEventRequest::userId },
+            json::Field { u"token", &LogEventRequest::token }, json::Field { u"event", &LogEventRequest::event },
+            json::Field { u"additionalData", &LogEventRequest::additionalData } };
     }
 };
 
 // An event travels as its name in the event log.
 template <>
-inline constexpr auto enumTable<LogEventRequest::Event> = makeEnumTable<LogEventRequest::Event, QStringView>(u"Event", {
-        {LogEventRequest::Event::PasswordCreation, u"password_creation"},
-        {LogEventRequest::Event::PasswordUpdate, u"password_update"},
-        {LogEventRequest::Event::PasswordSharing, u"password_sharing"},
-        {LogEventRequest::Event::PasswordUnsharing, u"password_unsharing"},
-        {LogEventRequest::Event::PasswordDeletion, u"password_deletion"},
-        {LogEventRequest::Event::WebsiteRegistration, u"website_registration"},
-        {LogEventRequest::Event::WebsiteLogin, u"website_login"},
-        {LogEventRequest::Event::OtpAuthCreated, u"otp_auth_created"},
-        {LogEventRequest::Event::PasskeyCreated, u"passkey_created"},
+inline constexpr auto enumTable<LogEventRequest::Event> = makeEnumTable<LogEventRequest::Event, QStringView>(u"Event",
+    {
+        { LogEventRequest::Event::PasswordCreation, u"password_creation" },
+        { LogEventRequest::Event::PasswordUpdate, u"password_update" },
+        { LogEventRequest::Event::PasswordSharing, u"password_sharing" },
+        { LogEventRequest::Event::PasswordUnsharing, u"password_unsharing" },
+        { LogEventRequest::Event::PasswordDeletion, u"password_deletion" },
+        { LogEventRequest::Event::WebsiteRegistration, u"website_registration" },
+        { LogEventRequest::Event::WebsiteLogin, u"website_login" },
+        { LogEventRequest::Event::OtpAuthCreated, u"otp_auth_created" },
+        { LogEventRequest::Event::PasskeyCreated, u"passkey_created" },
     });
 
 } // namespace quillmar

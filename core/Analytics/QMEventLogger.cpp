@@ -26,10 +26,13 @@ QCoro::Task<> QMEventLogger::logEvent(Event event, UserId userId,
 {
     try {
         // Built as a named value: g++ 12 destroys temporaries made inside a co_await expression twice.
-        VaultSessionRequesting::Operation report = [event, userId, website, client](VaultSessionRequesting::SessionId token) {
-            return sendReport(LogEventRequest { userId, token, event,
-                LogEventRequest::AdditionalData { LogEventRequest::platformName.toString(), website } }, client);
-        };
+        VaultSessionRequesting::Operation report
+            = [event, userId, website, client](VaultSessionRequesting::SessionId token) {
+                  return sendReport(
+                      LogEventRequest { userId, token, event,
+                          LogEventRequest::AdditionalData { LogEventRequest::platformName.toString(), website } },
+                      client);
+              };
         auto reporting = sessionManager->makeRequest(std::move(report));
         co_await std::move(reporting);
     } catch (const std::exception& error) {

@@ -14,9 +14,9 @@ enum class TrackingEventType { request, action, pageView };
 template <>
 inline constexpr auto enumTable<TrackingEventType> = makeEnumTable<TrackingEventType, QStringView>(u"TrackingEventType",
     {
-        {TrackingEventType::request, u"request", u"request"},
-        {TrackingEventType::action, u"action", u"action"},
-        {TrackingEventType::pageView, u"pageView", u"pageView"},
+        { TrackingEventType::request, u"request", u"request" },
+        { TrackingEventType::action, u"action", u"action" },
+        { TrackingEventType::pageView, u"pageView", u"pageView" },
     });
 
 enum class PageEvent {
@@ -47,27 +47,27 @@ enum class PageEvent {
 template <>
 inline constexpr auto enumTable<PageEvent> = makeEnumTable<PageEvent, QStringView>(u"PageEvent",
     {
-        {PageEvent::splash, u"splash", u"splash"},
-        {PageEvent::homeTab, u"homeTab", u"homeTab"},
-        {PageEvent::passwordTab, u"passwordTab", u"passwordTab"},
-        {PageEvent::lockTab, u"lockTab", u"lockTab"},
-        {PageEvent::keysTab, u"keysTab", u"keysTab"},
-        {PageEvent::login, u"login", u"login"},
-        {PageEvent::settings, u"settings", u"settings"},
-        {PageEvent::addAccount, u"addAccount", u"addAccount"},
-        {PageEvent::loginPassword, u"loginPassword", u"loginPassword"},
-        {PageEvent::addKey, u"addKey", u"addKey"},
-        {PageEvent::addLock, u"addLock", u"addLock"},
-        {PageEvent::downloadApp, u"downloadApp", u"downloadApp"},
-        {PageEvent::enterRecoveryCode, u"enterRecoveryCode", u"enterRecoveryCode"},
-        {PageEvent::pairFobInstructions, u"pairFobInstructions", u"pairFobInstructions"},
-        {PageEvent::pairingLock, u"pairingLock", u"pairingLock"},
-        {PageEvent::confirmEmail, u"confirmEmail", u"confirmEmail"},
-        {PageEvent::registerUser, u"registerUser", u"registerUser"},
-        {PageEvent::chooseKeyType, u"chooseKeyType", u"chooseKeyType"},
-        {PageEvent::fobSearching, u"fobSearching", u"fobSearching"},
-        {PageEvent::pairingWithFob, u"pairingWithFob", u"pairingWithFob"},
-        {PageEvent::confirmRecoveryCode, u"confirmRecoveryCode", u"confirmRecoveryCode"},
+        { PageEvent::splash, u"splash", u"splash" },
+        { PageEvent::homeTab, u"homeTab", u"homeTab" },
+        { PageEvent::passwordTab, u"passwordTab", u"passwordTab" },
+        { PageEvent::lockTab, u"lockTab", u"lockTab" },
+        { PageEvent::keysTab, u"keysTab", u"keysTab" },
+        { PageEvent::login, u"login", u"login" },
+        { PageEvent::settings, u"settings", u"settings" },
+        { PageEvent::addAccount, u"addAccount", u"addAccount" },
+        { PageEvent::loginPassword, u"loginPassword", u"loginPassword" },
+        { PageEvent::addKey, u"addKey", u"addKey" },
+        { PageEvent::addLock, u"addLock", u"addLock" },
+        { PageEvent::downloadApp, u"downloadApp", u"downloadApp" },
+        { PageEvent::enterRecoveryCode, u"enterRecoveryCode", u"enterRecoveryCode" },
+        { PageEvent::pairFobInstructions, u"pairFobInstructions", u"pairFobInstructions" },
+        { PageEvent::pairingLock, u"pairingLock", u"pairingLock" },
+        { PageEvent::confirmEmail, u"confirmEmail", u"confirmEmail" },
+        { PageEvent::registerUser, u"registerUser", u"registerUser" },
+        { PageEvent::chooseKeyType, u"chooseKeyType", u"chooseKeyType" },
+        { PageEvent::fobSearching, u"fobSearching", u"fobSearching" },
+        { PageEvent::pairingWithFob, u"pairingWithFob", u"pairingWithFob" },
+        { PageEvent::confirmRecoveryCode, u"confirmRecoveryCode", u"confirmRecoveryCode" },
     });
 
 // General events: pairing progress.
@@ -76,10 +76,10 @@ enum class AppEvents { pairing, startedPairing, cancelledPairing, completedPairi
 template <>
 inline constexpr auto enumTable<AppEvents> = makeEnumTable<AppEvents, QStringView>(u"AppEvents",
     {
-        {AppEvents::pairing, u"PAIRING", u"pairing"},
-        {AppEvents::startedPairing, u"STARTEDPAIRING", u"startedPairing"},
-        {AppEvents::cancelledPairing, u"CANCELLEDPAIRING", u"cancelledPairing"},
-        {AppEvents::completedPairing, u"COMPLETEDPAIRING", u"completedPairing"},
+        { AppEvents::pairing, u"PAIRING", u"pairing" },
+        { AppEvents::startedPairing, u"STARTEDPAIRING", u"startedPairing" },
+        { AppEvents::cancelledPairing, u"CANCELLEDPAIRING", u"cancelledPairing" },
+        { AppEvents::completedPairing, u"COMPLETEDPAIRING", u"completedPairing" },
     });
 
 enum class RequestEvent { login, tryLogin };
@@ -87,8 +87,8 @@ enum class RequestEvent { login, tryLogin };
 template <>
 inline constexpr auto enumTable<RequestEvent> = makeEnumTable<RequestEvent, QStringView>(u"RequestEvent",
     {
-        {RequestEvent::login, u"LOGINREQUEST", u"login"},
-        {RequestEvent::tryLogin, u"TRYLOGINREQUEST", u"tryLogin"},
+        { RequestEvent::login, u"LOGINREQUEST", u"login" },
+        { RequestEvent::tryLogin, u"TRYLOGINREQUEST", u"tryLogin" },
     });
 
 enum class ActionEvent {
@@ -104,13 +104,13 @@ enum class ActionEvent {
 template <>
 inline constexpr auto enumTable<ActionEvent> = makeEnumTable<ActionEvent, QStringView>(u"ActionEvent",
     {
-        {ActionEvent::loginButtonTap, u"LOGINBUTTONTAP", u"loginButtonTap"},
-        {ActionEvent::onBoardingWithQuillMarGo, u"ONBOARDINGWITHQUILLMARGO", u"onBoardingWithQuillMarGo"},
-        {ActionEvent::onBoardingWithFob, u"ONBOARDINGWITHFOB", u"onBoardingWithFob"},
-        {ActionEvent::onBoardingWithOutFobAndQuillMarGo, u"ONBOARDINGWITHOUTFOBANDQUILLMARGO",
-            u"onBoardingWithOutFobAndQuillMarGo"},
-        {ActionEvent::userLoggedOut, u"USERLOGGEDOUT", u"userLoggedOut"},
-        {ActionEvent::migrationNeeded, u"MIGRATIONNEEDED", u"migrationNeeded"},
+        { ActionEvent::loginButtonTap, u"LOGINBUTTONTAP", u"loginButtonTap" },
+        { ActionEvent::onBoardingWithQuillMarGo, u"ONBOARDINGWITHQUILLMARGO", u"onBoardingWithQuillMarGo" },
+        { ActionEvent::onBoardingWithFob, u"ONBOARDINGWITHFOB", u"onBoardingWithFob" },
+        { ActionEvent::onBoardingWithOutFobAndQuillMarGo, u"ONBOARDINGWITHOUTFOBANDQUILLMARGO",
+            u"onBoardingWithOutFobAndQuillMarGo" },
+        { ActionEvent::userLoggedOut, u"USERLOGGEDOUT", u"userLoggedOut" },
+        { ActionEvent::migrationNeeded, u"MIGRATIONNEEDED", u"migrationNeeded" },
     });
 
 } // namespace quillmar

@@ -14,10 +14,10 @@ namespace detail {
 const EVP_CIPHER* aesCipher(AesMode mode, qsizetype keyLength)
 {
     static const EVP_CIPHER* const ciphers[2][3] = {
-        {EVP_CIPHER_fetch(nullptr, "AES-128-GCM", nullptr), EVP_CIPHER_fetch(nullptr, "AES-192-GCM", nullptr),
-         EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr)},
-        {EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr), EVP_CIPHER_fetch(nullptr, "AES-192-ECB", nullptr),
-         EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr)},
+        { EVP_CIPHER_fetch(nullptr, "AES-128-GCM", nullptr), EVP_CIPHER_fetch(nullptr, "AES-192-GCM", nullptr),
+            EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr) },
+        { EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr), EVP_CIPHER_fetch(nullptr, "AES-192-ECB", nullptr),
+            EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr) },
     };
     if (keyLength != 16 && keyLength != 24 && keyLength != 32) {
         failAes(AesCipherErrorCode::InvalidKeySize);
@@ -48,8 +48,8 @@ void checkLength(qsizetype length)
     }
 }
 
-openssl::CipherContext startGcm(const QByteArray& key, const QByteArray& nonce, const QByteArray& additionalData,
-                                bool encrypting)
+openssl::CipherContext startGcm(
+    const QByteArray& key, const QByteArray& nonce, const QByteArray& additionalData, bool encrypting)
 {
     const EVP_CIPHER* cipher = detail::aesCipher(detail::AesMode::Gcm, key.size());
     // GCM needs at least one byte of IV.
@@ -65,14 +65,15 @@ openssl::CipherContext startGcm(const QByteArray& key, const QByteArray& nonce, 
     if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()), nullptr) != 1) {
         failAes(AesCipherErrorCode::InvalidInput);
     }
-    if (EVP_CipherInit_ex2(context.get(), nullptr, openssl::bytes(key), openssl::bytes(nonce), encrypting ? 1 : 0,
-                           nullptr) != 1) {
+    if (EVP_CipherInit_ex2(
+            context.get(), nullptr, openssl::bytes(key), openssl::bytes(nonce), encrypting ? 1 : 0, nullptr)
+        != 1) {
         failAes(AesCipherErrorCode::CipherFailed);
     }
     int ignored = 0;
     if (!additionalData.isEmpty()
         && EVP_CipherUpdate(context.get(), nullptr, &ignored, openssl::bytes(additionalData),
-                            static_cast<int>(additionalData.size()))
+               static_cast<int>(additionalData.size()))
             != 1) {
         failAes(AesCipherErrorCode::CipherFailed);
     }
@@ -81,8 +82,8 @@ openssl::CipherContext startGcm(const QByteArray& key, const QByteArray& nonce, 
 
 } // namespace
 
-QByteArray AesCipher::sealGcm(const QByteArray& key, const QByteArray& nonce, const QByteArray& plaintext,
-                              const QByteArray& additionalData)
+QByteArray AesCipher::sealGcm(
+    const QByteArray& key, const QByteArray& nonce, const QByteArray& plaintext, const QByteArray& additionalData)
 {
     checkLength(plaintext.size() + TagLength);
     openssl::CipherContext context = startGcm(key, nonce, additionalData, true);
@@ -90,7 +91,7 @@ QByteArray AesCipher::sealGcm(const QByteArray& key, const QByteArray& nonce, co
     int written = 0;
     if (!plaintext.isEmpty()
         && EVP_EncryptUpdate(context.get(), openssl::bytes(output), &written, openssl::bytes(plaintext),
-                             static_cast<int>(plaintext.size()))
+               static_cast<int>(plaintext.size()))
             != 1) {
         failAes(AesCipherErrorCode::CipherFailed);
     }
@@ -106,8 +107,8 @@ QByteArray AesCipher::sealGcm(const QByteArray& key, const QByteArray& nonce, co
     return output;
 }
 
-QByteArray AesCipher::openGcm(const QByteArray& key, const QByteArray& nonce, const QByteArray& sealed,
-                              const QByteArray& additionalData)
+QByteArray AesCipher::openGcm(
+    const QByteArray& key, const QByteArray& nonce, const QByteArray& sealed, const QByteArray& additionalData)
 {
     if (sealed.size() < TagLength) {
         failAes(AesCipherErrorCode::InvalidInput);
@@ -119,8 +120,8 @@ QByteArray AesCipher::openGcm(const QByteArray& key, const QByteArray& nonce, co
     QByteArray output(cipherLength, Qt::Uninitialized);
     int written = 0;
     if (cipherLength > 0
-        && EVP_DecryptUpdate(context.get(), openssl::bytes(output), &written, openssl::bytes(sealed),
-                             static_cast<int>(cipherLength))
+        && EVP_DecryptUpdate(
+               context.get(), openssl::bytes(output), &written, openssl::bytes(sealed), static_cast<int>(cipherLength))
             != 1) {
         failAes(AesCipherErrorCode::CipherFailed);
     }

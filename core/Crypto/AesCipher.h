@@ -13,12 +13,12 @@ public:
     static constexpr qsizetype TagLength = 16;
 
     // Ciphertext followed by the tag.
-    static QByteArray sealGcm(const QByteArray& key, const QByteArray& nonce, const QByteArray& plaintext,
-                              const QByteArray& additionalData);
+    static QByteArray sealGcm(
+        const QByteArray& key, const QByteArray& nonce, const QByteArray& plaintext, const QByteArray& additionalData);
 
     // Checks the tag (the last 16 bytes of `sealed`) and returns the plaintext.
-    static QByteArray openGcm(const QByteArray& key, const QByteArray& nonce, const QByteArray& sealed,
-                              const QByteArray& additionalData);
+    static QByteArray openGcm(
+        const QByteArray& key, const QByteArray& nonce, const QByteArray& sealed, const QByteArray& additionalData);
 };
 
 } // namespace quillmar

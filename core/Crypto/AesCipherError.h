@@ -16,10 +16,10 @@ enum class AesCipherErrorCode {
 template <>
 inline constexpr auto enumTable<AesCipherErrorCode> = makeEnumTable<AesCipherErrorCode, int>(u"AesCipherError",
     {
-        {AesCipherErrorCode::InvalidKeySize, 0, u"The AES key has an invalid size."},
-        {AesCipherErrorCode::InvalidInput, 1, u"The data has an invalid length for this AES operation."},
-        {AesCipherErrorCode::DecryptionFailed, 2, u"The data could not be decrypted with this key."},
-        {AesCipherErrorCode::CipherFailed, 3, u"The AES operation failed."},
+        { AesCipherErrorCode::InvalidKeySize, 0, u"The AES key has an invalid size." },
+        { AesCipherErrorCode::InvalidInput, 1, u"The data has an invalid length for this AES operation." },
+        { AesCipherErrorCode::DecryptionFailed, 2, u"The data could not be decrypted with this key." },
+        { AesCipherErrorCode::CipherFailed, 3, u"The AES operation failed." },
     });
 
 // A failure of the AES operations. The text never includes key or data bytes.

@@ -9,7 +9,6 @@ namespace quillmar {
 
 namespace {
 
-
 using detail::failAes;
 
 QByteArray run(const QByteArray& key, const QByteArray& input, AesEcbKeyProtocol::Padding padding, bool encrypting)
@@ -31,8 +30,8 @@ QByteArray run(const QByteArray& key, const QByteArray& input, AesEcbKeyProtocol
     QByteArray output(input.size() + AesEcbKeyProtocol::BlockLength, Qt::Uninitialized);
     int written = 0;
     if (!input.isEmpty()
-        && EVP_CipherUpdate(context.get(), openssl::bytes(output), &written, openssl::bytes(input),
-                            static_cast<int>(input.size()))
+        && EVP_CipherUpdate(
+               context.get(), openssl::bytes(output), &written, openssl::bytes(input), static_cast<int>(input.size()))
             != 1) {
         failAes(AesCipherErrorCode::CipherFailed);
     }

@@ -24,8 +24,8 @@ openssl::PKey importKey(const QByteArray& publicPoint, const BIGNUM* privateScal
 {
     std::unique_ptr<OSSL_PARAM_BLD, ParamBuilderFree> builder(OSSL_PARAM_BLD_new());
     if (!builder || OSSL_PARAM_BLD_push_utf8_string(builder.get(), OSSL_PKEY_PARAM_GROUP_NAME, CurveName, 0) != 1
-        || OSSL_PARAM_BLD_push_octet_string(builder.get(), OSSL_PKEY_PARAM_PUB_KEY, publicPoint.constData(),
-                                            static_cast<size_t>(publicPoint.size()))
+        || OSSL_PARAM_BLD_push_octet_string(
+               builder.get(), OSSL_PKEY_PARAM_PUB_KEY, publicPoint.constData(), static_cast<size_t>(publicPoint.size()))
             != 1
         || (privateScalar && OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_PRIV_KEY, privateScalar) != 1)) {
         return nullptr;
@@ -34,8 +34,7 @@ openssl::PKey importKey(const QByteArray& publicPoint, const BIGNUM* privateScal
     openssl::PKeyContext context(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
     EVP_PKEY* key = nullptr;
     if (!params || !context || EVP_PKEY_fromdata_init(context.get()) != 1
-        || EVP_PKEY_fromdata(context.get(), &key, privateScalar ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY,
-                             params.get())
+        || EVP_PKEY_fromdata(context.get(), &key, privateScalar ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY, params.get())
             != 1) {
         return nullptr;
     }
@@ -86,7 +85,7 @@ std::shared_ptr<const EcdhP256> EcdhP256::fromPrivateKey(const QByteArray& priva
     QByteArray publicKey(UncompressedPublicKeyLength, '\0');
     if (!point || EC_POINT_mul(group.get(), point.get(), scalar.get(), nullptr, nullptr, bnContext.get()) != 1
         || EC_POINT_point2oct(group.get(), point.get(), POINT_CONVERSION_UNCOMPRESSED, openssl::bytes(publicKey),
-                              static_cast<size_t>(publicKey.size()), bnContext.get())
+               static_cast<size_t>(publicKey.size()), bnContext.get())
             != static_cast<size_t>(publicKey.size())) {
         openssl::discardErrors();
         return nullptr;
@@ -142,18 +141,21 @@ QByteArray EcdhP256::sharedSecret(const QByteArray& peerPublicKey) const
         break;
     case UncompressedPublicKeyLength:
         if (peerPublicKey.front() != char(0x04)) {
-            throw CryptoError(CryptoErrorCode::InvalidParameter, QStringLiteral("The public key is not an uncompressed point."));
+            throw CryptoError(
+                CryptoErrorCode::InvalidParameter, QStringLiteral("The public key is not an uncompressed point."));
         }
         point = peerPublicKey;
         break;
     case CompressedPublicKeyLength:
         if (peerPublicKey.front() != char(0x02) && peerPublicKey.front() != char(0x03)) {
-            throw CryptoError(CryptoErrorCode::InvalidParameter, QStringLiteral("The public key is not a compressed point."));
+            throw CryptoError(
+                CryptoErrorCode::InvalidParameter, QStringLiteral("The public key is not a compressed point."));
         }
         point = peerPublicKey;
         break;
     default:
-        throw CryptoError(CryptoErrorCode::IncorrectParameterSize, QStringLiteral("The public key has an invalid size."));
+        throw CryptoError(
+            CryptoErrorCode::IncorrectParameterSize, QStringLiteral("The public key has an invalid size."));
     }
     const openssl::PKey peer = importKey(point, nullptr);
     if (!peer) {

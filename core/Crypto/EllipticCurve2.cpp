@@ -19,7 +19,8 @@ EllipticCurve2::EllipticCurve2(const QByteArray& privateKey)
     : m_key(EcdhP256::fromPrivateKey(privateKey))
 {
     if (privateKey.size() != EcdhP256::PrivateKeyLength) {
-        throw CryptoError(CryptoErrorCode::IncorrectKeySize, QStringLiteral("The P-256 private key has an invalid size."));
+        throw CryptoError(
+            CryptoErrorCode::IncorrectKeySize, QStringLiteral("The P-256 private key has an invalid size."));
     }
     if (!m_key) {
         throw CryptoError(CryptoErrorCode::InvalidParameter, QStringLiteral("The P-256 private key is invalid."));
@@ -34,7 +35,8 @@ QByteArray EllipticCurve2::publicKey() const
 QByteArray EllipticCurve2::sharedSecret(const QByteArray& remotePublicKey) const
 {
     if (remotePublicKey.size() != EcdhP256::RawPublicKeyLength) {
-        throw CryptoError(CryptoErrorCode::IncorrectParameterSize, QStringLiteral("The public key has an invalid size."));
+        throw CryptoError(
+            CryptoErrorCode::IncorrectParameterSize, QStringLiteral("The public key has an invalid size."));
     }
     return m_key->sharedSecret(remotePublicKey);
 }

@@ -18,8 +18,7 @@ concept BytesWrapper = isTypesafeWrapper<T> && std::same_as<typename T::ValueTyp
 template <typename T>
 concept Encryptable = std::same_as<T, QByteArray> || BytesWrapper<T>;
 
-template <Encryptable T>
-const QByteArray& encryptableBytes(const T& value)
+template <Encryptable T> const QByteArray& encryptableBytes(const T& value)
 {
     if constexpr (std::same_as<T, QByteArray>) {
         return value;
@@ -28,8 +27,7 @@ const QByteArray& encryptableBytes(const T& value)
     }
 }
 
-template <Encryptable T>
-T encryptableFromBytes(QByteArray bytes)
+template <Encryptable T> T encryptableFromBytes(QByteArray bytes)
 {
     if constexpr (std::same_as<T, QByteArray>) {
         return bytes;
@@ -39,13 +37,11 @@ T encryptableFromBytes(QByteArray bytes)
 }
 
 // A ciphertext made by RSA or AES-ECB, typed by what it decrypts to.
-template <Encryptable Plain>
-using Encrypted = TypesafeWrapper<QByteArray, EncryptedWrapper<Plain>>;
+template <Encryptable Plain> using Encrypted = TypesafeWrapper<QByteArray, EncryptedWrapper<Plain>>;
 
 // The name a crypto log line gives a key or value type: "Data" for bytes,
 // "TypesafeWrapper<Data, CEKWrapper>" for tagged bytes, the bare class name otherwise.
-template <typename T>
-QString cryptoTypeName()
+template <typename T> QString cryptoTypeName()
 {
     if constexpr (std::same_as<T, QByteArray>) {
         return QStringLiteral("Data");

@@ -23,8 +23,8 @@ std::optional<EncryptionKey> EncryptionKey::throwaway()
 EncryptionKey EncryptionKey::fromJson(const QJsonObject& object)
 {
     return EncryptionKey(json::field<AESKey>(object, QStringLiteral("aesKey")),
-                         json::optionalField<Salt>(object, QStringLiteral("salt")),
-                         json::optionalField<EllipticCurve>(object, QStringLiteral("keyPair")));
+        json::optionalField<Salt>(object, QStringLiteral("salt")),
+        json::optionalField<EllipticCurve>(object, QStringLiteral("keyPair")));
 }
 
 QJsonObject EncryptionKey::toJson() const

@@ -43,8 +43,7 @@ public:
     const QByteArray& rawValue() const { return m_aesKey.rawValue(); }
 
     // AES-ECB of the key protocol; nothing on any failure (without padding: not whole 16-byte blocks).
-    template <Encryptable Plain>
-    std::optional<Encrypted<Plain>> encrypt(const Plain& data, Padding padding) const
+    template <Encryptable Plain> std::optional<Encrypted<Plain>> encrypt(const Plain& data, Padding padding) const
     {
         try {
             return Encrypted<Plain>(AesEcbKeyProtocol::encrypt(rawValue(), encryptableBytes(data), padding));
@@ -53,8 +52,7 @@ public:
         }
     }
 
-    template <Encryptable Plain>
-    std::optional<Plain> decrypt(const Encrypted<Plain>& data, Padding padding) const
+    template <Encryptable Plain> std::optional<Plain> decrypt(const Encrypted<Plain>& data, Padding padding) const
     {
         try {
             return encryptableFromBytes<Plain>(AesEcbKeyProtocol::decrypt(rawValue(), data.rawValue(), padding));

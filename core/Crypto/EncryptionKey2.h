@@ -37,14 +37,12 @@ public:
     const std::optional<Salt>& salt() const { return m_salt; }
     const std::optional<EllipticCurve2>& keyPair() const { return m_keyPair; }
 
-    template <Encryptable Plain>
-    Encrypted<Plain> encrypt(const Plain& data, Padding padding) const
+    template <Encryptable Plain> Encrypted<Plain> encrypt(const Plain& data, Padding padding) const
     {
         return Encrypted<Plain>(AesEcbKeyProtocol::encrypt(m_aesKey.rawValue(), encryptableBytes(data), padding));
     }
 
-    template <Encryptable Plain>
-    Plain decrypt(const Encrypted<Plain>& data, Padding padding) const
+    template <Encryptable Plain> Plain decrypt(const Encrypted<Plain>& data, Padding padding) const
     {
         return encryptableFromBytes<Plain>(AesEcbKeyProtocol::decrypt(m_aesKey.rawValue(), data.rawValue(), padding));
     }

@@ -7,25 +7,25 @@
 namespace quillmar::detail {
 
 QByteArray sealLogged(const QByteArray& key, const QByteArray& nonce, const QByteArray& plaintext,
-                      const QString& keyTypeName, const QString& valueTypeName)
+    const QString& keyTypeName, const QString& valueTypeName)
 {
     try {
         return AesCipher::sealGcm(key, nonce, plaintext, QByteArray());
     } catch (const AesCipherError& error) {
         QMLogger::generic().error(u"AES.GCM: %{public}s Failed to encrypt %{public}s: %@",
-                                  {keyTypeName, valueTypeName, LogArgument(error)});
+            { keyTypeName, valueTypeName, LogArgument(error) });
         throw;
     }
 }
 
 QByteArray openLogged(const QByteArray& key, const QByteArray& nonce, const QByteArray& sealed,
-                      const QByteArray& additionalData, const QString& keyTypeName, const QString& valueTypeName)
+    const QByteArray& additionalData, const QString& keyTypeName, const QString& valueTypeName)
 {
     try {
         return AesCipher::openGcm(key, nonce, sealed, additionalData);
     } catch (const AesCipherError& error) {
         QMLogger::generic().error(u"AES.GCM: %{public}s Failed to decrypt %{public}s: %@",
-                                  {keyTypeName, valueTypeName, LogArgument(error)});
+            { keyTypeName, valueTypeName, LogArgument(error) });
         throw;
     }
 }

@@ -14,8 +14,7 @@ namespace quillmar {
 // A value sealed with AES-GCM: the ciphertext with its 16-byte tag appended, the nonce and the
 // additional authenticated data. `Plain` is not stored; it only says what opening gives back.
 // JSON: {"encryptedData", "nonce", "extraAuthenticatedData"?} with bytes as base64.
-template <Encryptable Plain>
-class GCMObject {
+template <Encryptable Plain> class GCMObject {
 public:
     using PlainType = Plain;
 
@@ -33,8 +32,8 @@ public:
     static GCMObject fromJson(const QJsonObject& object)
     {
         return GCMObject(json::field<QByteArray>(object, QStringLiteral("encryptedData")),
-                         json::field<Nonce>(object, QStringLiteral("nonce")),
-                         json::optionalField<QByteArray>(object, QStringLiteral("extraAuthenticatedData")));
+            json::field<Nonce>(object, QStringLiteral("nonce")),
+            json::optionalField<QByteArray>(object, QStringLiteral("extraAuthenticatedData")));
     }
 
     QJsonObject toJson() const
@@ -57,28 +56,26 @@ private:
 namespace detail {
 // The one seal and open of every AES key; on failure they log the type names and rethrow.
 QByteArray sealLogged(const QByteArray& key, const QByteArray& nonce, const QByteArray& plaintext,
-                      const QString& keyTypeName, const QString& valueTypeName);
+    const QString& keyTypeName, const QString& valueTypeName);
 QByteArray openLogged(const QByteArray& key, const QByteArray& nonce, const QByteArray& sealed,
-                      const QByteArray& additionalData, const QString& keyTypeName, const QString& valueTypeName);
+    const QByteArray& additionalData, const QString& keyTypeName, const QString& valueTypeName);
 } // namespace detail
 
 // Seals `data` under `key` with the caller's nonce and no additional data. Throws `AesCipherError`.
 template <AESKeyProtocol Key, Encryptable Plain>
 GCMObject<Plain> encrypt(const Key& key, const Plain& data, const Nonce& iv)
 {
-    QByteArray sealed = detail::sealLogged(aesKeyBytes(key), iv.rawValue(), encryptableBytes(data),
-                                           cryptoTypeName<Key>(), cryptoTypeName<Plain>());
+    QByteArray sealed = detail::sealLogged(
+        aesKeyBytes(key), iv.rawValue(), encryptableBytes(data), cryptoTypeName<Key>(), cryptoTypeName<Plain>());
     return GCMObject<Plain>(std::move(sealed), iv, QByteArray());
 }
 
 // Opens `sealed` under `key`; absent additional data counts as empty. Throws `AesCipherError`.
-template <AESKeyProtocol Key, Encryptable Plain>
-Plain decrypt(const Key& key, const GCMObject<Plain>& sealed)
+template <AESKeyProtocol Key, Encryptable Plain> Plain decrypt(const Key& key, const GCMObject<Plain>& sealed)
 {
-    return encryptableFromBytes<Plain>(detail::openLogged(aesKeyBytes(key), sealed.nonce().rawValue(),
-                                                          sealed.encryptedData(),
-                                                          sealed.extraAuthenticatedData().value_or(QByteArray()),
-                                                          cryptoTypeName<Key>(), cryptoTypeName<Plain>()));
+    return encryptableFromBytes<Plain>(
+        detail::openLogged(aesKeyBytes(key), sealed.nonce().rawValue(), sealed.encryptedData(),
+            sealed.extraAuthenticatedData().value_or(QByteArray()), cryptoTypeName<Key>(), cryptoTypeName<Plain>()));
 }
 
 // The two seals of a vault item: its payload under its own key, and its key under the vault's CEK.
@@ -87,8 +84,7 @@ inline GCMObject<QByteArray> encryptDataUnderAESKey(const AESKey& key, const QBy
     return encrypt(key, data, iv);
 }
 
-inline GCMObject<AESKey> encryptAESKeyUnderCEK(const ContentEncryptionKey& cek, const AESKey& itemKey,
-                                               const Nonce& iv)
+inline GCMObject<AESKey> encryptAESKeyUnderCEK(const ContentEncryptionKey& cek, const AESKey& itemKey, const Nonce& iv)
 {
     return encrypt(cek, itemKey, iv);
 }

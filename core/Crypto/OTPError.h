@@ -18,12 +18,12 @@ enum class OTPErrorCode {
 template <>
 inline constexpr auto enumTable<OTPErrorCode> = makeEnumTable<OTPErrorCode, int>(u"OTPError",
     {
-        {OTPErrorCode::unknownOTPType, 0, u"Unknown OTP type: "},
-        {OTPErrorCode::unsupportedAlgorithm, 1, u"Unsupported algorithm: "},
-        {OTPErrorCode::invalidURI, 2, u"Invalid URI"},
-        {OTPErrorCode::invalidSecret, 3, u"Invalid secret"},
-        {OTPErrorCode::invalidOTPParams, 4, u"Invalid OTP parameters"},
-        {OTPErrorCode::failedToGenerateOTP, 5, u"Failed to generate OTP"},
+        { OTPErrorCode::unknownOTPType, 0, u"Unknown OTP type: " },
+        { OTPErrorCode::unsupportedAlgorithm, 1, u"Unsupported algorithm: " },
+        { OTPErrorCode::invalidURI, 2, u"Invalid URI" },
+        { OTPErrorCode::invalidSecret, 3, u"Invalid secret" },
+        { OTPErrorCode::invalidOTPParams, 4, u"Invalid OTP parameters" },
+        { OTPErrorCode::failedToGenerateOTP, 5, u"Failed to generate OTP" },
     });
 
 // Why a one-time-password text cannot be used. The payload (the URI's type or algorithm) is part

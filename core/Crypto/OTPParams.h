@@ -15,9 +15,9 @@ enum class OTPAlgorithm { Sha1, Sha256, Sha512 };
 template <>
 inline constexpr auto enumTable<OTPAlgorithm> = makeEnumTable<OTPAlgorithm, QStringView>(u"OTPAlgorithm",
     {
-        {OTPAlgorithm::Sha1, u"SHA1"},
-        {OTPAlgorithm::Sha256, u"SHA256"},
-        {OTPAlgorithm::Sha512, u"SHA512"},
+        { OTPAlgorithm::Sha1, u"SHA1" },
+        { OTPAlgorithm::Sha256, u"SHA256" },
+        { OTPAlgorithm::Sha512, u"SHA512" },
     });
 
 // The algorithm a name gives, compared after upper-casing it ("sha256" works); nothing otherwise.

@@ -23,12 +23,12 @@ struct Armour {
     QLatin1StringView end;
 };
 
-constexpr Armour PublicKeyArmour{QLatin1StringView("-----BEGIN PUBLIC KEY-----"),
-                                 QLatin1StringView("-----END PUBLIC KEY-----")};
-constexpr Armour RsaPrivateKeyArmour{QLatin1StringView("-----BEGIN RSA PRIVATE KEY-----"),
-                                     QLatin1StringView("-----END RSA PRIVATE KEY-----")};
-constexpr Armour PrivateKeyArmour{QLatin1StringView("-----BEGIN PRIVATE KEY-----"),
-                                  QLatin1StringView("-----END PRIVATE KEY-----")};
+constexpr Armour PublicKeyArmour { QLatin1StringView("-----BEGIN PUBLIC KEY-----"),
+    QLatin1StringView("-----END PUBLIC KEY-----") };
+constexpr Armour RsaPrivateKeyArmour { QLatin1StringView("-----BEGIN RSA PRIVATE KEY-----"),
+    QLatin1StringView("-----END RSA PRIVATE KEY-----") };
+constexpr Armour PrivateKeyArmour { QLatin1StringView("-----BEGIN PRIVATE KEY-----"),
+    QLatin1StringView("-----END PRIVATE KEY-----") };
 
 [[noreturn]] void fail(RsaErrorCode code)
 {
@@ -125,8 +125,7 @@ openssl::PKey privateKeyFromPem(const PrivateKey& privateKey)
     return key;
 }
 
-template <typename Encoder>
-QByteArray derOf(EVP_PKEY* key, Encoder encoder, RsaErrorCode code)
+template <typename Encoder> QByteArray derOf(EVP_PKEY* key, Encoder encoder, RsaErrorCode code)
 {
     const int length = encoder(key, nullptr);
     if (length <= 0) {
@@ -179,7 +178,7 @@ QByteArray rsaDecrypt(const openssl::PKey& key, const QByteArray& ciphertext)
     const bool ok = ciphertext.size() <= INT_MAX && EVP_PKEY_decrypt_init(context.get()) == 1
         && setPkcs1Padding(context.get())
         && EVP_PKEY_decrypt(context.get(), openssl::bytes(output), &written, openssl::bytes(ciphertext),
-                            static_cast<size_t>(ciphertext.size()))
+               static_cast<size_t>(ciphertext.size()))
             == 1;
     if (!ok) {
         OPENSSL_cleanse(output.data(), static_cast<size_t>(output.size()));
@@ -195,14 +194,14 @@ QByteArray rsaEncrypt(const openssl::PKey& key, const QByteArray& plaintext)
     openssl::PKeyContext context = contextFor(key, RsaErrorCode::EncryptionFailed);
     size_t written = 0;
     if (EVP_PKEY_encrypt_init(context.get()) != 1 || !setPkcs1Padding(context.get())
-        || EVP_PKEY_encrypt(context.get(), nullptr, &written, openssl::bytes(plaintext),
-                            static_cast<size_t>(plaintext.size()))
+        || EVP_PKEY_encrypt(
+               context.get(), nullptr, &written, openssl::bytes(plaintext), static_cast<size_t>(plaintext.size()))
             != 1) {
         fail(RsaErrorCode::EncryptionFailed);
     }
     QByteArray output(static_cast<qsizetype>(written), Qt::Uninitialized);
     if (EVP_PKEY_encrypt(context.get(), openssl::bytes(output), &written, openssl::bytes(plaintext),
-                         static_cast<size_t>(plaintext.size()))
+            static_cast<size_t>(plaintext.size()))
         != 1) {
         fail(RsaErrorCode::EncryptionFailed);
     }
@@ -223,7 +222,7 @@ KeyPair generateKeyPair()
     QByteArray privateDer = derOf(key.get(), i2d_PrivateKey, RsaErrorCode::KeyGenerationFailed);
     QString privateText = armoured(RsaPrivateKeyArmour, privateDer);
     OPENSSL_cleanse(privateDer.data(), static_cast<size_t>(privateDer.size()));
-    KeyPair pair{PublicKey(armoured(PublicKeyArmour, publicDer)), privateKeyFromString(privateText)};
+    KeyPair pair { PublicKey(armoured(PublicKeyArmour, publicDer)), privateKeyFromString(privateText) };
     privateText.fill(u'\0');
     return pair;
 }
@@ -253,16 +252,15 @@ QByteArray sign(const PrivateKey& privateKey, const QByteArray& challenge)
     const openssl::PKey key = privateKeyFromPem(privateKey);
     openssl::DigestContext context(EVP_MD_CTX_new());
     size_t length = 0;
-    if (!context
-        || EVP_DigestSignInit_ex(context.get(), nullptr, "SHA512", nullptr, nullptr, key.get(), nullptr) != 1
-        || EVP_DigestSign(context.get(), nullptr, &length, openssl::bytes(challenge),
-                          static_cast<size_t>(challenge.size()))
+    if (!context || EVP_DigestSignInit_ex(context.get(), nullptr, "SHA512", nullptr, nullptr, key.get(), nullptr) != 1
+        || EVP_DigestSign(
+               context.get(), nullptr, &length, openssl::bytes(challenge), static_cast<size_t>(challenge.size()))
             != 1) {
         fail(RsaErrorCode::SigningFailed);
     }
     QByteArray signature(static_cast<qsizetype>(length), Qt::Uninitialized);
     if (EVP_DigestSign(context.get(), openssl::bytes(signature), &length, openssl::bytes(challenge),
-                       static_cast<size_t>(challenge.size()))
+            static_cast<size_t>(challenge.size()))
         != 1) {
         fail(RsaErrorCode::SigningFailed);
     }
@@ -277,7 +275,7 @@ QByteArray encryptLogged(const PublicKey& publicKey, const QByteArray& plaintext
     try {
         return rsaEncrypt(publicKeyFromPem(publicKey), plaintext);
     } catch (const RsaError& error) {
-        QMLogger::generic().error(u"PEM.PublicKey: Failed to encrypt %s: %@", {valueTypeName, LogArgument(error)});
+        QMLogger::generic().error(u"PEM.PublicKey: Failed to encrypt %s: %@", { valueTypeName, LogArgument(error) });
         throw;
     }
 }
@@ -287,7 +285,7 @@ QByteArray decryptLogged(const PrivateKey& privateKey, const QByteArray& ciphert
     try {
         return rsaDecrypt(privateKeyFromPem(privateKey), ciphertext);
     } catch (const RsaError& error) {
-        QMLogger::generic().error(u"PEM.PrivateKey: Failed to decrypt %s: %@", {valueTypeName, LogArgument(error)});
+        QMLogger::generic().error(u"PEM.PrivateKey: Failed to decrypt %s: %@", { valueTypeName, LogArgument(error) });
         throw;
     }
 }

@@ -44,16 +44,14 @@ QByteArray decryptLogged(const PrivateKey& privateKey, const QByteArray& ciphert
 } // namespace detail
 
 // Encrypts `data` to `publicKey`. Throws `RsaError` after an error line naming the value's type.
-template <Encryptable Plain>
-Encrypted<Plain> encrypt(const PublicKey& publicKey, const Plain& data)
+template <Encryptable Plain> Encrypted<Plain> encrypt(const PublicKey& publicKey, const Plain& data)
 {
     return Encrypted<Plain>(detail::encryptLogged(publicKey, encryptableBytes(data), cryptoTypeName<Plain>()));
 }
 
 // Decrypts `data` with `privateKey`. Every failure that depends on the ciphertext gives the same
 // `RsaError` and the same error line, so a peer who sent it learns nothing about its padding.
-template <Encryptable Plain>
-Plain decrypt(const PrivateKey& privateKey, const Encrypted<Plain>& data)
+template <Encryptable Plain> Plain decrypt(const PrivateKey& privateKey, const Encrypted<Plain>& data)
 {
     return encryptableFromBytes<Plain>(detail::decryptLogged(privateKey, data.rawValue(), cryptoTypeName<Plain>()));
 }

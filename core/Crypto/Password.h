@@ -103,22 +103,22 @@ private:
 template <>
 inline constexpr auto enumTable<Password::Strength> = makeEnumTable<Password::Strength, int>(u"Strength",
     {
-        {Password::Strength::terrible, 0, u"Very Weak"},
-        {Password::Strength::weak, 1, u"Weak"},
-        {Password::Strength::fair, 2, u"Fair"},
-        {Password::Strength::good, 3, u"Good"},
-        {Password::Strength::strong, 4, u"Strong"},
+        { Password::Strength::terrible, 0, u"Very Weak" },
+        { Password::Strength::weak, 1, u"Weak" },
+        { Password::Strength::fair, 2, u"Fair" },
+        { Password::Strength::good, 3, u"Good" },
+        { Password::Strength::strong, 4, u"Strong" },
     });
 
 // The raw value is the one stored in the settings; the text is the separator's id in the picker.
 template <>
 inline constexpr auto enumTable<Password::Separator> = makeEnumTable<Password::Separator, int>(u"Separator",
     {
-        {Password::Separator::hyphen, 0, u"Hyphen"},
-        {Password::Separator::slash, 1, u"Slash"},
-        {Password::Separator::period, 2, u"Period"},
-        {Password::Separator::number, 3, u"Number"},
-        {Password::Separator::symbol, 4, u"Symbol"},
+        { Password::Separator::hyphen, 0, u"Hyphen" },
+        { Password::Separator::slash, 1, u"Slash" },
+        { Password::Separator::period, 2, u"Period" },
+        { Password::Separator::number, 3, u"Number" },
+        { Password::Separator::symbol, 4, u"Symbol" },
     });
 
 } // namespace quillmar

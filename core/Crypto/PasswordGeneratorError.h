@@ -12,8 +12,8 @@ template <>
 inline constexpr auto enumTable<PasswordGeneratorErrorCode> = makeEnumTable<PasswordGeneratorErrorCode, int>(
     u"PasswordGeneratorError",
     {
-        {PasswordGeneratorErrorCode::NoCharacterSet, 0, u"Choose at least one kind of character for the password."},
-        {PasswordGeneratorErrorCode::NoWordList, 1, u"The word list for memorable passwords is missing."},
+        { PasswordGeneratorErrorCode::NoCharacterSet, 0, u"Choose at least one kind of character for the password." },
+        { PasswordGeneratorErrorCode::NoWordList, 1, u"The word list for memorable passwords is missing." },
     });
 
 // A password could not be generated: a random one was asked for with nothing to draw its

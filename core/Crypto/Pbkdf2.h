@@ -21,8 +21,8 @@ namespace quillmar {
 template <>
 inline constexpr auto enumTable<PKCS5::PBKDF2ErrorCode> = makeEnumTable<PKCS5::PBKDF2ErrorCode, int>(u"PBKDF2Error",
     {
-        {PKCS5::PBKDF2ErrorCode::invalidInput, 0, u"invalidInput"},
-        {PKCS5::PBKDF2ErrorCode::derivedKeyTooLong, 1, u"derivedKeyTooLong"},
+        { PKCS5::PBKDF2ErrorCode::invalidInput, 0, u"invalidInput" },
+        { PKCS5::PBKDF2ErrorCode::derivedKeyTooLong, 1, u"derivedKeyTooLong" },
     });
 
 } // namespace quillmar

@@ -17,11 +17,11 @@ enum class RsaErrorCode {
 template <>
 inline constexpr auto enumTable<RsaErrorCode> = makeEnumTable<RsaErrorCode, int>(u"RsaError",
     {
-        {RsaErrorCode::InvalidKey, 0, u"The RSA key is invalid."},
-        {RsaErrorCode::KeyGenerationFailed, 1, u"The RSA key pair could not be generated."},
-        {RsaErrorCode::EncryptionFailed, 2, u"The data could not be encrypted with the RSA key."},
-        {RsaErrorCode::DecryptionFailed, 3, u"The data could not be decrypted with the RSA key."},
-        {RsaErrorCode::SigningFailed, 4, u"The data could not be signed with the RSA key."},
+        { RsaErrorCode::InvalidKey, 0, u"The RSA key is invalid." },
+        { RsaErrorCode::KeyGenerationFailed, 1, u"The RSA key pair could not be generated." },
+        { RsaErrorCode::EncryptionFailed, 2, u"The data could not be encrypted with the RSA key." },
+        { RsaErrorCode::DecryptionFailed, 3, u"The data could not be decrypted with the RSA key." },
+        { RsaErrorCode::SigningFailed, 4, u"The data could not be signed with the RSA key." },
     });
 
 // A failure of the RSA operations. Decryption failures are deliberately all alike: the text and

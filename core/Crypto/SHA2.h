@@ -33,10 +33,10 @@ private:
 template <>
 inline constexpr auto enumTable<SHA2::Variant> = makeEnumTable<SHA2::Variant, int>(u"Variant",
     {
-        {SHA2::Variant::sha224, 224},
-        {SHA2::Variant::sha256, 256},
-        {SHA2::Variant::sha384, 384},
-        {SHA2::Variant::sha512, 512},
+        { SHA2::Variant::sha224, 224 },
+        { SHA2::Variant::sha256, 256 },
+        { SHA2::Variant::sha384, 384 },
+        { SHA2::Variant::sha512, 512 },
     });
 
 } // namespace quillmar

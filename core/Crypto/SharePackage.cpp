@@ -10,8 +10,8 @@ const QString AesKey = QStringLiteral("aes");
 const QString RsaKey = QStringLiteral("rsa");
 } // namespace
 
-GCMObject<AESKey> SharePackage::acceptShare(const Encrypted<AESKey>& rsa, const PEM::PrivateKey& privateKey,
-                                            const ContentEncryptionKey& cek)
+GCMObject<AESKey> SharePackage::acceptShare(
+    const Encrypted<AESKey>& rsa, const PEM::PrivateKey& privateKey, const ContentEncryptionKey& cek)
 {
     const AESKey itemKey = PEM::decrypt(privateKey, rsa);
     return encrypt(cek, itemKey, makeNonce());
@@ -22,12 +22,12 @@ SharePackage SharePackage::fromJson(const QJsonObject& object)
     try {
         return SharePackage(json::field<GCMObject<AESKey>>(object, AesKey));
     } catch (const DecodingError& aesError) {
-        QMLogger::vault().error(u"Failed to decode AES key. Tring RSA key... %@", {LogArgument(aesError)});
+        QMLogger::vault().error(u"Failed to decode AES key. Tring RSA key... %@", { LogArgument(aesError) });
     }
     try {
         return SharePackage(json::field<Encrypted<AESKey>>(object, RsaKey));
     } catch (const DecodingError& rsaError) {
-        QMLogger::vault().error(u"Failed to decode RSA key %@", {LogArgument(rsaError)});
+        QMLogger::vault().error(u"Failed to decode RSA key %@", { LogArgument(rsaError) });
         throw;
     }
 }

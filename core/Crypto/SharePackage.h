@@ -27,11 +27,11 @@ public:
     using KeyType = std::variant<Owned, Shared>;
 
     explicit SharePackage(GCMObject<AESKey> aes)
-        : m_type(Owned{std::move(aes)})
+        : m_type(Owned { std::move(aes) })
     {
     }
     explicit SharePackage(Encrypted<AESKey> rsa)
-        : m_type(Shared{std::move(rsa)})
+        : m_type(Shared { std::move(rsa) })
     {
     }
 
@@ -40,8 +40,8 @@ public:
 
     // Decrypts a shared item key with the receiving vault's private key and seals it under that
     // vault's CEK with a fresh nonce, ready for the owned form. Throws the first failure, logged.
-    static GCMObject<AESKey> acceptShare(const Encrypted<AESKey>& rsa, const PEM::PrivateKey& privateKey,
-                                         const ContentEncryptionKey& cek);
+    static GCMObject<AESKey> acceptShare(
+        const Encrypted<AESKey>& rsa, const PEM::PrivateKey& privateKey, const ContentEncryptionKey& cek);
 
     // The same with a session's opened vault key; only its private key and CEK are read.
     template <typename VaultKeyValue>

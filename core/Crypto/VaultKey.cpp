@@ -5,7 +5,7 @@
 namespace quillmar {
 
 VaultKey::VaultKey(const PEM::PublicKey& publicKey, const PEM::PrivateKey& privateKey, const KeyEncryptionKey& kek,
-                   const ContentEncryptionKey& cek, const Nonce& kekIv)
+    const ContentEncryptionKey& cek, const Nonce& kekIv)
     : VaultKey(publicKey, encrypt(kek, privateKey, kekIv), PEM::encrypt(publicKey, cek))
 {
 }
@@ -13,8 +13,8 @@ VaultKey::VaultKey(const PEM::PublicKey& publicKey, const PEM::PrivateKey& priva
 VaultKey VaultKey::fromJson(const QJsonObject& object)
 {
     return VaultKey(json::field<PEM::PublicKey>(object, QStringLiteral("publicKey")),
-                    json::field<GCMObject<PEM::PrivateKey>>(object, QStringLiteral("privateKey")),
-                    json::field<Encrypted<ContentEncryptionKey>>(object, QStringLiteral("CEK")));
+        json::field<GCMObject<PEM::PrivateKey>>(object, QStringLiteral("privateKey")),
+        json::field<Encrypted<ContentEncryptionKey>>(object, QStringLiteral("CEK")));
 }
 
 QJsonObject VaultKey::toJson() const

@@ -25,7 +25,7 @@ public:
     // Seals `privateKey` under `kek` with `kekIv` and encrypts `cek` to `publicKey`; the KEK and the
     // nonce are used, not kept. Throws the first failure (`AesCipherError` or `RsaError`), logged.
     VaultKey(const PEM::PublicKey& publicKey, const PEM::PrivateKey& privateKey, const KeyEncryptionKey& kek,
-             const ContentEncryptionKey& cek, const Nonce& kekIv);
+        const ContentEncryptionKey& cek, const Nonce& kekIv);
 
     const PEM::PublicKey& publicKey() const { return m_publicKey; }
     const GCMObject<PEM::PrivateKey>& privateKey() const { return m_privateKey; }

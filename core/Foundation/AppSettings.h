@@ -119,8 +119,9 @@ private:
 
 // Raw values are what the suites store; texts are what pickers show.
 template <>
-inline constexpr auto enumTable<AppSettings::RequirePasswordInterval>
-    = makeEnumTable<AppSettings::RequirePasswordInterval, int>(u"RequirePasswordInterval",
+inline constexpr auto
+    enumTable<AppSettings::RequirePasswordInterval> = makeEnumTable<AppSettings::RequirePasswordInterval, int>(
+        u"RequirePasswordInterval",
         { { AppSettings::RequirePasswordInterval::oneDay, 1, u"Every day" },
             { AppSettings::RequirePasswordInterval::oneWeek, 2, u"Every week" },
             { AppSettings::RequirePasswordInterval::twoWeeks, 3, u"Every 2 weeks" },
@@ -128,8 +129,9 @@ inline constexpr auto enumTable<AppSettings::RequirePasswordInterval>
             { AppSettings::RequirePasswordInterval::never, 5, u"Never" } });
 
 template <>
-inline constexpr auto enumTable<AppSettings::AutolockOnExitInterval>
-    = makeEnumTable<AppSettings::AutolockOnExitInterval, int>(u"AutolockOnExitInterval",
+inline constexpr auto
+    enumTable<AppSettings::AutolockOnExitInterval> = makeEnumTable<AppSettings::AutolockOnExitInterval, int>(
+        u"AutolockOnExitInterval",
         { { AppSettings::AutolockOnExitInterval::immediately, 0, u"Immediately" },
             { AppSettings::AutolockOnExitInterval::fifteenSeconds, 15, u"15 seconds" },
             { AppSettings::AutolockOnExitInterval::thirtySeconds, 30, u"30 seconds" },
@@ -138,8 +140,9 @@ inline constexpr auto enumTable<AppSettings::AutolockOnExitInterval>
             { AppSettings::AutolockOnExitInterval::fiveMinutes, 300, u"5 minutes" } });
 
 template <>
-inline constexpr auto enumTable<AppSettings::AutolockAppInterval>
-    = makeEnumTable<AppSettings::AutolockAppInterval, int>(u"AutolockAppInterval",
+inline constexpr auto
+    enumTable<AppSettings::AutolockAppInterval> = makeEnumTable<AppSettings::AutolockAppInterval, int>(
+        u"AutolockAppInterval",
         { { AppSettings::AutolockAppInterval::fifteenSeconds, 15, u"15 seconds" },
             { AppSettings::AutolockAppInterval::thirtySeconds, 30, u"30 seconds" },
             { AppSettings::AutolockAppInterval::oneMinute, 60, u"1 minute" },
@@ -148,8 +151,9 @@ inline constexpr auto enumTable<AppSettings::AutolockAppInterval>
             { AppSettings::AutolockAppInterval::never, -1, u"Never" } });
 
 template <>
-inline constexpr auto enumTable<AppSettings::LockOnWalkAwayTimeout>
-    = makeEnumTable<AppSettings::LockOnWalkAwayTimeout, int>(u"LockOnWalkAwayTimeout",
+inline constexpr auto
+    enumTable<AppSettings::LockOnWalkAwayTimeout> = makeEnumTable<AppSettings::LockOnWalkAwayTimeout, int>(
+        u"LockOnWalkAwayTimeout",
         { { AppSettings::LockOnWalkAwayTimeout::fifteenSeconds, 15, u"15 Seconds" },
             { AppSettings::LockOnWalkAwayTimeout::thirtySeconds, 30, u"30 Seconds" },
             { AppSettings::LockOnWalkAwayTimeout::oneMinute, 60, u"1 Minute" },
@@ -157,8 +161,9 @@ inline constexpr auto enumTable<AppSettings::LockOnWalkAwayTimeout>
             { AppSettings::LockOnWalkAwayTimeout::fiveMinutes, 300, u"5 Minutes" } });
 
 template <>
-inline constexpr auto enumTable<AppSettings::DeviceUnlockUserIntent>
-    = makeEnumTable<AppSettings::DeviceUnlockUserIntent, int>(u"DeviceUnlockUserIntent",
+inline constexpr auto
+    enumTable<AppSettings::DeviceUnlockUserIntent> = makeEnumTable<AppSettings::DeviceUnlockUserIntent, int>(
+        u"DeviceUnlockUserIntent",
         { { AppSettings::DeviceUnlockUserIntent::none, 0, u"Automatic" },
             { AppSettings::DeviceUnlockUserIntent::shift, 1, u"Shift Key" },
             { AppSettings::DeviceUnlockUserIntent::command, 2, u"Command Key" },
@@ -171,8 +176,9 @@ inline constexpr auto enumTable<AppSettings::KeyRange> = makeEnumTable<AppSettin
         { AppSettings::KeyRange::far, 2, u"Far" } });
 
 template <>
-inline constexpr auto enumTable<AppSettings::MonitoredPreference>
-    = makeEnumTable<AppSettings::MonitoredPreference, QStringView>(u"MonitoredPreference",
+inline constexpr auto
+    enumTable<AppSettings::MonitoredPreference> = makeEnumTable<AppSettings::MonitoredPreference, QStringView>(
+        u"MonitoredPreference",
         { { AppSettings::MonitoredPreference::autolockAppInterval, u"autolockAppInterval" },
             { AppSettings::MonitoredPreference::deviceUnlock, u"deviceUnlock" },
             { AppSettings::MonitoredPreference::lockOnWalkAway, u"lockOnWalkAway" } });

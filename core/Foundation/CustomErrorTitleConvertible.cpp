@@ -7,8 +7,7 @@ namespace quillmar {
 namespace {
 
 // What `read` makes of the held exception; empty for no error or one that is no std::exception.
-template <typename Read>
-QString readException(const std::exception_ptr& error, Read read)
+template <typename Read> QString readException(const std::exception_ptr& error, Read read)
 {
     if (!error) {
         return {};

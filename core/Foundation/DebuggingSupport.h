@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QString>
 
-
 namespace quillmar {
 
 namespace platform {

@@ -21,19 +21,19 @@ public:
 
     static DecodingError typeMismatch(QStringList path, QString description)
     {
-        return {Code::TypeMismatch, std::move(path), std::move(description)};
+        return { Code::TypeMismatch, std::move(path), std::move(description) };
     }
     static DecodingError valueNotFound(QStringList path, QString description)
     {
-        return {Code::ValueNotFound, std::move(path), std::move(description)};
+        return { Code::ValueNotFound, std::move(path), std::move(description) };
     }
     static DecodingError keyNotFound(QStringList path, const QString& key)
     {
-        return {Code::KeyNotFound, std::move(path), QStringLiteral("No value associated with key \"%1\".").arg(key)};
+        return { Code::KeyNotFound, std::move(path), QStringLiteral("No value associated with key \"%1\".").arg(key) };
     }
     static DecodingError dataCorrupted(QStringList path, QString description)
     {
-        return {Code::DataCorrupted, std::move(path), std::move(description)};
+        return { Code::DataCorrupted, std::move(path), std::move(description) };
     }
 
     const QStringList& codingPath() const { return m_codingPath; }
@@ -44,13 +44,13 @@ public:
     {
         QStringList path = m_codingPath;
         path.prepend(key);
-        return {code(), path, m_debugDescription};
+        return { code(), path, m_debugDescription };
     }
 
 private:
     static QString describe(Code code, const QStringList& path, const QString& description)
     {
-        static constexpr const char* names[] = {"typeMismatch", "valueNotFound", "keyNotFound", "dataCorrupted"};
+        static constexpr const char* names[] = { "typeMismatch", "valueNotFound", "keyNotFound", "dataCorrupted" };
         const QString where = path.isEmpty() ? QString() : QStringLiteral(" at ") + path.join(u'.');
         return QString::fromLatin1(names[static_cast<int>(code)]) + where + QStringLiteral(": ") + description;
     }

@@ -14,9 +14,9 @@ QCoro::Task<> awaitLogged(QCoro::Task<> task, const QMLogger& logger, QString wh
         co_await task;
     } catch (const std::exception& error) {
         // The error's text may quote user data, so the stored log keeps it redacted.
-        logger.error(u"%{public}s failed: %@", {what, LogArgument(error)});
+        logger.error(u"%{public}s failed: %@", { what, LogArgument(error) });
     } catch (...) {
-        logger.error(u"%{public}s failed: %@", {what, "unknown error"});
+        logger.error(u"%{public}s failed: %@", { what, "unknown error" });
     }
 }
 

@@ -9,18 +9,17 @@ namespace quillmar {
 
 // Decodes a `Base` or, when the value is malformed, nothing plus one error line on the generic log.
 // Wrapping the elements of a list in it lets the list survive its bad elements.
-template <typename Base>
-struct FailableDecodable {
+template <typename Base> struct FailableDecodable {
     std::optional<Base> base;
 
     static FailableDecodable fromJsonValue(const QJsonValue& value)
     {
         try {
-            return {json::decode<Base>(value)};
+            return { json::decode<Base>(value) };
         } catch (const DecodingError& error) {
-            QMLogger::generic().error(u"Failed to decode %{public}s: %{public}@",
-                {unqualifiedTypeName(typeid(Base*)), LogArgument(error)});
-            return {std::nullopt};
+            QMLogger::generic().error(
+                u"Failed to decode %{public}s: %{public}@", { unqualifiedTypeName(typeid(Base*)), LogArgument(error) });
+            return { std::nullopt };
         }
     }
 
@@ -28,8 +27,7 @@ struct FailableDecodable {
 };
 
 // The elements of a JSON list that decode, in order; the others are logged and dropped.
-template <typename T>
-QList<T> decodeDroppingFailures(const QJsonValue& value)
+template <typename T> QList<T> decodeDroppingFailures(const QJsonValue& value)
 {
     QList<T> result;
     for (const auto& element : json::decode<QList<FailableDecodable<T>>>(value)) {

@@ -56,8 +56,9 @@ QString typeDescription(const QJsonValue& value)
 
 void throwTypeMismatch(const char* expected, const QJsonValue& value)
 {
-    throw DecodingError::typeMismatch(
-        {}, QStringLiteral("Expected to decode %1 but found %2 instead.").arg(QLatin1String(expected), typeDescription(value)));
+    throw DecodingError::typeMismatch({},
+        QStringLiteral("Expected to decode %1 but found %2 instead.")
+            .arg(QLatin1String(expected), typeDescription(value)));
 }
 
 QByteArray toBytes(const QJsonValue& value)
@@ -69,13 +70,13 @@ QByteArray toBytes(const QJsonValue& value)
         return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
     }
     // A top-level scalar: wrap it in an array and strip the brackets.
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
 QJsonValue parse(const QByteArray& bytes)
 {
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error == QJsonParseError::NoError) {
         if (document.isObject()) {

@@ -66,38 +66,46 @@ private:
     CodingOptions m_previous;
 };
 
-template <typename T>
-struct Coder;
+template <typename T> struct Coder;
 
 // A record is written as a JSON object (`toJson`), read from one (`fromJson`), or both; request
 // bodies only go out and answers only come in.
 template <typename T>
-concept EncodableRecord = requires(const T& value) {
-    { value.toJson() } -> std::same_as<QJsonObject>;
+concept EncodableRecord = requires(const T& value)
+{
+    {
+        value.toJson()
+        } -> std::same_as<QJsonObject>;
 };
 
 template <typename T>
-concept DecodableRecord = requires(const QJsonObject& object) {
-    { T::fromJson(object) } -> std::same_as<T>;
+concept DecodableRecord = requires(const QJsonObject& object)
+{
+    {
+        T::fromJson(object)
+        } -> std::same_as<T>;
 };
 
 template <typename T>
 concept Record = EncodableRecord<T> || DecodableRecord<T>;
 
 template <typename T>
-concept SingleValue = requires(const T& value, const QJsonValue& json) {
-    { T::fromJsonValue(json) } -> std::same_as<T>;
-    { value.toJsonValue() } -> std::same_as<QJsonValue>;
+concept SingleValue = requires(const T& value, const QJsonValue& json)
+{
+    {
+        T::fromJsonValue(json)
+        } -> std::same_as<T>;
+    {
+        value.toJsonValue()
+        } -> std::same_as<QJsonValue>;
 };
 
-template <typename T>
-QJsonValue encode(const T& value)
+template <typename T> QJsonValue encode(const T& value)
 {
     return Coder<T>::encode(value);
 }
 
-template <typename T>
-T decode(const QJsonValue& value)
+template <typename T> T decode(const QJsonValue& value)
 {
     return Coder<T>::decode(value);
 }
@@ -106,15 +114,14 @@ QString typeDescription(const QJsonValue& value);
 [[noreturn]] void throwTypeMismatch(const char* expected, const QJsonValue& value);
 
 // Reads `key` of `object`; a missing key is a keyNotFound error, a bad value names the key in its path.
-template <typename T>
-T field(const QJsonObject& object, const QString& key)
+template <typename T> T field(const QJsonObject& object, const QString& key)
 {
     const auto it = object.constFind(key);
     if (it == object.constEnd()) {
         throw DecodingError::keyNotFound({}, key);
     }
     if (it->isNull() && !std::is_same_v<T, QJsonValue>) {
-        throw DecodingError::valueNotFound({key}, QStringLiteral("Expected a value but found null instead."));
+        throw DecodingError::valueNotFound({ key }, QStringLiteral("Expected a value but found null instead."));
     }
     try {
         return decode<T>(*it);
@@ -124,8 +131,7 @@ T field(const QJsonObject& object, const QString& key)
 }
 
 // Reads `key` of `object`; absent or null reads as no value.
-template <typename T>
-std::optional<T> optionalField(const QJsonObject& object, const QString& key)
+template <typename T> std::optional<T> optionalField(const QJsonObject& object, const QString& key)
 {
     const auto it = object.constFind(key);
     if (it == object.constEnd() || it->isNull()) {
@@ -139,14 +145,12 @@ std::optional<T> optionalField(const QJsonObject& object, const QString& key)
 }
 
 // Writes `key`; an empty optional leaves the key out, as the platform encoder does.
-template <typename T>
-void put(QJsonObject& object, const QString& key, const T& value)
+template <typename T> void put(QJsonObject& object, const QString& key, const T& value)
 {
     object.insert(key, encode(value));
 }
 
-template <typename T>
-void put(QJsonObject& object, const QString& key, const std::optional<T>& value)
+template <typename T> void put(QJsonObject& object, const QString& key, const std::optional<T>& value)
 {
     if (value) {
         object.insert(key, encode(*value));
@@ -159,14 +163,12 @@ QByteArray toBytes(const QJsonValue& value);
 // Parses JSON text; malformed text is a dataCorrupted error.
 QJsonValue parse(const QByteArray& bytes);
 
-template <typename T>
-QByteArray encodeToBytes(const T& value)
+template <typename T> QByteArray encodeToBytes(const T& value)
 {
     return toBytes(encode(value));
 }
 
-template <typename T>
-T decodeFromBytes(const QByteArray& bytes)
+template <typename T> T decodeFromBytes(const QByteArray& bytes)
 {
     return decode<T>(parse(bytes));
 }
@@ -199,19 +201,23 @@ template <typename Record, typename Member> struct Field {
 };
 
 template <typename Record, typename Member> Field(QStringView, Member Record::*) -> Field<Record, Member>;
-template <typename Record, typename Member>
-Field(QStringView, Member Record::*, DateEncoding) -> Field<Record, Member>;
+template <typename Record, typename Member> Field(QStringView, Member Record::*, DateEncoding) -> Field<Record, Member>;
 
 // A record that lists its fields once, as `static constexpr auto fields()` returning a tuple of
 // `Field`s; the coder below reads and writes it. A `std::optional` member is an optional key: left
 // out when empty, absent or null when read. Reading starts from a default-constructed record.
 template <typename T>
-concept FieldRecord = requires { std::tuple_size<decltype(T::fields())>::value; };
+concept FieldRecord = requires
+{
+    std::tuple_size<decltype(T::fields())>::value;
+};
 
 namespace detail {
 
-template <typename T> struct IsOptional : std::false_type { };
-template <typename T> struct IsOptional<std::optional<T>> : std::true_type { };
+template <typename T> struct IsOptional : std::false_type {
+};
+template <typename T> struct IsOptional<std::optional<T>> : std::true_type {
+};
 
 template <typename Target, typename Record, typename Member>
 void writeField(QJsonObject& object, const Target& record, const Field<Record, Member>& entry)
@@ -263,14 +269,12 @@ template <FieldRecord T> T decodeFields(const QJsonObject& object)
 
 // ---- Coders -------------------------------------------------------------------------------------
 
-template <>
-struct Coder<QJsonValue> {
+template <> struct Coder<QJsonValue> {
     static QJsonValue encode(const QJsonValue& value) { return value; }
     static QJsonValue decode(const QJsonValue& value) { return value; }
 };
 
-template <>
-struct Coder<QJsonObject> {
+template <> struct Coder<QJsonObject> {
     static QJsonValue encode(const QJsonObject& value) { return value; }
     static QJsonObject decode(const QJsonValue& value)
     {
@@ -281,8 +285,7 @@ struct Coder<QJsonObject> {
     }
 };
 
-template <>
-struct Coder<bool> {
+template <> struct Coder<bool> {
     static QJsonValue encode(bool value) { return value; }
     static bool decode(const QJsonValue& value)
     {
@@ -294,8 +297,7 @@ struct Coder<bool> {
 };
 
 template <std::integral T>
-    requires(!std::same_as<T, bool>)
-struct Coder<T> {
+requires(!std::same_as<T, bool>) struct Coder<T> {
     static QJsonValue encode(T value) { return static_cast<qint64>(value); }
     static T decode(const QJsonValue& value)
     {
@@ -306,14 +308,14 @@ struct Coder<T> {
         const qint64 integer = value.toInteger(std::numeric_limits<qint64>::min());
         if (static_cast<double>(integer) != number || integer < static_cast<qint64>(std::numeric_limits<T>::min())
             || (integer > 0 && static_cast<quint64>(integer) > static_cast<quint64>(std::numeric_limits<T>::max()))) {
-            throw DecodingError::dataCorrupted({}, QStringLiteral("Number %1 does not fit the integer type.").arg(number));
+            throw DecodingError::dataCorrupted(
+                {}, QStringLiteral("Number %1 does not fit the integer type.").arg(number));
         }
         return static_cast<T>(integer);
     }
 };
 
-template <std::floating_point T>
-struct Coder<T> {
+template <std::floating_point T> struct Coder<T> {
     static QJsonValue encode(T value) { return static_cast<double>(value); }
     static T decode(const QJsonValue& value)
     {
@@ -324,8 +326,7 @@ struct Coder<T> {
     }
 };
 
-template <>
-struct Coder<QString> {
+template <> struct Coder<QString> {
     static QJsonValue encode(const QString& value) { return value; }
     static QString decode(const QJsonValue& value)
     {
@@ -336,8 +337,7 @@ struct Coder<QString> {
     }
 };
 
-template <>
-struct Coder<QByteArray> {
+template <> struct Coder<QByteArray> {
     static QJsonValue encode(const QByteArray& value) { return base64Text(value); }
     static QByteArray decode(const QJsonValue& value)
     {
@@ -345,14 +345,12 @@ struct Coder<QByteArray> {
     }
 };
 
-template <>
-struct Coder<QDateTime> {
+template <> struct Coder<QDateTime> {
     static QJsonValue encode(const QDateTime& value) { return encodeDate(value); }
     static QDateTime decode(const QJsonValue& value) { return decodeDate(value); }
 };
 
-template <>
-struct Coder<LowercaseUUID> {
+template <> struct Coder<LowercaseUUID> {
     static QJsonValue encode(const LowercaseUUID& value) { return idText(value); }
     static LowercaseUUID decode(const QJsonValue& value)
     {
@@ -364,9 +362,11 @@ struct Coder<LowercaseUUID> {
     }
 };
 
-template <typename Value, typename Tag>
-struct Coder<TypesafeWrapper<Value, Tag>> {
-    static QJsonValue encode(const TypesafeWrapper<Value, Tag>& value) { return Coder<Value>::encode(value.rawValue()); }
+template <typename Value, typename Tag> struct Coder<TypesafeWrapper<Value, Tag>> {
+    static QJsonValue encode(const TypesafeWrapper<Value, Tag>& value)
+    {
+        return Coder<Value>::encode(value.rawValue());
+    }
     static TypesafeWrapper<Value, Tag> decode(const QJsonValue& value)
     {
         return TypesafeWrapper<Value, Tag>(Coder<Value>::decode(value));
@@ -374,16 +374,14 @@ struct Coder<TypesafeWrapper<Value, Tag>> {
 };
 
 template <FieldRecord T>
-    requires(!Record<T>)
-struct Coder<T> {
+requires(!Record<T>) struct Coder<T> {
     static QJsonValue encode(const T& value) { return encodeFields(value); }
     static T decode(const QJsonValue& value) { return decodeFields<T>(Coder<QJsonObject>::decode(value)); }
 };
 
 // A tabled enumeration travels as its raw value. An unknown raw value reads as the table's fallback
 // case, or fails the record where the enumeration has none.
-template <TabledEnum E>
-struct Coder<E> {
+template <TabledEnum E> struct Coder<E> {
     using Raw = EnumRawValue<E>;
 
     static QJsonValue encode(E value)
@@ -414,29 +412,21 @@ struct Coder<E> {
     }
 };
 
-template <Record T>
-struct Coder<T> {
-    static QJsonValue encode(const T& value)
-        requires EncodableRecord<T>
-    {
-        return value.toJson();
-    }
-    static T decode(const QJsonValue& value)
-        requires DecodableRecord<T>
+template <Record T> struct Coder<T> {
+    static QJsonValue encode(const T& value) requires EncodableRecord<T> { return value.toJson(); }
+    static T decode(const QJsonValue& value) requires DecodableRecord<T>
     {
         return T::fromJson(Coder<QJsonObject>::decode(value));
     }
 };
 
 template <SingleValue T>
-    requires(!Record<T>)
-struct Coder<T> {
+requires(!Record<T>) struct Coder<T> {
     static QJsonValue encode(const T& value) { return value.toJsonValue(); }
     static T decode(const QJsonValue& value) { return T::fromJsonValue(value); }
 };
 
-template <typename T>
-struct Coder<std::optional<T>> {
+template <typename T> struct Coder<std::optional<T>> {
     static QJsonValue encode(const std::optional<T>& value) { return value ? Coder<T>::encode(*value) : QJsonValue(); }
     static std::optional<T> decode(const QJsonValue& value)
     {
@@ -447,8 +437,7 @@ struct Coder<std::optional<T>> {
     }
 };
 
-template <typename T>
-struct Coder<QList<T>> {
+template <typename T> struct Coder<QList<T>> {
     static QJsonValue encode(const QList<T>& values)
     {
         QJsonArray array;
@@ -477,8 +466,7 @@ struct Coder<QList<T>> {
 };
 
 // Maps keyed by text are JSON objects.
-template <typename V>
-struct Coder<QMap<QString, V>> {
+template <typename V> struct Coder<QMap<QString, V>> {
     static QJsonValue encode(const QMap<QString, V>& map)
     {
         QJsonObject object;
@@ -504,8 +492,7 @@ struct Coder<QMap<QString, V>> {
 
 // Maps keyed by anything else (typed identifiers) are one array alternating keys and values.
 template <typename K, typename V>
-    requires(!std::same_as<K, QString>)
-struct Coder<QMap<K, V>> {
+requires(!std::same_as<K, QString>) struct Coder<QMap<K, V>> {
     static QJsonValue encode(const QMap<K, V>& map)
     {
         QJsonArray array;
@@ -522,7 +509,8 @@ struct Coder<QMap<K, V>> {
         }
         const QJsonArray array = value.toArray();
         if (array.size() % 2 != 0) {
-            throw DecodingError::dataCorrupted({}, QStringLiteral("Expected collection of key-value pairs; encountered odd-length array instead."));
+            throw DecodingError::dataCorrupted(
+                {}, QStringLiteral("Expected collection of key-value pairs; encountered odd-length array instead."));
         }
         QMap<K, V> map;
         for (qsizetype i = 0; i < array.size(); i += 2) {

@@ -40,7 +40,6 @@ inline size_t qHash(const LowercaseUUID& id, size_t seed = 0) noexcept
 
 } // namespace quillmar
 
-template <>
-struct std::hash<quillmar::LowercaseUUID> {
+template <> struct std::hash<quillmar::LowercaseUUID> {
     size_t operator()(const quillmar::LowercaseUUID& id) const noexcept { return qHash(id); }
 };

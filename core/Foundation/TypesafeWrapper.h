@@ -18,8 +18,7 @@ QString unqualifiedTypeName(const std::type_info& type);
 // A value tagged with the type it identifies or protects. The tag exists only at compile time, so a
 // user id and a lock id (both UUIDs) or a key-encryption key and a nonce (both bytes) are different
 // types that never mix. On the wire the wrapper is invisible: it encodes as the bare value.
-template <typename Value, typename Tag>
-class TypesafeWrapper {
+template <typename Value, typename Tag> class TypesafeWrapper {
 public:
     using ValueType = Value;
     using TagType = Tag;
@@ -30,18 +29,12 @@ public:
     }
 
     // A fresh random identifier.
-    TypesafeWrapper()
-        requires std::same_as<Value, LowercaseUUID>
+    TypesafeWrapper() requires std::same_as<Value, LowercaseUUID>
     = default;
 
-    explicit TypesafeWrapper(const QUuid& uuid)
-        requires std::same_as<Value, LowercaseUUID>
-        : m_rawValue(uuid)
-    {
-    }
+    explicit TypesafeWrapper(const QUuid& uuid) requires std::same_as<Value, LowercaseUUID> : m_rawValue(uuid) { }
 
-    static std::optional<TypesafeWrapper> fromString(QStringView text)
-        requires std::same_as<Value, LowercaseUUID>
+    static std::optional<TypesafeWrapper> fromString(QStringView text) requires std::same_as<Value, LowercaseUUID>
     {
         if (auto id = LowercaseUUID::fromString(text)) {
             return TypesafeWrapper(*id);
@@ -51,23 +44,11 @@ public:
 
     const Value& rawValue() const { return m_rawValue; }
 
-    const LowercaseUUID& uuid() const
-        requires std::same_as<Value, LowercaseUUID>
-    {
-        return m_rawValue;
-    }
-    QString uuidString() const
-        requires std::same_as<Value, LowercaseUUID>
-    {
-        return m_rawValue.uuidString();
-    }
+    const LowercaseUUID& uuid() const requires std::same_as<Value, LowercaseUUID> { return m_rawValue; }
+    QString uuidString() const requires std::same_as<Value, LowercaseUUID> { return m_rawValue.uuidString(); }
 
     // The upper-case form, as string interpolation of an identifier renders it.
-    QString description() const
-        requires std::same_as<Value, LowercaseUUID>
-    {
-        return m_rawValue.description();
-    }
+    QString description() const requires std::same_as<Value, LowercaseUUID> { return m_rawValue.description(); }
 
     // "TypesafeWrapper<LowercaseUUID, User>: 0A1B…" for log lines and test failures.
     QString debugDescription() const
@@ -104,10 +85,8 @@ size_t qHash(const TypesafeWrapper<Value, Tag>& wrapper, size_t seed = 0) noexce
     return qHash(wrapper.rawValue(), seed);
 }
 
-template <typename T>
-inline constexpr bool isTypesafeWrapper = false;
-template <typename Value, typename Tag>
-inline constexpr bool isTypesafeWrapper<TypesafeWrapper<Value, Tag>> = true;
+template <typename T> inline constexpr bool isTypesafeWrapper = false;
+template <typename Value, typename Tag> inline constexpr bool isTypesafeWrapper<TypesafeWrapper<Value, Tag>> = true;
 
 // Tags of the identifiers and secrets the system passes around. Tags are never instantiated; types
 // of the system that serve as tags (User, Lock, …) are declared where they are defined.
@@ -117,12 +96,10 @@ struct KEKWrapper;
 struct RecoveryKeyWrapper;
 struct NonceWrapper;
 struct SaltWrapper;
-template <typename Sealed>
-struct EncryptedWrapper;
+template <typename Sealed> struct EncryptedWrapper;
 
 } // namespace quillmar
 
-template <typename Value, typename Tag>
-struct std::hash<quillmar::TypesafeWrapper<Value, Tag>> {
+template <typename Value, typename Tag> struct std::hash<quillmar::TypesafeWrapper<Value, Tag>> {
     size_t operator()(const quillmar::TypesafeWrapper<Value, Tag>& wrapper) const noexcept { return qHash(wrapper); }
 };

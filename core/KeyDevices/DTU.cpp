@@ -33,7 +33,8 @@ std::optional<DTU> DTU::answer(const QByteArray& encryptedData, const Encryption
         return std::nullopt;
     }
     std::optional<QByteArray> plaintext = encryptionKey.decrypt(EncryptedBlock(encryptedData), NoPadding);
-    if (!plaintext || plaintext->size() != AesEcbKeyProtocol::BlockLength || !writeDateToManufacturerData(clock.now(), *plaintext)) {
+    if (!plaintext || plaintext->size() != AesEcbKeyProtocol::BlockLength
+        || !writeDateToManufacturerData(clock.now(), *plaintext)) {
         return std::nullopt;
     }
     std::optional<EncryptedBlock> block = encryptionKey.encrypt(*plaintext, NoPadding);
@@ -43,7 +44,8 @@ std::optional<DTU> DTU::answer(const QByteArray& encryptedData, const Encryption
     return DTU(encryptedData.sliced(RandomOffset, RandomLength), std::move(*block));
 }
 
-std::optional<double> DTU::verify(const EncryptedBlock& answer, const EncryptionKey& encryptionKey, const Clock& clock) const
+std::optional<double> DTU::verify(
+    const EncryptedBlock& answer, const EncryptionKey& encryptionKey, const Clock& clock) const
 {
     const std::optional<QByteArray> plaintext = encryptionKey.decrypt(answer, NoPadding);
     if (!plaintext || plaintext->size() != AesEcbKeyProtocol::BlockLength) {
@@ -57,7 +59,7 @@ std::optional<double> DTU::verify(const EncryptedBlock& answer, const Encryption
     if (!fobDate) {
         return std::nullopt;
     }
-    QMLogger::pairingCentral().info(u"Fob date: %s", {fobDate->toString(Qt::ISODate)});
+    QMLogger::pairingCentral().info(u"Fob date: %s", { fobDate->toString(Qt::ISODate) });
     return double(fobDate->msecsTo(clock.now())) / 1000.0;
 }
 

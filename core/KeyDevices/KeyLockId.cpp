@@ -13,7 +13,7 @@ std::optional<KeyLockId> KeyLockId::fromData(QByteArrayView bytes)
     if (bytes.size() != 6) {
         return std::nullopt;
     }
-    return KeyLockId{Bytes::toHexString(bytes.first(4)).toUpper(), Bytes::toHexString(bytes.sliced(4)).toUpper()};
+    return KeyLockId { Bytes::toHexString(bytes.first(4)).toUpper(), Bytes::toHexString(bytes.sliced(4)).toUpper() };
 }
 
 KeyLockId KeyLockId::fromJsonValue(const QJsonValue& value)
@@ -22,7 +22,7 @@ KeyLockId KeyLockId::fromJsonValue(const QJsonValue& value)
     if (pieces.size() != 2) {
         throw DecodingError::dataCorrupted({}, QStringLiteral("Invalid ID"));
     }
-    return {pieces[0], pieces[1]};
+    return { pieces[0], pieces[1] };
 }
 
 } // namespace quillmar

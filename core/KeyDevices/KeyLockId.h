@@ -21,7 +21,7 @@ struct KeyLockId {
     // The first eight characters of the lock's lower-case id and the key's last four digits.
     static KeyLockId make(const LockId& lock, const SerialNumber& serial)
     {
-        return {lock.uuidString().left(8), serial.last4DigitSerialNumber()};
+        return { lock.uuidString().left(8), serial.last4DigitSerialNumber() };
     }
 
     // Four lock bytes then two serial bytes, as upper-case hex; nothing for any other length.

@@ -20,11 +20,11 @@ enum class KeyMode : quint8 {
 template <>
 inline constexpr auto enumTable<KeyMode> = makeEnumTable<KeyMode, quint8>(u"KeyMode",
     {
-        {KeyMode::unknown, 0, u"Unknown 0"},
-        {KeyMode::unlocking, 10, u"Unlocking"},
-        {KeyMode::unpaired, 11, u"Unpaired"},
-        {KeyMode::firstTimePair, 28, u"First Time Pair"},
-        {KeyMode::additionalPair, 44, u"Additional Pair"},
+        { KeyMode::unknown, 0, u"Unknown 0" },
+        { KeyMode::unlocking, 10, u"Unlocking" },
+        { KeyMode::unpaired, 11, u"Unpaired" },
+        { KeyMode::firstTimePair, 28, u"First Time Pair" },
+        { KeyMode::additionalPair, 44, u"Additional Pair" },
     },
     KeyMode::unknown);
 

@@ -35,10 +35,10 @@ std::optional<ManufacturerData> ManufacturerData::fromData(QByteArrayView data)
     if (companyId != 0x0174 && companyId != 0x7401) {
         return std::nullopt;
     }
-    return ManufacturerData{companyId, *enumFromRawValue<KeyMode>(quint8(data[2])),
+    return ManufacturerData { companyId, *enumFromRawValue<KeyMode>(quint8(data[2])),
         EncryptedBlock(data.sliced(BlockOffset, AesEcbKeyProtocol::BlockLength).toByteArray()),
         FobUid(qFromBigEndian<quint16>(data.data() + UidOffset)),
-        FirmwareVersion(qFromLittleEndian<quint16>(data.data() + FirmwareOffset))};
+        FirmwareVersion(qFromLittleEndian<quint16>(data.data() + FirmwareOffset)) };
 }
 
 std::optional<DecryptedManufacturerData> ManufacturerData::decrypt(const EncryptionKey& encryptionKey) const
@@ -61,12 +61,12 @@ QString ManufacturerData::description() const
 
 ManufacturerData ManufacturerData::testFobData()
 {
-    return {0x7401, KeyMode::firstTimePair, EncryptedBlock(QByteArray()), FobUid(978), FirmwareVersion(731)};
+    return { 0x7401, KeyMode::firstTimePair, EncryptedBlock(QByteArray()), FobUid(978), FirmwareVersion(731) };
 }
 
 ManufacturerData ManufacturerData::testAndroidData()
 {
-    return {0x7401, KeyMode::firstTimePair, EncryptedBlock(QByteArray()), FobUid(1234), FirmwareVersion(100)};
+    return { 0x7401, KeyMode::firstTimePair, EncryptedBlock(QByteArray()), FobUid(1234), FirmwareVersion(100) };
 }
 
 std::optional<DecryptedManufacturerData> DecryptedManufacturerData::fromManufacturerData(
@@ -82,8 +82,8 @@ std::optional<DecryptedManufacturerData> DecryptedManufacturerData::fromManufact
     if (!timestamp || !serialNumber) {
         return std::nullopt;
     }
-    return DecryptedManufacturerData{manufacturerData.uid, manufacturerData.mode, manufacturerData.firmwareVersion,
-        BatteryStatus::fromRawValue(quint8(plaintext[BatteryOffset])), *serialNumber, *timestamp};
+    return DecryptedManufacturerData { manufacturerData.uid, manufacturerData.mode, manufacturerData.firmwareVersion,
+        BatteryStatus::fromRawValue(quint8(plaintext[BatteryOffset])), *serialNumber, *timestamp };
 }
 
 QString DecryptedManufacturerData::displayUID() const
@@ -94,9 +94,9 @@ QString DecryptedManufacturerData::displayUID() const
 DecryptedManufacturerData DecryptedManufacturerData::testData()
 {
     const QByteArray random = SecureRandom::randomBytes(10);
-    return {FobUid(qFromBigEndian<quint16>(random.constData())), KeyMode::unlocking, FirmwareVersion(731),
-        BatteryStatus{quint8(quint8(random[2]) % 101), (random[3] & 1) != 0}, *SerialNumber::fromData(random.sliced(4, 6)),
-        QDateTime::currentDateTime()};
+    return { FobUid(qFromBigEndian<quint16>(random.constData())), KeyMode::unlocking, FirmwareVersion(731),
+        BatteryStatus { quint8(quint8(random[2]) % 101), (random[3] & 1) != 0 },
+        *SerialNumber::fromData(random.sliced(4, 6)), QDateTime::currentDateTime() };
 }
 
 std::optional<QDateTime> dateFromManufacturerData(QByteArrayView bytes)

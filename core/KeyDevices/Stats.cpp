@@ -25,7 +25,7 @@ Stats::Stats(Duration duration, const QStringList& types, double initialValue, C
     // Samples every tenth of the window, from one window ago up to now, so a chart starts full.
     const double step = milliseconds(duration / 10.0);
     const QDateTime start = m_clock.now().addMSecs(qint64(std::llround(-milliseconds(duration))));
-    const QStringList series = types.isEmpty() ? QStringList{QString()} : types;
+    const QStringList series = types.isEmpty() ? QStringList { QString() } : types;
     for (int k = 0;; ++k) {
         const QDateTime date = start.addMSecs(qint64(std::llround(k * step)));
         if (!(date < m_clock.now())) {
@@ -98,7 +98,7 @@ void KalmanFilteredStats::setCovarienceOfObservationNoise(double value)
 
 void KalmanFilteredStats::append(const Statistic& sample)
 {
-    appendToValues({filtered(sample)});
+    appendToValues({ filtered(sample) });
     Stats::append(sample);
 }
 
@@ -135,7 +135,7 @@ void AsymmetricEMA::update(double value)
 
 RSSIStats::RSSIStats(Duration duration, const QStringList& types, double initialValue, Clock& clock, QObject* parent)
     : KalmanFilteredStats(duration, types, initialValue, clock, parent)
-    , m_average{initialValue}
+    , m_average { initialValue }
 {
 }
 
@@ -154,7 +154,7 @@ void RSSIStats::setAlphaDown(double value)
 void RSSIStats::append(const Statistic& sample)
 {
     m_average.update(sample.value);
-    appendToValues({Statistic(sample.date, m_average.filteredValue, Statistic::aema)});
+    appendToValues({ Statistic(sample.date, m_average.filteredValue, Statistic::aema) });
     KalmanFilteredStats::append(sample);
 }
 

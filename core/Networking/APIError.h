@@ -16,12 +16,13 @@ enum class APIErrorCode {
 
 // Each code's raw value is the service's status code; its text is the error's description.
 template <>
-inline constexpr auto enumTable<APIErrorCode> = makeEnumTable<APIErrorCode, int>(u"APIErrorCode", {
-        {APIErrorCode::success, 0, u"Success"},
-        {APIErrorCode::mySQLConnectionError, -11, u"Internal Server Error -11"},
-        {APIErrorCode::mySQLInternalFailure, -12, u"Internal Server Error -12"},
-        {APIErrorCode::rateLimitReached, -36, u"Rate Limit Reached. Try Again Later"},
-        {APIErrorCode::invalidRequest, -64, u"Invalid Request"},
+inline constexpr auto enumTable<APIErrorCode> = makeEnumTable<APIErrorCode, int>(u"APIErrorCode",
+    {
+        { APIErrorCode::success, 0, u"Success" },
+        { APIErrorCode::mySQLConnectionError, -11, u"Internal Server Error -11" },
+        { APIErrorCode::mySQLInternalFailure, -12, u"Internal Server Error -12" },
+        { APIErrorCode::rateLimitReached, -36, u"Rate Limit Reached. Try Again Later" },
+        { APIErrorCode::invalidRequest, -64, u"Invalid Request" },
     });
 
 class APIError : public StatusCodeError<APIError, APIErrorCode> {

@@ -13,7 +13,7 @@ namespace quillmar {
 struct APIResponse {
     int status = 0;
 
-    static constexpr auto fields() { return std::tuple{json::Field{u"status", &APIResponse::status}}; }
+    static constexpr auto fields() { return std::tuple { json::Field { u"status", &APIResponse::status } }; }
 };
 
 } // namespace quillmar

@@ -13,8 +13,11 @@ namespace quillmar {
 
 // An error type that reads the web service's status codes: it gives its error for a code it knows.
 template <typename E>
-concept APIErrorType = std::derived_from<E, Error> && requires(int code) {
-    { E::fromRawValue(code) } -> std::same_as<std::optional<E>>;
+concept APIErrorType = std::derived_from<E, Error> && requires(int code)
+{
+    {
+        E::fromRawValue(code)
+        } -> std::same_as<std::optional<E>>;
 };
 
 // The error type a request reads the service's status codes as, carried at run time so the transport
@@ -22,8 +25,7 @@ concept APIErrorType = std::derived_from<E, Error> && requires(int code) {
 // the whole answer instead of being chosen by code.
 class ExpectedError {
 public:
-    template <APIErrorType E>
-    static ExpectedError of()
+    template <APIErrorType E> static ExpectedError of()
     {
         ExpectedError expected;
         expected.m_throwForCode = [](int code) {

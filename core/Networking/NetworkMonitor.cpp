@@ -32,7 +32,7 @@ NetworkMonitor::NetworkMonitor(Unstarted, QObject* parent)
 }
 
 NetworkMonitor::NetworkMonitor(QObject* parent)
-    : NetworkMonitor(Unstarted{}, parent)
+    : NetworkMonitor(Unstarted {}, parent)
 {
     if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         QMLogger::network().info(u"No reachability backend; the network counts as connected");

@@ -33,7 +33,7 @@ Q_SIGNALS:
     void connectivityChanged(bool connected);
 
 private:
-    std::atomic<bool> m_isConnected{true};
+    std::atomic<bool> m_isConnected { true };
     // The last reported state; none before the first report, which the logging treats as not connected.
     std::optional<bool> m_reported;
     bool m_firstTime = true;

@@ -14,13 +14,15 @@ namespace quillmar {
 // `pathPrefix`. Without a prefix the endpoint lives at "/api/" + path and is logged by its bare name;
 // a record with a prefix is sent to "/" + prefix + "/" + path and logged by that whole path.
 template <typename R>
-concept NetworkRequest = json::Encodable<R> && APIErrorType<typename R::Error> && requires {
+concept NetworkRequest = json::Encodable<R> && APIErrorType<typename R::Error> && requires
+{
     typename R::Response;
-    { R::path } -> std::convertible_to<QStringView>;
+    {
+        R::path
+        } -> std::convertible_to<QStringView>;
 };
 
-template <NetworkRequest R>
-NetworkPath requestPath()
+template <NetworkRequest R> NetworkPath requestPath()
 {
     const QString name = QStringView(R::path).toString();
     if constexpr (requires { R::pathPrefix; }) {
@@ -30,8 +32,7 @@ NetworkPath requestPath()
     }
 }
 
-template <NetworkRequest R>
-constexpr HTTPMethod requestHttpMethod()
+template <NetworkRequest R> constexpr HTTPMethod requestHttpMethod()
 {
     if constexpr (requires { R::httpMethod; }) {
         return R::httpMethod;
@@ -40,8 +41,7 @@ constexpr HTTPMethod requestHttpMethod()
     }
 }
 
-template <NetworkRequest R>
-constexpr APICredential requestCredential()
+template <NetworkRequest R> constexpr APICredential requestCredential()
 {
     if constexpr (requires { R::credential; }) {
         return R::credential;
@@ -50,8 +50,7 @@ constexpr APICredential requestCredential()
     }
 }
 
-template <NetworkRequest R>
-constexpr int requestRetryCount()
+template <NetworkRequest R> constexpr int requestRetryCount()
 {
     if constexpr (requires { R::retryCount; }) {
         return R::retryCount;
@@ -62,8 +61,7 @@ constexpr int requestRetryCount()
 
 // Sends the record as its declarations say through `client` and decodes its answer. A plain
 // function handing back the client's task: nothing is built as a temporary under `co_await`.
-template <NetworkRequest R>
-QCoro::Task<typename R::Response> send(R request, NetworkingClient& client)
+template <NetworkRequest R> QCoro::Task<typename R::Response> send(R request, NetworkingClient& client)
 {
     return client.makeRequest<typename R::Response>(requestPath<R>(), requestHttpMethod<R>(), std::move(request),
         ExpectedError::of<typename R::Error>(), requestCredential<R>(), requestRetryCount<R>());

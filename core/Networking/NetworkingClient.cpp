@@ -5,8 +5,8 @@
 
 namespace quillmar {
 
-NetworkingClient::NetworkingClient(std::shared_ptr<WebRequestPerforming> requestPerformer,
-    std::shared_ptr<NetworkMonitoring> networkMonitor)
+NetworkingClient::NetworkingClient(
+    std::shared_ptr<WebRequestPerforming> requestPerformer, std::shared_ptr<NetworkMonitoring> networkMonitor)
     : m_requestPerformer(std::move(requestPerformer))
     , m_networkMonitor(std::move(networkMonitor))
 {
@@ -15,8 +15,7 @@ NetworkingClient::NetworkingClient(std::shared_ptr<WebRequestPerforming> request
 NetworkingClient::~NetworkingClient() = default;
 
 QCoro::Task<QByteArray> NetworkingClient::makeRequest(NetworkPath path, HTTPMethod requestMethod,
-    std::optional<QByteArray> requestData, ExpectedError expectedError, APICredential apiCredential,
-    int retryCount)
+    std::optional<QByteArray> requestData, ExpectedError expectedError, APICredential apiCredential, int retryCount)
 {
     if (!m_networkMonitor->isConnected()) {
         throw WebRequestError::noInternetConnection();
@@ -25,18 +24,19 @@ QCoro::Task<QByteArray> NetworkingClient::makeRequest(NetworkPath path, HTTPMeth
     const int attempts = retryCount >= 2 ? retryCount : 1;
     for (int attempt = 0;; ++attempt) {
         if (!urlLoggingExclude.contains(path.rawValue)) {
-            logger.info(u"Making request to %{public}s", {path.rawValue});
+            logger.info(u"Making request to %{public}s", { path.rawValue });
         }
         try {
-            auto sending = m_requestPerformer->makeRequest(path, requestMethod, requestData, expectedError, apiCredential);
+            auto sending
+                = m_requestPerformer->makeRequest(path, requestMethod, requestData, expectedError, apiCredential);
             co_return co_await std::move(sending);
         } catch (const URLError& error) {
             if (error.code() != QNetworkReply::TimeoutError) {
                 logger.error(u"Request to: %{public}s | failed with error: %{public}@ | requestCount: %ld",
-                    {path.rawValue, error, attempt});
+                    { path.rawValue, error, attempt });
                 throw WebRequestError::urlError(error);
             }
-            logger.error(u"Request timeout: %{public}s", {path.rawValue});
+            logger.error(u"Request timeout: %{public}s", { path.rawValue });
             if (attempt + 1 == attempts) {
                 throw WebRequestError::requestTimeout();
             }

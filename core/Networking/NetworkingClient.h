@@ -24,14 +24,14 @@ namespace quillmar {
 // of the endpoint areas (authentication, two-factor, vault) send their records through it.
 class NetworkingClient {
 public:
-    NetworkingClient(std::shared_ptr<WebRequestPerforming> requestPerformer,
-        std::shared_ptr<NetworkMonitoring> networkMonitor);
+    NetworkingClient(
+        std::shared_ptr<WebRequestPerforming> requestPerformer, std::shared_ptr<NetworkMonitoring> networkMonitor);
     virtual ~NetworkingClient();
     NetworkingClient(const NetworkingClient&) = delete;
     NetworkingClient& operator=(const NetworkingClient&) = delete;
 
     // Endpoint names whose requests are never logged with "Making request to".
-    const QStringList urlLoggingExclude{QStringLiteral("vault-status")};
+    const QStringList urlLoggingExclude { QStringLiteral("vault-status") };
 
     const std::shared_ptr<NetworkMonitoring>& networkMonitor() const { return m_networkMonitor; }
     const std::shared_ptr<WebRequestPerforming>& requestPerformer() const { return m_requestPerformer; }
@@ -45,25 +45,22 @@ public:
     // Encodes `requestObject` as the JSON body (`std::nullopt` for none) and decodes the answer as
     // `Response` with `QMJSONDecoder`. An encoding failure is thrown before anything is sent.
     template <typename Response, typename Request>
-        requires json::Encodable<Request> || std::same_as<Request, std::nullopt_t>
-    QCoro::Task<Response> makeRequest(NetworkPath path, HTTPMethod requestMethod, Request requestObject,
-        ExpectedError expectedError, APICredential apiCredential, int retryCount)
+    requires json::Encodable<Request> || std::same_as<Request, std::nullopt_t> QCoro::Task<Response> makeRequest(
+        NetworkPath path, HTTPMethod requestMethod, Request requestObject, ExpectedError expectedError,
+        APICredential apiCredential, int retryCount)
     {
         std::optional<QByteArray> body;
         if constexpr (!std::same_as<Request, std::nullopt_t>) {
             body = json::encodeToBytes(requestObject);
         }
-        auto sending = makeRequest(std::move(path), requestMethod, std::move(body), expectedError, apiCredential, retryCount);
+        auto sending
+            = makeRequest(std::move(path), requestMethod, std::move(body), expectedError, apiCredential, retryCount);
         const QByteArray answer = co_await std::move(sending);
         co_return QMJSONDecoder::decode<Response>(answer);
     }
 
     // Waits for an answer whose content the operation does not need (it still has to decode).
-    template <typename Answer>
-    static QCoro::Task<> dropAnswer(QCoro::Task<Answer> task)
-    {
-        co_await std::move(task);
-    }
+    template <typename Answer> static QCoro::Task<> dropAnswer(QCoro::Task<Answer> task) { co_await std::move(task); }
 
 private:
     std::shared_ptr<WebRequestPerforming> m_requestPerformer;

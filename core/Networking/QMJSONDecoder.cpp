@@ -8,7 +8,7 @@ namespace {
 
 void logInvalidBase64(const QString& text)
 {
-    QMLogger::generic().error(u"Failed to decode base64 string: %s", {text});
+    QMLogger::generic().error(u"Failed to decode base64 string: %s", { text });
 }
 
 } // namespace

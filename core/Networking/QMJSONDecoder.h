@@ -13,8 +13,7 @@ namespace quillmar {
 // skipped. Text that still is not base64 fails with "Failed to decode Base64 data".
 class QMJSONDecoder {
 public:
-    template <typename T>
-    static T decode(const QByteArray& bytes)
+    template <typename T> static T decode(const QByteArray& bytes)
     {
         const QJsonValue converted = json::convertKeysFromSnakeCase(json::parse(bytes));
         const json::OptionsScope scope(options());

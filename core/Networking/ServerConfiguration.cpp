@@ -20,7 +20,8 @@ std::optional<double> parseSeconds(const QString& text)
     double value = 0;
     const char* end = latin.constData() + latin.size();
     const auto [rest, error] = std::from_chars(latin.constData(), end, value);
-    if (latin.isEmpty() || error != std::errc() || rest != end || !std::isfinite(value) || text.size() != latin.size()) {
+    if (latin.isEmpty() || error != std::errc() || rest != end || !std::isfinite(value)
+        || text.size() != latin.size()) {
         return std::nullopt;
     }
     return value;
@@ -62,7 +63,7 @@ std::variant<ServerConfiguration, QString> ServerConfiguration::fromValues(const
     if (values.pushGatewayBaseURL && !isAllowedAddress(*values.pushGatewayBaseURL)) {
         return QStringLiteral("Push gateway url must be an https address");
     }
-    return ServerConfiguration{*values.baseURL, std::chrono::duration<double>(*timeout), values.pushGatewayBaseURL};
+    return ServerConfiguration { *values.baseURL, std::chrono::duration<double>(*timeout), values.pushGatewayBaseURL };
 }
 
 ServerConfiguration::RawValues ServerConfiguration::read(const QString& filePath)
@@ -83,7 +84,7 @@ ServerConfiguration::RawValues ServerConfiguration::read(const QString& filePath
         }
         return stored.toString();
     };
-    return {value(BaseUrlKey), value(TimeoutKey), value(PushGatewayBaseUrlKey)};
+    return { value(BaseUrlKey), value(TimeoutKey), value(PushGatewayBaseUrlKey) };
 }
 
 QString ServerConfiguration::defaultFilePath()

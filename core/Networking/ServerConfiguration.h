@@ -15,7 +15,7 @@ struct ServerConfiguration {
     // Base address of the main service, without a trailing path.
     QString baseURL;
     // Time-out of every request; the configuration gives it in seconds, fractions allowed.
-    std::chrono::duration<double> timeout{0};
+    std::chrono::duration<double> timeout { 0 };
     // Base address of the push-challenge gateway; its calls fail as an invalid address without it.
     std::optional<QString> pushGatewayBaseURL;
 

@@ -16,12 +16,13 @@ enum class SetupErrorCode {
 
 // Each code's raw value is the service's status code; its text is the error's description.
 template <>
-inline constexpr auto enumTable<SetupErrorCode> = makeEnumTable<SetupErrorCode, int>(u"SetupErrorCode", {
-        {SetupErrorCode::userNotLoggedIn, -24, u"User Not Logged In"},
-        {SetupErrorCode::ownedByDifferentAccount, -42, u"The Account is owned by Different Account"},
-        {SetupErrorCode::unknownKey, -62, u"Unknown Key"},
-        {SetupErrorCode::unknownLock, -65, u"Unknown Lock"},
-        {SetupErrorCode::tooManySN, -84, u"Too Many Serial Number"},
+inline constexpr auto enumTable<SetupErrorCode> = makeEnumTable<SetupErrorCode, int>(u"SetupErrorCode",
+    {
+        { SetupErrorCode::userNotLoggedIn, -24, u"User Not Logged In" },
+        { SetupErrorCode::ownedByDifferentAccount, -42, u"The Account is owned by Different Account" },
+        { SetupErrorCode::unknownKey, -62, u"Unknown Key" },
+        { SetupErrorCode::unknownLock, -65, u"Unknown Lock" },
+        { SetupErrorCode::tooManySN, -84, u"Too Many Serial Number" },
     });
 
 class SetupError : public StatusCodeError<SetupError, SetupErrorCode> {

@@ -11,8 +11,7 @@ namespace quillmar {
 
 // An error enumeration of the web service's status codes: the code enumeration's table gives each
 // code's status code (its raw value) and text. `Derived` names its banner `Title`.
-template <typename Derived, typename CodeEnum>
-class StatusCodeError : public CodedError<CodeEnum> {
+template <typename Derived, typename CodeEnum> class StatusCodeError : public CodedError<CodeEnum> {
 public:
     explicit StatusCodeError(CodeEnum code)
         : CodedError<CodeEnum>(code, describe(code))

@@ -6,11 +6,12 @@ namespace quillmar {
 
 UnexpectedAPIResponseError::UnexpectedAPIResponseError(int status, std::source_location location)
     : Error(QStringLiteral("Unexpected error occured. Updating Quillmar app may solve this issue: Code ")
-          + QString::number(status))
+        + QString::number(status))
     , m_status(status)
 {
     QMLogger::network().fault(u"Unexpected error: %ld in %s at %s:%ld",
-        {status, QString::fromUtf8(location.function_name()), QString::fromUtf8(location.file_name()), static_cast<qint64>(location.line())});
+        { status, QString::fromUtf8(location.function_name()), QString::fromUtf8(location.file_name()),
+            static_cast<qint64>(location.line()) });
 }
 
 QString UnexpectedAPIResponseError::errorTitle() const

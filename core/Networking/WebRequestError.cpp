@@ -46,22 +46,22 @@ WebRequestError WebRequestError::urlError(URLError urlError)
 
 WebRequestError WebRequestError::unknownResponse(const QString& responseDescription)
 {
-    return {Code::unknownResponse, QStringLiteral("Unknown Response: ") + responseDescription};
+    return { Code::unknownResponse, QStringLiteral("Unknown Response: ") + responseDescription };
 }
 
 WebRequestError WebRequestError::invalidURL()
 {
-    return {Code::invalidURL, QStringLiteral("Invalid Request URL")};
+    return { Code::invalidURL, QStringLiteral("Invalid Request URL") };
 }
 
 WebRequestError WebRequestError::requestTimeout()
 {
-    return {Code::requestTimeout, QStringLiteral("Request Timeout")};
+    return { Code::requestTimeout, QStringLiteral("Request Timeout") };
 }
 
 WebRequestError WebRequestError::noInternetConnection()
 {
-    return {Code::noInternetConnection, QStringLiteral("No Internet Connection")};
+    return { Code::noInternetConnection, QStringLiteral("No Internet Connection") };
 }
 
 QString WebRequestError::errorTitle() const

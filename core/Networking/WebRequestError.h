@@ -9,7 +9,14 @@
 
 namespace quillmar {
 
-enum class WebRequestErrorCode { failedRequest, urlError, unknownResponse, invalidURL, requestTimeout, noInternetConnection };
+enum class WebRequestErrorCode {
+    failedRequest,
+    urlError,
+    unknownResponse,
+    invalidURL,
+    requestTimeout,
+    noInternetConnection
+};
 
 // Anything that went wrong with the transfer rather than inside the web service's answer.
 class WebRequestError : public CodedError<WebRequestErrorCode> {

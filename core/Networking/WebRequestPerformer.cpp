@@ -65,8 +65,8 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     request.setRawHeader("Content-Type", JsonContentType);
     request.setRawHeader("Accept", JsonContentType);
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_manager->sendCustomRequest(
-        request, enumText(requestMethod).toLatin1(), requestData.value_or(QByteArray())));
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        m_manager->sendCustomRequest(request, enumText(requestMethod).toLatin1(), requestData.value_or(QByteArray())));
     co_await reply.get();
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -86,7 +86,7 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     if (statusCode != 200 && statusCode != 201) {
         // The body may hold what the request carried; only its size is public.
         QMLogger::network().error(u"Request failed with status %ld, %ld bytes: %{private}s",
-            {statusCode, body.size(), QString::fromUtf8(body)});
+            { statusCode, body.size(), QString::fromUtf8(body) });
         throw WebRequestError::failedRequest(statusCode, body);
     }
     if (!path.basePath) {
@@ -95,8 +95,8 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     co_return body;
 }
 
-void WebRequestPerformer::validateRequest(const QByteArray& body, const NetworkPath& path,
-    const ExpectedError& expectedError)
+void WebRequestPerformer::validateRequest(
+    const QByteArray& body, const NetworkPath& path, const ExpectedError& expectedError)
 {
     const auto envelope = json::decodeFromBytes<APIResponse>(body);
     if (envelope.status == 0) {
@@ -107,7 +107,7 @@ void WebRequestPerformer::validateRequest(const QByteArray& body, const NetworkP
     }
     expectedError.throwIfKnown(envelope.status);
     if (const auto apiError = APIError::fromRawValue(envelope.status)) {
-        QMLogger::network().error(u"API Error for %{public}s: %{public}@", {path.path, *apiError});
+        QMLogger::network().error(u"API Error for %{public}s: %{public}@", { path.path, *apiError });
         throw *apiError;
     }
     throw UnexpectedAPIResponseError(envelope.status);

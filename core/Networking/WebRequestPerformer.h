@@ -23,7 +23,7 @@ public:
     ~WebRequestPerformer() override;
 
     // Endpoint names whose requests are never logged by name.
-    const QStringList urlLoggingExclude{QStringLiteral("vault-status")};
+    const QStringList urlLoggingExclude { QStringLiteral("vault-status") };
 
     QCoro::Task<QByteArray> makeRequest(NetworkPath path, HTTPMethod requestMethod,
         std::optional<QByteArray> requestData, ExpectedError expectedError, APICredential apiCredential) override;

@@ -24,9 +24,9 @@ struct GroupShareRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"groupId", &GroupShareRequest::groupId},
-            json::Field{u"userId", &GroupShareRequest::userId}, json::Field{u"email", &GroupShareRequest::email},
-            json::Field{u"groupName", &GroupShareRequest::groupName}};
+        return std::tuple { json::Field { u"groupId", &GroupShareRequest::groupId },
+            json::Field { u"userId", &GroupShareRequest::userId }, json::Field { u"email", &GroupShareRequest::email },
+            json::Field { u"groupName", &GroupShareRequest::groupName } };
     }
 
     friend bool operator==(const GroupShareRequest& a, const GroupShareRequest& b)
@@ -36,4 +36,3 @@ struct GroupShareRequest {
 };
 
 } // namespace quillmar
-

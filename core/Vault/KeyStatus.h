@@ -20,4 +20,3 @@ struct KeyStatus {
 };
 
 } // namespace quillmar
-

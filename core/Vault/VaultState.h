@@ -38,9 +38,9 @@ struct VaultState {
         // Only the web service's answers carry changes, with their times in milliseconds since 1970.
         static constexpr auto fields()
         {
-            return std::tuple{json::Field{u"credId", &ChangeStatus::credId},
-                json::Field{u"changeType", &ChangeStatus::changeType},
-                json::Field{u"changedAt", &ChangeStatus::changedAt, json::DateEncoding::MillisecondsSince1970}};
+            return std::tuple { json::Field { u"credId", &ChangeStatus::credId },
+                json::Field { u"changeType", &ChangeStatus::changeType },
+                json::Field { u"changedAt", &ChangeStatus::changedAt, json::DateEncoding::MillisecondsSince1970 } };
         }
 
         friend bool operator==(const ChangeStatus&, const ChangeStatus&) = default;
@@ -71,11 +71,12 @@ struct VaultState {
 
 // A change type travels as its bare integer; one outside the known values fails the whole answer.
 template <>
-inline constexpr auto quillmar::enumTable<quillmar::VaultState::ChangeType> =
-    quillmar::makeEnumTable<quillmar::VaultState::ChangeType, int>(u"ChangeType",
-        {{quillmar::VaultState::ChangeType::unknown, -3, u"unknown"},
-            {quillmar::VaultState::ChangeType::dropped, -2, u"dropped"},
-            {quillmar::VaultState::ChangeType::deleted, -1, u"deleted"},
-            {quillmar::VaultState::ChangeType::created, 0, u"created"},
-            {quillmar::VaultState::ChangeType::updated, 1, u"updated"},
-            {quillmar::VaultState::ChangeType::shared, 2, u"shared"}});
+inline constexpr auto
+    quillmar::enumTable<quillmar::VaultState::ChangeType> = quillmar::makeEnumTable<quillmar::VaultState::ChangeType,
+        int>(u"ChangeType",
+        { { quillmar::VaultState::ChangeType::unknown, -3, u"unknown" },
+            { quillmar::VaultState::ChangeType::dropped, -2, u"dropped" },
+            { quillmar::VaultState::ChangeType::deleted, -1, u"deleted" },
+            { quillmar::VaultState::ChangeType::created, 0, u"created" },
+            { quillmar::VaultState::ChangeType::updated, 1, u"updated" },
+            { quillmar::VaultState::ChangeType::shared, 2, u"shared" } });

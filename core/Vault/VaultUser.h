@@ -179,12 +179,12 @@ inline size_t qHash(const VaultUser& user, size_t seed = 0) noexcept
 // The raw values of the levels are digit patterns, not bit sets: `viewer` is 0x11 while its options
 // are 3, so 3 names no level. Only the option set ever travels.
 template <>
-inline constexpr auto quillmar::enumTable<quillmar::VaultUser::PermissionLevel> =
-    quillmar::makeEnumTable<quillmar::VaultUser::PermissionLevel, quint32>(u"PermissionLevel",
-        {{quillmar::VaultUser::PermissionLevel::dunked, 0x0}, {quillmar::VaultUser::PermissionLevel::user, 0x1},
-            {quillmar::VaultUser::PermissionLevel::viewer, 0x11}, {quillmar::VaultUser::PermissionLevel::editor, 0x111},
-            {quillmar::VaultUser::PermissionLevel::admin, 0x1111},
-            {quillmar::VaultUser::PermissionLevel::owner, 0x7FFFFFFF}});
+inline constexpr auto quillmar::enumTable<quillmar::VaultUser::PermissionLevel> = quillmar::makeEnumTable<
+    quillmar::VaultUser::PermissionLevel, quint32>(u"PermissionLevel",
+    { { quillmar::VaultUser::PermissionLevel::dunked, 0x0 }, { quillmar::VaultUser::PermissionLevel::user, 0x1 },
+        { quillmar::VaultUser::PermissionLevel::viewer, 0x11 }, { quillmar::VaultUser::PermissionLevel::editor, 0x111 },
+        { quillmar::VaultUser::PermissionLevel::admin, 0x1111 },
+        { quillmar::VaultUser::PermissionLevel::owner, 0x7FFFFFFF } });
 
 template <> struct std::hash<quillmar::VaultUser::PermissionOptions> {
     size_t operator()(quillmar::VaultUser::PermissionOptions options) const noexcept { return qHash(options); }

@@ -8,9 +8,9 @@ namespace quillmar {
 namespace {
 
 // A missing flag, or one stored as anything but a Boolean, reads as false.
-constexpr platform::SettingKey<bool> AllKeyDisabled{u"isAllKeyDisabled", false};
-constexpr platform::SettingKey<bool> BTEnabled{u"isBTEnabled", false};
-constexpr platform::SettingKey<bool> InSafeRegion{u"isInSafeRegion", false};
+constexpr platform::SettingKey<bool> AllKeyDisabled { u"isAllKeyDisabled", false };
+constexpr platform::SettingKey<bool> BTEnabled { u"isBTEnabled", false };
+constexpr platform::SettingKey<bool> InSafeRegion { u"isInSafeRegion", false };
 const QString WidgetKind = QStringLiteral("QuillmarWidget");
 
 } // namespace

@@ -9,8 +9,7 @@ namespace quillmar {
 namespace platform {
 class SettingsStore;
 class WidgetCenter;
-template <typename T>
-struct SettingKey;
+template <typename T> struct SettingKey;
 } // namespace platform
 
 // Three flags that other processes of the product read from the application-group suite: whether

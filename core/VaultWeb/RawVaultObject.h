@@ -15,7 +15,8 @@ namespace quillmar {
 // every key is always written, "users" even when empty.
 class RawVaultObject {
 public:
-    RawVaultObject(VaultObjectId credId, QList<VaultUser> users, SharePackage objKey, GCMObject<QByteArray> encryptedData);
+    RawVaultObject(
+        VaultObjectId credId, QList<VaultUser> users, SharePackage objKey, GCMObject<QByteArray> encryptedData);
 
     const VaultObjectId& credId() const { return m_credId; }
     const QList<VaultUser>& users() const { return m_users; }

@@ -26,12 +26,12 @@ struct ShareVaultObjectRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"token", &ShareVaultObjectRequest::token},
-            json::Field{u"userId", &ShareVaultObjectRequest::userId},
-            json::Field{u"recipientId", &ShareVaultObjectRequest::recipientId},
-            json::Field{u"credId", &ShareVaultObjectRequest::credId},
-            json::Field{u"objKey", &ShareVaultObjectRequest::objKey},
-            json::Field{u"permission", &ShareVaultObjectRequest::permission}};
+        return std::tuple { json::Field { u"token", &ShareVaultObjectRequest::token },
+            json::Field { u"userId", &ShareVaultObjectRequest::userId },
+            json::Field { u"recipientId", &ShareVaultObjectRequest::recipientId },
+            json::Field { u"credId", &ShareVaultObjectRequest::credId },
+            json::Field { u"objKey", &ShareVaultObjectRequest::objKey },
+            json::Field { u"permission", &ShareVaultObjectRequest::permission } };
     }
 };
 

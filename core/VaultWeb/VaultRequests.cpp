@@ -6,14 +6,14 @@ namespace quillmar {
 
 GetVaultKeyResponse GetVaultKeyResponse::fromJson(const QJsonObject& object)
 {
-    return {json::field<GCMObject<KeyEncryptionKey>>(object, QStringLiteral("KEK")),
-        json::field<VaultKey>(object, QStringLiteral("vaultKey"))};
+    return { json::field<GCMObject<KeyEncryptionKey>>(object, QStringLiteral("KEK")),
+        json::field<VaultKey>(object, QStringLiteral("vaultKey")) };
 }
 
 GetVaultPublicKeyResponse GetVaultPublicKeyResponse::fromJson(const QJsonObject& object)
 {
-    return {json::field<PEM::PublicKey>(object, QStringLiteral("rsaPublicKey")),
-        json::optionalField<QByteArray>(object, QStringLiteral("signedKey"))};
+    return { json::field<PEM::PublicKey>(object, QStringLiteral("rsaPublicKey")),
+        json::optionalField<QByteArray>(object, QStringLiteral("signedKey")) };
 }
 
 } // namespace quillmar

@@ -45,14 +45,20 @@ struct GetVaultPublicKeyResponse {
 struct VaultObjectIdsResponse {
     QList<VaultObjectId> credIds;
 
-    static constexpr auto fields() { return std::tuple{json::Field{u"credIds", &VaultObjectIdsResponse::credIds}}; }
+    static constexpr auto fields()
+    {
+        return std::tuple { json::Field { u"credIds", &VaultObjectIdsResponse::credIds } };
+    }
 };
 
 // One state per session asked about.
 struct VaultStatusResponse {
     QList<VaultState> vaultStates;
 
-    static constexpr auto fields() { return std::tuple{json::Field{u"vaultStates", &VaultStatusResponse::vaultStates}}; }
+    static constexpr auto fields()
+    {
+        return std::tuple { json::Field { u"vaultStates", &VaultStatusResponse::vaultStates } };
+    }
 };
 
 using CreateVaultObjectsResponse = VaultObjectIdsResponse;
@@ -72,10 +78,10 @@ struct GetVaultKeyRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"userId", &GetVaultKeyRequest::userId},
-            json::Field{u"keyId", &GetVaultKeyRequest::keyId},
-            json::Field{u"loginId", &GetVaultKeyRequest::loginId},
-            json::Field{u"lockId", &GetVaultKeyRequest::lockId}};
+        return std::tuple { json::Field { u"userId", &GetVaultKeyRequest::userId },
+            json::Field { u"keyId", &GetVaultKeyRequest::keyId },
+            json::Field { u"loginId", &GetVaultKeyRequest::loginId },
+            json::Field { u"lockId", &GetVaultKeyRequest::lockId } };
     }
 };
 
@@ -92,10 +98,10 @@ struct AcceptShareRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"userId", &AcceptShareRequest::userId},
-            json::Field{u"token", &AcceptShareRequest::token},
-            json::Field{u"credId", &AcceptShareRequest::credId},
-            json::Field{u"objKey", &AcceptShareRequest::sharePackage}};
+        return std::tuple { json::Field { u"userId", &AcceptShareRequest::userId },
+            json::Field { u"token", &AcceptShareRequest::token },
+            json::Field { u"credId", &AcceptShareRequest::credId },
+            json::Field { u"objKey", &AcceptShareRequest::sharePackage } };
     }
 };
 
@@ -106,7 +112,10 @@ struct GetVaultPublicKeyRequest {
 
     UserId userId;
 
-    static constexpr auto fields() { return std::tuple{json::Field{u"userId", &GetVaultPublicKeyRequest::userId}}; }
+    static constexpr auto fields()
+    {
+        return std::tuple { json::Field { u"userId", &GetVaultPublicKeyRequest::userId } };
+    }
 };
 
 // Items to store; creation and update send the same body to their own endpoints.
@@ -117,9 +126,9 @@ struct VaultObjectsRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"token", &VaultObjectsRequest::token},
-            json::Field{u"userId", &VaultObjectsRequest::userId},
-            json::Field{u"vaultObjects", &VaultObjectsRequest::vaultObjects}};
+        return std::tuple { json::Field { u"token", &VaultObjectsRequest::token },
+            json::Field { u"userId", &VaultObjectsRequest::userId },
+            json::Field { u"vaultObjects", &VaultObjectsRequest::vaultObjects } };
     }
 };
 
@@ -146,9 +155,9 @@ struct DeleteVaultObjectsRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"token", &DeleteVaultObjectsRequest::token},
-            json::Field{u"userId", &DeleteVaultObjectsRequest::userId},
-            json::Field{u"credIds", &DeleteVaultObjectsRequest::credIds}};
+        return std::tuple { json::Field { u"token", &DeleteVaultObjectsRequest::token },
+            json::Field { u"userId", &DeleteVaultObjectsRequest::userId },
+            json::Field { u"credIds", &DeleteVaultObjectsRequest::credIds } };
     }
 };
 
@@ -163,9 +172,9 @@ struct DropVaultObjectRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"token", &DropVaultObjectRequest::token},
-            json::Field{u"userId", &DropVaultObjectRequest::userId},
-            json::Field{u"credId", &DropVaultObjectRequest::credId}};
+        return std::tuple { json::Field { u"token", &DropVaultObjectRequest::token },
+            json::Field { u"userId", &DropVaultObjectRequest::userId },
+            json::Field { u"credId", &DropVaultObjectRequest::credId } };
     }
 };
 
@@ -176,7 +185,7 @@ struct VaultStatusRequest {
 
     QList<VaultSessionId> sessions;
 
-    static constexpr auto fields() { return std::tuple{json::Field{u"sessions", &VaultStatusRequest::sessions}}; }
+    static constexpr auto fields() { return std::tuple { json::Field { u"sessions", &VaultStatusRequest::sessions } }; }
 };
 
 } // namespace quillmar

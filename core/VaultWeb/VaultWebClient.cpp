@@ -15,80 +15,80 @@ VaultWebClient::~VaultWebClient() = default;
 
 QCoro::Task<GetVaultKeyResponse> VaultWebClient::getVaultKey(UserId userId, LockId lockId, SerialNumber serialNumber)
 {
-    return send(GetVaultKeyRequest{userId, serialNumber, std::nullopt, lockId}, *m_client);
+    return send(GetVaultKeyRequest { userId, serialNumber, std::nullopt, lockId }, *m_client);
 }
 
 QCoro::Task<GetVaultKeyResponse> VaultWebClient::getVaultKey(UserId userId, LoginId loginId, SerialNumber serialNumber)
 {
-    return send(GetVaultKeyRequest{userId, serialNumber, loginId, std::nullopt}, *m_client);
+    return send(GetVaultKeyRequest { userId, serialNumber, loginId, std::nullopt }, *m_client);
 }
 
 QCoro::Task<GetVaultPublicKeyResponse> VaultWebClient::getVaultPublicKey(UserId userId)
 {
-    return send(GetVaultPublicKeyRequest{userId}, *m_client);
+    return send(GetVaultPublicKeyRequest { userId }, *m_client);
 }
 
 QCoro::Task<RegisterVaultSessionResponse> VaultWebClient::registerVaultSession(UserId userId, LockId lockId)
 {
-    return send(RegisterVaultSessionRequest{userId, lockId}, *m_client);
+    return send(RegisterVaultSessionRequest { userId, lockId }, *m_client);
 }
 
 QCoro::Task<OpenVaultSessionResponse> VaultWebClient::openVaultSession(
     UserId userId, LockId lockId, QByteArray signedChallenge)
 {
-    return send(OpenVaultSessionRequest{userId, lockId, signedChallenge}, *m_client);
+    return send(OpenVaultSessionRequest { userId, lockId, signedChallenge }, *m_client);
 }
 
 QCoro::Task<GetVaultResponse> VaultWebClient::getAllVaultObjects(UserId userId, VaultSessionId sessionId)
 {
-    return send(GetAllVaultRequest{userId, sessionId}, *m_client);
+    return send(GetAllVaultRequest { userId, sessionId }, *m_client);
 }
 
 QCoro::Task<GetVaultResponse> VaultWebClient::getVaultObject(
     UserId userId, VaultSessionId sessionId, QList<VaultObjectId> objectIds)
 {
-    return send(GetVaultObjectRequest{userId, sessionId, std::move(objectIds)}, *m_client);
+    return send(GetVaultObjectRequest { userId, sessionId, std::move(objectIds) }, *m_client);
 }
 
 QCoro::Task<GetVaultObjectUsersResponse> VaultWebClient::getVaultObjectUsers(
     UserId userId, VaultSessionId sessionId, VaultObjectId objectId)
 {
-    return send(GetVaultObjectUsersRequest{userId, sessionId, objectId}, *m_client);
+    return send(GetVaultObjectUsersRequest { userId, sessionId, objectId }, *m_client);
 }
 
 QCoro::Task<CreateVaultObjectsResponse> VaultWebClient::createVaultObjects(
     UserId userId, VaultSessionId sessionId, QList<RawVaultObject> objects)
 {
-    return send(CreateVaultObjectsRequest{{sessionId, userId, std::move(objects)}}, *m_client);
+    return send(CreateVaultObjectsRequest { { sessionId, userId, std::move(objects) } }, *m_client);
 }
 
 QCoro::Task<UpdateVaultsObjectResponse> VaultWebClient::updateVaultObjects(
     UserId userId, VaultSessionId sessionId, QList<RawVaultObject> objects)
 {
-    return send(UpdateVaultObjectsRequest{{sessionId, userId, std::move(objects)}}, *m_client);
+    return send(UpdateVaultObjectsRequest { { sessionId, userId, std::move(objects) } }, *m_client);
 }
 
 QCoro::Task<DeleteVaultObjectsResponse> VaultWebClient::deleteVaultObjects(
     UserId userId, VaultSessionId sessionId, QList<VaultObjectId> objectIds)
 {
-    return send(DeleteVaultObjectsRequest{sessionId, userId, std::move(objectIds)}, *m_client);
+    return send(DeleteVaultObjectsRequest { sessionId, userId, std::move(objectIds) }, *m_client);
 }
 
 QCoro::Task<> VaultWebClient::dropVaultObject(UserId userId, VaultSessionId sessionId, VaultObjectId objectId)
 {
-    return NetworkingClient::dropAnswer(send(DropVaultObjectRequest{sessionId, userId, objectId}, *m_client));
+    return NetworkingClient::dropAnswer(send(DropVaultObjectRequest { sessionId, userId, objectId }, *m_client));
 }
 
 QCoro::Task<VaultStatusResponse> VaultWebClient::getVaultStatus(QList<VaultSessionId> sessions)
 {
-    return send(VaultStatusRequest{std::move(sessions)}, *m_client);
+    return send(VaultStatusRequest { std::move(sessions) }, *m_client);
 }
 
 QCoro::Task<> VaultWebClient::acceptShare(
     UserId userId, VaultSessionId sessionId, VaultObjectId credId, SharePackage sharePackage)
 {
     return NetworkingClient::dropAnswer(
-        send(AcceptShareRequest{userId, sessionId, credId, std::move(sharePackage)}, *m_client));
+        send(AcceptShareRequest { userId, sessionId, credId, std::move(sharePackage) }, *m_client));
 }
 
 } // namespace quillmar

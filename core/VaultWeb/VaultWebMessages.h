@@ -20,7 +20,10 @@ namespace quillmar {
 struct RegisterVaultSessionResponse {
     QByteArray challenge;
 
-    static constexpr auto fields() { return std::tuple{json::Field{u"challenge", &RegisterVaultSessionResponse::challenge}}; }
+    static constexpr auto fields()
+    {
+        return std::tuple { json::Field { u"challenge", &RegisterVaultSessionResponse::challenge } };
+    }
 };
 
 struct RegisterVaultSessionRequest {
@@ -33,8 +36,8 @@ struct RegisterVaultSessionRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"userId", &RegisterVaultSessionRequest::userId},
-            json::Field{u"lockId", &RegisterVaultSessionRequest::lockId}};
+        return std::tuple { json::Field { u"userId", &RegisterVaultSessionRequest::userId },
+            json::Field { u"lockId", &RegisterVaultSessionRequest::lockId } };
     }
 };
 
@@ -42,7 +45,7 @@ struct RegisterVaultSessionRequest {
 struct OpenVaultSessionResponse {
     VaultSessionId token;
 
-    static constexpr auto fields() { return std::tuple{json::Field{u"token", &OpenVaultSessionResponse::token}}; }
+    static constexpr auto fields() { return std::tuple { json::Field { u"token", &OpenVaultSessionResponse::token } }; }
 };
 
 struct OpenVaultSessionRequest {
@@ -56,9 +59,9 @@ struct OpenVaultSessionRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"userId", &OpenVaultSessionRequest::userId},
-            json::Field{u"lockId", &OpenVaultSessionRequest::lockId},
-            json::Field{u"signedChallenge", &OpenVaultSessionRequest::signedChallenge}};
+        return std::tuple { json::Field { u"userId", &OpenVaultSessionRequest::userId },
+            json::Field { u"lockId", &OpenVaultSessionRequest::lockId },
+            json::Field { u"signedChallenge", &OpenVaultSessionRequest::signedChallenge } };
     }
 };
 
@@ -80,7 +83,8 @@ struct GetAllVaultRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"userId", &GetAllVaultRequest::userId}, json::Field{u"token", &GetAllVaultRequest::token}};
+        return std::tuple { json::Field { u"userId", &GetAllVaultRequest::userId },
+            json::Field { u"token", &GetAllVaultRequest::token } };
     }
 };
 
@@ -95,15 +99,19 @@ struct GetVaultObjectRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"userId", &GetVaultObjectRequest::userId},
-            json::Field{u"token", &GetVaultObjectRequest::token}, json::Field{u"credIds", &GetVaultObjectRequest::credIds}};
+        return std::tuple { json::Field { u"userId", &GetVaultObjectRequest::userId },
+            json::Field { u"token", &GetVaultObjectRequest::token },
+            json::Field { u"credIds", &GetVaultObjectRequest::credIds } };
     }
 };
 
 struct GetVaultObjectUsersResponse {
     QList<VaultUser> users;
 
-    static constexpr auto fields() { return std::tuple{json::Field{u"users", &GetVaultObjectUsersResponse::users}}; }
+    static constexpr auto fields()
+    {
+        return std::tuple { json::Field { u"users", &GetVaultObjectUsersResponse::users } };
+    }
 };
 
 struct GetVaultObjectUsersRequest {
@@ -117,9 +125,9 @@ struct GetVaultObjectUsersRequest {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"userId", &GetVaultObjectUsersRequest::userId},
-            json::Field{u"token", &GetVaultObjectUsersRequest::token},
-            json::Field{u"credId", &GetVaultObjectUsersRequest::credId}};
+        return std::tuple { json::Field { u"userId", &GetVaultObjectUsersRequest::userId },
+            json::Field { u"token", &GetVaultObjectUsersRequest::token },
+            json::Field { u"credId", &GetVaultObjectUsersRequest::credId } };
     }
 };
 

@@ -27,23 +27,30 @@ public:
     virtual QCoro::Task<GetVaultPublicKeyResponse> getVaultPublicKey(UserId userId) = 0;
     virtual QCoro::Task<RegisterVaultSessionResponse> registerVaultSession(UserId userId, LockId lockId) = 0;
     virtual QCoro::Task<OpenVaultSessionResponse> openVaultSession(
-        UserId userId, LockId lockId, QByteArray signedChallenge) = 0;
+        UserId userId, LockId lockId, QByteArray signedChallenge)
+        = 0;
     virtual QCoro::Task<GetVaultResponse> getAllVaultObjects(UserId userId, VaultSessionId sessionId) = 0;
     virtual QCoro::Task<GetVaultResponse> getVaultObject(
-        UserId userId, VaultSessionId sessionId, QList<VaultObjectId> objectIds) = 0;
+        UserId userId, VaultSessionId sessionId, QList<VaultObjectId> objectIds)
+        = 0;
     virtual QCoro::Task<GetVaultObjectUsersResponse> getVaultObjectUsers(
-        UserId userId, VaultSessionId sessionId, VaultObjectId objectId) = 0;
+        UserId userId, VaultSessionId sessionId, VaultObjectId objectId)
+        = 0;
     virtual QCoro::Task<CreateVaultObjectsResponse> createVaultObjects(
-        UserId userId, VaultSessionId sessionId, QList<RawVaultObject> objects) = 0;
+        UserId userId, VaultSessionId sessionId, QList<RawVaultObject> objects)
+        = 0;
     virtual QCoro::Task<UpdateVaultsObjectResponse> updateVaultObjects(
-        UserId userId, VaultSessionId sessionId, QList<RawVaultObject> objects) = 0;
+        UserId userId, VaultSessionId sessionId, QList<RawVaultObject> objects)
+        = 0;
     // The ids of the items to delete, in order; duplicates are sent as given.
     virtual QCoro::Task<DeleteVaultObjectsResponse> deleteVaultObjects(
-        UserId userId, VaultSessionId sessionId, QList<VaultObjectId> objectIds) = 0;
+        UserId userId, VaultSessionId sessionId, QList<VaultObjectId> objectIds)
+        = 0;
     virtual QCoro::Task<> dropVaultObject(UserId userId, VaultSessionId sessionId, VaultObjectId objectId) = 0;
     virtual QCoro::Task<VaultStatusResponse> getVaultStatus(QList<VaultSessionId> sessions) = 0;
     virtual QCoro::Task<> acceptShare(
-        UserId userId, VaultSessionId sessionId, VaultObjectId credId, SharePackage sharePackage) = 0;
+        UserId userId, VaultSessionId sessionId, VaultObjectId credId, SharePackage sharePackage)
+        = 0;
 };
 
 } // namespace quillmar

@@ -32,16 +32,16 @@ template <>
 inline constexpr auto enumTable<platform::BiometricErrorCode> = makeEnumTable<platform::BiometricErrorCode, int>(
     u"BiometricError",
     {
-        {platform::BiometricErrorCode::authenticationFailed, -1, u"The fingerprint did not match."},
-        {platform::BiometricErrorCode::userCancel, -2, u"Biometric authentication was cancelled."},
-        {platform::BiometricErrorCode::systemCancel, -4, u"Biometric authentication was cancelled by the system."},
-        {platform::BiometricErrorCode::biometryNotAvailable, -6,
-            u"Biometric authentication is not available on this computer."},
-        {platform::BiometricErrorCode::biometryNotEnrolled, -7, u"No fingerprint is enrolled on this computer."},
-        {platform::BiometricErrorCode::biometryLockout, -8,
-            u"Biometric authentication is locked after too many failed attempts."},
-        {platform::BiometricErrorCode::appCancel, -9, u"Biometric authentication was ended by the application."},
-        {platform::BiometricErrorCode::invalidContext, -10, u"The biometric check was already ended."},
+        { platform::BiometricErrorCode::authenticationFailed, -1, u"The fingerprint did not match." },
+        { platform::BiometricErrorCode::userCancel, -2, u"Biometric authentication was cancelled." },
+        { platform::BiometricErrorCode::systemCancel, -4, u"Biometric authentication was cancelled by the system." },
+        { platform::BiometricErrorCode::biometryNotAvailable, -6,
+            u"Biometric authentication is not available on this computer." },
+        { platform::BiometricErrorCode::biometryNotEnrolled, -7, u"No fingerprint is enrolled on this computer." },
+        { platform::BiometricErrorCode::biometryLockout, -8,
+            u"Biometric authentication is locked after too many failed attempts." },
+        { platform::BiometricErrorCode::appCancel, -9, u"Biometric authentication was ended by the application." },
+        { platform::BiometricErrorCode::invalidContext, -10, u"The biometric check was already ended." },
     });
 
 } // namespace quillmar

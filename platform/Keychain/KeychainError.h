@@ -37,14 +37,14 @@ namespace quillmar {
 
 // The text is the call the failed operation is named after; an unexpected result has none.
 template <>
-inline constexpr auto enumTable<platform::KeychainError::Operation> =
-    makeEnumTable<platform::KeychainError::Operation, int>(u"Operation",
+inline constexpr auto
+    enumTable<platform::KeychainError::Operation> = makeEnumTable<platform::KeychainError::Operation, int>(u"Operation",
         {
-            {platform::KeychainError::Operation::CopyMatching, 0, u"SecItemCopyMatching"},
-            {platform::KeychainError::Operation::Update, 1, u"SecItemUpdate"},
-            {platform::KeychainError::Operation::Add, 2, u"SecItemAdd"},
-            {platform::KeychainError::Operation::Delete, 3, u"SecItemDelete"},
-            {platform::KeychainError::Operation::Unexpected, 4},
+            { platform::KeychainError::Operation::CopyMatching, 0, u"SecItemCopyMatching" },
+            { platform::KeychainError::Operation::Update, 1, u"SecItemUpdate" },
+            { platform::KeychainError::Operation::Add, 2, u"SecItemAdd" },
+            { platform::KeychainError::Operation::Delete, 3, u"SecItemDelete" },
+            { platform::KeychainError::Operation::Unexpected, 4 },
         });
 
 } // namespace quillmar

@@ -77,7 +77,7 @@ template <> struct SettingValue<QStringList> {
 
 // A tabled enumeration is stored by its integer raw value; an unknown one reads as the default.
 template <TabledEnum E>
-    requires std::integral<EnumRawValue<E>>
+requires std::integral<EnumRawValue<E>>
 struct SettingValue<E> {
     static std::optional<E> fromStored(const QVariant& stored)
     {

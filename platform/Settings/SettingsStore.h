@@ -55,7 +55,8 @@ private:
 // value changes in `store`: written, removed, or changed by another process. Like any connection it
 // ends with `context`, and reaches `context`'s thread.
 template <typename T, typename Slot>
-QMetaObject::Connection connectSetting(SettingsStore& store, const SettingKey<T>& key, const QObject* context, Slot slot)
+QMetaObject::Connection connectSetting(
+    SettingsStore& store, const SettingKey<T>& key, const QObject* context, Slot slot)
 {
     return QObject::connect(&store, &SettingsStore::valueChanged, context,
         [store = &store, key, slot = std::move(slot)](const QString& changed) {

@@ -14,8 +14,7 @@ namespace quillmar::test {
 
 // Runs `task` to completion in a local event loop and returns its value or rethrows its exception.
 // QCoro::waitFor never returns when the task throws, so tests use this instead.
-template <typename T>
-T await(QCoro::Task<T> task, int timeoutMs = 30000)
+template <typename T> T await(QCoro::Task<T> task, int timeoutMs = 30000)
 {
     struct Empty { };
     using Stored = std::conditional_t<std::is_void_v<T>, Empty, T>;

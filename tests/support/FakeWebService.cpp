@@ -48,7 +48,7 @@ QJsonObject FakeWebService::Request::json() const
 
 FakeWebService::Response FakeWebService::Response::json(const QJsonObject& object, int status)
 {
-    return {status, QJsonDocument(object).toJson(QJsonDocument::Compact), 0, false};
+    return { status, QJsonDocument(object).toJson(QJsonDocument::Compact), 0, false };
 }
 
 FakeWebService::Response FakeWebService::Response::envelope(int statusCode, QJsonObject fields)
@@ -59,12 +59,12 @@ FakeWebService::Response FakeWebService::Response::envelope(int statusCode, QJso
 
 FakeWebService::Response FakeWebService::Response::raw(int status, QByteArray body)
 {
-    return {status, std::move(body), 0, false};
+    return { status, std::move(body), 0, false };
 }
 
 FakeWebService::Response FakeWebService::Response::dropped()
 {
-    return {0, {}, 0, true};
+    return { 0, {}, 0, true };
 }
 
 FakeWebService::Response FakeWebService::Response::delayedBy(int milliseconds) const
@@ -210,7 +210,7 @@ void FakeWebService::answer(QTcpSocket* socket, const Request& request)
 std::shared_ptr<NetworkingClient> FakeWebService::makeClient() const
 {
     return std::make_shared<NetworkingClient>(
-        std::make_shared<WebRequestPerformer>(ServerConfiguration{baseUrl(), std::chrono::seconds(5), std::nullopt}),
+        std::make_shared<WebRequestPerformer>(ServerConfiguration { baseUrl(), std::chrono::seconds(5), std::nullopt }),
         std::make_shared<FixedNetworkMonitor>(true));
 }
 

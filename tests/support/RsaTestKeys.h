@@ -193,9 +193,24 @@ V5phU8raiCedyspdgL7hcwHtn0XsQKVqOTO0Tc0JB8U0pb5yvlKF6006ypRyvqE4
 -----END RSA PRIVATE KEY-----)pem";
 
 // SHA-512 RSASSA-PKCS1-v1_5 signature of "challenge" under RsaPrivateKeyPkcs1, base64.
-inline constexpr char RsaSignatureOfChallenge[] = "iqjBoHO1I7UK8Kf73GMobuomHPybmyqM76HrKhJTf1uvG9aYeicnz19MZUnymiYNcfa8IcYlSNVUnbbkw2zU0c8bNBOkcyQugF7oEvZwKEn0N3Efqow3+77W90DP+KXxtNXDmHXhIlvTQ16xs2Dvg0JFdpGFOsDjBVjQ1ex86PnAn3XIYrYvSypAST7CxZxVMGM5+d7SrH7a8zMj4RW/T5t+fkgXmLReKfLbSQ5f5mAp+Za3qFw0gW5ZFkGgBy8+zcJcdqSRnxpvk7SRdFD83E55Q/mrpQqPBvLXxf4Edj8MQsEpIch4dyZAXKzr+QPIoQvg6scJrrQVz27gGaQKGScTTQMmULNw7HHaaZb4a4I87vieCzT+QSV7fzsW4G7jCKz4MfQafE7d7a4KuxpaVa2QXRvagjSy0ctnFCdO6tHFkSXCJA3WNGVXKFkR1dLJ4u2GlCUUhZ+Zr2oBK5+vN2WtF/71mAS0P40p0sbOxmSxEdVj4pT/1O319whs+7ij42VkLbDNnz4UEQ8uTqmyE0pzTGj4lFXQ34TO15mBryv11jI+W+0cCa78RidnVyqNm/BzCUGAUotgXvrU3RU/Ym3Y3nSkObrFqYrKkrfc5fJNWs/Cw70IyZcrxeEx2gZZu8z+snZ4fbWXUVwxoHMs98bTWYRZzZFtevOwsZh2BKI=";
+inline constexpr char RsaSignatureOfChallenge[]
+    = "iqjBoHO1I7UK8Kf73GMobuomHPybmyqM76HrKhJTf1uvG9aYeicnz19MZUnymiYNcfa8IcYlSNVUnbbkw2zU0c8bNBOkcyQugF7oEvZwKEn0N3Ef"
+      "qow3+77W90DP+KXxtNXDmHXhIlvTQ16xs2Dvg0JFdpGFOsDjBVjQ1ex86PnAn3XIYrYvSypAST7CxZxVMGM5+d7SrH7a8zMj4RW/"
+      "T5t+fkgXmLReKfLbSQ5f5mAp+Za3qFw0gW5ZFkGgBy8+zcJcdqSRnxpvk7SRdFD83E55Q/"
+      "mrpQqPBvLXxf4Edj8MQsEpIch4dyZAXKzr+QPIoQvg6scJrrQVz27gGaQKGScTTQMmULNw7HHaaZb4a4I87vieCzT+"
+      "QSV7fzsW4G7jCKz4MfQafE7d7a4KuxpaVa2QXRvagjSy0ctnFCdO6tHFkSXCJA3WNGVXKFkR1dLJ4u2GlCUUhZ+Zr2oBK5+vN2WtF/"
+      "71mAS0P40p0sbOxmSxEdVj4pT/1O319whs+7ij42VkLbDNnz4UEQ8uTqmyE0pzTGj4lFXQ34TO15mBryv11jI+W+0cCa78RidnVyqNm/"
+      "BzCUGAUotgXvrU3RU/Ym3Y3nSkObrFqYrKkrfc5fJNWs/Cw70IyZcrxeEx2gZZu8z+snZ4fbWXUVwxoHMs98bTWYRZzZFtevOwsZh2BKI=";
 
 // RSAES-PKCS1-v1_5 encryption of "0123456789abcdef0123456789abcdef" to RsaPublicKey, base64.
-inline constexpr char RsaCiphertextOfCek[] = "MbcSwBz63cpBj5OFwlLkM/nRZesr1u3Z/HCKsyVqXxoRlcxBYqX3cs2qha54cqThJSlHJAkx8A8PDeuXBEydqtsy5JOzcZKwF5gGb8FYEVC25dkOthzoTT/0MDEdFI/7Jj1awRx5zLWVWcV4N+ctAeZO9KVHhpHEI/EHzux/rXERfAycWKl/7Ca6okTU61VkR4hOr79jPIxMBVr/XgU/IRYL9jPvCm4t07XiiSY3XzKmvn0b1Y2EMMDxFvj5n2Sxhk/u6ZcjZQFqjmM7MbCIj/NJwBO8SMkuimJICCKYlg2SmtQZamcgaHY6Q9JaZzRHnoEDAGdAniVUbxk1Pf0qNf5GeWCn1kKyc8qVKLfIFCAapSYdnXIjXTVyJbAHRBKi4Sxbp8Crac94DeXHPKQiEqsFP00pKyrNHPKoeK4KIgfze6Mqcl7XWPatq59mlnPAmlafGAPFrMvR64U/u287MR5Szqzig8qA/H1yFbL/lgwFT9P+w81LUEr3ywfpZoVVmT0XUnBPkrOLJnVeFHgfGRjdKUr18dUlZ6eqGev2788spBgoVG9Y4bsMOzFXXAZFDf60ZYBwSNXZUsB/z4Ah5Kh4jP7lEG0f9B3rwFkoU4zs8SBrUHh7Zm02DQXu+IWjOPdAT1eDJnq6hYj/XPzoI5I0TArtX+XceBmIvU65L+Q=";
+inline constexpr char RsaCiphertextOfCek[]
+    = "MbcSwBz63cpBj5OFwlLkM/nRZesr1u3Z/"
+      "HCKsyVqXxoRlcxBYqX3cs2qha54cqThJSlHJAkx8A8PDeuXBEydqtsy5JOzcZKwF5gGb8FYEVC25dkOthzoTT/0MDEdFI/"
+      "7Jj1awRx5zLWVWcV4N+ctAeZO9KVHhpHEI/EHzux/rXERfAycWKl/7Ca6okTU61VkR4hOr79jPIxMBVr/XgU/"
+      "IRYL9jPvCm4t07XiiSY3XzKmvn0b1Y2EMMDxFvj5n2Sxhk/u6ZcjZQFqjmM7MbCIj/"
+      "NJwBO8SMkuimJICCKYlg2SmtQZamcgaHY6Q9JaZzRHnoEDAGdAniVUbxk1Pf0qNf5GeWCn1kKyc8qVKLfIFCAapSYdnXIjXTVyJbAHRBKi4Sxbp8"
+      "Crac94DeXHPKQiEqsFP00pKyrNHPKoeK4KIgfze6Mqcl7XWPatq59mlnPAmlafGAPFrMvR64U/u287MR5Szqzig8qA/H1yFbL/"
+      "lgwFT9P+w81LUEr3ywfpZoVVmT0XUnBPkrOLJnVeFHgfGRjdKUr18dUlZ6eqGev2788spBgoVG9Y4bsMOzFXXAZFDf60ZYBwSNXZUsB/"
+      "z4Ah5Kh4jP7lEG0f9B3rwFkoU4zs8SBrUHh7Zm02DQXu+IWjOPdAT1eDJnq6hYj/XPzoI5I0TArtX+XceBmIvU65L+Q=";
 
 } // namespace quillmar::test

@@ -8,7 +8,7 @@ namespace quillmar::test {
 QCoro::Task<QByteArray> ScriptedRequestPerformer::makeRequest(NetworkPath path, HTTPMethod requestMethod,
     std::optional<QByteArray> requestData, ExpectedError, APICredential apiCredential)
 {
-    const Call call{std::move(path), requestMethod, std::move(requestData), apiCredential};
+    const Call call { std::move(path), requestMethod, std::move(requestData), apiCredential };
     m_calls.append(call);
     if (m_steps.empty()) {
         throw std::logic_error("no scripted step for this request");

@@ -27,8 +27,7 @@ public:
     {
         then([bytes](const Call&) { return bytes; });
     }
-    template <typename E>
-    void thenThrow(E error)
+    template <typename E> void thenThrow(E error)
     {
         then([error](const Call&) -> QByteArray { throw error; });
     }

@@ -15,7 +15,8 @@ void applyNameIcon(QLabel* label, const QColor& background)
     label->setStyleSheet(QStringLiteral("QLabel { color: palette(text); background-color: %1; border-radius: %2px; }")
                              .arg(background.name(QColor::HexArgb))
                              .arg(IconCornerRadius));
-    label->setProperty(SeparatorLeadingInsetProperty, label->property(SeparatorLeadingInsetProperty).toInt() + ListIconSize);
+    label->setProperty(
+        SeparatorLeadingInsetProperty, label->property(SeparatorLeadingInsetProperty).toInt() + ListIconSize);
 }
 
 void applyZeroListSeparatorInset(QWidget* row)

@@ -124,7 +124,7 @@ QCoro::Task<bool> FprintdBiometricContext::evaluatePolicy(QString reason, std::o
     m_pending = true;
     int result = 0;
     // Calls are built as named values: g++ 12 destroys temporaries made inside a co_await twice.
-    auto claiming = callDevice(Claim, QVariantList{QString()});
+    auto claiming = callDevice(Claim, QVariantList { QString() });
     const QDBusMessage claim = co_await std::move(claiming);
     if (claim.type() != QDBusMessage::ReplyMessage) {
         result = static_cast<int>(claimFailure(claim));
@@ -132,7 +132,7 @@ QCoro::Task<bool> FprintdBiometricContext::evaluatePolicy(QString reason, std::o
         m_claimed = true;
         listenForStatus(true);
         if (!m_invalidated) {
-            auto starting = callDevice(VerifyStart, QVariantList{AnyFinger});
+            auto starting = callDevice(VerifyStart, QVariantList { AnyFinger });
             const QDBusMessage start = co_await std::move(starting);
             if (start.type() != QDBusMessage::ReplyMessage) {
                 result = static_cast<int>(start.errorName() == NoEnrolledPrints

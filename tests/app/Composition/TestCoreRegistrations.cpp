@@ -34,8 +34,7 @@ Q_DECLARE_METATYPE(AreaCall)
 
 namespace {
 
-template <typename T>
-QCoro::Task<> ignoreAnswer(QCoro::Task<T> task)
+template <typename T> QCoro::Task<> ignoreAnswer(QCoro::Task<T> task)
 {
     co_await std::move(task);
 }

@@ -15,9 +15,9 @@
 #include "tests/support/ScriptedRequestPerformer.h"
 
 using namespace quillmar;
-using quillmar::test::sortedKeys;
 using quillmar::test::await;
 using quillmar::test::FakeWebService;
+using quillmar::test::sortedKeys;
 using Response = FakeWebService::Response;
 
 namespace {
@@ -67,31 +67,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QJsonObject>("body");
         QTest::newRow("login") << "login" << QByteArray("POST") << "/api/login"
-                               << QJsonObject{{"email", "Ann@Example.com "}, {"password", "pw"}};
+                               << QJsonObject { { "email", "Ann@Example.com " }, { "password", "pw" } };
         QTest::newRow("register") << "register" << QByteArray("PUT") << "/api/register"
-                                  << QJsonObject{{"email", "Ann@Example.com "}, {"name", "Ann Lee"}, {"password", "pw"}};
+                                  << QJsonObject { { "email", "Ann@Example.com " }, { "name", "Ann Lee" },
+                                         { "password", "pw" } };
         QTest::newRow("low battery") << "lowBattery" << QByteArray("POST") << "/api/send-low-battery-email"
-                                     << QJsonObject{{"email", "Ann@Example.com "}, {"lockId", SessionText},
-                                            {"keyId", "A1:B2:C3:D4:E5:F6"}, {"batteryPercent", 7}};
+                                     << QJsonObject { { "email", "Ann@Example.com " }, { "lockId", SessionText },
+                                            { "keyId", "A1:B2:C3:D4:E5:F6" }, { "batteryPercent", 7 } };
         QTest::newRow("resend") << "resend" << QByteArray("POST") << "/api/resend-conf-email"
-                                << QJsonObject{{"email", "Ann@Example.com "}};
+                                << QJsonObject { { "email", "Ann@Example.com " } };
         QTest::newRow("user id") << "userId" << QByteArray("POST") << "/api/get-user-id"
-                                 << QJsonObject{{"email", "Ann@Example.com "}};
+                                 << QJsonObject { { "email", "Ann@Example.com " } };
         QTest::newRow("2fa enabled") << "2faEnabled" << QByteArray("POST") << "/api/2fa/enabled"
-                                     << QJsonObject{{"token", SessionText}, {"userId", UserText}};
+                                     << QJsonObject { { "token", SessionText }, { "userId", UserText } };
         QTest::newRow("2fa check") << "2faCheck" << QByteArray("POST") << "/api/2fa/check"
-                                   << QJsonObject{{"token", SessionText}, {"userId", UserText}, {"PIN", "0042"}};
+                                   << QJsonObject { { "token", SessionText }, { "userId", UserText },
+                                          { "PIN", "0042" } };
         QTest::newRow("2fa set") << "2faSet" << QByteArray("POST") << "/api/2fa/set"
-                                 << QJsonObject{{"token", SessionText}, {"userId", UserText}, {"password", "pw"},
-                                        {"newPIN", "1234"}};
-        QTest::newRow("push challenge") << "push" << QByteArray("POST") << "/gateway/prod/v1/push-challenge"
-                                        << QJsonObject{{"request_id", "R1"},
-                                               {"key_challenge", QJsonArray{QJsonObject{{"serial", "s"}, {"challenge", "C"}}}},
-                                               {"web_url", "https://a.example"}};
+                                 << QJsonObject { { "token", SessionText }, { "userId", UserText },
+                                        { "password", "pw" }, { "newPIN", "1234" } };
+        QTest::newRow("push challenge")
+            << "push" << QByteArray("POST") << "/gateway/prod/v1/push-challenge"
+            << QJsonObject { { "request_id", "R1" },
+                   { "key_challenge", QJsonArray { QJsonObject { { "serial", "s" }, { "challenge", "C" } } } },
+                   { "web_url", "https://a.example" } };
         QTest::newRow("challenge response") << "pending" << QByteArray("POST") << "/gateway/prod/v1/challenge-response"
-                                            << QJsonObject{{"request_ids", QJsonArray{"R1", "R2"}}};
-        QTest::newRow("get email (self-sending)") << "getEmail" << QByteArray("POST") << "/api/get-email"
-                                                  << QJsonObject{{"userId", UserText}};
+                                            << QJsonObject { { "request_ids", QJsonArray { "R1", "R2" } } };
+        QTest::newRow("get email (self-sending)")
+            << "getEmail" << QByteArray("POST") << "/api/get-email" << QJsonObject { { "userId", UserText } };
     }
     void eachOperationSendsItsMethodPathAndKeys()
     {
@@ -100,25 +103,31 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QJsonObject, body);
         const QString email = QStringLiteral("Ann@Example.com ");
-        m_service->on(method, path, Response::envelope(0, {{"email", "a@b.c"}, {"name", "Ann Lee"}, {"userId", UserText},
-                                                              {"loginId", SessionText}, {"token", SessionText},
-                                                              {"message", "ok"}, {"pendingChallenges", QJsonArray()}}));
+        m_service->on(method, path,
+            Response::envelope(0,
+                { { "email", "a@b.c" }, { "name", "Ann Lee" }, { "userId", UserText }, { "loginId", SessionText },
+                    { "token", SessionText }, { "message", "ok" }, { "pendingChallenges", QJsonArray() } }));
         const auto lock = *LockId::fromString(SessionText.toUpper());
         const auto serial = *SerialNumber::fromString(QStringLiteral("A1:B2:C3:D4:E5:F6"));
-        const std::map<QString, std::function<void()>> run{
-            {"login", [&] { await(m_authentication->performLogin(email, "pw")); }},
-            {"register", [&] { await(m_authentication->performRegisterUser(email, "Ann Lee", "pw")); }},
-            {"lowBattery", [&] { await(m_authentication->sendLowBatteryEmail(email, lock, serial, 7)); }},
-            {"resend", [&] { await(m_authentication->resendConfirmationEmail(email)); }},
-            {"userId", [&] { await(m_authentication->getUserId(email)); }},
-            {"2faEnabled", [&] { await(m_twoFactor->twoFactorEnabled(userId(), sessionId())); }},
-            {"2faCheck", [&] { await(m_twoFactor->twoFactorCheck(userId(), sessionId(), "0042")); }},
-            {"2faSet", [&] { await(m_twoFactor->twoFactorSet(userId(), sessionId(), "pw", "1234")); }},
-            {"push", [&] {
-                 await(m_twoFactor->otpChallengeRequest({"R1", {KeyChallenge{"s", "C"}}, "https://a.example"}));
-             }},
-            {"pending", [&] { await(m_twoFactor->otpChallengeResponse({{"R1", "R2"}})); }},
-            {"getEmail", [&] { await(send(GetEmailRequest{userId()}, *m_transport)); }},
+        const std::map<QString, std::function<void()>> run {
+            { "login", [&] { await(m_authentication->performLogin(email, "pw")); } },
+            { "register", [&] { await(m_authentication->performRegisterUser(email, "Ann Lee", "pw")); } },
+            { "lowBattery", [&] { await(m_authentication->sendLowBatteryEmail(email, lock, serial, 7)); } },
+            { "resend", [&] { await(m_authentication->resendConfirmationEmail(email)); } },
+            { "userId", [&] { await(m_authentication->getUserId(email)); } },
+            { "2faEnabled", [&] { await(m_twoFactor->twoFactorEnabled(userId(), sessionId())); } },
+            { "2faCheck", [&] { await(m_twoFactor->twoFactorCheck(userId(), sessionId(), "0042")); } },
+            { "2faSet", [&] { await(m_twoFactor->twoFactorSet(userId(), sessionId(), "pw", "1234")); } },
+            { "push",
+                [&] {
+                    await(
+                        m_twoFactor->otpChallengeRequest({ "R1", { KeyChallenge { "s", "C" } }, "https://a.example" }));
+                } },
+            { "pending",
+                [&] {
+                    await(m_twoFactor->otpChallengeResponse({ { "R1", "R2" } }));
+                } },
+            { "getEmail", [&] { await(send(GetEmailRequest { userId() }, *m_transport)); } },
         };
         run.at(operation)();
         QCOMPARE(m_service->requests().size(), 1);
@@ -132,8 +141,9 @@ private Q_SLOTS:
     void answersAreReadWithTheServiceDecoder()
     {
         m_service->on("POST", "/api/login",
-            Response::envelope(0, {{"email", "a@b.c"}, {"name", "Ann Lee"}, {"login_id", SessionText.toUpper()},
-                                      {"user_id", UserText.toUpper()}, {"extra", true}}));
+            Response::envelope(0,
+                { { "email", "a@b.c" }, { "name", "Ann Lee" }, { "login_id", SessionText.toUpper() },
+                    { "user_id", UserText.toUpper() }, { "extra", true } }));
         const LoginResponse login = await(m_authentication->performLogin("a@b.c", "pw"));
         QCOMPARE(login.userId, userId());
         QCOMPARE(login.loginId.uuidString(), SessionText);
@@ -141,24 +151,28 @@ private Q_SLOTS:
         QCOMPARE(json::encode(login).toObject().value("userId").toString(), UserText);
         QVERIFY(!json::encode(login).toObject().contains("extra"));
 
-        m_service->on("PUT", "/api/register", Response::envelope(0, {{"userId", UserText.toUpper()}, {"token", SessionText}}));
+        m_service->on("PUT", "/api/register",
+            Response::envelope(0, { { "userId", UserText.toUpper() }, { "token", SessionText } }));
         const RegisterUserResponse registered = await(m_authentication->performRegisterUser("a@b.c", "Ann", "pw"));
         QCOMPARE(registered.userId.uuidString(), UserText);
         QCOMPARE(registered.token.uuidString(), SessionText);
 
-        m_service->on("POST", "/api/get-user-id", Response::envelope(0, {{"user_id", UserText}, {"name", "Ann"}}));
+        m_service->on(
+            "POST", "/api/get-user-id", Response::envelope(0, { { "user_id", UserText }, { "name", "Ann" } }));
         QCOMPARE(await(m_authentication->getUserId("a@b.c")).userId, userId());
-        m_service->on("POST", "/api/get-user-id", Response::envelope(0, {{"userId", UserText}}));
+        m_service->on("POST", "/api/get-user-id", Response::envelope(0, { { "userId", UserText } }));
         QVERIFY_THROWS_EXCEPTION(DecodingError, await(m_authentication->getUserId("a@b.c")));
 
         m_service->on("POST", "/gateway/prod/v1/challenge-response",
-            Response::json({{"pendingChallenges",
-                QJsonArray{QJsonObject{{"requestId", "R1"}, {"completed", true}, {"createdAt", "2026-01-01"},
-                               {"webUrl", "https://a.example"},
-                               {"userResponse", QJsonObject{{"challengeResponse", "X"}, {"approvalStatus", true},
-                                                    {"keySerial", "A1:B2"}}}},
-                    QJsonObject{{"requestId", "R2"}, {"completed", false}, {"createdAt", "t"}, {"webUrl", "w"}}}}}));
-        const OTPChallengeResponse pending = await(m_twoFactor->otpChallengeResponse({{"R1", "R2"}}));
+            Response::json({ { "pendingChallenges",
+                QJsonArray { QJsonObject { { "requestId", "R1" }, { "completed", true }, { "createdAt", "2026-01-01" },
+                                 { "webUrl", "https://a.example" },
+                                 { "userResponse",
+                                     QJsonObject { { "challengeResponse", "X" }, { "approvalStatus", true },
+                                         { "keySerial", "A1:B2" } } } },
+                    QJsonObject { { "requestId", "R2" }, { "completed", false }, { "createdAt", "t" },
+                        { "webUrl", "w" } } } } }));
+        const OTPChallengeResponse pending = await(m_twoFactor->otpChallengeResponse({ { "R1", "R2" } }));
         QCOMPARE(pending.pendingChallenges.size(), 2);
         QVERIFY(pending.pendingChallenges[0].userResponse->approvalStatus);
         QVERIFY(!pending.pendingChallenges[1].userResponse && !pending.pendingChallenges[1].updatedAt);
@@ -171,33 +185,43 @@ private Q_SLOTS:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("expected");
-        const QString unexpected = QStringLiteral("Unexpected error occured. Updating Quillmar app may solve this issue: Code ");
+        const QString unexpected
+            = QStringLiteral("Unexpected error occured. Updating Quillmar app may solve this issue: Code ");
         QTest::newRow("login wrong password") << "login" << QByteArray(R"({"status":-22})") << "Invalid Password";
         QTest::newRow("login set-up code") << "login" << QByteArray(R"({"status":-24})") << unexpected + "-24";
-        QTest::newRow("login rate limit") << "login" << QByteArray(R"({"status":-36})")
-                                          << "Rate Limit Reached. Try Again Later";
+        QTest::newRow("login rate limit")
+            << "login" << QByteArray(R"({"status":-36})") << "Rate Limit Reached. Try Again Later";
         QTest::newRow("resend ok") << "resend" << QByteArray(R"({"status":0})") << "ok";
-        QTest::newRow("resend without envelope") << "resend" << QByteArray("{}")
-                                                 << R"(keyNotFound: No value associated with key "status".)";
+        QTest::newRow("resend without envelope")
+            << "resend" << QByteArray("{}") << R"(keyNotFound: No value associated with key "status".)";
         QTest::newRow("pin not set") << "2faEnabled" << QByteArray(R"({"status":-225})") << "PIN is not set up";
         QTest::newRow("pin set") << "2faEnabled" << QByteArray(R"({"status":0})") << "ok";
         QTest::newRow("wrong pin") << "2faCheck" << QByteArray(R"({"status":-222})") << "Invalid PIN";
         QTest::newRow("gateway accepts any message") << "push" << QByteArray(R"({"message":"anything"})") << "ok";
         QTest::newRow("gateway answer without message")
             << "push" << QByteArray("{}") << R"(keyNotFound: No value associated with key "message".)";
-        QTest::newRow("gateway envelope is not read") << "push" << QByteArray(R"({"status":-222,"message":"m"})") << "ok";
+        QTest::newRow("gateway envelope is not read")
+            << "push" << QByteArray(R"({"status":-222,"message":"m"})") << "ok";
     }
     void serviceCodesArriveAsTheOperationsErrors()
     {
         QFETCH(QString, operation);
         QFETCH(QByteArray, answer);
         QFETCH(QString, expected);
-        const std::map<QString, std::pair<QString, std::function<QCoro::Task<>()>>> run{
-            {"login", {"/api/login", [this]() -> QCoro::Task<> { co_await m_authentication->performLogin("a", "b"); }}},
-            {"resend", {"/api/resend-conf-email", [this] { return m_authentication->resendConfirmationEmail("a"); }}},
-            {"2faEnabled", {"/api/2fa/enabled", [this] { return m_twoFactor->twoFactorEnabled(userId(), sessionId()); }}},
-            {"2faCheck", {"/api/2fa/check", [this] { return m_twoFactor->twoFactorCheck(userId(), sessionId(), "1"); }}},
-            {"push", {"/gateway/prod/v1/push-challenge", [this] { return m_twoFactor->otpChallengeRequest({"R", {}, "w"}); }}},
+        const std::map<QString, std::pair<QString, std::function<QCoro::Task<>()>>> run {
+            { "login",
+                { "/api/login", [this]() -> QCoro::Task<> { co_await m_authentication->performLogin("a", "b"); } } },
+            { "resend",
+                { "/api/resend-conf-email", [this] { return m_authentication->resendConfirmationEmail("a"); } } },
+            { "2faEnabled",
+                { "/api/2fa/enabled", [this] { return m_twoFactor->twoFactorEnabled(userId(), sessionId()); } } },
+            { "2faCheck",
+                { "/api/2fa/check", [this] { return m_twoFactor->twoFactorCheck(userId(), sessionId(), "1"); } } },
+            { "push",
+                { "/gateway/prod/v1/push-challenge",
+                    [this] {
+                        return m_twoFactor->otpChallengeRequest({ "R", {}, "w" });
+                    } } },
         };
         const auto& [path, call] = run.at(operation);
         m_service->on("POST", path, Response::raw(200, answer));
@@ -215,7 +239,7 @@ private Q_SLOTS:
         m_twoFactor->setPushGatewayBaseURL(std::nullopt);
         qputenv("QUILLMAR_SERVER_BASE_URL", "http://127.0.0.1:9");
         qputenv("QUILLMAR_SERVER_TIMEOUT", "1");
-        QVERIFY_THROWS_EXCEPTION(WebRequestError, await(m_twoFactor->otpChallengeRequest({"R", {}, "w"})));
+        QVERIFY_THROWS_EXCEPTION(WebRequestError, await(m_twoFactor->otpChallengeRequest({ "R", {}, "w" })));
         QVERIFY(m_service->requests().isEmpty());
     }
 
@@ -223,11 +247,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("given");
-        QTest::newRow("first and last") << "Ann Lee" << "Ann";
-        QTest::newRow("one word") << "Ann" << "Ann";
-        QTest::newRow("family name first") << "Lee, Ann" << "Ann";
-        QTest::newRow("not a name") << "1234 5678" << "1234 5678";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("first and last") << "Ann Lee"
+                                        << "Ann";
+        QTest::newRow("one word") << "Ann"
+                                  << "Ann";
+        QTest::newRow("family name first") << "Lee, Ann"
+                                           << "Ann";
+        QTest::newRow("not a name") << "1234 5678"
+                                    << "1234 5678";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void givenNameOfAFullName()
     {

@@ -21,9 +21,10 @@ private Q_SLOTS:
     {
         QFETCH(int, host);
         QFETCH(bool, isMain);
-        const std::array<AppContext::State, 4> states{AppContext::Main{}, AppContext::Autofill{},
-            AppContext::PasskeyLogin{{"example.com"}, {"Example.COM", "hash", UserVerificationPreference::Required, {}}},
-            AppContext::PasskeyRegister{{"example.com", "ann", "handle", "hash", {-7, -257}}}};
+        const std::array<AppContext::State, 4> states { AppContext::Main {}, AppContext::Autofill {},
+            AppContext::PasskeyLogin {
+                { "example.com" }, { "Example.COM", "hash", UserVerificationPreference::Required, {} } },
+            AppContext::PasskeyRegister { { "example.com", "ann", "handle", "hash", { -7, -257 } } } };
         const AppContext context(states.at(host));
         QCOMPARE(context.isMain(), isMain);
         QCOMPARE(context.isAutofill(), !isMain);
@@ -31,9 +32,9 @@ private Q_SLOTS:
 
     void passkeyRequestsTravelUnchanged()
     {
-        const PasskeyCredentialRequestParameters request{
-            "Login.Example.COM", QByteArray("\x00\xff", 2), UserVerificationPreference::Discouraged, {}};
-        const AppContext context(AppContext::PasskeyLogin{{"login.example.com"}, request});
+        const PasskeyCredentialRequestParameters request { "Login.Example.COM", QByteArray("\x00\xff", 2),
+            UserVerificationPreference::Discouraged, {} };
+        const AppContext context(AppContext::PasskeyLogin { { "login.example.com" }, request });
         const auto& carried = std::get<AppContext::PasskeyLogin>(context.state()).requestParams;
         QCOMPARE(carried, request);
         QCOMPARE(carried.rpId, QStringLiteral("Login.Example.COM"));

@@ -193,7 +193,6 @@ private Q_SLOTS:
         QCOMPARE(test::await(mock.authenticate(u"Unlock"_qs, std::nullopt)), true);
         mock.invalidate();
     }
-
 };
 
 QTEST_GUILESS_MAIN(TestBiometricAuth)

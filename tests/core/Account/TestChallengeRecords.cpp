@@ -37,7 +37,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("one block, lower case") << FipsPlain << FipsCipher;
         QTest::newRow("brackets and blanks") << "<00112233 44556677 8899aabb ccddeeff>" << FipsCipher;
-        QTest::newRow("two bytes") << "0011" << "";
+        QTest::newRow("two bytes") << "0011"
+                                   << "";
         QTest::newRow("odd digit count") << FipsPlain.left(31) << "";
         QTest::newRow("letter outside a-f") << "g" + FipsPlain.mid(1) << "";
     }
@@ -54,22 +55,24 @@ private Q_SLOTS:
 
     void challengePostUsesSnakeCaseKeys()
     {
-        const OTPChallengeRequest request{"R1", {KeyChallenge{"s", "C"}}, "https://a.example"};
+        const OTPChallengeRequest request { "R1", { KeyChallenge { "s", "C" } }, "https://a.example" };
         QCOMPARE(json::encode(request).toObject(),
-            (QJsonObject{{"request_id", "R1"}, {"key_challenge", QJsonArray{QJsonObject{{"serial", "s"}, {"challenge", "C"}}}},
-                {"web_url", "https://a.example"}}));
-        QCOMPARE(json::encode(OTPChallengeResponseRequest{{"R1"}}).toObject(), (QJsonObject{{"request_ids", QJsonArray{"R1"}}}));
+            (QJsonObject { { "request_id", "R1" },
+                { "key_challenge", QJsonArray { QJsonObject { { "serial", "s" }, { "challenge", "C" } } } },
+                { "web_url", "https://a.example" } }));
+        QCOMPARE(json::encode(OTPChallengeResponseRequest { { "R1" } }).toObject(),
+            (QJsonObject { { "request_ids", QJsonArray { "R1" } } }));
     }
 
     void generatedRequestsArePendingWithFreshChallenges()
     {
         const QDateTime before = QDateTime::currentDateTimeUtc();
-        const AuthRequest first = AuthRequestService::generateRequest({"https://a.example"});
-        const AuthRequest second = AuthRequestService::generateRequest({"https://a.example"});
+        const AuthRequest first = AuthRequestService::generateRequest({ "https://a.example" });
+        const AuthRequest second = AuthRequestService::generateRequest({ "https://a.example" });
         QVERIFY(first.requestID() != second.requestID());
         QVERIFY(first.challengeValue() != second.challengeValue());
         static const QRegularExpression hex(QStringLiteral("^[0-9A-F]{32}$"));
-        for (const AuthRequest* request : {&first, &second}) {
+        for (const AuthRequest* request : { &first, &second }) {
             QCOMPARE(request->status(), AuthResponseStatus::pending);
             QCOMPARE(request->websiteUrl(), QStringLiteral("https://a.example"));
             QVERIFY(hex.match(request->challengeValue()).hasMatch());
@@ -85,14 +88,14 @@ private Q_SLOTS:
     void payloadNamesTheKeyOfThisLockAndTakesOneBlock()
     {
         const LockId lock = *LockId::fromString(QStringLiteral("ABCDEF01-2345-4678-9ABC-DEF012345678"));
-        const AuthRequest request = AuthRequestService::generateRequest({"https://a.example"});
+        const AuthRequest request = AuthRequestService::generateRequest({ "https://a.example" });
         const auto payload = AuthRequestPayload::make(
             serial(), fipsKey(), lock, request.requestID(), request.websiteUrl(), request.challengeValue());
         QVERIFY(payload);
         QCOMPARE(payload->keyLockId().lockId, QStringLiteral("abcdef01"));
         QCOMPARE(payload->keyLockId().serialNumber, QStringLiteral("e5F6"));
         QCOMPARE(payload->keyLockId().id(), QStringLiteral("ABCDEF01:E5F6"));
-        QCOMPARE(payload->keyLockId(), (KeyLockId{"ABCDEF01", "E5f6"}));
+        QCOMPARE(payload->keyLockId(), (KeyLockId { "ABCDEF01", "E5f6" }));
         QCOMPARE(payload->requestID(), request.requestID());
         QCOMPARE(payload->encryptedChallengeValue().size(), 32);
         QCOMPARE(payload->encryptedChallengeValue(), payload->encryptedChallengeValue().toUpper());

@@ -50,14 +50,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("message");
-        const QByteArray accepted = QJsonDocument(QJsonObject{{"status", 0}, {"email", "ann@example.com"},
-                                                      {"name", "Ann"}, {"userId", UserText}, {"loginId", UserText}})
-                                        .toJson();
+        const QByteArray accepted = QJsonDocument(
+            QJsonObject { { "status", 0 }, { "email", "ann@example.com" }, { "name", "Ann" }, { "userId", UserText },
+                { "loginId",
+                    UserText } }).toJson();
         QTest::newRow("right password") << accepted << int(Outcome::Confirmed) << "";
         QTest::newRow("wrong password") << QByteArray(R"({"status":-22})") << int(Outcome::InvalidPassword) << "";
         QTest::newRow("unknown address") << QByteArray(R"({"status":-21})") << int(Outcome::InvalidEmail) << "";
-        QTest::newRow("unconfirmed address") << QByteArray(R"({"status":-25})") << int(Outcome::Error)
-                                             << "Unconfirmed Email";
+        QTest::newRow("unconfirmed address")
+            << QByteArray(R"({"status":-25})") << int(Outcome::Error) << "Unconfirmed Email";
         QTest::newRow("answer that does not decode") << QByteArray(R"({"status":0})") << int(Outcome::Error)
                                                      << R"(keyNotFound: No value associated with key "email".)";
     }
@@ -77,7 +78,7 @@ private Q_SLOTS:
         QCOMPARE(state.invalidPassword(), outcome == int(Outcome::InvalidPassword));
         QVERIFY(!state.isLoading());
         QCOMPARE(service.requests().constFirst().json(),
-            (QJsonObject{{"email", " Ann@Example.com"}, {"password", "pass word "}}));
+            (QJsonObject { { "email", " Ann@Example.com" }, { "password", "pass word " } }));
     }
 
     void offlineIsAnErrorState()
@@ -92,7 +93,7 @@ private Q_SLOTS:
         } catch (const WebRequestError& error) {
             QCOMPARE(error.code(), WebRequestErrorCode::noInternetConnection);
         }
-        QVERIFY(ConfirmPasswordState(ConfirmPasswordState::Loading{}).isLoading());
+        QVERIFY(ConfirmPasswordState(ConfirmPasswordState::Loading {}).isLoading());
         QVERIFY(std::holds_alternative<ConfirmPasswordState::Initial>(ConfirmPasswordState().value()));
     }
 };

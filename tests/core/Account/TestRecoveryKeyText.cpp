@@ -26,15 +26,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("readsAsKey");
         QTest::newRow("display form") << displayString(Key) << true;
         QTest::newRow("pretty form with surrounding blanks") << "  " + prettyString(Key) + "\n" << true;
-        QTest::newRow("lower case, blanks, no dashes") << QStringLiteral("00a1 b2c3 d4e5 f607 1829 3a4b 5c6d 7e8f") << true;
+        QTest::newRow("lower case, blanks, no dashes")
+            << QStringLiteral("00a1 b2c3 d4e5 f607 1829 3a4b 5c6d 7e8f") << true;
         QTest::newRow("letters for look-alike digits")
             << QStringLiteral("oOa1-b2c3-d4e5-f6o7-l829-3a4b-5c6d-7e8f") << true;
         QTest::newRow("I for one") << QStringLiteral("00A1B2C3D4E5F607I8293A4B5C6D7E8F") << true;
         QTest::newRow("30 digits") << QStringLiteral("00A1B2C3D4E5F60718293A4B5C6D7E") << false;
         QTest::newRow("34 digits") << QStringLiteral("00A1B2C3D4E5F60718293A4B5C6D7E8F00") << false;
         QTest::newRow("empty") << QString() << false;
-        QTest::newRow("stray character inside a byte")
-            << QStringLiteral("00A1B2C3D4E5F60718293A4B5C6D7E8*F") << false;
+        QTest::newRow("stray character inside a byte") << QStringLiteral("00A1B2C3D4E5F60718293A4B5C6D7E8*F") << false;
     }
     void typedCodes()
     {

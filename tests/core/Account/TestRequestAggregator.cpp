@@ -97,7 +97,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(LoadFailed, await(std::move(second)));
         QCOMPARE(m_runs, 1);
         QVERIFY(std::holds_alternative<Aggregator::Initial>(aggregator.loadingState()));
-        QCOMPARE(logLines(u"Generic"), QStringList{"RequestAggregator: Failed to load <private>: <private>"});
+        QCOMPARE(logLines(u"Generic"), QStringList { "RequestAggregator: Failed to load <private>: <private>" });
 
         QCOMPARE(await(aggregator.load(immediate(3))), 3);
     }

@@ -72,7 +72,8 @@ private Q_SLOTS:
         QCOMPARE(enumFromRawValue<Event>(QStringView(name)), std::optional(event));
 
         m_performer->thenReturn(StatusOk);
-        test::await(QMEventLogger::logEvent(event, m_userId, m_session, m_client, QStringLiteral("https://shop.example/login")));
+        test::await(QMEventLogger::logEvent(
+            event, m_userId, m_session, m_client, QStringLiteral("https://shop.example/login")));
 
         QCOMPARE(m_performer->calls().size(), 1);
         const auto& call = m_performer->calls().first();
@@ -95,8 +96,8 @@ private Q_SLOTS:
         m_performer->thenReturn(StatusOk);
         test::await(QMEventLogger::logEvent(Event::PasswordDeletion, m_userId, m_session, m_client,
             Item { QUrl(QStringLiteral("https://a.example/x?y=1")), "A" }));
-        test::await(
-            QMEventLogger::logEvent(Event::PasswordDeletion, m_userId, m_session, m_client, Item { std::nullopt, "Bank" }));
+        test::await(QMEventLogger::logEvent(
+            Event::PasswordDeletion, m_userId, m_session, m_client, Item { std::nullopt, "Bank" }));
         const auto website = [this](int call) {
             return body(call)[QStringLiteral("additionalData")][QStringLiteral("website_url")].toString();
         };
@@ -146,7 +147,8 @@ private Q_SLOTS:
             m_session->failOpening(std::make_exception_ptr(std::runtime_error("session refused")));
         }
 
-        test::await(QMEventLogger::logEvent(Event::PasswordCreation, m_userId, m_session, m_client, QStringLiteral("x")));
+        test::await(
+            QMEventLogger::logEvent(Event::PasswordCreation, m_userId, m_session, m_client, QStringLiteral("x")));
 
         QCOMPARE(m_performer->calls().size(), sent);
         QCOMPARE(test::logLines(u"Generic"),

@@ -36,8 +36,8 @@ private Q_SLOTS:
         const QByteArray plain60 = plain64.left(60);
         const QByteArray aad = hex("feedfacedeadbeeffeedfacedeadbeefabaddad2");
 
-        QTest::newRow("case 1: aes-128, empty") << QByteArray(16, 0) << QByteArray(12, 0) << QByteArray() << QByteArray()
-                                                << hex("58e2fccefa7e3061367f1d57a4e7455a");
+        QTest::newRow("case 1: aes-128, empty") << QByteArray(16, 0) << QByteArray(12, 0) << QByteArray()
+                                                << QByteArray() << hex("58e2fccefa7e3061367f1d57a4e7455a");
         QTest::newRow("case 2: aes-128, one zero block")
             << QByteArray(16, 0) << QByteArray(12, 0) << QByteArray(16, 0) << QByteArray()
             << hex("0388dace60b6a392f328c2b971b2fe78ab6e47d42cec13bdf53a67b21257bddf");
@@ -111,8 +111,8 @@ private Q_SLOTS:
         QTest::newRow("missing aad") << key << nonce << sealed << QByteArray() << failed;
         QTest::newRow("other nonce") << key << QByteArray(16, 2) << sealed << QByteArray("aad") << failed;
         QTest::newRow("other key") << QByteArray(32, 8) << nonce << sealed << QByteArray("aad") << failed;
-        QTest::newRow("shorter than the tag") << key << nonce << sealed.left(15) << QByteArray("aad")
-                                              << int(AesCipherErrorCode::InvalidInput);
+        QTest::newRow("shorter than the tag")
+            << key << nonce << sealed.left(15) << QByteArray("aad") << int(AesCipherErrorCode::InvalidInput);
         QTest::newRow("empty nonce") << key << QByteArray() << sealed << QByteArray("aad")
                                      << int(AesCipherErrorCode::InvalidInput);
         QTest::newRow("17-byte key") << QByteArray(17, 7) << nonce << sealed << QByteArray("aad")
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QFETCH(int, code);
 
         QCOMPARE(test::thrownCode<AesCipherError>([&] { AesCipher::openGcm(key, nonce, sealed, aad); }),
-                 std::optional(AesCipherErrorCode(code)));
+            std::optional(AesCipherErrorCode(code)));
     }
 
     // FIPS-197 appendix C: one block under each key length is plain AES.
@@ -169,22 +169,21 @@ private Q_SLOTS:
         QCOMPARE(AesEcbKeyProtocol::decrypt(key, padded, P::None), block + QByteArray(16, 0x10));
         QCOMPARE(AesEcbKeyProtocol::encrypt(key, "abc", P::PKCS7).size(), 16);
         QCOMPARE(AesEcbKeyProtocol::decrypt(key, AesEcbKeyProtocol::encrypt(key, "abc", P::PKCS7), P::PKCS7),
-                 QByteArray("abc"));
+            QByteArray("abc"));
 
-        QCOMPARE(test::thrownCode<AesCipherError>(
-                     [&] { AesEcbKeyProtocol::encrypt(key, QByteArray(15, 'x'), P::None); }),
-                 std::optional(AesCipherErrorCode::InvalidInput));
-        QCOMPARE(test::thrownCode<AesCipherError>(
-                     [&] { AesEcbKeyProtocol::decrypt(key, QByteArray(17, 'x'), P::PKCS7); }),
-                 std::optional(AesCipherErrorCode::InvalidInput));
+        QCOMPARE(
+            test::thrownCode<AesCipherError>([&] { AesEcbKeyProtocol::encrypt(key, QByteArray(15, 'x'), P::None); }),
+            std::optional(AesCipherErrorCode::InvalidInput));
+        QCOMPARE(
+            test::thrownCode<AesCipherError>([&] { AesEcbKeyProtocol::decrypt(key, QByteArray(17, 'x'), P::PKCS7); }),
+            std::optional(AesCipherErrorCode::InvalidInput));
         // A last block whose padding is not PKCS #7 (a block of zero bytes decrypted as such).
         const QByteArray unpadded = AesEcbKeyProtocol::encrypt(key, QByteArray(16, 0), P::None);
-        QCOMPARE(test::thrownCode<AesCipherError>(
-                     [&] { AesEcbKeyProtocol::decrypt(key, unpadded, P::PKCS7); }),
-                 std::optional(AesCipherErrorCode::DecryptionFailed));
-        QCOMPARE(test::thrownCode<AesCipherError>(
-                     [&] { AesEcbKeyProtocol::encrypt(QByteArray(15, 1), block, P::None); }),
-                 std::optional(AesCipherErrorCode::InvalidKeySize));
+        QCOMPARE(test::thrownCode<AesCipherError>([&] { AesEcbKeyProtocol::decrypt(key, unpadded, P::PKCS7); }),
+            std::optional(AesCipherErrorCode::DecryptionFailed));
+        QCOMPARE(
+            test::thrownCode<AesCipherError>([&] { AesEcbKeyProtocol::encrypt(QByteArray(15, 1), block, P::None); }),
+            std::optional(AesCipherErrorCode::InvalidKeySize));
     }
 };
 

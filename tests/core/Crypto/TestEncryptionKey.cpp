@@ -30,7 +30,7 @@ private Q_SLOTS:
         const EncryptionKey bare(deviceKey);
         QCOMPARE(bare.rawValue(), deviceKey.rawValue());
         const QJsonObject bareJson = bare.toJson();
-        QCOMPARE(bareJson, (QJsonObject{{"aesKey", QString::fromLatin1(deviceKey.rawValue().toBase64())}}));
+        QCOMPARE(bareJson, (QJsonObject { { "aesKey", QString::fromLatin1(deviceKey.rawValue().toBase64()) } }));
         const EncryptionKey bareBack = EncryptionKey::fromJson(bareJson);
         QVERIFY(!bareBack.salt() && !bareBack.keyPair());
         QCOMPARE(bareBack.aesKey(), deviceKey);
@@ -39,7 +39,7 @@ private Q_SLOTS:
         const auto remote = EllipticCurve::generateKeyPair();
         const EncryptionKey agreed = *local->deriveKey(remote->publicKey(), makeSalt());
         const QJsonObject json = agreed.toJson();
-        QCOMPARE(json.keys(), (QStringList{"aesKey", "keyPair", "salt"}));
+        QCOMPARE(json.keys(), (QStringList { "aesKey", "keyPair", "salt" }));
         const EncryptionKey back = json::decodeFromBytes<EncryptionKey>(json::encodeToBytes(agreed));
         QCOMPARE(back.aesKey(), agreed.aesKey());
         QCOMPARE(back.salt(), agreed.salt());
@@ -47,7 +47,7 @@ private Q_SLOTS:
         // The decoded key pair still agrees with the peer.
         QCOMPARE(back.keyPair()->deriveKey(remote->publicKey(), *back.salt())->aesKey(), agreed.aesKey());
 
-        QVERIFY_THROWS_EXCEPTION(DecodingError, EncryptionKey::fromJson(QJsonObject{{"salt", "AAAA"}}));
+        QVERIFY_THROWS_EXCEPTION(DecodingError, EncryptionKey::fromJson(QJsonObject { { "salt", "AAAA" } }));
     }
 
     // The key protocol's blocks: absent results for the device key, errors for the browser key.
@@ -84,24 +84,26 @@ private Q_SLOTS:
         const EncryptionKey device(deviceKey);
         const auto kek = makeAESKey<KeyEncryptionKey>();
         const GCMObject<KeyEncryptionKey> sealed = encrypt(device, kek, makeNonce());
-        QCOMPARE(sealed.encryptedData(), AesCipher::sealGcm(deviceKey.rawValue(), sealed.nonce().rawValue(),
-                                                            kek.rawValue(), {}));
+        QCOMPARE(sealed.encryptedData(),
+            AesCipher::sealGcm(deviceKey.rawValue(), sealed.nonce().rawValue(), kek.rawValue(), {}));
         QCOMPARE(decrypt(device, sealed), kek);
 
         const EncryptionKey other(AESKey(QByteArray(16, 'o')));
         QVERIFY_THROWS_EXCEPTION(AesCipherError, decrypt(other, sealed));
         const auto entries = LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0));
         QCOMPARE(entries.size(), 1);
-        QCOMPARE(entries.front().message, QStringLiteral("AES.GCM: EncryptionKey Failed to decrypt "
-                                                         "TypesafeWrapper<Data, KEKWrapper>: <private>"));
+        QCOMPARE(entries.front().message,
+            QStringLiteral("AES.GCM: EncryptionKey Failed to decrypt "
+                           "TypesafeWrapper<Data, KEKWrapper>: <private>"));
 
         // The browser bridge sets a 32-byte key: AES-256 under the same operation.
         const EncryptionKey2 browser(makeAESKey<AESKey>());
         QCOMPARE(decrypt(browser, encrypt(browser, QByteArray("{\"cmd\":1}"), makeNonce())), QByteArray("{\"cmd\":1}"));
         LogStore::shared().clear();
-        QVERIFY_THROWS_EXCEPTION(AesCipherError, encrypt(EncryptionKey2(AESKey(QByteArray(3, 'x'))), QByteArray(), makeNonce()));
+        QVERIFY_THROWS_EXCEPTION(
+            AesCipherError, encrypt(EncryptionKey2(AESKey(QByteArray(3, 'x'))), QByteArray(), makeNonce()));
         QCOMPARE(LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0)).front().message,
-                 QStringLiteral("AES.GCM: EncryptionKey2 Failed to encrypt Data: <private>"));
+            QStringLiteral("AES.GCM: EncryptionKey2 Failed to encrypt Data: <private>"));
     }
 
     void throwawayKeysAlwaysWork()

@@ -70,7 +70,7 @@ private Q_SLOTS:
         const GCMObject<QByteArray> sealed = encrypt(kek, QByteArray("secret"), Nonce(QByteArray(16, 'n')));
 
         const QJsonObject object = sealed.toJson();
-        QCOMPARE(object.keys(), (QStringList{"encryptedData", "extraAuthenticatedData", "nonce"}));
+        QCOMPARE(object.keys(), (QStringList { "encryptedData", "extraAuthenticatedData", "nonce" }));
         QCOMPARE(object.value("extraAuthenticatedData").toString(), QString());
         QCOMPARE(object.value("nonce").toString(), QString::fromLatin1(QByteArray(16, 'n').toBase64()));
         QCOMPARE(object.value("encryptedData").toString(), QString::fromLatin1(sealed.encryptedData().toBase64()));
@@ -144,15 +144,17 @@ private Q_SLOTS:
         const GCMObject<AESKey> changed(encryptedData, Nonce(nonce), aad);
         QVERIFY_THROWS_EXCEPTION(AesCipherError, decrypt(ContentEncryptionKey(key), changed));
         QCOMPARE(loggedMessages(),
-                 QStringList{QStringLiteral("Generic Error AES.GCM: TypesafeWrapper<Data, CEKWrapper> Failed to decrypt "
-                                            "TypesafeWrapper<Data, AESKeyWrapper>: <private>")});
+            QStringList { QStringLiteral("Generic Error AES.GCM: TypesafeWrapper<Data, CEKWrapper> Failed to decrypt "
+                                         "TypesafeWrapper<Data, AESKeyWrapper>: <private>") });
     }
 
     void sealFailureIsLogged()
     {
-        QVERIFY_THROWS_EXCEPTION(AesCipherError, encrypt(KeyEncryptionKey(QByteArray(5, 'k')), QByteArray("x"), makeNonce()));
-        QCOMPARE(loggedMessages(), QStringList{QStringLiteral("Generic Error AES.GCM: TypesafeWrapper<Data, KEKWrapper> "
-                                                              "Failed to encrypt Data: <private>")});
+        QVERIFY_THROWS_EXCEPTION(
+            AesCipherError, encrypt(KeyEncryptionKey(QByteArray(5, 'k')), QByteArray("x"), makeNonce()));
+        QCOMPARE(loggedMessages(),
+            QStringList { QStringLiteral("Generic Error AES.GCM: TypesafeWrapper<Data, KEKWrapper> "
+                                         "Failed to encrypt Data: <private>") });
     }
 
     void freshNoncesGiveFreshCiphertexts()
@@ -163,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(first.rawValue().size(), 16);
         QVERIFY(first != second);
         QVERIFY(encrypt(key, QByteArray("same"), first).encryptedData()
-                != encrypt(key, QByteArray("same"), second).encryptedData());
+            != encrypt(key, QByteArray("same"), second).encryptedData());
         QCOMPARE(SecureRandom::randomBytes(0), QByteArray());
     }
 };

@@ -129,7 +129,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QByteArray offCurve = peerX + peerY;
         offCurve[63] = char(offCurve[63] ^ 0x02);
-        QTest::newRow("uncompressed 65 bytes") << char(0x04) + peerX + peerY << int(CryptoErrorCode::IncorrectParameterSize);
+        QTest::newRow("uncompressed 65 bytes")
+            << char(0x04) + peerX + peerY << int(CryptoErrorCode::IncorrectParameterSize);
         QTest::newRow("compressed 33 bytes") << char(0x02) + peerX << int(CryptoErrorCode::IncorrectParameterSize);
         QTest::newRow("not on the curve") << offCurve << int(CryptoErrorCode::InvalidParameter);
         QTest::newRow("x beyond the field") << QByteArray(64, '\xff') << int(CryptoErrorCode::InvalidParameter);
@@ -150,7 +151,7 @@ private Q_SLOTS:
 
     void emptySalt()
     {
-        const Salt empty{QByteArray()};
+        const Salt empty { QByteArray() };
         const QByteArray peer = char(0x04) + peerX + peerY;
         QVERIFY(!EllipticCurve::fromPrivateKeyData(ownPrivate)->deriveKey(peer, empty).has_value());
         try {

@@ -11,7 +11,7 @@ using namespace quillmar;
 
 namespace {
 
-const PEM::PublicKey fixturePublicKey{QString::fromLatin1(test::RsaPublicKey)};
+const PEM::PublicKey fixturePublicKey { QString::fromLatin1(test::RsaPublicKey) };
 
 PEM::PrivateKey fixturePrivateKey()
 {
@@ -73,8 +73,8 @@ private Q_SLOTS:
 
         const QByteArray privateBytes = pair.privateKey.rawValue();
         QCOMPARE(privateBytes.size() % 2, 0);
-        const QString privateText = QString::fromUtf16(reinterpret_cast<const char16_t*>(privateBytes.constData()),
-                                                       privateBytes.size() / 2);
+        const QString privateText
+            = QString::fromUtf16(reinterpret_cast<const char16_t*>(privateBytes.constData()), privateBytes.size() / 2);
         QVERIFY(privateText.startsWith(QStringLiteral("-----BEGIN RSA PRIVATE KEY-----\n")));
         QVERIFY(privateText.endsWith(QStringLiteral("\n-----END RSA PRIVATE KEY-----")));
         QCOMPARE(PEM::privateKeyFromString(privateText), pair.privateKey);
@@ -97,9 +97,10 @@ private Q_SLOTS:
         const Encrypted<QByteArray> encrypted = PEM::encrypt(crlf, QByteArray("item key"));
         QCOMPARE(PEM::decrypt(fixturePrivateKey(), encrypted), QByteArray("item key"));
 
-        const QString crlfPrivate = QString::fromLatin1(test::RsaPrivateKeyPkcs1).replace(u'\n', QStringLiteral("\r\n"));
+        const QString crlfPrivate
+            = QString::fromLatin1(test::RsaPrivateKeyPkcs1).replace(u'\n', QStringLiteral("\r\n"));
         QCOMPARE(PEM::sign(PEM::privateKeyFromString(crlfPrivate), "challenge"),
-                 QByteArray::fromBase64(test::RsaSignatureOfChallenge));
+            QByteArray::fromBase64(test::RsaSignatureOfChallenge));
     }
 
     void privateKeyUnderGenericArmourIsAccepted()
@@ -125,11 +126,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, publicText);
         QCOMPARE(test::thrownCode<RsaError>([&] { PEM::toPKCS1DER(PEM::PublicKey(publicText)); }),
-                 std::optional(RsaErrorCode::InvalidKey));
+            std::optional(RsaErrorCode::InvalidKey));
         QVERIFY(loggedMessages().isEmpty());
         QCOMPARE(test::thrownCode<RsaError>([&] { PEM::encrypt(PEM::PublicKey(publicText), QByteArray("x")); }),
-                 std::optional(RsaErrorCode::InvalidKey));
-        QCOMPARE(loggedMessages(), QStringList{QStringLiteral("Error PEM.PublicKey: Failed to encrypt <private>: <private>")});
+            std::optional(RsaErrorCode::InvalidKey));
+        QCOMPARE(loggedMessages(),
+            QStringList { QStringLiteral("Error PEM.PublicKey: Failed to encrypt <private>: <private>") });
     }
 
     void refusedPrivateKeys_data()
@@ -139,17 +141,18 @@ private Q_SLOTS:
         QTest::newRow("odd byte count") << good.left(good.size() - 1);
         QTest::newRow("unpaired surrogate") << QByteArray::fromHex("00d8") + good;
         QTest::newRow("utf-8 text") << QByteArray(test::RsaPrivateKeyPkcs1);
-        QTest::newRow("public key text") << PEM::privateKeyFromString(QString::fromLatin1(test::RsaPublicKey)).rawValue();
+        QTest::newRow("public key text")
+            << PEM::privateKeyFromString(QString::fromLatin1(test::RsaPublicKey)).rawValue();
     }
 
     void refusedPrivateKeys()
     {
         QFETCH(QByteArray, bytes);
         const PEM::PrivateKey key(bytes);
-        QCOMPARE(test::thrownCode<RsaError>([&] { PEM::sign(key, "challenge"); }),
-                 std::optional(RsaErrorCode::InvalidKey));
+        QCOMPARE(
+            test::thrownCode<RsaError>([&] { PEM::sign(key, "challenge"); }), std::optional(RsaErrorCode::InvalidKey));
         QCOMPARE(test::thrownCode<RsaError>([&] { PEM::decrypt(key, Encrypted<QByteArray>(QByteArray(512, 1))); }),
-                 std::optional(RsaErrorCode::InvalidKey));
+            std::optional(RsaErrorCode::InvalidKey));
     }
 
     // Whatever is wrong with a ciphertext, the caller and the log see one and the same failure.
@@ -182,14 +185,15 @@ private Q_SLOTS:
             QCOMPARE(error.code(), RsaErrorCode::DecryptionFailed);
             QCOMPARE(error.userMessage(), RsaError(RsaErrorCode::DecryptionFailed).userMessage());
         }
-        QCOMPARE(loggedMessages(), QStringList{QStringLiteral("Error PEM.PrivateKey: Failed to decrypt <private>: <private>")});
+        QCOMPARE(loggedMessages(),
+            QStringList { QStringLiteral("Error PEM.PrivateKey: Failed to decrypt <private>: <private>") });
     }
 
     void plaintextTooLongForTheKey()
     {
         QVERIFY(PEM::encrypt(fixturePublicKey, QByteArray(501, 'a')).rawValue().size() == 512);
         QCOMPARE(test::thrownCode<RsaError>([&] { PEM::encrypt(fixturePublicKey, QByteArray(502, 'a')); }),
-                 std::optional(RsaErrorCode::EncryptionFailed));
+            std::optional(RsaErrorCode::EncryptionFailed));
     }
 };
 

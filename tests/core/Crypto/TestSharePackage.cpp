@@ -10,7 +10,7 @@ using namespace quillmar;
 
 namespace {
 
-const PEM::PublicKey recipientPublicKey{QString::fromLatin1(test::RsaPublicKey)};
+const PEM::PublicKey recipientPublicKey { QString::fromLatin1(test::RsaPublicKey) };
 
 // The opened vault key of a session, as the vault code holds it.
 struct OpenedVaultKey {
@@ -22,8 +22,8 @@ struct OpenedVaultKey {
 
 OpenedVaultKey recipientVault()
 {
-    return {makeAESKey<KeyEncryptionKey>(), makeAESKey<ContentEncryptionKey>(),
-            PEM::privateKeyFromString(QString::fromLatin1(test::RsaPrivateKeyPkcs1)), makeNonce()};
+    return { makeAESKey<KeyEncryptionKey>(), makeAESKey<ContentEncryptionKey>(),
+        PEM::privateKeyFromString(QString::fromLatin1(test::RsaPrivateKeyPkcs1)), makeNonce() };
 }
 
 QStringList loggedMessages()
@@ -85,7 +85,7 @@ private Q_SLOTS:
         if (decodes) {
             const auto package = json::decodeFromBytes<SharePackage>(json);
             QVERIFY(std::holds_alternative<SharePackage::Shared>(package.type()));
-            QCOMPARE(loggedMessages(), QStringList{aesFailure});
+            QCOMPARE(loggedMessages(), QStringList { aesFailure });
         } else {
             try {
                 json::decodeFromBytes<SharePackage>(json);
@@ -94,7 +94,8 @@ private Q_SLOTS:
                 // The error of the second attempt, which names the "rsa" key.
                 QVERIFY2(error.userMessage().contains(QStringLiteral("rsa")), qPrintable(error.userMessage()));
             }
-            QCOMPARE(loggedMessages(), (QStringList{aesFailure, QStringLiteral("Vault: Failed to decode RSA key <private>")}));
+            QCOMPARE(loggedMessages(),
+                (QStringList { aesFailure, QStringLiteral("Vault: Failed to decode RSA key <private>") }));
         }
     }
 
@@ -113,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(decrypt(vault.CEK, second), itemKey);
 
         SharePackage package(rsa);
-        package.setType(SharePackage::Owned{first});
+        package.setType(SharePackage::Owned { first });
         QCOMPARE(package.toJson().value("rsa"), QJsonValue(QString("")));
     }
 
@@ -124,14 +125,15 @@ private Q_SLOTS:
         const Encrypted<AESKey> empty = std::get<SharePackage::Shared>(package.type()).rsa;
         QVERIFY(empty.rawValue().isEmpty());
         QVERIFY_THROWS_EXCEPTION(RsaError, SharePackage::acceptShare(empty, recipientVault()));
-        QCOMPARE(loggedMessages(), QStringList{QStringLiteral("Generic: PEM.PrivateKey: Failed to decrypt <private>: <private>")});
+        QCOMPARE(loggedMessages(),
+            QStringList { QStringLiteral("Generic: PEM.PrivateKey: Failed to decrypt <private>: <private>") });
 
         // Encrypted for another vault: the same failure, never an item key.
         const OpenedVaultKey vault = recipientVault();
         OpenedVaultKey other = vault;
         other.privateKey = PEM::privateKeyFromString(QString::fromLatin1(test::OtherRsaPrivateKey));
-        QVERIFY_THROWS_EXCEPTION(RsaError,
-                                 SharePackage::acceptShare(PEM::encrypt(recipientPublicKey, makeAESKey<AESKey>()), other));
+        QVERIFY_THROWS_EXCEPTION(
+            RsaError, SharePackage::acceptShare(PEM::encrypt(recipientPublicKey, makeAESKey<AESKey>()), other));
     }
 };
 

@@ -12,7 +12,7 @@ using namespace quillmar;
 
 namespace {
 
-const PEM::PublicKey publicKey{QString::fromLatin1(test::RsaPublicKey)};
+const PEM::PublicKey publicKey { QString::fromLatin1(test::RsaPublicKey) };
 
 PEM::PrivateKey privateKey()
 {
@@ -35,7 +35,7 @@ private Q_SLOTS:
         const VaultKey vaultKey(publicKey, privateKey(), kek, cek, kekIv);
 
         const QJsonObject json = vaultKey.toJson();
-        QCOMPARE(json.keys(), (QStringList{"CEK", "privateKey", "publicKey"}));
+        QCOMPARE(json.keys(), (QStringList { "CEK", "privateKey", "publicKey" }));
         QCOMPARE(json.value("publicKey").toString(), publicKey.rawValue());
         const QJsonObject sealed = json.value("privateKey").toObject();
         QCOMPARE(sealed.value("nonce").toString(), QString::fromLatin1(kekIv.rawValue().toBase64()));
@@ -68,8 +68,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, removed);
         QFETCH(QJsonValue, replacement);
-        QJsonObject json = VaultKey(publicKey, privateKey(), makeAESKey<KeyEncryptionKey>(),
-                                    makeAESKey<ContentEncryptionKey>(), makeNonce())
+        QJsonObject json = VaultKey(
+            publicKey, privateKey(), makeAESKey<KeyEncryptionKey>(), makeAESKey<ContentEncryptionKey>(), makeNonce())
                                .toJson();
         if (replacement.isUndefined()) {
             json.remove(removed);
@@ -81,45 +81,50 @@ private Q_SLOTS:
 
     void failuresOfTheInitialiserAreLogged()
     {
-        QVERIFY_THROWS_EXCEPTION(AesCipherError, VaultKey(publicKey, privateKey(), KeyEncryptionKey(QByteArray(7, 'k')),
-                                                          makeAESKey<ContentEncryptionKey>(), makeNonce()));
-        QVERIFY_THROWS_EXCEPTION(RsaError, VaultKey(PEM::PublicKey(QStringLiteral("not a key")), privateKey(),
-                                                    makeAESKey<KeyEncryptionKey>(), makeAESKey<ContentEncryptionKey>(),
-                                                    makeNonce()));
+        QVERIFY_THROWS_EXCEPTION(AesCipherError,
+            VaultKey(publicKey, privateKey(), KeyEncryptionKey(QByteArray(7, 'k')), makeAESKey<ContentEncryptionKey>(),
+                makeNonce()));
+        QVERIFY_THROWS_EXCEPTION(RsaError,
+            VaultKey(PEM::PublicKey(QStringLiteral("not a key")), privateKey(), makeAESKey<KeyEncryptionKey>(),
+                makeAESKey<ContentEncryptionKey>(), makeNonce()));
         QStringList messages;
         for (const LogEntry& entry : LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0))) {
             messages << entry.message;
         }
-        QCOMPARE(messages, (QStringList{
-                               "AES.GCM: TypesafeWrapper<Data, KEKWrapper> Failed to encrypt TypesafeWrapper<Data, "
-                               "PrivateKeyWrapper>: <private>",
-                               "PEM.PublicKey: Failed to encrypt <private>: <private>",
-                           }));
+        QCOMPARE(messages,
+            (QStringList {
+                "AES.GCM: TypesafeWrapper<Data, KEKWrapper> Failed to encrypt TypesafeWrapper<Data, "
+                "PrivateKeyWrapper>: <private>",
+                "PEM.PublicKey: Failed to encrypt <private>: <private>",
+            }));
     }
 
     // The whole chain as a vault session walks it: the device's agreed key opens the KEK, the KEK the
     // private key, the private key the CEK, the CEK the item key and the item key the item.
     void keyChainEndToEnd()
     {
-        const PEM::KeyPair pair{publicKey, privateKey()};
+        const PEM::KeyPair pair { publicKey, privateKey() };
         const auto kek = makeAESKey<KeyEncryptionKey>();
         const auto cek = makeAESKey<ContentEncryptionKey>();
         const auto itemKey = makeAESKey<AESKey>();
         const QByteArray payload = R"({"title":"Mail","password":"correct horse"})";
 
         // What the web service holds.
-        const QByteArray vaultKeyJson = json::encodeToBytes(VaultKey(pair.publicKey, pair.privateKey, kek, cek, makeNonce()));
+        const QByteArray vaultKeyJson
+            = json::encodeToBytes(VaultKey(pair.publicKey, pair.privateKey, kek, cek, makeNonce()));
         const auto computer = EllipticCurve::generateKeyPair();
         const auto fob = EllipticCurve::generateKeyPair();
         const Salt salt = makeSalt();
         const EncryptionKey fobSide = *fob->deriveKey(computer->publicKey(), salt);
         const QByteArray kekJson = json::encodeToBytes(encrypt(fobSide, kek, makeNonce()));
-        const QByteArray packageJson = json::encodeToBytes(SharePackage(encryptAESKeyUnderCEK(cek, itemKey, makeNonce())));
+        const QByteArray packageJson
+            = json::encodeToBytes(SharePackage(encryptAESKeyUnderCEK(cek, itemKey, makeNonce())));
         const QByteArray itemJson = json::encodeToBytes(encryptDataUnderAESKey(itemKey, payload, makeNonce()));
 
         // What this computer does with it.
         const EncryptionKey computerSide = *computer->deriveKey(fob->publicKey(), salt);
-        const KeyEncryptionKey openedKek = decrypt(computerSide, json::decodeFromBytes<GCMObject<KeyEncryptionKey>>(kekJson));
+        const KeyEncryptionKey openedKek
+            = decrypt(computerSide, json::decodeFromBytes<GCMObject<KeyEncryptionKey>>(kekJson));
         const VaultKey vaultKey = json::decodeFromBytes<VaultKey>(vaultKeyJson);
         const PEM::PrivateKey openedPrivate = decrypt(openedKek, vaultKey.privateKey());
         const ContentEncryptionKey openedCek = PEM::decrypt(openedPrivate, vaultKey.CEK());

@@ -81,15 +81,16 @@ private Q_SLOTS:
                                                    << groupRead(SettingsKeys::requirePasswordInterval) << 2;
         QTest::newRow("-1 is never for auto-lock")
             << true << "autolockAppInterval" << QVariant(-1) << groupRead(SettingsKeys::autolockAppInterval) << -1;
-        QTest::newRow("-1 is no exit interval") << true << "autolockOnExitInterval" << QVariant(-1)
-                                                << groupRead(SettingsKeys::autolockOnExitInterval) << 0;
+        QTest::newRow("-1 is no exit interval")
+            << true << "autolockOnExitInterval" << QVariant(-1) << groupRead(SettingsKeys::autolockOnExitInterval) << 0;
         QTest::newRow("mfa under its capitalised key")
             << true << "MFAEnabled" << QVariant(true) << groupRead(SettingsKeys::mfaEnabled) << 1;
         QTest::newRow("walk-away timeout key") << true << "lockOnWalkAwayTimeout" << QVariant(300)
                                                << groupRead(SettingsKeys::lockOnWalkAwayInterval) << 300;
         QTest::newRow("text under a Boolean") << true << "loadWebsiteIcon" << QVariant(QStringLiteral("no"))
                                               << groupRead(SettingsKeys::loadWebsiteIcon) << 1;
-        QTest::newRow("key range far") << false << "keyRange" << QVariant(2) << standardRead(SettingsKeys::keyRange) << 2;
+        QTest::newRow("key range far") << false << "keyRange" << QVariant(2) << standardRead(SettingsKeys::keyRange)
+                                       << 2;
         QTest::newRow("key range in the wrong suite")
             << true << "keyRange" << QVariant(0) << standardRead(SettingsKeys::keyRange) << 1;
         QTest::newRow("intent in the wrong suite") << true << "deviceUnlockUserIntent" << QVariant(3)

@@ -33,9 +33,9 @@ private Q_SLOTS:
     void hooksWriteNothingEvenWithEverySwitchOn()
     {
         auto standard = std::make_shared<MemorySettingsStore>(QStringLiteral("standard"));
-        for (const platform::SettingKey<bool>& key : { DebugSettigStorageKey::logNetworkRequest, DebugSettigStorageKey::logNetworkResponse,
-                 DebugSettigStorageKey::logVaultObject, DebugSettigStorageKey::logFobPacket,
-                 DebugSettigStorageKey::logWebSocket }) {
+        for (const platform::SettingKey<bool>& key : { DebugSettigStorageKey::logNetworkRequest,
+                 DebugSettigStorageKey::logNetworkResponse, DebugSettigStorageKey::logVaultObject,
+                 DebugSettigStorageKey::logFobPacket, DebugSettigStorageKey::logWebSocket }) {
             standard->setValue(key, true);
         }
         DebuggingSupport debugging(standard);

@@ -15,14 +15,14 @@ enum class Verb { fetch, store };
 } // namespace
 
 template <>
-inline constexpr auto quillmar::enumTable<Shade> = makeEnumTable<Shade, int>(
-    u"Shade", {{Shade::unknown, -1, u"Unknown"}, {Shade::pale, 1, u"Pale"}, {Shade::deep, 2, u"Deep"}}, Shade::unknown);
+inline constexpr auto quillmar::enumTable<Shade> = makeEnumTable<Shade, int>(u"Shade",
+    { { Shade::unknown, -1, u"Unknown" }, { Shade::pale, 1, u"Pale" }, { Shade::deep, 2, u"Deep" } }, Shade::unknown);
 template <>
-inline constexpr auto quillmar::enumTable<Flavour> =
-    makeEnumTable<Flavour, int>(u"Flavour", {{Flavour::sweet, 10}, {Flavour::sour, 20}});
+inline constexpr auto quillmar::enumTable<Flavour> = makeEnumTable<Flavour, int>(
+    u"Flavour", { { Flavour::sweet, 10 }, { Flavour::sour, 20 } });
 template <>
-inline constexpr auto quillmar::enumTable<Verb> =
-    makeEnumTable<Verb, QStringView>(u"Verb", {{Verb::fetch, u"fetch-item"}, {Verb::store, u"store-item"}});
+inline constexpr auto quillmar::enumTable<Verb> = makeEnumTable<Verb, QStringView>(
+    u"Verb", { { Verb::fetch, u"fetch-item" }, { Verb::store, u"store-item" } });
 
 namespace {
 
@@ -34,9 +34,9 @@ struct Note {
 
     static constexpr auto fields()
     {
-        return std::tuple{json::Field{u"title", &Note::title}, json::Field{u"pages", &Note::pages},
-            json::Field{u"flavour", &Note::flavour},
-            json::Field{u"written", &Note::written, json::DateEncoding::MillisecondsSince1970}};
+        return std::tuple { json::Field { u"title", &Note::title }, json::Field { u"pages", &Note::pages },
+            json::Field { u"flavour", &Note::flavour },
+            json::Field { u"written", &Note::written, json::DateEncoding::MillisecondsSince1970 } };
     }
 };
 
@@ -49,9 +49,9 @@ private Q_SLOTS:
     void fieldTableWritesEachKeyOnceAndLeavesEmptyOptionalsOut()
     {
         const QDateTime written = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC);
-        const QJsonObject object = json::encode(Note{u"Plans"_qs, std::nullopt, Flavour::sour, written}).toObject();
+        const QJsonObject object = json::encode(Note { u"Plans"_qs, std::nullopt, Flavour::sour, written }).toObject();
 
-        QCOMPARE(test::sortedKeys(object), (QStringList{u"flavour"_qs, u"title"_qs, u"written"_qs}));
+        QCOMPARE(test::sortedKeys(object), (QStringList { u"flavour"_qs, u"title"_qs, u"written"_qs }));
         QCOMPARE(object.value(u"flavour").toInt(), 20);
         // The field's own date form wins over the default seconds since 2001.
         QCOMPARE(object.value(u"written").toInteger(), 1'700'000'000'123);
@@ -67,7 +67,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("object");
         QTest::addColumn<QString>("message");
-        const QJsonObject good{{u"title"_qs, u"T"_qs}, {u"flavour"_qs, 10}, {u"written"_qs, 0}};
+        const QJsonObject good { { u"title"_qs, u"T"_qs }, { u"flavour"_qs, 10 }, { u"written"_qs, 0 } };
         QJsonObject noTitle = good;
         noTitle.remove(u"title"_qs);
         QJsonObject badFlavour = good;
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(enumFromRawValue<Flavour>(7), std::nullopt);
         QCOMPARE(enumText(Shade::pale), u"Pale"_qs);
         QCOMPARE(enumFromText<Shade>(u"Deep"), Shade::deep);
-        QCOMPARE(allCases<Flavour>(), (std::array{Flavour::sweet, Flavour::sour}));
+        QCOMPARE(allCases<Flavour>(), (std::array { Flavour::sweet, Flavour::sour }));
 
         // With a fallback case an unknown raw value reads as it instead of failing.
         QCOMPARE(json::decode<Shade>(QJsonValue(9)), Shade::unknown);
@@ -110,7 +110,7 @@ private Q_SLOTS:
     void settingsStoreKeepsTabledEnumsByRawValue()
     {
         platform::MemorySettingsStore store(u"suite"_qs);
-        constexpr platform::SettingKey<Flavour> key{u"flavour", Flavour::sweet};
+        constexpr platform::SettingKey<Flavour> key { u"flavour", Flavour::sweet };
         store.setValue(key, Flavour::sour);
         QCOMPARE(store.rawValue(u"flavour"_qs).toLongLong(), 20);
         QCOMPARE(store.value(key), Flavour::sour);

@@ -50,8 +50,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("throws");
         QTest::addColumn<QStringList>("logged");
         // The error's text is redacted in the stored log: it may quote user data.
-        QTest::newRow("throwing task") << true << QStringList{QStringLiteral("Key refresh failed: <private>")};
-        QTest::newRow("normal task") << false << QStringList{};
+        QTest::newRow("throwing task") << true << QStringList { QStringLiteral("Key refresh failed: <private>") };
+        QTest::newRow("normal task") << false << QStringList {};
     }
     void logsAnErrorThatEscapesOnlyWhenItEscapes()
     {
@@ -71,12 +71,13 @@ private Q_SLOTS:
 
     void logsAnErrorThrownBeforeTheFirstSuspension()
     {
-        runDetached([]() -> QCoro::Task<> {
-            throw std::runtime_error("at once");
-            co_return;
-        }(),
+        runDetached(
+            []() -> QCoro::Task<> {
+                throw std::runtime_error("at once");
+                co_return;
+            }(),
             QMLogger::generic(), QStringLiteral("Start-up check"));
-        QCOMPARE(genericErrors(), QStringList{QStringLiteral("Start-up check failed: <private>")});
+        QCOMPARE(genericErrors(), QStringList { QStringLiteral("Start-up check failed: <private>") });
     }
 };
 

@@ -24,7 +24,8 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(QString, expected);
         const bool usesNumber = format.contains(u'd');
-        const QString rendered = usesNumber ? QMLogger::render(format, {42}) : QMLogger::render(format, {"Users", "x"});
+        const QString rendered
+            = usesNumber ? QMLogger::render(format, { 42 }) : QMLogger::render(format, { "Users", "x" });
         QCOMPARE(rendered, expected);
     }
 
@@ -32,7 +33,7 @@ private Q_SLOTS:
     {
         LogStore::shared().clear();
         const QDateTime start = QDateTime::currentDateTimeUtc();
-        QMLogger::generic().error(u"first %{public}s", {"a"});
+        QMLogger::generic().error(u"first %{public}s", { "a" });
         QMLogger::websocket().info(u"second");
         const auto entries = LogStore::shared().entries(start);
         QCOMPARE(entries.size(), 2);

@@ -157,7 +157,6 @@ private Q_SLOTS:
             QCOMPARE(result, results.first());
         }
     }
-
 };
 
 QTEST_GUILESS_MAIN(TestServiceContainer)

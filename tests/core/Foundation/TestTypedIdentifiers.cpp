@@ -17,7 +17,8 @@ using LockId = TypesafeWrapper<LowercaseUUID, LockTag>;
 static_assert(!std::is_convertible_v<UserId, LockId>);
 static_assert(!std::is_constructible_v<LockId, UserId>);
 static_assert(!std::is_assignable_v<UserId&, LockId>);
-static_assert(!std::is_convertible_v<TypesafeWrapper<QByteArray, KEKWrapper>, TypesafeWrapper<QByteArray, NonceWrapper>>);
+static_assert(
+    !std::is_convertible_v<TypesafeWrapper<QByteArray, KEKWrapper>, TypesafeWrapper<QByteArray, NonceWrapper>>);
 
 struct Sample {
     UserId owner;
@@ -27,9 +28,9 @@ struct Sample {
 
     static Sample fromJson(const QJsonObject& o)
     {
-        return {json::field<UserId>(o, QStringLiteral("owner")), json::field<QDateTime>(o, QStringLiteral("created")),
+        return { json::field<UserId>(o, QStringLiteral("owner")), json::field<QDateTime>(o, QStringLiteral("created")),
             json::field<QByteArray>(o, QStringLiteral("blob")),
-            json::field<QMap<UserId, QString>>(o, QStringLiteral("names"))};
+            json::field<QMap<UserId, QString>>(o, QStringLiteral("names")) };
     }
     QJsonObject toJson() const
     {
@@ -88,7 +89,7 @@ private Q_SLOTS:
     void wrappersEncodeAsTheirBareValue()
     {
         const UserId id;
-        const QJsonObject object{{QStringLiteral("id"), json::encode(id)}};
+        const QJsonObject object { { QStringLiteral("id"), json::encode(id) } };
         QVERIFY(object.value(QStringLiteral("id")).isString());
         QCOMPARE(json::encode(TypesafeWrapper<QByteArray, KEKWrapper>(QByteArray("key"))),
             QJsonValue(QStringLiteral("a2V5")));
@@ -100,8 +101,8 @@ private Q_SLOTS:
     {
         const UserId first;
         const UserId second;
-        const Sample sample{first, QDateTime::fromMSecsSinceEpoch(978307201500, Qt::UTC), QByteArray("\x00\xff", 2),
-            {{first, QStringLiteral("a")}, {second, QStringLiteral("b")}}};
+        const Sample sample { first, QDateTime::fromMSecsSinceEpoch(978307201500, Qt::UTC), QByteArray("\x00\xff", 2),
+            { { first, QStringLiteral("a") }, { second, QStringLiteral("b") } } };
         const QJsonObject encoded = sample.toJson();
         QCOMPARE(encoded.value(QStringLiteral("created")).toDouble(), 1.5);
         QCOMPARE(encoded.value(QStringLiteral("blob")).toString(), QStringLiteral("AP8="));
@@ -114,12 +115,12 @@ private Q_SLOTS:
         QCOMPARE(decoded.created, sample.created);
         QCOMPARE(decoded.blob, sample.blob);
         QCOMPARE(decoded.names, sample.names);
-        QCOMPARE(json::toBytes(json::encode(QMap<UserId, QString>{})), QByteArray("[]"));
+        QCOMPARE(json::toBytes(json::encode(QMap<UserId, QString> {})), QByteArray("[]"));
     }
 
     void millisecondDatesAndLenientBase64()
     {
-        const json::OptionsScope scope({json::DateEncoding::MillisecondsSince1970, true});
+        const json::OptionsScope scope({ json::DateEncoding::MillisecondsSince1970, true });
         QCOMPARE(json::decode<QDateTime>(1700000000123.0).toMSecsSinceEpoch(), 1700000000123LL);
         QVERIFY_THROWS_EXCEPTION(DecodingError, json::decode<QDateTime>(1e300));
         QVERIFY_THROWS_EXCEPTION(DecodingError, json::decode<QDateTime>(-1e300));
@@ -149,13 +150,13 @@ private Q_SLOTS:
 
     void missingKeyAndMismatchNameTheirPath()
     {
-        const QJsonObject object{{QStringLiteral("count"), QStringLiteral("three")}};
+        const QJsonObject object { { QStringLiteral("count"), QStringLiteral("three") } };
         try {
             json::field<int>(object, QStringLiteral("count"));
             QFAIL("should throw");
         } catch (const DecodingError& error) {
             QCOMPARE(error.code(), DecodingErrorCode::TypeMismatch);
-            QCOMPARE(error.codingPath(), QStringList{QStringLiteral("count")});
+            QCOMPARE(error.codingPath(), QStringList { QStringLiteral("count") });
         }
         QVERIFY_THROWS_EXCEPTION(DecodingError, json::field<int>(object, QStringLiteral("other")));
         QCOMPARE(json::optionalField<int>(object, QStringLiteral("other")), std::nullopt);
@@ -164,11 +165,11 @@ private Q_SLOTS:
     void failableElementsDecodeAsAbsence()
     {
         LogStore::shared().clear();
-        const QJsonArray array{1, QStringLiteral("two"), 3};
+        const QJsonArray array { 1, QStringLiteral("two"), 3 };
         const auto decoded = json::decode<QList<FailableDecodable<int>>>(array);
         QCOMPARE(decoded.size(), 3);
         QVERIFY(decoded[0].base && !decoded[1].base && decoded[2].base);
-        QCOMPARE(decodeDroppingFailures<int>(array), (QList<int>{1, 3}));
+        QCOMPARE(decodeDroppingFailures<int>(array), (QList<int> { 1, 3 }));
         const auto entries = LogStore::shared().entries({});
         QVERIFY(!entries.isEmpty());
         QVERIFY(entries.first().message.startsWith(QStringLiteral("Failed to decode int: ")));

@@ -18,7 +18,8 @@ const EncryptionKey OtherKey(AESKey(QByteArray::fromHex("f0e0d0c0b0a090807060504
 // A fob's block: its clock (31 Dec 2024 23:59:59), a battery byte and its serial 0A:1B:2C:3D:4E:5F.
 QByteArray plainBlock(quint8 battery = 0xE4)
 {
-    QByteArray block = QByteArray::fromHex("1f0c18173b3b00000000" "0a1b2c3d4e5f");
+    QByteArray block = QByteArray::fromHex("1f0c18173b3b00000000"
+                                           "0a1b2c3d4e5f");
     block[6] = char(battery);
     return block;
 }
@@ -58,7 +59,7 @@ private Q_SLOTS:
         const BatteryStatus status = BatteryStatus::fromRawValue(quint8(raw));
         QCOMPARE(int(status.batteryLevel), level);
         QCOMPARE(status.isCharging, charging);
-        QCOMPARE(BatteryStatus({55, true}).description(), QStringLiteral("55% Charging"));
+        QCOMPARE(BatteryStatus({ 55, true }).description(), QStringLiteral("55% Charging"));
     }
 
     void advertisementsParse_data()
@@ -92,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(parsed.description().startsWith("CompanyId: 7401,Mode: Unlocking, UID: 03D2, Firmware: 731, Data "));
         const DecryptedManufacturerData opened = *parsed.decrypt(FobKey);
         QCOMPARE(opened.serialNumber.text(), QStringLiteral("0A:1B:2C:3D:4E:5F"));
-        QCOMPARE(opened.batteryStatus, (BatteryStatus{100, true}));
+        QCOMPARE(opened.batteryStatus, (BatteryStatus { 100, true }));
         QCOMPARE(opened.timestamp, QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59), Qt::LocalTime));
         QCOMPARE(opened.displayUID(), QStringLiteral("03D2"));
         // Another key reads the block as noise; only the serial comparison tells.
@@ -116,8 +117,8 @@ private Q_SLOTS:
 
         const DTU other = *DTU::challenge(FobKey);
         QVERIFY(!other.verify(answer.dtuData(), FobKey, ours));
-        QCOMPARE(logLines(u"Pairing Central").filter("does not match"),
-            QStringList{"Encryption Data does not match!"});
+        QCOMPARE(
+            logLines(u"Pairing Central").filter("does not match"), QStringList { "Encryption Data does not match!" });
         QVERIFY(!challenge.verify(EncryptedBlock(answer.encryptedData() + answer.encryptedData()), FobKey, ours));
         QVERIFY(!DTU::answer(challenge.encryptedData().chopped(1), FobKey, fobs));
     }

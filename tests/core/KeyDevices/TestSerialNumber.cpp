@@ -55,7 +55,8 @@ private Q_SLOTS:
 
     void bytesAndRandomSerials()
     {
-        QCOMPARE(SerialNumber::fromData(QByteArray::fromHex("0a1b2c3d4e5f"))->text(), QStringLiteral("0A:1B:2C:3D:4E:5F"));
+        QCOMPARE(
+            SerialNumber::fromData(QByteArray::fromHex("0a1b2c3d4e5f"))->text(), QStringLiteral("0A:1B:2C:3D:4E:5F"));
         QVERIFY(!SerialNumber::fromData(QByteArray(5, 'x')));
         QVERIFY(!SerialNumber::fromData(QByteArray(7, 'x')));
         const SerialNumber random = SerialNumber::random();
@@ -66,7 +67,8 @@ private Q_SLOTS:
 
     void serialsDecodeOnlyInAValidForm()
     {
-        QCOMPARE(SerialNumber::fromJsonValue(QStringLiteral("0a:1b:2c:3d:4e:5f")).text(), QStringLiteral("0a:1b:2c:3d:4e:5f"));
+        QCOMPARE(SerialNumber::fromJsonValue(QStringLiteral("0a:1b:2c:3d:4e:5f")).text(),
+            QStringLiteral("0a:1b:2c:3d:4e:5f"));
         try {
             SerialNumber::fromJsonValue(QStringLiteral("A:B:C:D:E:F"));
             QFAIL("expected a decoding error");
@@ -80,8 +82,8 @@ private Q_SLOTS:
         const KeyLockId fromBytes = *KeyLockId::fromData(QByteArray::fromHex("1a2b3c4d4e5f"));
         QCOMPARE(fromBytes.id(), QStringLiteral("1A2B3C4D:4E5F"));
         QVERIFY(!KeyLockId::fromData(QByteArray(5, 'x')));
-        const KeyLockId built = KeyLockId::make(
-            *LockId::fromString(u"1a2b3c4d-0000-4000-8000-000000000000"), *SerialNumber::fromString("0a:1b:2c:3d:4e:5f"));
+        const KeyLockId built = KeyLockId::make(*LockId::fromString(u"1a2b3c4d-0000-4000-8000-000000000000"),
+            *SerialNumber::fromString("0a:1b:2c:3d:4e:5f"));
         QCOMPARE(built.lockId, QStringLiteral("1a2b3c4d"));
         QCOMPARE(built, fromBytes);
         QCOMPARE(qHash(built), qHash(fromBytes));

@@ -29,11 +29,11 @@ class TestStats : public QObject {
 private Q_SLOTS:
     void windowsStartFullAndDropWhatAges()
     {
-        const Stats stats(300s, {"raw", "Kalman"}, 0, m_clock);
+        const Stats stats(300s, { "raw", "Kalman" }, 0, m_clock);
         QCOMPARE(stats.values().size(), 20);
         QCOMPARE(stats.values().constFirst().date, m_clock.now().addSecs(-300));
         QCOMPARE(stats.values().at(2).date, m_clock.now().addSecs(-270));
-        QCOMPARE(typesOf(stats.values()).mid(0, 2), (QStringList{"raw", "Kalman"}));
+        QCOMPARE(typesOf(stats.values()).mid(0, 2), (QStringList { "raw", "Kalman" }));
 
         Stats untyped(300s, {}, 5, m_clock);
         QCOMPARE(untyped.values().size(), 10);
@@ -47,7 +47,7 @@ private Q_SLOTS:
 
     void anEmptyWindowKeepsNothing()
     {
-        Stats stats(0s, {"raw"}, -127, m_clock);
+        Stats stats(0s, { "raw" }, -127, m_clock);
         QVERIFY(stats.values().isEmpty());
         stats.append(Statistic(-60, "raw", m_clock));
         QVERIFY(stats.values().isEmpty());
@@ -68,12 +68,12 @@ private Q_SLOTS:
         stats.append(Statistic(-70, "raw", m_clock));
         QVERIFY(std::abs(stats.kalmanFilteredValue() - (first + gain * (-70 - first))) < 1e-12);
         QCOMPARE(stats.kalmanFilteredAverage(), -65.0);
-        QCOMPARE(typesOf(stats.values()).last(2), (QStringList{"Kalman", "raw"}));
+        QCOMPARE(typesOf(stats.values()).last(2), (QStringList { "Kalman", "raw" }));
     }
 
     void movingAverageFollowsRisesFaster()
     {
-        RSSIStats stats(300s, {"raw"}, -127, m_clock);
+        RSSIStats stats(300s, { "raw" }, -127, m_clock);
         const qsizetype prefilled = stats.values().size();
         stats.append(Statistic(-60, "raw", m_clock));
         QVERIFY(std::abs(stats.AEMAFilteredValue() - (-80.1)) < 1e-9);
@@ -83,12 +83,12 @@ private Q_SLOTS:
         QCOMPARE(stats.latestValue(), -90.0);
         // Three entries per sample, less the oldest pre-filled sample that aged out.
         QCOMPARE(stats.values().size(), prefilled - 1 + 6);
-        QCOMPARE(typesOf(stats.values()).last(3), (QStringList{"AEMA", "Kalman", "raw"}));
+        QCOMPARE(typesOf(stats.values()).last(3), (QStringList { "AEMA", "Kalman", "raw" }));
     }
 
     void changingASettingFiltersTheWindowAgain()
     {
-        RSSIStats stats(300s, {"raw"}, -127, m_clock);
+        RSSIStats stats(300s, { "raw" }, -127, m_clock);
         stats.append(Statistic(-60, "raw", m_clock));
         stats.setCovarianceOfProcessNoise(0.5);
         QCOMPARE(typesOf(stats.values()).last(), QStringLiteral("Kalman"));

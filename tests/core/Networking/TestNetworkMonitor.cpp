@@ -22,7 +22,7 @@ private Q_SLOTS:
 
     void countsAsConnectedUntilTheFirstReport()
     {
-        const NetworkMonitor monitor(NetworkMonitor::Unstarted{});
+        const NetworkMonitor monitor(NetworkMonitor::Unstarted {});
         QVERIFY(monitor.isConnected());
     }
 
@@ -33,26 +33,25 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("reports");
         QTest::addColumn<bool>("connected");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("starts online") << QList<int>{1} << true << QStringList{};
-        QTest::newRow("online, lost, repeated") << QList<int>{1, 0, 0} << false << QStringList{Lost};
-        QTest::newRow("online, lost, regained") << QList<int>{1, 0, 1} << true << QStringList{Lost, Regained};
-        QTest::newRow("starts offline") << QList<int>{0} << false << QStringList{};
+        QTest::newRow("starts online") << QList<int> { 1 } << true << QStringList {};
+        QTest::newRow("online, lost, repeated") << QList<int> { 1, 0, 0 } << false << QStringList { Lost };
+        QTest::newRow("online, lost, regained") << QList<int> { 1, 0, 1 } << true << QStringList { Lost, Regained };
+        QTest::newRow("starts offline") << QList<int> { 0 } << false << QStringList {};
         QTest::newRow("offline, first connect silent, later logged")
-            << QList<int>{0, 1, 0, 1} << true << QStringList{Lost, Regained};
+            << QList<int> { 0, 1, 0, 1 } << true << QStringList { Lost, Regained };
     }
     void logsOnlyChanges()
     {
         QFETCH(QList<int>, reports);
         QFETCH(bool, connected);
         QFETCH(QStringList, lines);
-        NetworkMonitor monitor(NetworkMonitor::Unstarted{});
+        NetworkMonitor monitor(NetworkMonitor::Unstarted {});
         for (const int satisfied : reports) {
             monitor.applyPathUpdate(satisfied != 0);
         }
         QCOMPARE(monitor.isConnected(), connected);
         QCOMPARE(logLines(u"Networking"), lines);
     }
-
 };
 
 QTEST_GUILESS_MAIN(TestNetworkMonitor)

@@ -23,8 +23,8 @@ struct Greeting {
 
     static Greeting fromJson(const QJsonObject& object)
     {
-        return {json::field<QString>(object, QStringLiteral("userName")),
-            json::field<QByteArray>(object, QStringLiteral("blob"))};
+        return { json::field<QString>(object, QStringLiteral("userName")),
+            json::field<QByteArray>(object, QStringLiteral("blob")) };
     }
     QJsonObject toJson() const
     {
@@ -45,8 +45,8 @@ struct EmailLookup {
 
     QString userId;
 
-    static EmailLookup fromJson(const QJsonObject& object) { return {object.value(u"userId").toString()}; }
-    QJsonObject toJson() const { return {{QStringLiteral("userId"), userId}}; }
+    static EmailLookup fromJson(const QJsonObject& object) { return { object.value(u"userId").toString() }; }
+    QJsonObject toJson() const { return { { QStringLiteral("userId"), userId } }; }
 };
 
 // Declares nothing beyond its route: the defaults apply.
@@ -57,12 +57,12 @@ struct PlainLookup {
 
     QString email;
 
-    QJsonObject toJson() const { return {{QStringLiteral("email"), email}}; }
+    QJsonObject toJson() const { return { { QStringLiteral("email"), email } }; }
 };
 
 URLError timedOut()
 {
-    return {QNetworkReply::TimeoutError, QStringLiteral("The request timed out.")};
+    return { QNetworkReply::TimeoutError, QStringLiteral("The request timed out.") };
 }
 
 } // namespace
@@ -170,13 +170,14 @@ private Q_SLOTS:
         m_performer->thenThrow(timedOut());
         QVERIFY_THROWS_EXCEPTION(WebRequestError, await(request(QStringLiteral("vault-status"), 2)));
         QCOMPARE(logLines(u"Networking"),
-            QStringList({QStringLiteral("Request timeout: vault-status"), QStringLiteral("Request timeout: vault-status")}));
+            QStringList(
+                { QStringLiteral("Request timeout: vault-status"), QStringLiteral("Request timeout: vault-status") }));
     }
 
     void objectFormEncodesTheBodyAndDecodesTheAnswer()
     {
         m_performer->thenReturn(R"({"status":0,"user_name":"Ann","blob":"AAEC\nAw=="})");
-        const Greeting sent{QStringLiteral("hi"), QByteArray("\x01", 1)};
+        const Greeting sent { QStringLiteral("hi"), QByteArray("\x01", 1) };
         const Greeting answer = await(m_client->makeRequest<Greeting>(NetworkPath::api(QStringLiteral("login")),
             HTTPMethod::put, sent, ExpectedError::of<LoginError>(), APICredential::None, 0));
         QCOMPARE(answer.text, QStringLiteral("Ann"));
@@ -200,7 +201,7 @@ private Q_SLOTS:
     void sendDefaultsToTheNamedEndpointWithoutCredentialAndOneAttempt()
     {
         m_performer->thenThrow(timedOut());
-        QVERIFY_THROWS_EXCEPTION(WebRequestError, await(send(PlainLookup{QStringLiteral("a@b.c")}, *m_client)));
+        QVERIFY_THROWS_EXCEPTION(WebRequestError, await(send(PlainLookup { QStringLiteral("a@b.c") }, *m_client)));
         QCOMPARE(m_performer->calls().size(), 1);
         const auto& call = m_performer->calls().constFirst();
         QCOMPARE(call.path, NetworkPath::api(QStringLiteral("get-user-id")));
@@ -212,7 +213,7 @@ private Q_SLOTS:
     void sendUsesTheRecordsPathWithBasicCredentialAndThreeAttempts()
     {
         m_performer->thenThrow(timedOut());
-        QVERIFY_THROWS_EXCEPTION(WebRequestError, await(send(EmailLookup{QStringLiteral("u1")}, *m_client)));
+        QVERIFY_THROWS_EXCEPTION(WebRequestError, await(send(EmailLookup { QStringLiteral("u1") }, *m_client)));
         QCOMPARE(m_performer->calls().size(), 3);
         const auto& call = m_performer->calls().constFirst();
         QCOMPARE(call.path.path, QStringLiteral("/api/get-email"));

@@ -65,8 +65,7 @@ private Q_SLOTS:
     {
         MockNetworkingClient client(
             std::make_shared<MockThrowingErrorPerformer>(TwoFactorError(TwoFactorErrorCode::noPinSet)));
-        QCOMPARE(
-            failureCode<TwoFactorError>(client, u"2fa/enabled"_qs), rawValue(TwoFactorErrorCode::noPinSet));
+        QCOMPARE(failureCode<TwoFactorError>(client, u"2fa/enabled"_qs), rawValue(TwoFactorErrorCode::noPinSet));
     }
 
     void checkingTransportRecordsThePath()

@@ -18,18 +18,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         const QString noTimeout = QStringLiteral("Timeout not set in configuration");
         const QString https = QStringLiteral("https://api.example.com");
-        QTest::newRow("valid") << https << "30" << "" << "";
-        QTest::newRow("fractional timeout") << https << "0.5" << "https://push.example.com" << "";
-        QTest::newRow("loopback http") << "http://127.0.0.1:8080" << "30" << "" << "";
-        QTest::newRow("localhost http") << "http://localhost:8080" << "30" << "" << "";
+        QTest::newRow("valid") << https << "30"
+                               << ""
+                               << "";
+        QTest::newRow("fractional timeout") << https << "0.5"
+                                            << "https://push.example.com"
+                                            << "";
+        QTest::newRow("loopback http") << "http://127.0.0.1:8080"
+                                       << "30"
+                                       << ""
+                                       << "";
+        QTest::newRow("localhost http") << "http://localhost:8080"
+                                        << "30"
+                                        << ""
+                                        << "";
         QTest::newRow("missing timeout") << https << QString() << "" << noTimeout;
-        QTest::newRow("leading blank") << https << " 30" << "" << noTimeout;
-        QTest::newRow("unit after number") << https << "30s" << "" << noTimeout;
-        QTest::newRow("empty timeout") << https << "" << "" << noTimeout;
-        QTest::newRow("missing base url") << QString() << "30" << "" << "Base url not set in configuration";
-        QTest::newRow("plain http remote") << "http://api.example.com" << "30" << ""
+        QTest::newRow("leading blank") << https << " 30"
+                                       << "" << noTimeout;
+        QTest::newRow("unit after number") << https << "30s"
+                                           << "" << noTimeout;
+        QTest::newRow("empty timeout") << https << ""
+                                       << "" << noTimeout;
+        QTest::newRow("missing base url") << QString() << "30"
+                                          << ""
+                                          << "Base url not set in configuration";
+        QTest::newRow("plain http remote") << "http://api.example.com"
+                                           << "30"
+                                           << ""
                                            << "Base url must be an https address";
-        QTest::newRow("http gateway") << https << "30" << "http://push.example.com"
+        QTest::newRow("http gateway") << https << "30"
+                                      << "http://push.example.com"
                                       << "Push gateway url must be an https address";
     }
     void checksTheValues()
@@ -38,9 +56,9 @@ private Q_SLOTS:
         QFETCH(QString, timeout);
         QFETCH(QString, gateway);
         QFETCH(QString, fault);
-        const Values values{baseUrl.isNull() ? std::nullopt : std::optional(baseUrl),
+        const Values values { baseUrl.isNull() ? std::nullopt : std::optional(baseUrl),
             timeout.isNull() ? std::nullopt : std::optional(timeout),
-            gateway.isEmpty() ? std::nullopt : std::optional(gateway)};
+            gateway.isEmpty() ? std::nullopt : std::optional(gateway) };
         const auto result = ServerConfiguration::fromValues(values);
         if (fault.isEmpty()) {
             QVERIFY(std::holds_alternative<ServerConfiguration>(result));

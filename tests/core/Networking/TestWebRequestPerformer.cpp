@@ -24,8 +24,7 @@ namespace {
 const NetworkPath Check = NetworkPath::api(QStringLiteral("2fa/check"));
 
 // Runs a request and gives the text of the error it failed with ("ok" when it passed).
-template <typename Task>
-QString outcome(Task task)
+template <typename Task> QString outcome(Task task)
 {
     try {
         await(std::move(task));
@@ -46,13 +45,13 @@ class TestWebRequestPerformer : public QObject {
     void usePerformer(const QString& baseUrl, std::chrono::duration<double> timeout = std::chrono::seconds(5))
     {
         m_performer = std::make_unique<WebRequestPerformer>(
-            ServerConfiguration{baseUrl, timeout, m_service->baseUrl() + QStringLiteral("/gateway")});
+            ServerConfiguration { baseUrl, timeout, m_service->baseUrl() + QStringLiteral("/gateway") });
     }
 
     QCoro::Task<QByteArray> post(const NetworkPath& path, std::optional<QByteArray> body = QByteArray("{}"))
     {
-        return m_performer->makeRequest(path, HTTPMethod::post, std::move(body), ExpectedError::of<TwoFactorError>(),
-            APICredential::Bearer);
+        return m_performer->makeRequest(
+            path, HTTPMethod::post, std::move(body), ExpectedError::of<TwoFactorError>(), APICredential::Bearer);
     }
 
 private Q_SLOTS:
@@ -65,7 +64,7 @@ private Q_SLOTS:
 
     void sendsMethodPathHeadersAndBody()
     {
-        m_service->on("POST", "/api/2fa/check", Response::envelope(0, {{"extra", 1}}));
+        m_service->on("POST", "/api/2fa/check", Response::envelope(0, { { "extra", 1 } }));
         const QByteArray body = R"({"PIN":"1234","userId":"u"})";
         const QByteArray answer = await(post(Check, body));
         QCOMPARE(QJsonDocument::fromJson(answer).object().value("extra").toInt(), 1);
@@ -97,13 +96,13 @@ private Q_SLOTS:
         QTest::newRow("status 0") << QByteArray(R"({"status":0,"a":[1]})") << "ok";
         QTest::newRow("endpoint code") << QByteArray(R"({"status":-222})") << "Invalid PIN";
         QTest::newRow("common code") << QByteArray(R"({"status":-36})") << "Rate Limit Reached. Try Again Later";
-        QTest::newRow("other endpoint's code") << QByteArray(R"({"status":-22})")
-                                               << "Unexpected error occured. Updating Quillmar app may solve this issue: Code -22";
-        QTest::newRow("unknown code") << QByteArray(R"({"status":-999})")
-                                      << "Unexpected error occured. Updating Quillmar app may solve this issue: Code -999";
+        QTest::newRow("other endpoint's code") << QByteArray(
+            R"({"status":-22})") << "Unexpected error occured. Updating Quillmar app may solve this issue: Code -22";
+        QTest::newRow("unknown code") << QByteArray(
+            R"({"status":-999})") << "Unexpected error occured. Updating Quillmar app may solve this issue: Code -999";
         QTest::newRow("no envelope") << QByteArray("{}") << R"(keyNotFound: No value associated with key "status".)";
-        QTest::newRow("status not integer") << QByteArray(R"({"status":"0"})")
-                                            << "typeMismatch at status: Expected to decode an integer but found a string instead.";
+        QTest::newRow("status not integer") << QByteArray(
+            R"({"status":"0"})") << "typeMismatch at status: Expected to decode an integer but found a string instead.";
     }
     void envelopeStatusChoosesTheError()
     {
@@ -117,7 +116,8 @@ private Q_SLOTS:
     {
         m_service->on("POST", "/api/2fa/check", Response::envelope(-11));
         QVERIFY_THROWS_EXCEPTION(APIError, await(post(Check)));
-        QVERIFY(logLines(u"Networking").contains(QStringLiteral("API Error for /api/2fa/check: Internal Server Error -11")));
+        QVERIFY(logLines(u"Networking")
+                    .contains(QStringLiteral("API Error for /api/2fa/check: Internal Server Error -11")));
     }
 
     void httpFailureKeepsTheBodyOutOfTheLog_data()
@@ -142,14 +142,16 @@ private Q_SLOTS:
             QCOMPARE(error.userMessage(), QStringLiteral("Request Failed: %1").arg(status));
         }
         QCOMPARE(logLines(u"Networking"),
-            QStringList{QStringLiteral("Request failed with status %1, %2 bytes: <private>").arg(status).arg(body.size())});
+            QStringList {
+                QStringLiteral("Request failed with status %1, %2 bytes: <private>").arg(status).arg(body.size()) });
     }
 
     void gatewayPathIgnoresTheBaseAddressAndTheEnvelope()
     {
         usePerformer(QStringLiteral("http://127.0.0.1:9"));
-        m_service->on("POST", "/gateway/prod/v1/push-challenge", Response::json({{"message", "queued"}}));
-        const QByteArray answer = await(post(NetworkPath{QString(), QStringLiteral("/prod/v1/push-challenge"), m_service->baseUrl() + QStringLiteral("/gateway")}));
+        m_service->on("POST", "/gateway/prod/v1/push-challenge", Response::json({ { "message", "queued" } }));
+        const QByteArray answer = await(post(NetworkPath {
+            QString(), QStringLiteral("/prod/v1/push-challenge"), m_service->baseUrl() + QStringLiteral("/gateway") }));
         QCOMPARE(answer, QByteArray(R"({"message":"queued"})"));
     }
 
@@ -157,9 +159,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("baseUrl");
         QTest::addColumn<QString>("path");
-        QTest::newRow("space in path") << "http://127.0.0.1:9" << "/api/a b";
-        QTest::newRow("plain http to a remote host") << "http://example.com" << "/api/login";
-        QTest::newRow("no host") << "https://" << "/api/login";
+        QTest::newRow("space in path") << "http://127.0.0.1:9"
+                                       << "/api/a b";
+        QTest::newRow("plain http to a remote host") << "http://example.com"
+                                                     << "/api/login";
+        QTest::newRow("no host") << "https://"
+                                 << "/api/login";
     }
     void unusableAddressesAreRefusedBeforeSending()
     {
@@ -185,15 +190,15 @@ private Q_SLOTS:
         usePerformer(https ? m_service->httpsBaseUrl() : m_service->baseUrl());
         NetworkingClient client(std::shared_ptr<WebRequestPerformer>(std::move(m_performer)),
             std::make_shared<test::FixedNetworkMonitor>(true));
-        QCOMPARE(outcome(client.makeRequest(Check, HTTPMethod::post, std::nullopt, ExpectedError::of<SetupError>(),
-                     APICredential::None, 3)),
+        QCOMPARE(outcome(client.makeRequest(
+                     Check, HTTPMethod::post, std::nullopt, ExpectedError::of<SetupError>(), APICredential::None, 3)),
             expected);
     }
 
     void slowAnswersTimeOutAndAreRetried()
     {
         m_service->onSequence("POST", "/api/2fa/check",
-            {Response::envelope(0).delayedBy(2000), Response::envelope(0).delayedBy(2000), Response::envelope(0)});
+            { Response::envelope(0).delayedBy(2000), Response::envelope(0).delayedBy(2000), Response::envelope(0) });
         usePerformer(m_service->baseUrl(), std::chrono::milliseconds(100));
         NetworkingClient client(std::shared_ptr<WebRequestPerformer>(std::move(m_performer)),
             std::make_shared<test::FixedNetworkMonitor>(true));

@@ -34,7 +34,7 @@ private Q_SLOTS:
         flags().setAllKeyDisabled(true);
         QVERIFY(flags().isBTEnabled() && flags().isAllKeyDisabled());
         QCOMPARE(m_suite->rawValue("isAllKeyDisabled"), QVariant(true));
-        QCOMPARE(m_widgets->reloads(), (QStringList{"QuillmarWidget", "QuillmarWidget"}));
+        QCOMPARE(m_widgets->reloads(), (QStringList { "QuillmarWidget", "QuillmarWidget" }));
     }
 
     void safeRegionIsStoredAsABooleanOrNothing()

@@ -17,8 +17,7 @@ namespace {
 const QString UpperId = QStringLiteral("0B6F1A4E-2C3D-4E5F-8A9B-0C1D2E3F4A5B");
 const QString LowerId = UpperId.toLower();
 
-template <typename Id>
-Id id()
+template <typename Id> Id id()
 {
     return *Id::fromString(UpperId);
 }
@@ -32,37 +31,45 @@ private Q_SLOTS:
     void vaultKeyRequestNamesEitherALoginOrALock()
     {
         const SerialNumber serial = *SerialNumber::fromString(QStringLiteral("A1:B2:C3:D4:E5:F6"));
-        const QJsonObject forLock = json::encode(GetVaultKeyRequest{id<UserId>(), serial, std::nullopt, id<LockId>()}).toObject();
-        QCOMPARE(sortedKeys(forLock), (QStringList{"keyId", "lockId", "userId"}));
+        const QJsonObject forLock
+            = json::encode(GetVaultKeyRequest { id<UserId>(), serial, std::nullopt, id<LockId>() }).toObject();
+        QCOMPARE(sortedKeys(forLock), (QStringList { "keyId", "lockId", "userId" }));
         QCOMPARE(forLock.value("lockId").toString(), LowerId);
         QCOMPARE(forLock.value("keyId").toString(), QStringLiteral("A1:B2:C3:D4:E5:F6"));
-        const QJsonObject forLogin = json::encode(GetVaultKeyRequest{id<UserId>(), serial, id<LoginId>(), std::nullopt}).toObject();
-        QCOMPARE(sortedKeys(forLogin), (QStringList{"keyId", "loginId", "userId"}));
+        const QJsonObject forLogin
+            = json::encode(GetVaultKeyRequest { id<UserId>(), serial, id<LoginId>(), std::nullopt }).toObject();
+        QCOMPARE(sortedKeys(forLogin), (QStringList { "keyId", "loginId", "userId" }));
     }
 
     void itemRequestsCarryTheSessionAsToken()
     {
         const QJsonObject deletion
-            = json::encode(DeleteVaultObjectsRequest{id<VaultSessionId>(), id<UserId>(), {id<VaultObjectId>()}}).toObject();
-        QCOMPARE(deletion, (QJsonObject{{"token", LowerId}, {"userId", LowerId}, {"credIds", QJsonArray{LowerId}}}));
-        const DropVaultObjectRequest drop{id<VaultSessionId>(), id<UserId>(), id<VaultObjectId>()};
-        QCOMPARE(json::encode(drop).toObject(), (QJsonObject{{"token", LowerId}, {"userId", LowerId}, {"credId", LowerId}}));
-        QCOMPARE(json::encode(VaultStatusRequest{}).toObject(), (QJsonObject{{"sessions", QJsonArray()}}));
+            = json::encode(DeleteVaultObjectsRequest { id<VaultSessionId>(), id<UserId>(), { id<VaultObjectId>() } })
+                  .toObject();
+        QCOMPARE(deletion,
+            (QJsonObject { { "token", LowerId }, { "userId", LowerId }, { "credIds", QJsonArray { LowerId } } }));
+        const DropVaultObjectRequest drop { id<VaultSessionId>(), id<UserId>(), id<VaultObjectId>() };
+        QCOMPARE(json::encode(drop).toObject(),
+            (QJsonObject { { "token", LowerId }, { "userId", LowerId }, { "credId", LowerId } }));
+        QCOMPARE(json::encode(VaultStatusRequest {}).toObject(), (QJsonObject { { "sessions", QJsonArray() } }));
     }
 
     void sharesCarryThePackageUnderObjKey()
     {
         const SharePackage package(GCMObject<AESKey>(QByteArray("sealed"), Nonce(QByteArray(16, 'n')), std::nullopt));
         const QJsonObject accept
-            = json::encode(AcceptShareRequest{id<UserId>(), id<VaultSessionId>(), id<VaultObjectId>(), package}).toObject();
-        QCOMPARE(sortedKeys(accept), (QStringList{"credId", "objKey", "token", "userId"}));
-        QCOMPARE(sortedKeys(accept.value("objKey").toObject()), (QStringList{"aes", "rsa"}));
+            = json::encode(AcceptShareRequest { id<UserId>(), id<VaultSessionId>(), id<VaultObjectId>(), package })
+                  .toObject();
+        QCOMPARE(sortedKeys(accept), (QStringList { "credId", "objKey", "token", "userId" }));
+        QCOMPARE(sortedKeys(accept.value("objKey").toObject()), (QStringList { "aes", "rsa" }));
         QCOMPARE(accept.value("objKey").toObject().value("rsa").toString(), QString(""));
 
-        const QJsonObject share = json::encode(ShareVaultObjectRequest{id<VaultSessionId>(), id<UserId>(), id<UserId>(),
-            id<VaultObjectId>(), package, VaultUser::permissionOption(VaultUser::PermissionLevel::editor)})
+        const QJsonObject share = json::encode(
+            ShareVaultObjectRequest { id<VaultSessionId>(), id<UserId>(), id<UserId>(), id<VaultObjectId>(), package,
+                VaultUser::permissionOption(VaultUser::PermissionLevel::editor) })
                                       .toObject();
-        QCOMPARE(sortedKeys(share), (QStringList{"credId", "objKey", "permission", "recipientId", "token", "userId"}));
+        QCOMPARE(
+            sortedKeys(share), (QStringList { "credId", "objKey", "permission", "recipientId", "token", "userId" }));
         QCOMPARE(share.value("permission").toInt(), 7);
         QCOMPARE(ShareVaultObjectRequest::path.toString(), QStringLiteral("share-vault-object"));
     }
@@ -80,9 +87,10 @@ private Q_SLOTS:
 
         const auto ids = QMJSONDecoder::decode<CreateVaultObjectsResponse>(
             QStringLiteral(R"({"cred_ids":["%1"]})").arg(UpperId).toUtf8());
-        QCOMPARE(ids.credIds, QList<VaultObjectId>{id<VaultObjectId>()});
+        QCOMPARE(ids.credIds, QList<VaultObjectId> { id<VaultObjectId>() });
         QCOMPARE(json::encode(ids).toObject().value("credIds").toArray().first().toString(), LowerId);
-        QVERIFY_THROWS_EXCEPTION(DecodingError, QMJSONDecoder::decode<DeleteVaultObjectsResponse>(R"({"credIds":["x"]})"));
+        QVERIFY_THROWS_EXCEPTION(
+            DecodingError, QMJSONDecoder::decode<DeleteVaultObjectsResponse>(R"({"credIds":["x"]})"));
     }
 
     void publicKeyRequestSendsItself()
@@ -90,12 +98,12 @@ private Q_SLOTS:
         auto performer = std::make_shared<test::ScriptedRequestPerformer>();
         performer->thenReturn(R"({"status":0,"rsaPublicKey":"PEM"})");
         NetworkingClient client(performer, std::make_shared<test::FixedNetworkMonitor>(true));
-        const auto answer = test::await(send(GetVaultPublicKeyRequest{id<UserId>()}, client));
+        const auto answer = test::await(send(GetVaultPublicKeyRequest { id<UserId>() }, client));
         QCOMPARE(answer.rsaPublicKey.rawValue(), QStringLiteral("PEM"));
         const auto& call = performer->calls().constFirst();
         QCOMPARE(call.path.path, QStringLiteral("/api/get-vault-public-key"));
         QCOMPARE(call.method, HTTPMethod::post);
-        QCOMPARE(QJsonDocument::fromJson(*call.body).object(), (QJsonObject{{"userId", LowerId}}));
+        QCOMPARE(QJsonDocument::fromJson(*call.body).object(), (QJsonObject { { "userId", LowerId } }));
     }
 };
 

@@ -15,10 +15,10 @@
 #include "tests/support/ScriptedRequestPerformer.h"
 
 using namespace quillmar;
-using quillmar::test::sortedKeys;
 using quillmar::test::await;
 using quillmar::test::FakeWebService;
 using quillmar::test::logLines;
+using quillmar::test::sortedKeys;
 using Response = FakeWebService::Response;
 
 namespace {
@@ -28,8 +28,7 @@ const QString SessionText = QStringLiteral("7d9e8f70-1a2b-4c3d-9e8f-7a6b5c4d3e2f
 const QString ItemText = QStringLiteral("c2d3e4f5-a6b7-4c8d-9e0f-112233445566");
 const QString OtherItemText = QStringLiteral("d3e4f5a6-b7c8-4d9e-8f10-223344556677");
 
-template <typename Id>
-Id idOf(const QString& text)
+template <typename Id> Id idOf(const QString& text)
 {
     return *Id::fromString(text.toUpper());
 }
@@ -41,19 +40,19 @@ QString base64(const char* text)
 
 QJsonObject sealed(const char* payload)
 {
-    return {{"encryptedData", base64(payload)}, {"nonce", base64("twelve-bytes")}};
+    return { { "encryptedData", base64(payload) }, { "nonce", base64("twelve-bytes") } };
 }
 
 QJsonObject ownerJson()
 {
-    return {{"userId", UserText}, {"email", "ann@example.com"}, {"name", "Ann"}, {"permission", 2147483647}};
+    return { { "userId", UserText }, { "email", "ann@example.com" }, { "name", "Ann" }, { "permission", 2147483647 } };
 }
 
 // An item as the service sends it: ids may come in upper case.
 QJsonObject itemJson(const QString& credId)
 {
-    return {{"credId", credId}, {"users", QJsonArray{ownerJson()}}, {"objKey", QJsonObject{{"aes", sealed("item key")}}},
-        {"encryptedData", sealed("payload")}};
+    return { { "credId", credId }, { "users", QJsonArray { ownerJson() } },
+        { "objKey", QJsonObject { { "aes", sealed("item key") } } }, { "encryptedData", sealed("payload") } };
 }
 
 RawVaultObject item(const QString& credId)
@@ -67,8 +66,7 @@ SharePackage sharePackage()
 }
 
 // Waits for an operation whose answer the test does not read.
-template <typename Answer>
-QCoro::Task<> finished(QCoro::Task<Answer> task)
+template <typename Answer> QCoro::Task<> finished(QCoro::Task<Answer> task)
 {
     co_await std::move(task);
 }
@@ -100,13 +98,13 @@ private Q_SLOTS:
         QCOMPARE(raw.encryptedData().encryptedData(), QByteArray("payload"));
 
         const QJsonObject written = raw.toJson();
-        QCOMPARE(sortedKeys(written), (QStringList{"credId", "encryptedData", "objKey", "users"}));
+        QCOMPARE(sortedKeys(written), (QStringList { "credId", "encryptedData", "objKey", "users" }));
         QCOMPARE(written.value("credId").toString(), ItemText);
         QCOMPARE(RawVaultObject::fromJson(written), raw);
 
         QJsonObject unshared = itemJson(ItemText);
         unshared["users"] = QJsonArray();
-        unshared["objKey"] = QJsonObject{{"rsa", base64("wrapped to me")}};
+        unshared["objKey"] = QJsonObject { { "rsa", base64("wrapped to me") } };
         const RawVaultObject shared = RawVaultObject::fromJson(unshared);
         QVERIFY(shared.users().isEmpty());
         QVERIFY(std::holds_alternative<SharePackage::Shared>(shared.objKey().type()));
@@ -121,7 +119,9 @@ private Q_SLOTS:
         QTest::newRow("null users") << "users" << QJsonValue(QJsonValue::Null);
         QTest::newRow("id not a uuid") << "credId" << QJsonValue("item-1");
         QTest::newRow("user without email")
-            << "users" << QJsonValue(QJsonArray{QJsonObject{{"userId", UserText}, {"name", "Ann"}, {"permission", 1}}});
+            << "users"
+            << QJsonValue(
+                   QJsonArray { QJsonObject { { "userId", UserText }, { "name", "Ann" }, { "permission", 1 } } });
         QTest::newRow("payload not sealed") << "encryptedData" << QJsonValue("payload");
     }
     void rawItemsFailAsAWhole()
@@ -139,8 +139,9 @@ private Q_SLOTS:
 
     void downloadsKeepTheItemsThatDecode()
     {
-        const QByteArray answer = QJsonDocument(QJsonObject{{"status", 0},
-            {"vault_data", QJsonArray{itemJson(ItemText), itemJson("not-a-uuid"), itemJson(OtherItemText)}}})
+        const QByteArray answer = QJsonDocument(
+            QJsonObject { { "status", 0 },
+                { "vault_data", QJsonArray { itemJson(ItemText), itemJson("not-a-uuid"), itemJson(OtherItemText) } } })
                                       .toJson();
         const auto response = QMJSONDecoder::decode<GetVaultResponse>(answer);
         QCOMPARE(response.vaultData.size(), 2);
@@ -163,40 +164,51 @@ private Q_SLOTS:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QJsonObject>("body");
-        const QJsonObject session{{"userId", UserText}, {"token", SessionText}};
+        const QJsonObject session { { "userId", UserText }, { "token", SessionText } };
         auto with = [](QJsonObject object, const QString& key, const QJsonValue& value) {
             object.insert(key, value);
             return object;
         };
         QJsonObject stored = item(ItemText.toUpper()).toJson();
-        QTest::newRow("key for a lock") << "keyForLock" << "/api/get-vault-key"
-                                        << QJsonObject{{"userId", UserText}, {"keyId", "A1:B2:C3:D4:E5:F6"},
-                                               {"lockId", SessionText}};
-        QTest::newRow("key for a login") << "keyForLogin" << "/api/get-vault-key"
-                                         << QJsonObject{{"userId", UserText}, {"keyId", "A1:B2:C3:D4:E5:F6"},
-                                                {"loginId", SessionText}};
-        QTest::newRow("public key") << "publicKey" << "/api/get-vault-public-key" << QJsonObject{{"userId", UserText}};
-        QTest::newRow("register session") << "register" << "/api/register-vault-session"
-                                          << QJsonObject{{"userId", UserText}, {"lockId", SessionText}};
-        QTest::newRow("open session") << "open" << "/api/open-vault-session"
-                                      << QJsonObject{{"userId", UserText}, {"lockId", SessionText},
-                                             {"signedChallenge", base64("signature")}};
-        QTest::newRow("all items") << "all" << "/api/get-all-vault-objects" << session;
-        QTest::newRow("some items") << "some" << "/api/get-vault-object"
-                                    << with(session, "credIds", QJsonArray{ItemText, OtherItemText});
-        QTest::newRow("item users") << "users" << "/api/get-vault-object-users" << with(session, "credId", ItemText);
-        QTest::newRow("create") << "create" << "/api/create-vault-object"
-                                << with(session, "vaultObjects", QJsonArray{stored});
-        QTest::newRow("update") << "update" << "/api/update-vault-object"
-                                << with(session, "vaultObjects", QJsonArray{stored});
-        QTest::newRow("delete twice") << "delete" << "/api/delete-vault-object"
-                                      << with(session, "credIds", QJsonArray{ItemText, ItemText});
-        QTest::newRow("delete nothing") << "deleteNone" << "/api/delete-vault-object"
-                                        << with(session, "credIds", QJsonArray());
-        QTest::newRow("drop") << "drop" << "/api/drop-vault-object" << with(session, "credId", ItemText);
-        QTest::newRow("status of no session") << "status" << "/api/vault-status"
-                                              << QJsonObject{{"sessions", QJsonArray()}};
-        QTest::newRow("accept share") << "accept" << "/api/accept-share"
+        QTest::newRow("key for a lock") << "keyForLock"
+                                        << "/api/get-vault-key"
+                                        << QJsonObject { { "userId", UserText }, { "keyId", "A1:B2:C3:D4:E5:F6" },
+                                               { "lockId", SessionText } };
+        QTest::newRow("key for a login") << "keyForLogin"
+                                         << "/api/get-vault-key"
+                                         << QJsonObject { { "userId", UserText }, { "keyId", "A1:B2:C3:D4:E5:F6" },
+                                                { "loginId", SessionText } };
+        QTest::newRow("public key") << "publicKey"
+                                    << "/api/get-vault-public-key" << QJsonObject { { "userId", UserText } };
+        QTest::newRow("register session")
+            << "register"
+            << "/api/register-vault-session" << QJsonObject { { "userId", UserText }, { "lockId", SessionText } };
+        QTest::newRow("open session") << "open"
+                                      << "/api/open-vault-session"
+                                      << QJsonObject { { "userId", UserText }, { "lockId", SessionText },
+                                             { "signedChallenge", base64("signature") } };
+        QTest::newRow("all items") << "all"
+                                   << "/api/get-all-vault-objects" << session;
+        QTest::newRow("some items") << "some"
+                                    << "/api/get-vault-object"
+                                    << with(session, "credIds", QJsonArray { ItemText, OtherItemText });
+        QTest::newRow("item users") << "users"
+                                    << "/api/get-vault-object-users" << with(session, "credId", ItemText);
+        QTest::newRow("create") << "create"
+                                << "/api/create-vault-object" << with(session, "vaultObjects", QJsonArray { stored });
+        QTest::newRow("update") << "update"
+                                << "/api/update-vault-object" << with(session, "vaultObjects", QJsonArray { stored });
+        QTest::newRow("delete twice") << "delete"
+                                      << "/api/delete-vault-object"
+                                      << with(session, "credIds", QJsonArray { ItemText, ItemText });
+        QTest::newRow("delete nothing") << "deleteNone"
+                                        << "/api/delete-vault-object" << with(session, "credIds", QJsonArray());
+        QTest::newRow("drop") << "drop"
+                              << "/api/drop-vault-object" << with(session, "credId", ItemText);
+        QTest::newRow("status of no session") << "status"
+                                              << "/api/vault-status" << QJsonObject { { "sessions", QJsonArray() } };
+        QTest::newRow("accept share") << "accept"
+                                      << "/api/accept-share"
                                       << with(with(session, "credId", ItemText), "objKey", sharePackage().toJson());
     }
     void eachOperationPostsItsRecord()
@@ -210,31 +222,37 @@ private Q_SLOTS:
         const auto itemId = idOf<VaultObjectId>(ItemText);
         const SharePackage package = sharePackage();
         m_service->on("POST", path,
-            Response::envelope(0, {{"credIds", QJsonArray{ItemText}}, {"vaultData", QJsonArray()}, {"users", QJsonArray()},
-                                      {"challenge", base64("challenge")}, {"token", SessionText},
-                                      {"vaultStates", QJsonArray()}, {"KEK", sealed("kek")},
-                                      {"vaultKey", QJsonObject{{"publicKey", "PEM"}, {"privateKey", sealed("private")},
-                                                       {"CEK", base64("cek")}}},
-                                      {"rsaPublicKey", "PEM"}}));
+            Response::envelope(0,
+                { { "credIds", QJsonArray { ItemText } }, { "vaultData", QJsonArray() }, { "users", QJsonArray() },
+                    { "challenge", base64("challenge") }, { "token", SessionText }, { "vaultStates", QJsonArray() },
+                    { "KEK", sealed("kek") },
+                    { "vaultKey",
+                        QJsonObject {
+                            { "publicKey", "PEM" }, { "privateKey", sealed("private") }, { "CEK", base64("cek") } } },
+                    { "rsaPublicKey", "PEM" } }));
         const auto lock = idOf<LockId>(SessionText);
-        const QList<VaultObjectId> twoItems{itemId, idOf<VaultObjectId>(OtherItemText)};
-        const QList<RawVaultObject> items{item(ItemText)};
-        const std::map<QString, std::function<QCoro::Task<>()>> run{
-            {"keyForLock", [&] { return finished(m_client->getVaultKey(user, lock, serial)); }},
-            {"keyForLogin", [&] { return finished(m_client->getVaultKey(user, idOf<LoginId>(SessionText), serial)); }},
-            {"publicKey", [&] { return finished(m_client->getVaultPublicKey(user)); }},
-            {"register", [&] { return finished(m_client->registerVaultSession(user, lock)); }},
-            {"open", [&] { return finished(m_client->openVaultSession(user, lock, QByteArray("signature"))); }},
-            {"all", [&] { return finished(m_client->getAllVaultObjects(user, session)); }},
-            {"some", [&] { return finished(m_client->getVaultObject(user, session, twoItems)); }},
-            {"users", [&] { return finished(m_client->getVaultObjectUsers(user, session, itemId)); }},
-            {"create", [&] { return finished(m_client->createVaultObjects(user, session, items)); }},
-            {"update", [&] { return finished(m_client->updateVaultObjects(user, session, items)); }},
-            {"delete", [&] { return finished(m_client->deleteVaultObjects(user, session, {itemId, itemId})); }},
-            {"deleteNone", [&] { return finished(m_client->deleteVaultObjects(user, session, {})); }},
-            {"drop", [&] { return m_client->dropVaultObject(user, session, itemId); }},
-            {"status", [&] { return finished(m_client->getVaultStatus({})); }},
-            {"accept", [&] { return m_client->acceptShare(user, session, itemId, package); }},
+        const QList<VaultObjectId> twoItems { itemId, idOf<VaultObjectId>(OtherItemText) };
+        const QList<RawVaultObject> items { item(ItemText) };
+        const std::map<QString, std::function<QCoro::Task<>()>> run {
+            { "keyForLock", [&] { return finished(m_client->getVaultKey(user, lock, serial)); } },
+            { "keyForLogin",
+                [&] { return finished(m_client->getVaultKey(user, idOf<LoginId>(SessionText), serial)); } },
+            { "publicKey", [&] { return finished(m_client->getVaultPublicKey(user)); } },
+            { "register", [&] { return finished(m_client->registerVaultSession(user, lock)); } },
+            { "open", [&] { return finished(m_client->openVaultSession(user, lock, QByteArray("signature"))); } },
+            { "all", [&] { return finished(m_client->getAllVaultObjects(user, session)); } },
+            { "some", [&] { return finished(m_client->getVaultObject(user, session, twoItems)); } },
+            { "users", [&] { return finished(m_client->getVaultObjectUsers(user, session, itemId)); } },
+            { "create", [&] { return finished(m_client->createVaultObjects(user, session, items)); } },
+            { "update", [&] { return finished(m_client->updateVaultObjects(user, session, items)); } },
+            { "delete",
+                [&] {
+                    return finished(m_client->deleteVaultObjects(user, session, { itemId, itemId }));
+                } },
+            { "deleteNone", [&] { return finished(m_client->deleteVaultObjects(user, session, {})); } },
+            { "drop", [&] { return m_client->dropVaultObject(user, session, itemId); } },
+            { "status", [&] { return finished(m_client->getVaultStatus({})); } },
+            { "accept", [&] { return m_client->acceptShare(user, session, itemId, package); } },
         };
         await(run.at(operation)());
         QCOMPARE(m_service->requests().size(), 1);
@@ -245,8 +263,8 @@ private Q_SLOTS:
         QCOMPARE(sortedKeys(request.json()), sortedKeys(body));
         QCOMPARE(request.json(), body);
         const QString endpoint = path.mid(5);
-        const QStringList expectedLog = endpoint == "vault-status" ? QStringList()
-                                                                   : QStringList{"Making request to " + endpoint};
+        const QStringList expectedLog
+            = endpoint == "vault-status" ? QStringList() : QStringList { "Making request to " + endpoint };
         QCOMPARE(logLines(u"Networking"), expectedLog);
     }
 
@@ -294,20 +312,23 @@ private Q_SLOTS:
         QCOMPARE(performer->calls().size(), 1);
         QCOMPARE(performer->calls().constFirst().credential, APICredential::None);
         QCOMPARE(logLines(u"Networking"),
-            (QStringList{"Making request to get-all-vault-objects", "Request timeout: get-all-vault-objects"}));
+            (QStringList { "Making request to get-all-vault-objects", "Request timeout: get-all-vault-objects" }));
     }
 
     void vaultStatusAnswersCarryTheSessionsStates()
     {
-        const QJsonObject state{{"user_id", UserText}, {"session_id", SessionText}, {"app_can_send_emails", true},
-            {"key_states", QJsonArray()},
-            {"changed_creds", QJsonArray{QJsonObject{{"cred_id", ItemText}, {"change_type", 1}, {"changed_at", 1700000000000.0}}}},
-            {"group_share_requests", QJsonArray()}};
-        m_service->on("POST", "/api/vault-status", Response::envelope(0, {{"vaultStates", QJsonArray{state}}}));
-        const VaultStatusResponse status = await(m_client->getVaultStatus({idOf<VaultSessionId>(SessionText)}));
+        const QJsonObject state { { "user_id", UserText }, { "session_id", SessionText },
+            { "app_can_send_emails", true }, { "key_states", QJsonArray() },
+            { "changed_creds",
+                QJsonArray { QJsonObject {
+                    { "cred_id", ItemText }, { "change_type", 1 }, { "changed_at", 1700000000000.0 } } } },
+            { "group_share_requests", QJsonArray() } };
+        m_service->on("POST", "/api/vault-status", Response::envelope(0, { { "vaultStates", QJsonArray { state } } }));
+        const VaultStatusResponse status = await(m_client->getVaultStatus({ idOf<VaultSessionId>(SessionText) }));
         QCOMPARE(status.vaultStates.size(), 1);
         QCOMPARE(status.vaultStates.constFirst().changedCreds.size(), 1);
-        QCOMPARE(m_service->requests().constFirst().json(), (QJsonObject{{"sessions", QJsonArray{SessionText}}}));
+        QCOMPARE(
+            m_service->requests().constFirst().json(), (QJsonObject { { "sessions", QJsonArray { SessionText } } }));
     }
 };
 

@@ -19,8 +19,8 @@ enum class Mode : int { off = 0, seven = 7, negative = -1 };
 } // namespace
 
 template <>
-inline constexpr auto quillmar::enumTable<Mode>
-    = quillmar::makeEnumTable<Mode, int>(u"Mode", { { Mode::off, 0 }, { Mode::seven, 7 }, { Mode::negative, -1 } });
+inline constexpr auto quillmar::enumTable<Mode> = quillmar::makeEnumTable<Mode, int>(
+    u"Mode", { { Mode::off, 0 }, { Mode::seven, 7 }, { Mode::negative, -1 } });
 
 namespace {
 

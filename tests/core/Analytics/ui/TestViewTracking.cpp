@@ -39,7 +39,8 @@ private Q_SLOTS:
 
     void reportsActionsAtOnce()
     {
-        logAction(*m_tracker, ActionEvent::loginButtonTap, QVariantMap { { QStringLiteral("source"), QStringLiteral("menu") } });
+        logAction(*m_tracker, ActionEvent::loginButtonTap,
+            QVariantMap { { QStringLiteral("source"), QStringLiteral("menu") } });
         QCOMPARE(m_analytics->eventNames(), QStringList { QStringLiteral("action_LOGINBUTTONTAP") });
         QCOMPARE(
             m_analytics->events()[0].parameters->value(QStringLiteral("source")), QVariant(QStringLiteral("menu")));
