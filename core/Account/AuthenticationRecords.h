@@ -140,7 +140,7 @@ inline size_t qHash(const GetEmailResponse& response, size_t seed = 0) noexcept
 struct GetEmailRequest {
     static constexpr QStringView pathPrefix = u"api";
     static constexpr QStringView path = u"get-email";
-    static constexpr APICredential credential = APICredential::Basic;
+    static constexpr APICredential credential = APICredential::basic;
     static constexpr int retryCount = 3;
     using Response = GetEmailResponse;
     using Error = LoginError;

@@ -51,7 +51,7 @@ QCoro::Task<> TwoFactorClient::otpChallengeRequest(OTPChallengeRequest request)
     }
     return NetworkingClient::dropAnswer(
         m_client->makeRequest<OTPResponse>(gatewayPath(OTPChallengeRequest::gatewayPath, *gateway), HTTPMethod::post,
-            std::move(request), TwoFactor, APICredential::None, 0));
+            std::move(request), TwoFactor, APICredential::none, 0));
 }
 
 QCoro::Task<OTPChallengeResponse> TwoFactorClient::otpChallengeResponse(OTPChallengeResponseRequest request)
@@ -61,7 +61,7 @@ QCoro::Task<OTPChallengeResponse> TwoFactorClient::otpChallengeResponse(OTPChall
         return failWith<OTPChallengeResponse>(WebRequestError::invalidURL());
     }
     return m_client->makeRequest<OTPChallengeResponse>(gatewayPath(OTPChallengeResponseRequest::gatewayPath, *gateway),
-        HTTPMethod::post, std::move(request), TwoFactor, APICredential::None, 0);
+        HTTPMethod::post, std::move(request), TwoFactor, APICredential::none, 0);
 }
 
 std::optional<QString> TwoFactorClient::pushGatewayBaseURL() const

@@ -25,15 +25,15 @@ class VaultSession;
 // envelope; an expired session answers with `SetupError` "User Not Logged In".
 struct LogEventRequest {
     enum class Event {
-        PasswordCreation,
-        PasswordUpdate,
-        PasswordSharing,
-        PasswordUnsharing,
-        PasswordDeletion,
-        WebsiteRegistration,
-        WebsiteLogin,
-        OtpAuthCreated,
-        PasskeyCreated,
+        password_creation,
+        password_update,
+        password_sharing,
+        password_unsharing,
+        password_deletion,
+        website_registration,
+        website_login,
+        otp_auth_created,
+        passkey_created,
     };
 
     struct AdditionalData {
@@ -53,14 +53,14 @@ struct LogEventRequest {
     // Sent with the basic credential, up to three attempts, and logged by its whole path.
     static constexpr QStringView pathPrefix = u"api";
     static constexpr QStringView path = u"log-event";
-    static constexpr APICredential credential = APICredential::Basic;
+    static constexpr APICredential credential = APICredential::basic;
     static constexpr int retryCount = 3;
     // The platform word the event log expects from this application.
     static constexpr QStringView platformName = u"macOS";
 
     TypesafeWrapper<LowercaseUUID, User> userId;
     TypesafeWrapper<LowercaseUUID, VaultSession> token;
-    Event event = Event::PasswordCreation;
+    Event event = Event::password_creation;
     AdditionalData additionalData;
 
     static constexpr auto fields()
@@ -75,15 +75,15 @@ struct LogEventRequest {
 template <>
 inline constexpr auto enumTable<LogEventRequest::Event> = makeEnumTable<LogEventRequest::Event, QStringView>(u"Event",
     {
-        { LogEventRequest::Event::PasswordCreation, u"password_creation" },
-        { LogEventRequest::Event::PasswordUpdate, u"password_update" },
-        { LogEventRequest::Event::PasswordSharing, u"password_sharing" },
-        { LogEventRequest::Event::PasswordUnsharing, u"password_unsharing" },
-        { LogEventRequest::Event::PasswordDeletion, u"password_deletion" },
-        { LogEventRequest::Event::WebsiteRegistration, u"website_registration" },
-        { LogEventRequest::Event::WebsiteLogin, u"website_login" },
-        { LogEventRequest::Event::OtpAuthCreated, u"otp_auth_created" },
-        { LogEventRequest::Event::PasskeyCreated, u"passkey_created" },
+        { LogEventRequest::Event::password_creation, u"password_creation" },
+        { LogEventRequest::Event::password_update, u"password_update" },
+        { LogEventRequest::Event::password_sharing, u"password_sharing" },
+        { LogEventRequest::Event::password_unsharing, u"password_unsharing" },
+        { LogEventRequest::Event::password_deletion, u"password_deletion" },
+        { LogEventRequest::Event::website_registration, u"website_registration" },
+        { LogEventRequest::Event::website_login, u"website_login" },
+        { LogEventRequest::Event::otp_auth_created, u"otp_auth_created" },
+        { LogEventRequest::Event::passkey_created, u"passkey_created" },
     });
 
 } // namespace quillmar

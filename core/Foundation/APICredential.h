@@ -3,6 +3,6 @@
 namespace quillmar {
 
 // The kind of credential a web request carries.
-enum class APICredential { Basic, Bearer, None };
+enum class APICredential { basic, bearer, none };
 
 } // namespace quillmar

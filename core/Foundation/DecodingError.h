@@ -6,7 +6,7 @@
 
 namespace quillmar {
 
-enum class DecodingErrorCode { TypeMismatch, ValueNotFound, KeyNotFound, DataCorrupted };
+enum class DecodingErrorCode { typeMismatch, valueNotFound, keyNotFound, dataCorrupted };
 
 // A value could not be decoded from its JSON or record form. Mirrors the four cases every decoder
 // reports, with the coding path to the failing value and a developer-facing description.
@@ -21,19 +21,19 @@ public:
 
     static DecodingError typeMismatch(QStringList path, QString description)
     {
-        return { Code::TypeMismatch, std::move(path), std::move(description) };
+        return { Code::typeMismatch, std::move(path), std::move(description) };
     }
     static DecodingError valueNotFound(QStringList path, QString description)
     {
-        return { Code::ValueNotFound, std::move(path), std::move(description) };
+        return { Code::valueNotFound, std::move(path), std::move(description) };
     }
     static DecodingError keyNotFound(QStringList path, const QString& key)
     {
-        return { Code::KeyNotFound, std::move(path), QStringLiteral("No value associated with key \"%1\".").arg(key) };
+        return { Code::keyNotFound, std::move(path), QStringLiteral("No value associated with key \"%1\".").arg(key) };
     }
     static DecodingError dataCorrupted(QStringList path, QString description)
     {
-        return { Code::DataCorrupted, std::move(path), std::move(description) };
+        return { Code::dataCorrupted, std::move(path), std::move(description) };
     }
 
     const QStringList& codingPath() const { return m_codingPath; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/QMLogger.h"
+#include "core/Foundation/DetachedTask.h"
 
 namespace quillmar {
 
@@ -130,7 +131,7 @@ void SleepMonitor::deliver(SessionEvent event)
                     }
                     callback = it->callback;
                 }
-                run(std::move(callback));
+                runDetached(run(std::move(callback)), QMLogger::generic(), QStringLiteral("Sleep monitor callback"));
             },
             Qt::QueuedConnection);
     }
@@ -140,13 +141,7 @@ void SleepMonitor::deliver(SessionEvent event)
 // callable, not in its frame, so the callable must outlive every suspension.
 QCoro::Task<> SleepMonitor::run(std::shared_ptr<const Callback> callback)
 {
-    try {
-        co_await (*callback)();
-    } catch (const std::exception& error) {
-        QMLogger::generic().error(u"Sleep monitor callback failed: %@", { LogArgument(error) });
-    } catch (...) {
-        QMLogger::generic().error(u"Sleep monitor callback failed: %@", { "unknown error" });
-    }
+    co_await (*callback)();
 }
 
 } // namespace quillmar

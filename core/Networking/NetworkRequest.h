@@ -46,7 +46,7 @@ template <NetworkRequest R> constexpr APICredential requestCredential()
     if constexpr (requires { R::credential; }) {
         return R::credential;
     } else {
-        return APICredential::None;
+        return APICredential::none;
     }
 }
 

@@ -55,15 +55,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<Event>("event");
         QTest::addColumn<QString>("name");
-        QTest::newRow("password_creation") << Event::PasswordCreation << QStringLiteral("password_creation");
-        QTest::newRow("password_update") << Event::PasswordUpdate << QStringLiteral("password_update");
-        QTest::newRow("password_sharing") << Event::PasswordSharing << QStringLiteral("password_sharing");
-        QTest::newRow("password_unsharing") << Event::PasswordUnsharing << QStringLiteral("password_unsharing");
-        QTest::newRow("password_deletion") << Event::PasswordDeletion << QStringLiteral("password_deletion");
-        QTest::newRow("website_registration") << Event::WebsiteRegistration << QStringLiteral("website_registration");
-        QTest::newRow("website_login") << Event::WebsiteLogin << QStringLiteral("website_login");
-        QTest::newRow("otp_auth_created") << Event::OtpAuthCreated << QStringLiteral("otp_auth_created");
-        QTest::newRow("passkey_created") << Event::PasskeyCreated << QStringLiteral("passkey_created");
+        QTest::newRow("password_creation") << Event::password_creation << QStringLiteral("password_creation");
+        QTest::newRow("password_update") << Event::password_update << QStringLiteral("password_update");
+        QTest::newRow("password_sharing") << Event::password_sharing << QStringLiteral("password_sharing");
+        QTest::newRow("password_unsharing") << Event::password_unsharing << QStringLiteral("password_unsharing");
+        QTest::newRow("password_deletion") << Event::password_deletion << QStringLiteral("password_deletion");
+        QTest::newRow("website_registration") << Event::website_registration << QStringLiteral("website_registration");
+        QTest::newRow("website_login") << Event::website_login << QStringLiteral("website_login");
+        QTest::newRow("otp_auth_created") << Event::otp_auth_created << QStringLiteral("otp_auth_created");
+        QTest::newRow("passkey_created") << Event::passkey_created << QStringLiteral("passkey_created");
     }
     void postsTheReport()
     {
@@ -94,10 +94,10 @@ private Q_SLOTS:
     void reportsAnItemsAddressOrTitle()
     {
         m_performer->thenReturn(StatusOk);
-        test::await(QMEventLogger::logEvent(Event::PasswordDeletion, m_userId, m_session, m_client,
+        test::await(QMEventLogger::logEvent(Event::password_deletion, m_userId, m_session, m_client,
             Item { QUrl(QStringLiteral("https://a.example/x?y=1")), "A" }));
         test::await(QMEventLogger::logEvent(
-            Event::PasswordDeletion, m_userId, m_session, m_client, Item { std::nullopt, "Bank" }));
+            Event::password_deletion, m_userId, m_session, m_client, Item { std::nullopt, "Bank" }));
         const auto website = [this](int call) {
             return body(call)[QStringLiteral("additionalData")][QStringLiteral("website_url")].toString();
         };
@@ -110,7 +110,7 @@ private Q_SLOTS:
     {
         m_performer->thenThrow(SetupError(SetupErrorCode::userNotLoggedIn));
         m_performer->thenReturn(StatusOk);
-        test::await(QMEventLogger::logEvent(Event::WebsiteLogin, m_userId, m_session, m_client, QStringLiteral("x")));
+        test::await(QMEventLogger::logEvent(Event::website_login, m_userId, m_session, m_client, QStringLiteral("x")));
 
         QCOMPARE(m_performer->calls().size(), 2);
         QCOMPARE(m_session->openedSessions().size(), 2);
@@ -148,7 +148,7 @@ private Q_SLOTS:
         }
 
         test::await(
-            QMEventLogger::logEvent(Event::PasswordCreation, m_userId, m_session, m_client, QStringLiteral("x")));
+            QMEventLogger::logEvent(Event::password_creation, m_userId, m_session, m_client, QStringLiteral("x")));
 
         QCOMPARE(m_performer->calls().size(), sent);
         QCOMPARE(test::logLines(u"Generic"),

@@ -89,10 +89,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<int>("code");
-        QTest::newRow("no encryptedData") << QByteArray(R"({"nonce":"AAAA"})") << int(DecodingErrorCode::KeyNotFound);
-        QTest::newRow("no nonce") << QByteArray(R"({"encryptedData":"AAAA"})") << int(DecodingErrorCode::KeyNotFound);
+        QTest::newRow("no encryptedData") << QByteArray(R"({"nonce":"AAAA"})") << int(DecodingErrorCode::keyNotFound);
+        QTest::newRow("no nonce") << QByteArray(R"({"encryptedData":"AAAA"})") << int(DecodingErrorCode::keyNotFound);
         QTest::newRow("nonce not text") << QByteArray(R"({"encryptedData":"AAAA","nonce":5})")
-                                        << int(DecodingErrorCode::TypeMismatch);
+                                        << int(DecodingErrorCode::typeMismatch);
     }
 
     void decodingRequiresCiphertextAndNonce()

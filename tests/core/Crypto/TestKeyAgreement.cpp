@@ -205,7 +205,7 @@ private Q_SLOTS:
             EllipticCurve::fromJsonValue(QString::fromLatin1(QByteArray(32, '\0').toBase64()));
             QFAIL("decoded");
         } catch (const DecodingError& error) {
-            QCOMPARE(error.code(), DecodingErrorCode::DataCorrupted);
+            QCOMPARE(error.code(), DecodingErrorCode::dataCorrupted);
             QCOMPARE(error.debugDescription(), QStringLiteral("Failed to decode private key"));
             QVERIFY(error.codingPath().isEmpty());
         }

@@ -169,7 +169,7 @@ private Q_SLOTS:
             decodeRecord<NoteRecord>("[1, 2]");
             QFAIL("an array is no record");
         } catch (const DecodingError& error) {
-            QCOMPARE(error.code(), DecodingErrorCode::ValueNotFound);
+            QCOMPARE(error.code(), DecodingErrorCode::valueNotFound);
             QCOMPARE(error.debugDescription(), QStringLiteral("Data is not JSON dictionary"));
             QVERIFY(error.codingPath().isEmpty());
         }
@@ -177,7 +177,7 @@ private Q_SLOTS:
             decodeRecord<NoteRecord>("{\"title\":");
             QFAIL("malformed JSON is no record");
         } catch (const DecodingError& error) {
-            QCOMPARE(error.code(), DecodingErrorCode::DataCorrupted);
+            QCOMPARE(error.code(), DecodingErrorCode::dataCorrupted);
         }
     }
 

@@ -5,6 +5,7 @@
 #include "base/LogStore.h"
 #include "core/Foundation/PeriodicTask.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
 
 using namespace quillmar;
@@ -15,13 +16,7 @@ namespace {
 
 QStringList genericErrors()
 {
-    QStringList messages;
-    for (const auto& entry : LogStore::shared().entries({})) {
-        if (entry.category == QStringLiteral("Generic") && entry.level == LogLevel::Error) {
-            messages.append(entry.message);
-        }
-    }
-    return messages;
+    return test::logLines(u"Generic", LogLevel::Error);
 }
 
 } // namespace

@@ -81,7 +81,7 @@ private Q_SLOTS:
             json::decode<UserId>(text);
             QFAIL("decoding should fail");
         } catch (const DecodingError& error) {
-            QCOMPARE(error.code(), DecodingErrorCode::DataCorrupted);
+            QCOMPARE(error.code(), DecodingErrorCode::dataCorrupted);
             QVERIFY(error.debugDescription().startsWith(QStringLiteral("Can't convert string to UUID: ")));
         }
     }
@@ -155,7 +155,7 @@ private Q_SLOTS:
             json::field<int>(object, QStringLiteral("count"));
             QFAIL("should throw");
         } catch (const DecodingError& error) {
-            QCOMPARE(error.code(), DecodingErrorCode::TypeMismatch);
+            QCOMPARE(error.code(), DecodingErrorCode::typeMismatch);
             QCOMPARE(error.codingPath(), QStringList { QStringLiteral("count") });
         }
         QVERIFY_THROWS_EXCEPTION(DecodingError, json::field<int>(object, QStringLiteral("other")));

@@ -38,7 +38,7 @@ struct Greeting {
 struct EmailLookup {
     static constexpr QStringView pathPrefix = u"api";
     static constexpr QStringView path = u"get-email";
-    static constexpr APICredential credential = APICredential::Basic;
+    static constexpr APICredential credential = APICredential::basic;
     static constexpr int retryCount = 3;
     using Response = Greeting;
     using Error = LoginError;
@@ -77,7 +77,7 @@ class TestNetworkingClient : public QObject {
     QCoro::Task<QByteArray> request(const QString& endpoint, int retryCount)
     {
         return m_client->makeRequest(NetworkPath::api(endpoint), HTTPMethod::post, QByteArray("{}"),
-            ExpectedError::of<LoginError>(), APICredential::None, retryCount);
+            ExpectedError::of<LoginError>(), APICredential::none, retryCount);
     }
 
 private Q_SLOTS:
@@ -179,7 +179,7 @@ private Q_SLOTS:
         m_performer->thenReturn(R"({"status":0,"user_name":"Ann","blob":"AAEC\nAw=="})");
         const Greeting sent { QStringLiteral("hi"), QByteArray("\x01", 1) };
         const Greeting answer = await(m_client->makeRequest<Greeting>(NetworkPath::api(QStringLiteral("login")),
-            HTTPMethod::put, sent, ExpectedError::of<LoginError>(), APICredential::None, 0));
+            HTTPMethod::put, sent, ExpectedError::of<LoginError>(), APICredential::none, 0));
         QCOMPARE(answer.text, QStringLiteral("Ann"));
         QCOMPARE(answer.blob, QByteArray("\x00\x01\x02\x03", 4));
         const auto& call = m_performer->calls().constFirst();
@@ -190,7 +190,7 @@ private Q_SLOTS:
         m_performer->thenReturn(R"({"user_name":"Ann","blob":"not base64!"})");
         try {
             await(m_client->makeRequest<Greeting>(NetworkPath::api(QStringLiteral("x")), HTTPMethod::get, std::nullopt,
-                ExpectedError::of<LoginError>(), APICredential::None, 0));
+                ExpectedError::of<LoginError>(), APICredential::none, 0));
             QFAIL("expected a decoding error");
         } catch (const DecodingError& error) {
             QCOMPARE(error.debugDescription(), QStringLiteral("Failed to decode Base64 data"));
@@ -206,7 +206,7 @@ private Q_SLOTS:
         const auto& call = m_performer->calls().constFirst();
         QCOMPARE(call.path, NetworkPath::api(QStringLiteral("get-user-id")));
         QCOMPARE(call.method, HTTPMethod::post);
-        QCOMPARE(call.credential, APICredential::None);
+        QCOMPARE(call.credential, APICredential::none);
         QCOMPARE(logLines(u"Networking").first(), QStringLiteral("Making request to get-user-id"));
     }
 
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(call.path.path, QStringLiteral("/api/get-email"));
         QCOMPARE(call.path.rawValue, QStringLiteral("/api/get-email"));
         QCOMPARE(call.method, HTTPMethod::post);
-        QCOMPARE(call.credential, APICredential::Basic);
+        QCOMPARE(call.credential, APICredential::basic);
         QCOMPARE(logLines(u"Networking").first(), QStringLiteral("Making request to /api/get-email"));
     }
 };

@@ -22,7 +22,7 @@ struct Greeting {
 QCoro::Task<QByteArray> send(NetworkingClient& client, const QString& endpoint)
 {
     return client.makeRequest(NetworkPath::api(endpoint), HTTPMethod::post, QByteArray("{}"),
-        ExpectedError::of<APIError>(), APICredential::None, 0);
+        ExpectedError::of<APIError>(), APICredential::none, 0);
 }
 
 // The code of the web-service error a request fails with; 0 when it succeeds or fails otherwise.
@@ -56,7 +56,7 @@ private Q_SLOTS:
         MockNetworkingClient client(std::make_shared<MockReturningPerformer>(R"({"text":"hello"})"));
         for (const QString& endpoint : { u"login"_qs, u"get-vault"_qs }) {
             const auto greeting = await(client.makeRequest<Greeting>(NetworkPath::api(endpoint), HTTPMethod::get,
-                std::nullopt, ExpectedError::of<APIError>(), APICredential::None, 0));
+                std::nullopt, ExpectedError::of<APIError>(), APICredential::none, 0));
             QCOMPARE(greeting.text, u"hello"_qs);
         }
     }

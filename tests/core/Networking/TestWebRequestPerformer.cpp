@@ -51,7 +51,7 @@ class TestWebRequestPerformer : public QObject {
     QCoro::Task<QByteArray> post(const NetworkPath& path, std::optional<QByteArray> body = QByteArray("{}"))
     {
         return m_performer->makeRequest(
-            path, HTTPMethod::post, std::move(body), ExpectedError::of<TwoFactorError>(), APICredential::Bearer);
+            path, HTTPMethod::post, std::move(body), ExpectedError::of<TwoFactorError>(), APICredential::bearer);
     }
 
 private Q_SLOTS:
@@ -83,7 +83,7 @@ private Q_SLOTS:
     {
         m_service->on("GET", "/api/2fa/enabled", Response::envelope(0));
         await(m_performer->makeRequest(NetworkPath::api(QStringLiteral("2fa/enabled")), HTTPMethod::get, std::nullopt,
-            ExpectedError::of<TwoFactorError>(), APICredential::None));
+            ExpectedError::of<TwoFactorError>(), APICredential::none));
         const auto request = m_service->requests().constFirst();
         QVERIFY(request.body.isEmpty());
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json; charset=utf-8"));
@@ -191,7 +191,7 @@ private Q_SLOTS:
         NetworkingClient client(std::shared_ptr<WebRequestPerformer>(std::move(m_performer)),
             std::make_shared<test::FixedNetworkMonitor>(true));
         QCOMPARE(outcome(client.makeRequest(
-                     Check, HTTPMethod::post, std::nullopt, ExpectedError::of<SetupError>(), APICredential::None, 3)),
+                     Check, HTTPMethod::post, std::nullopt, ExpectedError::of<SetupError>(), APICredential::none, 3)),
             expected);
     }
 
@@ -204,7 +204,7 @@ private Q_SLOTS:
             std::make_shared<test::FixedNetworkMonitor>(true));
         const auto request = [&client](int retryCount) {
             return client.makeRequest(Check, HTTPMethod::post, std::nullopt, ExpectedError::of<SetupError>(),
-                APICredential::None, retryCount);
+                APICredential::none, retryCount);
         };
         QCOMPARE(outcome(request(0)), QStringLiteral("Request Timeout"));
         QCOMPARE(outcome(request(2)), QStringLiteral("ok"));

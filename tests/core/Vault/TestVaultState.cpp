@@ -129,28 +129,28 @@ private Q_SLOTS:
 
         const QJsonValue removed(QJsonValue::Undefined);
         QTest::newRow("change type 3") << "changed_creds/1/change_type" << QJsonValue(3)
-                                       << DecodingErrorCode::DataCorrupted
+                                       << DecodingErrorCode::dataCorrupted
                                        << "Cannot initialize ChangeType from invalid Int value 3";
         QTest::newRow("change type -4") << "changed_creds/0/change_type" << QJsonValue(-4)
-                                        << DecodingErrorCode::DataCorrupted
+                                        << DecodingErrorCode::dataCorrupted
                                         << "Cannot initialize ChangeType from invalid Int value -4";
         QTest::newRow("change type as text")
-            << "changed_creds/0/change_type" << QJsonValue("1") << DecodingErrorCode::TypeMismatch << "";
+            << "changed_creds/0/change_type" << QJsonValue("1") << DecodingErrorCode::typeMismatch << "";
         QTest::newRow("item id not a uuid")
-            << "changed_creds/1/cred_id" << QJsonValue("item-1") << DecodingErrorCode::DataCorrupted
+            << "changed_creds/1/cred_id" << QJsonValue("item-1") << DecodingErrorCode::dataCorrupted
             << "Can't convert string to UUID: item-1";
         QTest::newRow("date as text") << "changed_creds/0/changed_at" << QJsonValue("2023-11-14")
-                                      << DecodingErrorCode::TypeMismatch << "";
+                                      << DecodingErrorCode::typeMismatch << "";
         QTest::newRow("key id not a serial number")
-            << "key_states/0/key_id" << QJsonValue("A1B2C3") << DecodingErrorCode::DataCorrupted
+            << "key_states/0/key_id" << QJsonValue("A1B2C3") << DecodingErrorCode::dataCorrupted
             << "Invalid Serial Number format: A1B2C3";
         QTest::newRow("null transmit power")
-            << "key_states/0/tx_power" << QJsonValue() << DecodingErrorCode::ValueNotFound << "";
+            << "key_states/0/tx_power" << QJsonValue() << DecodingErrorCode::valueNotFound << "";
         QTest::newRow("group name missing")
-            << "group_share_requests/0/group_name" << removed << DecodingErrorCode::KeyNotFound << "";
-        QTest::newRow("session id missing") << "session_id" << removed << DecodingErrorCode::KeyNotFound << "";
+            << "group_share_requests/0/group_name" << removed << DecodingErrorCode::keyNotFound << "";
+        QTest::newRow("session id missing") << "session_id" << removed << DecodingErrorCode::keyNotFound << "";
         QTest::newRow("e-mail flag as number")
-            << "app_can_send_emails" << QJsonValue(1) << DecodingErrorCode::TypeMismatch << "";
+            << "app_can_send_emails" << QJsonValue(1) << DecodingErrorCode::typeMismatch << "";
     }
 
     void oneBadValueFailsTheWholeAnswer()

@@ -137,23 +137,23 @@ private Q_SLOTS:
             QTest::newRow(name) << QByteArray(json) << code << QString::fromUtf8(message);
         };
         row("missing name", R"({"userId":"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b","email":"a","permission":1})",
-            DecodingErrorCode::KeyNotFound);
+            DecodingErrorCode::keyNotFound);
         row("null email", R"({"userId":"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b","email":null,"name":"a","permission":1})",
-            DecodingErrorCode::ValueNotFound);
+            DecodingErrorCode::valueNotFound);
         row("id not a uuid", R"({"userId":"ann","email":"a","name":"a","permission":1})",
-            DecodingErrorCode::DataCorrupted, "Can't convert string to UUID: ann");
+            DecodingErrorCode::dataCorrupted, "Can't convert string to UUID: ann");
         row("permission as text",
             R"({"userId":"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b","email":"a","name":"a","permission":"1"})",
-            DecodingErrorCode::TypeMismatch);
+            DecodingErrorCode::typeMismatch);
         row("negative permission",
             R"({"userId":"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b","email":"a","name":"a","permission":-1})",
-            DecodingErrorCode::DataCorrupted);
+            DecodingErrorCode::dataCorrupted);
         row("permission above 32 bits",
             R"({"userId":"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b","email":"a","name":"a","permission":4294967296})",
-            DecodingErrorCode::DataCorrupted);
+            DecodingErrorCode::dataCorrupted);
         row("fractional permission",
             R"({"userId":"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b","email":"a","name":"a","permission":1.5})",
-            DecodingErrorCode::DataCorrupted);
+            DecodingErrorCode::dataCorrupted);
     }
 
     void userDecodingFails()

@@ -310,7 +310,7 @@ private Q_SLOTS:
             QCOMPARE(error.code(), WebRequestErrorCode::requestTimeout);
         }
         QCOMPARE(performer->calls().size(), 1);
-        QCOMPARE(performer->calls().constFirst().credential, APICredential::None);
+        QCOMPARE(performer->calls().constFirst().credential, APICredential::none);
         QCOMPARE(logLines(u"Networking"),
             (QStringList { "Making request to get-all-vault-objects", "Request timeout: get-all-vault-objects" }));
     }
