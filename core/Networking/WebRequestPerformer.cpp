@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -62,22 +63,46 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     QNetworkRequest request(url);
     const std::chrono::duration<double, std::milli> timeout = configuration().timeout;
     request.setTransferTimeout(static_cast<int>(std::lround(timeout.count())));
+    // A redirect would carry the body (credentials among it) to another host, or make another
+    // host's answer count as ours: a 3xx fails like every other status that is not a success.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("Content-Type", JsonContentType);
     request.setRawHeader("Accept", JsonContentType);
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         m_manager->sendCustomRequest(request, enumText(requestMethod).toLatin1(), requestData.value_or(QByteArray())));
+    const auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+        [tooLarge, limit = m_answerSizeLimit, target = reply.get()](qint64 received, qint64 total) {
+            if (!*tooLarge && (received > limit || total > limit)) {
+                *tooLarge = true;
+                target->abort();
+            }
+        });
     co_await reply.get();
+
+    if (*tooLarge) {
+        QMLogger::network().error(u"Answer from %{public}s exceeds %ld bytes", { path.rawValue, m_answerSizeLimit });
+        throw URLError(QNetworkReply::UnknownContentError, QStringLiteral("The answer is too large."));
+    }
+    // A transfer that failed fails the request whatever status line came before: an answer cut short
+    // is not an answer, and a time-out is a time-out wherever it falls. Qt numbers the transfer
+    // failures (connection, time-out, TLS, proxy) below its content and HTTP errors.
+    const QNetworkReply::NetworkError transferError = reply->error();
+    if (transferError != QNetworkReply::NoError && transferError < QNetworkReply::ContentAccessDenied) {
+        // The manager cancels a transfer whose time-out ran out; nothing else here cancels one.
+        if (transferError == QNetworkReply::OperationCanceledError) {
+            throw URLError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
+        }
+        throw URLError(transferError, reply->errorString());
+    }
+    const QUrl answeredBy = reply->url();
+    if (answeredBy.scheme() != url.scheme() || answeredBy.host() != url.host() || answeredBy.port() != url.port()) {
+        throw WebRequestError::unknownResponse(url.toDisplayString());
+    }
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttribute.isValid()) {
-        if (reply->error() != QNetworkReply::NoError) {
-            // The manager cancels a transfer whose time-out ran out; nothing else here cancels one.
-            if (reply->error() == QNetworkReply::OperationCanceledError) {
-                throw URLError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
-            }
-            throw URLError(reply->error(), reply->errorString());
-        }
         throw WebRequestError::unknownResponse(url.toDisplayString());
     }
 

@@ -25,6 +25,11 @@ public:
     // Endpoint names whose requests are never logged by name.
     const QStringList urlLoggingExclude { QStringLiteral("vault-status") };
 
+    // An answer larger than this is abandoned: a download of a large vault is tens of megabytes, and
+    // a server must not be able to make the program hold an unbounded answer in memory.
+    static constexpr qint64 DefaultAnswerSizeLimit = qint64(256) * 1024 * 1024;
+    void setAnswerSizeLimit(qint64 bytes) { m_answerSizeLimit = bytes; }
+
     QCoro::Task<QByteArray> makeRequest(NetworkPath path, HTTPMethod requestMethod,
         std::optional<QByteArray> requestData, ExpectedError expectedError, APICredential apiCredential) override;
 
@@ -34,6 +39,7 @@ private:
     const ServerConfiguration& configuration() const;
 
     std::optional<ServerConfiguration> m_configuration;
+    qint64 m_answerSizeLimit = DefaultAnswerSizeLimit;
     std::unique_ptr<QNetworkAccessManager> m_manager;
 };
 

@@ -48,7 +48,7 @@ QJsonObject FakeWebService::Request::json() const
 
 FakeWebService::Response FakeWebService::Response::json(const QJsonObject& object, int status)
 {
-    return { status, QJsonDocument(object).toJson(QJsonDocument::Compact), 0, false };
+    return { status, QJsonDocument(object).toJson(QJsonDocument::Compact), 0, false, 0, {} };
 }
 
 FakeWebService::Response FakeWebService::Response::envelope(int statusCode, QJsonObject fields)
@@ -59,12 +59,12 @@ FakeWebService::Response FakeWebService::Response::envelope(int statusCode, QJso
 
 FakeWebService::Response FakeWebService::Response::raw(int status, QByteArray body)
 {
-    return { status, std::move(body), 0, false };
+    return { status, std::move(body), 0, false, 0, {} };
 }
 
 FakeWebService::Response FakeWebService::Response::dropped()
 {
-    return { 0, {}, 0, true };
+    return { 0, {}, 0, true, 0, {} };
 }
 
 FakeWebService::Response FakeWebService::Response::delayedBy(int milliseconds) const
@@ -72,6 +72,20 @@ FakeWebService::Response FakeWebService::Response::delayedBy(int milliseconds) c
     Response delayed = *this;
     delayed.delayMs = milliseconds;
     return delayed;
+}
+
+FakeWebService::Response FakeWebService::Response::withHeader(QByteArray name, QByteArray value) const
+{
+    Response changed = *this;
+    changed.headers.append({ std::move(name), std::move(value) });
+    return changed;
+}
+
+FakeWebService::Response FakeWebService::Response::cutShortBy(qint64 bytes) const
+{
+    Response changed = *this;
+    changed.missingBytes = bytes;
+    return changed;
 }
 
 FakeWebService::FakeWebService(QObject* parent)
@@ -200,7 +214,10 @@ void FakeWebService::answer(QTcpSocket* socket, const Request& request)
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
             + "\r\nContent-Type: application/json\r\nConnection: close\r\n";
         if (response.status != 204) {
-            head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+            head += "Content-Length: " + QByteArray::number(response.body.size() + response.missingBytes) + "\r\n";
+        }
+        for (const auto& [name, value] : response.headers) {
+            head += name + ": " + value + "\r\n";
         }
         target->write(head + "\r\n" + (response.status == 204 ? QByteArray() : response.body));
         target->disconnectFromHost();

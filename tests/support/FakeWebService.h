@@ -44,6 +44,9 @@ public:
         QByteArray body;
         int delayMs = 0;
         bool dropConnection = false;
+        // Announced in Content-Length but never sent: the connection closes this many bytes early.
+        qint64 missingBytes = 0;
+        QList<std::pair<QByteArray, QByteArray>> headers;
 
         static Response json(const QJsonObject& object, int status = 200);
         // The main service's envelope: {"status": code} plus `fields`.
@@ -52,6 +55,8 @@ public:
         // Closes the connection without answering.
         static Response dropped();
         Response delayedBy(int milliseconds) const;
+        Response withHeader(QByteArray name, QByteArray value) const;
+        Response cutShortBy(qint64 bytes) const;
     };
 
     using Handler = std::function<Response(const Request&)>;

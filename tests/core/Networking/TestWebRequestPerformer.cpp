@@ -195,6 +195,47 @@ private Q_SLOTS:
             expected);
     }
 
+    void answersThatAreNotOursFailTheRequest_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("307 to another host") << "307"
+                                             << "Request Failed: 307";
+        QTest::newRow("308 to another host") << "308"
+                                             << "Request Failed: 308";
+        QTest::newRow("302 to another host") << "302"
+                                             << "Request Failed: 302";
+        QTest::newRow("success cut short") << "cut"
+                                           << "Network connection was lost";
+        QTest::newRow("answer over the size limit") << "large"
+                                                    << "An unexpected network error occured";
+    }
+    void answersThatAreNotOursFailTheRequest()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        FakeWebService elsewhere;
+        elsewhere.on("POST", "/api/2fa/check", Response::envelope(0));
+        if (kind == u"cut") {
+            m_service->on("POST", "/api/2fa/check", Response::envelope(0).cutShortBy(40));
+        } else if (kind == u"large") {
+            m_performer->setAnswerSizeLimit(1024);
+            m_service->on("POST", "/api/2fa/check", Response::raw(200, QByteArray(4096, ' ') + "{\"status\":0}"));
+        } else {
+            m_service->on("POST", "/api/2fa/check",
+                Response::raw(kind.toInt(), {})
+                    .withHeader("Location", (elsewhere.baseUrl() + "/api/2fa/check").toUtf8()));
+        }
+        NetworkingClient client(std::shared_ptr<WebRequestPerformer>(std::move(m_performer)),
+            std::make_shared<test::FixedNetworkMonitor>(true));
+        QCOMPARE(outcome(client.makeRequest(Check, HTTPMethod::post, QByteArray(R"({"password":"secret"})"),
+                     ExpectedError::of<SetupError>(), APICredential::none, 3)),
+            expected);
+        // Nothing reaches the other host, and only a time-out is tried again.
+        QVERIFY(elsewhere.requests().isEmpty());
+        QCOMPARE(m_service->requests().size(), 1);
+    }
+
     void slowAnswersTimeOutAndAreRetried()
     {
         m_service->onSequence("POST", "/api/2fa/check",
