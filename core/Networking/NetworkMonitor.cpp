@@ -6,25 +6,23 @@
 
 namespace quillmar {
 
-namespace {
-
-// Unknown carries no information; local and site networks do not reach the web service.
-std::optional<bool> satisfiedFor(QNetworkInformation::Reachability reachability)
+// Unknown carries no information. A local or site network is a usable path: the service may sit on
+// an intranet or behind a proxy the backend cannot see through, so only a machine with no network
+// at all counts as offline.
+std::optional<bool> NetworkMonitor::pathSatisfied(QNetworkInformation::Reachability reachability)
 {
     switch (reachability) {
     case QNetworkInformation::Reachability::Online:
-        return true;
-    case QNetworkInformation::Reachability::Disconnected:
     case QNetworkInformation::Reachability::Local:
     case QNetworkInformation::Reachability::Site:
+        return true;
+    case QNetworkInformation::Reachability::Disconnected:
         return false;
     case QNetworkInformation::Reachability::Unknown:
         break;
     }
     return std::nullopt;
 }
-
-} // namespace
 
 NetworkMonitor::NetworkMonitor(Unstarted, QObject* parent)
     : QObject(parent)
@@ -41,11 +39,11 @@ NetworkMonitor::NetworkMonitor(QObject* parent)
     QNetworkInformation* information = QNetworkInformation::instance();
     connect(information, &QNetworkInformation::reachabilityChanged, this,
         [this](QNetworkInformation::Reachability reachability) {
-            if (const auto satisfied = satisfiedFor(reachability)) {
+            if (const auto satisfied = pathSatisfied(reachability)) {
                 applyPathUpdate(*satisfied);
             }
         });
-    if (const auto satisfied = satisfiedFor(information->reachability())) {
+    if (const auto satisfied = pathSatisfied(information->reachability())) {
         applyPathUpdate(*satisfied);
     }
 }

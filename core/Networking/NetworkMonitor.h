@@ -3,6 +3,7 @@
 #include <atomic>
 #include <optional>
 
+#include <QNetworkInformation>
 #include <QObject>
 
 #include "core/Networking/NetworkMonitoring.h"
@@ -28,6 +29,9 @@ public:
     // Handles one report: `satisfied` is true when the path can reach the internet. Logs only changes,
     // and keeps quiet about the first change to connected (normally the initial report).
     void applyPathUpdate(bool satisfied);
+
+    // Whether a reachability report counts as a usable path; nothing for a report that says nothing.
+    static std::optional<bool> pathSatisfied(QNetworkInformation::Reachability reachability);
 
 Q_SIGNALS:
     void connectivityChanged(bool connected);

@@ -13,18 +13,41 @@ namespace quillmar {
 
 namespace {
 
+// Longer than any answer is worth waiting for without a byte, and within what Qt's millisecond
+// time-out can hold.
+constexpr double MaximumTimeoutSeconds = 3600;
+
 std::optional<double> parseSeconds(const QString& text)
 {
-    // Exactly a number: no blank before it, no unit after it.
-    const QByteArray latin = text.toLatin1();
+    // Exactly a number, as C reads one (a leading plus sign included): no blank before it, no unit
+    // after it.
+    QByteArray latin = text.toLatin1();
+    if (text.size() != latin.size()) {
+        return std::nullopt;
+    }
+    if (latin.startsWith('+')) {
+        latin.remove(0, 1);
+        if (latin.startsWith('+') || latin.startsWith('-')) {
+            return std::nullopt;
+        }
+    }
     double value = 0;
     const char* end = latin.constData() + latin.size();
     const auto [rest, error] = std::from_chars(latin.constData(), end, value);
-    if (latin.isEmpty() || error != std::errc() || rest != end || !std::isfinite(value)
-        || text.size() != latin.size()) {
+    if (latin.isEmpty() || error != std::errc() || rest != end || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;
+}
+
+// A time-out of zero would mean none at all, and a negative one is no time-out either.
+std::optional<double> parseTimeout(const QString& text)
+{
+    const std::optional<double> seconds = parseSeconds(text);
+    if (!seconds || *seconds <= 0 || *seconds > MaximumTimeoutSeconds) {
+        return std::nullopt;
+    }
+    return seconds;
 }
 
 bool isLoopbackHost(const QString& host)
@@ -50,7 +73,7 @@ bool ServerConfiguration::isAllowedAddress(const QString& address)
 
 std::variant<ServerConfiguration, QString> ServerConfiguration::fromValues(const RawValues& values)
 {
-    const std::optional<double> timeout = values.timeout ? parseSeconds(*values.timeout) : std::nullopt;
+    const std::optional<double> timeout = values.timeout ? parseTimeout(*values.timeout) : std::nullopt;
     if (!timeout) {
         return QStringLiteral("Timeout not set in configuration");
     }

@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -79,6 +80,7 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
                 target->abort();
             }
         });
+    QTimer::singleShot(m_attemptDeadline, reply.get(), [target = reply.get()] { target->abort(); });
     co_await reply.get();
 
     if (*tooLarge) {
@@ -90,7 +92,8 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     // failures (connection, time-out, TLS, proxy) below its content and HTTP errors.
     const QNetworkReply::NetworkError transferError = reply->error();
     if (transferError != QNetworkReply::NoError && transferError < QNetworkReply::ContentAccessDenied) {
-        // The manager cancels a transfer whose time-out ran out; nothing else here cancels one.
+        // The manager cancels a transfer whose time-out ran out, and the deadline above cancels one
+        // that ran too long; the size limit, the only other canceller, was handled before.
         if (transferError == QNetworkReply::OperationCanceledError) {
             throw URLError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <memory>
 
 #include <QStringList>
@@ -30,6 +32,11 @@ public:
     static constexpr qint64 DefaultAnswerSizeLimit = qint64(256) * 1024 * 1024;
     void setAnswerSizeLimit(qint64 bytes) { m_answerSizeLimit = bytes; }
 
+    // The longest one attempt may take, however steadily its bytes trickle in: the configured
+    // time-out only bounds the silence between them. Long enough for a slow download of a large vault.
+    static constexpr std::chrono::milliseconds DefaultAttemptDeadline = std::chrono::minutes(10);
+    void setAttemptDeadline(std::chrono::milliseconds deadline) { m_attemptDeadline = deadline; }
+
     QCoro::Task<QByteArray> makeRequest(NetworkPath path, HTTPMethod requestMethod,
         std::optional<QByteArray> requestData, ExpectedError expectedError, APICredential apiCredential) override;
 
@@ -40,6 +47,7 @@ private:
 
     std::optional<ServerConfiguration> m_configuration;
     qint64 m_answerSizeLimit = DefaultAnswerSizeLimit;
+    std::chrono::milliseconds m_attemptDeadline = DefaultAttemptDeadline;
     std::unique_ptr<QNetworkAccessManager> m_manager;
 };
 

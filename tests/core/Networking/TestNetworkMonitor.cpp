@@ -26,6 +26,24 @@ private Q_SLOTS:
         QVERIFY(monitor.isConnected());
     }
 
+    void countsLocalAndSiteNetworksAsUsablePaths_data()
+    {
+        QTest::addColumn<QNetworkInformation::Reachability>("reachability");
+        QTest::addColumn<std::optional<bool>>("satisfied");
+        using R = QNetworkInformation::Reachability;
+        QTest::newRow("online") << R::Online << std::optional(true);
+        QTest::newRow("local network") << R::Local << std::optional(true);
+        QTest::newRow("site network") << R::Site << std::optional(true);
+        QTest::newRow("disconnected") << R::Disconnected << std::optional(false);
+        QTest::newRow("unknown") << R::Unknown << std::optional<bool>();
+    }
+    void countsLocalAndSiteNetworksAsUsablePaths()
+    {
+        QFETCH(QNetworkInformation::Reachability, reachability);
+        QFETCH(std::optional<bool>, satisfied);
+        QCOMPARE(NetworkMonitor::pathSatisfied(reachability), satisfied);
+    }
+
     // Reports are path updates in order: 1 satisfied, 0 not. Only changes are logged, and the first
     // change to connected (normally the initial report) is silent.
     void logsOnlyChanges_data()

@@ -39,6 +39,22 @@ private Q_SLOTS:
                                            << "" << noTimeout;
         QTest::newRow("empty timeout") << https << ""
                                        << "" << noTimeout;
+        QTest::newRow("plus sign") << https << "+30"
+                                   << ""
+                                   << "";
+        QTest::newRow("an hour") << https << "3600"
+                                 << ""
+                                 << "";
+        QTest::newRow("zero timeout") << https << "0"
+                                      << "" << noTimeout;
+        QTest::newRow("negative timeout") << https << "-5"
+                                          << "" << noTimeout;
+        QTest::newRow("over an hour") << https << "3600.5"
+                                      << "" << noTimeout;
+        QTest::newRow("beyond an int of milliseconds") << https << "3e9"
+                                                       << "" << noTimeout;
+        QTest::newRow("two signs") << https << "+-5"
+                                   << "" << noTimeout;
         QTest::newRow("missing base url") << QString() << "30"
                                           << ""
                                           << "Base url not set in configuration";

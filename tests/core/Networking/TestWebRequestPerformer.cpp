@@ -236,6 +236,13 @@ private Q_SLOTS:
         QCOMPARE(m_service->requests().size(), 1);
     }
 
+    void anAttemptEndsAtItsDeadlineAsATimeOut()
+    {
+        m_service->on("POST", "/api/2fa/check", Response::envelope(0).delayedBy(3000));
+        m_performer->setAttemptDeadline(std::chrono::milliseconds(200));
+        QCOMPARE(outcome(post(Check)), QStringLiteral("The request timed out."));
+    }
+
     void slowAnswersTimeOutAndAreRetried()
     {
         m_service->onSequence("POST", "/api/2fa/check",
