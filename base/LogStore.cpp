@@ -4,8 +4,10 @@
 
 namespace quillmar {
 
-LogStore::LogStore(qsizetype capacity)
+LogStore::LogStore(qsizetype capacity, qsizetype maximumMessageLength, qsizetype maximumTotalLength)
     : m_capacity(std::max<qsizetype>(capacity, 1))
+    , m_maximumMessageLength(std::max<qsizetype>(maximumMessageLength, 1))
+    , m_maximumTotalLength(std::max(maximumTotalLength, m_maximumMessageLength + 64))
 {
 }
 
@@ -18,11 +20,20 @@ LogStore& LogStore::shared()
 void LogStore::append(LogLevel level, const QString& subsystem, const QString& category, const QString& message)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
+    QString kept = message;
+    if (kept.size() > m_maximumMessageLength) {
+        kept = kept.left(m_maximumMessageLength)
+            + QStringLiteral("… (%1 characters cut)").arg(kept.size() - m_maximumMessageLength);
+    }
     std::lock_guard lock(m_mutex);
-    if (static_cast<qsizetype>(m_entries.size()) >= m_capacity) {
+    while (!m_entries.empty()
+        && (static_cast<qsizetype>(m_entries.size()) >= m_capacity
+            || m_totalLength + kept.size() > m_maximumTotalLength)) {
+        m_totalLength -= m_entries.front().message.size();
         m_entries.pop_front();
     }
-    m_entries.push_back(LogEntry { m_nextSequence++, now, level, subsystem, category, message });
+    m_totalLength += kept.size();
+    m_entries.push_back(LogEntry { m_nextSequence++, now, level, subsystem, category, std::move(kept) });
 }
 
 QList<LogEntry> LogStore::entries(const QDateTime& since) const
@@ -37,6 +48,7 @@ void LogStore::clear()
 {
     std::lock_guard lock(m_mutex);
     m_entries.clear();
+    m_totalLength = 0;
 }
 
 QString logLevelName(LogLevel level)

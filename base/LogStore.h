@@ -21,11 +21,14 @@ struct LogEntry {
     QString message;
 };
 
-// The log of the current process, as the log viewer reads it back. Bounded: the oldest entries give
-// way once it holds `capacity` entries. Safe to use from any thread.
+// The log of the current process, as the log viewer reads it back. Bounded, because messages may
+// quote outside text of any size: a message longer than `maximumMessageLength` is cut, and the
+// oldest entries give way once it holds `capacity` entries or `maximumTotalLength` characters of
+// messages. Safe to use from any thread.
 class LogStore {
 public:
-    explicit LogStore(qsizetype capacity = 20000);
+    explicit LogStore(qsizetype capacity = 20000, qsizetype maximumMessageLength = 4096,
+        qsizetype maximumTotalLength = 8 * 1024 * 1024);
 
     // The store QMLogger writes to.
     static LogStore& shared();
@@ -41,6 +44,9 @@ private:
     mutable std::mutex m_mutex;
     std::deque<LogEntry> m_entries;
     qsizetype m_capacity;
+    qsizetype m_maximumMessageLength;
+    qsizetype m_maximumTotalLength;
+    qsizetype m_totalLength = 0;
     quint64 m_nextSequence = 1;
 };
 

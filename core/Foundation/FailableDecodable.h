@@ -17,8 +17,9 @@ template <typename Base> struct FailableDecodable {
         try {
             return { json::decode<Base>(value) };
         } catch (const DecodingError& error) {
+            // The error may quote the offending outside text, so the stored log keeps it redacted.
             QMLogger::generic().error(
-                u"Failed to decode %{public}s: %{public}@", { unqualifiedTypeName(typeid(Base*)), LogArgument(error) });
+                u"Failed to decode %{public}s: %@", { unqualifiedTypeName(typeid(Base*)), LogArgument(error) });
             return { std::nullopt };
         }
     }

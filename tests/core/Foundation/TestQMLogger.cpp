@@ -55,6 +55,21 @@ private Q_SLOTS:
         QCOMPARE(entries.size(), 3);
         QCOMPARE(entries.first().message, QStringLiteral("2"));
     }
+
+    void storeBoundsMessagesAndTheirTotalLength()
+    {
+        LogStore store(100, 10, 100);
+        store.append(LogLevel::Info, QStringLiteral("s"), QStringLiteral("c"), QString(25, u'x'));
+        QCOMPARE(store.entries({}).constFirst().message, QString(10, u'x') + QStringLiteral("… (15 characters cut)"));
+        for (int i = 0; i < 30; ++i) {
+            store.append(
+                LogLevel::Info, QStringLiteral("s"), QStringLiteral("c"), QStringLiteral("entry %1").arg(i, 2));
+        }
+        // Each entry is 8 characters: the store keeps the newest ones that fit in its total.
+        const auto entries = store.entries({});
+        QCOMPARE(entries.size(), 100 / 8);
+        QCOMPARE(entries.constLast().message, QStringLiteral("entry 29"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestQMLogger)

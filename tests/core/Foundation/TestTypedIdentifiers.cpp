@@ -172,7 +172,8 @@ private Q_SLOTS:
         QCOMPARE(decodeDroppingFailures<int>(array), (QList<int> { 1, 3 }));
         const auto entries = LogStore::shared().entries({});
         QVERIFY(!entries.isEmpty());
-        QVERIFY(entries.first().message.startsWith(QStringLiteral("Failed to decode int: ")));
+        // The offending value is outside text: it never reaches the stored log.
+        QCOMPARE(entries.first().message, QStringLiteral("Failed to decode int: <private>"));
         QCOMPARE(entries.first().category, QStringLiteral("Generic"));
     }
 };
