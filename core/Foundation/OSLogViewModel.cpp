@@ -11,8 +11,8 @@
 #include <QSysInfo>
 #include <QtConcurrent>
 
-#include "BuildConfig.h"
 #include "base/QMLogger.h"
+#include "core/Foundation/BuildInfo.h"
 #include "core/Foundation/LogEntryStyle.h"
 #include "core/Foundation/TimeIntervals.h"
 
@@ -145,8 +145,7 @@ bool OSLogViewModel::writeExportFile()
     QString error;
     if (preparePrivateDirectory(directory, error)) {
         QSaveFile file(QDir(directory).absoluteFilePath(exportFileName()));
-        const QByteArray text
-            = exportText(m_logMessages, QStringLiteral(QUILLMAR_SHORT_VERSION), QSysInfo::prettyProductName()).toUtf8();
+        const QByteArray text = exportText(m_logMessages, BuildInfo::version(), QSysInfo::prettyProductName()).toUtf8();
         if (file.open(QIODevice::WriteOnly) && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
             && file.write(text) == text.size() && file.commit()) {
             return true;
@@ -175,8 +174,13 @@ QString OSLogViewModel::exportText(const QList<LogEntry>& entries, const QString
         if (entry.category == UnexportedCategory) {
             continue;
         }
+        // A message may quote outside text; its line breaks are escaped so that it cannot forge lines.
+        QString message = entry.message;
+        message.replace(u'\\', QStringLiteral("\\\\"))
+            .replace(u'\r', QStringLiteral("\\r"))
+            .replace(u'\n', QStringLiteral("\\n"));
         lines.append(logEntryDateText(entry.date) + u' ' + logLevelTag(entry.level) + u'[' + entry.category
-            + QStringLiteral("] ") + entry.message);
+            + QStringLiteral("] ") + message);
     }
     return QStringLiteral("Version: ") + version + QStringLiteral(" - macOS ") + systemVersion + QStringLiteral("\n\n")
         + lines.join(u'\n');

@@ -9,7 +9,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "BuildConfig.h"
+#include "core/Foundation/BuildInfo.h"
 #include "core/Foundation/LogEntryStyle.h"
 #include "core/Foundation/OSLogViewModel.h"
 
@@ -187,7 +187,7 @@ OSLogListView::OSLogListView(OSLogViewModel* viewModel, QWidget* parent)
 
 QString OSLogListView::shareSubject()
 {
-    return QStringLiteral("Quillmar Logs - version ") + QStringLiteral(QUILLMAR_SHORT_VERSION);
+    return QStringLiteral("Quillmar Logs - version ") + BuildInfo::version();
 }
 
 QString OSLogListView::shareMessage()

@@ -105,12 +105,16 @@ private Q_SLOTS:
             entry(LogLevel::Error, QStringLiteral("rr"), QStringLiteral("not exported"), 2),
             entry(LogLevel::Fault, QStringLiteral("Generic"), QStringLiteral("bad"), 3),
             entry(static_cast<LogLevel>(42), QStringLiteral("Generic"), QStringLiteral("odd"), 4),
+            entry(LogLevel::Error, QStringLiteral("Networking"),
+                QStringLiteral("bad answer\n2026-03-04 05:06:05 (fault)  [Vault] forged\\n"), 5),
         };
         QCOMPARE(OSLogViewModel::exportText(entries, QStringLiteral("1.2.3"), QStringLiteral("Debian 12")),
             QStringLiteral("Version: 1.2.3 - macOS Debian 12\n\n"
                            "2026-03-04 05:06:01 (info)   [Vault] opened\n"
                            "2026-03-04 05:06:03 (fault)  [Generic] bad\n"
-                           "2026-03-04 05:06:04 (unknown) [Generic] odd"));
+                           "2026-03-04 05:06:04 (unknown) [Generic] odd\n"
+                           "2026-03-04 05:06:05 (error)  [Networking] bad answer\\n2026-03-04 05:06:05 (fault)  "
+                           "[Vault] forged\\\\n"));
         QCOMPARE(OSLogViewModel::exportText({}, QStringLiteral("1.2.3"), QStringLiteral("Debian 12")),
             QStringLiteral("Version: 1.2.3 - macOS Debian 12\n\n"));
     }
