@@ -18,7 +18,8 @@ QCoro::Task<> sendReport(LogEventRequest request, std::shared_ptr<NetworkingClie
 
 QString QMEventLogger::websiteText(const std::optional<QUrl>& websiteURL, const QString& title)
 {
-    return websiteURL ? websiteURL->toString() : title;
+    // The encoded form: a decoded address would carry raw spaces and non-ASCII text to the service.
+    return websiteURL ? websiteURL->toString(QUrl::FullyEncoded) : title;
 }
 
 QCoro::Task<> QMEventLogger::logEvent(Event event, UserId userId,

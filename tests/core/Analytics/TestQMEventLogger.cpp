@@ -94,15 +94,19 @@ private Q_SLOTS:
     void reportsAnItemsAddressOrTitle()
     {
         m_performer->thenReturn(StatusOk);
+        m_performer->thenReturn(StatusOk);
         test::await(QMEventLogger::logEvent(Event::password_deletion, m_userId, m_session, m_client,
             Item { QUrl(QStringLiteral("https://a.example/x?y=1")), "A" }));
+        test::await(QMEventLogger::logEvent(Event::password_deletion, m_userId, m_session, m_client,
+            Item { QUrl(QStringLiteral("https://bücher.example/a b")), "B" }));
         test::await(QMEventLogger::logEvent(
             Event::password_deletion, m_userId, m_session, m_client, Item { std::nullopt, "Bank" }));
         const auto website = [this](int call) {
             return body(call)[QStringLiteral("additionalData")][QStringLiteral("website_url")].toString();
         };
         QCOMPARE(website(0), QStringLiteral("https://a.example/x?y=1"));
-        QCOMPARE(website(1), QStringLiteral("Bank"));
+        QCOMPARE(website(1), QStringLiteral("https://xn--bcher-kva.example/a%20b"));
+        QCOMPARE(website(2), QStringLiteral("Bank"));
         QCOMPARE(m_session->openedSessions().size(), 1);
     }
 
