@@ -84,6 +84,13 @@ QString toHexString(QByteArrayView bytes)
     return QString::fromLatin1(bytes.toByteArray().toHex());
 }
 
+void wipe(void* data, qsizetype size)
+{
+    if (size > 0) {
+        OPENSSL_cleanse(data, static_cast<size_t>(size));
+    }
+}
+
 bool constantTimeEquals(QByteArrayView a, QByteArrayView b)
 {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), size_t(a.size())) == 0;

@@ -34,6 +34,30 @@ QString toHexString(QByteArrayView bytes);
 // observer nothing of where it lies. For secrets and challenges.
 bool constantTimeEquals(QByteArrayView a, QByteArrayView b);
 
+// Overwrites `size` bytes at `data` with zeros in a way the compiler may not leave out.
+void wipe(void* data, qsizetype size);
+
+// Zeroes a secret (a QByteArray or QString that this scope owns alone) when the scope ends, however
+// it ends, so that the secret is not left in freed memory.
+template <typename Buffer> class WipeOnExit {
+public:
+    explicit WipeOnExit(Buffer& buffer)
+        : m_buffer(buffer)
+    {
+    }
+    ~WipeOnExit()
+    {
+        if (!m_buffer.isEmpty()) {
+            wipe(m_buffer.data(), m_buffer.size() * qsizetype(sizeof(*m_buffer.data())));
+        }
+    }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+private:
+    Buffer& m_buffer;
+};
+
 // Upper-case hex cut into groups of `groupLength` digits from the start (the last may be shorter),
 // joined with `separator`: the form in which people read and copy bytes.
 QString hexadecimalString(QByteArrayView bytes, qsizetype groupLength, QStringView separator);

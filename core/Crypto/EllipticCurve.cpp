@@ -1,5 +1,6 @@
 #include "core/Crypto/EllipticCurve.h"
 
+#include "core/Crypto/Bytes.h"
 #include "core/Crypto/CryptoError.h"
 #include "core/Crypto/EncryptionKey.h"
 #include "core/Crypto/Pbkdf2.h"
@@ -54,7 +55,8 @@ std::optional<EncryptionKey> EllipticCurve::deriveKey(const QByteArray& remotePu
         return std::nullopt;
     }
     try {
-        const QByteArray secret = m_crypto->sharedSecret(remotePublicKey);
+        QByteArray secret = m_crypto->sharedSecret(remotePublicKey);
+        const Bytes::WipeOnExit wipeSecret(secret);
         AESKey key(PKCS5::keyAgreementProtocolOnlyPbkdf2Md5(secret, salt.rawValue()));
         return EncryptionKey(std::move(key), salt, *this);
     } catch (const CryptoError&) {

@@ -1,5 +1,6 @@
 #include "core/Crypto/EllipticCurve2.h"
 
+#include "core/Crypto/Bytes.h"
 #include "core/Crypto/CryptoError.h"
 #include "core/Crypto/EncryptionKey2.h"
 #include "core/Crypto/Pbkdf2.h"
@@ -43,7 +44,8 @@ QByteArray EllipticCurve2::sharedSecret(const QByteArray& remotePublicKey) const
 
 EncryptionKey2 EllipticCurve2::deriveKey(const QByteArray& remotePublicKey, const Salt& salt) const
 {
-    const QByteArray secret = sharedSecret(remotePublicKey);
+    QByteArray secret = sharedSecret(remotePublicKey);
+    const Bytes::WipeOnExit wipeSecret(secret);
     return EncryptionKey2(AESKey(PKCS5::keyAgreementProtocolOnlyPbkdf2Md5(secret, salt.rawValue())), salt, *this);
 }
 

@@ -8,6 +8,7 @@
 #include <openssl/x509.h>
 
 #include "base/QMLogger.h"
+#include "core/Crypto/Bytes.h"
 #include "core/Crypto/OpenSslKeyHandles.h"
 #include "core/Crypto/RsaError.h"
 
@@ -110,12 +111,15 @@ QString utf16Text(const QByteArray& bytes)
 
 openssl::PKey privateKeyFromPem(const PrivateKey& privateKey)
 {
-    const QString text = utf16Text(privateKey.rawValue());
+    QString text = utf16Text(privateKey.rawValue());
+    const Bytes::WipeOnExit wipeText(text);
     openssl::PKey key;
-    if (const auto pkcs1 = unarmoured(text, RsaPrivateKeyArmour); pkcs1 && pkcs1->size() <= INT_MAX) {
+    if (auto pkcs1 = unarmoured(text, RsaPrivateKeyArmour); pkcs1 && pkcs1->size() <= INT_MAX) {
+        const Bytes::WipeOnExit wipeDer(*pkcs1);
         const unsigned char* cursor = openssl::bytes(*pkcs1);
         key.reset(d2i_PrivateKey(EVP_PKEY_RSA, nullptr, &cursor, static_cast<long>(pkcs1->size())));
-    } else if (const auto pkcs8 = unarmoured(text, PrivateKeyArmour); pkcs8 && pkcs8->size() <= INT_MAX) {
+    } else if (auto pkcs8 = unarmoured(text, PrivateKeyArmour); pkcs8 && pkcs8->size() <= INT_MAX) {
+        const Bytes::WipeOnExit wipeDer(*pkcs8);
         const unsigned char* cursor = openssl::bytes(*pkcs8);
         key.reset(d2i_AutoPrivateKey(nullptr, &cursor, static_cast<long>(pkcs8->size())));
     }

@@ -54,6 +54,18 @@ private Q_SLOTS:
         QCOMPARE(bytes.value_or(QByteArray()), expected);
     }
 
+    void secretsAreZeroedWhenTheirScopeEnds()
+    {
+        QByteArray secret("shared secret");
+        QString pem = QStringLiteral("-----BEGIN PRIVATE KEY-----");
+        {
+            const Bytes::WipeOnExit wipeSecret(secret);
+            const Bytes::WipeOnExit wipePem(pem);
+        }
+        QCOMPARE(secret, QByteArray(13, '\0'));
+        QCOMPARE(pem, QString(27, QChar(0)));
+    }
+
     void arrayOfBytesIsBigEndianAndSized()
     {
         const quint16 value = 0x0102;
