@@ -1,6 +1,7 @@
 #include "core/PasswordGenerator/PasswordGeneratorViewModel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/QMLogger.h"
 #include "core/PasswordGenerator/PasswordGeneratorKeys.h"
@@ -9,6 +10,20 @@
 #include "platform/Settings/SettingsStore.h"
 
 namespace quillmar {
+
+namespace {
+
+// A count as the controls can set it: another writer of the suite may have stored anything, and an
+// unbounded count would make the generator run without limit.
+double storedCount(double stored, double fallback, int minimum, int maximum)
+{
+    if (!std::isfinite(stored)) {
+        return fallback;
+    }
+    return std::clamp(stored, double(minimum), double(maximum));
+}
+
+} // namespace
 
 namespace Keys = PasswordGeneratorKeys;
 
@@ -66,7 +81,8 @@ void PasswordGeneratorViewModel::setSelectedType(PasswordType type)
 
 double PasswordGeneratorViewModel::numCharacters() const
 {
-    return m_settings.value(Keys::numCharacterForRandomPassword);
+    return storedCount(m_settings.value(Keys::numCharacterForRandomPassword),
+        Keys::numCharacterForRandomPassword.defaultValue, minimumCharacters, maximumCharacters);
 }
 
 void PasswordGeneratorViewModel::setNumCharacters(double count)
@@ -116,7 +132,8 @@ void PasswordGeneratorViewModel::setHasSymbol(bool on)
 
 double PasswordGeneratorViewModel::numWords() const
 {
-    return m_settings.value(Keys::numWordsForMemorablePassword);
+    return storedCount(m_settings.value(Keys::numWordsForMemorablePassword),
+        Keys::numWordsForMemorablePassword.defaultValue, minimumWords, maximumWords);
 }
 
 void PasswordGeneratorViewModel::setNumWords(double count)

@@ -23,6 +23,8 @@ public:
 
     static constexpr int minimumCharacters = 8;
     static constexpr int maximumCharacters = 64;
+    static constexpr int minimumWords = 3;
+    static constexpr int maximumWords = 10;
     // A proposal of this many bits or more fills the strength bar.
     static constexpr double fullStrengthBits = 48;
 

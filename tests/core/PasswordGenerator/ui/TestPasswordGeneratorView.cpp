@@ -77,6 +77,17 @@ private Q_SLOTS:
         QVERIFY(settings.keys().isEmpty());
     }
 
+    void storedCountsAreHeldToTheControlsRanges()
+    {
+        platform::MemorySettingsStore settings(platform::SettingsSuites::Standard.toString());
+        settings.setValue(PasswordGeneratorKeys::numCharacterForRandomPassword, 1e12);
+        settings.setValue(PasswordGeneratorKeys::numWordsForMemorablePassword, -7.0);
+        Generator generator(settings);
+        QCOMPARE(generator.model.numCharacters(), double(PasswordGeneratorViewModel::maximumCharacters));
+        QCOMPARE(generator.model.numWords(), double(PasswordGeneratorViewModel::minimumWords));
+        QCOMPARE(generator.proposal().size(), PasswordGeneratorViewModel::maximumCharacters);
+    }
+
     void theKindIsStoredAndSwapsThePanel()
     {
         platform::MemorySettingsStore settings(platform::SettingsSuites::Standard.toString());
