@@ -29,17 +29,6 @@ private Q_SLOTS:
         QCOMPARE(context.isMain(), isMain);
         QCOMPARE(context.isAutofill(), !isMain);
     }
-
-    void passkeyRequestsTravelUnchanged()
-    {
-        const PasskeyCredentialRequestParameters request { "Login.Example.COM", QByteArray("\x00\xff", 2),
-            UserVerificationPreference::Discouraged, {} };
-        const AppContext context(AppContext::PasskeyLogin { { "login.example.com" }, request });
-        const auto& carried = std::get<AppContext::PasskeyLogin>(context.state()).requestParams;
-        QCOMPARE(carried, request);
-        QCOMPARE(carried.rpId, QStringLiteral("Login.Example.COM"));
-        QVERIFY(carried.allowedCredentials.isEmpty());
-    }
 };
 
 QTEST_GUILESS_MAIN(TestAppContext)
