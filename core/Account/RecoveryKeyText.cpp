@@ -1,5 +1,7 @@
 #include "core/Account/RecoveryKeyText.h"
 
+#include <algorithm>
+
 #include "core/Crypto/Bytes.h"
 
 namespace quillmar {
@@ -34,6 +36,13 @@ std::optional<RecoveryKey> recoveryKeyFromCode(const QString& code)
     text.replace(u'I', u'1');
     text.remove(u'-');
     text.replace(u'L', u'1');
+    // Any other letter is a typing mistake, not a separator: skipping it would shift the digits
+    // around it into a different key that still has the right length.
+    const bool hasForeignLetter
+        = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter() && !(c >= u'A' && c <= u'F'); });
+    if (hasForeignLetter) {
+        return std::nullopt;
+    }
     const std::optional<QByteArray> bytes = Bytes::hexStringToData(text);
     if (!bytes || bytes->size() != KeyLength) {
         return std::nullopt;

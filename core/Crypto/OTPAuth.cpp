@@ -38,8 +38,9 @@ std::optional<int> readInteger(const QString& text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
-// Percent-decoding that refuses a malformed escape or a result that is not UTF-8.
-std::optional<QString> strictPercentDecoded(const QString& text)
+// The issuer's second percent-decoding. A "%" that starts no escape shows the text was encoded only
+// once ("100% Corp"), so it is kept as it is; a result that is not UTF-8 gives nothing.
+std::optional<QString> issuerDecodedAgain(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     QByteArray decoded;
@@ -51,7 +52,7 @@ std::optional<QString> strictPercentDecoded(const QString& text)
         }
         if (i + 2 >= utf8.size() || !isxdigit(static_cast<unsigned char>(utf8[i + 1]))
             || !isxdigit(static_cast<unsigned char>(utf8[i + 2]))) {
-            return std::nullopt;
+            return text;
         }
         decoded.append(char(QByteArray::fromHex(utf8.mid(i + 1, 2)).at(0)));
         i += 2;
@@ -196,7 +197,7 @@ OTPParams OTPAuth::parseOTPURI(const QString& text)
     }
     params.digits = readInteger(items.value(QStringLiteral("digits"))).value_or(defaultDigits);
     if (items.contains(QStringLiteral("issuer"))) {
-        params.issuer = strictPercentDecoded(items.value(QStringLiteral("issuer")));
+        params.issuer = issuerDecodedAgain(items.value(QStringLiteral("issuer")));
     }
     return params;
 }

@@ -1,5 +1,7 @@
 #include "core/Foundation/URLUtil.h"
 
+#include <cstring>
+
 #include <libpsl.h>
 
 #include <QCache>
@@ -38,9 +40,24 @@ std::optional<QUrl> parse(const QString& text)
     return url;
 }
 
+// A dotted quad or a bracketed IPv6 address. Shorthand IPv4 forms ("19162.161.10") are not taken:
+// such hosts are names, and are looked up as names.
 bool isIPLiteral(const QString& host)
 {
-    return RegexUtil::isIPAddress(host) || !QHostAddress(host).isNull();
+    if (RegexUtil::isIPAddress(host)) {
+        return true;
+    }
+    if (!host.startsWith(u'[') || !host.endsWith(u']')) {
+        return false;
+    }
+    return QHostAddress(host.mid(1, host.size() - 2)).protocol() == QAbstractSocket::IPv6Protocol;
+}
+
+// Whether the suffix is a rule of the list itself, not only the list's fallback rule that makes
+// every unknown top-level label a suffix.
+bool isListedSuffix(const char* suffix)
+{
+    return psl_is_public_suffix2(publicSuffixList(), suffix, PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE) != 0;
 }
 
 SiteDomain registrableDomain(const QString& text)
@@ -59,6 +76,12 @@ SiteDomain registrableDomain(const QString& text)
     const QByteArray ace = host->toLatin1();
     // Null when the host is itself a public suffix ("co.uk", "github.io"); otherwise a tail of `ace`.
     const char* registrable = psl_registrable_domain(publicSuffixList(), ace.constData());
+    // Under an unlisted suffix ("x.a.corp") nothing says where the site begins: the host is its own
+    // site, so that hosts of one private network are not taken for one site.
+    const char* suffix = registrable ? std::strchr(registrable, '.') : nullptr;
+    if (!suffix || !isListedSuffix(suffix + 1)) {
+        registrable = nullptr;
+    }
     // Shown to people, so international names in their own letters.
     return { QUrl::fromAce(registrable ? QByteArray(registrable) : ace), true };
 }

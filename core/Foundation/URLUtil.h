@@ -16,7 +16,8 @@ public:
     URLUtil() = delete;
 
     // The site domain of the text; the text unchanged when it has no host (no web address, another
-    // scheme, user information, a fragment). IP addresses and single-label hosts are their own site.
+    // scheme, user information, a fragment). IP addresses, single-label hosts and hosts under a
+    // suffix the list does not name are their own site.
     static QString prettyDomainName(const QString& text);
 
     // Whether the text is its own site domain ("example.com", not "login.example.com").

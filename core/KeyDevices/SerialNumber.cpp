@@ -15,16 +15,28 @@ namespace {
 constexpr qsizetype SerialLength = 6;
 const QString ProductPrefix = QStringLiteral("QM");
 
-bool isValidText(const QString& text)
+// The serial's own groups: the text's components without the product prefix and its model byte.
+QStringList serialComponents(const QString& text)
 {
     QStringList components = text.split(u':');
     if (components.size() == SerialLength + 2 && components.constFirst() == ProductPrefix) {
         components.remove(0, 2);
     }
+    return components;
+}
+
+std::optional<QByteArray> serialBytes(const QString& text)
+{
+    const QStringList components = serialComponents(text);
     if (components.size() != SerialLength) {
-        return false;
+        return std::nullopt;
     }
-    const std::optional<QByteArray> bytes = Bytes::hexStringToData(components.join(QString()));
+    return Bytes::hexStringToData(components.join(QString()));
+}
+
+bool isValidText(const QString& text)
+{
+    const std::optional<QByteArray> bytes = serialBytes(text);
     return bytes && bytes->size() == SerialLength;
 }
 
@@ -79,7 +91,7 @@ SerialNumber SerialNumber::random()
 
 QByteArray SerialNumber::data() const
 {
-    return Bytes::hexStringToData(QString(m_text).remove(u':')).value_or(QByteArray());
+    return serialBytes(m_text).value_or(QByteArray());
 }
 
 QString SerialNumber::last4DigitSerialNumber() const

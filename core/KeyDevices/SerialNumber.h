@@ -31,7 +31,7 @@ public:
 
     const QString& text() const { return m_text; }
     const QString& description() const { return m_text; }
-    // The text without its colons, read as hex: the six serial bytes for the plain form.
+    // The six serial bytes, read from the groups after any product prefix.
     QByteArray data() const;
     QByteArray id() const { return data(); }
 

@@ -23,7 +23,8 @@ std::optional<QByteArray> decodeHex(const QString& text)
         return std::nullopt;
     }
     for (const QChar c : std::as_const(digits)) {
-        if (!c.isDigit() && !QStringView(u"abcdefABCDEF").contains(c)) {
+        // Only ASCII digits: other scripts' digits would not survive the Latin-1 conversion below.
+        if (!QStringView(u"0123456789abcdefABCDEF").contains(c)) {
             return std::nullopt;
         }
     }

@@ -14,6 +14,8 @@ class EncryptionKey;
 // case) enciphered with AES-ECB without padding under the key's AES key, written as upper-case hex.
 namespace ChallengeCipher {
 
+// The challenge text's bytes; nothing for an odd count of digits or any character but an ASCII
+// hex digit between the trimmed ends.
 std::optional<QByteArray> decodeHex(const QString& text);
 
 // Nothing when the text is not hexadecimal or the cipher refuses it (not whole 16-byte blocks).

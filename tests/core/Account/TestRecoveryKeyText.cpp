@@ -31,6 +31,11 @@ private Q_SLOTS:
         QTest::newRow("letters for look-alike digits")
             << QStringLiteral("oOa1-b2c3-d4e5-f6o7-l829-3a4b-5c6d-7e8f") << true;
         QTest::newRow("I for one") << QStringLiteral("00A1B2C3D4E5F607I8293A4B5C6D7E8F") << true;
+        QTest::newRow("tabs and line ends between groups")
+            << QStringLiteral("00A1\tB2C3\tD4E5\tF607\r\n1829\t3A4B\t5C6D\t7E8F") << true;
+        QTest::newRow("one wrong letter") << QStringLiteral("00A1-B2C3-D4E5-F607-1829-2G3D-5C6D-7E8F") << false;
+        QTest::newRow("letter beyond F at the end")
+            << QStringLiteral("00A1-B2C3-D4E5-F607-1829-3A4B-5C6D-7E8Z") << false;
         QTest::newRow("30 digits") << QStringLiteral("00A1B2C3D4E5F60718293A4B5C6D7E") << false;
         QTest::newRow("34 digits") << QStringLiteral("00A1B2C3D4E5F60718293A4B5C6D7E8F00") << false;
         QTest::newRow("empty") << QString() << false;

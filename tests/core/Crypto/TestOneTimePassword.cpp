@@ -122,8 +122,14 @@ private Q_SLOTS:
         QTest::newRow("double-encoded issuer decodes twice")
             << "otpauth://totp/a?secret=JBSWY3DP&issuer=A%2520B" << 30 << OTPAlgorithm::Sha1 << 6
             << std::optional(QStringLiteral("A B"));
-        QTest::newRow("malformed escape after decoding gives no issuer")
-            << "otpauth://totp/a?secret=JBSWY3DP&issuer=100%25" << 30 << OTPAlgorithm::Sha1 << 6 << none;
+        QTest::newRow("malformed escape after decoding keeps the once-decoded issuer")
+            << "otpauth://totp/a?secret=JBSWY3DP&issuer=100%25" << 30 << OTPAlgorithm::Sha1 << 6
+            << std::optional(QStringLiteral("100%"));
+        QTest::newRow("percent sign inside the issuer")
+            << "otpauth://totp/a?secret=JBSWY3DP&issuer=100%25%20Corp" << 30 << OTPAlgorithm::Sha1 << 6
+            << std::optional(QStringLiteral("100% Corp"));
+        QTest::newRow("issuer that is not UTF-8 after decoding twice")
+            << "otpauth://totp/a?secret=JBSWY3DP&issuer=A%25FF" << 30 << OTPAlgorithm::Sha1 << 6 << none;
     }
     void parsesUriFields()
     {

@@ -29,6 +29,9 @@ private Q_SLOTS:
         row("percent escapes in the path", "https://www.example.com/a%20b", "example.com");
         row("international name", "https://shop.münchen.de/", "münchen.de");
         row("IPv4 host", "http://192.168.1.10:8080/admin", "192.168.1.10");
+        row("numeric host that is no IPv4 address", "http://19162.161.10/", "19162.161.10");
+        row("unlisted top-level label", "https://x.a.corp/", "x.a.corp");
+        row("wildcard rule of the list", "https://shop.example.ck/", "shop.example.ck");
         row("single label", "http://localhost:3000", "localhost");
         row("single label without scheme", "localhost:3000", "localhost");
         row("other scheme", "ftp://example.com", "ftp://example.com");

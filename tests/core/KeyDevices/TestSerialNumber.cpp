@@ -61,6 +61,8 @@ private Q_SLOTS:
         QVERIFY(!SerialNumber::fromData(QByteArray(7, 'x')));
         const SerialNumber random = SerialNumber::random();
         QCOMPARE(random.data().size(), 6);
+        QCOMPARE(SerialNumber::fromString("QM:01:0A:1B:2C:3D:4E:5F")->data(), QByteArray::fromHex("0a1b2c3d4e5f"));
+        QCOMPARE(SerialNumber::fromString("0A:1B:2C:3D:4E:5Fx")->data(), QByteArray::fromHex("0a1b2c3d4e5f"));
         QVERIFY(!(random == SerialNumber::random()));
         QCOMPARE(SerialNumber::fromNoncolonString("0A:1B:2C:3D:4E:5F")->text(), QStringLiteral("0A:1B:2C:3D:4E:5F"));
     }
