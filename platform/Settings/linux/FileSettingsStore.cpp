@@ -1,6 +1,7 @@
 #include "platform/Settings/linux/FileSettingsStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,7 +49,11 @@ FileSettingsStore::FileSettingsStore(QString suiteName, const QString& directory
     , m_path(QDir(directory).filePath(this->suiteName() + QStringLiteral(".json")))
     , m_watcher(new QFileSystemWatcher(this))
 {
-    QDir().mkpath(directory);
+    // The suite holds the user's choices about their vault, so only the user may list or read it.
+    if (!QFileInfo::exists(directory)) {
+        QDir().mkpath(QFileInfo(directory).absolutePath());
+        QDir().mkdir(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     m_settings = std::make_unique<QSettings>(m_path, jsonFormat());
     if (m_settings->status() == QSettings::FormatError) {
         // Reads fall back to the defaults; the next write replaces the unreadable file.
@@ -136,6 +141,14 @@ QVariantMap FileSettingsStore::snapshotLocked() const
 
 void FileSettingsStore::flushLocked()
 {
+    // QSettings replaces the file with a copy that takes the old file's permissions, so restricting
+    // the old one (or creating it empty and restricted) first means the file is never readable by others.
+    QFile file(m_path);
+    if (!file.exists()) {
+        file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner);
+        file.close();
+    }
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     m_settings->sync();
     if (m_settings->status() == QSettings::AccessError) {
         qCWarning(lcSettings, "Could not write settings file %s", qUtf8Printable(m_path));

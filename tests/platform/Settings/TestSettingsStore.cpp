@@ -2,6 +2,8 @@
 #include <QTest>
 #include <QStandardPaths>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -33,6 +35,12 @@ void writeFile(const QString& path, const QByteArray& contents)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(contents);
     QVERIFY(file.commit());
+}
+
+// The owner, group and other bits of a file's mode; Qt adds the current user's as a fourth set.
+QFile::Permissions modeOf(const QString& path)
+{
+    return QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 }
 
 } // namespace
@@ -118,6 +126,49 @@ private Q_SLOTS:
         store.setValue(modeKey, Mode::seven);
         FileSettingsStore reopened(QStringLiteral("suite"), directory.path());
         QCOMPARE(reopened.value(modeKey), Mode::seven);
+    }
+
+    // The suite is private to the user: a folder we create and the file after any write of ours.
+    void suiteFileIsPrivateToTheUser_data()
+    {
+        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<QByteArray>("existingFile"); // null: no file yet
+        QTest::newRow("new folder") << false << QByteArray();
+        QTest::newRow("empty folder") << true << QByteArray();
+        QTest::newRow("file readable by others") << true << QByteArray(R"({"flag": false})");
+    }
+    void suiteFileIsPrivateToTheUser()
+    {
+        QFETCH(bool, folderExists);
+        QFETCH(QByteArray, existingFile);
+        const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+        const auto everyone = ownerOnly | QFile::ReadGroup | QFile::ReadOther;
+        QTemporaryDir parent;
+        const QString folder = parent.filePath(QStringLiteral("Quillmar"));
+        if (folderExists) {
+            QVERIFY(QDir().mkdir(folder, everyone | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+        }
+        const QString path = QDir(folder).filePath(QStringLiteral("suite.json"));
+        if (!existingFile.isNull()) {
+            writeFile(path, existingFile);
+            QVERIFY(QFile::setPermissions(path, everyone));
+        }
+        const auto folderPermissions = QFileInfo(folder).permissions();
+
+        FileSettingsStore store(QStringLiteral("suite"), folder);
+        if (!folderExists) {
+            QCOMPARE(modeOf(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        } else {
+            QCOMPARE(QFileInfo(folder).permissions(), folderPermissions);
+        }
+        for (const Mode mode : { Mode::seven, Mode::negative }) {
+            store.setValue(modeKey, mode);
+            QCOMPARE(modeOf(path), ownerOnly);
+        }
+        store.removeValue(QStringLiteral("mode"));
+        QCOMPARE(modeOf(path), ownerOnly);
+        FileSettingsStore reopened(QStringLiteral("suite"), folder);
+        QCOMPARE(reopened.value(flagKey), existingFile.isNull());
     }
 
     void announcesOnlyRealChanges()
