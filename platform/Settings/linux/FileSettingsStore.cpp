@@ -35,6 +35,13 @@ bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
     return device.write(bytes) == bytes.size();
 }
 
+// QSettings looks a key up by its normalised form (no empty, leading, trailing or doubled slash), so a
+// name another writer stored in any other form is listed by it but can never be read, written or watched.
+bool isReadableKey(const QString& key)
+{
+    return !key.isEmpty() && !key.startsWith(u'/') && !key.endsWith(u'/') && !key.contains(QStringLiteral("//"));
+}
+
 QSettings::Format jsonFormat()
 {
     static const QSettings::Format format
@@ -113,7 +120,7 @@ void FileSettingsStore::removeValue(const QString& key)
 QStringList FileSettingsStore::keys() const
 {
     QMutexLocker locker(&m_mutex);
-    return m_settings->allKeys();
+    return readableKeysLocked();
 }
 
 void FileSettingsStore::reload()
@@ -133,10 +140,17 @@ void FileSettingsStore::reload()
 QVariantMap FileSettingsStore::snapshotLocked() const
 {
     QVariantMap contents;
-    for (const QString& key : m_settings->allKeys()) {
+    for (const QString& key : readableKeysLocked()) {
         contents.insert(key, m_settings->value(key));
     }
     return contents;
+}
+
+QStringList FileSettingsStore::readableKeysLocked() const
+{
+    QStringList keys = m_settings->allKeys();
+    keys.removeIf([](const QString& key) { return !isReadableKey(key); });
+    return keys;
 }
 
 void FileSettingsStore::flushLocked()

@@ -171,6 +171,28 @@ private Q_SLOTS:
         QCOMPARE(reopened.value(flagKey), existingFile.isNull());
     }
 
+    // Names another writer stored in a form that cannot be looked up are neither listed nor announced.
+    void listsOnlyNamesThatReadBack()
+    {
+        QTemporaryDir directory;
+        const QString path = directory.filePath(QStringLiteral("suite.json"));
+        writeFile(path, "{\"flag\": false, \"group/name\": \"x\", \"/lead\": 1, \"trail/\": 2, \"a//b\": 3, \"\": 4}");
+        FileSettingsStore store(QStringLiteral("suite"), directory.path());
+
+        QStringList keys = store.keys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList { QStringLiteral("flag"), QStringLiteral("group/name") }));
+        for (const QString& key : keys) {
+            QVERIFY2(store.rawValue(key).isValid(), qPrintable(key));
+        }
+
+        QSignalSpy spy(&store, &SettingsStore::valueChanged);
+        writeFile(path, "{\"flag\": true, \"group/name\": \"x\", \"/lead\": 5, \"trail/\": 2, \"a//b\": 3, \"\": 4}");
+        store.reload();
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("flag"));
+    }
+
     void announcesOnlyRealChanges()
     {
         MemorySettingsStore memory(QStringLiteral("suite"));
