@@ -25,6 +25,33 @@ void KeychainStorageBase::storeData(const std::optional<QByteArray>& data) const
     }
 }
 
+QByteArray KeychainStorageBase::keepingUndecodable(const QJsonArray& written, const std::optional<QByteArray>& stored,
+    const std::function<bool(const QJsonValue&)>& decodes)
+{
+    QJsonValue old;
+    if (stored) {
+        try {
+            old = json::parse(*stored);
+        } catch (const DecodingError&) {
+            // Not a list at all: writing replaces it, as it does any other value.
+        }
+    }
+    // Each kept element stays behind as many written elements as there were decodable ones before it.
+    QJsonArray merged;
+    qsizetype next = 0;
+    for (const QJsonValue& element : old.toArray()) {
+        if (!decodes(element)) {
+            merged.append(element);
+        } else if (next < written.size()) {
+            merged.append(written[next++]);
+        }
+    }
+    while (next < written.size()) {
+        merged.append(written[next++]);
+    }
+    return json::toBytes(merged);
+}
+
 void KeychainStorageBase::logSetFailure(const std::exception& error) const
 {
     QMLogger::generic().error(u"Failed to set keychain item %s: %@", { m_key.name, LogArgument(error) });

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
 #include <QByteArray>
+#include <QJsonArray>
 
 #include "base/QMLogger.h"
 #include "core/Foundation/FailableDecodable.h"
@@ -34,6 +36,11 @@ protected:
     // Stores the bytes, or deletes the item for nothing; throws KeychainError.
     void storeData(const std::optional<QByteArray>& data) const;
 
+    // `written` with the elements of the stored array that `decodes` refuses put back where they
+    // were, so that a list edited by a version that cannot read them does not lose them.
+    static QByteArray keepingUndecodable(const QJsonArray& written, const std::optional<QByteArray>& stored,
+        const std::function<bool(const QJsonValue&)>& decodes);
+
     void logSetFailure(const std::exception& error) const;
     void logInitFailure(LogLevel level, const std::exception& error) const;
 
@@ -49,7 +56,8 @@ private:
 // A declared initial value is the default written once when the item is missing; data already
 // stored is never replaced by it, even when it no longer decodes as `T` (it is reported instead,
 // and stays for a later version to read). A list is decoded element by element, so one malformed
-// element costs only itself.
+// element costs only itself: reading leaves it out, and every write puts it back unchanged in its
+// place, so that a later version that can read it still finds it.
 template <typename T> class KeychainStorage : public KeychainStorageBase {
 public:
     // A storage without an initial value: building it does not touch the keychain.
@@ -89,11 +97,16 @@ public:
     }
 
     // Stores `newValue`, or deletes the item for nothing. A failure is logged and thrown, so that a
-    // caller that can act on it does; callers that cannot must still catch it.
+    // caller that can act on it does; callers that cannot must still catch it. Storing a list reads
+    // the item first to keep its undecodable elements; when that read fails nothing is written.
     void set(const std::optional<T>& newValue) const
     {
         try {
-            storeData(newValue ? std::optional<QByteArray>(json::encodeToBytes(*newValue)) : std::nullopt);
+            std::optional<QByteArray> stored;
+            if (isQList<T> && newValue) {
+                stored = readData();
+            }
+            write(newValue, stored);
         } catch (const std::exception& error) {
             logSetFailure(error);
             throw;
@@ -105,15 +118,24 @@ public:
     // that could not be read would lose it. Not atomic: holders serialise their own accesses.
     template <typename Change> void mutate(Change&& change) const
     {
+        std::optional<QByteArray> stored;
         std::optional<T> current;
         try {
-            current = read();
+            stored = readData();
+            if (stored) {
+                current = decode(*stored);
+            }
         } catch (const std::exception& error) {
             logSetFailure(error);
             throw;
         }
         std::forward<Change>(change)(current);
-        set(current);
+        try {
+            write(current, stored);
+        } catch (const std::exception& error) {
+            logSetFailure(error);
+            throw;
+        }
     }
 
     static T decode(const QByteArray& data)
@@ -126,6 +148,25 @@ public:
     }
 
 private:
+    // Stores `newValue` over the item's `stored` bytes (only a list looks at them).
+    void write(const std::optional<T>& newValue, const std::optional<QByteArray>& stored) const
+    {
+        if (!newValue) {
+            storeData(std::nullopt);
+        } else if constexpr (isQList<T>) {
+            storeData(keepingUndecodable(json::encode(*newValue).toArray(), stored, [](const QJsonValue& element) {
+                try {
+                    json::decode<typename T::value_type>(element);
+                    return true;
+                } catch (const DecodingError&) {
+                    return false;
+                }
+            }));
+        } else {
+            storeData(json::encodeToBytes(*newValue));
+        }
+    }
+
     void initialise(const T& initialValue) const
     {
         std::optional<QByteArray> data;

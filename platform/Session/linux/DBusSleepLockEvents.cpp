@@ -46,8 +46,11 @@ DBusSleepLockEvents::DBusSleepLockEvents(QDBusConnection systemBus, QDBusConnect
             { QStringLiteral("/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver") },
             { QStringLiteral("/org/gnome/ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver") },
         };
+        // Any client on the session bus can send a signal named like the screen saver's; only the
+        // current owner of the screen saver's well-known name (which the interface is named after)
+        // may say whether the lock is shown.
         for (const auto& [path, interface] : screenSavers) {
-            if (m_sessionBus.connect(QString(), path, interface, QStringLiteral("ActiveChanged"), this,
+            if (m_sessionBus.connect(interface, path, interface, QStringLiteral("ActiveChanged"), this,
                     SLOT(onScreenSaverActiveChanged(bool)))) {
                 m_sources.append(interface + u' ' + path);
             }

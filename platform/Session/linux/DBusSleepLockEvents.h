@@ -11,7 +11,8 @@ namespace quillmar::platform {
 // Session events from D-Bus:
 // - sleep and wake: logind's PrepareForSleep on the system bus;
 // - lock screen: the screen savers' ActiveChanged (org.freedesktop.ScreenSaver, used by KDE and others,
-//   and org.gnome.ScreenSaver) on the session bus, and logind's Lock and Unlock of this session;
+//   and org.gnome.ScreenSaver) on the session bus from the owner of the screen saver's name, and
+//   logind's Lock and Unlock of this session;
 // - displays: GNOME's display power-save mode (org.gnome.Mutter.DisplayConfig PowerSaveMode).
 // Several sources report the same lock, so lock and display events are announced only when the state
 // they describe changes.

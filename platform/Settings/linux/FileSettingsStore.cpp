@@ -1,6 +1,7 @@
 #include "platform/Settings/linux/FileSettingsStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,6 +35,13 @@ bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
     return device.write(bytes) == bytes.size();
 }
 
+// QSettings looks a key up by its normalised form (no empty, leading, trailing or doubled slash), so a
+// name another writer stored in any other form is listed by it but can never be read, written or watched.
+bool isReadableKey(const QString& key)
+{
+    return !key.isEmpty() && !key.startsWith(u'/') && !key.endsWith(u'/') && !key.contains(QStringLiteral("//"));
+}
+
 QSettings::Format jsonFormat()
 {
     static const QSettings::Format format
@@ -48,7 +56,11 @@ FileSettingsStore::FileSettingsStore(QString suiteName, const QString& directory
     , m_path(QDir(directory).filePath(this->suiteName() + QStringLiteral(".json")))
     , m_watcher(new QFileSystemWatcher(this))
 {
-    QDir().mkpath(directory);
+    // The suite holds the user's choices about their vault, so only the user may list or read it.
+    if (!QFileInfo::exists(directory)) {
+        QDir().mkpath(QFileInfo(directory).absolutePath());
+        QDir().mkdir(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     m_settings = std::make_unique<QSettings>(m_path, jsonFormat());
     if (m_settings->status() == QSettings::FormatError) {
         // Reads fall back to the defaults; the next write replaces the unreadable file.
@@ -108,7 +120,7 @@ void FileSettingsStore::removeValue(const QString& key)
 QStringList FileSettingsStore::keys() const
 {
     QMutexLocker locker(&m_mutex);
-    return m_settings->allKeys();
+    return readableKeysLocked();
 }
 
 void FileSettingsStore::reload()
@@ -128,14 +140,29 @@ void FileSettingsStore::reload()
 QVariantMap FileSettingsStore::snapshotLocked() const
 {
     QVariantMap contents;
-    for (const QString& key : m_settings->allKeys()) {
+    for (const QString& key : readableKeysLocked()) {
         contents.insert(key, m_settings->value(key));
     }
     return contents;
 }
 
+QStringList FileSettingsStore::readableKeysLocked() const
+{
+    QStringList keys = m_settings->allKeys();
+    keys.removeIf([](const QString& key) { return !isReadableKey(key); });
+    return keys;
+}
+
 void FileSettingsStore::flushLocked()
 {
+    // QSettings replaces the file with a copy that takes the old file's permissions, so restricting
+    // the old one (or creating it empty and restricted) first means the file is never readable by others.
+    QFile file(m_path);
+    if (!file.exists()) {
+        file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner);
+        file.close();
+    }
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     m_settings->sync();
     if (m_settings->status() == QSettings::AccessError) {
         qCWarning(lcSettings, "Could not write settings file %s", qUtf8Printable(m_path));

@@ -13,7 +13,9 @@ namespace quillmar::platform {
 // A suite kept in one JSON file named after the suite, written through QSettings so that every process
 // of the product can share it (QSettings locks the file and replaces it atomically). JSON keeps the
 // stored types apart, so true, 1 and "1" stay distinct as they are in the other backends. Each write is
-// flushed at once; changes written by other processes are picked up from the file and announced.
+// flushed at once; changes written by other processes are picked up from the file and announced. The
+// file is readable only by the user, and names in it that cannot be read back are neither listed nor
+// announced.
 class FileSettingsStore : public SettingsStore {
     Q_OBJECT
 
@@ -37,6 +39,7 @@ public:
 
 private:
     QVariantMap snapshotLocked() const;
+    QStringList readableKeysLocked() const;
     void flushLocked();
     void watchFile();
 

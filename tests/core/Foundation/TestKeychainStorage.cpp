@@ -205,6 +205,53 @@ private Q_SLOTS:
         QCOMPARE(users.value(), (QList<StoredUser> { alice, bob }));
     }
 
+    void writesKeepUndecodableUsersInTheirPlaces_data()
+    {
+        QTest::addColumn<bool>("throughMutate");
+        QTest::addColumn<QList<StoredUser>>("written");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray unknown = R"({"email":"x","passkey":{"v":2}})";
+        const StoredUser carol { *UserId::fromString(u"c4a1d2e3-0000-4000-8000-000000000003"),
+            u"carol@example.org"_qs };
+        const QByteArray carolJson = R"({"email":"carol@example.org","id":"c4a1d2e3-0000-4000-8000-000000000003"})";
+        for (const bool throughMutate : { false, true }) {
+            const char* how = throughMutate ? "mutate" : "set";
+            QTest::addRow("%s: appended", how)
+                << throughMutate << QList<StoredUser> { alice, bob, carol }
+                << '[' + aliceJson + ',' + unknown + ',' + bobJson + ',' + carolJson + ']';
+            QTest::addRow("%s: first removed", how)
+                << throughMutate << QList<StoredUser> { bob } << '[' + bobJson + ',' + unknown + ']';
+            QTest::addRow("%s: all removed", how) << throughMutate << QList<StoredUser> {} << '[' + unknown + ']';
+        }
+    }
+    void writesKeepUndecodableUsersInTheirPlaces()
+    {
+        QFETCH(bool, throughMutate);
+        QFETCH(QList<StoredUser>, written);
+        QFETCH(QByteArray, expected);
+        m_keychain->putRaw(usersKey.name, '[' + aliceJson + R"(,{"email":"x","passkey":{"v":2}},)" + bobJson + ']');
+        const KeychainStorage<QList<StoredUser>> users(m_keychain, usersKey);
+        QCOMPARE(users.value(), (QList<StoredUser> { alice, bob }));
+
+        if (throughMutate) {
+            users.mutate([&written](std::optional<QList<StoredUser>>& list) { list = written; });
+        } else {
+            users.set(written);
+        }
+        QCOMPARE(m_keychain->items().value(usersKey.name), expected);
+        QCOMPARE(users.value(), written);
+    }
+
+    void storingAListWritesNothingWhenTheItemCannotBeRead()
+    {
+        const QByteArray stored = '[' + aliceJson + R"(,{"email":"x"}])";
+        m_keychain->putRaw(usersKey.name, stored);
+        m_keychain->failNext(MemoryKeychain::Call::Data);
+        const KeychainStorage<QList<StoredUser>> users(m_keychain, usersKey);
+        QVERIFY_THROWS_EXCEPTION(platform::KeychainError, users.set(QList<StoredUser> { bob }));
+        QCOMPARE(m_keychain->items().value(usersKey.name), stored);
+    }
+
     void mutationWritesTheWholeValueBack()
     {
         const KeychainStorage<QList<StoredUser>> users(m_keychain, QList<StoredUser> { alice }, usersKey);

@@ -79,6 +79,8 @@ private Q_SLOTS:
         FakeLogind logind;
         QVERIFY(peer.registerService(QStringLiteral("org.freedesktop.login1")));
         QVERIFY(peer.registerService(QStringLiteral("org.gnome.Mutter.DisplayConfig")));
+        QVERIFY(peer.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+        QVERIFY(peer.registerService(QStringLiteral("org.gnome.ScreenSaver")));
         QVERIFY(
             peer.registerObject(QStringLiteral("/org/freedesktop/login1"), &logind, QDBusConnection::ExportAllSlots));
 
@@ -94,13 +96,25 @@ private Q_SLOTS:
         const QString session = QStringLiteral("org.freedesktop.login1.Session");
         const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
         const QString display = QStringLiteral("/org/gnome/Mutter/DisplayConfig");
+        const std::pair<QString, QString> screenSavers[] = {
+            { QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver") },
+            { QStringLiteral("/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver") },
+            { QStringLiteral("/org/gnome/ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver") },
+        };
         const auto powerSave = [](int mode) {
             return QVariantList { QStringLiteral("org.gnome.Mutter.DisplayConfig"),
                 QVariantMap { { QStringLiteral("PowerSaveMode"), mode } }, QStringList() };
         };
 
-        // Only logind may announce sleep; only this session's lock counts.
+        // Only logind may announce sleep and only the screen savers their state; only this session's
+        // lock counts.
         intruder.send(signalMessage(login1, manager, QStringLiteral("PrepareForSleep"), { true }));
+        for (const auto& [path, interface] : screenSavers) {
+            intruder.send(signalMessage(path, interface, QStringLiteral("ActiveChanged"), { true }));
+        }
+        // A round trip puts the intruder's signals on the bus ahead of everything the peer sends.
+        intruder.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
         peer.send(signalMessage(login1, manager, QStringLiteral("PrepareForSleep"), { true }));
         peer.send(signalMessage(login1, manager, QStringLiteral("PrepareForSleep"), { false }));
         peer.send(

@@ -2,6 +2,8 @@
 #include <QTest>
 #include <QStandardPaths>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -33,6 +35,12 @@ void writeFile(const QString& path, const QByteArray& contents)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(contents);
     QVERIFY(file.commit());
+}
+
+// The owner, group and other bits of a file's mode; Qt adds the current user's as a fourth set.
+QFile::Permissions modeOf(const QString& path)
+{
+    return QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 }
 
 } // namespace
@@ -118,6 +126,71 @@ private Q_SLOTS:
         store.setValue(modeKey, Mode::seven);
         FileSettingsStore reopened(QStringLiteral("suite"), directory.path());
         QCOMPARE(reopened.value(modeKey), Mode::seven);
+    }
+
+    // The suite is private to the user: a folder we create and the file after any write of ours.
+    void suiteFileIsPrivateToTheUser_data()
+    {
+        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<QByteArray>("existingFile"); // null: no file yet
+        QTest::newRow("new folder") << false << QByteArray();
+        QTest::newRow("empty folder") << true << QByteArray();
+        QTest::newRow("file readable by others") << true << QByteArray(R"({"flag": false})");
+    }
+    void suiteFileIsPrivateToTheUser()
+    {
+        QFETCH(bool, folderExists);
+        QFETCH(QByteArray, existingFile);
+        const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+        const auto everyone = ownerOnly | QFile::ReadGroup | QFile::ReadOther;
+        QTemporaryDir parent;
+        const QString folder = parent.filePath(QStringLiteral("Quillmar"));
+        if (folderExists) {
+            QVERIFY(QDir().mkdir(folder, everyone | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+        }
+        const QString path = QDir(folder).filePath(QStringLiteral("suite.json"));
+        if (!existingFile.isNull()) {
+            writeFile(path, existingFile);
+            QVERIFY(QFile::setPermissions(path, everyone));
+        }
+        const auto folderPermissions = QFileInfo(folder).permissions();
+
+        FileSettingsStore store(QStringLiteral("suite"), folder);
+        if (!folderExists) {
+            QCOMPARE(modeOf(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        } else {
+            QCOMPARE(QFileInfo(folder).permissions(), folderPermissions);
+        }
+        for (const Mode mode : { Mode::seven, Mode::negative }) {
+            store.setValue(modeKey, mode);
+            QCOMPARE(modeOf(path), ownerOnly);
+        }
+        store.removeValue(QStringLiteral("mode"));
+        QCOMPARE(modeOf(path), ownerOnly);
+        FileSettingsStore reopened(QStringLiteral("suite"), folder);
+        QCOMPARE(reopened.value(flagKey), existingFile.isNull());
+    }
+
+    // Names another writer stored in a form that cannot be looked up are neither listed nor announced.
+    void listsOnlyNamesThatReadBack()
+    {
+        QTemporaryDir directory;
+        const QString path = directory.filePath(QStringLiteral("suite.json"));
+        writeFile(path, "{\"flag\": false, \"group/name\": \"x\", \"/lead\": 1, \"trail/\": 2, \"a//b\": 3, \"\": 4}");
+        FileSettingsStore store(QStringLiteral("suite"), directory.path());
+
+        QStringList keys = store.keys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList { QStringLiteral("flag"), QStringLiteral("group/name") }));
+        for (const QString& key : keys) {
+            QVERIFY2(store.rawValue(key).isValid(), qPrintable(key));
+        }
+
+        QSignalSpy spy(&store, &SettingsStore::valueChanged);
+        writeFile(path, "{\"flag\": true, \"group/name\": \"x\", \"/lead\": 5, \"trail/\": 2, \"a//b\": 3, \"\": 4}");
+        store.reload();
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("flag"));
     }
 
     void announcesOnlyRealChanges()
