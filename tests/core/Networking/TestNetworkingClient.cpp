@@ -89,6 +89,29 @@ private Q_SLOTS:
         m_client = std::make_unique<NetworkingClient>(m_performer, m_monitor);
     }
 
+    void methodsAreReadFromTheirExactText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<HTTPMethod>>("method");
+        QTest::newRow("GET") << "GET" << std::optional(HTTPMethod::get);
+        QTest::newRow("POST") << "POST" << std::optional(HTTPMethod::post);
+        QTest::newRow("PUT") << "PUT" << std::optional(HTTPMethod::put);
+        QTest::newRow("DELETE") << "DELETE" << std::optional(HTTPMethod::delete_);
+        QTest::newRow("lower case") << "get" << std::optional<HTTPMethod>();
+        QTest::newRow("padded") << " POST" << std::optional<HTTPMethod>();
+        QTest::newRow("unknown method") << "PATCH" << std::optional<HTTPMethod>();
+        QTest::newRow("empty") << "" << std::optional<HTTPMethod>();
+    }
+    void methodsAreReadFromTheirExactText()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<HTTPMethod>, method);
+        QCOMPARE(enumFromText<HTTPMethod>(text), method);
+        if (method) {
+            QCOMPARE(enumText(*method), text);
+        }
+    }
+
     void offlineFailsWithoutSending()
     {
         m_monitor->setConnected(false);
