@@ -136,12 +136,9 @@ inline size_t qHash(const GetEmailResponse& response, size_t seed = 0) noexcept
     return qHash(response.email, seed);
 }
 
-// Sent with the basic credential, up to three attempts, and logged by its whole path.
+// Sent with `sendRecord`.
 struct GetEmailRequest {
-    static constexpr QStringView pathPrefix = u"api";
     static constexpr QStringView path = u"get-email";
-    static constexpr APICredential credential = APICredential::basic;
-    static constexpr int retryCount = 3;
     using Response = GetEmailResponse;
     using Error = LoginError;
 

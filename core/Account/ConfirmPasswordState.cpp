@@ -1,8 +1,9 @@
 #include "core/Account/ConfirmPasswordState.h"
 
-#include "core/Account/AuthenticationWebProtocol.h"
+#include "core/Account/AuthenticationRecords.h"
 #include "core/Account/LoginError.h"
 #include "core/Foundation/CustomErrorTitleConvertible.h"
+#include "core/Networking/NetworkRequest.h"
 
 namespace quillmar {
 
@@ -13,10 +14,10 @@ QString ConfirmPasswordState::errorMessage() const
 }
 
 QCoro::Task<ConfirmPasswordState> ConfirmPasswordState::confirmPassword(
-    AuthenticationWebProtocol& client, QString email, QString password)
+    NetworkingClient& client, QString email, QString password)
 {
     try {
-        auto login = client.performLogin(email, password);
+        auto login = sendRecord(LoginRequest { email, password }, client);
         LoginResponse response = co_await std::move(login);
         co_return ConfirmPasswordState(Confirmed { std::move(response) });
     } catch (const LoginError& error) {

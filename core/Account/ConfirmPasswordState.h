@@ -7,8 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/Account/AuthenticationWebProtocol.h"
 #include "core/Account/LoginResponse.h"
+#include "core/Networking/NetworkingClient.h"
 
 namespace quillmar {
 
@@ -41,9 +41,8 @@ public:
     // The text a screen shows for `Error`; empty in every other case.
     QString errorMessage() const;
 
-    // Never fails: every failure is a state. The texts are sent as typed.
-    static QCoro::Task<ConfirmPasswordState> confirmPassword(
-        AuthenticationWebProtocol& client, QString email, QString password);
+    // Never fails: every failure is a state. The texts are sent as typed, as a login of its own.
+    static QCoro::Task<ConfirmPasswordState> confirmPassword(NetworkingClient& client, QString email, QString password);
 
 private:
     Case m_case;

@@ -67,4 +67,19 @@ template <NetworkRequest R> QCoro::Task<typename R::Response> send(R request, Ne
         ExpectedError::of<typename R::Error>(), requestCredential<R>(), requestRetryCount<R>());
 }
 
+// Sends the record as a request of its own rather than as one operation of an area's client: to
+// "/" + prefix + "/" + path (prefix "api" unless declared), logged by that whole path, with the basic
+// credential and up to three attempts on time-out, whatever the record declares for its area's client.
+// The account screens check a password and look up an e-mail address this way.
+template <NetworkRequest R> QCoro::Task<typename R::Response> sendRecord(R request, NetworkingClient& client)
+{
+    QString prefix = QStringLiteral("api");
+    if constexpr (requires { R::pathPrefix; }) {
+        prefix = QStringView(R::pathPrefix).toString();
+    }
+    const auto path = NetworkPath::literal(u'/' + prefix + u'/' + QStringView(R::path).toString());
+    return client.makeRequest<typename R::Response>(path, requestHttpMethod<R>(), std::move(request),
+        ExpectedError::of<typename R::Error>(), APICredential::basic, 3);
+}
+
 } // namespace quillmar

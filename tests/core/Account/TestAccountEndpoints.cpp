@@ -127,7 +127,7 @@ private Q_SLOTS:
                 [&] {
                     await(m_twoFactor->otpChallengeResponse({ { "R1", "R2" } }));
                 } },
-            { "getEmail", [&] { await(send(GetEmailRequest { userId() }, *m_transport)); } },
+            { "getEmail", [&] { await(sendRecord(GetEmailRequest { userId() }, *m_transport)); } },
         };
         run.at(operation)();
         QCOMPARE(m_service->requests().size(), 1);

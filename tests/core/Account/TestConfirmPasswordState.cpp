@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "core/Account/AuthenticationClient.h"
 #include "core/Account/ConfirmPasswordState.h"
 #include "core/Account/LoginError.h"
 #include "core/Networking/NetworkingClient.h"
+#include "core/Foundation/URLError.h"
 #include "core/Networking/WebRequestError.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeWebService.h"
@@ -69,10 +69,10 @@ private Q_SLOTS:
         QFETCH(QString, message);
         FakeWebService service;
         service.on("POST", "/api/login", Response::raw(200, answer));
-        AuthenticationClient client(service.makeClient());
+        const auto client = service.makeClient();
 
         const ConfirmPasswordState state
-            = await(ConfirmPasswordState::confirmPassword(client, " Ann@Example.com", "pass word "));
+            = await(ConfirmPasswordState::confirmPassword(*client, " Ann@Example.com", "pass word "));
         QCOMPARE(int(outcomeOf(state)), outcome);
         QCOMPARE(state.errorMessage(), message);
         QCOMPARE(state.invalidPassword(), outcome == int(Outcome::InvalidPassword));
@@ -81,10 +81,27 @@ private Q_SLOTS:
             (QJsonObject { { "email", " Ann@Example.com" }, { "password", "pass word " } }));
     }
 
+    // Unlike the sign-in screen's login, the check carries the basic credential and is tried up to
+    // three times when the service does not answer in time.
+    void aTimedOutCheckIsTriedThreeTimesWithTheBasicCredential()
+    {
+        const auto performer = std::make_shared<test::ScriptedRequestPerformer>();
+        performer->thenThrow(URLError { QNetworkReply::TimeoutError, QStringLiteral("The request timed out.") });
+        NetworkingClient client(performer, std::make_shared<test::FixedNetworkMonitor>(true));
+        const ConfirmPasswordState state = await(ConfirmPasswordState::confirmPassword(client, "a@b.c", "pw"));
+        QCOMPARE(performer->calls().size(), 3);
+        for (const auto& call : performer->calls()) {
+            QCOMPARE(call.path.path, QStringLiteral("/api/login"));
+            QCOMPARE(call.method, HTTPMethod::post);
+            QCOMPARE(call.credential, APICredential::basic);
+        }
+        QCOMPARE(state.errorMessage(), QStringLiteral("Request Timeout"));
+    }
+
     void offlineIsAnErrorState()
     {
-        AuthenticationClient client(std::make_shared<NetworkingClient>(
-            std::make_shared<test::ScriptedRequestPerformer>(), std::make_shared<test::FixedNetworkMonitor>(false)));
+        NetworkingClient client(
+            std::make_shared<test::ScriptedRequestPerformer>(), std::make_shared<test::FixedNetworkMonitor>(false));
         const ConfirmPasswordState state = await(ConfirmPasswordState::confirmPassword(client, "a@b.c", "pw"));
         const auto* failed = std::get_if<ConfirmPasswordState::Error>(&state.value());
         QVERIFY(failed);

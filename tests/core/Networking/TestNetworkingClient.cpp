@@ -35,11 +35,11 @@ struct Greeting {
     }
 };
 
+// Declares the client's usual defaults; `sendRecord` overrides them.
 struct EmailLookup {
-    static constexpr QStringView pathPrefix = u"api";
     static constexpr QStringView path = u"get-email";
-    static constexpr APICredential credential = APICredential::basic;
-    static constexpr int retryCount = 3;
+    static constexpr APICredential credential = APICredential::none;
+    static constexpr int retryCount = 0;
     using Response = Greeting;
     using Error = LoginError;
 
@@ -233,10 +233,10 @@ private Q_SLOTS:
         QCOMPARE(logLines(u"Networking").first(), QStringLiteral("Making request to get-user-id"));
     }
 
-    void sendUsesTheRecordsPathWithBasicCredentialAndThreeAttempts()
+    void sendRecordUsesTheWholePathWithBasicCredentialAndThreeAttempts()
     {
         m_performer->thenThrow(timedOut());
-        QVERIFY_THROWS_EXCEPTION(WebRequestError, await(send(EmailLookup { QStringLiteral("u1") }, *m_client)));
+        QVERIFY_THROWS_EXCEPTION(WebRequestError, await(sendRecord(EmailLookup { QStringLiteral("u1") }, *m_client)));
         QCOMPARE(m_performer->calls().size(), 3);
         const auto& call = m_performer->calls().constFirst();
         QCOMPARE(call.path.path, QStringLiteral("/api/get-email"));
