@@ -12,4 +12,14 @@ public:
     virtual QByteArray authenticate(QByteArrayView message) = 0;
 };
 
+namespace Bytes {
+
+// The tag of `bytes` under any authenticator: `Bytes::authenticate(message, hmac)`.
+inline QByteArray authenticate(QByteArrayView bytes, Authenticator& authenticator)
+{
+    return authenticator.authenticate(bytes);
+}
+
+} // namespace Bytes
+
 } // namespace quillmar

@@ -116,7 +116,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, message);
         QFETCH(QByteArray, expectedHex);
         HMAC hmac(key, variant);
-        QCOMPARE(hmac.authenticate(message).toHex(), expectedHex);
+        QCOMPARE(Bytes::authenticate(message, hmac).toHex(), expectedHex);
         QCOMPARE(hmac.key().size(), variant.blockSize());
     }
 
