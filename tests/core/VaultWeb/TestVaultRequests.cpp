@@ -1,11 +1,13 @@
 #include <QTest>
 
 #include "core/Foundation/DecodingError.h"
+#include "core/Networking/APIError.h"
 #include "core/Networking/NetworkRequest.h"
 #include "core/Networking/QMJSONDecoder.h"
 #include "core/VaultWeb/ShareVaultObjectRequest.h"
 #include "core/VaultWeb/VaultRequests.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/FakeWebService.h"
 #include "tests/support/JsonKeys.h"
 #include "tests/support/ScriptedRequestPerformer.h"
 
@@ -104,6 +106,33 @@ private Q_SLOTS:
         QCOMPARE(call.path.path, QStringLiteral("/api/get-vault-public-key"));
         QCOMPARE(call.method, HTTPMethod::post);
         QCOMPARE(QJsonDocument::fromJson(*call.body).object(), (QJsonObject { { "userId", LowerId } }));
+    }
+
+    // A share goes out as a request of its own; the service's "invalid request" must reach the
+    // sharing screen as that error, not as success or a generic failure.
+    void shareRequestSendsItself()
+    {
+        auto performer = std::make_shared<test::ScriptedRequestPerformer>();
+        performer->thenReturn(R"({"status":0})");
+        NetworkingClient client(performer, std::make_shared<test::FixedNetworkMonitor>(true));
+        const SharePackage package(GCMObject<AESKey>(QByteArray("sealed"), Nonce(QByteArray(16, 'n')), std::nullopt));
+        const ShareVaultObjectRequest share { id<VaultSessionId>(), id<UserId>(), id<UserId>(), id<VaultObjectId>(),
+            package, VaultUser::PermissionOptions(5) };
+        test::await(sendRecord(share, client));
+        const auto& call = performer->calls().constFirst();
+        QCOMPARE(call.path.path, QStringLiteral("/api/share-vault-object"));
+        QCOMPARE(call.method, HTTPMethod::post);
+        QCOMPARE(call.credential, APICredential::basic);
+        QCOMPARE(QJsonDocument::fromJson(*call.body).object().value("permission"), QJsonValue(5));
+
+        test::FakeWebService service;
+        service.on("POST", "/api/share-vault-object", test::FakeWebService::Response::envelope(-64));
+        try {
+            test::await(sendRecord(share, *service.makeClient()));
+            QFAIL("an invalid request was taken for a share");
+        } catch (const APIError& error) {
+            QCOMPARE(error.code(), APIErrorCode::invalidRequest);
+        }
     }
 };
 

@@ -65,10 +65,44 @@ SharePackage sharePackage()
     return SharePackage(GCMObject<AESKey>(QByteArray("item key"), Nonce(QByteArray(12, 'n')), std::nullopt));
 }
 
-// Waits for an operation whose answer the test does not read.
-template <typename Answer> QCoro::Task<> finished(QCoro::Task<Answer> task)
+// Waits for an operation and sums up its answer in a line the test can compare.
+template <typename Answer, typename Describe>
+QCoro::Task<QString> described(QCoro::Task<Answer> task, Describe describe)
+{
+    const Answer answer = co_await std::move(task);
+    co_return describe(answer);
+}
+
+QCoro::Task<QString> described(QCoro::Task<> task)
 {
     co_await std::move(task);
+    co_return QStringLiteral("done");
+}
+
+QString idsOf(const VaultObjectIdsResponse& answer)
+{
+    QStringList ids;
+    for (const VaultObjectId& id : answer.credIds) {
+        ids << id.uuidString();
+    }
+    return QStringLiteral("ids ") + ids.join(u',');
+}
+
+QString keysOf(const GetVaultKeyResponse& answer)
+{
+    return QStringLiteral("KEK %1, key %2 %3 %4")
+        .arg(QString::fromLatin1(answer.KEK.encryptedData()), answer.vaultKey.publicKey().rawValue(),
+            QString::fromLatin1(answer.vaultKey.privateKey().encryptedData()),
+            QString::fromLatin1(answer.vaultKey.CEK().rawValue()));
+}
+
+QString itemsOf(const GetVaultResponse& answer)
+{
+    QStringList items;
+    for (const RawVaultObject& item : answer.vaultData) {
+        items << item.credId().uuidString() + u' ' + QString::fromLatin1(item.encryptedData().encryptedData());
+    }
+    return QStringLiteral("items ") + items.join(u',');
 }
 
 } // namespace
@@ -164,58 +198,74 @@ private Q_SLOTS:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("answer");
         const QJsonObject session { { "userId", UserText }, { "token", SessionText } };
         auto with = [](QJsonObject object, const QString& key, const QJsonValue& value) {
             object.insert(key, value);
             return object;
         };
         QJsonObject stored = item(ItemText.toUpper()).toJson();
+        const QString keys = QStringLiteral("KEK kek, key PEM private cek");
+        const QString items = "items " + ItemText + " payload";
         QTest::newRow("key for a lock") << "keyForLock"
                                         << "/api/get-vault-key"
                                         << QJsonObject { { "userId", UserText }, { "keyId", "A1:B2:C3:D4:E5:F6" },
-                                               { "lockId", SessionText } };
+                                               { "lockId", SessionText } }
+                                        << keys;
         QTest::newRow("key for a login") << "keyForLogin"
                                          << "/api/get-vault-key"
                                          << QJsonObject { { "userId", UserText }, { "keyId", "A1:B2:C3:D4:E5:F6" },
-                                                { "loginId", SessionText } };
+                                                { "loginId", SessionText } }
+                                         << keys;
         QTest::newRow("public key") << "publicKey"
-                                    << "/api/get-vault-public-key" << QJsonObject { { "userId", UserText } };
+                                    << "/api/get-vault-public-key" << QJsonObject { { "userId", UserText } }
+                                    << QString("PEM");
         QTest::newRow("register session")
             << "register"
-            << "/api/register-vault-session" << QJsonObject { { "userId", UserText }, { "lockId", SessionText } };
+            << "/api/register-vault-session" << QJsonObject { { "userId", UserText }, { "lockId", SessionText } }
+            << QString("challenge");
         QTest::newRow("open session") << "open"
                                       << "/api/open-vault-session"
                                       << QJsonObject { { "userId", UserText }, { "lockId", SessionText },
-                                             { "signedChallenge", base64("signature") } };
+                                             { "signedChallenge", base64("signature") } }
+                                      << QString("session " + SessionText);
         QTest::newRow("all items") << "all"
-                                   << "/api/get-all-vault-objects" << session;
+                                   << "/api/get-all-vault-objects" << session << items;
         QTest::newRow("some items") << "some"
                                     << "/api/get-vault-object"
-                                    << with(session, "credIds", QJsonArray { ItemText, OtherItemText });
+                                    << with(session, "credIds", QJsonArray { ItemText, OtherItemText }) << items;
         QTest::newRow("item users") << "users"
-                                    << "/api/get-vault-object-users" << with(session, "credId", ItemText);
+                                    << "/api/get-vault-object-users" << with(session, "credId", ItemText)
+                                    << QString("users " + UserText);
         QTest::newRow("create") << "create"
-                                << "/api/create-vault-object" << with(session, "vaultObjects", QJsonArray { stored });
+                                << "/api/create-vault-object" << with(session, "vaultObjects", QJsonArray { stored })
+                                << QString("ids " + ItemText);
         QTest::newRow("update") << "update"
-                                << "/api/update-vault-object" << with(session, "vaultObjects", QJsonArray { stored });
+                                << "/api/update-vault-object" << with(session, "vaultObjects", QJsonArray { stored })
+                                << QString("ids " + ItemText);
         QTest::newRow("delete twice") << "delete"
                                       << "/api/delete-vault-object"
-                                      << with(session, "credIds", QJsonArray { ItemText, ItemText });
+                                      << with(session, "credIds", QJsonArray { ItemText, ItemText })
+                                      << QString("ids " + ItemText);
         QTest::newRow("delete nothing") << "deleteNone"
-                                        << "/api/delete-vault-object" << with(session, "credIds", QJsonArray());
+                                        << "/api/delete-vault-object" << with(session, "credIds", QJsonArray())
+                                        << QString("ids " + ItemText);
         QTest::newRow("drop") << "drop"
-                              << "/api/drop-vault-object" << with(session, "credId", ItemText);
-        QTest::newRow("status of no session") << "status"
-                                              << "/api/vault-status" << QJsonObject { { "sessions", QJsonArray() } };
+                              << "/api/drop-vault-object" << with(session, "credId", ItemText) << QString("done");
+        QTest::newRow("status of no session")
+            << "status"
+            << "/api/vault-status" << QJsonObject { { "sessions", QJsonArray() } } << QString("states 0");
         QTest::newRow("accept share") << "accept"
                                       << "/api/accept-share"
-                                      << with(with(session, "credId", ItemText), "objKey", sharePackage().toJson());
+                                      << with(with(session, "credId", ItemText), "objKey", sharePackage().toJson())
+                                      << QString("done");
     }
     void eachOperationPostsItsRecord()
     {
         QFETCH(QString, operation);
         QFETCH(QString, path);
         QFETCH(QJsonObject, body);
+        QFETCH(QString, answer);
         const auto user = idOf<UserId>(UserText);
         const auto session = idOf<VaultSessionId>(SessionText);
         const auto serial = *SerialNumber::fromString(QStringLiteral("A1:B2:C3:D4:E5:F6"));
@@ -223,9 +273,10 @@ private Q_SLOTS:
         const SharePackage package = sharePackage();
         m_service->on("POST", path,
             Response::envelope(0,
-                { { "credIds", QJsonArray { ItemText } }, { "vaultData", QJsonArray() }, { "users", QJsonArray() },
-                    { "challenge", base64("challenge") }, { "token", SessionText }, { "vaultStates", QJsonArray() },
-                    { "KEK", sealed("kek") },
+                { { "credIds", QJsonArray { ItemText.toUpper() } },
+                    { "vaultData", QJsonArray { itemJson(ItemText.toUpper()) } },
+                    { "users", QJsonArray { ownerJson() } }, { "challenge", base64("challenge") },
+                    { "token", SessionText }, { "vaultStates", QJsonArray() }, { "KEK", sealed("kek") },
                     { "vaultKey",
                         QJsonObject {
                             { "publicKey", "PEM" }, { "privateKey", sealed("private") }, { "CEK", base64("cek") } } },
@@ -233,28 +284,56 @@ private Q_SLOTS:
         const auto lock = idOf<LockId>(SessionText);
         const QList<VaultObjectId> twoItems { itemId, idOf<VaultObjectId>(OtherItemText) };
         const QList<RawVaultObject> items { item(ItemText) };
-        const std::map<QString, std::function<QCoro::Task<>()>> run {
-            { "keyForLock", [&] { return finished(m_client->getVaultKey(user, lock, serial)); } },
+        const auto users = [](const GetVaultObjectUsersResponse& answer) -> QString {
+            QStringList ids;
+            for (const VaultUser& entry : answer.users) {
+                ids << entry.userId().uuidString();
+            }
+            return QStringLiteral("users ") + ids.join(u',');
+        };
+        const std::map<QString, std::function<QCoro::Task<QString>()>> run {
+            { "keyForLock", [&] { return described(m_client->getVaultKey(user, lock, serial), keysOf); } },
             { "keyForLogin",
-                [&] { return finished(m_client->getVaultKey(user, idOf<LoginId>(SessionText), serial)); } },
-            { "publicKey", [&] { return finished(m_client->getVaultPublicKey(user)); } },
-            { "register", [&] { return finished(m_client->registerVaultSession(user, lock)); } },
-            { "open", [&] { return finished(m_client->openVaultSession(user, lock, QByteArray("signature"))); } },
-            { "all", [&] { return finished(m_client->getAllVaultObjects(user, session)); } },
-            { "some", [&] { return finished(m_client->getVaultObject(user, session, twoItems)); } },
-            { "users", [&] { return finished(m_client->getVaultObjectUsers(user, session, itemId)); } },
-            { "create", [&] { return finished(m_client->createVaultObjects(user, session, items)); } },
-            { "update", [&] { return finished(m_client->updateVaultObjects(user, session, items)); } },
+                [&] { return described(m_client->getVaultKey(user, idOf<LoginId>(SessionText), serial), keysOf); } },
+            { "publicKey",
+                [&] {
+                    return described(m_client->getVaultPublicKey(user),
+                        [](const GetVaultPublicKeyResponse& answer) { return answer.rsaPublicKey.rawValue(); });
+                } },
+            { "register",
+                [&] {
+                    return described(
+                        m_client->registerVaultSession(user, lock), [](const RegisterVaultSessionResponse& answer) {
+                            return QString::fromLatin1(answer.challenge);
+                        });
+                } },
+            { "open",
+                [&] {
+                    return described(m_client->openVaultSession(user, lock, QByteArray("signature")),
+                        [](const OpenVaultSessionResponse& answer) -> QString {
+                            return "session " + answer.token.uuidString();
+                        });
+                } },
+            { "all", [&] { return described(m_client->getAllVaultObjects(user, session), itemsOf); } },
+            { "some", [&] { return described(m_client->getVaultObject(user, session, twoItems), itemsOf); } },
+            { "users", [&] { return described(m_client->getVaultObjectUsers(user, session, itemId), users); } },
+            { "create", [&] { return described(m_client->createVaultObjects(user, session, items), idsOf); } },
+            { "update", [&] { return described(m_client->updateVaultObjects(user, session, items), idsOf); } },
             { "delete",
                 [&] {
-                    return finished(m_client->deleteVaultObjects(user, session, { itemId, itemId }));
+                    return described(m_client->deleteVaultObjects(user, session, { itemId, itemId }), idsOf);
                 } },
-            { "deleteNone", [&] { return finished(m_client->deleteVaultObjects(user, session, {})); } },
-            { "drop", [&] { return m_client->dropVaultObject(user, session, itemId); } },
-            { "status", [&] { return finished(m_client->getVaultStatus({})); } },
-            { "accept", [&] { return m_client->acceptShare(user, session, itemId, package); } },
+            { "deleteNone", [&] { return described(m_client->deleteVaultObjects(user, session, {}), idsOf); } },
+            { "drop", [&] { return described(m_client->dropVaultObject(user, session, itemId)); } },
+            { "status",
+                [&] {
+                    return described(m_client->getVaultStatus({}), [](const VaultStatusResponse& answer) {
+                        return QStringLiteral("states %1").arg(answer.vaultStates.size());
+                    });
+                } },
+            { "accept", [&] { return described(m_client->acceptShare(user, session, itemId, package)); } },
         };
-        await(run.at(operation)());
+        QCOMPARE(await(run.at(operation)()), answer);
         QCOMPARE(m_service->requests().size(), 1);
         const auto request = m_service->requests().constFirst();
         QCOMPARE(request.method, QByteArray("POST"));
