@@ -108,10 +108,9 @@ private Q_SLOTS:
         setDrift(simulated, 0ms);
         advertise(*fob, simulated, 1);
         QVERIFY(!fob->inRange());
-        const QStringList lines = logLines(u"Fob Central", LogLevel::Error);
-        QCOMPARE(lines.size(), 1);
-        QVERIFY(lines.first() == u"Serial number does not match: <private>"_qs
-            || lines.first() == u"Failed to decrypt manufacturer data: <private>"_qs);
+        // Another key opens the block into noise that still holds a date: the serial tells.
+        QCOMPARE(
+            logLines(u"Fob Central", LogLevel::Error), QStringList { u"Serial number does not match: <private>"_qs });
     }
 
     void pairingModesAndResets()
@@ -187,6 +186,22 @@ private Q_SLOTS:
         advertise(*fob, simulated, 1);
         QVERIFY(fob->inRange());
         QCOMPARE(fob->statusLabel(), u"In Range"_qs);
+    }
+
+    void anImpossibleClockNeedsRepair()
+    {
+        SimulatedFob simulated(FobSerial, FobKey);
+        const std::shared_ptr<Fob> fob = makeFob();
+        setDrift(simulated, 0ms);
+        advertise(*fob, simulated, 1);
+        QVERIFY(fob->inRange());
+        // Day 0 of month 0, hour 99: read as a date in 1999, decades of drift.
+        simulated.setRawClockBytes(QByteArray::fromHex("000000633b3b"));
+        advertise(*fob, simulated, 1);
+        QCOMPARE(fob->state(), Fob::State::needsRepair);
+        QVERIFY(!fob->inRange());
+        QVERIFY(fob->clockDrift() > 20.0 * 365 * 86400);
+        QCOMPARE(logLines(u"Fob Central", LogLevel::Error).size(), 1);
     }
 
     void oneLargeSampleFailsAuthenticationOnly()
