@@ -113,6 +113,15 @@ private Q_SLOTS:
             logLines(u"Fob Central", LogLevel::Error), QStringList { u"Serial number does not match: <private>"_qs });
     }
 
+    void aSerialInOtherLetterCaseIsAccepted()
+    {
+        SimulatedFob simulated(FobSerial, FobKey);
+        const std::shared_ptr<Fob> fob = makeFob(731, *SerialNumber::fromString(u"0a:1b:2c:3d:4e:5f"_qs));
+        setDrift(simulated, 0ms);
+        advertise(*fob, simulated, 1);
+        QVERIFY(fob->inRange());
+    }
+
     void pairingModesAndResets()
     {
         SimulatedFob simulated(FobSerial, FobKey);
