@@ -69,7 +69,9 @@ struct VaultState {
 
 } // namespace quillmar
 
-// A change type travels as its bare integer; one outside the known values fails the whole answer.
+// A change type travels as its bare integer. One outside the known values reads `unknown`, which
+// reduces to `changed` and has the item fetched again: a new kind of change from the service must not
+// stop every poll.
 template <>
 inline constexpr auto
     quillmar::enumTable<quillmar::VaultState::ChangeType> = quillmar::makeEnumTable<quillmar::VaultState::ChangeType,
@@ -79,4 +81,5 @@ inline constexpr auto
             { quillmar::VaultState::ChangeType::deleted, -1, u"deleted" },
             { quillmar::VaultState::ChangeType::created, 0, u"created" },
             { quillmar::VaultState::ChangeType::updated, 1, u"updated" },
-            { quillmar::VaultState::ChangeType::shared, 2, u"shared" } });
+            { quillmar::VaultState::ChangeType::shared, 2, u"shared" } },
+        quillmar::VaultState::ChangeType::unknown);

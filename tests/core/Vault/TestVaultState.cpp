@@ -128,12 +128,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
 
         const QJsonValue removed(QJsonValue::Undefined);
-        QTest::newRow("change type 3") << "changed_creds/1/change_type" << QJsonValue(3)
-                                       << DecodingErrorCode::dataCorrupted
-                                       << "Cannot initialize ChangeType from invalid Int value 3";
-        QTest::newRow("change type -4") << "changed_creds/0/change_type" << QJsonValue(-4)
-                                        << DecodingErrorCode::dataCorrupted
-                                        << "Cannot initialize ChangeType from invalid Int value -4";
         QTest::newRow("change type as text")
             << "changed_creds/0/change_type" << QJsonValue("1") << DecodingErrorCode::typeMismatch << "";
         QTest::newRow("item id not a uuid")
@@ -177,8 +171,31 @@ private Q_SLOTS:
             QCOMPARE(enumFromRawValue<Type>(raw), type);
             QCOMPARE(enumText(type), text);
         }
-        QCOMPARE(enumFromRawValue<Type>(-4), std::nullopt);
-        QCOMPARE(enumFromRawValue<Type>(3), std::nullopt);
+        QCOMPARE(enumFromRawValue<Type>(-4), Type::unknown);
+        QCOMPARE(enumFromRawValue<Type>(3), Type::unknown);
+    }
+
+    // A kind of change the service added later reads `unknown` and has the item fetched again,
+    // instead of failing the whole answer.
+    void changeTypeOutsideTheKnownOnesReadsUnknown_data()
+    {
+        QTest::addColumn<int>("raw");
+        QTest::newRow("3") << 3;
+        QTest::newRow("-4") << -4;
+        QTest::newRow("1000") << 1000;
+    }
+
+    void changeTypeOutsideTheKnownOnesReadsUnknown()
+    {
+        QFETCH(int, raw);
+        const QJsonObject state
+            = replaced(answer(), QStringList { "changed_creds", "1", "change_type" }, raw).toObject();
+        const auto states = QMJSONDecoder::decode<QList<VaultState>>(bytes(state));
+        QCOMPARE(states.size(), 1);
+        const Change read = states.first().changedCreds.at(1);
+        QCOMPARE(read.changeType, Type::unknown);
+        QCOMPARE(VaultState::collapsedChanges({ read }), QList<Change> { read });
+        QCOMPARE(states.first().reducedChanges().value(itemA()).first().changeType, Type::unknown);
     }
 
     void changesAreEqualOnlyAtTheSameTime()
