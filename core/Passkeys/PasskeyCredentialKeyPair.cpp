@@ -1,0 +1,286 @@
+#include "core/Passkeys/PasskeyCredentialKeyPair.h"
+
+#include <climits>
+#include <memory>
+
+#include <openssl/core_names.h>
+#include <openssl/decoder.h>
+#include <openssl/encoder.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+#include "base/QMLogger.h"
+#include "core/Crypto/Bytes.h"
+#include "core/Crypto/CryptoError.h"
+#include "core/Crypto/OpenSslKeyHandles.h"
+#include "core/Crypto/RsaError.h"
+#include "core/Passkeys/AuthenticatorData.h"
+
+namespace quillmar {
+
+namespace passkeykeypair {
+
+constexpr int RsaBits = 2048;
+constexpr unsigned long RsaExponent = 65537;
+constexpr qsizetype Ed25519KeyLength = 32;
+
+struct CodecFree {
+    void operator()(OSSL_ENCODER_CTX* p) const { OSSL_ENCODER_CTX_free(p); }
+    void operator()(OSSL_DECODER_CTX* p) const { OSSL_DECODER_CTX_free(p); }
+};
+
+[[noreturn]] void failRsa(RsaErrorCode code)
+{
+    openssl::discardErrors();
+    throw RsaError(code);
+}
+
+// The DER of `key` in `structure` ("PrivateKeyInfo" for PKCS #8, "type-specific" for PKCS #1), or
+// nothing when OpenSSL cannot write it.
+std::optional<QByteArray> privateKeyDer(EVP_PKEY* key, const char* structure)
+{
+    const std::unique_ptr<OSSL_ENCODER_CTX, CodecFree> context(
+        OSSL_ENCODER_CTX_new_for_pkey(key, EVP_PKEY_KEYPAIR, "DER", structure, nullptr));
+    unsigned char* data = nullptr;
+    size_t length = 0;
+    if (!context || OSSL_ENCODER_CTX_get_num_encoders(context.get()) == 0
+        || OSSL_ENCODER_to_data(context.get(), &data, &length) != 1 || length > size_t(INT_MAX)) {
+        OPENSSL_clear_free(data, length);
+        return std::nullopt;
+    }
+    QByteArray der(reinterpret_cast<const char*>(data), qsizetype(length));
+    OPENSSL_clear_free(data, length);
+    return der;
+}
+
+// The private key of type `keyType` in `der`, which must hold nothing else; `structure` narrows the
+// accepted forms (nullptr: any DER private-key form of that type). Nothing when it does not parse.
+openssl::PKey decodedPrivateKey(const QByteArray& der, const char* keyType, const char* structure)
+{
+    EVP_PKEY* key = nullptr;
+    const std::unique_ptr<OSSL_DECODER_CTX, CodecFree> context(
+        OSSL_DECODER_CTX_new_for_pkey(&key, "DER", structure, keyType, EVP_PKEY_PRIVATE_KEY, nullptr, nullptr));
+    const unsigned char* data = openssl::bytes(der);
+    size_t remaining = size_t(der.size());
+    const bool decoded = context && !der.isEmpty() && OSSL_DECODER_from_data(context.get(), &data, &remaining) == 1;
+    openssl::PKey result(key);
+    if (!decoded || remaining != 0 || !result || EVP_PKEY_is_a(result.get(), keyType) != 1) {
+        openssl::discardErrors();
+        return {};
+    }
+    return result;
+}
+
+openssl::PKey es256Key(const QByteArray& privateKey)
+{
+    // PKCS #8 as written here, or SEC1 as other P-256 libraries write it.
+    openssl::PKey key = decodedPrivateKey(privateKey, "EC", nullptr);
+    if (!key) {
+        throw CryptoError(CryptoErrorCode::InvalidParameter, QStringLiteral("The ES256 private key does not parse."));
+    }
+    char group[64] = {};
+    size_t length = 0;
+    if (EVP_PKEY_get_utf8_string_param(key.get(), OSSL_PKEY_PARAM_GROUP_NAME, group, sizeof group, &length) != 1
+        || qstrcmp(group, SN_X9_62_prime256v1) != 0) {
+        openssl::discardErrors();
+        throw CryptoError(CryptoErrorCode::InvalidParameter, QStringLiteral("The ES256 private key is not on P-256."));
+    }
+    return key;
+}
+
+openssl::PKey ed25519Key(const QByteArray& privateKey)
+{
+    if (privateKey.size() != Ed25519KeyLength) {
+        throw CryptoError(
+            CryptoErrorCode::IncorrectKeySize, QStringLiteral("The Ed25519 private key has an invalid size."));
+    }
+    openssl::PKey key(EVP_PKEY_new_raw_private_key_ex(
+        nullptr, "ED25519", nullptr, openssl::bytes(privateKey), size_t(privateKey.size())));
+    if (!key) {
+        throw CryptoError::fromOpenSsl(CryptoErrorCode::InvalidParameter, QStringLiteral("Reading the Ed25519 key"));
+    }
+    return key;
+}
+
+openssl::PKey rs256Key(const QByteArray& privateKey)
+{
+    openssl::PKey key = decodedPrivateKey(privateKey, "RSA", "type-specific");
+    if (!key) {
+        failRsa(RsaErrorCode::InvalidKey);
+    }
+    return key;
+}
+
+// One-shot signature; `digest` is nullptr for Ed25519, which hashes inside.
+std::optional<QByteArray> signature(EVP_PKEY* key, const char* digest, const QByteArray& data)
+{
+    openssl::DigestContext context(EVP_MD_CTX_new());
+    size_t length = 0;
+    if (!context || EVP_DigestSignInit_ex(context.get(), nullptr, digest, nullptr, nullptr, key, nullptr) != 1
+        || EVP_DigestSign(context.get(), nullptr, &length, openssl::bytes(data), size_t(data.size())) != 1) {
+        return std::nullopt;
+    }
+    QByteArray result(qsizetype(length), Qt::Uninitialized);
+    if (EVP_DigestSign(context.get(), openssl::bytes(result), &length, openssl::bytes(data), size_t(data.size()))
+        != 1) {
+        return std::nullopt;
+    }
+    result.truncate(qsizetype(length));
+    return result;
+}
+
+QByteArray generatedEs256()
+{
+    const openssl::PKey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
+    std::optional<QByteArray> der = key ? privateKeyDer(key.get(), "PrivateKeyInfo") : std::nullopt;
+    if (!der) {
+        throw CryptoError::fromOpenSsl(CryptoErrorCode::LibraryFailure, QStringLiteral("Generating a P-256 key"));
+    }
+    return *der;
+}
+
+QByteArray generatedEd25519()
+{
+    const openssl::PKey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"));
+    QByteArray raw(Ed25519KeyLength, Qt::Uninitialized);
+    size_t length = size_t(raw.size());
+    if (!key || EVP_PKEY_get_raw_private_key(key.get(), openssl::bytes(raw), &length) != 1
+        || length != size_t(Ed25519KeyLength)) {
+        Bytes::wipe(raw.data(), raw.size());
+        throw CryptoError::fromOpenSsl(CryptoErrorCode::LibraryFailure, QStringLiteral("Generating an Ed25519 key"));
+    }
+    return raw;
+}
+
+QByteArray generatedRs256()
+{
+    const openssl::PKeyContext context(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+    const openssl::BigNum exponent(BN_new());
+    EVP_PKEY* generated = nullptr;
+    if (!context || !exponent || BN_set_word(exponent.get(), RsaExponent) != 1
+        || EVP_PKEY_keygen_init(context.get()) != 1 || EVP_PKEY_CTX_set_rsa_keygen_bits(context.get(), RsaBits) != 1
+        || EVP_PKEY_CTX_set1_rsa_keygen_pubexp(context.get(), exponent.get()) != 1
+        || EVP_PKEY_generate(context.get(), &generated) != 1) {
+        failRsa(RsaErrorCode::KeyGenerationFailed);
+    }
+    const openssl::PKey key(generated);
+    // The public half is not kept: it is derived again whenever it is needed.
+    std::optional<QByteArray> der = privateKeyDer(key.get(), "type-specific");
+    if (!der) {
+        failRsa(RsaErrorCode::KeyGenerationFailed);
+    }
+    return *der;
+}
+
+[[noreturn]] void failUnsupported()
+{
+    throw PasskeyCredentialKeyPairError(PasskeyCredentialKeyPairErrorCode::unsupportedAlgorithm);
+}
+
+} // namespace passkeykeypair
+
+PasskeyCredentialKeyPair::PasskeyCredentialKeyPair(COSEAlgorithmIdentifier algorithm)
+    : m_algorithm(algorithm)
+{
+    switch (algorithm) {
+    case COSEAlgorithmIdentifier::es256:
+        m_privateKey = passkeykeypair::generatedEs256();
+        return;
+    case COSEAlgorithmIdentifier::ed25519:
+        m_privateKey = passkeykeypair::generatedEd25519();
+        return;
+    case COSEAlgorithmIdentifier::rs256:
+        m_privateKey = passkeykeypair::generatedRs256();
+        return;
+    case COSEAlgorithmIdentifier::unsupported:
+        break;
+    }
+    passkeykeypair::failUnsupported();
+}
+
+PasskeyCredentialKeyPair::PasskeyCredentialKeyPair(COSEAlgorithmIdentifier algorithm, QByteArray privateKey)
+    : m_privateKey(std::move(privateKey))
+    , m_algorithm(algorithm)
+{
+}
+
+QByteArray PasskeyCredentialKeyPair::publicKey() const
+{
+    switch (m_algorithm) {
+    case COSEAlgorithmIdentifier::es256: {
+        const openssl::PKey key = passkeykeypair::es256Key(m_privateKey);
+        const int length = i2d_PUBKEY(key.get(), nullptr);
+        QByteArray der(qMax(length, 0), Qt::Uninitialized);
+        unsigned char* cursor = openssl::bytes(der);
+        if (length <= 0 || i2d_PUBKEY(key.get(), &cursor) != length) {
+            throw CryptoError::fromOpenSsl(
+                CryptoErrorCode::LibraryFailure, QStringLiteral("Writing the ES256 public key"));
+        }
+        return der;
+    }
+    case COSEAlgorithmIdentifier::ed25519: {
+        const openssl::PKey key = passkeykeypair::ed25519Key(m_privateKey);
+        QByteArray raw(passkeykeypair::Ed25519KeyLength, Qt::Uninitialized);
+        size_t length = size_t(raw.size());
+        if (EVP_PKEY_get_raw_public_key(key.get(), openssl::bytes(raw), &length) != 1 || length != size_t(raw.size())) {
+            throw CryptoError::fromOpenSsl(
+                CryptoErrorCode::LibraryFailure, QStringLiteral("Writing the Ed25519 public key"));
+        }
+        return raw;
+    }
+    case COSEAlgorithmIdentifier::rs256: {
+        const openssl::PKey key = passkeykeypair::rs256Key(m_privateKey);
+        // i2d_PublicKey writes an RSA key as its PKCS #1 RSAPublicKey.
+        const int length = i2d_PublicKey(key.get(), nullptr);
+        QByteArray der(qMax(length, 0), Qt::Uninitialized);
+        unsigned char* cursor = openssl::bytes(der);
+        if (length <= 0 || i2d_PublicKey(key.get(), &cursor) != length) {
+            passkeykeypair::failRsa(RsaErrorCode::InvalidKey);
+        }
+        return der;
+    }
+    case COSEAlgorithmIdentifier::unsupported:
+        break;
+    }
+    passkeykeypair::failUnsupported();
+}
+
+QByteArray PasskeyCredentialKeyPair::sign(const QByteArray& data) const
+{
+    QMLogger::keyPair().info(u"🔏 Starting signature process with %{public}s algorithm...", { enumText(m_algorithm) });
+    switch (m_algorithm) {
+    case COSEAlgorithmIdentifier::es256: {
+        const openssl::PKey key = passkeykeypair::es256Key(m_privateKey);
+        if (auto signature = passkeykeypair::signature(key.get(), "SHA256", data)) {
+            return *signature;
+        }
+        throw CryptoError::fromOpenSsl(CryptoErrorCode::LibraryFailure, QStringLiteral("Signing with ES256"));
+    }
+    case COSEAlgorithmIdentifier::ed25519: {
+        const openssl::PKey key = passkeykeypair::ed25519Key(m_privateKey);
+        if (auto signature = passkeykeypair::signature(key.get(), nullptr, data)) {
+            return *signature;
+        }
+        throw CryptoError::fromOpenSsl(CryptoErrorCode::LibraryFailure, QStringLiteral("Signing with Ed25519"));
+    }
+    case COSEAlgorithmIdentifier::rs256: {
+        const openssl::PKey key = passkeykeypair::rs256Key(m_privateKey);
+        if (auto signature = passkeykeypair::signature(key.get(), "SHA256", data)) {
+            return *signature;
+        }
+        passkeykeypair::failRsa(RsaErrorCode::SigningFailed);
+    }
+    case COSEAlgorithmIdentifier::unsupported:
+        break;
+    }
+    QMLogger::generic().error(u"Unsupported algorithm in CredPasskey");
+    passkeykeypair::failUnsupported();
+}
+
+QByteArray PasskeyCredentialKeyPair::packedSignature(
+    const AuthenticatorData& authData, const QByteArray& clientDataHash) const
+{
+    return sign(authData.rawData() + clientDataHash);
+}
+
+} // namespace quillmar
