@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QDateTime>
@@ -15,6 +16,8 @@
 #include "core/Vault/KeyStatus.h"
 
 namespace quillmar {
+
+class VaultObject;
 
 // What happened to the account's vault since the client last asked, as the web service reports it for
 // one vault session: item changes, the server's view of the keys, and pending group share requests.
@@ -63,6 +66,14 @@ struct VaultState {
     // the latest change of each kind wins, a deletion or drop forgets everything before it, and a later
     // creation or update cancels an earlier deletion.
     static QList<ChangeStatus> collapsedChanges(const QList<ChangeStatus>& changes);
+
+    // The ids of the changes that concern none of `items`, in order, repeats included.
+    static QList<VaultObjectId> credIds(
+        const QList<ChangeStatus>& changes, const QList<std::shared_ptr<VaultObject>>& notIn);
+    // The ids of every change except the drops of items that `given` shows this account to own (its
+    // own entry holds exactly `owner`): an owner's item is never forgotten because of a drop.
+    static QList<VaultObjectId> deletableCredIds(
+        const QList<ChangeStatus>& changes, const QList<std::shared_ptr<VaultObject>>& given);
 
     static VaultState fromJson(const QJsonObject& object);
 };

@@ -2,6 +2,7 @@
 
 #include "core/Foundation/DecodingError.h"
 #include "core/Networking/QMJSONDecoder.h"
+#include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultState.h"
 #include "tests/core/Vault/DecodingFailure.h"
 
@@ -258,6 +259,26 @@ private Q_SLOTS:
         QCOMPARE(reduced.size(), 2);
         QCOMPARE(reduced.value(itemA()), expected);
         QCOMPARE(reduced.value(itemB()), QList<Change> { other });
+    }
+
+    void changesAgainstItems()
+    {
+        const UserId me = id<UserId>(UserText);
+        const auto held = [&me](const VaultObjectId& credId, quint32 permission) {
+            return std::make_shared<VaultObject>(me, credId,
+                QList<VaultUser> { VaultUser(me, "a@example.com", "A", VaultUser::PermissionOptions(permission)) },
+                DecryptedVaultRawObject(), AESKey(QByteArray(32, 'k')));
+        };
+        const QList<Change> changes { change(Type::dropped, 1), change(Type::deleted, 2),
+            change(Type::dropped, 3, itemB()), change(Type::updated, 4, itemB()) };
+
+        QCOMPARE(VaultState::deletableCredIds(changes, { held(itemA(), 0x7FFFFFFF) }),
+            (QList<VaultObjectId> { itemA(), itemB(), itemB() }));
+        QCOMPARE(VaultState::deletableCredIds(changes, { held(itemA(), 15) }),
+            (QList<VaultObjectId> { itemA(), itemA(), itemB(), itemB() }));
+        QCOMPARE(VaultState::credIds(changes, {}), (QList<VaultObjectId> { itemA(), itemA(), itemB(), itemB() }));
+        QCOMPARE(VaultState::credIds(changes, { held(itemA(), 15) }), (QList<VaultObjectId> { itemB(), itemB() }));
+        QVERIFY(VaultState::deletableCredIds({}, {}).isEmpty());
     }
 
     void noChangesReduceToNothing()
