@@ -112,17 +112,17 @@ private Q_SLOTS:
 
     void itemsSortByTitleThenUsername()
     {
-        QList<std::shared_ptr<VaultObject>> items { item("x", { web("", "") }), item("a"), item("b") };
-        items[0]->setUsername("beta");
-        items[1]->setUsername("Alpha");
-        items[2]->setUsername("alpha");
-        items[1]->setUsages({ VaultUsage(CredAndroid("p", "Alpha")) });
-        items[2]->setUsages({ VaultUsage(CredAndroid("p", "alpha")) });
-        items[0]->setUsages({ VaultUsage(CredAndroid("p", "beta")) });
+        const auto titled = [](const QString& title, const QString& username) {
+            return item(username, { VaultUsage(CredAndroid("p", title)) });
+        };
+        QList<std::shared_ptr<VaultObject>> items { titled("beta", "ann"), titled("Alpha", "bob"),
+            titled("alpha", "Ann") };
         std::sort(items.begin(), items.end(), [](const auto& l, const auto& r) { return *l < *r; });
-        QCOMPARE(items[0]->username(), QStringLiteral("Alpha"));
-        QCOMPARE(items[1]->username(), QStringLiteral("alpha"));
-        QCOMPARE(items[2]->username(), QStringLiteral("beta"));
+        QStringList order;
+        for (const auto& object : items) {
+            order.append(object->title() + "/" + object->username());
+        }
+        QCOMPARE(order, (QStringList { "alpha/Ann", "Alpha/bob", "beta/ann" }));
     }
 
     void formBuildsAnOwnedItem()
