@@ -64,13 +64,21 @@ DecryptedVaultRawObject::DecryptedVaultRawObject(const QString& username, const 
 
 std::optional<DecryptedVaultRawObject> DecryptedVaultRawObject::fromPlaintext(const QByteArray& plaintext)
 {
-    QStringDecoder decoder(payloadEncoding(plaintext), QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(plaintext);
-    if (decoder.hasError()) {
-        return std::nullopt;
+    QByteArray utf8;
+    const QStringConverter::Encoding encoding = payloadEncoding(plaintext);
+    if (encoding == QStringConverter::Utf8 && !plaintext.startsWith("\xEF\xBB\xBF")) {
+        // Other clients' payloads are UTF-8 already: parsed as they are, without a round trip.
+        utf8 = plaintext;
+    } else {
+        QStringDecoder decoder(encoding, QStringDecoder::Flag::ConvertInitialBom);
+        const QString text = decoder.decode(plaintext);
+        if (decoder.hasError()) {
+            return std::nullopt;
+        }
+        utf8 = text.toUtf8();
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return std::nullopt;
     }
