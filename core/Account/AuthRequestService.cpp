@@ -28,7 +28,7 @@ bool AuthRequest::matchesChallenge(const QString& challenge) const
     return Bytes::constantTimeEquals(challenge.toUtf8(), m_challengeValue.toUtf8());
 }
 
-AuthRequest AuthRequestService::generateRequest(const AuthRequestParam& params)
+AuthRequest AuthRequestService::generateRequest(const AuthRequestParam& params) const
 {
     return AuthRequest(
         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), params.websiteUrl, AuthResponseStatus::pending);

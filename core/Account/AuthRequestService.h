@@ -48,10 +48,18 @@ private:
     QDateTime m_requestDate;
 };
 
-class AuthRequestService {
+// Makes approval requests; callers take this interface so that tests can hand them a double.
+class AuthRequestServiceProtocol {
 public:
+    virtual ~AuthRequestServiceProtocol() = default;
+
     // A pending request for the website with a new upper-case UUID as its id.
-    static AuthRequest generateRequest(const AuthRequestParam& params);
+    virtual AuthRequest generateRequest(const AuthRequestParam& params) const = 0;
+};
+
+class AuthRequestService : public AuthRequestServiceProtocol {
+public:
+    AuthRequest generateRequest(const AuthRequestParam& params) const override;
 };
 
 // The challenge as sent to one phone key over Bluetooth.

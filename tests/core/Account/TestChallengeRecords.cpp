@@ -67,8 +67,8 @@ private Q_SLOTS:
     void generatedRequestsArePendingWithFreshChallenges()
     {
         const QDateTime before = QDateTime::currentDateTimeUtc();
-        const AuthRequest first = AuthRequestService::generateRequest({ "https://a.example" });
-        const AuthRequest second = AuthRequestService::generateRequest({ "https://a.example" });
+        const AuthRequest first = AuthRequestService().generateRequest({ "https://a.example" });
+        const AuthRequest second = AuthRequestService().generateRequest({ "https://a.example" });
         QVERIFY(first.requestID() != second.requestID());
         QVERIFY(first.challengeValue() != second.challengeValue());
         static const QRegularExpression hex(QStringLiteral("^[0-9A-F]{32}$"));
@@ -88,7 +88,7 @@ private Q_SLOTS:
     void payloadNamesTheKeyOfThisLockAndTakesOneBlock()
     {
         const LockId lock = *LockId::fromString(QStringLiteral("ABCDEF01-2345-4678-9ABC-DEF012345678"));
-        const AuthRequest request = AuthRequestService::generateRequest({ "https://a.example" });
+        const AuthRequest request = AuthRequestService().generateRequest({ "https://a.example" });
         const auto payload = AuthRequestPayload::make(
             serial(), fipsKey(), lock, request.requestID(), request.websiteUrl(), request.challengeValue());
         QVERIFY(payload);
