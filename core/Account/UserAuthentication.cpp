@@ -15,8 +15,13 @@ UserAuthentication::UserAuthentication(Environment environment, Keys keys, QObje
     : QObject(parent)
     , m_environment(std::move(environment))
     , m_keys(std::move(keys))
-    , m_passwordConfirmedAt(m_environment.clock->now())
 {
+    m_passwordConfirmedAt = clock().now();
+}
+
+Clock& UserAuthentication::clock() const
+{
+    return m_environment.clock ? *m_environment.clock : Clock::system();
 }
 
 UserAuthentication::~UserAuthentication() = default;
@@ -52,12 +57,14 @@ void UserAuthentication::setAuthenticationState(AuthenticationState state)
 
 bool UserAuthentication::useBiometric() const
 {
-    return m_environment.settings->value(SettingsKeys::useBiometric);
+    return m_environment.settings ? m_environment.settings->value(SettingsKeys::useBiometric)
+                                  : SettingsKeys::useBiometric.defaultValue;
 }
 
 AppSettings::RequirePasswordInterval UserAuthentication::requirePasswordInterval() const
 {
-    return m_environment.settings->value(SettingsKeys::requirePasswordInterval);
+    return m_environment.settings ? m_environment.settings->value(SettingsKeys::requirePasswordInterval)
+                                  : SettingsKeys::requirePasswordInterval.defaultValue;
 }
 
 bool UserAuthentication::requirePasswordAuthentication() const
@@ -68,7 +75,7 @@ bool UserAuthentication::requirePasswordAuthentication() const
         return false;
     }
     const qint64 intervalMs = qint64(AppSettings::timeInterval(interval)) * 1000;
-    return m_environment.clock->now().toMSecsSinceEpoch() > m_passwordConfirmedAt.toMSecsSinceEpoch() + intervalMs;
+    return clock().now().toMSecsSinceEpoch() > m_passwordConfirmedAt.toMSecsSinceEpoch() + intervalMs;
 }
 
 bool UserAuthentication::canUseBiometric() const
@@ -108,7 +115,7 @@ void UserAuthentication::passwordConfirmed()
 {
     // The date moves together with the state, so that whoever hears of the unlock already finds the
     // interval counted from now.
-    m_passwordConfirmedAt = m_environment.clock->now();
+    m_passwordConfirmedAt = clock().now();
     setAuthenticationState(AuthenticationState::authenticatedByPassword);
 }
 

@@ -61,8 +61,8 @@ public:
     };
 
     // Shared by every account: the settings suite holding `useBiometric` and
-    // `requirePasswordInterval`, the clock, where state changes are announced (by notification name),
-    // and every account of the store, which one passed biometric check unlocks.
+    // `requirePasswordInterval` (the settings' defaults without one), the clock (the system clock
+    // without one), and every account of the store, which one passed biometric check unlocks.
     struct Environment {
         std::shared_ptr<platform::SettingsStore> settings;
         Clock* clock = nullptr;
@@ -71,6 +71,9 @@ public:
 
     UserAuthentication(Environment environment, Keys keys, QObject* parent = nullptr);
     ~UserAuthentication() override;
+
+    // An account read from storage joins the store's environment once it is read.
+    void setEnvironment(Environment environment) { m_environment = std::move(environment); }
 
     AuthenticationState authenticationState() const { return m_state; }
     bool authenticated() const { return isAuthenticated(m_state); }
@@ -102,6 +105,7 @@ Q_SIGNALS:
     void userIsLocked();
 
 private:
+    Clock& clock() const;
     bool useBiometric() const;
     AppSettings::RequirePasswordInterval requirePasswordInterval() const;
     AuthenticationState lockedState() const;
