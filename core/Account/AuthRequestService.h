@@ -14,6 +14,7 @@
 namespace quillmar {
 
 class EncryptionKey;
+class QuillmarGo;
 
 enum class AuthResponseStatus { accepted, rejected, pending };
 
@@ -71,6 +72,10 @@ public:
     // computer's lock id. Nothing unless the challenge is exactly one 16-byte block of hexadecimal.
     static std::optional<AuthRequestPayload> make(const SerialNumber& serialNumber, const EncryptionKey& encryptionKey,
         const LockId& localLockId, const QString& requestID, const QString& websiteUrl, const QString& challengeValue);
+    // The same for a phone key, under this computer's lock id as the key knows it; nothing also while
+    // that id cannot be read.
+    static std::optional<AuthRequestPayload> make(
+        const QuillmarGo& key, const QString& requestID, const QString& websiteUrl, const QString& challengeValue);
 
     const QString& requestID() const { return m_requestID; }
     const QString& websiteUrl() const { return m_websiteUrl; }
