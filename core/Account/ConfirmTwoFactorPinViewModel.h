@@ -11,7 +11,6 @@
 namespace quillmar {
 
 class User;
-class VaultSessionManagerProtocol;
 
 // Behind the PIN entry: has the web service check a typed PIN through the user's vault session
 // manager (the PIN is never compared here), and tells whoever opened the entry how it ended.
@@ -20,14 +19,14 @@ class ConfirmTwoFactorPinViewModel : public QObject {
 
 public:
     // `callback` hears true when a PIN was confirmed, false when the entry closed without one.
-    ConfirmTwoFactorPinViewModel(std::shared_ptr<User> user,
-        std::shared_ptr<VaultSessionManagerProtocol> sessionManager, std::function<void(bool)> callback,
-        QObject* parent = nullptr);
+    ConfirmTwoFactorPinViewModel(
+        std::shared_ptr<User> user, std::function<void(bool)> callback, QObject* parent = nullptr);
     ~ConfirmTwoFactorPinViewModel() override;
 
     const std::shared_ptr<User>& user() const { return m_user; }
 
-    // Throws what the check throws: TwoFactorError `invalidPin` for a wrong PIN.
+    // Asks the user's session manager; throws what the check throws: TwoFactorError `invalidPin` for a
+    // wrong PIN.
     QCoro::Task<> confirmPin(QString pin);
 
     // The entry ended: calls the callback with `confirmed` and forgets it, so it is heard once.
@@ -35,7 +34,6 @@ public:
 
 private:
     std::shared_ptr<User> m_user;
-    std::shared_ptr<VaultSessionManagerProtocol> m_sessionManager;
     std::function<void(bool)> m_callback;
 };
 

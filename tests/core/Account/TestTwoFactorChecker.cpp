@@ -6,6 +6,7 @@
 #include "core/Account/TwoFactorChecker.h"
 #include "core/Account/TwoFactorError.h"
 #include "core/Account/TwoFactorProtectedItem.h"
+#include "core/Account/User.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "platform/Biometrics/memory/MemoryBiometrics.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
@@ -135,8 +136,12 @@ private Q_SLOTS:
     void pinViewModelAsksTheSessionManager()
     {
         const auto manager = std::make_shared<MockVaultSessionManager>();
+        UserEnvironment environment;
+        environment.makeSessionManager = [manager](User&) { return manager; };
+        const auto user = User::make(QStringLiteral("a@b.c"), QStringLiteral("A"),
+            *UserId::fromString(u"11111111-1111-4111-8111-111111111111"), {}, environment);
         QList<bool> heard;
-        ConfirmTwoFactorPinViewModel model(nullptr, manager, [&heard](bool confirmed) { heard << confirmed; });
+        ConfirmTwoFactorPinViewModel model(user, [&heard](bool confirmed) { heard << confirmed; });
 
         test::await(model.confirmPin(QStringLiteral("1234")));
         QCOMPARE(manager->confirmedPins, QStringList { QStringLiteral("1234") });
