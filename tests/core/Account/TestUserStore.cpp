@@ -4,7 +4,12 @@
 #include <QTest>
 
 #include "base/LogStore.h"
+#include "core/Account/BiometricAuth.h"
 #include "core/Account/UserStore.h"
+#include "core/Foundation/SettingsKeys.h"
+#include "platform/Biometrics/memory/MemoryBiometrics.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/support/AsyncTest.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/KeyDeviceKeys.h"
@@ -293,6 +298,26 @@ private Q_SLOTS:
         QCOMPARE(store->users().size(), 2);
         QCOMPARE(storedUsers().size(), 2);
         QCOMPARE(test::logLines(u"Generic", LogLevel::Error).filter(u"kept in memory only"_qs).size(), 1);
+    }
+
+    void onePassedBiometricCheckUnlocksEveryAccount()
+    {
+        const auto settings = std::make_shared<platform::MemorySettingsStore>(QStringLiteral("group"));
+        settings->setValue(SettingsKeys::useBiometric, true);
+        UserEnvironment environment;
+        environment.authentication.settings = settings;
+        const auto store = makeStore(environment);
+        store->addUser(user(1));
+        store->addUser(user(2));
+        const auto reader = std::make_shared<platform::MemoryBiometrics>();
+        reader->setAvailable();
+        const auto biometric = std::make_shared<BiometricAuth>([reader] { return reader->makeContext(); });
+        QVERIFY(test::await(store->users()[1]->authenticate(biometric)));
+        for (const auto& account : store->users()) {
+            QCOMPARE(account->authenticationState(), User::AuthenticationState::authenticatedByBiometric);
+        }
+        store->invalidateAuthentication();
+        QVERIFY(!store->users()[0]->authenticated() && !store->users()[1]->authenticated());
     }
 
     void locksFollowTheirCentral()
