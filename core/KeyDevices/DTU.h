@@ -22,8 +22,8 @@ public:
     static std::optional<DTU> answer(
         const QByteArray& encryptedData, const EncryptionKey& encryptionKey, const Clock& clock = Clock::system());
 
-    // Seconds by which the answering clock is behind ours; nothing when the answer is not one block,
-    // does not carry this challenge's random bytes (logged), or holds no date.
+    // Seconds by which the answering clock is behind ours; nothing when the answer is not one block
+    // or does not carry this challenge's random bytes (logged).
     std::optional<double> verify(
         const EncryptedBlock& answer, const EncryptionKey& encryptionKey, const Clock& clock = Clock::system()) const;
 

@@ -176,15 +176,15 @@ void Fob::handleAdvertisement(const ManufacturerData& advertisement, int rssi)
 
 void Fob::updateFob(const DecryptedManufacturerData& record, int rssi)
 {
-    // An advertisement older than one already accepted is a recording played back: it must not
-    // keep the fob present.
-    if (m_lastAcceptedTimestamp && record.timestamp < *m_lastAcceptedTimestamp) {
-        return;
-    }
-    m_lastAcceptedTimestamp = record.timestamp;
-    // A fob that unlocks with our key and serial has been paired again since it was reset.
-    if (m_state == State::factoryReset) {
-        setState(State::normal);
+    // An advertisement older than one already accepted may be a recording played back: it is still
+    // measured (a clock gone wrong must be flagged for repair), but it never makes the fob present.
+    const bool stale = m_lastAcceptedTimestamp && record.timestamp < *m_lastAcceptedTimestamp;
+    if (!stale) {
+        m_lastAcceptedTimestamp = record.timestamp;
+        // A fob that unlocks with our key and serial has been paired again since it was reset.
+        if (m_state == State::factoryReset) {
+            setState(State::normal);
+        }
     }
     setRssi(rssi);
     setBatteryStatus(record.batteryStatus);
@@ -195,6 +195,9 @@ void Fob::updateFob(const DecryptedManufacturerData& record, int rssi)
         QMLogger::fobCentral().error(u"Fob clock drift exceeds tolerance: %f", { filteredDrift });
         setInRange(false);
         setState(State::needsRepair);
+        return;
+    }
+    if (stale) {
         return;
     }
     setInRange(m_state == State::normal);

@@ -92,8 +92,8 @@ private:
     std::optional<QDateTime> m_lastEmailSent;
     double m_clockDrift = 0;
     std::unique_ptr<KalmanFilteredStats> m_clockDriftStats;
-    // The fob's clock in the newest advertisement accepted since the last repair; an older one is a
-    // replay and proves nothing.
+    // The fob's clock in the newest advertisement accepted since the last repair; an older one may be
+    // a replay and proves no presence.
     std::optional<QDateTime> m_lastAcceptedTimestamp;
 };
 

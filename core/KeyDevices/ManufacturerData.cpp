@@ -105,9 +105,18 @@ std::optional<QDateTime> dateFromManufacturerData(QByteArrayView bytes)
         return std::nullopt;
     }
     const auto byte = [&bytes](qsizetype index) { return int(quint8(bytes[index])); };
-    const QDate date(FirstYear + byte(2), byte(1), byte(0));
-    const QTime time(byte(3), byte(4), byte(5));
-    const QDateTime dateTime(date, time, Qt::LocalTime);
+    // Out-of-range fields carry over as a calendar carries them (month 0 is December of the year
+    // before, day 0 the last day of the month before, hour 24 the next day), so every record has a
+    // date and a fob whose clock holds nonsense shows up as a large drift instead of vanishing.
+    const QDate date = QDate(FirstYear + byte(2), 1, 1).addMonths(byte(1) - 1).addDays(byte(0) - 1);
+    const qint64 seconds = qint64(byte(3)) * 3600 + qint64(byte(4)) * 60 + byte(5);
+    const QDate day = date.addDays(seconds / 86400);
+    const QTime time = QTime(0, 0).addSecs(int(seconds % 86400));
+    QDateTime dateTime(day, time, Qt::LocalTime);
+    if (!dateTime.isValid()) {
+        // A wall-clock time skipped by a change to daylight saving time: count on from midnight.
+        dateTime = QDateTime(day, QTime(0, 0), Qt::LocalTime).addSecs(seconds % 86400);
+    }
     if (!dateTime.isValid()) {
         return std::nullopt;
     }

@@ -62,8 +62,9 @@ struct DecryptedManufacturerData {
     static DecryptedManufacturerData testData();
 };
 
-// A key's clock as six bytes: day, month, year - 2000, hour, minute, second, in local time.
-// Nothing when the bytes name no date.
+// A key's clock as six bytes: day, month, year - 2000, hour, minute, second, in local time. Fields
+// out of their range carry over into the next larger one, as a calendar does; nothing only for
+// fewer than six bytes.
 std::optional<QDateTime> dateFromManufacturerData(QByteArrayView bytes);
 // Writes `date` into the first six bytes of `data` (which must hold six); false, writing nothing,
 // for a date outside the years 2000 to 2255.

@@ -96,9 +96,11 @@ private Q_SLOTS:
         QCOMPARE(opened.batteryStatus, (BatteryStatus { 100, true }));
         QCOMPARE(opened.timestamp, QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59), Qt::LocalTime));
         QCOMPARE(opened.displayUID(), QStringLiteral("03D2"));
-        // Another key reads the block as noise; only the serial comparison tells.
+        // Another key reads the block as noise, which still holds a date; only the serial tells.
         const std::optional<DecryptedManufacturerData> misread = parsed.decrypt(OtherKey);
-        QVERIFY(!misread || !(misread->serialNumber == opened.serialNumber));
+        QVERIFY(misread);
+        QVERIFY(misread->timestamp.isValid());
+        QVERIFY(!(misread->serialNumber == opened.serialNumber));
 
         QCOMPARE(ManufacturerData::fromData(advertisement(QByteArray::fromHex("7401"), 12))->mode, KeyMode::unknown);
         QVERIFY(!ManufacturerData::testFobData().decrypt(FobKey));
@@ -128,7 +130,35 @@ private Q_SLOTS:
         QByteArray bytes(6, '\0');
         QVERIFY(!writeDateToManufacturerData(QDateTime(QDate(1999, 12, 31), QTime(23, 0), Qt::LocalTime), bytes));
         QCOMPARE(bytes, QByteArray(6, '\0'));
-        QVERIFY(!dateFromManufacturerData(QByteArray::fromHex("010d18000000")));
+        QVERIFY(!dateFromManufacturerData(QByteArray::fromHex("0101180000")));
+    }
+
+    void outOfRangeFieldsCarryOver_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QDateTime>("date");
+        const auto local = [](int y, int mo, int d, int h, int mi, int s) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
+        };
+        QTest::newRow("plain") << QByteArray::fromHex("1f0c18173b3b") << local(2024, 12, 31, 23, 59, 59);
+        QTest::newRow("month 0 is December before")
+            << QByteArray::fromHex("0f0018000000") << local(2023, 12, 15, 0, 0, 0);
+        QTest::newRow("day 0 is the last day before")
+            << QByteArray::fromHex("000318000000") << local(2024, 2, 29, 0, 0, 0);
+        QTest::newRow("month 13 is January after") << QByteArray::fromHex("010d18000000") << local(2025, 1, 1, 0, 0, 0);
+        QTest::newRow("hour 24 is the next day") << QByteArray::fromHex("1f0c18180000") << local(2025, 1, 1, 0, 0, 0);
+        QTest::newRow("second 60 is the next minute")
+            << QByteArray::fromHex("01011800003c") << local(2024, 1, 1, 0, 1, 0);
+        QTest::newRow("February 30") << QByteArray::fromHex("1e0217000000") << local(2023, 3, 2, 0, 0, 0);
+        QTest::newRow("all bytes 255")
+            << QByteArray::fromHex("ffffffffffff")
+            << local(2255, 1, 1, 0, 0, 0).addMonths(254).addDays(254).addSecs(255 * 3600 + 255 * 60 + 255);
+    }
+    void outOfRangeFieldsCarryOver()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QDateTime, date);
+        QCOMPARE(dateFromManufacturerData(bytes), std::optional<QDateTime>(date));
     }
 };
 

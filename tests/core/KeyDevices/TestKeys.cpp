@@ -317,6 +317,24 @@ private Q_SLOTS:
         QCOMPARE(fob->description(), u"Keys (Searching): 4E5F / , -60dbm, 55% Charging, Date diff: 1.235s"_qs);
     }
 
+    void peripheralAndIdentity()
+    {
+        const std::shared_ptr<PlacedFob> fob = makeFob();
+        auto peripheral = std::make_shared<MemoryBluetoothPeripheral>(QUuid::createUuid(), u"Fob 7"_qs);
+        fob->setPeripheral(peripheral);
+        QCOMPARE(fob->peripheralId(), PeripheralId(peripheral->identifier()));
+        QCOMPARE(fob->peripheralName(), std::optional<QString>(u"Fob 7"_qs));
+        // Losing the peripheral keeps its id but not its name.
+        fob->setPeripheral(nullptr);
+        QCOMPARE(fob->peripheralId(), PeripheralId(peripheral->identifier()));
+        QVERIFY(!fob->peripheralName());
+
+        const QuillmarGo lowerCase(u"Phone"_qs, Owner, DevicePlatformType::android,
+            *SerialNumber::fromString(u"0a:1b:2c:3d:4e:5f"_qs), DeviceKey, SamplePeripheral, nullptr, environment());
+        QVERIFY(lowerCase == *fob);
+        QCOMPARE(qHash(lowerCase), qHash(*fob));
+    }
+
     void fobStatusFromTheWebService()
     {
         const std::shared_ptr<PlacedFob> fob = makeFob();
