@@ -105,6 +105,10 @@ void KalmanFilteredStats::append(const Statistic& sample)
 // One predict and update step, with state transition and observation model 1 and no control input.
 Statistic KalmanFilteredStats::filtered(const Statistic& sample)
 {
+    if (m_seedsWithFirstSample && !m_seeded) {
+        m_estimate = sample.value;
+    }
+    m_seeded = true;
     const double priorCovariance = m_errorCovariance + m_processNoise;
     const double gain = priorCovariance / (priorCovariance + m_observationNoise);
     m_estimate += gain * (sample.value - m_estimate);
@@ -116,6 +120,7 @@ void KalmanFilteredStats::refilter()
 {
     removeSamples(Statistic::kalman);
     m_estimate = 0.0;
+    m_seeded = false;
     m_errorCovariance = 1.0;
     QList<Statistic> series;
     for (const Statistic& sample : values()) {

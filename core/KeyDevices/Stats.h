@@ -73,11 +73,20 @@ public:
     void setCovarianceOfProcessNoise(double value);
     void setCovarienceOfObservationNoise(double value);
 
+    // Off by default: the estimate starts at 0. On, the first raw sample (also after a refilter)
+    // becomes the estimate, so a series far from 0, such as a signal strength, does not start with
+    // a filtered value it never had.
+    bool seedsWithFirstSample() const { return m_seedsWithFirstSample; }
+    void setSeedsWithFirstSample(bool seeds) { m_seedsWithFirstSample = seeds; }
+
     void append(const Statistic& sample) override;
 
 private:
     Statistic filtered(const Statistic& sample);
     void refilter();
+
+    bool m_seedsWithFirstSample = false;
+    bool m_seeded = false;
 
     double m_estimate = 0.0;
     double m_errorCovariance = 1.0;

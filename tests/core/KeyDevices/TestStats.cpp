@@ -71,6 +71,17 @@ private Q_SLOTS:
         QCOMPARE(typesOf(stats.values()).last(2), (QStringList { "Kalman", "raw" }));
     }
 
+    void seededFilterStartsAtTheFirstSample()
+    {
+        RSSIStats stats(300s, { "raw" }, -127, m_clock);
+        stats.setSeedsWithFirstSample(true);
+        // Unseeded, a first -87 filters to about -79.2, above the phone key's -80 limit.
+        stats.append(Statistic(-87, "raw", m_clock));
+        QCOMPARE(stats.kalmanFilteredValue(), -87.0);
+        stats.append(Statistic(-77, "raw", m_clock));
+        QVERIFY(stats.kalmanFilteredValue() > -87 && stats.kalmanFilteredValue() < -77);
+    }
+
     void movingAverageFollowsRisesFaster()
     {
         RSSIStats stats(300s, { "raw" }, -127, m_clock);
