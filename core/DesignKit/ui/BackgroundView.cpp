@@ -1,6 +1,5 @@
 #include "core/DesignKit/ui/BackgroundView.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 
 #include "core/DesignKit/ColorName.h"
@@ -15,12 +14,20 @@ BackgroundView::BackgroundView(QWidget* content, bool transparentBackground, QWi
     , m_transparentBackground(transparentBackground)
 {
     setObjectName(QStringLiteral("qmBackground"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     content->setParent(this);
-    content->setMaximumWidth(static_cast<int>(Sizing::maxContentWidth));
-    content->setSizePolicy(QSizePolicy::Expanding, content->sizePolicy().verticalPolicy());
-    layout->addWidget(content, 0, Qt::AlignHCenter);
+}
+
+QSize BackgroundView::sizeHint() const
+{
+    return m_content->sizeHint();
+}
+
+void BackgroundView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The content column: the whole width up to the widest column, centred, the whole height.
+    const int column = qMin(width(), static_cast<int>(Sizing::maxContentWidth));
+    m_content->setGeometry((width() - column) / 2, 0, column, height());
 }
 
 void BackgroundView::paintEvent(QPaintEvent*)

@@ -15,7 +15,10 @@ public:
     QWidget* content() const { return m_content; }
     bool transparentBackground() const { return m_transparentBackground; }
 
+    QSize sizeHint() const override;
+
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

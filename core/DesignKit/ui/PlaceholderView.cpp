@@ -1,7 +1,6 @@
 #include "core/DesignKit/ui/PlaceholderView.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -20,8 +19,6 @@ PlaceholderView::PlaceholderView(const QString& title, QWidget* content, QWidget
     m_panel->setStyleSheet(QStringLiteral("QFrame#placeholderPanel { background-color: %1; border-radius: %2px; }")
                                .arg(colorOf(ColorName::mattBlackContainerColor).name())
                                .arg(CornerRadius::standard));
-    m_panel->setMaximumWidth(static_cast<int>(Sizing::maxPlaceholderWidth));
-    m_panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* titleLabel = new QLabel(title, m_panel);
     titleLabel->setObjectName(QStringLiteral("placeholderTitle"));
     titleLabel->setTextFormat(Qt::PlainText);
@@ -35,10 +32,24 @@ PlaceholderView::PlaceholderView(const QString& title, QWidget* content, QWidget
     if (content) {
         stack->addWidget(content, 0, Qt::AlignHCenter);
     }
-    // The scene margin around the panel, which stays centred in a wide window.
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(20, 20, 20, 20);
-    outer->addWidget(m_panel, 0, Qt::AlignCenter);
+}
+
+QSize PlaceholderView::sizeHint() const
+{
+    const QSize panel = m_panel->sizeHint();
+    return { qMin(panel.width(), static_cast<int>(Sizing::maxPlaceholderWidth)) + 2 * SceneMargin,
+        panel.height() + 2 * SceneMargin };
+}
+
+void PlaceholderView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Inside the scene margin: the whole width up to the placeholder width, centred both ways.
+    const int panelWidth = qMax(0, qMin(width() - 2 * SceneMargin, static_cast<int>(Sizing::maxPlaceholderWidth)));
+    const int wanted
+        = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(panelWidth) : m_panel->sizeHint().height();
+    const int panelHeight = qMin(wanted, qMax(0, height() - 2 * SceneMargin));
+    m_panel->setGeometry((width() - panelWidth) / 2, (height() - panelHeight) / 2, panelWidth, panelHeight);
 }
 
 } // namespace quillmar

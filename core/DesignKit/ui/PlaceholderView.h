@@ -13,8 +13,15 @@ public:
     PlaceholderView(const QString& title, QWidget* content, QWidget* parent = nullptr);
 
     QWidget* panel() const { return m_panel; }
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The standard margin around a scene's main content.
+    static constexpr int SceneMargin = 20;
+
     QWidget* m_panel;
 };
 

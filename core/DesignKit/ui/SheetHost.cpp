@@ -23,7 +23,6 @@ SheetHost::SheetHost(QWidget* parent, QWidget* content, QSize minimumSize, Notif
     if (height == Height::content) {
         setMinimumWidth(minimumSize.width());
         setFixedHeight(UnmeasuredHeight);
-        content->installEventFilter(this);
     } else {
         setMinimumSize(minimumSize);
     }
@@ -38,20 +37,21 @@ void SheetHost::showEvent(QShowEvent* event)
     }
 }
 
-bool SheetHost::eventFilter(QObject* watched, QEvent* event)
+bool SheetHost::event(QEvent* event)
 {
-    if (watched == m_content && event->type() == QEvent::LayoutRequest && isVisible()) {
+    const bool handled = QDialog::event(event);
+    // The content asked for a new layout (it grew or shrank): measure it again.
+    if (event->type() == QEvent::LayoutRequest && m_height == Height::content && isVisible()) {
         QTimer::singleShot(0, this, &SheetHost::measure);
     }
-    return QDialog::eventFilter(watched, event);
+    return handled;
 }
 
 void SheetHost::measure()
 {
-    const QMargins margins = layout()->contentsMargins();
-    const int contentHeight = m_content->hasHeightForWidth() ? m_content->heightForWidth(m_content->width())
-                                                             : m_content->sizeHint().height();
-    const int height = contentHeight + margins.top() + margins.bottom();
+    // The layout's own measure honours the content's fixed and minimum heights and the margins.
+    QLayout* own = layout();
+    const int height = own->hasHeightForWidth() ? own->totalHeightForWidth(width()) : own->totalSizeHint().height();
     if (height > 0 && height != m_sheetHeight) {
         m_sheetHeight = height;
         setFixedHeight(height);

@@ -27,7 +27,7 @@ public:
     int sheetHeight() const { return m_sheetHeight; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
