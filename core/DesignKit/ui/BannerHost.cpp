@@ -187,18 +187,19 @@ void BannerHost::fitToParent()
     const int available = qMax(0, host->width() - 2 * padding);
     const int width = std::isfinite(m_maxWidth) ? qMin(available, static_cast<int>(m_maxWidth)) : available;
     m_card->setFixedWidth(width);
-    const int height = m_card->isVisible() ? m_card->heightForWidth(width) : 0;
+    // By the host's own state: the window may be hidden (a tab not yet shown) while a card is up.
+    const int height = m_shown ? m_card->heightForWidth(width) : 0;
     const int cardHeight = height > 0 ? height : m_card->sizeHint().height();
     m_card->setGeometry(padding, padding, width, cardHeight);
     // The host covers only the card, so clicks elsewhere reach the window beneath.
-    setGeometry((host->width() - width - 2 * padding) / 2, 0, width + 2 * padding,
-        m_card->isVisible() ? cardHeight + 2 * padding : 0);
+    setGeometry(
+        (host->width() - width - 2 * padding) / 2, 0, width + 2 * padding, m_shown ? cardHeight + 2 * padding : 0);
 }
 
 bool BannerHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget()) {
-        if (event->type() == QEvent::Resize) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
             fitToParent();
         } else if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
             raise();
