@@ -34,7 +34,8 @@ void BackgroundView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), colorOf(ColorName::containerColor));
-    painter.drawPixmap(rect(), IconRegistry::image(QStringLiteral("defaultBackground"), size(), devicePixelRatioF()));
+    painter.drawPixmap(rect(),
+        IconRegistry::image(QStringLiteral("defaultBackground"), size(), devicePixelRatioF(), Qt::IgnoreAspectRatio));
 }
 
 } // namespace quillmar

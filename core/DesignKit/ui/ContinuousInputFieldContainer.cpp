@@ -60,10 +60,19 @@ ContinuousInputFieldContainer::ContinuousInputFieldContainer(
     m_chevron->setObjectName(QStringLiteral("continueChevron"));
     m_chevron->setAlignment(Qt::AlignCenter);
     m_spinner->setObjectName(QStringLiteral("continueSpinner"));
+    m_spinner->setFixedSize(m_spinner->sizeHint());
     layers->addWidget(m_chevron);
-    layers->addWidget(m_spinner);
+    // The spinner keeps its own small size, centred over the chevron's place.
+    auto* spinnerLayer = new QWidget(m_button);
+    spinnerLayer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* centred = new QHBoxLayout(spinnerLayer);
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->addWidget(m_spinner, 0, Qt::AlignCenter);
+    layers->addWidget(spinnerLayer);
+    // The button is as tall as the field it continues.
+    m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_button->setMinimumWidth(16 + 2 * inset);
-    for (QWidget* layer : { static_cast<QWidget*>(m_chevron), static_cast<QWidget*>(m_spinner) }) {
+    for (QWidget* layer : { static_cast<QWidget*>(m_chevron), static_cast<QWidget*>(m_spinner), spinnerLayer }) {
         QSizePolicy policy = layer->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         layer->setSizePolicy(policy);

@@ -47,7 +47,8 @@ void logUnknownOnce(const QString& name)
     }
 }
 
-QPixmap render(const QString& path, QSize size, qreal devicePixelRatio, const QColor* tint)
+QPixmap render(const QString& path, QSize size, qreal devicePixelRatio, const QColor* tint,
+    Qt::AspectRatioMode mode = Qt::KeepAspectRatio)
 {
     QPixmap pixmap(size * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
@@ -56,7 +57,7 @@ QPixmap render(const QString& path, QSize size, qreal devicePixelRatio, const QC
     if (!renderer.isValid()) {
         return {};
     }
-    QSizeF fitted = QSizeF(renderer.defaultSize()).scaled(QSizeF(size), Qt::KeepAspectRatio);
+    const QSizeF fitted = QSizeF(renderer.defaultSize()).scaled(QSizeF(size), mode);
     const QRectF target(QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -110,11 +111,12 @@ QPixmap IconRegistry::symbol(const QString& name, QSize size, const QColor& tint
     return fallbackGlyph(size, tint, devicePixelRatio);
 }
 
-QPixmap IconRegistry::image(const QString& name, QSize size, qreal devicePixelRatio)
+QPixmap IconRegistry::image(const QString& name, QSize size, qreal devicePixelRatio, Qt::AspectRatioMode mode)
 {
     if (hasImage(name)) {
-        QPixmap pixmap = iconregistry_detail::render(
-            iconregistry_detail::ImagePrefix + name + iconregistry_detail::Extension, size, devicePixelRatio, nullptr);
+        QPixmap pixmap
+            = iconregistry_detail::render(iconregistry_detail::ImagePrefix + name + iconregistry_detail::Extension,
+                size, devicePixelRatio, nullptr, mode);
         if (!pixmap.isNull()) {
             return pixmap;
         }

@@ -20,8 +20,9 @@ public:
 
     // The symbol fitted into `size` (points), in `tint`.
     static QPixmap symbol(const QString& name, QSize size, const QColor& tint, qreal devicePixelRatio = 1.0);
-    // The product image fitted into `size` without distortion.
-    static QPixmap image(const QString& name, QSize size, qreal devicePixelRatio = 1.0);
+    // The product image fitted into `size` without distortion, or stretched over it.
+    static QPixmap image(
+        const QString& name, QSize size, qreal devicePixelRatio = 1.0, Qt::AspectRatioMode mode = Qt::KeepAspectRatio);
     // Whatever `name` is: a symbol in `tint`, else an image, else the fallback glyph.
     static QPixmap any(const QString& name, QSize size, const QColor& tint, qreal devicePixelRatio = 1.0);
 

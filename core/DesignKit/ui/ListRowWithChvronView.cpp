@@ -29,7 +29,7 @@ ListRowWithChvronView::ListRowWithChvronView(
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 6, 4, 6);
+    layout->setContentsMargins(8, 6, 8, 6);
     layout->addWidget(titleLabel);
     layout->addStretch(1);
     layout->addWidget(detailLabel);

@@ -11,9 +11,6 @@ class PasswordField : public QLineEdit {
 
 public:
     explicit PasswordField(const QString& title = QString(), QWidget* parent = nullptr);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace quillmar
