@@ -7,6 +7,9 @@
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/AnimateIcon.h"
 #include "core/DesignKit/ui/BackgroundView.h"
+#include "core/DesignKit/ui/Footnote.h"
+#include "core/DesignKit/ui/Headline.h"
+#include "core/DesignKit/ui/SubHeadline.h"
 #include "core/DesignKit/ui/Icon.h"
 #include "core/DesignKit/ui/IconLabel.h"
 #include "core/DesignKit/ui/InitialIcon.h"
@@ -180,6 +183,33 @@ private Q_SLOTS:
         QTRY_VERIFY(icon.phase() != first);
         icon.hide();
         QVERIFY(!icon.isAnimating());
+    }
+
+    void textViews()
+    {
+        QWidget screen;
+        auto* layout = new QVBoxLayout(&screen);
+        auto* headline = new Headline(QString());
+        auto* sub = new SubHeadline(QStringLiteral("Scan the code"));
+        auto* footnote = new Footnote(QStringLiteral("Small print"));
+        layout->addWidget(headline);
+        layout->addWidget(sub);
+        layout->addWidget(footnote, 0, Qt::AlignLeft);
+        screen.resize(400, 300);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        // An empty headline still spans the width and keeps the gap below it.
+        QCOMPARE(headline->width(), sub->width());
+        QVERIFY(headline->height() >= 32);
+        QCOMPARE(headline->font().weight(), QFont::Bold);
+        QCOMPARE(sub->font().weight(), screen.font().weight());
+
+        const qreal footnoteSize = footnote->font().pointSizeF();
+        QFont large = screen.font();
+        large.setPointSizeF(30);
+        screen.setFont(large);
+        QCOMPARE(footnote->font().pointSizeF(), footnoteSize);
+        QVERIFY(footnote->styleSheet().contains(colorOf(ColorName::secondary).name()));
     }
 
     void chevronRowActsOncePerClick()
