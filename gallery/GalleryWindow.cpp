@@ -17,8 +17,10 @@
 #include "core/DesignKit/ui/BackgroundView.h"
 #include "core/DesignKit/ui/BannerHost.h"
 #include "core/DesignKit/ui/ButtonStyleSheet.h"
+#include "core/DesignKit/ui/CenteringLabel.h"
 #include "core/DesignKit/ui/ContinuousInputFieldContainer.h"
 #include "core/DesignKit/ui/CopyClipboardButton.h"
+#include "core/DesignKit/ui/FavoriteIcon.h"
 #include "core/DesignKit/ui/Icon.h"
 #include "core/DesignKit/ui/IconLabel.h"
 #include "core/DesignKit/ui/IconRegistry.h"
@@ -81,6 +83,8 @@ void GalleryWindow::openWindow(const QString& identifier)
 void GalleryWindow::addPage(const QString& name, const QString& title, QWidget* page)
 {
     page->setObjectName(name);
+    // The pages sit on the windows' container colour, as screens do.
+    page->setAutoFillBackground(true);
     m_pages.append({ name, page });
     addTab(page, title);
 }
@@ -210,6 +214,7 @@ QWidget* GalleryWindow::iconsPage()
     sizes->addWidget(new Icon(Icon::Source::custom, QStringLiteral("qm.logo"), IconSize::list));
     sizes->addWidget(
         new IconLabel(QStringLiteral("Favorite"), QStringLiteral("star.fill"), nullptr, colorOf(ColorName::yellow)));
+    sizes->addWidget(new FavoriteIcon(true));
     sizes->addWidget(new Icon(Icon::Source::system, QStringLiteral("no.such.symbol"), IconSize::list));
     int index = 0;
     for (const char* name : { "Ann Lee", "Ann", "Lee, Bo", "42", "" }) {
@@ -221,6 +226,13 @@ QWidget* GalleryWindow::iconsPage()
         AnimateIcon::Kind::custom, QStringLiteral("android.radiowaves.left.and.right.fill"), QSize(32, 32)));
     sizes->addStretch(1);
     layout->addLayout(sizes);
+    auto* labels = new QVBoxLayout;
+    auto* focused = new CenteringLabel(QStringLiteral("Focused key"), QStringLiteral("key"));
+    focused->setFocused(true);
+    labels->addWidget(focused);
+    labels->addWidget(new CenteringLabel(QStringLiteral("This computer"), QStringLiteral("laptopcomputer")));
+    labels->addWidget(new CenteringLabel(QStringLiteral("Phone"), QStringLiteral("iphone")));
+    layout->addLayout(labels);
     auto* grid = new QGridLayout;
     int cell = 0;
     for (const QString& name : IconRegistry::symbolNames()) {

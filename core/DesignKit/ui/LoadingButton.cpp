@@ -64,12 +64,15 @@ void LoadingButton::resizeEvent(QResizeEvent* event)
     m_spinner->setGeometry(QRect(QPoint((width() - spinner.width()) / 2, (height() - spinner.height()) / 2), spinner));
 }
 
-void LoadingButton::changeEvent(QEvent* event)
+bool LoadingButton::event(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && m_look == Look::tertiary) {
+    const bool handled = QPushButton::event(event);
+    // The text-only look greys out while its window is not the active one.
+    if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        && m_look == Look::tertiary) {
         applyLook();
     }
-    QPushButton::changeEvent(event);
+    return handled;
 }
 
 void LoadingButton::applyLook()

@@ -7,6 +7,8 @@
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/AnimateIcon.h"
 #include "core/DesignKit/ui/BackgroundView.h"
+#include "core/DesignKit/ui/CenteringLabel.h"
+#include "core/DesignKit/ui/FavoriteIcon.h"
 #include "core/DesignKit/ui/Footnote.h"
 #include "core/DesignKit/ui/Headline.h"
 #include "core/DesignKit/ui/SubHeadline.h"
@@ -183,6 +185,51 @@ private Q_SLOTS:
         QTRY_VERIFY(icon.phase() != first);
         icon.hide();
         QVERIFY(!icon.isAnimating());
+    }
+
+    void centeringLabelsLineUpTheirTitles()
+    {
+        QWidget column;
+        auto* layout = new QVBoxLayout(&column);
+        auto* narrow = new CenteringLabel(QStringLiteral("Fob"), QStringLiteral("key"));
+        auto* wide = new CenteringLabel(QStringLiteral("This computer"), QStringLiteral("laptopcomputer"));
+        layout->addWidget(narrow);
+        layout->addWidget(wide);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        QCOMPARE(narrow->titleLabel()->x(), 22 + 16);
+        QCOMPARE(wide->titleLabel()->x(), narrow->titleLabel()->x());
+
+        column.activateWindow();
+        QTRY_VERIFY(column.isActiveWindow());
+        QCOMPARE(narrow->iconColour(), colorOf(ColorName::accentColor));
+        narrow->setFocused(true);
+        QCOMPARE(narrow->iconColour(), colorOf(ColorName::primary));
+        // Another window takes over: grey at half opacity, focus or not.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(!column.isActiveWindow());
+        QTRY_COMPARE(narrow->iconColour(), colorOf(Tint { ColorName::secondary, 0.5 }));
+        QCOMPARE(wide->iconColour(), colorOf(Tint { ColorName::secondary, 0.5 }));
+    }
+
+    void favoriteIconTakesNoSpaceWhenPlain()
+    {
+        QWidget row;
+        auto* layout = new QHBoxLayout(&row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* star = new FavoriteIcon(false);
+        auto* title = new QLabel(QStringLiteral("Bank"));
+        layout->addWidget(star);
+        layout->addWidget(title);
+        layout->addStretch(1);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QCOMPARE(title->x(), 0);
+        QCOMPARE(star->accessibleName(), QStringLiteral("Favorite"));
+        star->setFavorited(true);
+        QTRY_VERIFY(title->x() > 0);
     }
 
     void textViews()
