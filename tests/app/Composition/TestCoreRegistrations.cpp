@@ -54,8 +54,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<AreaCall>("call");
         QTest::addColumn<QString>("path");
-        const UserId user(LowercaseUUID(QUuid::createUuid()));
-        const VaultSessionId session(LowercaseUUID(QUuid::createUuid()));
+        const UserId user { LowercaseUUID(QUuid::createUuid()) };
+        const VaultSessionId session { LowercaseUUID(QUuid::createUuid()) };
         QTest::newRow("authentication") << AreaCall([](ServiceContainer& container) {
             return ignoreAnswer(container.resolve(ServiceKeys::authenticationClient)->getUserId(u"a@b.c"_qs));
         }) << u"/api/get-user-id"_qs;
