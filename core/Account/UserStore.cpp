@@ -18,7 +18,7 @@ bool userStoreSameSerial(const SerialNumber& a, const SerialNumber& b)
     return a.text().toUpper() == b.text().toUpper();
 }
 
-bool userStoreOfCentral(const Lock& lock, const platform::BluetoothCentral& central)
+bool isLockOfCentral(const Lock& lock, const platform::BluetoothCentral& central)
 {
     return lock.centralId().rawValue().uuid() == central.identifier();
 }
@@ -326,7 +326,7 @@ template <typename Match, typename Update> void UserStore::updateLocks(Match mat
 
 void UserStore::updateLockName(const QString& name, const std::shared_ptr<platform::BluetoothCentral>& central)
 {
-    updateLocks([&central](const Lock& lock) { return userStoreOfCentral(lock, *central); },
+    updateLocks([&central](const Lock& lock) { return isLockOfCentral(lock, *central); },
         [&](Lock& lock) {
             lock.setName(name);
             lock.setCentral(central);
@@ -348,7 +348,7 @@ void UserStore::deleteLockable(const Lockable& lockable, User& user)
 bool UserStore::connectTo(const std::shared_ptr<platform::BluetoothCentral>& central)
 {
     bool matched = false;
-    updateLocks([&central](const Lock& lock) { return userStoreOfCentral(lock, *central); },
+    updateLocks([&central](const Lock& lock) { return isLockOfCentral(lock, *central); },
         [&](Lock& lock) {
             lock.setCentral(central);
             matched = true;
@@ -358,11 +358,27 @@ bool UserStore::connectTo(const std::shared_ptr<platform::BluetoothCentral>& cen
 
 void UserStore::disconnectFrom(const platform::BluetoothCentral& central)
 {
-    updateLocks([&central](const Lock& lock) { return userStoreOfCentral(lock, central); },
+    updateLocks([&central](const Lock& lock) { return isLockOfCentral(lock, central); },
         [](Lock& lock) {
             lock.setCentral(nullptr);
             lock.setState(Lock::AuthState::notAuthenticated);
         });
+}
+
+QString UserStore::describe(const platform::BluetoothCentral& central) const
+{
+    for (const auto& user : m_users) {
+        for (const auto& lock : user->locks()) {
+            if (isLockOfCentral(*lock, central)) {
+                if (!lock->name().isEmpty()) {
+                    return lock->name();
+                }
+                // An unnamed pairing says nothing; another account may have named the same computer.
+                break;
+            }
+        }
+    }
+    return central.identifier().toString(QUuid::WithoutBraces).toUpper();
 }
 
 void UserStore::disconnectAll()
@@ -385,7 +401,7 @@ void UserStore::updateAllState(
 {
     updateLocks(
         [&](const Lock& lock) {
-            return userStoreOfCentral(lock, central) && (keyLockIds.isEmpty() || keyLockIds.contains(lock.keyLockId()));
+            return isLockOfCentral(lock, central) && (keyLockIds.isEmpty() || keyLockIds.contains(lock.keyLockId()));
         },
         [state](Lock& lock) { lock.setState(state); });
 }
