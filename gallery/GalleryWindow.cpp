@@ -195,7 +195,7 @@ QWidget* GalleryWindow::listsPage()
     list->addRow(new ListRowView(QStringLiteral("Battery"), QStringLiteral("80 %")), 2);
     list->addRow(new ListRowWithChvronView(QStringLiteral("Name"), QStringLiteral("Ann's fob"), [] {}), 3);
     list->addRow(new ListRowWithChvronView(QStringLiteral("Unlock distance"), QString(), [] {}), 4);
-    list->setSelection(2);
+    list->selectTag(2);
     layout->addWidget(list, 1);
     auto* addButton = styled(QStringLiteral("Add Password"), ButtonStyleSheet::secondary());
     auto* placeholder = new PlaceholderView(QStringLiteral("You have no passwords yet."), addButton);

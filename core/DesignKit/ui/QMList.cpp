@@ -35,7 +35,7 @@ QMList::QMList(bool selectable, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(
         QStringLiteral("QListWidget#qmList { background-color: %1; }").arg(colorOf(ColorName::containerColor).name()));
-    connect(this, &QListWidget::itemSelectionChanged, this, [this] { Q_EMIT selectionChanged(selection()); });
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] { Q_EMIT selectedTagChanged(selection()); });
 }
 
 QListWidgetItem* QMList::addRow(QWidget* widget, const QVariant& tag)
@@ -53,7 +53,7 @@ QVariant QMList::selection() const
     return selected.isEmpty() ? QVariant() : selected.first()->data(Qt::UserRole);
 }
 
-void QMList::setSelection(const QVariant& tag)
+void QMList::selectTag(const QVariant& tag)
 {
     for (int row = 0; row < count(); ++row) {
         if (item(row)->data(Qt::UserRole) == tag) {

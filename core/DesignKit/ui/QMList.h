@@ -15,10 +15,10 @@ public:
     // Adds a row showing `widget`, tagged with `tag`.
     QListWidgetItem* addRow(QWidget* widget, const QVariant& tag = {});
     QVariant selection() const;
-    void setSelection(const QVariant& tag);
+    void selectTag(const QVariant& tag);
 
 Q_SIGNALS:
-    void selectionChanged(const QVariant& tag);
+    void selectedTagChanged(const QVariant& tag);
 };
 
 } // namespace quillmar

@@ -40,7 +40,7 @@ private Q_SLOTS:
         list.resize(300, 200);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QSignalSpy changes(&list, &QMList::selectionChanged);
+        QSignalSpy changes(&list, &QMList::selectedTagChanged);
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(0)).center());
         QCOMPARE(list.selection(), QVariant(QStringLiteral("ann")));
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
