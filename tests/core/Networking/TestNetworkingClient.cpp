@@ -35,11 +35,8 @@ struct Greeting {
     }
 };
 
-// Declares the client's usual defaults; `sendRecord` overrides them.
 struct EmailLookup {
     static constexpr QStringView path = u"get-email";
-    static constexpr APICredential credential = APICredential::none;
-    static constexpr int retryCount = 0;
     using Response = Greeting;
     using Error = LoginError;
 

@@ -218,7 +218,5 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(quillmar::ContinuousInputButtonState)
-
 QTEST_MAIN(TestButtonsAndFields)
 #include "TestButtonsAndFields.moc"

@@ -275,7 +275,5 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(quillmar::ColorName)
-
 QTEST_MAIN(TestListsAndIcons)
 #include "TestListsAndIcons.moc"
