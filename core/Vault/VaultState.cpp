@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/Vault/VaultObject.h"
+
 namespace quillmar {
 
 namespace {
@@ -71,6 +73,44 @@ QList<VaultState::ChangeStatus> VaultState::collapsedChanges(const QList<ChangeS
     }
     std::stable_sort(collapsed.begin(), collapsed.end(), earlier);
     return collapsed;
+}
+
+QList<VaultObjectId> VaultState::credIds(
+    const QList<ChangeStatus>& changes, const QList<std::shared_ptr<VaultObject>>& notIn)
+{
+    QList<VaultObjectId> ids;
+    for (const ChangeStatus& change : changes) {
+        const bool known = std::any_of(
+            notIn.begin(), notIn.end(), [&change](const auto& item) { return item->credId() == change.credId; });
+        if (!known) {
+            ids.append(change.credId);
+        }
+    }
+    return ids;
+}
+
+QList<VaultObjectId> VaultState::deletableCredIds(
+    const QList<ChangeStatus>& changes, const QList<std::shared_ptr<VaultObject>>& given)
+{
+    QList<VaultObjectId> ids;
+    for (const ChangeStatus& change : changes) {
+        if (change.changeType == ChangeType::dropped) {
+            const auto item = std::find_if(given.begin(), given.end(),
+                [&change](const auto& object) { return object->credId() == change.credId; });
+            if (item != given.end()) {
+                const auto& users = (*item)->users();
+                const bool owned = std::any_of(users.begin(), users.end(), [&item](const VaultUser& user) {
+                    return user.userId() == (*item)->userId()
+                        && user.permission() == VaultUser::PermissionOptions::owner;
+                });
+                if (owned) {
+                    continue;
+                }
+            }
+        }
+        ids.append(change.credId);
+    }
+    return ids;
 }
 
 VaultState VaultState::fromJson(const QJsonObject& object)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QDateTime>
@@ -15,6 +16,8 @@
 #include "core/Vault/KeyStatus.h"
 
 namespace quillmar {
+
+class VaultObject;
 
 // What happened to the account's vault since the client last asked, as the web service reports it for
 // one vault session: item changes, the server's view of the keys, and pending group share requests.
@@ -64,12 +67,22 @@ struct VaultState {
     // creation or update cancels an earlier deletion.
     static QList<ChangeStatus> collapsedChanges(const QList<ChangeStatus>& changes);
 
+    // The ids of the changes that concern none of `items`, in order, repeats included.
+    static QList<VaultObjectId> credIds(
+        const QList<ChangeStatus>& changes, const QList<std::shared_ptr<VaultObject>>& notIn);
+    // The ids of every change except the drops of items that `given` shows this account to own (its
+    // own entry holds exactly `owner`): an owner's item is never forgotten because of a drop.
+    static QList<VaultObjectId> deletableCredIds(
+        const QList<ChangeStatus>& changes, const QList<std::shared_ptr<VaultObject>>& given);
+
     static VaultState fromJson(const QJsonObject& object);
 };
 
 } // namespace quillmar
 
-// A change type travels as its bare integer; one outside the known values fails the whole answer.
+// A change type travels as its bare integer. One outside the known values reads `unknown`, which
+// reduces to `changed` and has the item fetched again: a new kind of change from the service must not
+// stop every poll.
 template <>
 inline constexpr auto
     quillmar::enumTable<quillmar::VaultState::ChangeType> = quillmar::makeEnumTable<quillmar::VaultState::ChangeType,
@@ -79,4 +92,5 @@ inline constexpr auto
             { quillmar::VaultState::ChangeType::deleted, -1, u"deleted" },
             { quillmar::VaultState::ChangeType::created, 0, u"created" },
             { quillmar::VaultState::ChangeType::updated, 1, u"updated" },
-            { quillmar::VaultState::ChangeType::shared, 2, u"shared" } });
+            { quillmar::VaultState::ChangeType::shared, 2, u"shared" } },
+        quillmar::VaultState::ChangeType::unknown);

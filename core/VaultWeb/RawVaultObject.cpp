@@ -1,6 +1,8 @@
 #include "core/VaultWeb/RawVaultObject.h"
 
+#include "core/Crypto/AesCipherError.h"
 #include "core/Foundation/JsonCoding.h"
+#include "core/Vault/VaultObject.h"
 
 namespace quillmar {
 
@@ -11,6 +13,28 @@ RawVaultObject::RawVaultObject(
     , m_objKey(std::move(objKey))
     , m_encryptedData(std::move(encryptedData))
 {
+}
+
+RawVaultObject RawVaultObject::make(const VaultObject& item, const ContentEncryptionKey& cek)
+{
+    const QByteArray plaintext = item.decryptedVaultRawObject().plaintext();
+    GCMObject<QByteArray> encryptedData = encryptDataUnderAESKey(item.aesKey(), plaintext, makeNonce());
+    SharePackage objKey(encryptAESKeyUnderCEK(cek, item.aesKey(), makeNonce()));
+    return RawVaultObject(item.credId(), item.users(), std::move(objKey), std::move(encryptedData));
+}
+
+std::shared_ptr<VaultObject> RawVaultObject::open(const UserId& userId, const ContentEncryptionKey& cek) const
+{
+    const auto* owned = std::get_if<SharePackage::Owned>(&m_objKey.type());
+    if (!owned) {
+        throw AesCipherError(AesCipherErrorCode::InvalidKeySize);
+    }
+    AESKey itemKey = decrypt(cek, owned->aes);
+    auto payload = DecryptedVaultRawObject::fromPlaintext(decrypt(itemKey, m_encryptedData));
+    if (!payload) {
+        return nullptr;
+    }
+    return std::make_shared<VaultObject>(userId, m_credId, m_users, std::move(*payload), std::move(itemKey));
 }
 
 RawVaultObject RawVaultObject::fromJson(const QJsonObject& object)

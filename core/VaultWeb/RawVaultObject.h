@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QJsonObject>
 #include <QList>
 
@@ -9,6 +11,8 @@
 #include "core/Vault/VaultUser.h"
 
 namespace quillmar {
+
+class VaultObject;
 
 // One vault item as the web service keeps it: who holds it, its own AES key in wrapped form, and its
 // payload sealed under that key. Downloads, uploads, exports and shares all carry this form, and
@@ -22,6 +26,16 @@ public:
     const QList<VaultUser>& users() const { return m_users; }
     const SharePackage& objKey() const { return m_objKey; }
     const GCMObject<QByteArray>& encryptedData() const { return m_encryptedData; }
+
+    // Seals `item` for the service: its payload as UTF-16LE JSON under its own key, and that key
+    // under the vault's CEK, each with a fresh nonce. Throws the sealing's error.
+    static RawVaultObject make(const VaultObject& item, const ContentEncryptionKey& cek);
+
+    // Opens this record for `userId`: the item key from the CEK-sealed `objKey`, then the payload
+    // (JSON in UTF-8, -16 or -32 of either byte order). Null when the payload is no JSON object, so
+    // the item is left out of the vault. Throws `AesCipherError` when a key or the payload does not
+    // open, including an item key still RSA-encrypted to this vault (a share not yet accepted).
+    std::shared_ptr<VaultObject> open(const UserId& userId, const ContentEncryptionKey& cek) const;
 
     static RawVaultObject fromJson(const QJsonObject& object);
     QJsonObject toJson() const;

@@ -2,6 +2,7 @@
 
 #include "core/Foundation/DecodingError.h"
 #include "core/Networking/QMJSONDecoder.h"
+#include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultState.h"
 #include "tests/core/Vault/DecodingFailure.h"
 
@@ -128,12 +129,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
 
         const QJsonValue removed(QJsonValue::Undefined);
-        QTest::newRow("change type 3") << "changed_creds/1/change_type" << QJsonValue(3)
-                                       << DecodingErrorCode::dataCorrupted
-                                       << "Cannot initialize ChangeType from invalid Int value 3";
-        QTest::newRow("change type -4") << "changed_creds/0/change_type" << QJsonValue(-4)
-                                        << DecodingErrorCode::dataCorrupted
-                                        << "Cannot initialize ChangeType from invalid Int value -4";
         QTest::newRow("change type as text")
             << "changed_creds/0/change_type" << QJsonValue("1") << DecodingErrorCode::typeMismatch << "";
         QTest::newRow("item id not a uuid")
@@ -177,8 +172,31 @@ private Q_SLOTS:
             QCOMPARE(enumFromRawValue<Type>(raw), type);
             QCOMPARE(enumText(type), text);
         }
-        QCOMPARE(enumFromRawValue<Type>(-4), std::nullopt);
-        QCOMPARE(enumFromRawValue<Type>(3), std::nullopt);
+        QCOMPARE(enumFromRawValue<Type>(-4), Type::unknown);
+        QCOMPARE(enumFromRawValue<Type>(3), Type::unknown);
+    }
+
+    // A kind of change the service added later reads `unknown` and has the item fetched again,
+    // instead of failing the whole answer.
+    void changeTypeOutsideTheKnownOnesReadsUnknown_data()
+    {
+        QTest::addColumn<int>("raw");
+        QTest::newRow("3") << 3;
+        QTest::newRow("-4") << -4;
+        QTest::newRow("1000") << 1000;
+    }
+
+    void changeTypeOutsideTheKnownOnesReadsUnknown()
+    {
+        QFETCH(int, raw);
+        const QJsonObject state
+            = replaced(answer(), QStringList { "changed_creds", "1", "change_type" }, raw).toObject();
+        const auto states = QMJSONDecoder::decode<QList<VaultState>>(bytes(state));
+        QCOMPARE(states.size(), 1);
+        const Change read = states.first().changedCreds.at(1);
+        QCOMPARE(read.changeType, Type::unknown);
+        QCOMPARE(VaultState::collapsedChanges({ read }), QList<Change> { read });
+        QCOMPARE(states.first().reducedChanges().value(itemA()).first().changeType, Type::unknown);
     }
 
     void changesAreEqualOnlyAtTheSameTime()
@@ -241,6 +259,26 @@ private Q_SLOTS:
         QCOMPARE(reduced.size(), 2);
         QCOMPARE(reduced.value(itemA()), expected);
         QCOMPARE(reduced.value(itemB()), QList<Change> { other });
+    }
+
+    void changesAgainstItems()
+    {
+        const UserId me = id<UserId>(UserText);
+        const auto held = [&me](const VaultObjectId& credId, quint32 permission) {
+            return std::make_shared<VaultObject>(me, credId,
+                QList<VaultUser> { VaultUser(me, "a@example.com", "A", VaultUser::PermissionOptions(permission)) },
+                DecryptedVaultRawObject(), AESKey(QByteArray(32, 'k')));
+        };
+        const QList<Change> changes { change(Type::dropped, 1), change(Type::deleted, 2),
+            change(Type::dropped, 3, itemB()), change(Type::updated, 4, itemB()) };
+
+        QCOMPARE(VaultState::deletableCredIds(changes, { held(itemA(), 0x7FFFFFFF) }),
+            (QList<VaultObjectId> { itemA(), itemB(), itemB() }));
+        QCOMPARE(VaultState::deletableCredIds(changes, { held(itemA(), 15) }),
+            (QList<VaultObjectId> { itemA(), itemA(), itemB(), itemB() }));
+        QCOMPARE(VaultState::credIds(changes, {}), (QList<VaultObjectId> { itemA(), itemA(), itemB(), itemB() }));
+        QCOMPARE(VaultState::credIds(changes, { held(itemA(), 15) }), (QList<VaultObjectId> { itemB(), itemB() }));
+        QVERIFY(VaultState::deletableCredIds({}, {}).isEmpty());
     }
 
     void noChangesReduceToNothing()

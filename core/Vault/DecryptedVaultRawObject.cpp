@@ -1,0 +1,165 @@
+#include "core/Vault/DecryptedVaultRawObject.h"
+
+#include <QJsonDocument>
+#include <QStringDecoder>
+
+#include "core/Vault/VaultRecordKeys.h"
+#include "core/Foundation/RecordStorage.h"
+
+namespace quillmar {
+
+namespace {
+
+// The encoding of JSON text from its byte-order mark or, without one, from where its first
+// characters (always ASCII in JSON) have zero bytes.
+QStringConverter::Encoding payloadEncoding(const QByteArray& bytes)
+{
+    if (const auto fromMark = QStringConverter::encodingForData(bytes)) {
+        return *fromMark;
+    }
+    if (bytes.size() >= 4) {
+        const bool z0 = bytes[0] == 0, z1 = bytes[1] == 0, z2 = bytes[2] == 0, z3 = bytes[3] == 0;
+        if (z0 && z1 && z2 && !z3) {
+            return QStringConverter::Utf32BE;
+        }
+        if (!z0 && z1 && z2 && z3) {
+            return QStringConverter::Utf32LE;
+        }
+    }
+    if (bytes.size() >= 2) {
+        if (bytes[0] == 0 && bytes[1] != 0) {
+            return QStringConverter::Utf16BE;
+        }
+        if (bytes[0] != 0 && bytes[1] == 0) {
+            return QStringConverter::Utf16LE;
+        }
+    }
+    return QStringConverter::Utf8;
+}
+
+} // namespace
+
+DecryptedVaultRawObject::DecryptedVaultRawObject(QJsonObject dictionary)
+    : m_storage(std::move(dictionary))
+{
+}
+
+DecryptedVaultRawObject::DecryptedVaultRawObject(const QString& username, const QString& password,
+    const QList<VaultUsage>& usages, const QList<VaultMeta>& meta, const QList<RawVaultUser>& users,
+    const std::optional<VaultObjectId>& credId, const std::optional<UserId>& userId)
+{
+    m_storage.set(vaultKeys::Type, vaultKeys::CredBase.toString());
+    setUsername(username);
+    setPassword(password);
+    setUsages(usages);
+    setMeta(meta);
+    setUsers(users);
+    if (credId) {
+        setCredId(credId);
+    }
+    if (userId) {
+        setUserId(userId);
+    }
+}
+
+std::optional<DecryptedVaultRawObject> DecryptedVaultRawObject::fromPlaintext(const QByteArray& plaintext)
+{
+    QByteArray utf8;
+    const QStringConverter::Encoding encoding = payloadEncoding(plaintext);
+    if (encoding == QStringConverter::Utf8 && !plaintext.startsWith("\xEF\xBB\xBF")) {
+        // Other clients' payloads are UTF-8 already: parsed as they are, without a round trip.
+        utf8 = plaintext;
+    } else {
+        QStringDecoder decoder(encoding, QStringDecoder::Flag::ConvertInitialBom);
+        const QString text = decoder.decode(plaintext);
+        if (decoder.hasError()) {
+            return std::nullopt;
+        }
+        utf8 = text.toUtf8();
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return std::nullopt;
+    }
+    return DecryptedVaultRawObject(document.object());
+}
+
+QByteArray DecryptedVaultRawObject::plaintext() const
+{
+    const QString text = QString::fromUtf8(QJsonDocument(m_storage.rawDictionary()).toJson(QJsonDocument::Compact));
+    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
+    return encoder.encode(text);
+}
+
+QString DecryptedVaultRawObject::username() const
+{
+    return m_storage.text(vaultKeys::Username);
+}
+
+void DecryptedVaultRawObject::setUsername(const QString& username)
+{
+    m_storage.set(vaultKeys::Username, username);
+}
+
+QString DecryptedVaultRawObject::password() const
+{
+    return m_storage.text(vaultKeys::Password);
+}
+
+void DecryptedVaultRawObject::setPassword(const QString& password)
+{
+    m_storage.set(vaultKeys::Password, password);
+}
+
+QList<VaultUsage> DecryptedVaultRawObject::usages() const
+{
+    return m_storage.list<VaultUsage>(vaultKeys::Usages);
+}
+
+void DecryptedVaultRawObject::setUsages(const QList<VaultUsage>& usages)
+{
+    m_storage.set(vaultKeys::Usages, usages);
+}
+
+QList<VaultMeta> DecryptedVaultRawObject::meta() const
+{
+    return m_storage.list<VaultMeta>(vaultKeys::Meta);
+}
+
+void DecryptedVaultRawObject::setMeta(const QList<VaultMeta>& meta)
+{
+    m_storage.set(vaultKeys::Meta, meta);
+}
+
+QList<RawVaultUser> DecryptedVaultRawObject::users() const
+{
+    return m_storage.list<RawVaultUser>(vaultKeys::Users);
+}
+
+void DecryptedVaultRawObject::setUsers(const QList<RawVaultUser>& users)
+{
+    m_storage.set(vaultKeys::Users, users);
+}
+
+std::optional<VaultObjectId> DecryptedVaultRawObject::credId() const
+{
+    return m_storage.value<VaultObjectId>(vaultKeys::CredId);
+}
+
+void DecryptedVaultRawObject::setCredId(const std::optional<VaultObjectId>& credId)
+{
+    m_storage.set(vaultKeys::CredId, credId);
+}
+
+std::optional<UserId> DecryptedVaultRawObject::userId() const
+{
+    return m_storage.value<UserId>(vaultKeys::UserId);
+}
+
+void DecryptedVaultRawObject::setUserId(const std::optional<UserId>& userId)
+{
+    m_storage.set(vaultKeys::UserId, userId);
+}
+
+} // namespace quillmar

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include "core/Foundation/AccountIdentifiers.h"
+
+namespace quillmar {
+
+// Where an item reports what its user did to the web service's event log. Reports are best effort:
+// an implementation sends them on its own and never lets a failure reach the item.
+class VaultItemEventLogger {
+public:
+    virtual ~VaultItemEventLogger() = default;
+
+    // A one-time-password generator was set on an item for `website` (its first address, or its title).
+    virtual void otpAuthCreated(const UserId& userId, const QString& website) = 0;
+};
+
+} // namespace quillmar

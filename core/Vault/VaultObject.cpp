@@ -1,0 +1,663 @@
+#include "core/Vault/VaultObject.h"
+
+#include <algorithm>
+
+#include "base/QMLogger.h"
+#include "core/Foundation/URLUtil.h"
+#include "core/Vault/VaultItemEventLogger.h"
+#include "core/Vault/VaultRecordKeys.h"
+
+namespace quillmar {
+
+namespace {
+
+using Permission = VaultUser::PermissionOptions;
+
+// `text` as a secure web address: its leading scheme (only that: an address carried in its query
+// keeps its own) becomes https, a scheme-less text gets it in front. None unless the result is a
+// web address with a host.
+std::optional<QUrl> secureWebAddress(const QString& text)
+{
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    QString secured = text;
+    const QUrl parsed(text);
+    if (parsed.isValid()) {
+        const QString scheme = parsed.scheme();
+        if (scheme.isEmpty()) {
+            secured = QStringLiteral("https://") + text;
+        } else if (text.startsWith(scheme + QStringLiteral("://"))) {
+            secured = QStringLiteral("https://") + text.mid(scheme.size() + 3);
+        }
+    }
+    const QUrl url(secured);
+    if (!url.isValid() || url.host().isEmpty()
+        || (url.scheme() != QStringLiteral("https") && url.scheme() != QStringLiteral("http"))) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+} // namespace
+
+VaultObject::VaultObject(
+    UserId userId, VaultObjectId credId, QList<VaultUser> users, DecryptedVaultRawObject payload, AESKey aesKey)
+    : m_credId(std::move(credId))
+    , m_aesKey(std::move(aesKey))
+    , m_userId(std::move(userId))
+    , m_password(payload.password())
+    , m_username(payload.username())
+    , m_users(std::move(users))
+    , m_usages(payload.usages())
+    , m_meta(payload.meta())
+    , m_payload(std::move(payload))
+{
+}
+
+std::shared_ptr<VaultObject> VaultObject::make(const UserId& userId, const QString& username, const QString& password)
+{
+    // A new item has no payload of its own yet: sealing writes every key.
+    auto item = std::make_shared<VaultObject>(
+        userId, VaultObjectId(), QList<VaultUser>(), DecryptedVaultRawObject(), makeAESKey<AESKey>());
+    item->m_username = username;
+    item->m_password = password;
+    return item;
+}
+
+std::shared_ptr<VaultObject> VaultObject::makeFromForm(
+    const VaultUser& owner, const PasswordEditingComponent& component, VaultItemEventLogger& eventLogger)
+{
+    auto item = make(owner.userId(), component.username, component.password);
+    item->m_usages = component.toVaultUsages();
+    item->m_users.append(owner);
+    item->m_meta.append(VaultMeta(VaultMeta::CreatedAt::now()));
+    if (!component.note.isEmpty()) {
+        item->m_meta.append(VaultMeta(VaultMeta::Note::withNote(component.note)));
+    }
+    item->updateOTPAuth(owner.userId(), component, eventLogger);
+    return item;
+}
+
+void VaultObject::setPassword(const QString& password)
+{
+    m_password = password;
+    Q_EMIT passwordChanged();
+}
+
+void VaultObject::setUsername(const QString& username)
+{
+    m_username = username;
+    m_cachedTitle.reset();
+    Q_EMIT usernameChanged();
+}
+
+void VaultObject::setUsers(const QList<VaultUser>& users)
+{
+    m_users = users;
+    Q_EMIT usersChanged();
+}
+
+void VaultObject::setUsages(const QList<VaultUsage>& usages)
+{
+    m_usages = usages;
+    m_cachedTitle.reset();
+    Q_EMIT usagesChanged();
+}
+
+void VaultObject::setMeta(const QList<VaultMeta>& meta)
+{
+    m_meta = meta;
+    Q_EMIT metaChanged();
+}
+
+DecryptedVaultRawObject VaultObject::decryptedVaultRawObject() const
+{
+    DecryptedVaultRawObject payload = m_payload;
+    QJsonObject dictionary = payload.rawDictionary();
+    dictionary.remove(vaultKeys::CredId);
+    dictionary.remove(vaultKeys::UserId);
+    dictionary.insert(vaultKeys::Type, vaultKeys::CredBase.toString());
+    payload = DecryptedVaultRawObject(dictionary);
+    payload.setUsername(m_username);
+    payload.setPassword(m_password);
+    payload.setUsages(m_usages);
+    payload.setMeta(m_meta);
+    payload.setUsers({});
+    return payload;
+}
+
+QString VaultObject::title() const
+{
+    if (m_cachedTitle) {
+        return *m_cachedTitle;
+    }
+    QString title = m_username;
+    const QList<CredWeb> webs = allCredWebs();
+    if (!webs.isEmpty()) {
+        title = URLUtil::prettyDomainName(webs.first().url());
+        if (title.isEmpty()) {
+            title = URLUtil::prettyDomainName(webs.first().navigateUrl());
+        }
+        if (title.isEmpty()) {
+            title = m_username;
+        }
+    } else if (const auto android = androidUsage()) {
+        title = android->prettyName();
+    }
+    m_cachedTitle = title;
+    return title;
+}
+
+QString VaultObject::description() const
+{
+    return m_credId.description() + QStringLiteral(": ") + m_username;
+}
+
+bool VaultObject::operator<(const VaultObject& other) const
+{
+    const int byTitle = QString::compare(title(), other.title(), Qt::CaseInsensitive);
+    if (byTitle != 0) {
+        return byTitle < 0;
+    }
+    return QString::compare(m_username, other.m_username, Qt::CaseInsensitive) < 0;
+}
+
+bool operator==(const VaultObject& a, const VaultObject& b)
+{
+    return a.credId() == b.credId();
+}
+
+// --- permissions
+
+QList<VaultUser> VaultObject::ownEntries() const
+{
+    QList<VaultUser> entries;
+    for (const VaultUser& user : m_users) {
+        if (user.userId() == m_userId) {
+            entries.append(user);
+        }
+    }
+    return entries;
+}
+
+bool VaultObject::isOwned() const
+{
+    const auto entries = ownEntries();
+    return std::any_of(
+        entries.begin(), entries.end(), [](const VaultUser& user) { return user.permission() == Permission::owner; });
+}
+
+bool VaultObject::isShared() const
+{
+    const auto entries = ownEntries();
+    return std::any_of(
+        entries.begin(), entries.end(), [](const VaultUser& user) { return user.permission() != Permission::owner; });
+}
+
+bool VaultObject::canView() const
+{
+    const auto entries = ownEntries();
+    return std::any_of(entries.begin(), entries.end(),
+        [](const VaultUser& user) { return user.permission().contains(Permission::view); });
+}
+
+bool VaultObject::canEdit() const
+{
+    const auto entries = ownEntries();
+    return std::any_of(entries.begin(), entries.end(),
+        [](const VaultUser& user) { return user.permission().contains(Permission::edit); });
+}
+
+bool VaultObject::canShare() const
+{
+    const auto entries = ownEntries();
+    return std::any_of(entries.begin(), entries.end(),
+        [](const VaultUser& user) { return user.permission().contains(Permission::share); });
+}
+
+bool VaultObject::canDelete() const
+{
+    const auto entries = ownEntries();
+    return std::any_of(entries.begin(), entries.end(),
+        [](const VaultUser& user) { return user.permission().contains(Permission::delete_); });
+}
+
+std::optional<VaultUser> VaultObject::owner() const
+{
+    for (const VaultUser& user : m_users) {
+        if (user.permission() == Permission::owner) {
+            return user;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> VaultObject::sharedByLabel() const
+{
+    if (const auto entry = owner()) {
+        return entry->name();
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> VaultObject::sharedPermissionLabel() const
+{
+    const auto entries = ownEntries();
+    if (entries.isEmpty()) {
+        return std::nullopt;
+    }
+    return entries.first().permission().description();
+}
+
+QList<VaultUser> VaultObject::sharedWith() const
+{
+    if (!canShare()) {
+        return {};
+    }
+    QList<VaultUser> others;
+    for (const VaultUser& user : m_users) {
+        if (user.permission() != Permission::owner && user.userId() != m_userId
+            && user.permission() != Permission::dunked) {
+            others.append(user);
+        }
+    }
+    std::stable_sort(others.begin(), others.end(),
+        [](const VaultUser& a, const VaultUser& b) { return QString::compare(a.name(), b.name()) < 0; });
+    return others;
+}
+
+void VaultObject::addUsers(const QList<VaultUser>& users)
+{
+    QList<VaultUser> kept;
+    const auto isKept = [&kept](const VaultUser& user) {
+        return std::any_of(
+            kept.begin(), kept.end(), [&user](const VaultUser& entry) { return entry.userId() == user.userId(); });
+    };
+    // The record sent back must keep its owner, whoever that is.
+    for (const VaultUser& user : std::as_const(m_users)) {
+        if (user.userId() == m_userId || user.permission() == Permission::owner) {
+            kept.append(user);
+        }
+    }
+    for (const VaultUser& user : users) {
+        if (!isKept(user)) {
+            kept.append(user);
+        }
+    }
+    setUsers(kept);
+}
+
+void VaultObject::updateUser(const VaultUser& user)
+{
+    QList<VaultUser> updated = m_users;
+    bool changed = false;
+    for (VaultUser& entry : updated) {
+        if (entry.userId() == user.userId()) {
+            entry = user;
+            changed = true;
+        }
+    }
+    if (changed) {
+        setUsers(updated);
+    }
+}
+
+// --- changes
+
+void VaultObject::update(const VaultObject& other)
+{
+    if (other.m_credId != m_credId) {
+        return;
+    }
+    setUsername(other.m_username);
+    setPassword(other.m_password);
+    setMeta(other.m_meta);
+    setUsages(other.m_usages);
+    m_cachedTitle.reset();
+    QList<VaultUser> updated = m_users;
+    for (VaultUser& entry : updated) {
+        for (const VaultUser& fresher : other.m_users) {
+            if (fresher.userId() == entry.userId()) {
+                entry = fresher;
+                break;
+            }
+        }
+    }
+    setUsers(updated);
+}
+
+bool VaultObject::update(const CredWeb& credWeb)
+{
+    QList<VaultUsage> usages = m_usages;
+    for (VaultUsage& usage : usages) {
+        const CredWeb* web = usage.web();
+        if (!web || web->url() != credWeb.url() || web->navigateUrl() != credWeb.navigateUrl()) {
+            continue;
+        }
+        if (web->autofillData() == credWeb.autofillData()) {
+            return false;
+        }
+        usage = VaultUsage(credWeb);
+        setUsages(usages);
+        return true;
+    }
+    usages.append(VaultUsage(credWeb));
+    setUsages(usages);
+    return true;
+}
+
+void VaultObject::updateFromForm(
+    const UserId& editor, const PasswordEditingComponent& component, VaultItemEventLogger& eventLogger)
+{
+    if (component.username != m_username || component.password != m_password) {
+        addPasswordHistory(
+            PasswordHistoryItem(component.username, component.password, m_userId, QDateTime::currentDateTimeUtc()));
+    }
+    setUsername(component.username);
+    setPassword(component.password);
+
+    // The form carries web, Android and the first passkey usage; usages of kinds it cannot show
+    // (unknown kinds, further passkeys) are kept after them.
+    QList<VaultUsage> usages = component.toVaultUsages();
+    bool firstPasskey = true;
+    for (const VaultUsage& usage : std::as_const(m_usages)) {
+        if (usage.type() == VaultUsage::UsageType::unknown) {
+            usages.append(usage);
+        } else if (usage.type() == VaultUsage::UsageType::credPasskey) {
+            if (!firstPasskey) {
+                usages.append(usage);
+            }
+            firstPasskey = false;
+        }
+    }
+    setUsages(usages);
+
+    auto twoFactor = firstMeta<VaultMeta::TwoFactor>(m_meta);
+    if (twoFactor) {
+        twoFactor->set(component.is2FAEnabled);
+        upsertMeta(VaultMeta(*twoFactor));
+    } else if (component.is2FAEnabled) {
+        upsertMeta(VaultMeta(VaultMeta::TwoFactor(true)));
+    }
+    auto chime = firstMeta<VaultMeta::ChimeTwoFactor>(m_meta);
+    if (chime) {
+        chime->set(component.isChimeMFAEnabled);
+        upsertMeta(VaultMeta(*chime));
+    } else if (component.isChimeMFAEnabled) {
+        upsertMeta(VaultMeta(VaultMeta::ChimeTwoFactor(true)));
+    }
+    setNote(component.note);
+    updateOTPAuth(editor, component, eventLogger);
+    updateTimestamp();
+}
+
+void VaultObject::updateOTPAuth(
+    const UserId& editor, const PasswordEditingComponent& component, VaultItemEventLogger& eventLogger)
+{
+    if (component.OTPUri.isEmpty()) {
+        QList<VaultUsage> usages = m_usages;
+        usages.removeIf([](const VaultUsage& usage) { return usage.type() == VaultUsage::UsageType::credOTPAuth; });
+        if (usages.size() != m_usages.size()) {
+            setUsages(usages);
+        }
+        return;
+    }
+    CredOTPAuth record;
+    try {
+        record = CredOTPAuth::parseURI(component.OTPUri);
+    } catch (const std::exception&) {
+        return;
+    }
+    eventLogger.otpAuthCreated(editor, component.web.isEmpty() ? component.title : component.web.first().navigateUrl());
+    QList<VaultUsage> usages = m_usages;
+    if (const auto existing = OTPAuth()) {
+        CredOTPAuth updated = *existing;
+        updated.setURI(component.OTPUri);
+        record = updated;
+    }
+    replaceOrAppend(usages, VaultUsage(record));
+    setUsages(usages);
+}
+
+bool VaultObject::isDuplicated(const PasswordEditingComponent& component) const
+{
+    if (component.username != m_username) {
+        return false;
+    }
+    for (const CredWeb& mine : allCredWebs()) {
+        for (const CredWeb& theirs : component.web) {
+            for (const QString& a : { mine.url(), mine.navigateUrl() }) {
+                for (const QString& b : { theirs.url(), theirs.navigateUrl() }) {
+                    if (URLUtil::isSameHost(a, b)) {
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+void VaultObject::upsertMeta(const VaultMeta& entry)
+{
+    QList<VaultMeta> meta = m_meta;
+    replaceOrAppend(meta, entry);
+    setMeta(meta);
+}
+
+void VaultObject::addPasswordHistory(const PasswordHistoryItem& item)
+{
+    auto history = firstMeta<VaultMeta::PasswordHistory>(m_meta);
+    if (history) {
+        history->append(item);
+        upsertMeta(VaultMeta(*history));
+    } else {
+        upsertMeta(VaultMeta(VaultMeta::PasswordHistory(item)));
+    }
+}
+
+void VaultObject::toggleFavorite()
+{
+    auto favorite = firstMeta<VaultMeta::Favorite>(m_meta);
+    if (favorite) {
+        favorite->toggleFavorite(m_userId);
+        upsertMeta(VaultMeta(*favorite));
+    } else {
+        upsertMeta(VaultMeta(VaultMeta::Favorite(m_userId)));
+    }
+}
+
+void VaultObject::updateTimestamp()
+{
+    auto updated = firstMeta<VaultMeta::UpdatedAt>(m_meta);
+    if (updated) {
+        updated->set(QDateTime::currentDateTimeUtc());
+        upsertMeta(VaultMeta(*updated));
+    } else {
+        upsertMeta(VaultMeta(VaultMeta::UpdatedAt::now()));
+    }
+}
+
+void VaultObject::updateUsage(const std::optional<QString>& url)
+{
+    updateUsage(UsageHistoryItem(m_userId, url));
+}
+
+void VaultObject::updateUsage(const UsageHistoryItem& historyItem)
+{
+    auto count = firstMeta<VaultMeta::UsageCount>(m_meta);
+    if (count) {
+        count->incrementCounter(m_userId);
+        upsertMeta(VaultMeta(*count));
+    } else {
+        upsertMeta(VaultMeta(VaultMeta::UsageCount(m_userId, 1)));
+    }
+    auto history = firstMeta<VaultMeta::UsageHistory>(m_meta);
+    if (history) {
+        history->append(historyItem);
+        upsertMeta(VaultMeta(*history));
+    } else {
+        upsertMeta(VaultMeta(VaultMeta::UsageHistory(historyItem)));
+    }
+}
+
+void VaultObject::setNote(const std::optional<QString>& note)
+{
+    if (!note || note->isEmpty()) {
+        QList<VaultMeta> meta = m_meta;
+        meta.removeIf([](const VaultMeta& entry) { return entry.type() == VaultMeta::MetaType::note; });
+        if (meta.size() != m_meta.size()) {
+            setMeta(meta);
+        }
+        return;
+    }
+    auto record = firstMeta<VaultMeta::Note>(m_meta).value_or(VaultMeta::Note());
+    record.setNote(*note);
+    upsertMeta(VaultMeta(record));
+}
+
+// --- read-only views
+
+QList<CredWeb> VaultObject::allCredWebs() const
+{
+    QList<CredWeb> webs;
+    for (const VaultUsage& usage : m_usages) {
+        if (const CredWeb* web = usage.web()) {
+            webs.append(*web);
+        }
+    }
+    return webs;
+}
+
+std::optional<CredAndroid> VaultObject::androidUsage() const
+{
+    for (const VaultUsage& usage : m_usages) {
+        if (const CredAndroid* android = usage.android()) {
+            return *android;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<CredOTPAuth> VaultObject::OTPAuth() const
+{
+    for (const VaultUsage& usage : m_usages) {
+        if (const CredOTPAuth* otp = usage.otpAuth()) {
+            return *otp;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> VaultObject::OTPAuthURI() const
+{
+    if (const auto otp = OTPAuth()) {
+        return otp->uri();
+    }
+    return std::nullopt;
+}
+
+std::optional<CredPasskey> VaultObject::passkey() const
+{
+    for (const VaultUsage& usage : m_usages) {
+        if (const CredPasskey* passkey = usage.passkey()) {
+            if (passkey->id()) {
+                return *passkey;
+            }
+            QMLogger::vault().error(
+                u"Skipping a passkey without a valid id in item %{public}s", { m_credId.description() });
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> VaultObject::note() const
+{
+    if (const auto record = firstMeta<VaultMeta::Note>(m_meta)) {
+        return record->note();
+    }
+    return std::nullopt;
+}
+
+bool VaultObject::isArchived() const
+{
+    const auto record = firstMeta<VaultMeta::Archived>(m_meta);
+    return record && record->value();
+}
+
+bool VaultObject::is2FAEnabled() const
+{
+    const auto record = firstMeta<VaultMeta::TwoFactor>(m_meta);
+    return record && record->value();
+}
+
+bool VaultObject::isChimeMFAEnabled() const
+{
+    const auto record = firstMeta<VaultMeta::ChimeTwoFactor>(m_meta);
+    return record && record->value();
+}
+
+std::optional<QDateTime> VaultObject::lastPasswordUpdatedAt() const
+{
+    const auto record = firstMeta<VaultMeta::PasswordHistory>(m_meta);
+    if (!record) {
+        return std::nullopt;
+    }
+    const QList<PasswordHistoryItem> sorted = record->sortedHistory();
+    if (sorted.isEmpty()) {
+        return std::nullopt;
+    }
+    return sorted.first().updatedAt();
+}
+
+std::optional<QUrl> VaultObject::websiteURL() const
+{
+    for (const CredWeb& web : allCredWebs()) {
+        if (auto url = secureWebAddress(web.navigateUrl())) {
+            return url;
+        }
+        if (auto url = secureWebAddress(web.url())) {
+            return url;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> VaultObject::createdAt() const
+{
+    const auto record = firstMeta<VaultMeta::CreatedAt>(m_meta);
+    return record ? record->value() : std::nullopt;
+}
+
+std::optional<QDateTime> VaultObject::updatedAt() const
+{
+    const auto record = firstMeta<VaultMeta::UpdatedAt>(m_meta);
+    return record ? record->value() : std::nullopt;
+}
+
+std::optional<QDateTime> VaultObject::lastUsedAt() const
+{
+    const auto record = firstMeta<VaultMeta::UsageHistory>(m_meta);
+    return record ? record->lastUsedAt(m_userId) : std::nullopt;
+}
+
+qint64 VaultObject::totalUsageCount() const
+{
+    const auto record = firstMeta<VaultMeta::UsageCount>(m_meta);
+    return record ? record->counter() : 0;
+}
+
+qint64 VaultObject::usageCount() const
+{
+    const auto record = firstMeta<VaultMeta::UsageCount>(m_meta);
+    return record ? record->usedBy(m_userId) : 0;
+}
+
+bool VaultObject::isFavorited() const
+{
+    const auto record = firstMeta<VaultMeta::Favorite>(m_meta);
+    return record && record->contains(m_userId);
+}
+
+} // namespace quillmar

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include "core/Crypto/AesKeys.h"
+#include "core/Foundation/AccountIdentifiers.h"
+#include "core/Vault/DecryptedVaultRawObject.h"
+#include "core/Vault/PasswordEditingComponent.h"
+#include "core/Vault/UserProtocol.h"
+#include "core/Vault/VaultMeta.h"
+#include "core/Vault/VaultUsage.h"
+#include "core/Vault/VaultUser.h"
+
+namespace quillmar {
+
+class VaultItemEventLogger;
+
+// One decrypted item of a user's vault: the login, where it is used, who has it with which rights,
+// and its metadata. Items are compared by identity (`credId`); their stores hold them by shared
+// pointer. An item keeps the payload it was opened from, so keys other clients wrote survive sealing.
+class VaultObject : public QObject {
+    Q_OBJECT
+
+public:
+    // An item from the service's record (its id and users) and its opened payload; never fails.
+    VaultObject(
+        UserId userId, VaultObjectId credId, QList<VaultUser> users, DecryptedVaultRawObject payload, AESKey aesKey);
+
+    // A new item with a fresh id and a fresh 32-byte key.
+    static std::shared_ptr<VaultObject> make(const UserId& userId, const QString& username, const QString& password);
+
+    // A new item built from the add form, owned by `user`.
+    template <UserProtocol User>
+    static std::shared_ptr<VaultObject> make(
+        const User& user, const PasswordEditingComponent& component, VaultItemEventLogger& eventLogger)
+    {
+        return makeFromForm(VaultUser(user.id(), user.email(), user.name(), VaultUser::PermissionOptions::owner),
+            component, eventLogger);
+    }
+
+    const VaultObjectId& credId() const { return m_credId; }
+    const VaultObjectId& id() const { return m_credId; }
+    const AESKey& aesKey() const { return m_aesKey; }
+    const UserId& userId() const { return m_userId; }
+
+    const QString& password() const { return m_password; }
+    void setPassword(const QString& password);
+    const QString& username() const { return m_username; }
+    void setUsername(const QString& username);
+    const QList<VaultUser>& users() const { return m_users; }
+    void setUsers(const QList<VaultUser>& users);
+    const QList<VaultUsage>& usages() const { return m_usages; }
+    void setUsages(const QList<VaultUsage>& usages);
+    const QList<VaultMeta>& meta() const { return m_meta; }
+    void setMeta(const QList<VaultMeta>& meta);
+
+    // The payload to seal: the opened one with the item's login, usages and meta written over it,
+    // "users" empty, and no ids.
+    DecryptedVaultRawObject decryptedVaultRawObject() const;
+
+    // The site of the first web usage's address (else its address to open, else the username), the
+    // first Android usage's display name, or the username. Kept until the login or usages change.
+    QString title() const;
+    // "<upper-case id>: <username>".
+    QString description() const;
+    // By title, then username, both ignoring letter case.
+    bool operator<(const VaultObject& other) const;
+
+    // --- permissions and sharing, for this copy's user
+    bool isOwned() const;
+    bool isShared() const;
+    bool canView() const;
+    bool canEdit() const;
+    bool canShare() const;
+    bool canDelete() const;
+    std::optional<VaultUser> owner() const;
+    std::optional<QString> sharedByLabel() const;
+    std::optional<QString> sharedPermissionLabel() const;
+    QList<VaultUser> sharedWith() const;
+    // This user's entries and the owner's, then `users` (without those already kept).
+    void addUsers(const QList<VaultUser>& users);
+    void updateUser(const VaultUser& user);
+
+    // --- changes
+    void update(const VaultObject& other);
+    bool update(const CredWeb& credWeb);
+    template <UserProtocol User>
+    void update(const User& user, const PasswordEditingComponent& component, VaultItemEventLogger& eventLogger)
+    {
+        updateFromForm(user.id(), component, eventLogger);
+    }
+    bool isDuplicated(const PasswordEditingComponent& component) const;
+    void toggleFavorite();
+    void updateTimestamp();
+    void updateUsage(const std::optional<QString>& url);
+    void updateUsage(const UsageHistoryItem& historyItem);
+    void setNote(const std::optional<QString>& note);
+
+    // --- read-only views
+    QList<CredWeb> allCredWebs() const;
+    std::optional<CredAndroid> androidUsage() const;
+    std::optional<CredOTPAuth> OTPAuth() const;
+    std::optional<QString> OTPAuthURI() const;
+    // The first passkey usage with a valid id; usages without one are skipped (and logged).
+    std::optional<CredPasskey> passkey() const;
+    std::optional<QString> note() const;
+    bool isArchived() const;
+    bool is2FAEnabled() const;
+    bool isChimeMFAEnabled() const;
+    std::optional<QDateTime> lastPasswordUpdatedAt() const;
+    // The first web usage's address to open (else its address) with the secure scheme, when it is a
+    // web address.
+    std::optional<QUrl> websiteURL() const;
+
+    std::optional<QDateTime> createdAt() const;
+    std::optional<QDateTime> updatedAt() const;
+    std::optional<QDateTime> lastUsedAt() const;
+    qint64 totalUsageCount() const;
+    qint64 usageCount() const;
+    bool isFavorited() const;
+
+Q_SIGNALS:
+    void passwordChanged();
+    void usernameChanged();
+    void usersChanged();
+    void usagesChanged();
+    void metaChanged();
+
+private:
+    static std::shared_ptr<VaultObject> makeFromForm(
+        const VaultUser& owner, const PasswordEditingComponent& component, VaultItemEventLogger& eventLogger);
+    void updateFromForm(
+        const UserId& editor, const PasswordEditingComponent& component, VaultItemEventLogger& eventLogger);
+    void updateOTPAuth(
+        const UserId& editor, const PasswordEditingComponent& component, VaultItemEventLogger& eventLogger);
+    void addPasswordHistory(const PasswordHistoryItem& item);
+    void upsertMeta(const VaultMeta& entry);
+    QList<VaultUser> ownEntries() const;
+
+    VaultObjectId m_credId;
+    AESKey m_aesKey;
+    UserId m_userId;
+    QString m_password;
+    QString m_username;
+    QList<VaultUser> m_users;
+    QList<VaultUsage> m_usages;
+    QList<VaultMeta> m_meta;
+    DecryptedVaultRawObject m_payload;
+    mutable std::optional<QString> m_cachedTitle;
+};
+
+bool operator==(const VaultObject& a, const VaultObject& b);
+
+} // namespace quillmar

@@ -1,0 +1,71 @@
+#include "core/VaultPasskeys/VaultPasskeys.h"
+
+#include <QDateTime>
+
+#include "base/QMLogger.h"
+#include "core/Foundation/URLUtil.h"
+#include "core/Passkeys/AuthenticatorData.h"
+#include "core/VaultPasskeys/VaultPasskeyError.h"
+
+namespace quillmar {
+
+namespace {
+
+CredPasskey::Algorithm storedAlgorithm(COSEAlgorithmIdentifier algorithm)
+{
+    return static_cast<CredPasskey::Algorithm>(rawValue(algorithm));
+}
+
+} // namespace
+
+CredPasskey VaultPasskeys::makeCredPasskey(
+    const QString& rpId, const QByteArray& userHandle, const PasskeyCredentialKeyPair& keyPair)
+{
+    return CredPasskey(PasskeyId(), rpId, userHandle, storedAlgorithm(keyPair.algorithm()), keyPair.privateKey(),
+        QDateTime::currentDateTimeUtc());
+}
+
+PasskeyCredentialKeyPair VaultPasskeys::keyPair(const CredPasskey& passkey)
+{
+    const auto algorithm = enumFromRawValue<COSEAlgorithmIdentifier>(qint64(static_cast<int>(passkey.algorithm())));
+    return PasskeyCredentialKeyPair(algorithm.value_or(COSEAlgorithmIdentifier::unsupported), passkey.privateKey());
+}
+
+PasskeyAssertion VaultPasskeys::signWithPasskey(
+    const CredPasskey& passkey, const QString& rpId, const QByteArray& clientDataHash)
+{
+    const auto credentialID = passkey.credentialIdBytes();
+    if (!credentialID) {
+        QMLogger::generic().error(u"Refusing to sign with a passkey without a valid id");
+        throw VaultPasskeyError(VaultPasskeyErrorCode::missingCredentialId);
+    }
+    // An assertion for another site would let that site sign in as this passkey's user.
+    if (!URLUtil::isSameHost(passkey.rpId(), rpId)) {
+        throw VaultPasskeyError(VaultPasskeyErrorCode::relyingPartyMismatch);
+    }
+    const AuthenticatorData authenticatorData(rpId);
+    const QByteArray signature = keyPair(passkey).sign(authenticatorData.rawData() + clientDataHash);
+    return PasskeyAssertion { passkey.userHandle(), rpId, signature, clientDataHash, authenticatorData.rawData(),
+        *credentialID };
+}
+
+CredPasskey VaultPasskeys::updatePasskey(
+    VaultObject& item, const QString& rpId, const QByteArray& userHandle, const PasskeyCredentialKeyPair& keyPair)
+{
+    const CredPasskey passkey = makeCredPasskey(rpId, userHandle, keyPair);
+    QList<VaultUsage> usages = item.usages();
+    usages.removeIf([](const VaultUsage& usage) { return usage.type() == VaultUsage::UsageType::credPasskey; });
+    usages.append(VaultUsage(passkey));
+    item.setUsages(usages);
+    item.updateTimestamp();
+    return passkey;
+}
+
+void VaultPasskeys::appendPasskey(VaultObject& item, const CredPasskey& passkey)
+{
+    QList<VaultUsage> usages = item.usages();
+    usages.append(VaultUsage(passkey));
+    item.setUsages(usages);
+}
+
+} // namespace quillmar

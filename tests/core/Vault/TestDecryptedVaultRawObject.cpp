@@ -1,0 +1,166 @@
+#include <QTest>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringEncoder>
+
+#include "core/Vault/DecryptedVaultRawObject.h"
+#include "core/Vault/ExtensionVaultResponseRawObject.h"
+#include "core/Vault/VaultUser.h"
+
+using namespace quillmar;
+
+namespace {
+
+const QString IdText = QStringLiteral("0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+
+QJsonObject chime(bool enabled)
+{
+    return QJsonObject { { "type", "chimeTwoFactor" }, { "data", QJsonObject { { "enabled", enabled } } } };
+}
+
+} // namespace
+
+class TestDecryptedVaultRawObject : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void builderWritesExactlySixKeys()
+    {
+        const DecryptedVaultRawObject payload("ann", "pw", {}, {}, {});
+        QCOMPARE(payload.rawDictionary(),
+            (QJsonObject { { "type", "credBase" }, { "username", "ann" }, { "password", "pw" },
+                { "usages", QJsonArray() }, { "meta", QJsonArray() }, { "users", QJsonArray() } }));
+    }
+
+    void readsFollowTheValueRules()
+    {
+        const DecryptedVaultRawObject payload(QJsonObject { { "username", 5 },
+            { "usages", QJsonArray { 1, QJsonObject { { "type", "credWeb" }, { "url", "a" } } } },
+            { "meta", QJsonObject() }, { "credId", IdText.toUpper() }, { "userId", "not-a-uuid" },
+            { "type", "credWeb" } });
+        QCOMPARE(payload.username(), QString());
+        QCOMPARE(payload.rawDictionary().value("username"), QJsonValue(5));
+        QCOMPARE(payload.usages().size(), 1);
+        QVERIFY(payload.meta().isEmpty());
+        QCOMPARE(payload.credId()->uuidString(), IdText);
+        QVERIFY(!payload.userId());
+
+        DecryptedVaultRawObject written = payload;
+        written.setUsages(payload.usages());
+        QCOMPARE(written.rawDictionary().value("usages").toArray().size(), 1);
+        written.setCredId(payload.credId());
+        QCOMPARE(written.rawDictionary().value("credId").toString(), IdText);
+        QCOMPARE(written.rawDictionary().value("userId").toString(), QStringLiteral("not-a-uuid"));
+        written.setUserId(std::nullopt);
+        QVERIFY(!written.rawDictionary().contains("userId"));
+    }
+
+    void userEntriesReadPermissionsAsUnsigned32_data()
+    {
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::addColumn<quint32>("read");
+        QTest::newRow("owner") << QJsonValue(2147483647) << 2147483647u;
+        QTest::newRow("-1") << QJsonValue(-1) << 0u;
+        QTest::newRow("1.5") << QJsonValue(1.5) << 0u;
+        QTest::newRow("4294967296") << QJsonValue(4294967296.0) << 0u;
+        QTest::newRow("text 7") << QJsonValue("7") << 0u;
+    }
+
+    void userEntriesReadPermissionsAsUnsigned32()
+    {
+        QFETCH(QJsonValue, stored);
+        QFETCH(quint32, read);
+        QCOMPARE(RawVaultUser(QJsonObject { { "permission", stored } }).permissions(), read);
+    }
+
+    void userEntryOfAVaultUser()
+    {
+        const VaultUser owner(
+            *UserId::fromString(IdText.toUpper()), "ann@example.com", "Ann", VaultUser::PermissionOptions::owner);
+        QCOMPARE(RawVaultUser(owner).rawDictionary(),
+            (QJsonObject { { "userId", IdText }, { "name", "Ann" }, { "email", "ann@example.com" },
+                { "permission", 2147483647 } }));
+    }
+
+    // Other clients write UTF-8; this client writes UTF-16LE; either byte order and UTF-32 read alike.
+    void plaintextOpensInAnyUnicodeEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = QStringLiteral(R"({"username":"änn","password":"pw"})");
+        const auto encoded = [&text](QStringConverter::Encoding encoding, bool bom) {
+            QStringEncoder encoder(encoding, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+            return QByteArray(encoder.encode(text));
+        };
+        QTest::newRow("utf-8") << encoded(QStringConverter::Utf8, false);
+        QTest::newRow("utf-8 bom") << encoded(QStringConverter::Utf8, true);
+        QTest::newRow("utf-16le") << encoded(QStringConverter::Utf16LE, false);
+        QTest::newRow("utf-16be") << encoded(QStringConverter::Utf16BE, false);
+        QTest::newRow("utf-16be bom") << encoded(QStringConverter::Utf16BE, true);
+        QTest::newRow("utf-32le") << encoded(QStringConverter::Utf32LE, false);
+        QTest::newRow("utf-32be") << encoded(QStringConverter::Utf32BE, false);
+    }
+
+    void plaintextOpensInAnyUnicodeEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        const auto payload = DecryptedVaultRawObject::fromPlaintext(bytes);
+        QVERIFY(payload);
+        QCOMPARE(payload->username(), QStringLiteral("änn"));
+    }
+
+    void nonObjectPlaintextIsLeftOut_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("array") << QByteArray("[1,2]");
+        QTest::newRow("not json") << QByteArray("username");
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void nonObjectPlaintextIsLeftOut()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!DecryptedVaultRawObject::fromPlaintext(bytes));
+    }
+
+    void sealedPlaintextIsUtf16LittleEndianWithoutMark()
+    {
+        const QByteArray plaintext = DecryptedVaultRawObject("a", "b", {}, {}, {}).plaintext();
+        QCOMPARE(plaintext.left(2), QByteArray("{\0", 2));
+        QCOMPARE(DecryptedVaultRawObject::fromPlaintext(plaintext)->username(), QStringLiteral("a"));
+    }
+
+    void extensionRecordFlag_data()
+    {
+        QTest::addColumn<bool>("global");
+        QTest::addColumn<QJsonArray>("meta");
+        QTest::addColumn<bool>("flag");
+        QTest::newRow("global on, entry off") << true << QJsonArray { chime(false) } << true;
+        QTest::newRow("global off, first entry on") << false << QJsonArray { chime(true) } << true;
+        QTest::newRow("global off, first off, later on") << false << QJsonArray { chime(false), chime(true) } << false;
+        QTest::newRow("global off, no entry") << false << QJsonArray() << false;
+    }
+
+    void extensionRecordFlag()
+    {
+        QFETCH(bool, global);
+        QFETCH(QJsonArray, meta);
+        QFETCH(bool, flag);
+        const ExtensionVaultResponseRawObject record(global, DecryptedVaultRawObject(QJsonObject { { "meta", meta } }));
+        QCOMPARE(record.rawDictionary().value("isChimeMFAEnabled"), QJsonValue(flag));
+    }
+
+    void extensionRecordCarriesOnlyTypedKeys()
+    {
+        const DecryptedVaultRawObject payload(QJsonObject { { "type", "anything" }, { "extra", 1 },
+            { "users", QJsonArray { "text", QJsonObject { { "name", "A" } }, QJsonObject { { "name", "B" } } } } });
+        const QJsonObject record = ExtensionVaultResponseRawObject(false, payload).rawDictionary();
+        QCOMPARE(record.keys(),
+            (QStringList { "isChimeMFAEnabled", "meta", "password", "type", "usages", "username", "users" }));
+        QCOMPARE(record.value("type").toString(), QStringLiteral("credBase"));
+        QCOMPARE(record.value("users").toArray().size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDecryptedVaultRawObject)
+#include "TestDecryptedVaultRawObject.moc"

@@ -1,0 +1,398 @@
+#include <QTest>
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+#include "core/Vault/VaultObject.h"
+#include "tests/support/RecordingVaultItemEventLogger.h"
+
+using namespace quillmar;
+using namespace quillmar::test;
+
+using Permission = VaultUser::PermissionOptions;
+
+namespace {
+
+const QString OtpUri = QStringLiteral("otpauth://totp/Example:ann?secret=JBSWY3DPEHPK3PXP&issuer=Example");
+const QString PasskeyA = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+const QString PasskeyB = QStringLiteral("4f2504e0-4f89-41d3-9a0c-0305e82c3302");
+
+UserId me()
+{
+    return *UserId::fromString(QStringLiteral("0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b"));
+}
+
+UserId other(int n)
+{
+    return *UserId::fromString(QStringLiteral("5c4d3e2f-1a0b-4c9d-8e7f-6a5b4c3d2e1%1").arg(n));
+}
+
+std::shared_ptr<VaultObject> item(const QString& username, QList<VaultUsage> usages = {})
+{
+    auto object = VaultObject::make(me(), username, "pw");
+    object->setUsages(usages);
+    return object;
+}
+
+VaultUsage web(const QString& url, const QString& navigateUrl = {})
+{
+    return VaultUsage(CredWeb(url, navigateUrl));
+}
+
+VaultUsage passkey(const QString& id)
+{
+    return VaultUsage(CredPasskey(QJsonObject { { "id", id }, { "rpId", "example.com" } }));
+}
+
+VaultUser entry(const UserId& id, const QString& name, quint32 permission)
+{
+    return VaultUser(id, name + "@example.com", name, Permission(permission));
+}
+
+PasswordEditingComponent form(const QString& username = "ann", const QString& password = "pw")
+{
+    PasswordEditingComponent component;
+    component.username = username;
+    component.password = password;
+    return component;
+}
+
+} // namespace
+
+class TestVaultObject : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void itemsAreEqualByIdOnly()
+    {
+        const auto a = item("ann");
+        const VaultObject sameId(
+            me(), a->credId(), {}, DecryptedVaultRawObject(QJsonObject { { "username", "bob" } }), a->aesKey());
+        QVERIFY(*a == sameId);
+        QCOMPARE(qHash(a->credId()), qHash(sameId.credId()));
+        QVERIFY(!(*a == *item("ann")));
+        QCOMPARE(a->aesKey().rawValue().size(), 32);
+    }
+
+    void titleComesFromTheFirstUsage_data()
+    {
+        QTest::addColumn<QList<VaultUsage>>("usages");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("web url") << QList<VaultUsage> { web("https://www.example.com/login") } << "example.com";
+        QTest::newRow("empty url, navigateUrl on a subdomain")
+            << QList<VaultUsage> { web("", "https://login.shop.example.co.uk/a") } << "example.co.uk";
+        QTest::newRow("empty web usage") << QList<VaultUsage> { web("") } << "ann";
+        QTest::newRow("android without name") << QList<VaultUsage> { VaultUsage(CredAndroid("com.example", "")) } << "";
+        QTest::newRow("no usage") << QList<VaultUsage> {} << "ann";
+    }
+
+    void titleComesFromTheFirstUsage()
+    {
+        QFETCH(QList<VaultUsage>, usages);
+        QFETCH(QString, title);
+        QCOMPARE(item("ann", usages)->title(), title);
+    }
+
+    // The memo is cleared on every change of the username or the usages.
+    void titleFollowsChanges()
+    {
+        const auto object = item("ann");
+        QCOMPARE(object->title(), QStringLiteral("ann"));
+        object->setUsername("bob");
+        QCOMPARE(object->title(), QStringLiteral("bob"));
+        object->setUsages({ web("https://example.org") });
+        QCOMPARE(object->title(), QStringLiteral("example.org"));
+    }
+
+    void descriptionShowsTheIdInUpperCase()
+    {
+        const auto object = item("ann");
+        QCOMPARE(object->description(), object->credId().uuidString().toUpper() + ": ann");
+    }
+
+    void itemsSortByTitleThenUsername()
+    {
+        const auto titled = [](const QString& title, const QString& username) {
+            return item(username, { VaultUsage(CredAndroid("p", title)) });
+        };
+        QList<std::shared_ptr<VaultObject>> items { titled("beta", "ann"), titled("Alpha", "bob"),
+            titled("alpha", "Ann") };
+        std::sort(items.begin(), items.end(), [](const auto& l, const auto& r) { return *l < *r; });
+        QStringList order;
+        for (const auto& object : items) {
+            order.append(object->title() + "/" + object->username());
+        }
+        QCOMPARE(order, (QStringList { "alpha/Ann", "Alpha/bob", "beta/ann" }));
+    }
+
+    void formBuildsAnOwnedItem()
+    {
+        RecordingVaultItemEventLogger logger;
+        const TestVaultAccount account { me(), "Ann", "ann@example.com" };
+        PasswordEditingComponent component = form();
+        component.title = "My site";
+        component.web = { CredWeb("https://example.com", "https://example.com/login") };
+        component.note = "remember";
+        component.OTPUri = OtpUri;
+        const auto object = VaultObject::make(account, component, logger);
+
+        QCOMPARE(object->users(), QList<VaultUser> { VaultUser(me(), "ann@example.com", "Ann", Permission::owner) });
+        QCOMPARE(object->allCredWebs().first().url(), QStringLiteral("My site"));
+        QCOMPARE(object->meta().size(), 2);
+        QCOMPARE(object->meta().at(0).type(), VaultMeta::MetaType::createdAt);
+        QCOMPARE(object->note(), QStringLiteral("remember"));
+        QCOMPARE(object->OTPAuthURI(), OtpUri);
+        QCOMPARE(logger.events.size(), 1);
+        QCOMPARE(logger.events.first().second, QStringLiteral("https://example.com/login"));
+        QVERIFY(object->isOwned());
+
+        component.OTPUri = "otpauth://hotp/x?secret=JBSWY3DPEHPK3PXP";
+        component.note.clear();
+        const auto refused = VaultObject::make(account, component, logger);
+        QVERIFY(!refused->OTPAuth());
+        QCOMPARE(refused->meta().size(), 1);
+        QCOMPARE(logger.events.size(), 1);
+    }
+
+    void permissionsForThisUser_data()
+    {
+        QTest::addColumn<QList<VaultUser>>("users");
+        QTest::addColumn<QList<bool>>("flags"); // owned, shared, view, edit, share, delete
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("sharedWith");
+
+        const VaultUser owner = entry(other(1), "Olga", 0x7FFFFFFF);
+        const VaultUser zeta = entry(other(2), "zeta", 7);
+        const VaultUser alpha = entry(other(3), "Alpha", 3);
+        const VaultUser dunked = entry(other(4), "Dunk", 0);
+        QTest::newRow("no entry") << QList<VaultUser> { owner, zeta }
+                                  << QList<bool> { false, false, false, false, false, false } << "-" << QStringList {};
+        QTest::newRow("editor 7") << QList<VaultUser> { owner, entry(me(), "Me", 7), zeta }
+                                  << QList<bool> { false, true, true, true, false, false } << "Editor"
+                                  << QStringList {};
+        QTest::newRow("admin 15") << QList<VaultUser> { owner, entry(me(), "Me", 15), zeta, dunked, alpha }
+                                  << QList<bool> { false, true, true, true, true, false } << "Admin"
+                                  << QStringList { "Alpha", "zeta" };
+        QTest::newRow("owner") << QList<VaultUser> { entry(me(), "Me", 0x7FFFFFFF), zeta, dunked, alpha }
+                               << QList<bool> { true, false, true, true, true, true } << "Owner"
+                               << QStringList { "Alpha", "zeta" };
+        QTest::newRow("use and edit 5") << QList<VaultUser> { owner, entry(me(), "Me", 5) }
+                                        << QList<bool> { false, true, false, true, false, false } << "Unknown 5"
+                                        << QStringList {};
+    }
+
+    void permissionsForThisUser()
+    {
+        QFETCH(QList<VaultUser>, users);
+        QFETCH(QList<bool>, flags);
+        QFETCH(QString, label);
+        QFETCH(QStringList, sharedWith);
+        const auto object = item("ann");
+        object->setUsers(users);
+        QCOMPARE((QList<bool> { object->isOwned(), object->isShared(), object->canView(), object->canEdit(),
+                     object->canShare(), object->canDelete() }),
+            flags);
+        QCOMPARE(object->sharedPermissionLabel().value_or("-"), label);
+        QStringList names;
+        for (const VaultUser& user : object->sharedWith()) {
+            names.append(user.name());
+        }
+        QCOMPARE(names, sharedWith);
+        QVERIFY(object->owner());
+    }
+
+    void ownerIsTheFirstFullEntry()
+    {
+        const auto object = item("ann");
+        object->setUsers(
+            { entry(other(2), "Two", 7), entry(other(1), "One", 0x7FFFFFFF), entry(other(3), "Three", 0x7FFFFFFF) });
+        QCOMPARE(object->owner()->name(), QStringLiteral("One"));
+        QCOMPARE(object->sharedByLabel(), QStringLiteral("One"));
+    }
+
+    // The record sent back keeps its owner, and an entry the given list repeats is not doubled.
+    void addUsersKeepsTheOwnerAndAddsEachUserOnce()
+    {
+        const auto object = item("ann");
+        const VaultUser owner = entry(other(1), "Olga", 0x7FFFFFFF);
+        const VaultUser mine = entry(me(), "Me", 15);
+        object->setUsers({ owner, entry(other(2), "Old", 7), mine });
+        QSignalSpy changed(object.get(), &VaultObject::usersChanged);
+        object->addUsers({});
+        QCOMPARE(object->users(), (QList<VaultUser> { owner, mine }));
+        object->addUsers({ entry(other(3), "New", 3), mine, entry(other(3), "New", 3) });
+        QCOMPARE(object->users(), (QList<VaultUser> { owner, mine, entry(other(3), "New", 3) }));
+        QCOMPARE(changed.size(), 2);
+
+        object->updateUser(entry(other(3), "New", 7));
+        QCOMPARE(object->users().last().permission(), Permission(7));
+        object->updateUser(entry(other(4), "Absent", 7));
+        QCOMPARE(object->users().size(), 3);
+    }
+
+    // Usages the form cannot show (unknown kinds, passkeys after the first) survive an edit.
+    void formEditKeepsWhatTheFormDoesNotCarry()
+    {
+        RecordingVaultItemEventLogger logger;
+        const TestVaultAccount account { me(), "Ann", "ann@example.com" };
+        const VaultUsage unknown(QJsonObject { { "type", "credFuture" }, { "x", 1 } });
+        const auto object = item("ann",
+            { web("https://example.com"), passkey(PasskeyA), unknown, passkey(PasskeyB),
+                VaultUsage(CredOTPAuth::withURI(OtpUri)) });
+        object->setMeta({ VaultMeta(VaultMeta::TwoFactor(true)), VaultMeta(VaultMeta::TwoFactor(true)) });
+
+        PasswordEditingComponent component = form("ann", "pw");
+        component.web = { CredWeb("https://example.org", "") };
+        component.passkey = *object->passkey();
+        object->update(account, component, logger);
+
+        QList<VaultUsage::UsageType> kinds;
+        for (const VaultUsage& usage : object->usages()) {
+            kinds.append(usage.type());
+        }
+        QCOMPARE(kinds,
+            (QList<VaultUsage::UsageType> { VaultUsage::UsageType::credWeb, VaultUsage::UsageType::credPasskey,
+                VaultUsage::UsageType::unknown, VaultUsage::UsageType::credPasskey }));
+        QCOMPARE(object->usages().at(2).rawDictionary(), unknown.rawDictionary());
+        QCOMPARE(object->usages().at(3).passkey()->id()->uuidString(), PasskeyB);
+        QCOMPARE(object->title(), QStringLiteral("example.org"));
+        QVERIFY(!firstMeta<VaultMeta::PasswordHistory>(object->meta()));
+        QVERIFY(!object->meta().at(0).get<VaultMeta::TwoFactor>()->value());
+        QVERIFY(object->meta().at(1).get<VaultMeta::TwoFactor>()->value());
+        QVERIFY(object->updatedAt());
+
+        component.password = "new";
+        object->update(account, component, logger);
+        const auto history = firstMeta<VaultMeta::PasswordHistory>(object->meta())->history();
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(history.first().password(), QStringLiteral("new"));
+        QCOMPARE(history.first().username(), QStringLiteral("ann"));
+    }
+
+    void browserLoginReplacesOnlyChangedFields()
+    {
+        const auto object = item("ann", { web("https://example.com", "https://example.com/login") });
+        QVERIFY(!object->update(CredWeb("https://example.com", "https://example.com/login")));
+        QVERIFY(
+            object->update(CredWeb("https://example.com", "https://example.com/login", QJsonObject { { "f", 1 } })));
+        QCOMPARE(object->usages().size(), 1);
+        QVERIFY(object->update(CredWeb("https://example.org", "")));
+        QCOMPARE(object->usages().size(), 2);
+    }
+
+    void mergingAnotherItemNeedsTheSameId()
+    {
+        const auto object = item("ann");
+        object->update(*item("bob"));
+        QCOMPARE(object->username(), QStringLiteral("ann"));
+        const VaultObject fresher(me(), object->credId(), {},
+            DecryptedVaultRawObject(QJsonObject { { "username", "bob" } }), object->aesKey());
+        object->update(fresher);
+        QCOMPARE(object->username(), QStringLiteral("bob"));
+    }
+
+    void favouriteNoteAndUseGoThroughMeta()
+    {
+        const auto object = item("ann");
+        object->toggleFavorite();
+        QVERIFY(object->isFavorited());
+        object->toggleFavorite();
+        QVERIFY(!object->isFavorited());
+        QVERIFY(firstMeta<VaultMeta::Favorite>(object->meta())->favoritedBy().isEmpty());
+
+        object->setMeta({ VaultMeta(VaultMeta::Note::withNote("A")), VaultMeta(VaultMeta::Note::withNote("B")) });
+        object->setNote(QStringLiteral("C"));
+        QCOMPARE(object->meta().at(1).get<VaultMeta::Note>()->note(), QStringLiteral("B"));
+        QCOMPARE(object->note(), QStringLiteral("C"));
+        object->setNote(QString());
+        QVERIFY(object->meta().isEmpty());
+        QVERIFY(!object->note());
+
+        object->updateUsage(std::optional<QString>("https://example.com"));
+        object->updateUsage(std::nullopt);
+        QCOMPARE(object->usageCount(), 2);
+        QCOMPARE(object->totalUsageCount(), 2);
+        QVERIFY(object->lastUsedAt());
+        QCOMPARE(firstMeta<VaultMeta::UsageHistory>(object->meta())->history().size(), 2);
+    }
+
+    void countsAreReadForThisUser()
+    {
+        const auto object = item("ann");
+        QCOMPARE(object->usageCount(), 0);
+        QVERIFY(!object->createdAt());
+        object->setMeta({ VaultMeta(VaultMeta::UsageCount(other(1), 9)), VaultMeta(VaultMeta::UsageCount(me(), 4)),
+            VaultMeta(VaultMeta::CreatedAt(QJsonObject { { "data", QJsonObject() } })),
+            VaultMeta(VaultMeta::CreatedAt(QDateTime::currentDateTimeUtc())) });
+        QCOMPARE(object->usageCount(), 0);
+        QCOMPARE(object->totalUsageCount(), 9);
+        QVERIFY(!object->createdAt());
+    }
+
+    void duplicateNeedsUsernameAndHost()
+    {
+        const auto object = item("ann", { web("https://Example.com/a") });
+        PasswordEditingComponent component = form();
+        QVERIFY(!object->isDuplicated(component));
+        component.web = { CredWeb("", "https://example.com/b") };
+        QVERIFY(object->isDuplicated(component));
+        component.username = "bob";
+        QVERIFY(!object->isDuplicated(component));
+    }
+
+    // Only the leading scheme is made secure, and only web addresses are answered.
+    void websiteAddress_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("navigateUrl");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("plain scheme") << ""
+                                      << "http://example.com/a"
+                                      << "https://example.com/a";
+        QTest::newRow("bare host") << ""
+                                   << "example.com"
+                                   << "https://example.com";
+        QTest::newRow("address in the query") << ""
+                                              << "http://example.com/?next=http://other.org"
+                                              << "https://example.com/?next=http://other.org";
+        QTest::newRow("url when no navigateUrl") << "http://example.org"
+                                                 << ""
+                                                 << "https://example.org";
+        QTest::newRow("script") << ""
+                                << "javascript:alert(1)"
+                                << "";
+        QTest::newRow("mail") << "mailto:ann@example.com"
+                              << ""
+                              << "";
+    }
+
+    void websiteAddress()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, navigateUrl);
+        QFETCH(QString, address);
+        const auto answer = item("ann", { web(url, navigateUrl) })->websiteURL();
+        QCOMPARE(answer ? answer->toString() : QString(), address);
+    }
+
+    void accessorsTakeTheFirstOfAKind()
+    {
+        const auto object = item(
+            "ann", { passkey("not-a-uuid"), passkey(PasskeyA), passkey(PasskeyB), VaultUsage(CredAndroid("p", "P")) });
+        QCOMPARE(object->passkey()->id()->uuidString(), PasskeyA);
+        QVERIFY(!object->OTPAuth());
+        QVERIFY(!object->OTPAuthURI());
+        QCOMPARE(object->androidUsage()->prettyName(), QStringLiteral("P"));
+
+        object->setMeta(
+            { VaultMeta(QJsonObject { { "type", "archived" }, { "data", QJsonObject { { "archived", 1 } } } }) });
+        QVERIFY(object->isArchived());
+        PasswordHistoryItem used("a", "b", std::nullopt, std::nullopt);
+        used.setLastUsed(QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC));
+        object->setMeta({ VaultMeta(VaultMeta::PasswordHistory(used)) });
+        QCOMPARE(object->lastPasswordUpdatedAt(), QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVaultObject)
+#include "TestVaultObject.moc"
