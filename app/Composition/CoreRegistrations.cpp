@@ -3,6 +3,10 @@
 #include "core/Account/AuthenticationClient.h"
 #include "core/Account/BiometricAuth.h"
 #include "core/Account/TwoFactorClient.h"
+#include "core/Account/UserStore.h"
+#include "core/Account/VaultSessionManagerProtocol.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "core/KeyDevices/LocalLockId.h"
 #include "core/Analytics/AppTracker.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/DebuggingSupport.h"
@@ -175,19 +179,49 @@ void registerAppTracker(ServiceContainer& container)
 
 } // namespace
 
+void registerLocalLockId(ServiceContainer& container)
+{
+    container.define(ServiceKeys::localLockId, ServiceScope::Singleton,
+        [&container] { return std::make_shared<LocalLockId>(container.resolve(ServiceKeys::keychain)); });
+}
+
+// The accounts get the shared settings, clock and notification centre, keys that know this computer's
+// lock id and the chosen key range, and their session managers from the vault session layer.
+void registerUserStore(ServiceContainer& container)
+{
+    container.define(ServiceKeys::userStore, ServiceScope::Singleton, [&container] {
+        UserEnvironment environment;
+        environment.authentication.settings = container.resolve(ServiceKeys::userDefaults);
+        environment.notifications = &NotificationCenter::defaultCenter();
+        environment.keys.localLockId = container.resolve(ServiceKeys::localLockId);
+        environment.keys.keyRangeOffset
+            = [&container] { return container.resolve(ServiceKeys::appSettings)->RSSIThreshold(); };
+        environment.makeSessionManager = [&container](User& user) -> std::shared_ptr<VaultSessionManagerProtocol> {
+            try {
+                return container.resolve(ServiceKeys::vaultSessionManager, user.shared_from_this());
+            } catch (const ServiceContainer::ResolutionError& error) {
+                QMLogger::generic().error(u"No vault session manager: %{public}@", { error });
+                return nullptr;
+            }
+        };
+        return std::make_shared<UserStore>(container.resolve(ServiceKeys::keychain), environment);
+    });
+}
+
 // The registrations in the framework's order. Services whose subsystems are not built yet have their
 // slot marked; each is added here, in its slot, with its test builders.
 void registerCoreServices(ServiceContainer& container)
 {
     registerNetworkClient(container);
-    // userStore: UserStore, singleton.
+    registerUserStore(container);
     registerKeychain(container);
+    registerLocalLockId(container);
     // vaultObjectCache: VaultObjectCache, singleton.
     registerBiometricAuth(container);
     registerUserDefaults(container);
     registerNetworkMonitor(container);
-    // vaultSessionManager: VaultSessionManager given a User, new each time (test: MockVaultSessionManager);
-    //   key ServiceKey<VaultSessionManager, std::shared_ptr<User>>; each User resolves it once and keeps it.
+    // vaultSessionManager: VaultSessionManagerProtocol given a User, new each time (test:
+    //   MockVaultSessionManager); key in ServiceKeys; each User asks once, on the main thread, and keeps it.
     // vaultStateManager: VaultStateManagerProtocol, singleton (test: MockVaultStateManager).
     registerAppTracker(container);
     // fobCentralManager: FobCentralManagerProtocol, singleton (test: MockFobCentralManager).

@@ -23,6 +23,10 @@ class NetworkMonitoring;
 class AuthenticationWebProtocol;
 class TwoFactorWebProtocol;
 class VaultWebProtocol;
+class LocalLockId;
+class User;
+class UserStore;
+class VaultSessionManagerProtocol;
 
 // The keys of the framework's registrations, each with the type a resolution yields. Declared here
 // once; CoreRegistrations.cpp gives each its builder, scope and test replacements.
@@ -30,6 +34,15 @@ namespace ServiceKeys {
 
 // The transport every endpoint area sends through.
 inline constexpr ServiceKey<NetworkingClient> networkClient { u"networkClient" };
+// The accounts signed in on this computer; one per process.
+inline constexpr ServiceKey<UserStore> userStore { u"userStore" };
+// A new vault session manager for the given account; each account asks once and keeps it. Defined by
+// the vault session layer.
+inline constexpr ServiceKey<VaultSessionManagerProtocol, std::shared_ptr<User>> vaultSessionManager {
+    u"vaultSessionManager"
+};
+// This computer's id as a lock, one reader of its keychain item for everyone.
+inline constexpr ServiceKey<LocalLockId> localLockId { u"localLockId" };
 inline constexpr ServiceKey<AuthenticationWebProtocol> authenticationClient { u"authenticationClient" };
 inline constexpr ServiceKey<TwoFactorWebProtocol> twoFactorClient { u"twoFactorClient" };
 inline constexpr ServiceKey<VaultWebProtocol> vaultWebClient { u"vaultWebClient" };

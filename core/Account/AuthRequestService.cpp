@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+#include "core/KeyDevices/QuillmarGo.h"
 #include "core/Crypto/Bytes.h"
 #include "core/Crypto/SecureRandom.h"
 #include "core/Networking/ChallengeCipher.h"
@@ -28,7 +29,7 @@ bool AuthRequest::matchesChallenge(const QString& challenge) const
     return Bytes::constantTimeEquals(challenge.toUtf8(), m_challengeValue.toUtf8());
 }
 
-AuthRequest AuthRequestService::generateRequest(const AuthRequestParam& params)
+AuthRequest AuthRequestService::generateRequest(const AuthRequestParam& params) const
 {
     return AuthRequest(
         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), params.websiteUrl, AuthResponseStatus::pending);
@@ -57,6 +58,16 @@ std::optional<AuthRequestPayload> AuthRequestPayload::make(const SerialNumber& s
         return std::nullopt;
     }
     return AuthRequestPayload(requestID, KeyLockId::make(localLockId, serialNumber), websiteUrl, *encrypted);
+}
+
+std::optional<AuthRequestPayload> AuthRequestPayload::make(
+    const QuillmarGo& key, const QString& requestID, const QString& websiteUrl, const QString& challengeValue)
+{
+    const std::optional<LockId> localLockId = key.lockId();
+    if (!localLockId) {
+        return std::nullopt;
+    }
+    return make(key.serialNumber(), key.encryptionKey(), *localLockId, requestID, websiteUrl, challengeValue);
 }
 
 } // namespace quillmar

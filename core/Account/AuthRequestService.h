@@ -14,6 +14,7 @@
 namespace quillmar {
 
 class EncryptionKey;
+class QuillmarGo;
 
 enum class AuthResponseStatus { accepted, rejected, pending };
 
@@ -48,10 +49,18 @@ private:
     QDateTime m_requestDate;
 };
 
-class AuthRequestService {
+// Makes approval requests; callers take this interface so that tests can hand them a double.
+class AuthRequestServiceProtocol {
 public:
+    virtual ~AuthRequestServiceProtocol() = default;
+
     // A pending request for the website with a new upper-case UUID as its id.
-    static AuthRequest generateRequest(const AuthRequestParam& params);
+    virtual AuthRequest generateRequest(const AuthRequestParam& params) const = 0;
+};
+
+class AuthRequestService : public AuthRequestServiceProtocol {
+public:
+    AuthRequest generateRequest(const AuthRequestParam& params) const override;
 };
 
 // The challenge as sent to one phone key over Bluetooth.
@@ -63,6 +72,10 @@ public:
     // computer's lock id. Nothing unless the challenge is exactly one 16-byte block of hexadecimal.
     static std::optional<AuthRequestPayload> make(const SerialNumber& serialNumber, const EncryptionKey& encryptionKey,
         const LockId& localLockId, const QString& requestID, const QString& websiteUrl, const QString& challengeValue);
+    // The same for a phone key, under this computer's lock id as the key knows it; nothing also while
+    // that id cannot be read.
+    static std::optional<AuthRequestPayload> make(
+        const QuillmarGo& key, const QString& requestID, const QString& websiteUrl, const QString& challengeValue);
 
     const QString& requestID() const { return m_requestID; }
     const QString& websiteUrl() const { return m_websiteUrl; }

@@ -10,4 +10,9 @@ QString LoginResponse::givenName() const
     return quillmar::givenName(name);
 }
 
+size_t qHash(const LoginResponse& response, size_t seed) noexcept
+{
+    return qHashMulti(seed, response.email, response.name, response.loginId, response.userId);
+}
+
 } // namespace quillmar

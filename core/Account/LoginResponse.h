@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include <QHashFunctions>
 #include <QJsonObject>
 #include <QString>
 
@@ -28,5 +29,9 @@ struct LoginResponse {
 
     friend bool operator==(const LoginResponse&, const LoginResponse&) = default;
 };
+
+// From all four fields in order, so that answers which differ in any of them (the login id above all)
+// land apart in a hash.
+size_t qHash(const LoginResponse& response, size_t seed = 0) noexcept;
 
 } // namespace quillmar

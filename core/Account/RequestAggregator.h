@@ -91,8 +91,8 @@ public:
 
     const LoadingState& loadingState() const { return *m_state; }
 
-    // Drops a fetched value. A load that is running goes on, and its outcome still lands when it
-    // ends, after any load started since.
+    // Drops a fetched value. A load that is running goes on for those waiting on it, but its outcome
+    // no longer lands here: a reset means its value may be stale (a renewed session, a changed key).
     void reset() { *m_state = Initial {}; }
 
     QCoro::Task<Value> load(Operation operation)
@@ -131,21 +131,35 @@ private:
         }
     }
 
-    // The starter writes the outcome over whatever the state is when its load ends.
+    // Whether the state still waits for this very load: not after a reset, nor once a later load
+    // has started.
+    static bool isCurrent(const LoadingState& state, const std::shared_ptr<detail::SharedLoad<Value>>& load)
+    {
+        const auto* running = std::get_if<InProgress>(&state);
+        return running && running->load == load;
+    }
+
+    // The starter writes the outcome, unless the aggregator was reset while the load ran.
     static QCoro::Task<Value> startAndWait(
         std::shared_ptr<LoadingState> state, std::shared_ptr<detail::SharedLoad<Value>> load)
     {
         try {
             Value value = co_await *load;
-            *state = Fetched { value };
+            if (isCurrent(*state, load)) {
+                *state = Fetched { value };
+            }
             co_return value;
         } catch (const std::exception& error) {
             QMLogger::generic().error(u"RequestAggregator: Failed to load %s: %s",
                 { unqualifiedTypeName(typeid(Value*)), LogArgument(error) });
-            *state = Initial {};
+            if (isCurrent(*state, load)) {
+                *state = Initial {};
+            }
             throw;
         } catch (...) {
-            *state = Initial {};
+            if (isCurrent(*state, load)) {
+                *state = Initial {};
+            }
             throw;
         }
     }

@@ -2,6 +2,10 @@
 
 #include <openssl/crypto.h>
 
+#include <QJsonDocument>
+
+#include "core/Crypto/Digest.h"
+
 namespace quillmar::Bytes {
 
 namespace {
@@ -98,7 +102,7 @@ bool constantTimeEquals(QByteArrayView a, QByteArrayView b)
 
 QString hexadecimalString(QByteArrayView bytes, qsizetype groupLength, QStringView separator)
 {
-    const QString digits = QString::fromLatin1(bytes.toByteArray().toHex()).toUpper();
+    const QString digits = hexadecimal(bytes);
     if (groupLength < 1) {
         return digits;
     }
@@ -107,6 +111,26 @@ QString hexadecimalString(QByteArrayView bytes, qsizetype groupLength, QStringVi
         groups.append(group.toString());
     }
     return groups.join(separator);
+}
+
+QString hexadecimal(QByteArrayView bytes)
+{
+    return QString::fromLatin1(bytes.toByteArray().toHex()).toUpper();
+}
+
+QString sha1Hexadecimal(QByteArrayView bytes)
+{
+    return hexadecimal(Digest::sha1(bytes));
+}
+
+std::optional<QString> prettyJson(const QByteArray& bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || document.isNull()) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(document.toJson(QJsonDocument::Indented));
 }
 
 std::optional<QByteArray> hexStringToData(QStringView text)

@@ -62,6 +62,17 @@ private:
 // joined with `separator`: the form in which people read and copy bytes.
 QString hexadecimalString(QByteArrayView bytes, qsizetype groupLength, QStringView separator);
 
+// Upper-case hex, two digits per byte, no separators: the form shown to people and used as a cache
+// file's check value.
+QString hexadecimal(QByteArrayView bytes);
+
+// The SHA-1 digest of the bytes as 40 upper-case hex digits.
+QString sha1Hexadecimal(QByteArrayView bytes);
+
+// The bytes read as a JSON object or array and written again indented, for display and logs;
+// nothing when they are no JSON object or array.
+std::optional<QString> prettyJson(const QByteArray& bytes);
+
 // A forgiving reader of typed hex: every run of one or two hex digits (either case), left to right,
 // is one byte, and every other character is skipped. Nothing when the text holds no hex digit.
 std::optional<QByteArray> hexStringToData(QStringView text);

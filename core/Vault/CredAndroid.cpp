@@ -10,7 +10,8 @@ CredAndroid::CredAndroid(QJsonObject dictionary)
 {
 }
 
-CredAndroid::CredAndroid(const QString& packageName, const QString& prettyName, std::optional<QJsonObject> autofillData)
+CredAndroid::CredAndroid(
+    const QString& packageName, const QString& prettyName, std::optional<AutofillData> autofillData)
 {
     setPackageName(packageName);
     setPrettyName(prettyName);
@@ -39,18 +40,14 @@ void CredAndroid::setPrettyName(const QString& prettyName)
     m_storage.set(vaultKeys::PrettyName, prettyName);
 }
 
-std::optional<QJsonObject> CredAndroid::autofillData() const
+std::optional<AutofillData> CredAndroid::autofillData() const
 {
-    if (const auto record = m_storage.value<RecordStorage>(vaultKeys::AutofillData)) {
-        return record->rawDictionary();
-    }
-    return std::nullopt;
+    return m_storage.value<AutofillData>(vaultKeys::AutofillData);
 }
 
-void CredAndroid::setAutofillData(const std::optional<QJsonObject>& autofillData)
+void CredAndroid::setAutofillData(const std::optional<AutofillData>& autofillData)
 {
-    m_storage.set(vaultKeys::AutofillData,
-        autofillData ? std::optional<RecordStorage>(RecordStorage(*autofillData)) : std::nullopt);
+    m_storage.set(vaultKeys::AutofillData, autofillData);
 }
 
 bool operator==(const CredAndroid& a, const CredAndroid& b)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "core/Foundation/RecordStorage.h"
+#include "core/Passkeys/AutofillData.h"
 
 namespace quillmar {
 
@@ -17,7 +18,7 @@ public:
     // Takes a stored usage dictionary unchanged; keys no property names are kept.
     explicit CredAndroid(QJsonObject dictionary);
     CredAndroid(
-        const QString& packageName, const QString& prettyName, std::optional<QJsonObject> autofillData = std::nullopt);
+        const QString& packageName, const QString& prettyName, std::optional<AutofillData> autofillData = std::nullopt);
 
     const QJsonObject& rawDictionary() const { return m_storage.rawDictionary(); }
 
@@ -26,8 +27,8 @@ public:
     QString prettyName() const;
     void setPrettyName(const QString& prettyName);
     // The recorded form fields; none when the key holds no dictionary. Setting none removes the key.
-    std::optional<QJsonObject> autofillData() const;
-    void setAutofillData(const std::optional<QJsonObject>& autofillData);
+    std::optional<AutofillData> autofillData() const;
+    void setAutofillData(const std::optional<AutofillData>& autofillData);
 
     friend bool operator==(const CredAndroid& a, const CredAndroid& b);
 

@@ -11,8 +11,8 @@ CredPasskey::CredPasskey(QJsonObject dictionary)
 {
 }
 
-CredPasskey::CredPasskey(const PasskeyId& id, const QString& rpId, const QByteArray& userHandle, Algorithm algorithm,
-    const QByteArray& privateKey, const std::optional<QDateTime>& createdAt)
+CredPasskey::CredPasskey(const PasskeyId& id, const QString& rpId, const QByteArray& userHandle,
+    COSEAlgorithmIdentifier algorithm, const QByteArray& privateKey, const std::optional<QDateTime>& createdAt)
 {
     setId(id);
     setRpId(rpId);
@@ -54,20 +54,16 @@ void CredPasskey::setUserHandle(const QByteArray& userHandle)
     m_storage.set(vaultKeys::UserHandle, userHandle);
 }
 
-CredPasskey::Algorithm CredPasskey::algorithm() const
+COSEAlgorithmIdentifier CredPasskey::algorithm() const
 {
     const auto number = m_storage.value<qint64>(vaultKeys::Algorithm);
-    for (const Algorithm known : { Algorithm::ed25519, Algorithm::es256, Algorithm::rs256 }) {
-        if (number == static_cast<int>(known)) {
-            return known;
-        }
-    }
-    return Algorithm::unsupported;
+    const auto known = number ? enumFromRawValue<COSEAlgorithmIdentifier>(*number) : std::nullopt;
+    return known.value_or(COSEAlgorithmIdentifier::unsupported);
 }
 
-void CredPasskey::setAlgorithm(Algorithm algorithm)
+void CredPasskey::setAlgorithm(COSEAlgorithmIdentifier algorithm)
 {
-    m_storage.set(vaultKeys::Algorithm, qint64(static_cast<int>(algorithm)));
+    m_storage.set(vaultKeys::Algorithm, rawValue(algorithm));
 }
 
 QByteArray CredPasskey::privateKey() const

@@ -10,6 +10,7 @@
 #include "core/Foundation/LowercaseUUID.h"
 #include "core/Foundation/TypesafeWrapper.h"
 #include "core/Foundation/RecordStorage.h"
+#include "core/Passkeys/COSEAlgorithmIdentifier.h"
 
 namespace quillmar {
 
@@ -20,14 +21,11 @@ using PasskeyId = TypesafeWrapper<LowercaseUUID, CredPasskey>;
 // In WebAuthn messages the credential id is the id's 16 bytes, not its text.
 class CredPasskey {
 public:
-    // The COSE numbers of the signing algorithms; every other number reads as `unsupported`.
-    enum class Algorithm : int { ed25519 = -8, es256 = -7, rs256 = -257, unsupported = 0 };
-
     CredPasskey() = default;
     // Takes a stored usage dictionary unchanged.
     explicit CredPasskey(QJsonObject dictionary);
-    CredPasskey(const PasskeyId& id, const QString& rpId, const QByteArray& userHandle, Algorithm algorithm,
-        const QByteArray& privateKey, const std::optional<QDateTime>& createdAt);
+    CredPasskey(const PasskeyId& id, const QString& rpId, const QByteArray& userHandle,
+        COSEAlgorithmIdentifier algorithm, const QByteArray& privateKey, const std::optional<QDateTime>& createdAt);
 
     const QJsonObject& rawDictionary() const { return m_storage.rawDictionary(); }
 
@@ -39,8 +37,9 @@ public:
     void setRpId(const QString& rpId);
     QByteArray userHandle() const;
     void setUserHandle(const QByteArray& userHandle);
-    Algorithm algorithm() const;
-    void setAlgorithm(Algorithm algorithm);
+    // Every number but the three known ones, and every non-number, reads as `unsupported`.
+    COSEAlgorithmIdentifier algorithm() const;
+    void setAlgorithm(COSEAlgorithmIdentifier algorithm);
     QByteArray privateKey() const;
     void setPrivateKey(const QByteArray& privateKey);
     std::optional<QDateTime> createdAt() const;

@@ -11,7 +11,7 @@ CredWeb::CredWeb(QJsonObject dictionary)
 {
 }
 
-CredWeb::CredWeb(const QString& url, const QString& navigateUrl, std::optional<QJsonObject> autofillData)
+CredWeb::CredWeb(const QString& url, const QString& navigateUrl, std::optional<AutofillData> autofillData)
 {
     setUrl(url);
     setNavigateUrl(navigateUrl);
@@ -40,18 +40,14 @@ void CredWeb::setNavigateUrl(const QString& navigateUrl)
     m_storage.set(vaultKeys::NavigateUrl, navigateUrl);
 }
 
-std::optional<QJsonObject> CredWeb::autofillData() const
+std::optional<AutofillData> CredWeb::autofillData() const
 {
-    if (const auto record = m_storage.value<RecordStorage>(vaultKeys::AutofillData)) {
-        return record->rawDictionary();
-    }
-    return std::nullopt;
+    return m_storage.value<AutofillData>(vaultKeys::AutofillData);
 }
 
-void CredWeb::setAutofillData(const std::optional<QJsonObject>& autofillData)
+void CredWeb::setAutofillData(const std::optional<AutofillData>& autofillData)
 {
-    m_storage.set(vaultKeys::AutofillData,
-        autofillData ? std::optional<RecordStorage>(RecordStorage(*autofillData)) : std::nullopt);
+    m_storage.set(vaultKeys::AutofillData, autofillData);
 }
 
 bool CredWeb::hasSameHost(const QString& url) const

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "core/Foundation/RecordStorage.h"
+#include "core/Passkeys/AutofillData.h"
 
 namespace quillmar {
 
@@ -16,7 +17,7 @@ public:
     CredWeb() = default;
     // Takes a stored usage dictionary unchanged; keys no property names are kept.
     explicit CredWeb(QJsonObject dictionary);
-    CredWeb(const QString& url, const QString& navigateUrl, std::optional<QJsonObject> autofillData = std::nullopt);
+    CredWeb(const QString& url, const QString& navigateUrl, std::optional<AutofillData> autofillData = std::nullopt);
 
     const QJsonObject& rawDictionary() const { return m_storage.rawDictionary(); }
 
@@ -25,8 +26,8 @@ public:
     QString navigateUrl() const;
     void setNavigateUrl(const QString& navigateUrl);
     // The recorded form fields; none when the key holds no dictionary. Setting none removes the key.
-    std::optional<QJsonObject> autofillData() const;
-    void setAutofillData(const std::optional<QJsonObject>& autofillData);
+    std::optional<AutofillData> autofillData() const;
+    void setAutofillData(const std::optional<AutofillData>& autofillData);
 
     // Whether `url` has the same host as this usage's address, or else as its address to open.
     bool hasSameHost(const QString& url) const;

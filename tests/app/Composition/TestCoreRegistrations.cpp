@@ -24,6 +24,8 @@
 #include "tests/support/MockBiometricAuth.h"
 #include "tests/support/MockCheckNetworkRequestPerformer.h"
 #include "tests/support/MockNetworkingClient.h"
+#include "tests/support/MockVaultSessionManager.h"
+#include "core/Account/UserStore.h"
 
 using namespace quillmar;
 using quillmar::test::await;
@@ -82,6 +84,25 @@ private Q_SLOTS:
         QCOMPARE(container.resolve(ServiceKeys::networkClient), client);
         QCOMPARE(container.resolve(ServiceKeys::networkMonitor), client->networkMonitor());
         QVERIFY(dynamic_cast<NetworkMonitor*>(client->networkMonitor().get()));
+    }
+
+    void userStoreIsOneStoreWhoseUsersGetTheirSessionManagersFromTheContainer()
+    {
+        ServiceContainer container(&registerCoreServices, ServiceContext::Test);
+        std::shared_ptr<User> askedFor;
+        container.define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
+            [&askedFor](std::shared_ptr<User> user) -> std::shared_ptr<VaultSessionManagerProtocol> {
+                askedFor = user;
+                return std::make_shared<MockVaultSessionManager>();
+            });
+        const auto store = container.resolve(ServiceKeys::userStore);
+        QCOMPARE(container.resolve(ServiceKeys::userStore), store);
+        store->addUser(
+            User::make(u"a@b.c"_qs, u"A"_qs, *UserId::fromString(u"11111111-1111-4111-8111-111111111111"), {}));
+        const auto user = store->activeUser();
+        QVERIFY(dynamic_cast<MockVaultSessionManager*>(user->sessionManager().get()));
+        QCOMPARE(askedFor, user);
+        QVERIFY(container.resolve(ServiceKeys::keychain)->data(u"Users"_qs));
     }
 
     void testContextHandsOutTheTestKeychain()

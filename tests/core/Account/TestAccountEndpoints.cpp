@@ -1,3 +1,4 @@
+#include <QSet>
 #include <QTest>
 
 #include "core/Account/AuthenticationClient.h"
@@ -241,6 +242,16 @@ private Q_SLOTS:
         qputenv("QUILLMAR_SERVER_TIMEOUT", "1");
         QVERIFY_THROWS_EXCEPTION(WebRequestError, await(m_twoFactor->otpChallengeRequest({ "R", {}, "w" })));
         QVERIFY(m_service->requests().isEmpty());
+    }
+
+    void loginAnswersAreKeysOfAHash()
+    {
+        const LoginResponse first { "a@b.c", "Ann", *LoginId::fromString(SessionText), userId() };
+        LoginResponse otherLogin = first;
+        otherLogin.loginId = *LoginId::fromString(UserText);
+        QSet<LoginResponse> answers { first, first, otherLogin };
+        QCOMPARE(answers.size(), 2);
+        QVERIFY(answers.contains(otherLogin));
     }
 
     void givenNameOfAFullName_data()

@@ -1,5 +1,9 @@
 #include <QTest>
 
+#include "core/KeyDevices/LocalLockId.h"
+#include "core/KeyDevices/QuillmarGo.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
+
 #include "core/Account/AuthRequestService.h"
 #include "core/Account/PushChallengeRecords.h"
 #include "core/Crypto/EncryptionKey.h"
@@ -67,8 +71,8 @@ private Q_SLOTS:
     void generatedRequestsArePendingWithFreshChallenges()
     {
         const QDateTime before = QDateTime::currentDateTimeUtc();
-        const AuthRequest first = AuthRequestService::generateRequest({ "https://a.example" });
-        const AuthRequest second = AuthRequestService::generateRequest({ "https://a.example" });
+        const AuthRequest first = AuthRequestService().generateRequest({ "https://a.example" });
+        const AuthRequest second = AuthRequestService().generateRequest({ "https://a.example" });
         QVERIFY(first.requestID() != second.requestID());
         QVERIFY(first.challengeValue() != second.challengeValue());
         static const QRegularExpression hex(QStringLiteral("^[0-9A-F]{32}$"));
@@ -88,7 +92,7 @@ private Q_SLOTS:
     void payloadNamesTheKeyOfThisLockAndTakesOneBlock()
     {
         const LockId lock = *LockId::fromString(QStringLiteral("ABCDEF01-2345-4678-9ABC-DEF012345678"));
-        const AuthRequest request = AuthRequestService::generateRequest({ "https://a.example" });
+        const AuthRequest request = AuthRequestService().generateRequest({ "https://a.example" });
         const auto payload = AuthRequestPayload::make(
             serial(), fipsKey(), lock, request.requestID(), request.websiteUrl(), request.challengeValue());
         QVERIFY(payload);
@@ -106,6 +110,25 @@ private Q_SLOTS:
         QVERIFY(!AuthRequestPayload::make(serial(), fipsKey(), lock, "R", "w", FipsPlain + FipsPlain));
         QVERIFY(KeyChallenge::make(serial(), fipsKey(), FipsPlain + FipsPlain));
         QVERIFY(!AuthRequestPayload::make(serial(), fipsKey(), lock, "R", "w", "zz"));
+    }
+
+    void payloadForAPhoneKeyUsesThisComputersLockId()
+    {
+        const auto keychain = std::make_shared<platform::MemoryKeychain>();
+        KeyEnvironment environment;
+        environment.localLockId = std::make_shared<LocalLockId>(keychain);
+        const QuillmarGo key(QStringLiteral("Phone"), *UserId::fromString(u"11111111-1111-4111-8111-111111111111"),
+            DevicePlatformType::iPhone, serial(), fipsKey(),
+            *PeripheralId::fromString(u"ABCDEF01-2345-4678-9ABC-DEF012345678"), {}, environment);
+        const auto payload = AuthRequestPayload::make(key, "R", "w", FipsPlain);
+        QVERIFY(payload);
+        QCOMPARE(payload->keyLockId().lockId, environment.localLockId->value()->uuidString().left(8));
+        QCOMPARE(payload->encryptedChallengeValue(), FipsCipher);
+
+        const QuillmarGo withoutLockId(QStringLiteral("Phone"),
+            *UserId::fromString(u"11111111-1111-4111-8111-111111111111"), DevicePlatformType::iPhone, serial(),
+            fipsKey(), *PeripheralId::fromString(u"ABCDEF01-2345-4678-9ABC-DEF012345678"), {}, KeyEnvironment {});
+        QVERIFY(!AuthRequestPayload::make(withoutLockId, "R", "w", FipsPlain));
     }
 
     void serialNumbersTravelAsTheirText()

@@ -102,17 +102,36 @@ private Q_SLOTS:
         QCOMPARE(await(aggregator.load(immediate(3))), 3);
     }
 
-    void theLoadThatEndsLastIsKept()
+    void aLoadRunningAtAResetDoesNotLandAfterIt_data()
     {
+        QTest::addColumn<bool>("loadAgain");
+        QTest::addColumn<bool>("staleLoadFails");
+        QTest::newRow("stale value over a newer load") << true << false;
+        QTest::newRow("stale failure over a newer load") << true << true;
+        QTest::newRow("stale value over the reset itself") << false << false;
+    }
+    void aLoadRunningAtAResetDoesNotLandAfterIt()
+    {
+        QFETCH(bool, loadAgain);
+        QFETCH(bool, staleLoadFails);
         Aggregator aggregator;
-        auto before = aggregator.load(gated(1));
+        auto before = aggregator.load(gated(staleLoadFails ? std::nullopt : std::optional<int>(1)));
         aggregator.reset();
-        auto after = aggregator.load(immediate(2));
-        QCOMPARE(await(std::move(after)), 2);
-        QCOMPARE(std::get<Aggregator::Fetched>(aggregator.loadingState()).value, 2);
+        if (loadAgain) {
+            QCOMPARE(await(aggregator.load(immediate(2))), 2);
+        }
         Q_EMIT m_gate.opened();
-        QCOMPARE(await(std::move(before)), 1);
-        QCOMPARE(std::get<Aggregator::Fetched>(aggregator.loadingState()).value, 1);
+        // Its own caller still gets what it waited for.
+        if (staleLoadFails) {
+            QVERIFY_THROWS_EXCEPTION(LoadFailed, await(std::move(before)));
+        } else {
+            QCOMPARE(await(std::move(before)), 1);
+        }
+        if (loadAgain) {
+            QCOMPARE(std::get<Aggregator::Fetched>(aggregator.loadingState()).value, 2);
+        } else {
+            QVERIFY(std::holds_alternative<Aggregator::Initial>(aggregator.loadingState()));
+        }
     }
 
     void aLoadOutlivesItsAggregator()

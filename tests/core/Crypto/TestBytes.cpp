@@ -53,6 +53,8 @@ private Q_SLOTS:
         QTest::newRow("a stray character splits a byte") << QStringLiteral("0x1b") << QByteArray("\x00\x1b", 2);
         QTest::newRow("lone digits") << QStringLiteral("a-b") << QByteArray("\x0a\x0b");
         QTest::newRow("no digit at all") << QStringLiteral("xyz") << QByteArray();
+        QTest::newRow("odd count: last digit alone") << QStringLiteral("abc") << QByteArray("\xab\x0c");
+        QTest::newRow("0x prefix: the zero stands alone") << QStringLiteral("0x1f") << QByteArray("\x00\x1f", 2);
         QTest::newRow("empty") << QString() << QByteArray();
     }
     void typedHexSkipsWhatIsNoDigit()
@@ -62,6 +64,18 @@ private Q_SLOTS:
         const std::optional<QByteArray> bytes = Bytes::hexStringToData(text);
         QCOMPARE(bytes.has_value(), !expected.isEmpty());
         QCOMPARE(bytes.value_or(QByteArray()), expected);
+    }
+
+    void displayFormsOfBytes()
+    {
+        QCOMPARE(Bytes::hexadecimal(QByteArray("\x0a\xff")), QStringLiteral("0AFF"));
+        QCOMPARE(Bytes::hexadecimal({}), QString());
+        QCOMPARE(Bytes::sha1Hexadecimal({}), QStringLiteral("DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"));
+        QCOMPARE(Bytes::prettyJson("{\"a\":[1]}"),
+            std::optional<QString>(QStringLiteral("{\n    \"a\": [\n        1\n    ]\n}\n")));
+        QCOMPARE(Bytes::prettyJson("\"text\""), std::nullopt);
+        QCOMPARE(Bytes::prettyJson("12"), std::nullopt);
+        QCOMPARE(Bytes::prettyJson("{oops"), std::nullopt);
     }
 
     void secretsAreZeroedWhenTheirScopeEnds()

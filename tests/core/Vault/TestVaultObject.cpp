@@ -273,8 +273,8 @@ private Q_SLOTS:
     {
         const auto object = item("ann", { web("https://example.com", "https://example.com/login") });
         QVERIFY(!object->update(CredWeb("https://example.com", "https://example.com/login")));
-        QVERIFY(
-            object->update(CredWeb("https://example.com", "https://example.com/login", QJsonObject { { "f", 1 } })));
+        QVERIFY(object->update(
+            CredWeb("https://example.com", "https://example.com/login", AutofillData(QJsonObject { { "f", 1 } }))));
         QCOMPARE(object->usages().size(), 1);
         QVERIFY(object->update(CredWeb("https://example.org", "")));
         QCOMPARE(object->usages().size(), 2);

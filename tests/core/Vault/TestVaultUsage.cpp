@@ -76,13 +76,17 @@ private Q_SLOTS:
     {
         CredWeb web("a", "");
         QVERIFY(!web.autofillData());
-        web.setAutofillData(QJsonObject { { "initialUsername", "ann" } });
+        web.setAutofillData(AutofillData(QJsonObject { { "initialUsername", "ann" } }));
         QCOMPARE(web.rawDictionary().value("autofillData").toObject().value("initialUsername"), QJsonValue("ann"));
         QVERIFY(CredWeb("a", "") != web);
         web.setAutofillData(std::nullopt);
         QVERIFY(!web.rawDictionary().contains("autofillData"));
         QVERIFY(CredWeb("a", "") == web);
         QVERIFY(!CredWeb(QJsonObject { { "autofillData", "text" } }).autofillData());
+        // Form captures compare by the fields they define, not by keys only another client knows.
+        QVERIFY(CredWeb("a", "", AutofillData(QJsonObject { { "capturedBy", "other client" } }))
+            == CredWeb("a", "", AutofillData()));
+        QVERIFY(CredWeb("a", "", AutofillData()) != CredWeb("a", ""));
     }
 
     void equalityComparesKindsAndFields()
@@ -139,20 +143,20 @@ private Q_SLOTS:
     void passkeyAlgorithmReadsOnlyKnownNumbers_data()
     {
         QTest::addColumn<QJsonValue>("stored");
-        QTest::addColumn<CredPasskey::Algorithm>("algorithm");
-        QTest::newRow("-7") << QJsonValue(-7) << CredPasskey::Algorithm::es256;
-        QTest::newRow("-8") << QJsonValue(-8) << CredPasskey::Algorithm::ed25519;
-        QTest::newRow("-257") << QJsonValue(-257) << CredPasskey::Algorithm::rs256;
-        QTest::newRow("0") << QJsonValue(0) << CredPasskey::Algorithm::unsupported;
-        QTest::newRow("7") << QJsonValue(7) << CredPasskey::Algorithm::unsupported;
-        QTest::newRow("text -7") << QJsonValue("-7") << CredPasskey::Algorithm::unsupported;
-        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << CredPasskey::Algorithm::unsupported;
+        QTest::addColumn<COSEAlgorithmIdentifier>("algorithm");
+        QTest::newRow("-7") << QJsonValue(-7) << COSEAlgorithmIdentifier::es256;
+        QTest::newRow("-8") << QJsonValue(-8) << COSEAlgorithmIdentifier::ed25519;
+        QTest::newRow("-257") << QJsonValue(-257) << COSEAlgorithmIdentifier::rs256;
+        QTest::newRow("0") << QJsonValue(0) << COSEAlgorithmIdentifier::unsupported;
+        QTest::newRow("7") << QJsonValue(7) << COSEAlgorithmIdentifier::unsupported;
+        QTest::newRow("text -7") << QJsonValue("-7") << COSEAlgorithmIdentifier::unsupported;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << COSEAlgorithmIdentifier::unsupported;
     }
 
     void passkeyAlgorithmReadsOnlyKnownNumbers()
     {
         QFETCH(QJsonValue, stored);
-        QFETCH(CredPasskey::Algorithm, algorithm);
+        QFETCH(COSEAlgorithmIdentifier, algorithm);
         QJsonObject dictionary;
         if (!stored.isUndefined()) {
             dictionary.insert("algorithm", stored);
@@ -164,7 +168,7 @@ private Q_SLOTS:
     {
         const auto id = *PasskeyId::fromString(PasskeyText);
         const QDateTime created = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC);
-        const CredPasskey made(id, "example.com", QByteArray("\x01\x02\x03", 3), CredPasskey::Algorithm::es256,
+        const CredPasskey made(id, "example.com", QByteArray("\x01\x02\x03", 3), COSEAlgorithmIdentifier::es256,
             QByteArray("key"), created);
         QCOMPARE(made.rawDictionary(),
             (QJsonObject { { "id", PasskeyText }, { "rpId", "example.com" }, { "userHandle", "AQID" },

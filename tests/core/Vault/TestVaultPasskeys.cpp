@@ -1,8 +1,8 @@
 #include <QTest>
 
 #include "core/Passkeys/AuthenticatorData.h"
-#include "core/VaultPasskeys/VaultPasskeyError.h"
-#include "core/VaultPasskeys/VaultPasskeys.h"
+#include "core/Vault/VaultPasskeyError.h"
+#include "core/Vault/VaultPasskeys.h"
 #include "tests/core/Passkeys/OpenSslCommand.h"
 #include "tests/support/RecordingVaultItemEventLogger.h"
 

@@ -1,34 +1,24 @@
-#include "core/VaultPasskeys/VaultPasskeys.h"
+#include "core/Vault/VaultPasskeys.h"
 
 #include <QDateTime>
 
 #include "base/QMLogger.h"
 #include "core/Foundation/URLUtil.h"
 #include "core/Passkeys/AuthenticatorData.h"
-#include "core/VaultPasskeys/VaultPasskeyError.h"
+#include "core/Vault/VaultPasskeyError.h"
 
 namespace quillmar {
-
-namespace {
-
-CredPasskey::Algorithm storedAlgorithm(COSEAlgorithmIdentifier algorithm)
-{
-    return static_cast<CredPasskey::Algorithm>(rawValue(algorithm));
-}
-
-} // namespace
 
 CredPasskey VaultPasskeys::makeCredPasskey(
     const QString& rpId, const QByteArray& userHandle, const PasskeyCredentialKeyPair& keyPair)
 {
-    return CredPasskey(PasskeyId(), rpId, userHandle, storedAlgorithm(keyPair.algorithm()), keyPair.privateKey(),
-        QDateTime::currentDateTimeUtc());
+    return CredPasskey(
+        PasskeyId(), rpId, userHandle, keyPair.algorithm(), keyPair.privateKey(), QDateTime::currentDateTimeUtc());
 }
 
 PasskeyCredentialKeyPair VaultPasskeys::keyPair(const CredPasskey& passkey)
 {
-    const auto algorithm = enumFromRawValue<COSEAlgorithmIdentifier>(qint64(static_cast<int>(passkey.algorithm())));
-    return PasskeyCredentialKeyPair(algorithm.value_or(COSEAlgorithmIdentifier::unsupported), passkey.privateKey());
+    return PasskeyCredentialKeyPair(passkey.algorithm(), passkey.privateKey());
 }
 
 PasskeyAssertion VaultPasskeys::signWithPasskey(

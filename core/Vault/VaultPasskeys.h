@@ -8,7 +8,7 @@
 #include "core/Passkeys/PasskeyCredentialKeyPair.h"
 #include "core/Vault/CredPasskey.h"
 #include "core/Vault/VaultObject.h"
-#include "core/VaultPasskeys/PasskeyAssertion.h"
+#include "core/Vault/PasskeyAssertion.h"
 
 namespace quillmar {
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringView>
+
+// Names of the application-wide notifications about accounts; the posting object is the `User`.
+namespace quillmar::AccountNotifications {
+
+// An account's authentication state changed to one of the unlocked states.
+inline constexpr QStringView userIsAuthenticated = u"userIsAuthenticated";
+// An account's authentication state changed to one of the locked states.
+inline constexpr QStringView userIsLocked = u"userIsLocked";
+
+} // namespace quillmar::AccountNotifications
