@@ -11,7 +11,7 @@
 namespace quillmar {
 
 QCoro::Task<DecryptedVaultKey> VaultKeyUnwrap::getVaultKey(
-    VaultWebProtocol& web, UserId userId, QString email, LockId lockId, Credential credential)
+    VaultWebProtocol& web, UserId userId, QString email, LockId lockId, Credential credential, bool* kekOpened)
 {
     const QMLogger& logger = QMLogger::vault();
     // E-mail addresses and serial numbers identify people and devices: kept out of the stored log.
@@ -39,6 +39,9 @@ QCoro::Task<DecryptedVaultKey> VaultKeyUnwrap::getVaultKey(
         logger.error(u"Failed to decrypt vault key with credential %{private}s: %@",
             { credential.description, LogArgument(error) });
         throw;
+    }
+    if (kekOpened) {
+        *kekOpened = true;
     }
     const DecryptedVaultKey withPrivateKey(withKEK->KEK(), ContentEncryptionKey(QByteArray()),
         decrypt(withKEK->KEK(), answer->vaultKey.privateKey()), nonce);

@@ -30,8 +30,10 @@ public:
 
     // Throws `SetupError` (`unknownLock`, `unknownKey`), the crypto errors of the three opens, and
     // whatever the transport throws, each unchanged.
-    static QCoro::Task<DecryptedVaultKey> getVaultKey(
-        VaultWebProtocol& web, UserId userId, QString email, LockId lockId, Credential credential);
+    // `kekOpened`, when given, is set once the credential has opened the KEK: from then on the
+    // credential is proven good, whatever fails after.
+    static QCoro::Task<DecryptedVaultKey> getVaultKey(VaultWebProtocol& web, UserId userId, QString email,
+        LockId lockId, Credential credential, bool* kekOpened = nullptr);
 
     // Whether a failure of an unwrap says that the credential itself does not work: the service does
     // not know its key or this lock for it, or its key did not open the vault's keys. Everything else

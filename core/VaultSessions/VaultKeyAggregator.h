@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/Account/VaultSessionCredential.h"
+#include "core/Foundation/AccountIdentifiers.h"
+#include "core/VaultSessions/DecryptedVaultKey.h"
+
+namespace quillmar {
+
+class User;
+class UserStore;
+class VaultWebProtocol;
+
+// The choice of the credential that unwraps a user's vault key: the remembered one first, while it is
+// still among the user's credentials (a frozen or removed key no longer unwraps), then the others in
+// order, remembering the one that works. Only a credential's own failure (the service does not know
+// its key or this lock, or its key opens nothing) moves on to the next; every other failure reaches
+// the caller at once and changes nothing. Runs on the main thread, where the user is written.
+class VaultKeyAggregator {
+public:
+    struct ValidVaultKey {
+        DecryptedVaultKey key;
+        VaultSessionCredential credential;
+    };
+
+    // Throws VaultSessionManagerError `noKey` when no credential works, after forgetting the
+    // remembered credential and, when this computer's own credential was refused, its own key;
+    // the users are then saved. A newly remembered credential is saved too. Saves run after the
+    // call returns, on the store's thread.
+    static QCoro::Task<ValidVaultKey> getValidVaultKey(
+        std::shared_ptr<User> user, VaultWebProtocol& web, LockId lockId, std::shared_ptr<UserStore> store);
+
+    // The unwrap with one credential.
+    static QCoro::Task<DecryptedVaultKey> getVaultKey(std::shared_ptr<User> user, VaultSessionCredential credential,
+        VaultWebProtocol& web, LockId lockId, bool* kekOpened = nullptr);
+};
+
+} // namespace quillmar
