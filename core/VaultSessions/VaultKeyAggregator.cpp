@@ -6,8 +6,10 @@
 #include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/KeyDevices/LocalLockId.h"
 #include "core/VaultSessions/VaultKeyUnwrap.h"
 #include "core/VaultSessions/VaultSessionManagerError.h"
+#include "platform/Keychain/KeychainError.h"
 
 namespace quillmar {
 
@@ -34,6 +36,39 @@ void saveLater(const std::shared_ptr<UserStore>& store, std::function<void()> be
 }
 
 } // namespace vaultkeyaggregator
+
+VaultKeyAggregator::VaultKeyAggregator(std::shared_ptr<User> user, std::shared_ptr<VaultWebProtocol> web,
+    std::shared_ptr<LocalLockId> localLockId, std::shared_ptr<UserStore> store)
+    : m_user(std::move(user))
+    , m_web(std::move(web))
+    , m_localLockId(std::move(localLockId))
+    , m_store(std::move(store))
+{
+}
+
+LockId VaultKeyAggregator::requireLocalLockId(const LocalLockId& localLockId)
+{
+    if (const std::optional<LockId> id = localLockId.value()) {
+        return *id;
+    }
+    // Without this computer's lock id the service cannot be asked; the keychain's failure was logged.
+    throw platform::KeychainError(platform::KeychainError::Operation::Unexpected, {}, u"localLockId"_qs, 0, {});
+}
+
+QCoro::Task<DecryptedVaultKey> VaultKeyAggregator::getVaultKey()
+{
+    const std::shared_ptr<VaultWebProtocol> web = m_web;
+    auto task = getValidVaultKey(m_user, *web, requireLocalLockId(*m_localLockId), m_store);
+    const ValidVaultKey valid = co_await task;
+    co_return valid.key;
+}
+
+QCoro::Task<DecryptedVaultKey> VaultKeyAggregator::vaultKey()
+{
+    auto load = m_aggregator.load([this] { return getVaultKey(); });
+    DecryptedVaultKey key = co_await load;
+    co_return key;
+}
 
 QCoro::Task<DecryptedVaultKey> VaultKeyAggregator::getVaultKey(std::shared_ptr<User> user,
     VaultSessionCredential credential, VaultWebProtocol& web, LockId lockId, bool* kekOpened)

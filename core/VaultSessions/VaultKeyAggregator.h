@@ -4,12 +4,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/Account/RequestAggregator.h"
 #include "core/Account/VaultSessionCredential.h"
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/VaultSessions/DecryptedVaultKey.h"
 
 namespace quillmar {
 
+class LocalLockId;
 class User;
 class UserStore;
 class VaultWebProtocol;
@@ -26,6 +28,19 @@ public:
         VaultSessionCredential credential;
     };
 
+    VaultKeyAggregator(std::shared_ptr<User> user, std::shared_ptr<VaultWebProtocol> web,
+        std::shared_ptr<LocalLockId> localLockId, std::shared_ptr<UserStore> store);
+
+    // The user's key, unwrapped anew with the credential that works.
+    QCoro::Task<DecryptedVaultKey> getVaultKey();
+    // The user's key, unwrapped once for every caller that asks while none is held; a session
+    // opening hands its key over by setting the aggregator's value.
+    QCoro::Task<DecryptedVaultKey> vaultKey();
+    RequestAggregator<DecryptedVaultKey>& aggregator() { return m_aggregator; }
+
+    // This computer's lock id; throws KeychainError when the keychain cannot give one.
+    static LockId requireLocalLockId(const LocalLockId& localLockId);
+
     // Throws VaultSessionManagerError `noKey` when no credential works, after forgetting the
     // remembered credential and, when this computer's own credential was refused, its own key;
     // the users are then saved. A newly remembered credential is saved too. Saves run after the
@@ -36,6 +51,13 @@ public:
     // The unwrap with one credential.
     static QCoro::Task<DecryptedVaultKey> getVaultKey(std::shared_ptr<User> user, VaultSessionCredential credential,
         VaultWebProtocol& web, LockId lockId, bool* kekOpened = nullptr);
+
+private:
+    std::shared_ptr<User> m_user;
+    std::shared_ptr<VaultWebProtocol> m_web;
+    std::shared_ptr<LocalLockId> m_localLockId;
+    std::shared_ptr<UserStore> m_store;
+    RequestAggregator<DecryptedVaultKey> m_aggregator;
 };
 
 } // namespace quillmar

@@ -8,7 +8,6 @@
 #include "core/VaultSessions/VaultKeyAggregator.h"
 #include "core/VaultSessions/VaultSessionManagerError.h"
 #include "core/VaultWeb/VaultWebProtocol.h"
-#include "platform/Keychain/KeychainError.h"
 
 namespace quillmar {
 
@@ -23,11 +22,7 @@ VaultSessionAggregator::VaultSessionAggregator(std::shared_ptr<User> user, std::
 
 LockId VaultSessionAggregator::lockId() const
 {
-    if (const std::optional<LockId> id = m_localLockId->value()) {
-        return *id;
-    }
-    // Without this computer's lock id there is nothing to register; the keychain said why.
-    throw platform::KeychainError(platform::KeychainError::Operation::Unexpected, {}, u"localLockId"_qs, 0, {});
+    return VaultKeyAggregator::requireLocalLockId(*m_localLockId);
 }
 
 QCoro::Task<VaultSessionId> VaultSessionAggregator::openSession()

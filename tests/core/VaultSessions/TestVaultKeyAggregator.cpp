@@ -8,6 +8,7 @@
 #include "core/Crypto/GCMObject.h"
 #include "core/Crypto/VaultKey.h"
 #include "core/KeyDevices/Fob.h"
+#include "core/KeyDevices/LocalLockId.h"
 #include "core/Networking/APIError.h"
 #include "core/Networking/WebRequestError.h"
 #include "core/VaultSessions/VaultKeyAggregator.h"
@@ -134,6 +135,21 @@ private Q_SLOTS:
         QCOMPARE(valid.key.CEK(), m_vault->cek(Ann));
         QCOMPARE(keyRequests(), 1);
         QCOMPARE(savedAnn(), std::nullopt);
+    }
+
+    void concurrentLoadsShareOneUnwrap()
+    {
+        makeAnn({ fob(u"Blue"_qs, BlueSerial, BlueKey) });
+        const auto localLockId = std::make_shared<LocalLockId>(m_keychain);
+        QVERIFY(localLockId->set(ThisLock));
+        VaultKeyAggregator keys(
+            m_user, std::make_shared<VaultWebClient>(m_service->makeClient()), localLockId, m_store);
+        auto first = keys.vaultKey();
+        auto second = keys.vaultKey();
+        QCOMPARE(await(std::move(first)).CEK(), m_vault->cek(Ann));
+        QCOMPARE(await(std::move(second)).CEK(), m_vault->cek(Ann));
+        QCOMPARE(await(keys.vaultKey()).KEK(), m_vault->kek(Ann));
+        QCOMPARE(keyRequests(), 1);
     }
 
     void anUnknownLockMovesOnAndRemembersTheNext()
