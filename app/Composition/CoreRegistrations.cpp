@@ -6,7 +6,9 @@
 #include "core/Account/UserStore.h"
 #include "core/Account/VaultSessionManagerProtocol.h"
 #include "core/Foundation/NotificationCenter.h"
+#include "core/KeyDevices/CachedKeyStore.h"
 #include "core/KeyDevices/LocalLockId.h"
+#include "core/KeyDevices/SerialNumberStore.h"
 #include "core/Analytics/AppTracker.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/DebuggingSupport.h"
@@ -191,6 +193,10 @@ void registerLocalLockId(ServiceContainer& container)
 {
     container.define(ServiceKeys::localLockId, ServiceScope::Singleton,
         [&container] { return std::make_shared<LocalLockId>(container.resolve(ServiceKeys::keychain)); });
+    container.define(ServiceKeys::serialNumberStore, ServiceScope::Singleton,
+        [&container] { return std::make_shared<SerialNumberStore>(container.resolve(ServiceKeys::keychain)); });
+    container.define(ServiceKeys::cachedKeyStore, ServiceScope::Singleton,
+        [&container] { return std::make_shared<CachedKeyStore>(container.resolve(ServiceKeys::keychain)); });
 }
 
 // The accounts get the shared settings, clock and notification centre, keys that know this computer's

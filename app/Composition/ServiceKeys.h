@@ -24,6 +24,8 @@ class AuthenticationWebProtocol;
 class TwoFactorWebProtocol;
 class VaultWebProtocol;
 class LocalLockId;
+class SerialNumberStore;
+class CachedKeyStore;
 class User;
 class UserStore;
 class VaultSessionManagerProtocol;
@@ -44,6 +46,10 @@ inline constexpr ServiceKey<VaultSessionManagerProtocol, std::shared_ptr<User>> 
 };
 // This computer's id as a lock, one reader of its keychain item for everyone.
 inline constexpr ServiceKey<LocalLockId> localLockId { u"localLockId" };
+// Per account, the serial of its key and the key data it brought, kept for later pairings; one of each
+// per process, so that every writer of the keychain items goes through the same store.
+inline constexpr ServiceKey<SerialNumberStore> serialNumberStore { u"serialNumberStore" };
+inline constexpr ServiceKey<CachedKeyStore> cachedKeyStore { u"cachedKeyStore" };
 inline constexpr ServiceKey<AuthenticationWebProtocol> authenticationClient { u"authenticationClient" };
 inline constexpr ServiceKey<TwoFactorWebProtocol> twoFactorClient { u"twoFactorClient" };
 inline constexpr ServiceKey<VaultWebProtocol> vaultWebClient { u"vaultWebClient" };

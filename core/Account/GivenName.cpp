@@ -1,22 +1,20 @@
 #include "core/Account/GivenName.h"
 
-#include <QStringList>
+#include "core/DesignKit/PersonNameComponents.h"
 
 namespace quillmar {
 
+// The letter badges read names with the same parser, so a greeting and a badge never disagree.
 QString givenName(const QString& fullName)
 {
-    QString text = fullName.simplified();
-    // "Lee, Ann": the given name follows the comma.
-    if (const qsizetype comma = text.indexOf(u','); comma >= 0) {
-        text = text.mid(comma + 1).trimmed();
-    }
-    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
-    if (words.isEmpty()
-        || !std::any_of(words.first().cbegin(), words.first().cend(), [](QChar c) { return c.isLetter(); })) {
-        return fullName;
-    }
-    return words.first();
+    const auto components = PersonNameComponents::parse(fullName);
+    return components ? components->givenName : fullName;
+}
+
+QString familyName(const QString& fullName)
+{
+    const auto components = PersonNameComponents::parse(fullName);
+    return components ? components->familyName : QString();
 }
 
 } // namespace quillmar

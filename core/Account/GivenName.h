@@ -8,4 +8,8 @@ namespace quillmar {
 // read as a person's name (no word that holds a letter).
 QString givenName(const QString& fullName);
 
+// The family name in a person's full name ("Lee" for "Ann Lee" and "Lee, Ann"); empty when the name
+// has none or cannot be read as a person's name.
+QString familyName(const QString& fullName);
+
 } // namespace quillmar

@@ -5,7 +5,7 @@
 #include "base/QMLogger.h"
 #include "core/Foundation/JsonCoding.h"
 #include "core/KeyDevices/KeyDeviceKeys.h"
-#include "core/KeyDevices/SingleCaseObject.h"
+#include "core/Foundation/SingleCaseObject.h"
 
 namespace quillmar {
 

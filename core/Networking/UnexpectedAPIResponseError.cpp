@@ -4,7 +4,7 @@
 
 namespace quillmar {
 
-UnexpectedAPIResponseError::UnexpectedAPIResponseError(int status, std::source_location location)
+UnexpectedAPIResponseError::UnexpectedAPIResponseError(int status, SourceLocation location)
     : Error(QStringLiteral("Unexpected error occured. Updating Quillmar app may solve this issue: Code ")
         + QString::number(status))
     , m_status(status)

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <source_location>
-
 #include "base/Error.h"
+#include "base/SourceLocation.h"
 
 namespace quillmar {
 
@@ -10,7 +9,7 @@ namespace quillmar {
 // fault line naming the place that raised it.
 class UnexpectedAPIResponseError : public Error {
 public:
-    explicit UnexpectedAPIResponseError(int status, std::source_location location = std::source_location::current());
+    explicit UnexpectedAPIResponseError(int status, SourceLocation location = SourceLocation::current());
 
     int status() const { return m_status; }
     QString errorTitle() const override;

@@ -51,15 +51,4 @@ QJsonObject VaultMeta::rawDictionary() const
     return dictionary;
 }
 
-void replaceOrAppend(QList<VaultMeta>& meta, const VaultMeta& entry)
-{
-    for (VaultMeta& existing : meta) {
-        if (existing.type() == entry.type()) {
-            existing = entry;
-            return;
-        }
-    }
-    meta.append(entry);
-}
-
 } // namespace quillmar

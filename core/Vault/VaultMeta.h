@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <QList>
 
+#include "core/Vault/ReplaceOrAppend.h"
 #include "base/EnumTable.h"
 #include "core/Vault/MetaFavorite.h"
 #include "core/Vault/MetaFlag.h"
@@ -87,10 +88,6 @@ private:
         Archived, Note, Unknown>
         m_value;
 };
-
-// Puts `meta` in place of the first entry of its kind (all unknown entries count as one kind), or
-// appends it when there is none.
-void replaceOrAppend(QList<VaultMeta>& meta, const VaultMeta& entry);
 
 // The first entry of the kind `Record`, or none.
 template <typename Record> std::optional<Record> firstMeta(const QList<VaultMeta>& meta)

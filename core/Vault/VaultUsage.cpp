@@ -98,15 +98,4 @@ bool operator==(const VaultUsage& a, const VaultUsage& b)
     return false;
 }
 
-void replaceOrAppend(QList<VaultUsage>& usages, const VaultUsage& usage)
-{
-    for (VaultUsage& existing : usages) {
-        if (existing.type() == usage.type()) {
-            existing = usage;
-            return;
-        }
-    }
-    usages.append(usage);
-}
-
 } // namespace quillmar

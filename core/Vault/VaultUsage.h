@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 
+#include "core/Vault/ReplaceOrAppend.h"
 #include "base/EnumTable.h"
 #include "core/Vault/CredAndroid.h"
 #include "core/Vault/CredOTPAuth.h"
@@ -53,10 +54,6 @@ public:
 private:
     std::variant<CredWeb, CredAndroid, CredOTPAuth, CredPasskey, Unknown> m_value;
 };
-
-// Puts `usage` in place of the first usage of its kind (all unknown usages count as one kind), or
-// appends it when there is none.
-void replaceOrAppend(QList<VaultUsage>& usages, const VaultUsage& usage);
 
 } // namespace quillmar
 

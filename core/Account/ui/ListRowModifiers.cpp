@@ -3,20 +3,24 @@
 #include <QColor>
 #include <QLabel>
 
+#include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/CornerRadius.h"
+#include "core/DesignKit/Sizing.h"
+
 namespace quillmar::ListRowModifiers {
 
 void applyNameIcon(QLabel* label, const QColor& background)
 {
+    constexpr int side = static_cast<int>(Sizing::listIcon);
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
-    label->setFixedSize(ListIconSize, ListIconSize);
-    label->setStyleSheet(QStringLiteral("QLabel { color: palette(text); background-color: %1; border-radius: %2px; }")
-                             .arg(background.name(QColor::HexArgb))
-                             .arg(IconCornerRadius));
-    label->setProperty(
-        SeparatorLeadingInsetProperty, label->property(SeparatorLeadingInsetProperty).toInt() + ListIconSize);
+    label->setFixedSize(side, side);
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border-radius: %3px; }")
+                             .arg(colorOf(ColorName::primary).name(QColor::HexArgb), background.name(QColor::HexArgb))
+                             .arg(CornerRadius::icon));
+    label->setProperty(SeparatorLeadingInsetProperty, label->property(SeparatorLeadingInsetProperty).toInt() + side);
 }
 
 void applyZeroListSeparatorInset(QWidget* row)

@@ -10,8 +10,6 @@ namespace quillmar {
 // widget carries in the property "separatorLeadingInset", which list delegates read.
 namespace ListRowModifiers {
 
-inline constexpr int ListIconSize = 24;
-inline constexpr int IconCornerRadius = 5;
 inline constexpr const char* SeparatorLeadingInsetProperty = "separatorLeadingInset";
 
 // The letter icon of an item: semibold text in the primary text colour, centred in a square of the

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/DesignKit/Padding.h"
 #include "core/PasswordGenerator/PasswordGeneratorViewModel.h"
 #include "core/PasswordGenerator/ui/RandomPasswordGeneratorView.h"
 
@@ -20,7 +21,6 @@ namespace quillmar {
 namespace {
 
 constexpr int strengthBarSteps = 1000;
-constexpr int proposalMargin = 10;
 
 } // namespace
 
@@ -74,7 +74,7 @@ PasswordGeneratorView::PasswordGeneratorView(
     m_passwordLabel->setTextFormat(Qt::RichText);
     m_passwordLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     m_passwordLabel->setWordWrap(false);
-    m_passwordLabel->setMargin(proposalMargin);
+    m_passwordLabel->setMargin(static_cast<int>(Padding::input));
     m_passwordLabel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto* proposalArea = new QScrollArea(this);
     proposalArea->setObjectName(QStringLiteral("passwordScrollArea"));

@@ -1,13 +1,14 @@
 #include "core/PasswordGenerator/ui/PasswordStrengthLabel.h"
 
+#include "core/DesignKit/FontStyle.h"
+
 namespace quillmar {
 
 PasswordStrengthLabel::PasswordStrengthLabel(Password::Strength strength, QWidget* parent)
     : QLabel(parent)
     , m_strength(strength)
 {
-    QFont footnote = font();
-    footnote.setPointSizeF(footnote.pointSizeF() * 0.85);
+    QFont footnote = fontFor(FontStyle::footnote, font());
     footnote.setBold(true);
     setFont(footnote);
     setStrength(strength);

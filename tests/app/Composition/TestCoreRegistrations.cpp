@@ -28,6 +28,8 @@
 #include "tests/support/MockNetworkingClient.h"
 #include "tests/support/MockVaultSessionManager.h"
 #include "core/Account/UserStore.h"
+#include "core/KeyDevices/CachedKeyStore.h"
+#include "core/KeyDevices/SerialNumberStore.h"
 
 using namespace quillmar;
 using quillmar::test::await;
@@ -54,8 +56,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<AreaCall>("call");
         QTest::addColumn<QString>("path");
-        const UserId user(LowercaseUUID(QUuid::createUuid()));
-        const VaultSessionId session(LowercaseUUID(QUuid::createUuid()));
+        const UserId user { LowercaseUUID(QUuid::createUuid()) };
+        const VaultSessionId session { LowercaseUUID(QUuid::createUuid()) };
         QTest::newRow("authentication") << AreaCall([](ServiceContainer& container) {
             return ignoreAnswer(container.resolve(ServiceKeys::authenticationClient)->getUserId(u"a@b.c"_qs));
         }) << u"/api/get-user-id"_qs;
@@ -139,6 +141,15 @@ private Q_SLOTS:
         QVERIFY(dynamic_cast<platform::MemoryKeychain*>(keychain.get()));
         QCOMPARE(keychain->service(), u"com.quillmar.QuillmarGoTests"_qs);
         QCOMPARE(keychain->accessGroup(), std::nullopt);
+
+        // The key stores are one each, over that keychain.
+        QCOMPARE(container.resolve(ServiceKeys::serialNumberStore), container.resolve(ServiceKeys::serialNumberStore));
+        QCOMPARE(container.resolve(ServiceKeys::cachedKeyStore), container.resolve(ServiceKeys::cachedKeyStore));
+        const auto userId = *UserId::fromString(u"11111111-1111-4111-8111-111111111111");
+        container.resolve(ServiceKeys::serialNumberStore)
+            ->saveSerialNumber(*SerialNumber::fromString(u"A1:B2:C3:D4:E5:F6"_qs), userId);
+        QVERIFY(keychain->data(u"Serial Numbers"_qs));
+        QVERIFY(container.resolve(ServiceKeys::cachedKeyStore));
     }
 
     void applicationKeychainUsesTheProductServiceAndGroup()

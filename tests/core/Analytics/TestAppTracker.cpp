@@ -41,7 +41,7 @@ private Q_SLOTS:
             { PageEvent::confirmRecoveryCode, "pageView_CONFIRMRECOVERYCODEPAGE" },
         };
         for (const auto& [page, name] : pages) {
-            QTest::newRow(name) << TrackerCall([page](AppTracking& t) { t.logPageView(page); })
+            QTest::newRow(name) << TrackerCall([page = page](AppTracking& t) { t.logPageView(page); })
                                 << QString::fromUtf8(name);
         }
 
@@ -52,9 +52,9 @@ private Q_SLOTS:
             { AppEvents::completedPairing, "general_COMPLETEDPAIRING", "general_completedPairing_error" },
         };
         for (const auto& [event, success, failure] : general) {
-            QTest::newRow(success) << TrackerCall([event](AppTracking& t) { t.logGeneralEvent(event); })
+            QTest::newRow(success) << TrackerCall([event = event](AppTracking& t) { t.logGeneralEvent(event); })
                                    << QString::fromUtf8(success);
-            QTest::newRow(failure) << TrackerCall([event](AppTracking& t) { t.logFailedEvent(event); })
+            QTest::newRow(failure) << TrackerCall([event = event](AppTracking& t) { t.logFailedEvent(event); })
                                    << QString::fromUtf8(failure);
         }
 
@@ -80,7 +80,7 @@ private Q_SLOTS:
             { ActionEvent::migrationNeeded, "action_MIGRATIONNEEDED" },
         };
         for (const auto& [action, name] : actions) {
-            QTest::newRow(name) << TrackerCall([action](AppTracking& t) { t.logAction(action); })
+            QTest::newRow(name) << TrackerCall([action = action](AppTracking& t) { t.logAction(action); })
                                 << QString::fromUtf8(name);
         }
     }

@@ -8,7 +8,7 @@
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/KeyDeviceKeys.h"
 #include "core/KeyDevices/QuillmarGo.h"
-#include "core/KeyDevices/SingleCaseObject.h"
+#include "core/Foundation/SingleCaseObject.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothPeripheral.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
@@ -256,7 +256,8 @@ private Q_SLOTS:
         QTest::newRow("no key") << QByteArray("{}") << -1 << "Invalid number of keys found, expected one.";
         QTest::newRow("two keys") << QByteArray(R"({"normal":{},"needsRepair":{}})") << -1
                                   << "Invalid number of keys found, expected one.";
-        QTest::newRow("unknown key") << QByteArray(R"({"broken":{}})") << -1 << "Unknown case broken";
+        QTest::newRow("unknown key") << QByteArray(R"({"broken":{}})") << -1
+                                     << "Invalid number of keys found, expected one.";
     }
     void singleCaseStates()
     {

@@ -198,7 +198,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QJsonObject>("body");
-        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("expectedAnswer");
         const QJsonObject session { { "userId", UserText }, { "token", SessionText } };
         auto with = [](QJsonObject object, const QString& key, const QJsonValue& value) {
             object.insert(key, value);
@@ -265,7 +265,7 @@ private Q_SLOTS:
         QFETCH(QString, operation);
         QFETCH(QString, path);
         QFETCH(QJsonObject, body);
-        QFETCH(QString, answer);
+        QFETCH(QString, expectedAnswer);
         const auto user = idOf<UserId>(UserText);
         const auto session = idOf<VaultSessionId>(SessionText);
         const auto serial = *SerialNumber::fromString(QStringLiteral("A1:B2:C3:D4:E5:F6"));
@@ -333,7 +333,7 @@ private Q_SLOTS:
                 } },
             { "accept", [&] { return described(m_client->acceptShare(user, session, itemId, package)); } },
         };
-        QCOMPARE(await(run.at(operation)()), answer);
+        QCOMPARE(await(run.at(operation)()), expectedAnswer);
         QCOMPARE(m_service->requests().size(), 1);
         const auto request = m_service->requests().constFirst();
         QCOMPARE(request.method, QByteArray("POST"));

@@ -1,0 +1,91 @@
+#include "core/DesignKit/BannerView.h"
+
+#include <QVariant>
+
+#include "base/Error.h"
+#include "base/QMLogger.h"
+#include "core/DesignKit/BannerKeys.h"
+#include "core/Foundation/CustomErrorTitleConvertible.h"
+#include "core/Foundation/NotificationCenter.h"
+
+namespace quillmar {
+
+namespace bannerview_detail {
+
+void post(const BannerData& data)
+{
+    BannerView::center().post(BannerKeys::ShowBanner.toString(), nullptr,
+        QVariantMap { { BannerKeys::DataKey.toString(), QVariant::fromValue(data) } });
+}
+
+} // namespace bannerview_detail
+
+NotificationCenter& BannerView::center()
+{
+    return NotificationCenter::defaultCenter();
+}
+
+void BannerView::showError(const std::optional<QString>& title, const std::exception& error)
+{
+    BannerData data;
+    data.kind = BannerKind::error;
+    data.duration = ErrorDuration;
+    if (title) {
+        data.title = *title;
+    } else if (const QString own = errorTitle(error); !own.isEmpty()) {
+        data.title = own;
+    } else {
+        data.title = QStringLiteral("Error:");
+    }
+    const auto* ours = dynamic_cast<const Error*>(&error);
+    data.detail = ours ? ours->userMessage() : describeException(error);
+    QMLogger::generic().error(u"Banner(error): %{public}s %{public}s %{public}@", { data.title, data.detail, error });
+    bannerview_detail::post(data);
+}
+
+void BannerView::showError(const std::exception& error)
+{
+    showError(std::nullopt, error);
+}
+
+void BannerView::showError(const std::optional<QString>& title, const std::exception_ptr& error)
+{
+    try {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+        showError(title, std::runtime_error("Unknown error"));
+    } catch (const std::exception& e) {
+        showError(title, e);
+    } catch (...) {
+        showError(title, std::runtime_error("Unknown error"));
+    }
+}
+
+void BannerView::showWarning(const QString& title, const QString& detail, std::optional<double> duration,
+    const std::optional<QString>& buttonTitle, std::function<void()> callback)
+{
+    QMLogger::generic().error(u"Banner(warning): %{public}s %{public}s", { title, detail });
+    bannerview_detail::post(BannerData {
+        title, detail, BannerKind::warning, duration.value_or(WarningDuration), buttonTitle, std::move(callback) });
+}
+
+void BannerView::showInfo(const QString& title, const QString& detail, std::optional<double> duration,
+    const std::optional<QString>& buttonTitle, std::function<void()> callback)
+{
+    bannerview_detail::post(BannerData {
+        title, detail, BannerKind::info, duration.value_or(InfoDuration), buttonTitle, std::move(callback) });
+}
+
+void BannerView::showSuccess(const QString& title, const QString& detail)
+{
+    bannerview_detail::post(BannerData { title, detail, BannerKind::success, SuccessDuration, std::nullopt, {} });
+}
+
+void BannerView::hideBanner()
+{
+    center().post(BannerKeys::BannerViewHidden.toString());
+    center().post(BannerKeys::WithdrawBanner.toString());
+}
+
+} // namespace quillmar

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include <QString>
+
+#include "core/DesignKit/BannerData.h"
+
+namespace quillmar {
+
+class NotificationCenter;
+
+// Requests a banner in every window and sheet that shows one (each has a `BannerHost`). Callable
+// from any thread; each call posts on the process's notification centre and returns at once.
+class BannerView {
+public:
+    static constexpr double ErrorDuration = 5.0;
+    static constexpr double WarningDuration = 5.0;
+    static constexpr double InfoDuration = 3.0;
+    static constexpr double SuccessDuration = 3.0;
+
+    // Title: `title` when given, else the error's own title, else "Error:"; detail: the error's text.
+    static void showError(const std::optional<QString>& title, const std::exception& error);
+    static void showError(const std::exception& error);
+    static void showError(const std::optional<QString>& title, const std::exception_ptr& error);
+    static void showWarning(const QString& title, const QString& detail, std::optional<double> duration = std::nullopt,
+        const std::optional<QString>& buttonTitle = std::nullopt, std::function<void()> callback = {});
+    static void showInfo(const QString& title, const QString& detail, std::optional<double> duration = std::nullopt,
+        const std::optional<QString>& buttonTitle = std::nullopt, std::function<void()> callback = {});
+    static void showSuccess(const QString& title, const QString& detail);
+    // Posts "bannerViewHidden" and asks every host to withdraw its card.
+    static void hideBanner();
+
+    // The centre the operations above post on (the process's default one).
+    static NotificationCenter& center();
+};
+
+} // namespace quillmar

@@ -1,0 +1,101 @@
+#include "core/DesignKit/ColorName.h"
+
+namespace quillmar {
+
+QColor colorOf(ColorName name)
+{
+    switch (name) {
+    case ColorName::accentColor:
+        return QColor(0x9d, 0x8c, 0xff);
+    case ColorName::qmGreenColor:
+        return QColor(0x2f, 0x9e, 0x6a);
+    case ColorName::qmPrimaryColor:
+        return QColor(0x55, 0x62, 0xe8);
+    case ColorName::qmPurpleDark:
+        return QColor(0x4a, 0x2f, 0x85);
+    case ColorName::containerColor:
+        return QColor(0x1d, 0x1d, 0x22);
+    case ColorName::buttonPrimaryDisabled:
+        return QColor(0x3b, 0x3c, 0x4d);
+    case ColorName::buttonPrimaryFill:
+        return QColor(0x55, 0x62, 0xe8);
+    case ColorName::buttonPrimaryPressed:
+        return QColor(0x41, 0x4c, 0xc0);
+    case ColorName::buttonDestructiveDisabled:
+        return QColor(0x4d, 0x2d, 0x2d);
+    case ColorName::buttonDestructiveFill:
+        return QColor(0xc9, 0x3f, 0x3a);
+    case ColorName::buttonDestructivePressed:
+        return QColor(0xa1, 0x31, 0x2d);
+    case ColorName::buttonSecondaryFill:
+        return QColor(0x3a, 0x3a, 0x42);
+    case ColorName::buttonSecondaryPressed:
+        return QColor(0x2b, 0x2b, 0x31);
+    case ColorName::inputContainerColor:
+        return QColor(0x2a, 0x2a, 0x31);
+    case ColorName::mattBlackContainerColor:
+        return QColor(0x15, 0x15, 0x18);
+    case ColorName::listSeparator:
+        // An opaque grey of exactly 0.3 on each sRGB channel, as the rows and detail borders expect.
+        return QColor::fromRgbF(0.3f, 0.3f, 0.3f, 1.0f);
+    case ColorName::primary:
+        return QColor(0xf0, 0xf0, 0xf4);
+    case ColorName::secondary:
+        return QColor(0x9e, 0x9e, 0xa8);
+    case ColorName::red:
+        return QColor(0xe5, 0x48, 0x3e);
+    case ColorName::orange:
+        return QColor(0xef, 0x8f, 0x2c);
+    case ColorName::green:
+        return QColor(0x3c, 0xb8, 0x5c);
+    case ColorName::yellow:
+        return QColor(0xf2, 0xc9, 0x26);
+    case ColorName::disabledText:
+        return QColor(0x6c, 0x6c, 0x74);
+    }
+    return {};
+}
+
+QColor colorOf(Tint tint)
+{
+    QColor color = colorOf(tint.name);
+    color.setAlphaF(static_cast<float>(color.alphaF() * tint.opacity));
+    return color;
+}
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor window = colorOf(ColorName::containerColor);
+    const QColor text = colorOf(ColorName::primary);
+    const QColor input = colorOf(ColorName::inputContainerColor);
+    const QColor accent = colorOf(ColorName::accentColor);
+    for (const auto group : { QPalette::Active, QPalette::Inactive }) {
+        palette.setColor(group, QPalette::Window, window);
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::Base, input);
+        palette.setColor(group, QPalette::AlternateBase, colorOf(ColorName::mattBlackContainerColor));
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::Button, colorOf(ColorName::buttonSecondaryFill));
+        palette.setColor(group, QPalette::ButtonText, text);
+        palette.setColor(group, QPalette::BrightText, colorOf(ColorName::red));
+        palette.setColor(group, QPalette::Highlight, colorOf(ColorName::qmPrimaryColor));
+        palette.setColor(group, QPalette::HighlightedText, text);
+        palette.setColor(group, QPalette::Link, accent);
+        palette.setColor(group, QPalette::PlaceholderText, colorOf(ColorName::secondary));
+        palette.setColor(group, QPalette::ToolTipBase, input);
+        palette.setColor(group, QPalette::ToolTipText, text);
+        palette.setColor(group, QPalette::Mid, colorOf(ColorName::listSeparator));
+    }
+    const QColor disabled = colorOf(ColorName::disabledText);
+    palette.setColor(QPalette::Disabled, QPalette::Window, window);
+    palette.setColor(QPalette::Disabled, QPalette::Base, input);
+    palette.setColor(QPalette::Disabled, QPalette::Button, colorOf(ColorName::buttonSecondaryFill));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
+    palette.setColor(QPalette::Disabled, QPalette::Text, disabled);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
+    palette.setColor(QPalette::Disabled, QPalette::PlaceholderText, disabled);
+    return palette;
+}
+
+} // namespace quillmar

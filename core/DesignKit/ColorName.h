@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+#include "base/EnumTable.h"
+
+namespace quillmar {
+
+// Every colour the screens draw with: the fifteen named colours of the kit (raw value: the name
+// screens and the log know them by), the list separator, and the standard colours of the dark
+// scheme the windows use.
+enum class ColorName {
+    accentColor,
+    qmGreenColor,
+    qmPrimaryColor,
+    qmPurpleDark,
+    containerColor,
+    buttonPrimaryDisabled,
+    buttonPrimaryFill,
+    buttonPrimaryPressed,
+    buttonDestructiveDisabled,
+    buttonDestructiveFill,
+    buttonDestructivePressed,
+    buttonSecondaryFill,
+    buttonSecondaryPressed,
+    inputContainerColor,
+    mattBlackContainerColor,
+    listSeparator,
+    primary,
+    secondary,
+    red,
+    orange,
+    green,
+    yellow,
+    disabledText,
+};
+
+template <>
+inline constexpr auto enumTable<ColorName> = makeEnumTable<ColorName, QStringView>(u"ColorName",
+    { { ColorName::accentColor, u"AccentColor" }, { ColorName::qmGreenColor, u"QMGreenColor" },
+        { ColorName::qmPrimaryColor, u"QMPrimaryColor" }, { ColorName::qmPurpleDark, u"QmPurpleDark" },
+        { ColorName::containerColor, u"containerColor" },
+        { ColorName::buttonPrimaryDisabled, u"button/primary/disabled" },
+        { ColorName::buttonPrimaryFill, u"button/primary/fill" },
+        { ColorName::buttonPrimaryPressed, u"button/primary/pressed" },
+        { ColorName::buttonDestructiveDisabled, u"button/destructive/disabled" },
+        { ColorName::buttonDestructiveFill, u"button/destructive/fill" },
+        { ColorName::buttonDestructivePressed, u"button/destructive/pressed" },
+        { ColorName::buttonSecondaryFill, u"button/secondary/fill" },
+        { ColorName::buttonSecondaryPressed, u"button/secondary/pressed" },
+        { ColorName::inputContainerColor, u"inputContainerColor" },
+        { ColorName::mattBlackContainerColor, u"mattBlackContainerColor" },
+        { ColorName::listSeparator, u"listSeparator" }, { ColorName::primary, u"primary" },
+        { ColorName::secondary, u"secondary" }, { ColorName::red, u"red" }, { ColorName::orange, u"orange" },
+        { ColorName::green, u"green" }, { ColorName::yellow, u"yellow" },
+        { ColorName::disabledText, u"disabledText" } });
+
+// A colour of the table at an opacity, as the decisions of the buttons and labels give it.
+struct Tint {
+    ColorName name;
+    qreal opacity = 1.0;
+
+    friend bool operator==(const Tint&, const Tint&) = default;
+};
+
+QColor colorOf(ColorName name);
+QColor colorOf(Tint tint);
+
+// The dark palette of the product's windows, built from the same table.
+QPalette darkPalette();
+
+} // namespace quillmar

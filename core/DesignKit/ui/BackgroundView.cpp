@@ -1,0 +1,41 @@
+#include "core/DesignKit/ui/BackgroundView.h"
+
+#include <QPainter>
+
+#include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/Sizing.h"
+#include "core/DesignKit/ui/IconRegistry.h"
+
+namespace quillmar {
+
+BackgroundView::BackgroundView(QWidget* content, bool transparentBackground, QWidget* parent)
+    : QWidget(parent)
+    , m_content(content)
+    , m_transparentBackground(transparentBackground)
+{
+    setObjectName(QStringLiteral("qmBackground"));
+    content->setParent(this);
+}
+
+QSize BackgroundView::sizeHint() const
+{
+    return m_content->sizeHint();
+}
+
+void BackgroundView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The content column: the whole width up to the widest column, centred, the whole height.
+    const int column = qMin(width(), static_cast<int>(Sizing::maxContentWidth));
+    m_content->setGeometry((width() - column) / 2, 0, column, height());
+}
+
+void BackgroundView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), colorOf(ColorName::containerColor));
+    painter.drawPixmap(rect(),
+        IconRegistry::image(QStringLiteral("defaultBackground"), size(), devicePixelRatioF(), Qt::IgnoreAspectRatio));
+}
+
+} // namespace quillmar

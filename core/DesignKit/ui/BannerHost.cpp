@@ -1,0 +1,226 @@
+#include "core/DesignKit/ui/BannerHost.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/DesignKit/BannerKeys.h"
+#include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/CornerRadius.h"
+#include "core/DesignKit/FontStyle.h"
+#include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/IconRegistry.h"
+#include "core/DesignKit/ui/WindowOpener.h"
+#include "core/Foundation/Clock.h"
+
+namespace quillmar {
+
+namespace bannerhost_detail {
+
+ColorName cardColour(BannerKind kind)
+{
+    switch (kind) {
+    case BannerKind::info:
+        return ColorName::qmPurpleDark;
+    case BannerKind::warning:
+        return ColorName::orange;
+    case BannerKind::success:
+        return ColorName::green;
+    case BannerKind::error:
+        return ColorName::red;
+    }
+    return ColorName::qmPurpleDark;
+}
+
+constexpr int HostPadding = 16;
+
+} // namespace bannerhost_detail
+
+BannerHost::BannerHost(QWidget* parent, NotificationCenter& center, Clock& clock, WindowOpener* opener, qreal maxWidth)
+    : QWidget(parent)
+    , m_center(center)
+    , m_clock(clock)
+    , m_opener(opener)
+    , m_maxWidth(maxWidth)
+    , m_card(new QFrame(this))
+    , m_title(new QLabel(m_card))
+    , m_detail(new QLabel(m_card))
+    , m_showDetail(new QPushButton(tr("Show Detail"), m_card))
+    , m_action(new QPushButton(m_card))
+    , m_closeMark(new QLabel(m_card))
+{
+    setObjectName(QStringLiteral("bannerHost"));
+    // Only the card takes clicks; the rest of the window stays usable under the host.
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_card->setObjectName(QStringLiteral("bannerCard"));
+    m_title->setObjectName(QStringLiteral("bannerTitle"));
+    m_detail->setObjectName(QStringLiteral("bannerDetail"));
+    m_showDetail->setObjectName(QStringLiteral("bannerShowDetail"));
+    m_action->setObjectName(QStringLiteral("bannerAction"));
+    m_closeMark->setObjectName(QStringLiteral("bannerCloseMark"));
+
+    QFont bold = font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    m_title->setWordWrap(true);
+    m_title->setTextFormat(Qt::PlainText);
+    m_detail->setFont(fontFor(FontStyle::subheadline, font()));
+    m_detail->setWordWrap(true);
+    m_detail->setTextFormat(Qt::PlainText);
+    for (QPushButton* button : { m_showDetail, m_action }) {
+        button->setFont(fontFor(FontStyle::callout, font()));
+        button->setAutoDefault(false);
+    }
+    m_closeMark->setPixmap(IconRegistry::symbol(
+        QStringLiteral("xmark.circle"), QSize(18, 18), colorOf(ColorName::secondary), devicePixelRatioF()));
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(static_cast<int>(Spacing::tiny));
+    texts->addWidget(m_title);
+    texts->addWidget(m_detail);
+    texts->addWidget(m_showDetail, 0, Qt::AlignLeft);
+    texts->addWidget(m_action, 0, Qt::AlignLeft);
+    auto* row = new QHBoxLayout(m_card);
+    row->addLayout(texts, 1);
+    row->addWidget(m_closeMark, 0, Qt::AlignVCenter);
+
+    connect(m_showDetail, &QPushButton::clicked, this, [this] {
+        hide();
+        if (m_opener) {
+            m_opener->openWindow(QStringLiteral("log"));
+        }
+    });
+    connect(m_action, &QPushButton::clicked, this, [this] {
+        // Hide first: the callback may itself ask for a banner.
+        const auto callback = m_data.callback;
+        hide();
+        if (callback) {
+            callback();
+        }
+    });
+
+    m_showObservation = m_center.observe(BannerKeys::ShowBanner.toString(), this, [this](const Notification& note) {
+        const QVariant value = note.userInfo.value(BannerKeys::DataKey.toString());
+        if (value.canConvert<BannerData>()) {
+            receive(value.value<BannerData>());
+        }
+    });
+    m_withdrawObservation = m_center.observe(BannerKeys::WithdrawBanner.toString(), this, [this](const Notification&) {
+        if (m_shown) {
+            hide();
+        }
+    });
+
+    m_card->hide();
+    if (parent) {
+        parent->installEventFilter(this);
+    }
+    fitToParent();
+    QWidget::show();
+}
+
+void BannerHost::receive(const BannerData& data)
+{
+    m_data = data;
+    refreshCard();
+    if (m_shown) {
+        // A replacement changes the card at once and keeps the first card's deadline.
+        return;
+    }
+    m_shown = true;
+    m_card->show();
+    fitToParent();
+    raise();
+    m_center.post(BannerKeys::BannerViewShown.toString());
+    Q_EMIT bannerShown();
+    scheduleHide(m_data.duration);
+}
+
+void BannerHost::scheduleHide(double seconds)
+{
+    // Never cancelled: a deadline that falls after a tap hides whatever is on screen by then.
+    Timer* timer = m_clock.createTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &Timer::timeout, this, [this, timer] {
+        timer->deleteLater();
+        hide();
+    });
+    timer->start(std::chrono::milliseconds(qMax<qint64>(0, qRound64(seconds * 1000))));
+}
+
+void BannerHost::hide()
+{
+    m_center.post(BannerKeys::BannerViewHidden.toString());
+    m_shown = false;
+    m_card->hide();
+    fitToParent();
+    Q_EMIT bannerHidden();
+}
+
+void BannerHost::refreshCard()
+{
+    m_title->setText(m_data.title);
+    m_title->setVisible(!m_data.title.isEmpty());
+    m_detail->setText(m_data.detail);
+    m_showDetail->setVisible(m_data.kind == BannerKind::error);
+    m_action->setVisible(m_data.hasActionButton());
+    m_action->setText(m_data.buttonTitle.value_or(QString()));
+    const QColor background = colorOf(bannerhost_detail::cardColour(m_data.kind));
+    m_card->setStyleSheet(QStringLiteral("QFrame#bannerCard { background-color: %1; border-radius: %2px; }"
+                                         "QFrame#bannerCard QLabel { color: white; }")
+                              .arg(background.name())
+                              .arg(CornerRadius::standard));
+}
+
+void BannerHost::fitToParent()
+{
+    QWidget* host = parentWidget();
+    if (!host) {
+        return;
+    }
+    const int padding = bannerhost_detail::HostPadding;
+    const int available = qMax(0, host->width() - 2 * padding);
+    const int width = std::isfinite(m_maxWidth) ? qMin(available, static_cast<int>(m_maxWidth)) : available;
+    m_card->setFixedWidth(width);
+    // By the host's own state: the window may be hidden (a tab not yet shown) while a card is up.
+    const int height = m_shown ? m_card->heightForWidth(width) : 0;
+    const int cardHeight = height > 0 ? height : m_card->sizeHint().height();
+    m_card->setGeometry(padding, padding, width, cardHeight);
+    // The host covers only the card, so clicks elsewhere reach the window beneath.
+    setGeometry(
+        (host->width() - width - 2 * padding) / 2, 0, width + 2 * padding, m_shown ? cardHeight + 2 * padding : 0);
+}
+
+bool BannerHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            fitToParent();
+        } else if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
+            raise();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BannerHost::mousePressEvent(QMouseEvent* event)
+{
+    // Taking the press is what brings the release here; the card hides on the release.
+    event->setAccepted(m_shown && m_card->geometry().contains(event->position().toPoint()));
+}
+
+void BannerHost::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_shown && m_card->geometry().contains(event->position().toPoint())) {
+        hide();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace quillmar

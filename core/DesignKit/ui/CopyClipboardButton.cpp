@@ -1,0 +1,68 @@
+#include "core/DesignKit/ui/CopyClipboardButton.h"
+
+#include <QRegularExpression>
+
+#include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ColorName.h"
+#include "platform/Clipboard/Clipboard.h"
+
+namespace quillmar {
+
+CopyClipboardButton::CopyClipboardButton(
+    const QString& title, const QString& value, platform::Clipboard& clipboard, const QString& label, QWidget* parent)
+    : QToolButton(parent)
+    , m_title(title)
+    , m_value(value)
+    , m_clipboard(clipboard)
+{
+    setText(label);
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    applyTint();
+    connect(this, &QToolButton::clicked, this, &CopyClipboardButton::copy);
+}
+
+QString CopyClipboardButton::confirmation(const QString& title)
+{
+    QString text = title.toLower();
+    bool wordStart = true;
+    for (QChar& c : text) {
+        if (c.isSpace()) {
+            wordStart = true;
+        } else if (wordStart) {
+            c = c.toUpper();
+            wordStart = false;
+        }
+    }
+    return text + QStringLiteral(" copied.");
+}
+
+void CopyClipboardButton::copy()
+{
+    m_clipboard.clear();
+    m_clipboard.setText(m_value, false);
+    BannerView::showSuccess(QString(), confirmation(m_title));
+}
+
+void CopyClipboardButton::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    applyTint();
+    QToolButton::enterEvent(event);
+}
+
+void CopyClipboardButton::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    applyTint();
+    QToolButton::leaveEvent(event);
+}
+
+void CopyClipboardButton::applyTint()
+{
+    const QColor colour = colorOf(m_hovered ? ColorName::accentColor : ColorName::primary);
+    setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }").arg(colour.name()));
+}
+
+} // namespace quillmar

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QToolButton>
+
+namespace quillmar {
+
+namespace platform {
+class Clipboard;
+}
+
+// Copies `value` to the clipboard and confirms with a success banner: "<Title In Capitals> copied.".
+// Its label turns to the accent colour under the pointer.
+class CopyClipboardButton : public QToolButton {
+    Q_OBJECT
+
+public:
+    CopyClipboardButton(const QString& title, const QString& value, platform::Clipboard& clipboard,
+        const QString& label, QWidget* parent = nullptr);
+
+    void setValue(const QString& value) { m_value = value; }
+    bool isHovered() const { return m_hovered; }
+
+    // The banner's text for a copied field: each word (split at white space only) capitalised.
+    static QString confirmation(const QString& title);
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void copy();
+    void applyTint();
+
+    QString m_title;
+    QString m_value;
+    platform::Clipboard& m_clipboard;
+    bool m_hovered = false;
+};
+
+} // namespace quillmar

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QSize>
+#include <QStringList>
+
+namespace quillmar {
+
+// Draws the pictures the screens name: platform symbols ("chevron.right"), monochrome and tinted as
+// the caller says, and the product's own images ("qm.logo"), in their own colours. A name it does
+// not know draws a visible fallback glyph and is logged once; it never throws, so a typo in a screen
+// shows up on screen and in the log instead of taking the window down.
+class IconRegistry {
+public:
+    static QStringList symbolNames();
+    static QStringList imageNames();
+    static bool hasSymbol(const QString& name);
+    static bool hasImage(const QString& name);
+
+    // The symbol fitted into `size` (points), in `tint`.
+    static QPixmap symbol(const QString& name, QSize size, const QColor& tint, qreal devicePixelRatio = 1.0);
+    // The product image fitted into `size` without distortion, or stretched over it.
+    static QPixmap image(
+        const QString& name, QSize size, qreal devicePixelRatio = 1.0, Qt::AspectRatioMode mode = Qt::KeepAspectRatio);
+    // Whatever `name` is: a symbol in `tint`, else an image, else the fallback glyph.
+    static QPixmap any(const QString& name, QSize size, const QColor& tint, qreal devicePixelRatio = 1.0);
+
+    static QPixmap fallbackGlyph(QSize size, const QColor& tint, qreal devicePixelRatio = 1.0);
+};
+
+} // namespace quillmar

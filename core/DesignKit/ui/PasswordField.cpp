@@ -1,0 +1,15 @@
+#include "core/DesignKit/ui/PasswordField.h"
+
+namespace quillmar {
+
+PasswordField::PasswordField(const QString& title, QWidget* parent)
+    : QLineEdit(parent)
+{
+    setObjectName(QStringLiteral("passwordField"));
+    // Qt's password mode also refuses copy, cut and drag of the text.
+    setEchoMode(QLineEdit::Password);
+    setPlaceholderText(title.isEmpty() ? QStringLiteral("Password") : title);
+    setFrame(false);
+}
+
+} // namespace quillmar

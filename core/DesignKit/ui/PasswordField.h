@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace quillmar {
+
+// A borderless field for a password, always masked: there is no way to show its text in clear.
+// Without a title its placeholder is "Password".
+class PasswordField : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit PasswordField(const QString& title = QString(), QWidget* parent = nullptr);
+};
+
+} // namespace quillmar

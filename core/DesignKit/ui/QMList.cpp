@@ -1,0 +1,67 @@
+#include "core/DesignKit/ui/QMList.h"
+
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "core/DesignKit/ColorName.h"
+
+namespace quillmar {
+
+namespace qmlist_detail {
+
+// Draws each row as usual, then its separator in the list-separator grey.
+class SeparatorDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(colorOf(ColorName::listSeparator));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
+
+} // namespace qmlist_detail
+
+QMList::QMList(bool selectable, QWidget* parent)
+    : QListWidget(parent)
+{
+    setObjectName(QStringLiteral("qmList"));
+    setSelectionMode(selectable ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
+    setItemDelegate(new qmlist_detail::SeparatorDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setStyleSheet(
+        QStringLiteral("QListWidget#qmList { background-color: %1; }").arg(colorOf(ColorName::containerColor).name()));
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] { Q_EMIT selectionChanged(selection()); });
+}
+
+QListWidgetItem* QMList::addRow(QWidget* widget, const QVariant& tag)
+{
+    auto* item = new QListWidgetItem(this);
+    item->setData(Qt::UserRole, tag);
+    item->setSizeHint(widget->sizeHint() + QSize(0, 1));
+    setItemWidget(item, widget);
+    return item;
+}
+
+QVariant QMList::selection() const
+{
+    const auto selected = selectedItems();
+    return selected.isEmpty() ? QVariant() : selected.first()->data(Qt::UserRole);
+}
+
+void QMList::setSelection(const QVariant& tag)
+{
+    for (int row = 0; row < count(); ++row) {
+        if (item(row)->data(Qt::UserRole) == tag) {
+            setCurrentRow(row);
+            return;
+        }
+    }
+    clearSelection();
+}
+
+} // namespace quillmar

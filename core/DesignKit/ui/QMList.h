@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QListWidget>
+
+namespace quillmar {
+
+// A plain list on the container colour, rows divided by the list separator. With selection on, one
+// row at most is selected and its tag (`Qt::UserRole`) is the selection; with it off no row ever is.
+class QMList : public QListWidget {
+    Q_OBJECT
+
+public:
+    explicit QMList(bool selectable, QWidget* parent = nullptr);
+
+    // Adds a row showing `widget`, tagged with `tag`.
+    QListWidgetItem* addRow(QWidget* widget, const QVariant& tag = {});
+    QVariant selection() const;
+    void setSelection(const QVariant& tag);
+
+Q_SIGNALS:
+    void selectionChanged(const QVariant& tag);
+};
+
+} // namespace quillmar

@@ -1,0 +1,61 @@
+#include "core/DesignKit/ui/SheetHost.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/DesignKit/ui/BannerHost.h"
+
+namespace quillmar {
+
+SheetHost::SheetHost(QWidget* parent, QWidget* content, QSize minimumSize, NotificationCenter& center, Clock& clock,
+    WindowOpener* opener, Height height)
+    : QDialog(parent)
+    , m_content(content)
+    , m_height(height)
+{
+    setObjectName(QStringLiteral("sheetHost"));
+    setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(this);
+    content->setParent(this);
+    layout->addWidget(content);
+    m_banner = new BannerHost(this, center, clock, opener);
+    if (height == Height::content) {
+        setMinimumWidth(minimumSize.width());
+        setFixedHeight(UnmeasuredHeight);
+    } else {
+        setMinimumSize(minimumSize);
+    }
+}
+
+void SheetHost::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_height == Height::content) {
+        // Measured once laid out, as a view reports its size after its first layout.
+        QTimer::singleShot(0, this, &SheetHost::measure);
+    }
+}
+
+bool SheetHost::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // The content asked for a new layout (it grew or shrank): measure it again.
+    if (event->type() == QEvent::LayoutRequest && m_height == Height::content && isVisible()) {
+        QTimer::singleShot(0, this, &SheetHost::measure);
+    }
+    return handled;
+}
+
+void SheetHost::measure()
+{
+    // The layout's own measure honours the content's fixed and minimum heights and the margins.
+    QLayout* own = layout();
+    const int height = own->hasHeightForWidth() ? own->totalHeightForWidth(width()) : own->totalSizeHint().height();
+    if (height > 0 && height != m_sheetHeight) {
+        m_sheetHeight = height;
+        setFixedHeight(height);
+    }
+}
+
+} // namespace quillmar

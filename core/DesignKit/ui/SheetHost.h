@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+namespace quillmar {
+
+class BannerHost;
+class Clock;
+class NotificationCenter;
+class WindowOpener;
+
+// A window-modal sheet over its parent window, at least the caller's minimum size, with its own
+// banner host. In content-height mode it is exactly as tall as its content (300 until the content
+// has been measured) and follows the content as it grows. Esc closes it; nothing else runs.
+class SheetHost : public QDialog {
+    Q_OBJECT
+
+public:
+    enum class Height { free, content };
+    static constexpr int UnmeasuredHeight = 300;
+
+    SheetHost(QWidget* parent, QWidget* content, QSize minimumSize, NotificationCenter& center, Clock& clock,
+        WindowOpener* opener = nullptr, Height height = Height::free);
+
+    QWidget* content() const { return m_content; }
+    BannerHost* bannerHost() const { return m_banner; }
+    int sheetHeight() const { return m_sheetHeight; }
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void measure();
+
+    QWidget* m_content;
+    BannerHost* m_banner;
+    Height m_height;
+    int m_sheetHeight = UnmeasuredHeight;
+};
+
+} // namespace quillmar

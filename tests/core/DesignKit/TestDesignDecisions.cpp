@@ -1,0 +1,210 @@
+#include <QTest>
+
+#include "core/Account/GivenName.h"
+#include "core/DesignKit/ButtonRole.h"
+#include "core/DesignKit/CenteringLabelStyle.h"
+#include "core/DesignKit/FocusOnAppearConfigration.h"
+#include "core/DesignKit/IconSize.h"
+#include "core/DesignKit/InitialIconStyle.h"
+
+using namespace quillmar;
+
+Q_DECLARE_METATYPE(quillmar::ButtonRole)
+Q_DECLARE_METATYPE(quillmar::ColorName)
+
+namespace {
+ButtonState stateOf(bool enabled, bool pressed, bool windowActive = true)
+{
+    return ButtonState { enabled, pressed, windowActive };
+}
+} // namespace
+
+class TestDesignDecisions : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void primaryFill_data()
+    {
+        QTest::addColumn<ButtonRole>("role");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("pressed");
+        QTest::addColumn<ColorName>("fill");
+        QTest::addColumn<ColorName>("label");
+        QTest::newRow("none disabled") << ButtonRole::none << false << false << ColorName::buttonPrimaryDisabled
+                                       << ColorName::secondary;
+        QTest::newRow("none disabled, pressed changes nothing")
+            << ButtonRole::none << false << true << ColorName::buttonPrimaryDisabled << ColorName::secondary;
+        QTest::newRow("cancel enabled") << ButtonRole::cancel << true << false << ColorName::buttonPrimaryFill
+                                        << ColorName::primary;
+        QTest::newRow("cancel pressed") << ButtonRole::cancel << true << true << ColorName::buttonPrimaryPressed
+                                        << ColorName::secondary;
+        QTest::newRow("destructive disabled") << ButtonRole::destructive << false << false
+                                              << ColorName::buttonDestructiveDisabled << ColorName::secondary;
+        QTest::newRow("destructive enabled")
+            << ButtonRole::destructive << true << false << ColorName::buttonDestructiveFill << ColorName::primary;
+        QTest::newRow("destructive pressed")
+            << ButtonRole::destructive << true << true << ColorName::buttonDestructivePressed << ColorName::secondary;
+    }
+    void primaryFill()
+    {
+        QFETCH(ButtonRole, role);
+        QFETCH(bool, enabled);
+        QFETCH(bool, pressed);
+        QFETCH(ColorName, fill);
+        QFETCH(ColorName, label);
+        // The window's state never changes a filled button.
+        for (const bool active : { true, false }) {
+            QCOMPARE(primaryButtonFill(role, stateOf(enabled, pressed, active)), fill);
+            QCOMPARE(primaryButtonLabel(stateOf(enabled, pressed, active)), label);
+        }
+    }
+
+    void secondaryIgnoresEnabled()
+    {
+        QCOMPARE(secondaryButtonFill(stateOf(false, false)), ColorName::buttonSecondaryFill);
+        QCOMPARE(secondaryButtonLabel(stateOf(false, false)), ColorName::primary);
+        QCOMPARE(secondaryButtonFill(stateOf(true, true)), ColorName::buttonSecondaryPressed);
+        QCOMPARE(secondaryButtonLabel(stateOf(true, true)), ColorName::secondary);
+    }
+
+    void tertiaryLabel_data()
+    {
+        QTest::addColumn<ButtonRole>("role");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("pressed");
+        QTest::addColumn<bool>("windowActive");
+        QTest::addColumn<ColorName>("colour");
+        QTest::addColumn<qreal>("opacity");
+        QTest::newRow("destructive disabled")
+            << ButtonRole::destructive << false << false << true << ColorName::secondary << 0.8;
+        QTest::newRow("destructive pressed")
+            << ButtonRole::destructive << true << true << true << ColorName::red << 0.5;
+        QTest::newRow("destructive stays red when inactive")
+            << ButtonRole::destructive << true << false << false << ColorName::red << 1.0;
+        QTest::newRow("inactive wins over enabled")
+            << ButtonRole::none << true << false << false << ColorName::disabledText << 1.0;
+        QTest::newRow("inactive wins over disabled")
+            << ButtonRole::cancel << false << false << false << ColorName::disabledText << 1.0;
+        QTest::newRow("disabled") << ButtonRole::none << false << false << true << ColorName::secondary << 0.8;
+        QTest::newRow("pressed") << ButtonRole::cancel << true << true << true << ColorName::accentColor << 0.5;
+        QTest::newRow("enabled") << ButtonRole::none << true << false << true << ColorName::accentColor << 1.0;
+    }
+    void tertiaryLabel()
+    {
+        QFETCH(ButtonRole, role);
+        QFETCH(bool, enabled);
+        QFETCH(bool, pressed);
+        QFETCH(bool, windowActive);
+        QFETCH(ColorName, colour);
+        QFETCH(qreal, opacity);
+        QCOMPARE(tertiaryButtonLabel(role, stateOf(enabled, pressed, windowActive)), (Tint { colour, opacity }));
+    }
+
+    void continuousButton_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("pressed");
+        QTest::addColumn<ColorName>("fill");
+        QTest::addColumn<ColorName>("label");
+        QTest::newRow("disabled") << false << false << ColorName::buttonPrimaryDisabled << ColorName::secondary;
+        QTest::newRow("held") << true << true << ColorName::buttonPrimaryPressed << ColorName::secondary;
+        QTest::newRow("enabled") << true << false << ColorName::buttonPrimaryFill << ColorName::primary;
+    }
+    void continuousButton()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(bool, pressed);
+        QFETCH(ColorName, fill);
+        QFETCH(ColorName, label);
+        QCOMPARE(continuousButtonFill(stateOf(enabled, pressed)), fill);
+        QCOMPARE(continuousButtonLabel(stateOf(enabled, pressed)), label);
+    }
+
+    void centeringLabelIcon_data()
+    {
+        QTest::addColumn<bool>("windowActive");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<ColorName>("colour");
+        QTest::addColumn<qreal>("opacity");
+        QTest::newRow("inactive, focused") << false << true << ColorName::secondary << 0.5;
+        QTest::newRow("inactive") << false << false << ColorName::secondary << 0.5;
+        QTest::newRow("active, focused") << true << true << ColorName::primary << 1.0;
+        QTest::newRow("active") << true << false << ColorName::accentColor << 1.0;
+    }
+    void centeringLabelIcon()
+    {
+        QFETCH(bool, windowActive);
+        QFETCH(bool, focused);
+        QFETCH(ColorName, colour);
+        QFETCH(qreal, opacity);
+        QCOMPARE(CenteringLabelStyle::iconTint(windowActive, focused), (Tint { colour, opacity }));
+        QCOMPARE(CenteringLabelStyle::iconColumnWidth, 22.0);
+    }
+
+    void initials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("given and family") << "Ann Lee"
+                                          << "AL"
+                                          << "Lee";
+        QTest::newRow("given only") << "Ann"
+                                    << "A "
+                                    << "";
+        QTest::newRow("family first") << "Lee, Ann"
+                                      << "AL"
+                                      << "Lee";
+        QTest::newRow("not a name") << "42"
+                                    << "4"
+                                    << "";
+        QTest::newRow("empty") << ""
+                               << " "
+                               << "";
+        QTest::newRow("middle name skipped") << "ann marie lee"
+                                             << "al"
+                                             << "lee";
+    }
+    void initials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QFETCH(QString, family);
+        QCOMPARE(InitialIconStyle::initialsOf(name), initials);
+        // The account's greeting reads names with the same parser.
+        QCOMPARE(familyName(name), family);
+    }
+
+    void initialPalette_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<ColorName>("colour");
+        QTest::newRow("0") << 0 << ColorName::qmPurpleDark;
+        QTest::newRow("1") << 1 << ColorName::qmPrimaryColor;
+        QTest::newRow("2") << 2 << ColorName::qmGreenColor;
+        QTest::newRow("3 wraps") << 3 << ColorName::qmPurpleDark;
+        QTest::newRow("-1 stays in the palette") << -1 << ColorName::qmGreenColor;
+        QTest::newRow("-3") << -3 << ColorName::qmPurpleDark;
+        QTest::newRow("lowest int") << std::numeric_limits<int>::min() << ColorName::qmPrimaryColor;
+    }
+    void initialPalette()
+    {
+        QFETCH(int, index);
+        QFETCH(ColorName, colour);
+        QCOMPARE(InitialIconStyle::backgroundOf(index), colour);
+    }
+
+    void rawValueTables()
+    {
+        QCOMPARE(enumFromRawValue<KeyboardType>(12), std::nullopt);
+        QCOMPARE(enumFromRawValue<KeyboardType>(11), std::optional(KeyboardType::asciiCapableNumberPad));
+        QCOMPARE(enumFromRawValue<ReturnKeyType>(-1), std::nullopt);
+        QCOMPARE(enumFromRawValue<ReturnKeyType>(11), std::optional(ReturnKeyType::continueKey));
+        QCOMPARE(enumFromRawValue<IconSize>(20), std::nullopt);
+        QCOMPARE(enumFromRawValue<IconSize>(18), std::optional(IconSize::sidebar));
+        QCOMPARE(FocusOnAppearConfigration::standard(), (FocusOnAppearConfigration {}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDesignDecisions)
+#include "TestDesignDecisions.moc"

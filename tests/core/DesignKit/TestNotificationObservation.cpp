@@ -1,0 +1,104 @@
+#include <QTest>
+
+#include <QThread>
+
+#include "core/DesignKit/NotificationObservation.h"
+
+using namespace quillmar;
+using namespace quillmar::NotificationObservation;
+
+namespace {
+class User : public QObject {
+    Q_OBJECT
+};
+class OtherThing : public QObject {
+    Q_OBJECT
+};
+const QString Update = QStringLiteral("updateVaultObjects");
+} // namespace
+
+class TestNotificationObservation : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void workerPostReachesMainThreadAfterThePostReturns()
+    {
+        NotificationCenter center;
+        SubscriptionStore store;
+        QThread* deliveredOn = nullptr;
+        int calls = 0;
+        addObserver(center, Update, nullptr, store, this, [&](const Notification&) {
+            deliveredOn = QThread::currentThread();
+            ++calls;
+        });
+        std::unique_ptr<QThread> worker(QThread::create([&] { center.post(Update); }));
+        worker->start();
+        worker->wait();
+        QTRY_COMPARE(calls, 1);
+        QCOMPARE(deliveredOn, QCoreApplication::instance()->thread());
+
+        // Posted on the main thread: still only after the post has returned.
+        center.post(Update);
+        QCOMPARE(calls, 1);
+        QTRY_COMPARE(calls, 2);
+    }
+
+    void typedObserversIgnoreOtherObjects()
+    {
+        NotificationCenter center;
+        SubscriptionStore store;
+        User ann;
+        User bo;
+        OtherThing thing;
+        QList<User*> seen;
+        addObserver<User>(center, Update, &ann, store, this, [&](User* user) { seen.append(user); });
+        QList<User*> anyUser;
+        addObserver<User>(center, Update, nullptr, store, this, [&](User* user) { anyUser.append(user); });
+        center.post(Update, &ann);
+        center.post(Update, &bo);
+        center.post(Update, &thing);
+        center.post(Update);
+        QTRY_COMPARE(anyUser.size(), 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(seen, QList<User*> { &ann });
+        QCOMPARE(anyUser, (QList<User*> { &ann, &bo }));
+    }
+
+    void clearingTheStoreEndsDelivery()
+    {
+        NotificationCenter center;
+        SubscriptionStore store;
+        int calls = 0;
+        addObserver(center, Update, nullptr, store, this, [&](const Notification&) { ++calls; });
+        addObserver(center, Update, nullptr, store, this, [&](const Notification&) { ++calls; });
+        QCOMPARE(store.size(), std::size_t(2));
+        center.post(Update);
+        store.clear();
+        center.post(Update);
+        QTest::qWait(10);
+        QCOMPARE(calls, 0);
+    }
+
+    void viewObservationEndsWithTheView()
+    {
+        NotificationCenter center;
+        auto* view = new QObject;
+        int plain = 0;
+        int typed = 0;
+        onReceive(center, Update, view, [&](const Notification&) { ++plain; });
+        onReceive<User>(center, Update, view, [&](User*) { ++typed; });
+        User ann;
+        OtherThing thing;
+        center.post(Update, &ann);
+        center.post(Update, &thing);
+        QTRY_COMPARE(plain, 2);
+        QCOMPARE(typed, 1);
+        delete view;
+        center.post(Update, &ann);
+        QTest::qWait(10);
+        QCOMPARE(plain, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNotificationObservation)
+#include "TestNotificationObservation.moc"

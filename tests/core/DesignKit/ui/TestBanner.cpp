@@ -1,0 +1,316 @@
+#include <QTest>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+
+#include "base/Error.h"
+#include "base/LogStore.h"
+#include "core/DesignKit/BannerKeys.h"
+#include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ui/BannerHost.h"
+#include "core/DesignKit/ui/WindowOpener.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/ManualClock.h"
+
+using namespace quillmar;
+using namespace std::chrono_literals;
+
+namespace {
+
+class TitledError : public Error {
+public:
+    using Error::Error;
+    QString errorTitle() const override { return QStringLiteral("Server Error"); }
+};
+
+class RecordingOpener : public WindowOpener {
+public:
+    void openWindow(const QString& identifier) override { opened.append(identifier); }
+    QStringList opened;
+};
+
+// One window with its banner host, and what the host posted, with the manual clock's time.
+struct Window {
+    explicit Window(test::ManualClock& clock, WindowOpener* opener = nullptr)
+    {
+        widget.resize(800, 500);
+        host = new BannerHost(&widget, NotificationCenter::defaultCenter(), clock, opener, 430);
+        widget.show();
+    }
+    QWidget widget;
+    BannerHost* host;
+
+    QLabel* label(const char* name) const { return host->findChild<QLabel*>(QString::fromLatin1(name)); }
+    QPushButton* button(const char* name) const { return host->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QWidget* card() const { return host->findChild<QWidget*>(QStringLiteral("bannerCard")); }
+};
+
+} // namespace
+
+class TestBanner : public QObject {
+    Q_OBJECT
+
+    test::ManualClock m_clock;
+    QStringList m_posts;
+    std::vector<ObservationToken> m_observations;
+
+    void recordPosts()
+    {
+        m_posts.clear();
+        m_observations.clear();
+        for (const QStringView name : { BannerKeys::BannerViewShown, BannerKeys::BannerViewHidden }) {
+            m_observations.push_back(
+                NotificationCenter::defaultCenter().observe(name.toString(), this, [this](const Notification& note) {
+                    m_posts.append(QStringLiteral("%1@%2").arg(note.name).arg(m_clock.now().toSecsSinceEpoch() % 100));
+                }));
+        }
+    }
+    // Lets queued deliveries (requests and the hosts' own posts) arrive.
+    static void settle() { QTest::qWait(0), QCoreApplication::processEvents(), QCoreApplication::processEvents(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_clock.setNow(QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
+        LogStore::shared().clear();
+        recordPosts();
+    }
+
+    void requests_data()
+    {
+        QTest::addColumn<int>("request");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<qint64>("durationMs");
+        QTest::addColumn<bool>("showDetail");
+        QTest::addColumn<bool>("action");
+        QTest::newRow("error with its own title")
+            << 0 << "Server Error"
+            << "The vault is busy" << int(BannerKind::error) << qint64(5000) << true << false;
+        QTest::newRow("plain error") << 1 << "Error:"
+                                     << "disk full" << int(BannerKind::error) << qint64(5000) << true << false;
+        QTest::newRow("caller's title wins")
+            << 2 << "Sign-in failed"
+            << "The vault is busy" << int(BannerKind::error) << qint64(5000) << true << false;
+        QTest::newRow("warning default") << 3 << "Careful"
+                                         << "Key far away" << int(BannerKind::warning) << qint64(5000) << false
+                                         << false;
+        QTest::newRow("info 30 s with button")
+            << 4 << ""
+            << "Approve on your phone" << int(BannerKind::info) << qint64(30000) << false << true;
+        QTest::newRow("info button title without callback")
+            << 5 << "Info"
+            << "x" << int(BannerKind::info) << qint64(3000) << false << false;
+        QTest::newRow("success") << 6 << ""
+                                 << "Password copied" << int(BannerKind::success) << qint64(3000) << false << false;
+    }
+    void requests()
+    {
+        QFETCH(int, request);
+        QFETCH(QString, title);
+        QFETCH(QString, detail);
+        QFETCH(int, kind);
+        QFETCH(qint64, durationMs);
+        QFETCH(bool, showDetail);
+        QFETCH(bool, action);
+        Window window(m_clock);
+        switch (request) {
+        case 0:
+            BannerView::showError(TitledError(QStringLiteral("The vault is busy")));
+            break;
+        case 1:
+            BannerView::showError(std::runtime_error("disk full"));
+            break;
+        case 2:
+            BannerView::showError(QStringLiteral("Sign-in failed"), TitledError(QStringLiteral("The vault is busy")));
+            break;
+        case 3:
+            BannerView::showWarning(QStringLiteral("Careful"), QStringLiteral("Key far away"));
+            break;
+        case 4:
+            BannerView::showInfo({}, QStringLiteral("Approve on your phone"), 30.0, QStringLiteral("Cancel"), [] {});
+            break;
+        case 5:
+            BannerView::showInfo(QStringLiteral("Info"), QStringLiteral("x"), std::nullopt, QStringLiteral("Go"));
+            break;
+        case 6:
+            BannerView::showSuccess({}, QStringLiteral("Password copied"));
+            break;
+        }
+        settle();
+        QVERIFY(window.host->isShowingBanner());
+        QCOMPARE(int(window.host->data().kind), kind);
+        QCOMPARE(window.label("bannerTitle")->isVisible(), !title.isEmpty());
+        QCOMPARE(window.label("bannerTitle")->text(), title);
+        QVERIFY(window.label("bannerDetail")->isVisible());
+        QCOMPARE(window.label("bannerDetail")->text(), detail);
+        QCOMPARE(window.button("bannerShowDetail")->isVisible(), showDetail);
+        QCOMPARE(window.button("bannerAction")->isVisible(), action);
+        QVERIFY(window.card()->width() <= 430);
+
+        m_clock.advance(std::chrono::milliseconds(durationMs - 1));
+        QVERIFY(window.host->isShowingBanner());
+        m_clock.advance(1ms);
+        QVERIFY(!window.host->isShowingBanner());
+    }
+
+    void errorsAndWarningsAreLogged()
+    {
+        BannerView::showError(TitledError(QStringLiteral("The vault is busy")));
+        BannerView::showWarning(QStringLiteral("Careful"), QStringLiteral("Key far away"));
+        BannerView::showInfo(QStringLiteral("Quiet"), QStringLiteral("not logged"));
+        BannerView::showSuccess(QStringLiteral("Quiet"), QStringLiteral("not logged"));
+        QCOMPARE(test::logLines(u"Generic", LogLevel::Error),
+            (QStringList { QStringLiteral("Banner(error): Server Error The vault is busy The vault is busy"),
+                QStringLiteral("Banner(warning): Careful Key far away") }));
+        settle();
+    }
+
+    // A second banner 1 s after a 3 s banner replaces the card at once and leaves 2 s later.
+    void replacementKeepsTheFirstDeadline()
+    {
+        Window window(m_clock);
+        BannerView::showInfo(QStringLiteral("First"), QStringLiteral("one"));
+        settle();
+        m_clock.advance(1s);
+        BannerView::showError(std::runtime_error("two"));
+        settle();
+        QCOMPARE(window.label("bannerDetail")->text(), QStringLiteral("two"));
+        QCOMPARE(window.host->data().kind, BannerKind::error);
+        m_clock.advance(2s);
+        QVERIFY(!window.host->isShowingBanner());
+        settle();
+        QCOMPARE(m_posts, (QStringList { QStringLiteral("bannerViewShown@0"), QStringLiteral("bannerViewHidden@3") }));
+        m_clock.advance(10s);
+        settle();
+    }
+
+    // Tapped away after 1 s; a second 3 s banner 1 s later leaves at the first deadline; three hides.
+    void tapThenSecondBannerLeavesAtFirstDeadline()
+    {
+        Window window(m_clock);
+        BannerView::showInfo(QStringLiteral("First"), QStringLiteral("one"));
+        settle();
+        m_clock.advance(1s);
+        QTest::mouseClick(window.card(), Qt::LeftButton, {}, QPoint(20, 10));
+        QVERIFY(!window.host->isShowingBanner());
+        settle();
+        m_clock.advance(1s);
+        BannerView::showInfo(QStringLiteral("Second"), QStringLiteral("two"));
+        settle();
+        QVERIFY(window.host->isShowingBanner());
+        m_clock.advance(1s);
+        QVERIFY(!window.host->isShowingBanner());
+        settle();
+        m_clock.advance(2s);
+        settle();
+        m_clock.advance(5s);
+        settle();
+        QCOMPARE(m_posts,
+            (QStringList { QStringLiteral("bannerViewShown@0"), QStringLiteral("bannerViewHidden@1"),
+                QStringLiteral("bannerViewShown@2"), QStringLiteral("bannerViewHidden@3"),
+                QStringLiteral("bannerViewHidden@5") }));
+    }
+
+    void zeroDurationHidesOnTheNextTurn()
+    {
+        Window window(m_clock);
+        BannerView::showWarning(QStringLiteral("Now"), QStringLiteral("gone"), 0.0);
+        settle();
+        m_clock.advance(0ms);
+        QVERIFY(!window.host->isShowingBanner());
+    }
+
+    void actionButtonHidesFirstThenCallsOnce()
+    {
+        Window window(m_clock);
+        int calls = 0;
+        bool shownDuringCallback = true;
+        BannerView::showInfo(QStringLiteral("Waiting"), QStringLiteral("phone"), 30.0, QStringLiteral("Cancel"), [&] {
+            ++calls;
+            shownDuringCallback = window.host->isShowingBanner();
+        });
+        settle();
+        QTest::mouseClick(window.button("bannerAction"), Qt::LeftButton);
+        QCOMPARE(calls, 1);
+        QVERIFY(!shownDuringCallback);
+        m_clock.advance(30s);
+        QCOMPARE(calls, 1);
+    }
+
+    void showDetailOpensTheLog()
+    {
+        RecordingOpener opener;
+        Window window(m_clock, &opener);
+        BannerView::showError(std::runtime_error("broken"));
+        settle();
+        QTest::mouseClick(window.button("bannerShowDetail"), Qt::LeftButton);
+        QVERIFY(!window.host->isShowingBanner());
+        QCOMPARE(opener.opened, QStringList { QStringLiteral("log") });
+
+        // Without an opener the button only hides.
+        Window bare(m_clock);
+        BannerView::showError(std::runtime_error("broken"));
+        settle();
+        QTest::mouseClick(bare.button("bannerShowDetail"), Qt::LeftButton);
+        QVERIFY(!bare.host->isShowingBanner());
+        m_clock.advance(10s);
+    }
+
+    void everyHostShowsEveryRequest()
+    {
+        Window main(m_clock);
+        Window sheet(m_clock);
+        QThread* worker = QThread::create([] { BannerView::showInfo(QStringLiteral("Hi"), QStringLiteral("all")); });
+        worker->start();
+        worker->wait();
+        delete worker;
+        settle();
+        QVERIFY(main.host->isShowingBanner());
+        QVERIFY(sheet.host->isShowingBanner());
+        QCOMPARE(m_posts.count(QStringLiteral("bannerViewShown@0")), 2);
+
+        // One host's own hide never hides the other's card.
+        QTest::mouseClick(main.card(), Qt::LeftButton, {}, QPoint(20, 10));
+        settle();
+        QVERIFY(!main.host->isShowingBanner());
+        QVERIFY(sheet.host->isShowingBanner());
+
+        // `hideBanner` withdraws the card everywhere.
+        BannerView::hideBanner();
+        settle();
+        QVERIFY(!sheet.host->isShowingBanner());
+        m_clock.advance(5s);
+    }
+
+    void unreadableRequestIsIgnored()
+    {
+        Window window(m_clock);
+        NotificationCenter::defaultCenter().post(BannerKeys::ShowBanner.toString());
+        NotificationCenter::defaultCenter().post(BannerKeys::ShowBanner.toString(), nullptr,
+            { { BannerKeys::DataKey.toString(), QStringLiteral("not a banner") } });
+        settle();
+        QVERIFY(!window.host->isShowingBanner());
+    }
+
+    void hostFollowsItsWindow()
+    {
+        Window window(m_clock);
+        BannerView::showInfo(QStringLiteral("Wide"), QStringLiteral("window"));
+        settle();
+        QCOMPARE(window.card()->width(), 430);
+        QVERIFY(qAbs(window.host->geometry().center().x() - window.widget.width() / 2) <= 1);
+        window.widget.resize(300, 400);
+        QCOMPARE(window.card()->width(), 300 - 32);
+        auto* late = new QWidget(&window.widget);
+        late->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(window.widget.children().last(), window.host);
+        m_clock.advance(5s);
+    }
+};
+
+QTEST_MAIN(TestBanner)
+#include "TestBanner.moc"

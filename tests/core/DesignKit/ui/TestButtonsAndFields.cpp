@@ -1,0 +1,224 @@
+#include <QTest>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/DesignKit/BannerKeys.h"
+#include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ui/ActivityIndicator.h"
+#include "core/DesignKit/ui/ContinuousInputFieldContainer.h"
+#include "core/DesignKit/ui/CopyClipboardButton.h"
+#include "core/DesignKit/ui/InputFieldContainer.h"
+#include "core/DesignKit/ui/LoadingButton.h"
+#include "core/DesignKit/ui/PasswordField.h"
+#include "core/DesignKit/ui/ToolbarLoadingButton.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "platform/Clipboard/memory/MemoryClipboard.h"
+
+using namespace quillmar;
+
+class TestButtonsAndFields : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loadingButtonKeepsItsSizeAndIgnoresClicks()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        int runs = 0;
+        auto* button = LoadingButton::primary(QStringLiteral("Sign In"), ButtonRole::none, [&] { ++runs; });
+        layout->addWidget(button, 0, Qt::AlignLeft);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QSize size = button->size();
+
+        button->setLoading(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(button->size(), size);
+        QVERIFY(!button->isEnabled());
+        QVERIFY(button->findChild<ActivityIndicator*>()->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        button->click();
+        QCOMPARE(runs, 0);
+
+        button->setLoading(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(button->text(), QStringLiteral("Sign In"));
+        QCOMPARE(button->size(), size);
+        QVERIFY(!button->findChild<ActivityIndicator*>()->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(runs, 1);
+    }
+
+    void tertiaryLoadingButtonIsCancelRole()
+    {
+        auto* button = LoadingButton::tertiary(QStringLiteral("Resend"), [] {});
+        QCOMPARE(button->role(), ButtonRole::cancel);
+        delete button;
+    }
+
+    void toolbarButtonStaysEnabledWhileLoading()
+    {
+        int runs = 0;
+        ToolbarLoadingButton button(QStringLiteral("Save"), [&] { ++runs; });
+        button.show();
+        const int wide = button.sizeHint().width();
+        button.setLoading(true);
+        QVERIFY(button.isEnabled());
+        QVERIFY(button.text().isEmpty());
+        QVERIFY(button.sizeHint().width() != wide);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(runs, 2);
+    }
+
+    void copyButton_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("one-time password") << "one-time password"
+                                           << "123456"
+                                           << "One-time Password copied.";
+        QTest::newRow("empty value still copies") << "one-time password"
+                                                  << ""
+                                                  << "One-time Password copied.";
+        QTest::newRow("abbreviation loses its capitals") << "URL"
+                                                         << "https://a.example"
+                                                         << "Url copied.";
+        QTest::newRow("tabs split words") << "user\tname"
+                                          << "ann"
+                                          << "User\tName copied.";
+    }
+    void copyButton()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, value);
+        QFETCH(QString, detail);
+        platform::MemoryClipboard clipboard;
+        clipboard.simulateExternalCopy(QStringLiteral("old"));
+        QList<BannerData> banners;
+        const ObservationToken observation = NotificationCenter::defaultCenter().observe(
+            BannerKeys::ShowBanner.toString(), this, [&](const Notification& note) {
+                banners.append(note.userInfo.value(BannerKeys::DataKey.toString()).value<BannerData>());
+            });
+        CopyClipboardButton button(title, value, clipboard, QStringLiteral("Copy"));
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clipboard.text(), std::optional(value));
+        QTRY_COMPARE(banners.size(), 1);
+        QCOMPARE(banners.first().title, QString());
+        QCOMPARE(banners.first().detail, detail);
+        QCOMPARE(banners.first().kind, BannerKind::success);
+        QCOMPARE(banners.first().duration, 3.0);
+    }
+
+    void copyButtonTintsUnderThePointer()
+    {
+        platform::MemoryClipboard clipboard;
+        CopyClipboardButton button(QStringLiteral("username"), QStringLiteral("ann"), clipboard, QStringLiteral("ann"));
+        const QString resting = button.styleSheet();
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QCoreApplication::sendEvent(&button, &enter);
+        QVERIFY(button.isHovered());
+        QVERIFY(button.styleSheet() != resting);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&button, &leave);
+        QCOMPARE(button.styleSheet(), resting);
+    }
+
+    void passwordFieldIsAlwaysMasked()
+    {
+        PasswordField untitled;
+        QCOMPARE(untitled.placeholderText(), QStringLiteral("Password"));
+        QCOMPARE(untitled.echoMode(), QLineEdit::Password);
+        PasswordField titled(QStringLiteral("Account password"));
+        QCOMPARE(titled.placeholderText(), QStringLiteral("Account password"));
+        titled.show();
+        QTest::keyClicks(&titled, QStringLiteral("s3cret"));
+        QCOMPARE(titled.text(), QStringLiteral("s3cret"));
+        QVERIFY(titled.displayText() != titled.text());
+        QCOMPARE(titled.echoMode(), QLineEdit::Password);
+    }
+
+    void errorLineKeepsItsHeight()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* field = new QLineEdit;
+        auto* container
+            = new InputFieldContainer(QStringLiteral("ann@example.com"), QStringLiteral("Invalid password"), field);
+        auto* below = new QLabel(QStringLiteral("below"));
+        auto* other = new QLineEdit;
+        layout->addWidget(other);
+        layout->addWidget(container);
+        layout->addWidget(below);
+        layout->addStretch(1);
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QPoint fieldAt = field->mapTo(&window, QPoint(0, 0));
+        const QPoint belowAt = below->mapTo(&window, QPoint(0, 0));
+        auto* error = container->findChild<QLabel*>(QStringLiteral("inputError"));
+        QVERIFY(!error->isVisible());
+
+        container->setShowError(true);
+        QCoreApplication::processEvents();
+        QVERIFY(error->isVisible());
+        QCOMPARE(field->mapTo(&window, QPoint(0, 0)), fieldAt);
+        QCOMPARE(below->mapTo(&window, QPoint(0, 0)), belowAt);
+
+        // A click on the box's padding, outside the field, puts the focus in the field.
+        window.activateWindow();
+        other->setFocus();
+        QVERIFY(!field->hasFocus());
+        auto* box = container->findChild<QWidget*>(QStringLiteral("inputBox"));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2, 2));
+        QTRY_VERIFY(field->hasFocus());
+    }
+
+    void bareContainerReservesNothing()
+    {
+        auto* field = new QLineEdit;
+        InputFieldContainer container(std::nullopt, std::nullopt, field);
+        QVERIFY(!container.findChild<QLabel*>(QStringLiteral("inputLabel")));
+        QVERIFY(!container.findChild<QLabel*>(QStringLiteral("inputError")));
+    }
+
+    void continuousContainer_data()
+    {
+        QTest::addColumn<ContinuousInputButtonState>("state");
+        QTest::addColumn<bool>("chevron");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("enabled") << ContinuousInputButtonState::enabled << true << 1;
+        QTest::newRow("disabled") << ContinuousInputButtonState::disabled << true << 0;
+        QTest::newRow("loading") << ContinuousInputButtonState::loading << false << 0;
+    }
+    void continuousContainer()
+    {
+        QFETCH(ContinuousInputButtonState, state);
+        QFETCH(bool, chevron);
+        QFETCH(int, runs);
+        int calls = 0;
+        auto* field = new QLineEdit;
+        ContinuousInputFieldContainer container(
+            ContinuousInputButtonState::enabled, [&] { ++calls; }, field);
+        container.resize(300, 40);
+        container.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&container));
+        const int width = container.continueButton()->width();
+        container.setState(state);
+        QCoreApplication::processEvents();
+        QCOMPARE(container.findChild<QLabel*>(QStringLiteral("continueChevron"))->isVisible(), chevron);
+        QCOMPARE(container.findChild<QWidget*>(QStringLiteral("continueSpinner"))->isVisible(), !chevron);
+        QCOMPARE(container.continueButton()->width(), width);
+        QTest::mouseClick(container.continueButton(), Qt::LeftButton);
+        QCOMPARE(calls, runs);
+    }
+};
+
+Q_DECLARE_METATYPE(quillmar::ContinuousInputButtonState)
+
+QTEST_MAIN(TestButtonsAndFields)
+#include "TestButtonsAndFields.moc"

@@ -1,0 +1,99 @@
+#include <QTest>
+
+#include <QImage>
+
+#include "base/LogStore.h"
+#include "core/DesignKit/ui/IconRegistry.h"
+#include "tests/support/LogLines.h"
+
+using namespace quillmar;
+
+namespace {
+// How many pixels of the picture are drawn at all, and whether all of them are in `colour`.
+struct Coverage {
+    int drawn = 0;
+    bool allInColour = true;
+};
+Coverage coverageOf(const QPixmap& pixmap, const QColor& colour)
+{
+    Coverage coverage;
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 0) {
+                ++coverage.drawn;
+                // Antialiased edges lose a little precision to premultiplication.
+                const auto near = [](int a, int b) { return qAbs(a - b) <= 8; };
+                coverage.allInColour &= pixel.alpha() < 64
+                    || (near(pixel.red(), colour.red()) && near(pixel.green(), colour.green())
+                        && near(pixel.blue(), colour.blue()));
+            }
+        }
+    }
+    return coverage;
+}
+} // namespace
+
+class TestIconRegistry : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every symbol the screens name, and a few product images: each must resolve to a drawn icon.
+    void everyEntryResolves_data()
+    {
+        QTest::addColumn<QString>("name");
+        const QStringList named { "chevron.right", "xmark.circle", "star.fill", "lock.slash", "plus", "eye.slash",
+            "iphone.radiowaves.left.and.right", "person.crop.circle", "exclamationmark.triangle", "faceid" };
+        QStringList all = IconRegistry::symbolNames();
+        for (const QString& name : named) {
+            if (!all.contains(name)) {
+                all.append(name);
+            }
+        }
+        for (const QString& name : all) {
+            QTest::newRow(qPrintable(name)) << name;
+        }
+    }
+    void everyEntryResolves()
+    {
+        QFETCH(QString, name);
+        QVERIFY(IconRegistry::hasSymbol(name));
+        const QColor tint(0x12, 0xab, 0x34);
+        const QPixmap pixmap = IconRegistry::symbol(name, QSize(24, 24), tint);
+        QCOMPARE(pixmap.size(), QSize(24, 24));
+        const Coverage coverage = coverageOf(pixmap, tint);
+        QVERIFY(coverage.drawn > 10);
+        QVERIFY(coverage.allInColour);
+    }
+
+    void productImages()
+    {
+        for (const char* name : { "qm.logo", "fob.fill", "fob.frozen.fill", "fob.radiowaves.fill",
+                 "android.radiowaves.left.and.right.fill", "defaultBackground" }) {
+            QVERIFY2(IconRegistry::hasImage(QString::fromLatin1(name)), name);
+            const QPixmap pixmap = IconRegistry::image(QString::fromLatin1(name), QSize(32, 32));
+            QVERIFY2(coverageOf(pixmap, Qt::black).drawn > 50, name);
+        }
+        QCOMPARE(IconRegistry::imageNames().size(), 6);
+        // An image keeps its own colours; `any` finds it by the same name.
+        QCOMPARE(IconRegistry::any(QStringLiteral("qm.logo"), QSize(32, 32), Qt::red).toImage(),
+            IconRegistry::image(QStringLiteral("qm.logo"), QSize(32, 32)).toImage());
+    }
+
+    void unknownNameDrawsFallbackAndLogsOnce()
+    {
+        LogStore::shared().clear();
+        const QString name = QStringLiteral("no.such.symbol");
+        const QPixmap first = IconRegistry::symbol(name, QSize(18, 18), Qt::white);
+        const QPixmap second = IconRegistry::any(name, QSize(18, 18), Qt::white);
+        QCOMPARE(first.toImage(), IconRegistry::fallbackGlyph(QSize(18, 18), Qt::white).toImage());
+        QCOMPARE(second.toImage(), first.toImage());
+        QVERIFY(coverageOf(first, Qt::white).drawn > 0);
+        QCOMPARE(test::logLines(u"Generic", LogLevel::Error),
+            QStringList { QStringLiteral("Unknown icon name: no.such.symbol") });
+    }
+};
+
+QTEST_MAIN(TestIconRegistry)
+#include "TestIconRegistry.moc"

@@ -1,0 +1,281 @@
+#include <QTest>
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/AnimateIcon.h"
+#include "core/DesignKit/ui/BackgroundView.h"
+#include "core/DesignKit/ui/CenteringLabel.h"
+#include "core/DesignKit/ui/FavoriteIcon.h"
+#include "core/DesignKit/ui/Footnote.h"
+#include "core/DesignKit/ui/Headline.h"
+#include "core/DesignKit/ui/SubHeadline.h"
+#include "core/DesignKit/ui/Icon.h"
+#include "core/DesignKit/ui/IconLabel.h"
+#include "core/DesignKit/ui/InitialIcon.h"
+#include "core/DesignKit/ui/ListRowView.h"
+#include "core/DesignKit/ui/ListRowWithChvronView.h"
+#include "core/DesignKit/ui/PlaceholderView.h"
+#include "core/DesignKit/ui/PopoverOrSheet.h"
+#include "core/DesignKit/ui/QMList.h"
+#include "core/DesignKit/ui/SheetHost.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "tests/support/ManualClock.h"
+
+using namespace quillmar;
+
+class TestListsAndIcons : public QObject {
+    Q_OBJECT
+
+    test::ManualClock m_clock;
+
+private Q_SLOTS:
+    void listSelection()
+    {
+        QMList list(true);
+        list.addRow(new ListRowView(QStringLiteral("Ann"), QStringLiteral("a")), QStringLiteral("ann"));
+        list.addRow(new ListRowView(QStringLiteral("Bo"), QStringLiteral("b")), QStringLiteral("bo"));
+        list.resize(300, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QSignalSpy changes(&list, &QMList::selectionChanged);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(0)).center());
+        QCOMPARE(list.selection(), QVariant(QStringLiteral("ann")));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
+        QCOMPARE(list.selection(), QVariant(QStringLiteral("bo")));
+        QCOMPARE(list.selectedItems().size(), 1);
+        QCOMPARE(changes.last().first(), QVariant(QStringLiteral("bo")));
+
+        QMList plain(false);
+        plain.addRow(new ListRowView(QStringLiteral("Ann"), QStringLiteral("a")), QStringLiteral("ann"));
+        plain.show();
+        QTest::mouseClick(plain.viewport(), Qt::LeftButton, {}, plain.visualItemRect(plain.item(0)).center());
+        QVERIFY(!plain.selection().isValid());
+    }
+
+    void placeholderAndBackgroundWidths_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("panelWidth");
+        QTest::addColumn<int>("columnWidth");
+        QTest::newRow("wide window") << 1000 << 430 << 700;
+        QTest::newRow("narrow window") << 360 << 320 << 360;
+    }
+    void placeholderAndBackgroundWidths()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, panelWidth);
+        QFETCH(int, columnWidth);
+        auto* placeholder = new PlaceholderView(QStringLiteral("No passwords yet"), new QLabel(QStringLiteral("+")));
+        BackgroundView background(placeholder);
+        background.resize(windowWidth, 500);
+        background.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&background));
+        QCOMPARE(placeholder->width(), columnWidth);
+        QCOMPARE(placeholder->x() * 2 + placeholder->width(), windowWidth);
+        QCOMPARE(placeholder->panel()->width(), panelWidth);
+        QVERIFY(qAbs(placeholder->panel()->geometry().center().x() - columnWidth / 2) <= 1);
+    }
+
+    void popoverInTheMainApplicationSheetElsewhere()
+    {
+        QWidget window;
+        window.resize(600, 400);
+        auto* anchor = new QLabel(QStringLiteral("anchor"), &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto& center = NotificationCenter::defaultCenter();
+
+        QWidget* popover = PopoverOrSheet::present(anchor, new QLabel(QStringLiteral("narrow")), true, center, m_clock);
+        QVERIFY(popover->windowFlags().testFlag(Qt::Popup));
+        QVERIFY(popover->width() >= 320 && popover->width() <= 430);
+        auto* wide = new QLabel(QString(200, u'w'));
+        popover->close();
+
+        QWidget* wider = PopoverOrSheet::present(anchor, wide, true, center, m_clock);
+        QCOMPARE(wider->width(), 430);
+        wider->close();
+
+        auto* content = new QLabel(QStringLiteral("short"));
+        content->setFixedHeight(180);
+        QWidget* sheet = PopoverOrSheet::present(anchor, content, false, center, m_clock);
+        auto* host = qobject_cast<SheetHost*>(sheet);
+        QVERIFY(host);
+        QCOMPARE(host->windowModality(), Qt::WindowModal);
+        QVERIFY(host->bannerHost());
+        QTRY_VERIFY(host->sheetHeight() != SheetHost::UnmeasuredHeight);
+        QVERIFY(host->sheetHeight() >= 180 && host->sheetHeight() < 240);
+        QCOMPARE(host->height(), host->sheetHeight());
+
+        // The content grows; the sheet follows.
+        content->setFixedHeight(260);
+        QTRY_VERIFY(host->sheetHeight() >= 260);
+        host->close();
+    }
+
+    void sheetStartsAtThreeHundredAndEscOnlyCloses()
+    {
+        QWidget window;
+        window.show();
+        SheetHost sheet(&window, new QLabel(QStringLiteral("x")), QSize(500, 500), NotificationCenter::defaultCenter(),
+            m_clock, nullptr, SheetHost::Height::content);
+        QCOMPARE(sheet.height(), 300);
+        SheetHost free(
+            &window, new QLabel(QStringLiteral("y")), QSize(500, 500), NotificationCenter::defaultCenter(), m_clock);
+        QCOMPARE(free.minimumSize(), QSize(500, 500));
+        free.show();
+        QSignalSpy rejected(&free, &QDialog::rejected);
+        QSignalSpy accepted(&free, &QDialog::accepted);
+        QTest::keyClick(&free, Qt::Key_Escape);
+        QCOMPARE(rejected.size(), 1);
+        QCOMPARE(accepted.size(), 0);
+        QVERIFY(!free.isVisible());
+    }
+
+    void iconSizes()
+    {
+        Icon list(Icon::Source::system, QStringLiteral("lock.fill"), IconSize::list);
+        Icon sidebar(Icon::Source::custom, QStringLiteral("fob.fill"), IconSize::sidebar);
+        QCOMPARE(list.size(), QSize(24, 24));
+        QCOMPARE(sidebar.size(), QSize(18, 18));
+        QCOMPARE(sidebar.pixmap().deviceIndependentSize(), QSizeF(18, 18));
+    }
+
+    void iconLabelTitleIsItsAccessibleName()
+    {
+        IconLabel label(QStringLiteral("Favorite"), QStringLiteral("star.fill"));
+        QCOMPARE(label.accessibleName(), QStringLiteral("Favorite"));
+        QVERIFY(label.text().isEmpty());
+        QVERIFY(!label.pixmap().isNull());
+    }
+
+    void initialIcon_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<ColorName>("background");
+        QTest::newRow("two initials") << "ann lee" << 0 << "AL" << ColorName::qmPurpleDark;
+        QTest::newRow("given only") << "Ann" << 1 << "A " << ColorName::qmPrimaryColor;
+        QTest::newRow("not a name") << "42" << 2 << "4" << ColorName::qmGreenColor;
+        QTest::newRow("negative index") << "" << -2 << " " << ColorName::qmPrimaryColor;
+    }
+    void initialIcon()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, index);
+        QFETCH(QString, text);
+        QFETCH(ColorName, background);
+        InitialIcon icon(name, index);
+        QCOMPARE(icon.text(), text);
+        QCOMPARE(icon.size(), QSize(24, 24));
+        QVERIFY(icon.styleSheet().contains(colorOf(background).name()));
+        QCOMPARE(icon.property(InitialIcon::SeparatorLeadingInsetProperty).toInt(), 24);
+    }
+
+    void animateIconAnimates()
+    {
+        AnimateIcon icon(AnimateIcon::Kind::system, QStringLiteral("iphone.radiowaves.left.and.right"), QSize(48, 48));
+        QVERIFY(!icon.isAnimating());
+        icon.show();
+        QVERIFY(icon.isAnimating());
+        const qreal first = icon.phase();
+        QTRY_VERIFY(icon.phase() != first);
+        icon.hide();
+        QVERIFY(!icon.isAnimating());
+    }
+
+    void centeringLabelsLineUpTheirTitles()
+    {
+        QWidget column;
+        auto* layout = new QVBoxLayout(&column);
+        auto* narrow = new CenteringLabel(QStringLiteral("Fob"), QStringLiteral("key"));
+        auto* wide = new CenteringLabel(QStringLiteral("This computer"), QStringLiteral("laptopcomputer"));
+        layout->addWidget(narrow);
+        layout->addWidget(wide);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        QCOMPARE(narrow->titleLabel()->x(), 22 + 16);
+        QCOMPARE(wide->titleLabel()->x(), narrow->titleLabel()->x());
+
+        column.activateWindow();
+        QTRY_VERIFY(column.isActiveWindow());
+        QCOMPARE(narrow->iconColour(), colorOf(ColorName::accentColor));
+        narrow->setFocused(true);
+        QCOMPARE(narrow->iconColour(), colorOf(ColorName::primary));
+        // Another window takes over: grey at half opacity, focus or not.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(!column.isActiveWindow());
+        QTRY_COMPARE(narrow->iconColour(), colorOf(Tint { ColorName::secondary, 0.5 }));
+        QCOMPARE(wide->iconColour(), colorOf(Tint { ColorName::secondary, 0.5 }));
+    }
+
+    void favoriteIconTakesNoSpaceWhenPlain()
+    {
+        QWidget row;
+        auto* layout = new QHBoxLayout(&row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* star = new FavoriteIcon(false);
+        auto* title = new QLabel(QStringLiteral("Bank"));
+        layout->addWidget(star);
+        layout->addWidget(title);
+        layout->addStretch(1);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QCOMPARE(title->x(), 0);
+        QCOMPARE(star->accessibleName(), QStringLiteral("Favorite"));
+        star->setFavorited(true);
+        QTRY_VERIFY(title->x() > 0);
+    }
+
+    void textViews()
+    {
+        QWidget screen;
+        auto* layout = new QVBoxLayout(&screen);
+        auto* headline = new Headline(QString());
+        auto* sub = new SubHeadline(QStringLiteral("Scan the code"));
+        auto* footnote = new Footnote(QStringLiteral("Small print"));
+        layout->addWidget(headline);
+        layout->addWidget(sub);
+        layout->addWidget(footnote, 0, Qt::AlignLeft);
+        screen.resize(400, 300);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        // An empty headline still spans the width and keeps the gap below it.
+        QCOMPARE(headline->width(), sub->width());
+        QVERIFY(headline->height() >= 32);
+        QCOMPARE(headline->font().weight(), QFont::Bold);
+        QCOMPARE(sub->font().weight(), screen.font().weight());
+
+        const qreal footnoteSize = footnote->font().pointSizeF();
+        QFont large = screen.font();
+        large.setPointSizeF(30);
+        screen.setFont(large);
+        QCOMPARE(footnote->font().pointSizeF(), footnoteSize);
+        QVERIFY(footnote->styleSheet().contains(colorOf(ColorName::secondary).name()));
+    }
+
+    void chevronRowActsOncePerClick()
+    {
+        int runs = 0;
+        ListRowWithChvronView row(QStringLiteral("Name"), QString(), [&] { ++runs; });
+        row.resize(300, 40);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        for (const char* part : { "rowTitle", "rowChevron" }) {
+            auto* label = row.findChild<QLabel*>(QString::fromLatin1(part));
+            QVERIFY(label->isVisible());
+            QTest::mouseClick(&row, Qt::LeftButton, {}, label->geometry().center());
+        }
+        QCOMPARE(runs, 2);
+    }
+};
+
+Q_DECLARE_METATYPE(quillmar::ColorName)
+
+QTEST_MAIN(TestListsAndIcons)
+#include "TestListsAndIcons.moc"
