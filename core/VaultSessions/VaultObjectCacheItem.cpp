@@ -16,17 +16,12 @@ int compareIgnoringCase(const QString& a, const QString& b)
 
 VaultObjectCacheItem VaultObjectCacheItem::make(const VaultObject& object, const UserId& /*userId*/)
 {
-    VaultObjectCacheItem item { object.credId(), object.title(), object.username() };
-    item.createdAt = object.createdAt();
-    item.updatedAt = object.updatedAt();
-    item.lastUsedAt = object.lastUsedAt();
-    item.usageCount = object.usageCount();
-    item.isFavorited = object.isFavorited();
+    std::optional<QString> imageIcon;
     if (const std::optional<QUrl> website = object.websiteURL()) {
-        item.imageIcon = website->toString();
+        imageIcon = website->toString();
     }
-    item.isShared = object.isShared();
-    return item;
+    return { object.credId(), object.title(), object.username(), object.createdAt(), object.updatedAt(),
+        object.lastUsedAt(), object.usageCount(), object.isFavorited(), imageIcon, object.isShared() };
 }
 
 bool operator<(const VaultObjectCacheItem& a, const VaultObjectCacheItem& b)
