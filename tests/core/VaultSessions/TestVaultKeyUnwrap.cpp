@@ -219,6 +219,29 @@ private Q_SLOTS:
         QVERIFY(await(m_web->getVaultStatus({ token })).vaultStates.isEmpty());
     }
 
+    void anAcceptedShareReplacesTheRecipientsPackage()
+    {
+        const UserId bob = idOf<UserId>(BobId);
+        const LockId lock = idOf<LockId>(LockText);
+        const QByteArray challenge = await(m_web->registerVaultSession(bob, lock)).challenge;
+        const VaultSessionId token
+            = await(m_web->openVaultSession(bob, lock, PEM::sign(m_vault->privateKey(bob), challenge))).token;
+        const VaultObjectId item = m_vault->itemIds(bob).constFirst();
+        QVERIFY(!m_vault->package(item, bob).value("rsa").toString().isEmpty());
+
+        const GetVaultResponse shared = await(m_web->getAllVaultObjects(bob, token));
+        const auto* rsa = std::get_if<SharePackage::Shared>(&shared.vaultData.constFirst().objKey().type());
+        QVERIFY(rsa);
+        const GCMObject<AESKey> accepted
+            = SharePackage::acceptShare(rsa->rsa, m_vault->privateKey(bob), m_vault->cek(bob));
+        await(m_web->acceptShare(bob, token, item, SharePackage(accepted)));
+
+        QVERIFY(m_vault->package(item, bob).value("aes").isObject());
+        QCOMPARE(m_vault->payload(item, bob)->value("username").toString(), u"ann"_qs);
+        const GetVaultResponse owned = await(m_web->getAllVaultObjects(bob, token));
+        QVERIFY(std::holds_alternative<SharePackage::Owned>(owned.vaultData.constFirst().objKey().type()));
+    }
+
     void aPrivateKeyWithCarriageReturnsSignsAlike()
     {
         const PEM::PrivateKey key = m_vault->privateKey(idOf<UserId>(AnnId));

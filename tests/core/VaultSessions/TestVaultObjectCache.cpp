@@ -139,6 +139,9 @@ private Q_SLOTS:
         summaries.append(summary(u"undated"_qs, u"u"_qs));
         auto cache = cacheHolding(summaries);
         QCOMPARE(titles(cache->recentlyCreated(ann())), (QStringList { "7", "6", "5", "4", "3" }));
+        // Stored dates are seconds since 2001, fractions kept.
+        const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+        QCOMPARE(*cache->recentlyCreated(ann()).constFirst().createdAt, reference.addMSecs(qint64(7 * 86400.5 * 1000)));
         QVERIFY(cache->recentlyUpdated(ann()).isEmpty());
 
         auto few = cacheHolding(summaries.mid(0, 3));
