@@ -28,29 +28,37 @@ LockId VaultSessionAggregator::lockId() const
 QCoro::Task<VaultSessionId> VaultSessionAggregator::openSession()
 {
     const std::shared_ptr<User> user = m_user;
+    // Everything the opening needs is held by the coroutine itself: the aggregator may go away while
+    // the opening still runs for those waiting on it.
     const std::shared_ptr<VaultWebProtocol> web = m_web;
+    const std::shared_ptr<std::optional<DecryptedVaultKey>> vaultKey = m_vaultKey;
     const LockId lock = lockId();
     auto unwrap = VaultKeyAggregator::getValidVaultKey(user, *web, lock, m_store);
     const VaultKeyAggregator::ValidVaultKey valid = co_await unwrap;
-    m_vaultKey = valid.key;
+    *vaultKey = valid.key;
     QMLogger::vault().info(
         u"Creating a vault session for %s with %{private}s", { user->email(), valid.credential.description() });
 
-    auto registration = registerSession(valid.credential);
+    auto registration = registerWith(web, user->id(), lock, valid.credential);
     const QByteArray challenge = co_await registration;
     const QByteArray signature = PEM::sign(valid.key.privateKey(), challenge);
     auto opening = web->openVaultSession(user->id(), lock, signature);
     const OpenVaultSessionResponse opened = co_await opening;
-    m_vaultKey = valid.key;
+    *vaultKey = valid.key;
     QMLogger::vault().info(u"Opened a new vault session for %s: %s", { user->email(), opened.token.uuidString() });
     co_return opened.token;
 }
 
 QCoro::Task<QByteArray> VaultSessionAggregator::registerSession(VaultSessionCredential credential)
 {
-    const std::shared_ptr<VaultWebProtocol> web = m_web;
+    return registerWith(m_web, m_user->id(), lockId(), std::move(credential));
+}
+
+QCoro::Task<QByteArray> VaultSessionAggregator::registerWith(
+    std::shared_ptr<VaultWebProtocol> web, UserId userId, LockId lockId, VaultSessionCredential credential)
+{
     try {
-        auto request = web->registerVaultSession(m_user->id(), lockId());
+        auto request = web->registerVaultSession(userId, lockId);
         const RegisterVaultSessionResponse response = co_await request;
         co_return response.challenge;
     } catch (const APIError& error) {

@@ -39,17 +39,21 @@ public:
     QCoro::Task<VaultSessionId> session();
 
     // The key that the last opening unwrapped; kept also when the opening failed after the unwrap.
-    const std::optional<DecryptedVaultKey>& vaultKey() const { return m_vaultKey; }
+    const std::optional<DecryptedVaultKey>& vaultKey() const { return *m_vaultKey; }
     RequestAggregator<VaultSessionId>& aggregator() { return m_aggregator; }
 
 private:
     LockId lockId() const;
+    // The registration on its own, holding what it uses, so that it may outlive the aggregator.
+    static QCoro::Task<QByteArray> registerWith(
+        std::shared_ptr<VaultWebProtocol> web, UserId userId, LockId lockId, VaultSessionCredential credential);
 
     std::shared_ptr<User> m_user;
     std::shared_ptr<VaultWebProtocol> m_web;
     std::shared_ptr<LocalLockId> m_localLockId;
     std::shared_ptr<UserStore> m_store;
-    std::optional<DecryptedVaultKey> m_vaultKey;
+    // Shared with a running opening, which may outlive the aggregator.
+    std::shared_ptr<std::optional<DecryptedVaultKey>> m_vaultKey = std::make_shared<std::optional<DecryptedVaultKey>>();
     RequestAggregator<VaultSessionId> m_aggregator;
 };
 

@@ -82,6 +82,14 @@ private Q_SLOTS:
         QCOMPARE(requestsTo(u"open-vault-session"_qs), 1);
     }
 
+    void anOpeningOutlivesItsAggregator()
+    {
+        auto pending = m_sessions->session();
+        m_sessions.reset();
+        const VaultSessionId id = await(std::move(pending));
+        QCOMPARE(m_vault->sessions(Ann), QList<VaultSessionId> { id });
+    }
+
     void aRefusedRegistrationNeedsLogin()
     {
         m_vault->failNext(u"register-vault-session"_qs, FakeVault::InvalidRequest);
