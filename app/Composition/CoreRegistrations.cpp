@@ -19,6 +19,7 @@
 #include "core/Networking/NetworkMonitor.h"
 #include "core/Networking/WebRequestPerformer.h"
 #include "core/VaultSessions/SharedSuiteFlags.h"
+#include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultWeb/VaultWebClient.h"
 #include "platform/Biometrics/BiometricsFactory.h"
 #include "platform/Biometrics/memory/MemoryBiometrics.h"
@@ -78,6 +79,13 @@ void registerKeychain(ServiceContainer& container)
         .test([]() -> std::shared_ptr<Keychain> {
             return std::make_shared<platform::MemoryKeychain>(KeychainServices::Tests.toString(), std::nullopt);
         });
+}
+
+// One cache for every user, over the container's keychain (in memory under test).
+void registerVaultObjectCache(ServiceContainer& container)
+{
+    container.define(ServiceKeys::vaultObjectCache, ServiceScope::Singleton,
+        [&container] { return std::make_shared<VaultObjectCache>(container.resolve(ServiceKeys::keychain)); });
 }
 
 // Each resolution is a new object on a new context, so two screens never share a check.
@@ -193,6 +201,19 @@ void registerLocalLockId(ServiceContainer& container)
 
 // The accounts get the shared settings, clock and notification centre, keys that know this computer's
 // lock id and the chosen key range, and their session managers from the vault session layer.
+// A user who signs out leaves no item summaries behind: the store announces every account it removes
+// and the cache forgets that account's entries. Wired here, so the account code never calls the vault's.
+void forgetSummariesOfRemovedUsers(ServiceContainer& container, UserStore& store)
+{
+    const std::shared_ptr<VaultObjectCache> cache = container.resolve(ServiceKeys::vaultObjectCache);
+    QObject::connect(
+        &store, &UserStore::userLoggedOut, cache.get(), [target = cache.get()](const std::shared_ptr<User>& user) {
+            if (user) {
+                target->removeUser(user->id());
+            }
+        });
+}
+
 void registerUserStore(ServiceContainer& container)
 {
     container.define(ServiceKeys::userStore, ServiceScope::Singleton, [&container] {
@@ -210,7 +231,9 @@ void registerUserStore(ServiceContainer& container)
                 return nullptr;
             }
         };
-        return std::make_shared<UserStore>(container.resolve(ServiceKeys::keychain), environment);
+        auto store = std::make_shared<UserStore>(container.resolve(ServiceKeys::keychain), environment);
+        forgetSummariesOfRemovedUsers(container, *store);
+        return store;
     });
 }
 
@@ -222,7 +245,7 @@ void registerCoreServices(ServiceContainer& container)
     registerUserStore(container);
     registerKeychain(container);
     registerLocalLockId(container);
-    // vaultObjectCache: VaultObjectCache, singleton.
+    registerVaultObjectCache(container);
     registerBiometricAuth(container);
     registerUserDefaults(container);
     registerNetworkMonitor(container);

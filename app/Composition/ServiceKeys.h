@@ -29,6 +29,7 @@ class CachedKeyStore;
 class User;
 class UserStore;
 class VaultSessionManagerProtocol;
+class VaultObjectCache;
 
 // The keys of the framework's registrations, each with the type a resolution yields. Declared here
 // once; CoreRegistrations.cpp gives each its builder, scope and test replacements.
@@ -53,6 +54,8 @@ inline constexpr ServiceKey<AuthenticationWebProtocol> authenticationClient { u"
 inline constexpr ServiceKey<TwoFactorWebProtocol> twoFactorClient { u"twoFactorClient" };
 inline constexpr ServiceKey<VaultWebProtocol> vaultWebClient { u"vaultWebClient" };
 inline constexpr ServiceKey<platform::Keychain> keychain { u"keychain" };
+// Every user's item summaries, kept in the keychain for the home screen and the user-name suggestions.
+inline constexpr ServiceKey<VaultObjectCache> vaultObjectCache { u"vaultObjectCache" };
 // The application-group suite; null when a test context leaves it out.
 inline constexpr ServiceKey<platform::SettingsStore> userDefaults { u"userDefaults" };
 // The standard suite of the product's processes.

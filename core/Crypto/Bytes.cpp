@@ -161,6 +161,20 @@ QList<std::uint64_t> toUInt64Array(QByteArrayView bytes)
     return toWords<std::uint64_t>(bytes);
 }
 
+std::uint32_t bigEndianWord(QByteArrayView bytes, qsizetype fromIndex)
+{
+    if (fromIndex < 0 || fromIndex >= bytes.size()) {
+        return 0;
+    }
+    // Reading by the bytes that remain, not by the total count, keeps a short tail inside the buffer.
+    const qsizetype available = std::min<qsizetype>(4, bytes.size() - fromIndex);
+    std::uint32_t word = 0;
+    for (qsizetype k = 0; k < available; ++k) {
+        word |= std::uint32_t(std::uint8_t(bytes[fromIndex + k])) << (24 - 8 * k);
+    }
+    return word;
+}
+
 QByteArray xorBytes(QByteArrayView a, QByteArrayView b)
 {
     const qsizetype length = std::min(a.size(), b.size());

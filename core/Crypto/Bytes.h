@@ -85,6 +85,11 @@ QList<QByteArray> chunks(QByteArrayView bytes, qsizetype size);
 QList<std::uint32_t> toUInt32Array(QByteArrayView bytes);
 QList<std::uint64_t> toUInt64Array(QByteArrayView bytes);
 
+// The 32-bit word that starts at `fromIndex`, its first byte most significant. Only the bytes that
+// are left from the index on are read (at most four); missing low bytes count as zero, and an index
+// outside the bytes gives 0.
+std::uint32_t bigEndianWord(QByteArrayView bytes, qsizetype fromIndex);
+
 // Byte-wise exclusive or, as long as the shorter input.
 QByteArray xorBytes(QByteArrayView a, QByteArrayView b);
 

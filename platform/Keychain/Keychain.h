@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -31,16 +32,24 @@ public:
     // Deletes the item under `key`. Deleting an item that does not exist succeeds.
     virtual void remove(const QString& key) = 0;
 
-    // Deletes every item of this service (and access group).
-    virtual void clear() = 0;
+    // Deletes every item of this service (and access group). True when they are gone (or there
+    // were none), false when the backend failed; it never throws, so a clean-up always runs on.
+    bool clear() noexcept;
 
     // The keys of every item of this service (and access group), sorted.
     virtual QStringList allKeys() const = 0;
+
+    // Every item of this service (and access group), by key; nothing when the backend failed, which
+    // is logged. Scoped like allKeys(): an unscoped listing would read other programs' secrets.
+    std::optional<QMap<QString, QByteArray>> getAllItems() const noexcept;
 
     // The item's label as the keychain shows it: "<service> - <key>".
     QString label(const QString& key) const { return m_service + QStringLiteral(" - ") + key; }
 
 protected:
+    // Deletes every item of this service (and access group); throws KeychainError.
+    virtual void removeAll() = 0;
+
     Keychain(QString service, std::optional<QString> accessGroup)
         : m_service(std::move(service))
         , m_accessGroup(std::move(accessGroup))

@@ -46,9 +46,15 @@ void KeychainContract::listsAndClearsOnlyItsOwnService()
 
     QCOMPARE(mine->allKeys(), (QStringList { QStringLiteral("Cached Key Data"), QStringLiteral("vaultSessionCache") }));
     QCOMPARE(mine->data(QStringLiteral("Users")), std::nullopt);
+    const QMap<QString, QByteArray> mineItems { { QStringLiteral("Cached Key Data"), "a" },
+        { QStringLiteral("vaultSessionCache"), "b" } };
+    QCOMPARE(mine->getAllItems(), std::optional(mineItems));
 
-    mine->clear();
+    QVERIFY(mine->clear());
     QCOMPARE(mine->allKeys(), QStringList());
+    QCOMPARE(mine->getAllItems(), std::optional(QMap<QString, QByteArray>()));
+    // Clearing what is already empty succeeds.
+    QVERIFY(mine->clear());
     QCOMPARE(other->data(QStringLiteral("Users")), QByteArray("c"));
     other->clear();
 }

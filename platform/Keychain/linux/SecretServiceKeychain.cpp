@@ -128,7 +128,7 @@ void SecretServiceKeychain::remove(const QString& key)
     }
 }
 
-void SecretServiceKeychain::clear()
+void SecretServiceKeychain::removeAll()
 {
     const Attributes attributes(*this, std::nullopt);
     GError* rawError = nullptr;

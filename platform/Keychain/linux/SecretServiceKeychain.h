@@ -16,8 +16,10 @@ public:
     std::optional<QByteArray> data(const QString& key) const override;
     void set(const QByteArray& data, const QString& key) override;
     void remove(const QString& key) override;
-    void clear() override;
     QStringList allKeys() const override;
+
+protected:
+    void removeAll() override;
 };
 
 } // namespace quillmar::platform

@@ -66,7 +66,7 @@ void MemoryKeychain::remove(const QString& key)
     m_items.remove(key);
 }
 
-void MemoryKeychain::clear()
+void MemoryKeychain::removeAll()
 {
     QMutexLocker lock(&m_mutex);
     enter(Call::Clear, QString());

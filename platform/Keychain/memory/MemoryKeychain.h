@@ -22,7 +22,6 @@ public:
     std::optional<QByteArray> data(const QString& key) const override;
     void set(const QByteArray& data, const QString& key) override;
     void remove(const QString& key) override;
-    void clear() override;
     QStringList allKeys() const override;
 
     // The next `call` fails with `status` (a one-shot failure; several queue up in order).
@@ -37,6 +36,9 @@ public:
     QMap<QString, QByteArray> items() const;
     // Stores raw bytes without counting a call, to set up a test.
     void putRaw(const QString& key, const QByteArray& data);
+
+protected:
+    void removeAll() override;
 
 private:
     struct Failure {

@@ -14,6 +14,8 @@
 #include "core/Networking/NetworkingClient.h"
 #include "core/Networking/NetworkMonitor.h"
 #include "core/VaultSessions/SharedSuiteFlags.h"
+#include "core/Vault/VaultObject.h"
+#include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultWeb/VaultWebProtocol.h"
 #include "platform/Biometrics/memory/MemoryBiometrics.h"
 #include "platform/Keychain/Keychain.h"
@@ -105,6 +107,30 @@ private Q_SLOTS:
         QVERIFY(dynamic_cast<MockVaultSessionManager*>(user->sessionManager().get()));
         QCOMPARE(askedFor, user);
         QVERIFY(container.resolve(ServiceKeys::keychain)->data(u"Users"_qs));
+    }
+
+    void aSignedOutUserLeavesNoItemSummaries()
+    {
+        ServiceContainer container(&registerCoreServices, ServiceContext::Test);
+        container.define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
+            [](std::shared_ptr<User>) -> std::shared_ptr<VaultSessionManagerProtocol> {
+                return std::make_shared<MockVaultSessionManager>();
+            });
+        const auto cache = container.resolve(ServiceKeys::vaultObjectCache);
+        QCOMPARE(container.resolve(ServiceKeys::vaultObjectCache), cache);
+        const auto store = container.resolve(ServiceKeys::userStore);
+        const UserId staying = *UserId::fromString(u"11111111-1111-4111-8111-111111111111");
+        const UserId leaving = *UserId::fromString(u"22222222-2222-4222-8222-222222222222");
+        store->addUser(User::make(u"a@b.c"_qs, u"A"_qs, staying, {}));
+        store->addUser(User::make(u"d@e.f"_qs, u"D"_qs, leaving, {}));
+        cache->updateVaultObjects({ VaultObject::make(staying, u"a"_qs, u"pw"_qs) }, staying);
+        cache->updateVaultObjects({ VaultObject::make(leaving, u"d"_qs, u"pw"_qs) }, leaving);
+
+        store->logout(*store->getUser(leaving));
+        QVERIFY(cache->allItems(leaving).isEmpty());
+        QCOMPARE(cache->allItems(staying).size(), 1);
+        store->logoutAll();
+        QCOMPARE(container.resolve(ServiceKeys::keychain)->data(u"vaultObjectCache"_qs), QByteArray("[]"));
     }
 
     void testContextHandsOutTheTestKeychain()

@@ -1,8 +1,18 @@
 #include <QTest>
 
+#include "core/Crypto/AesKeys.h"
 #include "core/Crypto/Bytes.h"
+#include "core/Crypto/SecureRandom.h"
+#include "core/Foundation/TypesafeWrapper.h"
 
 using namespace quillmar;
+
+namespace {
+struct UserTag;
+struct ItemTag;
+using UserId = TypesafeWrapper<LowercaseUUID, UserTag>;
+using ItemId = TypesafeWrapper<LowercaseUUID, ItemTag>;
+} // namespace
 
 class TestBytes : public QObject {
     Q_OBJECT
@@ -87,6 +97,69 @@ private Q_SLOTS:
         QCOMPARE(arrayOfBytes(value, 4), QByteArray("\x00\x00\x01\x02", 4));
         QCOMPARE(arrayOfBytes(value, 0), QByteArray());
         QCOMPARE(arrayOfBytes(qint32(-2), 4), QByteArray("\xff\xff\xff\xfe"));
+    }
+
+    void integersToSizedBigEndianBytes()
+    {
+        const std::uint32_t word = 0x11223344;
+        QCOMPARE(arrayOfBytes(word, 4), QByteArray("\x11\x22\x33\x44"));
+        QCOMPARE(arrayOfBytes(word, 6), QByteArray("\x00\x00\x11\x22\x33\x44", 6));
+        QCOMPARE(arrayOfBytes(word, 2), QByteArray("\x33\x44"));
+        QCOMPARE(arrayOfBytes(word, 0), QByteArray());
+        QCOMPARE(arrayOfBytes(qint16(-2), 2), QByteArray("\xff\xfe"));
+        QCOMPARE(arrayOfBytes(quint64(1), 8), QByteArray("\x00\x00\x00\x00\x00\x00\x00\x01", 8));
+    }
+
+    void bigEndianWordReadsOnlyWhatIsLeft_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qsizetype>("index");
+        QTest::addColumn<quint32>("expected");
+        QTest::newRow("four bytes") << QByteArray("\x12\x34\x56\x78") << qsizetype(0) << quint32(0x12345678);
+        QTest::newRow("five bytes from 1") << QByteArray("\x12\x34\x56\x78\x9a") << qsizetype(1) << quint32(0x3456789A);
+        QTest::newRow("single byte") << QByteArray("\xab") << qsizetype(0) << quint32(0xAB000000);
+        QTest::newRow("three bytes") << QByteArray("\x01\x02\x03") << qsizetype(0) << quint32(0x01020300);
+        // Only the byte after the index exists; nothing past the end is read.
+        QTest::newRow("last byte of five") << QByteArray("\x12\x34\x56\x78\x9a") << qsizetype(4) << quint32(0x9A000000);
+        QTest::newRow("empty at 0") << QByteArray() << qsizetype(0) << quint32(0);
+        QTest::newRow("empty at 5") << QByteArray() << qsizetype(5) << quint32(0);
+        QTest::newRow("index past the end") << QByteArray("\x12\x34") << qsizetype(2) << quint32(0);
+        QTest::newRow("negative index") << QByteArray("\x12\x34") << qsizetype(-1) << quint32(0);
+    }
+    void bigEndianWordReadsOnlyWhatIsLeft()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qsizetype, index);
+        QFETCH(quint32, expected);
+        QCOMPARE(Bytes::bigEndianWord(bytes, index), expected);
+    }
+
+    void wordOfASliceEqualsWordOfTheWhole()
+    {
+        const QByteArray whole("\x01\x02\x03\x04\x05\x06\x07\x08");
+        QCOMPARE(Bytes::bigEndianWord(QByteArrayView(whole).sliced(4, 4), 0), Bytes::bigEndianWord(whole, 4));
+        QCOMPARE(Bytes::bigEndianWord(whole, 4), quint32(0x05060708));
+    }
+
+    void randomBytesAndNoncesHaveTheirCount()
+    {
+        QCOMPARE(SecureRandom::randomBytes(16).size(), 16);
+        QCOMPARE(SecureRandom::randomBytes(0), QByteArray());
+        QCOMPARE(makeNonce(16).rawValue().size(), 16);
+        QVERIFY(makeNonce(0).rawValue().isEmpty());
+        QVERIFY(makeNonce().rawValue() != makeNonce().rawValue());
+    }
+
+    void identifiersFromUuidText()
+    {
+        const QString lower = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+        const auto fromUpper = UserId::fromString(lower.toUpper());
+        QVERIFY(fromUpper);
+        QVERIFY(*fromUpper == *UserId::fromString(lower));
+        QCOMPARE(fromUpper->uuid().uuidString(), lower);
+        QVERIFY(!UserId::fromString(QStringLiteral("0f8fad5bd9cb469fa16570867728950e")));
+        QVERIFY(!UserId::fromString(QString()));
+        QVERIFY(UserId::fromString(lower)->uuid() == ItemId::fromString(lower)->uuid());
     }
 
     void rotationsAndReversal()

@@ -2,6 +2,7 @@
 
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "tests/support/KeychainContract.h"
+#include "tests/support/LogLines.h"
 
 using namespace quillmar;
 using platform::KeychainError;
@@ -49,6 +50,25 @@ private Q_SLOTS:
         }
         QCOMPARE(KeychainError(KeychainError::Operation::Unexpected, {}, {}, 0, {}).userMessage(),
             u"Unexpected error: 0 - "_qs);
+    }
+
+    void failuresOfClearAndListingAreAnswersNotExceptions()
+    {
+        MemoryKeychain keychain;
+        keychain.putRaw(u"Users"_qs, "[]");
+        keychain.failNext(MemoryKeychain::Call::Clear, -25308, u"Locked"_qs);
+        QCOMPARE(keychain.clear(), false);
+        QCOMPARE(keychain.items().size(), 1);
+
+        LogStore::shared().clear();
+        keychain.failNext(MemoryKeychain::Call::AllKeys, -25308, u"Locked"_qs);
+        QCOMPARE(keychain.getAllItems(), std::nullopt);
+        keychain.failNext(MemoryKeychain::Call::Data, -25293, u"Denied"_qs);
+        QCOMPARE(keychain.getAllItems(), std::nullopt);
+        QCOMPARE(test::logLines(u"Generic", LogLevel::Error),
+            (QStringList { u"Failed to retrieve all keychain items: -25308"_qs,
+                u"Failed to retrieve all keychain items: -25293"_qs }));
+        QCOMPARE(KeychainError::Domain.toString(), u"com.quillmar.Keychain"_qs);
     }
 
     void scriptedFailuresAreOneShotOrPermanent()

@@ -1,0 +1,236 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "base/LogStore.h"
+#include "core/Vault/VaultObject.h"
+#include "core/VaultSessions/VaultObjectCache.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
+
+using namespace quillmar;
+using platform::MemoryKeychain;
+
+namespace {
+
+const QString AnnText = QStringLiteral("0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+const QString StorageKey = QStringLiteral("vaultObjectCache");
+
+UserId ann()
+{
+    return *UserId::fromString(AnnText);
+}
+
+// One stored summary; `extra` adds or overrides keys.
+QJsonObject summary(const QString& title, const QString& username, const QJsonObject& extra = {})
+{
+    QJsonObject object { { "id", LowercaseUUID().uuidString() }, { "title", title }, { "username", username },
+        { "usageCount", 0 }, { "isFavorited", false } };
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        object.insert(it.key(), it.value());
+    }
+    return object;
+}
+
+// Ann's summaries as the keychain item holds them: user id, then alternating item id and record.
+QByteArray stored(const QList<QJsonObject>& summaries)
+{
+    QJsonArray items;
+    for (const QJsonObject& s : summaries) {
+        items.append(s.value("id"));
+        items.append(s);
+    }
+    return QJsonDocument(QJsonArray { AnnText, items }).toJson(QJsonDocument::Compact);
+}
+
+QStringList titles(const QList<VaultObjectCacheItem>& items)
+{
+    QStringList result;
+    for (const VaultObjectCacheItem& item : items) {
+        result.append(item.title);
+    }
+    return result;
+}
+
+} // namespace
+
+class TestVaultObjectCache : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<MemoryKeychain> m_keychain;
+
+    std::unique_ptr<VaultObjectCache> cacheHolding(const QList<QJsonObject>& summaries)
+    {
+        m_keychain->putRaw(StorageKey, stored(summaries));
+        return std::make_unique<VaultObjectCache>(m_keychain);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        LogStore::shared().clear();
+        m_keychain = std::make_shared<MemoryKeychain>();
+    }
+
+    void storesTheExactForm()
+    {
+        VaultObjectCache cache(m_keychain);
+        QCOMPARE(m_keychain->items().value(StorageKey), QByteArray("[]"));
+
+        const auto object = VaultObject::make(ann(), u"ann@example.com"_qs, u"secret"_qs);
+        QSignalSpy changed(&cache, &VaultObjectCache::cacheChanged);
+        // Observers that read again on the announcement see the new summaries.
+        QStringList seen;
+        connect(&cache, &VaultObjectCache::cacheChanged, this, [&] { seen = titles(cache.allItems(ann())); });
+        cache.updateVaultObjects({ object }, ann());
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(seen, QStringList { u"ann@example.com"_qs });
+
+        const QJsonArray top = QJsonDocument::fromJson(m_keychain->items().value(StorageKey)).array();
+        QCOMPARE(top.size(), 2);
+        QCOMPARE(top[0].toString(), AnnText);
+        const QJsonObject record = top[1].toArray()[1].toObject();
+        QCOMPARE(top[1].toArray()[0].toString(), object->credId().uuidString());
+        QCOMPARE(record.value("username").toString(), u"ann@example.com"_qs);
+        QCOMPARE(record.value("isShared"), QJsonValue(false));
+        // Absent optionals are left out, not written as null; the password never is.
+        QVERIFY(!record.contains("imageIcon"));
+        QVERIFY(!record.contains("lastUsedAt"));
+        QVERIFY(!QJsonDocument(record).toJson().contains("secret"));
+        if (object->createdAt()) {
+            QCOMPARE(record.value("createdAt").toDouble(),
+                double(QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).msecsTo(*object->createdAt())) / 1000);
+        }
+
+        cache.deleteVaultObjects({ object->credId() }, ann());
+        QCOMPARE(m_keychain->items().value(StorageKey), QByteArray("[\"" + AnnText.toLatin1() + "\",[]]"));
+        QCOMPARE(changed.size(), 2);
+    }
+
+    void replacingKeepsTheLaterDuplicateAndDropsTheRest()
+    {
+        auto cache = cacheHolding({ summary(u"old"_qs, u"old"_qs) });
+        const auto first = VaultObject::make(ann(), u"first"_qs, u"pw"_qs);
+        const auto again = std::make_shared<VaultObject>(
+            ann(), first->credId(), QList<VaultUser>(), first->decryptedVaultRawObject(), first->aesKey());
+        again->setUsername(u"second"_qs);
+        cache->replaceAllWithVaultObjects({ first, again }, ann());
+        QCOMPARE(titles(cache->allItems(ann())), QStringList { u"second"_qs });
+        cache->replaceAllWithVaultObjects({}, ann());
+        QCOMPARE(m_keychain->items().value(StorageKey), QByteArray("[\"" + AnnText.toLatin1() + "\",[]]"));
+    }
+
+    void aSignedOutUserLeavesNoSummaries()
+    {
+        auto cache = cacheHolding({ summary(u"a"_qs, u"a"_qs) });
+        QSignalSpy changed(cache.get(), &VaultObjectCache::cacheChanged);
+        cache->removeUser(ann());
+        QCOMPARE(m_keychain->items().value(StorageKey), QByteArray("[]"));
+        QCOMPARE(changed.size(), 1);
+    }
+
+    void recentListsKeepTheFiveNewestThatHaveTheirDate()
+    {
+        QList<QJsonObject> summaries;
+        for (int day = 1; day <= 7; ++day) {
+            summaries.append(summary(QString::number(day), u"u"_qs, { { "createdAt", day * 86400.5 } }));
+        }
+        summaries.append(summary(u"undated"_qs, u"u"_qs));
+        auto cache = cacheHolding(summaries);
+        QCOMPARE(titles(cache->recentlyCreated(ann())), (QStringList { "7", "6", "5", "4", "3" }));
+        // Stored dates are seconds since 2001, fractions kept.
+        const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+        QCOMPARE(*cache->recentlyCreated(ann()).constFirst().createdAt, reference.addMSecs(qint64(7 * 86400.5 * 1000)));
+        QVERIFY(cache->recentlyUpdated(ann()).isEmpty());
+
+        auto few = cacheHolding(summaries.mid(0, 3));
+        QCOMPARE(titles(few->recentlyCreated(ann())), (QStringList { "3", "2", "1" }));
+    }
+
+    void favouritesIgnoreCaseWhereFrequencyDoesNot()
+    {
+        const QJsonObject favourite { { "isFavorited", true }, { "usageCount", 4 } };
+        auto cache = cacheHolding({ summary(u"Banana"_qs, u"b"_qs, favourite), summary(u"apple"_qs, u"a"_qs, favourite),
+            summary(u"beta"_qs, u"x"_qs, favourite), summary(u"Alpha"_qs, u"y"_qs, favourite),
+            summary(u"unused"_qs, u"z"_qs, { { "isFavorited", true } }),
+            summary(u"most"_qs, u"m"_qs, { { "usageCount", 9 } }) });
+        QCOMPARE(titles(cache->favorites(ann())), (QStringList { "Alpha", "apple", "Banana", "beta", "unused" }));
+        // Descending plain order: small letters after capitals, so "beta" leads "Alpha".
+        QCOMPARE(titles(cache->frequentlyUsed(ann())), (QStringList { "most", "beta", "apple", "Banana", "Alpha" }));
+    }
+
+    void userNamesByHowOftenTheyOccur()
+    {
+        auto cache = cacheHolding({ summary("1", "three"), summary("2", "one"), summary("3", "three"),
+            summary("4", "two"), summary("5", "three"), summary("6", "two"), summary("7", "") });
+        QCOMPARE(cache->allUsernames(ann(), false, true), (QStringList { "three", "two", "one" }));
+    }
+
+    void emailOnlyAndSharedFilters_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QJsonValue>("isShared");
+        QTest::addColumn<bool>("emailOnly");
+        QTest::addColumn<bool>("includeShared");
+        QTest::addColumn<bool>("counted");
+        const QJsonValue absent(QJsonValue::Undefined);
+        QTest::newRow("plain address") << u"ann@example.com"_qs << absent << true << true << true;
+        QTest::newRow("capital letters") << u"ANN@EXAMPLE.COM"_qs << absent << true << true << true;
+        QTest::newRow("words around") << u"mail ann@example.com now"_qs << absent << true << true << true;
+        QTest::newRow("no at sign") << u"ann"_qs << absent << true << true << false;
+        QTest::newRow("single label") << u"ann@localhost"_qs << absent << true << true << false;
+        QTest::newRow("no at sign, all names") << u"ann"_qs << absent << false << true << true;
+        QTest::newRow("shared left out") << u"ann"_qs << QJsonValue(true) << false << false << false;
+        QTest::newRow("absent counts as unshared") << u"ann"_qs << absent << false << false << true;
+        QTest::newRow("empty never") << QString() << absent << false << true << false;
+    }
+    void emailOnlyAndSharedFilters()
+    {
+        QFETCH(QString, username);
+        QFETCH(QJsonValue, isShared);
+        QFETCH(bool, emailOnly);
+        QFETCH(bool, includeShared);
+        QFETCH(bool, counted);
+        QJsonObject extra;
+        if (!isShared.isUndefined()) {
+            extra.insert("isShared", isShared);
+        }
+        auto cache = cacheHolding({ summary(u"t"_qs, username, extra) });
+        QCOMPARE(cache->allUsernameDict(ann(), emailOnly, includeShared).value(username), counted ? 1 : 0);
+    }
+
+    void anUnreadableItemAnswersEmptyAndIsNeverOverwritten_data()
+    {
+        QTest::addColumn<bool>("keychainFails");
+        QTest::newRow("record without usageCount") << false;
+        QTest::newRow("keychain read fails") << true;
+    }
+    void anUnreadableItemAnswersEmptyAndIsNeverOverwritten()
+    {
+        QFETCH(bool, keychainFails);
+        QJsonObject broken = summary(u"t"_qs, u"ann@example.com"_qs, { { "isFavorited", true } });
+        broken.remove("usageCount");
+        auto cache = cacheHolding({ broken, summary(u"fine"_qs, u"u"_qs, { { "createdAt", 1.0 } }) });
+        const QByteArray before = m_keychain->items().value(StorageKey);
+        if (keychainFails) {
+            m_keychain->failAlways(MemoryKeychain::Call::Data);
+        }
+        QVERIFY(cache->allItems(ann()).isEmpty());
+        QVERIFY(cache->favorites(ann()).isEmpty());
+        QVERIFY(cache->recentlyCreated(ann()).isEmpty());
+        QVERIFY(cache->allUsernames(ann(), false, true).isEmpty());
+
+        QSignalSpy changed(cache.get(), &VaultObjectCache::cacheChanged);
+        cache->updateVaultObjects({ VaultObject::make(ann(), u"new"_qs, u"pw"_qs) }, ann());
+        cache->replaceAllWithVaultObjects({}, ann());
+        cache->deleteVaultObjects({ VaultObjectId(LowercaseUUID()) }, ann());
+        cache->removeUser(ann());
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(m_keychain->items().value(StorageKey), before);
+        QCOMPARE(m_keychain->callCount(MemoryKeychain::Call::Set), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVaultObjectCache)
+#include "TestVaultObjectCache.moc"

@@ -1,0 +1,717 @@
+#include "tests/support/FakeVault.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <QFile>
+#include <QJsonDocument>
+
+#include "core/Crypto/GCMObject.h"
+#include "core/Crypto/SecureRandom.h"
+#include "core/Crypto/SharePackage.h"
+#include "core/Crypto/VaultKey.h"
+#include "core/Foundation/JsonCoding.h"
+
+namespace quillmar::test {
+
+namespace fakevault {
+
+constexpr qint64 FirstChangeAt = 1'700'000'000'000;
+constexpr quint32 OwnerPermission = 0x7FFFFFFF;
+
+QString base64(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+template <typename Id> std::optional<Id> idIn(const QJsonObject& body, const QString& key)
+{
+    return Id::fromString(body.value(key).toString());
+}
+
+QString fixturePath(int number)
+{
+    return QStringLiteral(QUILLMAR_TEST_FIXTURES_DIR "/vault-rsa-%1").arg(number);
+}
+
+QByteArray readFixture(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::invalid_argument("missing fixture " + path.toStdString());
+    }
+    return file.readAll();
+}
+
+QByteArray utf16LittleEndian(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QString fromUtf16LittleEndian(const QByteArray& bytes)
+{
+    QString text;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        text.append(QChar(char16_t(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8))));
+    }
+    return text;
+}
+
+// The service's own check of a session signature: SHA-512 RSASSA-PKCS1-v1_5 under the account's
+// public key, with OpenSSL directly rather than the client's code, so a fault there cannot hide.
+bool verifySignature(const QString& publicKeyPem, const QByteArray& message, const QByteArray& signature)
+{
+    const QByteArray pem = publicKeyPem.toLatin1();
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), &BIO_free);
+    if (!bio) {
+        return false;
+    }
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha512(), nullptr, key.get()) != 1) {
+        return false;
+    }
+    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+               size_t(signature.size()), reinterpret_cast<const unsigned char*>(message.constData()),
+               size_t(message.size()))
+        == 1;
+}
+
+} // namespace fakevault
+
+const QStringList FakeVault::Endpoints { QStringLiteral("get-vault-key"), QStringLiteral("get-vault-public-key"),
+    QStringLiteral("register-vault-session"), QStringLiteral("open-vault-session"),
+    QStringLiteral("get-all-vault-objects"), QStringLiteral("get-vault-object"),
+    QStringLiteral("get-vault-object-users"), QStringLiteral("create-vault-object"),
+    QStringLiteral("update-vault-object"), QStringLiteral("delete-vault-object"), QStringLiteral("drop-vault-object"),
+    QStringLiteral("vault-status"), QStringLiteral("accept-share") };
+
+FakeVault::FakeVault(FakeWebService& service, QObject* parent)
+    : QObject(parent)
+{
+    const auto install = [&](const QString& endpoint, Response (FakeVault::*handler)(const QJsonObject&)) {
+        service.on("POST", QStringLiteral("/api/") + endpoint,
+            [this, endpoint, handler](const FakeWebService::Request& request) -> Response {
+                QList<Response>& queued = m_failures[endpoint];
+                if (!queued.isEmpty()) {
+                    return queued.takeFirst();
+                }
+                try {
+                    return (this->*handler)(request.json());
+                } catch (const std::exception&) {
+                    // A body the vault cannot use is the client's fault, answered as the service does.
+                    return Response::envelope(InvalidRequest);
+                }
+            });
+    };
+    install(Endpoints[0], &FakeVault::getVaultKey);
+    install(Endpoints[1], &FakeVault::getVaultPublicKey);
+    install(Endpoints[2], &FakeVault::registerVaultSession);
+    install(Endpoints[3], &FakeVault::openVaultSession);
+    install(Endpoints[4], &FakeVault::getAllVaultObjects);
+    install(Endpoints[5], &FakeVault::getVaultObject);
+    install(Endpoints[6], &FakeVault::getVaultObjectUsers);
+    install(Endpoints[7], &FakeVault::createVaultObject);
+    install(Endpoints[8], &FakeVault::updateVaultObject);
+    install(Endpoints[9], &FakeVault::deleteVaultObject);
+    install(Endpoints[10], &FakeVault::dropVaultObject);
+    install(Endpoints[11], &FakeVault::vaultStatus);
+    install(Endpoints[12], &FakeVault::acceptShare);
+}
+
+void FakeVault::seed(const QJsonObject& description)
+{
+    const auto requireId = [](const QJsonObject& object, const QString& key) {
+        const auto id = LowercaseUUID::fromString(object.value(key).toString());
+        if (!id) {
+            throw std::invalid_argument("seed: \"" + key.toStdString() + "\" is no UUID");
+        }
+        return *id;
+    };
+    const QJsonArray accounts = description.value(QStringLiteral("accounts")).toArray();
+    for (const QJsonValue& value : accounts) {
+        const QJsonObject entry = value.toObject();
+        const UserId userId(requireId(entry, QStringLiteral("userId")));
+        addAccount(userId, entry.value(QStringLiteral("email")).toString(),
+            entry.value(QStringLiteral("name")).toString(), entry.value(QStringLiteral("rsaFixture")).toInt(1));
+        for (const QJsonValue& credential : entry.value(QStringLiteral("credentials")).toArray()) {
+            const QJsonObject c = credential.toObject();
+            addCredential(userId, c.value(QStringLiteral("serialNumber")).toString(),
+                QByteArray::fromBase64(c.value(QStringLiteral("aesKey")).toString().toLatin1()),
+                c.value(QStringLiteral("keyName")).toString());
+        }
+        for (const QJsonValue& lock : entry.value(QStringLiteral("locks")).toArray()) {
+            registerLock(
+                userId, LockId(requireId(QJsonObject { { QStringLiteral("id"), lock } }, QStringLiteral("id"))));
+        }
+        for (const QJsonValue& login : entry.value(QStringLiteral("logins")).toArray()) {
+            registerLogin(
+                userId, LoginId(requireId(QJsonObject { { QStringLiteral("id"), login } }, QStringLiteral("id"))));
+        }
+    }
+    for (const QJsonValue& value : accounts) {
+        const QJsonObject entry = value.toObject();
+        const UserId owner(requireId(entry, QStringLiteral("userId")));
+        for (const QJsonValue& itemValue : entry.value(QStringLiteral("items")).toArray()) {
+            const QJsonObject item = itemValue.toObject();
+            std::optional<VaultObjectId> credId;
+            if (item.contains(QStringLiteral("credId"))) {
+                credId = VaultObjectId(requireId(item, QStringLiteral("credId")));
+            }
+            const VaultObjectId added = addItem(owner, item.value(QStringLiteral("payload")).toObject(), credId);
+            for (const QJsonValue& share : item.value(QStringLiteral("sharedWith")).toArray()) {
+                const QJsonObject s = share.toObject();
+                shareItem(added, UserId(requireId(s, QStringLiteral("userId"))),
+                    quint32(s.value(QStringLiteral("permission")).toInteger()));
+            }
+        }
+    }
+}
+
+void FakeVault::addAccount(const UserId& userId, const QString& email, const QString& name, int rsaFixture)
+{
+    Account created;
+    created.userId = userId;
+    created.email = email;
+    created.name = name;
+    const QString path = fakevault::fixturePath(rsaFixture);
+    created.publicKey = PEM::PublicKey(QString::fromLatin1(fakevault::readFixture(path + QStringLiteral(".pub.pem"))));
+    created.privateKey
+        = PEM::privateKeyFromString(QString::fromLatin1(fakevault::readFixture(path + QStringLiteral(".pem"))));
+    created.kek = KeyEncryptionKey(SecureRandom::randomBytes(VaultKeyLength));
+    created.cek = ContentEncryptionKey(SecureRandom::randomBytes(VaultKeyLength));
+    created.privateKeyNonce = makeNonce();
+    created.vaultKey
+        = VaultKey(created.publicKey, created.privateKey, created.kek, created.cek, created.privateKeyNonce).toJson();
+    m_accounts.insert(userId, created);
+    m_accountOrder.append(userId);
+}
+
+void FakeVault::addCredential(
+    const UserId& userId, const QString& serialNumber, const QByteArray& aesKey, const QString& keyName)
+{
+    Account& owner = account(userId);
+    const QString id = serialNumber.toUpper();
+    const GCMObject<KeyEncryptionKey> sealed = encrypt(AESKey(aesKey), owner.kek, makeNonce());
+    if (!owner.credentials.contains(id)) {
+        owner.credentialOrder.append(id);
+    }
+    owner.credentials.insert(id, { serialNumber, keyName, sealed.toJson() });
+}
+
+void FakeVault::registerLock(const UserId& userId, const LockId& lockId)
+{
+    account(userId).locks.insert(lockId);
+}
+
+void FakeVault::registerLogin(const UserId& userId, const LoginId& loginId)
+{
+    account(userId).logins.insert(loginId);
+}
+
+VaultObjectId FakeVault::addItem(
+    const UserId& owner, const QJsonObject& payload, const std::optional<VaultObjectId>& credId)
+{
+    const Account& holder = account(owner);
+    const VaultObjectId id = credId.value_or(VaultObjectId(LowercaseUUID()));
+    const AESKey itemKey(SecureRandom::randomBytes(16));
+    Item item;
+    item.owner = owner;
+    item.users = QJsonArray { ownerEntry(holder) };
+    item.packages.insert(owner, SharePackage(encrypt(holder.cek, itemKey, makeNonce())).toJson());
+    item.encryptedData = sealPayload(itemKey, payload);
+    m_items.insert(id, item);
+    m_itemOrder.append(id);
+    recordChange(owner, id, 0);
+    return id;
+}
+
+void FakeVault::shareItem(const VaultObjectId& credId, const UserId& recipient, quint32 permission)
+{
+    Item& item = m_items[credId];
+    const Account& owner = account(item.owner);
+    const Account& receiver = account(recipient);
+    const std::optional<AESKey> itemKey = openItemKey(item.packages.value(item.owner), owner);
+    if (!itemKey) {
+        throw std::invalid_argument("shareItem: the owner's copy does not open");
+    }
+    item.packages.insert(recipient, SharePackage(PEM::encrypt(receiver.publicKey, *itemKey)).toJson());
+    item.users.append(
+        QJsonObject { { QStringLiteral("userId"), recipient.uuidString() }, { QStringLiteral("email"), receiver.email },
+            { QStringLiteral("name"), receiver.name }, { QStringLiteral("permission"), qint64(permission) } });
+    recordChange(recipient, credId, 2);
+}
+
+void FakeVault::updateByAnotherClient(const VaultObjectId& credId, const QJsonObject& payload)
+{
+    Item& item = m_items[credId];
+    const std::optional<AESKey> itemKey = openItemKey(item.packages.value(item.owner), account(item.owner));
+    if (!itemKey) {
+        throw std::invalid_argument("updateByAnotherClient: the owner's copy does not open");
+    }
+    item.encryptedData = sealPayload(*itemKey, payload);
+    for (auto it = item.packages.cbegin(); it != item.packages.cend(); ++it) {
+        recordChange(it.key(), credId, 1);
+    }
+}
+
+void FakeVault::deleteByAnotherClient(const VaultObjectId& credId)
+{
+    const Item item = m_items.take(credId);
+    m_itemOrder.removeAll(credId);
+    for (auto it = item.packages.cbegin(); it != item.packages.cend(); ++it) {
+        recordChange(it.key(), credId, -1);
+    }
+}
+
+void FakeVault::expireSession(const VaultSessionId& sessionId)
+{
+    if (auto it = m_sessions.find(sessionId); it != m_sessions.end()) {
+        it->expired = true;
+    }
+}
+
+void FakeVault::expireSessions(const UserId& userId)
+{
+    for (Session& session : m_sessions) {
+        if (session.userId == userId) {
+            session.expired = true;
+        }
+    }
+}
+
+QList<VaultSessionId> FakeVault::sessions(const UserId& userId) const
+{
+    QList<VaultSessionId> ids;
+    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
+        if (it->userId == userId && !it->expired) {
+            ids.append(it.key());
+        }
+    }
+    return ids;
+}
+
+void FakeVault::failNext(const QString& endpoint, int statusCode)
+{
+    failNext(endpoint, Response::envelope(statusCode));
+}
+
+void FakeVault::failNext(const QString& endpoint, const FakeWebService::Response& response)
+{
+    m_failures[endpoint].append(response);
+}
+
+KeyEncryptionKey FakeVault::kek(const UserId& userId) const
+{
+    return account(userId).kek;
+}
+
+ContentEncryptionKey FakeVault::cek(const UserId& userId) const
+{
+    return account(userId).cek;
+}
+
+PEM::PrivateKey FakeVault::privateKey(const UserId& userId) const
+{
+    return account(userId).privateKey;
+}
+
+PEM::PublicKey FakeVault::publicKey(const UserId& userId) const
+{
+    return account(userId).publicKey;
+}
+
+Nonce FakeVault::privateKeyNonce(const UserId& userId) const
+{
+    return account(userId).privateKeyNonce;
+}
+
+QList<VaultObjectId> FakeVault::itemIds(const UserId& userId) const
+{
+    QList<VaultObjectId> ids;
+    for (const VaultObjectId& id : m_itemOrder) {
+        if (m_items.value(id).packages.contains(userId)) {
+            ids.append(id);
+        }
+    }
+    return ids;
+}
+
+QJsonObject FakeVault::package(const VaultObjectId& credId, const UserId& userId) const
+{
+    return m_items.value(credId).packages.value(userId);
+}
+
+std::optional<QJsonObject> FakeVault::payload(const VaultObjectId& credId, const UserId& userId) const
+{
+    const auto item = m_items.constFind(credId);
+    if (item == m_items.cend() || !item->packages.contains(userId)) {
+        return std::nullopt;
+    }
+    const std::optional<AESKey> itemKey = openItemKey(item->packages.value(userId), account(userId));
+    if (!itemKey) {
+        return std::nullopt;
+    }
+    try {
+        const auto sealed = GCMObject<QByteArray>::fromJson(item->encryptedData);
+        const QByteArray plain = decrypt(*itemKey, sealed);
+        return QJsonDocument::fromJson(fakevault::fromUtf16LittleEndian(plain).toUtf8()).object();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+FakeVault::Account& FakeVault::account(const UserId& userId)
+{
+    const auto it = m_accounts.find(userId);
+    if (it == m_accounts.end()) {
+        throw std::invalid_argument("no such account " + userId.uuidString().toStdString());
+    }
+    return *it;
+}
+
+const FakeVault::Account& FakeVault::account(const UserId& userId) const
+{
+    const auto it = m_accounts.constFind(userId);
+    if (it == m_accounts.cend()) {
+        throw std::invalid_argument("no such account " + userId.uuidString().toStdString());
+    }
+    return *it;
+}
+
+FakeVault::Account* FakeVault::findAccount(const QJsonObject& body)
+{
+    const auto userId = fakevault::idIn<UserId>(body, QStringLiteral("userId"));
+    if (!userId) {
+        return nullptr;
+    }
+    const auto it = m_accounts.find(*userId);
+    return it == m_accounts.end() ? nullptr : &*it;
+}
+
+FakeVault::Account* FakeVault::sessionAccount(const QJsonObject& body)
+{
+    Account* holder = findAccount(body);
+    const auto token = fakevault::idIn<VaultSessionId>(body, QStringLiteral("token"));
+    if (!holder || !token) {
+        return nullptr;
+    }
+    const auto session = m_sessions.constFind(*token);
+    if (session == m_sessions.cend() || session->expired || session->userId != holder->userId) {
+        return nullptr;
+    }
+    return holder;
+}
+
+QJsonObject FakeVault::rawItem(const VaultObjectId& credId, const Item& item, const UserId& reader) const
+{
+    return { { QStringLiteral("credId"), credId.uuidString() }, { QStringLiteral("users"), item.users },
+        { QStringLiteral("objKey"), item.packages.value(reader) },
+        { QStringLiteral("encryptedData"), item.encryptedData } };
+}
+
+QJsonObject FakeVault::ownerEntry(const Account& owner) const
+{
+    return { { QStringLiteral("userId"), owner.userId.uuidString() }, { QStringLiteral("email"), owner.email },
+        { QStringLiteral("name"), owner.name }, { QStringLiteral("permission"), qint64(fakevault::OwnerPermission) } };
+}
+
+void FakeVault::recordChange(const UserId& userId, const VaultObjectId& credId, int changeType)
+{
+    const auto it = m_accounts.find(userId);
+    if (it == m_accounts.end()) {
+        return;
+    }
+    // One second apart, so that every record has its own time and the order is fixed.
+    const qint64 changedAt = fakevault::FirstChangeAt + 1000 * m_changeCount++;
+    it->changes.append({ { QStringLiteral("credId"), credId.uuidString() },
+        { QStringLiteral("changeType"), changeType }, { QStringLiteral("changedAt"), changedAt } });
+}
+
+QJsonObject FakeVault::sealPayload(const AESKey& itemKey, const QJsonObject& payload) const
+{
+    const QString text = QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
+    return encrypt(itemKey, fakevault::utf16LittleEndian(text), makeNonce()).toJson();
+}
+
+std::optional<AESKey> FakeVault::openItemKey(const QJsonObject& package, const Account& reader) const
+{
+    // Both forms that clients write: the unused kind may be absent or an empty string.
+    try {
+        if (package.value(QStringLiteral("aes")).isObject()) {
+            return decrypt(reader.cek, GCMObject<AESKey>::fromJson(package.value(QStringLiteral("aes")).toObject()));
+        }
+        const QString rsa = package.value(QStringLiteral("rsa")).toString();
+        if (!rsa.isEmpty()) {
+            return PEM::decrypt(reader.privateKey, Encrypted<AESKey>(QByteArray::fromBase64(rsa.toLatin1())));
+        }
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+FakeVault::Response FakeVault::getVaultKey(const QJsonObject& body)
+{
+    Account* holder = findAccount(body);
+    if (!holder) {
+        return Response::envelope(InvalidRequest);
+    }
+    const auto lockId = fakevault::idIn<LockId>(body, QStringLiteral("lockId"));
+    const auto loginId = fakevault::idIn<LoginId>(body, QStringLiteral("loginId"));
+    if (!lockId && !loginId) {
+        return Response::envelope(InvalidRequest);
+    }
+    if ((lockId && !holder->locks.contains(*lockId)) || (!lockId && !holder->logins.contains(*loginId))) {
+        return Response::envelope(UnknownLock);
+    }
+    const auto credential = holder->credentials.constFind(body.value(QStringLiteral("keyId")).toString().toUpper());
+    if (credential == holder->credentials.cend()) {
+        return Response::envelope(UnknownKey);
+    }
+    return Response::envelope(Success,
+        { { QStringLiteral("KEK"), credential->sealedKEK }, { QStringLiteral("vaultKey"), holder->vaultKey } });
+}
+
+FakeVault::Response FakeVault::getVaultPublicKey(const QJsonObject& body)
+{
+    Account* holder = findAccount(body);
+    if (!holder) {
+        return Response::envelope(InvalidRequest);
+    }
+    return Response::envelope(Success, { { QStringLiteral("rsaPublicKey"), holder->publicKey.rawValue() } });
+}
+
+FakeVault::Response FakeVault::registerVaultSession(const QJsonObject& body)
+{
+    Account* holder = findAccount(body);
+    const auto lockId = fakevault::idIn<LockId>(body, QStringLiteral("lockId"));
+    if (!holder || !lockId) {
+        return Response::envelope(InvalidRequest);
+    }
+    if (!holder->locks.contains(*lockId)) {
+        return Response::envelope(UnknownLock);
+    }
+    const QByteArray challenge = SecureRandom::randomBytes(32);
+    m_challenges.insert(holder->userId.uuidString() + lockId->uuidString(), challenge);
+    return Response::envelope(Success, { { QStringLiteral("challenge"), fakevault::base64(challenge) } });
+}
+
+FakeVault::Response FakeVault::openVaultSession(const QJsonObject& body)
+{
+    Account* holder = findAccount(body);
+    const auto lockId = fakevault::idIn<LockId>(body, QStringLiteral("lockId"));
+    if (!holder || !lockId) {
+        return Response::envelope(InvalidRequest);
+    }
+    // A challenge answers one opening only.
+    const QByteArray challenge = m_challenges.take(holder->userId.uuidString() + lockId->uuidString());
+    const QByteArray signature
+        = QByteArray::fromBase64(body.value(QStringLiteral("signedChallenge")).toString().toLatin1());
+    if (challenge.isEmpty() || !fakevault::verifySignature(holder->publicKey.rawValue(), challenge, signature)) {
+        return Response::envelope(InvalidRequest);
+    }
+    const VaultSessionId token { LowercaseUUID() };
+    m_sessions.insert(token, { holder->userId, holder->changes.size(), false });
+    return Response::envelope(Success, { { QStringLiteral("token"), token.uuidString() } });
+}
+
+FakeVault::Response FakeVault::getAllVaultObjects(const QJsonObject& body)
+{
+    Account* holder = sessionAccount(body);
+    if (!holder) {
+        return Response::envelope(UserNotLoggedIn);
+    }
+    QJsonArray items;
+    for (const VaultObjectId& id : m_itemOrder) {
+        const Item& item = m_items[id];
+        if (item.packages.contains(holder->userId)) {
+            items.append(rawItem(id, item, holder->userId));
+        }
+    }
+    return Response::envelope(Success, { { QStringLiteral("vaultData"), items } });
+}
+
+FakeVault::Response FakeVault::getVaultObject(const QJsonObject& body)
+{
+    Account* holder = sessionAccount(body);
+    if (!holder) {
+        return Response::envelope(UserNotLoggedIn);
+    }
+    QJsonArray items;
+    for (const QJsonValue& value : body.value(QStringLiteral("credIds")).toArray()) {
+        const auto id = VaultObjectId::fromString(value.toString());
+        if (id && m_items.contains(*id) && m_items[*id].packages.contains(holder->userId)) {
+            items.append(rawItem(*id, m_items[*id], holder->userId));
+        }
+    }
+    return Response::envelope(Success, { { QStringLiteral("vaultData"), items } });
+}
+
+FakeVault::Response FakeVault::getVaultObjectUsers(const QJsonObject& body)
+{
+    Account* holder = sessionAccount(body);
+    if (!holder) {
+        return Response::envelope(UserNotLoggedIn);
+    }
+    const auto id = fakevault::idIn<VaultObjectId>(body, QStringLiteral("credId"));
+    if (!id || !m_items.contains(*id) || !m_items[*id].packages.contains(holder->userId)) {
+        return Response::envelope(InvalidRequest);
+    }
+    return Response::envelope(Success, { { QStringLiteral("users"), m_items[*id].users } });
+}
+
+FakeVault::Response FakeVault::createVaultObject(const QJsonObject& body)
+{
+    Account* holder = sessionAccount(body);
+    if (!holder) {
+        return Response::envelope(UserNotLoggedIn);
+    }
+    QJsonArray created;
+    for (const QJsonValue& value : body.value(QStringLiteral("vaultObjects")).toArray()) {
+        const QJsonObject raw = value.toObject();
+        const auto id = fakevault::idIn<VaultObjectId>(raw, QStringLiteral("credId"));
+        if (!id || m_items.contains(*id)) {
+            continue;
+        }
+        Item item;
+        item.owner = holder->userId;
+        item.users = raw.value(QStringLiteral("users")).toArray();
+        if (item.users.isEmpty()) {
+            item.users.append(ownerEntry(*holder));
+        }
+        item.packages.insert(holder->userId, raw.value(QStringLiteral("objKey")).toObject());
+        item.encryptedData = raw.value(QStringLiteral("encryptedData")).toObject();
+        m_items.insert(*id, item);
+        m_itemOrder.append(*id);
+        recordChange(holder->userId, *id, 0);
+        created.append(id->uuidString());
+    }
+    return Response::envelope(Success, { { QStringLiteral("credIds"), created } });
+}
+
+FakeVault::Response FakeVault::updateVaultObject(const QJsonObject& body)
+{
+    Account* holder = sessionAccount(body);
+    if (!holder) {
+        return Response::envelope(UserNotLoggedIn);
+    }
+    QJsonArray updated;
+    for (const QJsonValue& value : body.value(QStringLiteral("vaultObjects")).toArray()) {
+        const QJsonObject raw = value.toObject();
+        const auto id = fakevault::idIn<VaultObjectId>(raw, QStringLiteral("credId"));
+        if (!id || !m_items.contains(*id) || !m_items[*id].packages.contains(holder->userId)) {
+            continue;
+        }
+        Item& item = m_items[*id];
+        item.encryptedData = raw.value(QStringLiteral("encryptedData")).toObject();
+        if (raw.value(QStringLiteral("objKey")).isObject()) {
+            item.packages.insert(holder->userId, raw.value(QStringLiteral("objKey")).toObject());
+        }
+        for (auto it = item.packages.cbegin(); it != item.packages.cend(); ++it) {
+            recordChange(it.key(), *id, 1);
+        }
+        updated.append(id->uuidString());
+    }
+    return Response::envelope(Success, { { QStringLiteral("credIds"), updated } });
+}
+
+FakeVault::Response FakeVault::deleteVaultObject(const QJsonObject& body)
+{
+    Account* holder = sessionAccount(body);
+    if (!holder) {
+        return Response::envelope(UserNotLoggedIn);
+    }
+    QJsonArray deleted;
+    for (const QJsonValue& value : body.value(QStringLiteral("credIds")).toArray()) {
+        const auto id = VaultObjectId::fromString(value.toString());
+        // Only the owner deletes; a recipient drops its copy instead.
+        if (!id || !m_items.contains(*id) || m_items[*id].owner != holder->userId) {
+            continue;
+        }
+        deleteByAnotherClient(*id);
+        deleted.append(id->uuidString());
+    }
+    return Response::envelope(Success, { { QStringLiteral("credIds"), deleted } });
+}
+
+FakeVault::Response FakeVault::dropVaultObject(const QJsonObject& body)
+{
+    Account* holder = sessionAccount(body);
+    if (!holder) {
+        return Response::envelope(UserNotLoggedIn);
+    }
+    const auto id = fakevault::idIn<VaultObjectId>(body, QStringLiteral("credId"));
+    if (!id || !m_items.contains(*id) || !m_items[*id].packages.contains(holder->userId)) {
+        return Response::envelope(InvalidRequest);
+    }
+    Item& item = m_items[*id];
+    item.packages.remove(holder->userId);
+    for (qsizetype i = item.users.size() - 1; i >= 0; --i) {
+        if (item.users[i].toObject().value(QStringLiteral("userId")).toString() == holder->userId.uuidString()) {
+            item.users.removeAt(i);
+        }
+    }
+    recordChange(holder->userId, *id, -2);
+    return Response::envelope(Success);
+}
+
+FakeVault::Response FakeVault::vaultStatus(const QJsonObject& body)
+{
+    QJsonArray states;
+    for (const QJsonValue& value : body.value(QStringLiteral("sessions")).toArray()) {
+        const auto id = VaultSessionId::fromString(value.toString());
+        if (!id || !m_sessions.contains(*id) || m_sessions[*id].expired) {
+            continue; // the service leaves out what it does not know
+        }
+        const Session& session = m_sessions[*id];
+        const Account& holder = account(session.userId);
+        QJsonArray keyStates;
+        for (const QString& serial : holder.credentialOrder) {
+            const Credential& credential = holder.credentials[serial];
+            if (!credential.keyName.isEmpty()) {
+                keyStates.append(QJsonObject { { QStringLiteral("keyId"), credential.serialNumber },
+                    { QStringLiteral("keyName"), credential.keyName }, { QStringLiteral("active"), true },
+                    { QStringLiteral("txPower"), 0 }, { QStringLiteral("firmwareVersion"), QString() } });
+            }
+        }
+        QJsonArray changes;
+        for (qsizetype i = session.firstChange; i < holder.changes.size(); ++i) {
+            changes.append(holder.changes[i]);
+        }
+        states.append(QJsonObject { { QStringLiteral("userId"), holder.userId.uuidString() },
+            { QStringLiteral("sessionId"), id->uuidString() }, { QStringLiteral("appCanSendEmails"), false },
+            { QStringLiteral("keyStates"), keyStates }, { QStringLiteral("changedCreds"), changes },
+            { QStringLiteral("groupShareRequests"), QJsonArray() } });
+    }
+    return Response::envelope(Success, { { QStringLiteral("vaultStates"), states } });
+}
+
+FakeVault::Response FakeVault::acceptShare(const QJsonObject& body)
+{
+    Account* holder = sessionAccount(body);
+    if (!holder) {
+        return Response::envelope(UserNotLoggedIn);
+    }
+    const auto id = fakevault::idIn<VaultObjectId>(body, QStringLiteral("credId"));
+    const QJsonObject package = body.value(QStringLiteral("objKey")).toObject();
+    if (!id || !m_items.contains(*id) || !m_items[*id].packages.contains(holder->userId)
+        || !openItemKey(package, *holder)) {
+        return Response::envelope(InvalidRequest);
+    }
+    // The accepted form replaces the "rsa" package, as the client wrote it.
+    m_items[*id].packages.insert(holder->userId, package);
+    return Response::envelope(Success);
+}
+
+} // namespace quillmar::test
