@@ -238,7 +238,8 @@ QWidget* GalleryWindow::formsPage()
     auto* device = new QMList(false);
     device->addRow(new ListRowView(QStringLiteral("Serial number"), QStringLiteral("QM-0042")));
     device->addRow(new ListRowTwoRowView(QStringLiteral("Paired"), QStringLiteral("12 March 2026, this computer")));
-    device->setFixedHeight(100);
+    // As tall as its rows: a form's list does not scroll on its own.
+    device->setFixedHeight(device->sizeHintForRow(0) + device->sizeHintForRow(1) + 2);
     form->addSection(new QMSection(QStringLiteral("Device"), device, QMSectionStyle::form));
     auto* name = new QMTextField(QStringLiteral("Name"));
     name->setText(QStringLiteral("Ann's fob"));
