@@ -13,6 +13,7 @@
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/AddItemButton.h"
 #include "core/DesignKit/ui/AnimateIcon.h"
 #include "core/DesignKit/ui/BackgroundView.h"
 #include "core/DesignKit/ui/BannerHost.h"
@@ -20,19 +21,28 @@
 #include "core/DesignKit/ui/CenteringLabel.h"
 #include "core/DesignKit/ui/ContinuousInputFieldContainer.h"
 #include "core/DesignKit/ui/CopyClipboardButton.h"
+#include "core/DesignKit/ui/EmptyItemPlaceholderView.h"
 #include "core/DesignKit/ui/FavoriteIcon.h"
+#include "core/DesignKit/ui/FocusOnAppear.h"
+#include "core/DesignKit/ui/FooterButton.h"
 #include "core/DesignKit/ui/Icon.h"
 #include "core/DesignKit/ui/IconLabel.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/DesignKit/ui/InitialIcon.h"
 #include "core/DesignKit/ui/InputFieldContainer.h"
+#include "core/DesignKit/ui/ListRowTwoRowView.h"
 #include "core/DesignKit/ui/ListRowView.h"
 #include "core/DesignKit/ui/ListRowWithChvronView.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/NavigationStack.h"
 #include "core/DesignKit/ui/PasswordField.h"
 #include "core/DesignKit/ui/PlaceholderView.h"
+#include "core/DesignKit/ui/QMForm.h"
 #include "core/DesignKit/ui/QMList.h"
+#include "core/DesignKit/ui/QMSection.h"
+#include "core/DesignKit/ui/QMTextField.h"
+#include "core/DesignKit/ui/SecondaryListRowButton.h"
+#include "core/DesignKit/ui/SectionFooterButton.h"
 #include "core/DesignKit/ui/ToolbarLoadingButton.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/NotificationCenter.h"
@@ -69,6 +79,7 @@ GalleryWindow::GalleryWindow(NotificationCenter& center, QWidget* parent)
     addPage(QStringLiteral("buttons"), QStringLiteral("Buttons"), buttonsPage());
     addPage(QStringLiteral("fields"), QStringLiteral("Fields"), fieldsPage());
     addPage(QStringLiteral("lists"), QStringLiteral("Lists"), listsPage());
+    addPage(QStringLiteral("forms"), QStringLiteral("Forms"), formsPage());
     addPage(QStringLiteral("icons"), QStringLiteral("Icons"), iconsPage());
     addPage(QStringLiteral("banners"), QStringLiteral("Banners"), bannersPage());
     addPage(QStringLiteral("navigation"), QStringLiteral("Navigation"), navigationPage());
@@ -157,6 +168,13 @@ QWidget* GalleryWindow::buttonsPage()
     form->addRow(QStringLiteral("Copy"),
         row({ new CopyClipboardButton(
             QStringLiteral("one-time password"), QStringLiteral("123456"), clipboard, QStringLiteral("123 456")) }));
+    form->addRow(QStringLiteral("Add item"), new AddItemButton(QStringLiteral("Add Password"), [] {}));
+    form->addRow(QStringLiteral("Footer"), new FooterButton(new QPushButton(QStringLiteral("Forgot password?"))));
+    auto* rowButtons = new QMList(false);
+    rowButtons->setFixedHeight(80);
+    rowButtons->addRow(new ListRowView(QStringLiteral("Recovery codes"), QStringLiteral("10 left")));
+    rowButtons->addRow(secondaryListRowButton(new QPushButton(QStringLiteral("Show Recovery Codes"))));
+    form->addRow(QStringLiteral("List row button"), rowButtons);
     return page;
 }
 
@@ -164,6 +182,13 @@ QWidget* GalleryWindow::fieldsPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
+    layout->addWidget(caption(QStringLiteral("Text field")));
+    auto* website = new QMTextField(QStringLiteral("Website"), TextContentType::url);
+    layout->addWidget(new InputFieldContainer(QStringLiteral("Focused on appear"), std::nullopt, website));
+    focusOnAppear(website);
+    auto* filled = new QMTextField(QStringLiteral("Username"), TextContentType::username);
+    filled->setText(QStringLiteral("ann@example.com"));
+    layout->addWidget(new InputFieldContainer(std::nullopt, std::nullopt, filled));
     layout->addWidget(caption(QStringLiteral("Input field container")));
     auto* plain = new InputFieldContainer(
         QStringLiteral("ann@example.com"), QStringLiteral("Invalid password"), new PasswordField);
@@ -195,12 +220,37 @@ QWidget* GalleryWindow::listsPage()
     list->addRow(new ListRowView(QStringLiteral("Battery"), QStringLiteral("80 %")), 2);
     list->addRow(new ListRowWithChvronView(QStringLiteral("Name"), QStringLiteral("Ann's fob"), [] {}), 3);
     list->addRow(new ListRowWithChvronView(QStringLiteral("Unlock distance"), QString(), [] {}), 4);
+    list->addRow(
+        new ListRowTwoRowView(QStringLiteral("Note"),
+            QStringLiteral("Kept in the desk drawer at the office, next to the spare charger and the old phone")),
+        5);
     list->selectTag(2);
     layout->addWidget(list, 1);
-    auto* addButton = styled(QStringLiteral("Add Password"), ButtonStyleSheet::secondary());
-    auto* placeholder = new PlaceholderView(QStringLiteral("You have no passwords yet."), addButton);
+    auto* placeholder = new EmptyItemPlaceholderView(
+        QStringLiteral("You have no passwords yet."), QStringLiteral("Add Password"), [] {});
     layout->addWidget(new BackgroundView(placeholder), 2);
     return page;
+}
+
+QWidget* GalleryWindow::formsPage()
+{
+    auto* form = new QMForm;
+    auto* device = new QMList(false);
+    device->addRow(new ListRowView(QStringLiteral("Serial number"), QStringLiteral("QM-0042")));
+    device->addRow(new ListRowTwoRowView(QStringLiteral("Paired"), QStringLiteral("12 March 2026, this computer")));
+    // As tall as its rows: a form's list does not scroll on its own.
+    device->setFixedHeight(device->sizeHintForRow(0) + device->sizeHintForRow(1) + 2);
+    form->addSection(new QMSection(QStringLiteral("Device"), device, QMSectionStyle::form));
+    auto* name = new QMTextField(QStringLiteral("Name"));
+    name->setText(QStringLiteral("Ann's fob"));
+    auto* footer = new QLabel(QStringLiteral("The name shows in the sidebar."));
+    footer->setFont(fontFor(FontStyle::footnote, footer->font()));
+    form->addSection(new QMSection(new InputFieldContainer(std::nullopt, std::nullopt, name),
+        new QLabel(QStringLiteral("Rename")), footer, QMSectionStyle::form));
+    form->addSection(new QMSection(
+        new QLabel(QStringLiteral("A section without header or footer.")), nullptr, nullptr, QMSectionStyle::list));
+    form->addSection(new SectionFooterButton(new QPushButton(QStringLiteral("Remove Key"))));
+    return form;
 }
 
 QWidget* GalleryWindow::iconsPage()

@@ -30,6 +30,7 @@ private:
     QWidget* buttonsPage();
     QWidget* fieldsPage();
     QWidget* listsPage();
+    QWidget* formsPage();
     QWidget* iconsPage();
     QWidget* bannersPage();
     QWidget* navigationPage();

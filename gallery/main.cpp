@@ -39,7 +39,8 @@ int main(int argc, char* argv[])
     }
     window.showBanners();
     int failures = 0;
-    QTimer::singleShot(100, &window, [&] {
+    // After the banner cards have moved in.
+    QTimer::singleShot(800, &window, [&] {
         for (const auto& [name, page] : window.pages()) {
             window.setCurrentWidget(page);
             QCoreApplication::processEvents();

@@ -2,9 +2,12 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -37,6 +40,8 @@ ColorName cardColour(BannerKind kind)
 }
 
 constexpr int HostPadding = 16;
+// The card moves in from the top edge and fades in, and leaves the same way.
+constexpr int TransitionMilliseconds = 500;
 
 } // namespace bannerhost_detail
 
@@ -116,6 +121,24 @@ BannerHost::BannerHost(QWidget* parent, NotificationCenter& center, Clock& clock
         }
     });
 
+    auto* opacity = new QGraphicsOpacityEffect(m_card);
+    m_card->setGraphicsEffect(opacity);
+    m_transition = new QParallelAnimationGroup(this);
+    m_fade = new QPropertyAnimation(opacity, "opacity", m_transition);
+    m_move = new QPropertyAnimation(m_card, "pos", m_transition);
+    for (QPropertyAnimation* animation : { m_fade, m_move }) {
+        animation->setDuration(bannerhost_detail::TransitionMilliseconds);
+        animation->setEasingCurve(QEasingCurve::InOutQuad);
+        m_transition->addAnimation(animation);
+    }
+    connect(m_transition, &QAbstractAnimation::finished, this, [this] {
+        // The card is taken away only once it has left; a new banner may have come in meanwhile.
+        if (!m_shown) {
+            m_card->hide();
+            fitToParent();
+        }
+    });
+
     m_card->hide();
     if (parent) {
         parent->installEventFilter(this);
@@ -133,9 +156,11 @@ void BannerHost::receive(const BannerData& data)
         return;
     }
     m_shown = true;
+    m_transition->stop();
     m_card->show();
     fitToParent();
     raise();
+    animateCard(true);
     m_center.post(BannerKeys::BannerViewShown.toString());
     Q_EMIT bannerShown();
     scheduleHide(m_data.duration);
@@ -157,9 +182,25 @@ void BannerHost::hide()
 {
     m_center.post(BannerKeys::BannerViewHidden.toString());
     m_shown = false;
-    m_card->hide();
-    fitToParent();
+    if (m_card->isVisibleTo(this)) {
+        animateCard(false);
+    } else {
+        fitToParent();
+    }
     Q_EMIT bannerHidden();
+}
+
+void BannerHost::animateCard(bool in)
+{
+    m_transition->stop();
+    const int padding = bannerhost_detail::HostPadding;
+    const QPoint onScreen(m_card->x(), padding);
+    const QPoint above(m_card->x(), -m_card->height());
+    m_move->setStartValue(in ? above : onScreen);
+    m_move->setEndValue(in ? onScreen : above);
+    m_fade->setStartValue(in ? 0.0 : 1.0);
+    m_fade->setEndValue(in ? 1.0 : 0.0);
+    m_transition->start();
 }
 
 void BannerHost::refreshCard()
@@ -188,12 +229,18 @@ void BannerHost::fitToParent()
     const int width = std::isfinite(m_maxWidth) ? qMin(available, static_cast<int>(m_maxWidth)) : available;
     m_card->setFixedWidth(width);
     // By the host's own state: the window may be hidden (a tab not yet shown) while a card is up.
-    const int height = m_shown ? m_card->heightForWidth(width) : 0;
+    // A card on its way out still takes its room until it has left.
+    const bool onScreen = m_shown || m_card->isVisibleTo(this);
+    const int height = onScreen ? m_card->heightForWidth(width) : 0;
     const int cardHeight = height > 0 ? height : m_card->sizeHint().height();
-    m_card->setGeometry(padding, padding, width, cardHeight);
+    if (m_transition->state() == QAbstractAnimation::Running) {
+        m_card->resize(width, cardHeight);
+    } else {
+        m_card->setGeometry(padding, padding, width, cardHeight);
+    }
     // The host covers only the card, so clicks elsewhere reach the window beneath.
     setGeometry(
-        (host->width() - width - 2 * padding) / 2, 0, width + 2 * padding, m_shown ? cardHeight + 2 * padding : 0);
+        (host->width() - width - 2 * padding) / 2, 0, width + 2 * padding, onScreen ? cardHeight + 2 * padding : 0);
 }
 
 bool BannerHost::eventFilter(QObject* watched, QEvent* event)

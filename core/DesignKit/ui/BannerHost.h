@@ -8,6 +8,8 @@
 #include "core/Foundation/NotificationCenter.h"
 
 class QFrame;
+class QParallelAnimationGroup;
+class QPropertyAnimation;
 class QLabel;
 class QPushButton;
 
@@ -45,6 +47,7 @@ private:
     void refreshCard();
     void fitToParent();
     void scheduleHide(double seconds);
+    void animateCard(bool in);
 
     NotificationCenter& m_center;
     Clock& m_clock;
@@ -58,6 +61,9 @@ private:
     QPushButton* m_showDetail;
     QPushButton* m_action;
     QLabel* m_closeMark;
+    QParallelAnimationGroup* m_transition;
+    QPropertyAnimation* m_fade;
+    QPropertyAnimation* m_move;
     ObservationToken m_showObservation;
     ObservationToken m_withdrawObservation;
 };

@@ -6,11 +6,15 @@
 #include "core/DesignKit/FocusOnAppearConfigration.h"
 #include "core/DesignKit/IconSize.h"
 #include "core/DesignKit/InitialIconStyle.h"
+#include "core/DesignKit/NavigationType.h"
+#include "core/DesignKit/TextContentType.h"
 
 using namespace quillmar;
 
 Q_DECLARE_METATYPE(quillmar::ButtonRole)
 Q_DECLARE_METATYPE(quillmar::ColorName)
+Q_DECLARE_METATYPE(std::optional<quillmar::TextContentType>)
+Q_DECLARE_METATYPE(Qt::InputMethodHints)
 
 namespace {
 ButtonState stateOf(bool enabled, bool pressed, bool windowActive = true)
@@ -203,6 +207,39 @@ private Q_SLOTS:
         QCOMPARE(enumFromRawValue<IconSize>(20), std::nullopt);
         QCOMPARE(enumFromRawValue<IconSize>(18), std::optional(IconSize::sidebar));
         QCOMPARE(FocusOnAppearConfigration::standard(), (FocusOnAppearConfigration {}));
+    }
+    void inputMethodHints_data()
+    {
+        QTest::addColumn<std::optional<TextContentType>>("contentType");
+        QTest::addColumn<bool>("autoCorrection");
+        QTest::addColumn<Qt::InputMethodHints>("hints");
+        const std::optional<TextContentType> none;
+        QTest::newRow("none") << none << true << Qt::InputMethodHints(Qt::ImhNone);
+        QTest::newRow("none, no autocorrection") << none << false << Qt::InputMethodHints(Qt::ImhNoPredictiveText);
+        QTest::newRow("text is a user name") << std::optional(TextContentType::text) << true
+                                             << Qt::InputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhPreferLatin);
+        QTest::newRow("email") << std::optional(TextContentType::email) << true
+                               << Qt::InputMethodHints(Qt::ImhEmailCharactersOnly);
+        QTest::newRow("url, no autocorrection") << std::optional(
+            TextContentType::url) << false << Qt::InputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText);
+        QTest::newRow("password") << std::optional(TextContentType::password) << true
+                                  << Qt::InputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    }
+
+    void inputMethodHints()
+    {
+        QFETCH(std::optional<TextContentType>, contentType);
+        QFETCH(bool, autoCorrection);
+        QFETCH(Qt::InputMethodHints, hints);
+        QCOMPARE(inputMethodHintsFor(contentType, autoCorrection), hints);
+    }
+
+    void navigationTypesAreTwoConstants()
+    {
+        QVERIFY(!(NavigationType::tab() == NavigationType::split()));
+        QVERIFY(NavigationType::tab() == NavigationType::tab());
+        QCOMPARE(&NavigationType::split(), &NavigationType::split());
+        QCOMPARE(NavigationType::split().kind(), NavigationType::Kind::split);
     }
 };
 

@@ -1,0 +1,23 @@
+#include "core/DesignKit/ui/FooterButton.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/TertiaryButtonStyle.h"
+
+namespace quillmar {
+
+FooterButton::FooterButton(QPushButton* button, QWidget* parent)
+    : QWidget(parent)
+    , m_button(button)
+{
+    TertiaryButtonStyle::apply(button);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, static_cast<int>(Spacing::standard), 0, 0);
+    layout->addStretch(1);
+    layout->addWidget(button);
+    layout->addStretch(1);
+}
+
+} // namespace quillmar

@@ -1,0 +1,155 @@
+#include <QTest>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/Account/AppContext.h"
+#include "core/DesignKit/ui/AddItemButton.h"
+#include "core/DesignKit/ui/ButtonStyleSheet.h"
+#include "core/DesignKit/ui/EmptyItemPlaceholderView.h"
+#include "core/DesignKit/ui/FocusOnAppear.h"
+#include "core/DesignKit/ui/FooterButton.h"
+#include "core/DesignKit/ui/ListRowTwoRowView.h"
+#include "core/DesignKit/ui/PopoverOrSheet.h"
+#include "core/DesignKit/ui/QMSection.h"
+#include "core/DesignKit/ui/QMTextField.h"
+#include "core/DesignKit/ui/SecondaryListRowButton.h"
+#include "core/DesignKit/ui/SizeReader.h"
+
+using namespace quillmar;
+
+Q_DECLARE_METATYPE(quillmar::PopoverOrSheet::Presentation)
+
+class TestFormsAndRows : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void textFieldHintsFollowItsContentType()
+    {
+        QMTextField field(
+            QStringLiteral("Website"), TextContentType::url, QMTextField::Autocapitalization::words, false);
+        QCOMPARE(field.placeholderText(), QStringLiteral("Website"));
+        QVERIFY(field.inputMethodHints().testFlag(Qt::ImhUrlCharactersOnly));
+        QVERIFY(field.inputMethodHints().testFlag(Qt::ImhNoPredictiveText));
+        QCOMPARE(field.echoMode(), QLineEdit::Normal);
+    }
+
+    void emptyPlaceholderRunsItsActionOncePerClick()
+    {
+        int runs = 0;
+        EmptyItemPlaceholderView view(QStringLiteral("No passwords"), QStringLiteral("Add Password"), [&] { ++runs; });
+        QPushButton* button = view.addButton()->button();
+        QCOMPARE(button->text(), QStringLiteral("Add Password"));
+        QVERIFY(!button->icon().isNull());
+        button->click();
+        QCOMPARE(runs, 1);
+        button->click();
+        QCOMPARE(runs, 2);
+    }
+
+    void footerAndListRowButtonsAreTextOnly()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* footer = new FooterButton(new QPushButton(QStringLiteral("Forgot password?")));
+        auto* row = secondaryListRowButton(new QPushButton(QStringLiteral("Sign Out")));
+        layout->addWidget(footer);
+        layout->addWidget(row);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const bool active = window.isActiveWindow();
+        QCOMPARE(footer->button()->styleSheet(), ButtonStyleSheet::tertiary(ButtonRole::none, active));
+        QCOMPARE(row->button()->styleSheet(), ButtonStyleSheet::tertiary(ButtonRole::none, active));
+        QVERIFY(!row->autoFillBackground());
+        // Centred across the row.
+        row->resize(400, row->sizeHint().height());
+        QCoreApplication::processEvents();
+        const QRect button = row->button()->geometry();
+        QVERIFY(qAbs(button.center().x() - row->rect().center().x()) <= 1);
+    }
+
+    void focusOnAppearFocusesTheFieldWhenShown()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* first = new QLineEdit;
+        auto* second = new QLineEdit;
+        layout->addWidget(first);
+        layout->addWidget(second);
+        focusOnAppear(second, FocusOnAppearConfigration { KeyboardType::numberPad, ReturnKeyType::go, true });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(window.focusWidget(), second);
+    }
+
+    void sectionWithTitleShowsItVerbatim()
+    {
+        QMSection section(QStringLiteral("Keys & <b>locks</b>"), new QLabel(QStringLiteral("row")));
+        auto* header = qobject_cast<QLabel*>(section.header());
+        QVERIFY(header);
+        QCOMPARE(header->text(), QStringLiteral("Keys & <b>locks</b>"));
+        QCOMPARE(header->textFormat(), Qt::PlainText);
+        QCOMPARE(section.footer(), nullptr);
+    }
+
+    void sectionStylesDrawTheSame()
+    {
+        QMSection list(new QLabel(QStringLiteral("row")), nullptr, nullptr, QMSectionStyle::list);
+        QMSection form(new QLabel(QStringLiteral("row")), nullptr, nullptr, QMSectionStyle::form);
+        QCOMPARE(list.style(), QMSectionStyle::list);
+        QCOMPARE(list.sizeHint(), form.sizeHint());
+        QCOMPARE(list.sizeHint(), list.content()->sizeHint());
+    }
+
+    void twoRowDetailIsOneTruncatedLine()
+    {
+        const QString detail = QStringLiteral("a very long note about this key that goes on\nand on well past the row");
+        ListRowTwoRowView row(QStringLiteral("Note"), detail);
+        row.resize(120, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QVERIFY(row.shownDetail().endsWith(QChar(0x2026)));
+        QVERIFY(!row.shownDetail().contains(QLatin1Char('\n')));
+        QCOMPARE(row.detail(), detail);
+    }
+
+    void readSizeReportsEachChangeOnce()
+    {
+        QWidget widget;
+        QList<QSize> sizes;
+        readSize(&widget, [&](QSize size) { sizes.append(size); });
+        widget.resize(200, 180);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        widget.resize(200, 180);
+        widget.resize(200, 240);
+        QCoreApplication::processEvents();
+        QCOMPARE(sizes, (QList<QSize> { QSize(200, 180), QSize(200, 240) }));
+    }
+
+    void presentationByAppContext_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<PopoverOrSheet::Presentation>("presentation");
+        QTest::newRow("main") << 0 << PopoverOrSheet::Presentation::popover;
+        QTest::newRow("autofill") << 1 << PopoverOrSheet::Presentation::sheet;
+        QTest::newRow("passkey login") << 2 << PopoverOrSheet::Presentation::sheet;
+        QTest::newRow("passkey register") << 3 << PopoverOrSheet::Presentation::sheet;
+    }
+
+    void presentationByAppContext()
+    {
+        QFETCH(int, state);
+        QFETCH(PopoverOrSheet::Presentation, presentation);
+        const AppContext::State states[] = { AppContext::Main {}, AppContext::Autofill { { QStringLiteral("a.com") } },
+            AppContext::PasskeyLogin {}, AppContext::PasskeyRegister {} };
+        const AppContext context(states[state]);
+        QCOMPARE(PopoverOrSheet::presentationFor(context.isMain()), presentation);
+    }
+};
+
+QTEST_MAIN(TestFormsAndRows)
+#include "TestFormsAndRows.moc"
