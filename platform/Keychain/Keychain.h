@@ -50,8 +50,10 @@ protected:
     // Deletes every item of this service (and access group); throws KeychainError.
     virtual void removeAll() = 0;
 
+    // Without a service the items go under the product's own; a program here has no bundle
+    // identifier to take one from.
     Keychain(QString service, std::optional<QString> accessGroup)
-        : m_service(std::move(service))
+        : m_service(service.isEmpty() ? QStringLiteral("com.quillmar.quillmarGo") : std::move(service))
         , m_accessGroup(std::move(accessGroup))
     {
     }

@@ -52,6 +52,12 @@ private Q_SLOTS:
             u"Unexpected error: 0 - "_qs);
     }
 
+    void withoutAServiceItemsGoUnderTheProducts()
+    {
+        QCOMPARE(MemoryKeychain(QString(), std::nullopt).service(), u"com.quillmar.quillmarGo"_qs);
+        QCOMPARE(MemoryKeychain(u"other"_qs, std::nullopt).service(), u"other"_qs);
+    }
+
     void failuresOfClearAndListingAreAnswersNotExceptions()
     {
         MemoryKeychain keychain;
