@@ -12,6 +12,9 @@ namespace {
 constexpr auto ServiceAttribute = "service";
 constexpr auto AccountAttribute = "account";
 constexpr auto AccessGroupAttribute = "accessGroup";
+// Written on every item, as the keychain's description; reads do not ask for it.
+constexpr auto DescriptionAttribute = "description";
+constexpr auto Description = "Quillmar Data";
 constexpr auto ContentType = "application/octet-stream";
 
 const SecretSchema* genericPasswordSchema()
@@ -23,7 +26,8 @@ const SecretSchema* genericPasswordSchema()
         s.attributes[0] = { ServiceAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING };
         s.attributes[1] = { AccountAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING };
         s.attributes[2] = { AccessGroupAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING };
-        s.attributes[3] = { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING };
+        s.attributes[3] = { DescriptionAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING };
+        s.attributes[4] = { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING };
         return s;
     }();
     return &schema;
@@ -53,6 +57,9 @@ public:
     Attributes& operator=(const Attributes&) = delete;
 
     GHashTable* table() const { return m_table; }
+
+    // What a write adds: like the label, the description takes part in the match of an update.
+    void addDescription() { add(DescriptionAttribute, QString::fromLatin1(Description)); }
 
 private:
     void add(const char* name, const QString& value)
@@ -102,7 +109,8 @@ std::optional<QByteArray> SecretServiceKeychain::data(const QString& key) const
 
 void SecretServiceKeychain::set(const QByteArray& data, const QString& key)
 {
-    const Attributes attributes(*this, key);
+    Attributes attributes(*this, key);
+    attributes.addDescription();
     const QByteArray itemLabel = label(key).toUtf8();
     SecretValue* value = secret_value_new(data.constData(), data.size(), ContentType);
     GError* rawError = nullptr;
