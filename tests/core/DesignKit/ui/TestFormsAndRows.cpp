@@ -85,6 +85,28 @@ private Q_SLOTS:
         QCOMPARE(window.focusWidget(), second);
     }
 
+    // With a shared focus value, only the field the value names is focused on appearing, and a
+    // field that takes focus later sets the value to itself.
+    void boundFocusFollowsTheCallersValue()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* email = new QLineEdit;
+        auto* password = new QLineEdit;
+        layout->addWidget(email);
+        layout->addWidget(password);
+        const auto focused = std::make_shared<std::optional<int>>(2);
+        focusOnAppear(email, focused, 1);
+        focusOnAppear(password, focused, 2);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(window.focusWidget(), password);
+        QCOMPARE(*focused, std::optional<int>(2));
+        email->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(*focused, std::optional<int>(1));
+    }
+
     void sectionWithTitleShowsItVerbatim()
     {
         QMSection section(QStringLiteral("Keys & <b>locks</b>"), new QLabel(QStringLiteral("row")));

@@ -17,6 +17,7 @@
 #include "core/DesignKit/ui/InitialIcon.h"
 #include "core/DesignKit/ui/ListRowView.h"
 #include "core/DesignKit/ui/ListRowWithChvronView.h"
+#include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/PlaceholderView.h"
 #include "core/DesignKit/ui/PopoverOrSheet.h"
 #include "core/DesignKit/ui/QMList.h"
@@ -77,6 +78,19 @@ private Q_SLOTS:
         QCOMPARE(placeholder->x() * 2 + placeholder->width(), windowWidth);
         QCOMPARE(placeholder->panel()->width(), panelWidth);
         QVERIFY(qAbs(placeholder->panel()->geometry().center().x() - columnWidth / 2) <= 1);
+    }
+
+    // Any view can stand in the panel: padded above and below only, as wide as the panel.
+    void anyViewWrapsInThePlaceholderPanel()
+    {
+        auto* view = new QLabel(QStringLiteral("Could not load the vault"));
+        std::unique_ptr<PlaceholderView> placeholder(emptyItemPlaceholder(view));
+        placeholder->resize(600, 300);
+        placeholder->show();
+        QVERIFY(QTest::qWaitForWindowExposed(placeholder.get()));
+        QCOMPARE(view->parentWidget(), placeholder->panel());
+        QCOMPARE(view->width(), placeholder->panel()->width());
+        QCOMPARE(view->y(), static_cast<int>(Spacing::extraLarge));
     }
 
     void popoverInTheMainApplicationSheetElsewhere()
