@@ -133,6 +133,27 @@ private Q_SLOTS:
         QCOMPARE(requestsTo(u"get-all-vault-objects"_qs), 1);
     }
 
+    void aDownloadByIdsUsesTheGivenSession()
+    {
+        const VaultObjectId owned = m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        download();
+        const VaultObjectId shared = m_vault->addItem(Bob, loginPayload(u"bob"_qs));
+        m_vault->shareItem(shared, Ann, 3);
+        m_service->clearRequests();
+        // A second session of the same vault, as after a reset that the kept store has not seen.
+        const VaultSessionId other = await(m_sessions->openSession());
+
+        const auto objects = await(m_objects->getVaultObjects(other, { shared, owned }));
+
+        const QList<VaultObjectId> ids = idsOf(objects);
+        QCOMPARE(QSet<VaultObjectId>(ids.begin(), ids.end()), (QSet<VaultObjectId> { shared, owned }));
+        QCOMPARE(m_service->requestsTo(u"/api/get-vault-object"_qs).constFirst().json().value("token").toString(),
+            other.uuidString());
+        QTRY_COMPARE(requestsTo(u"accept-share"_qs), 1);
+        QCOMPARE(m_service->requestsTo(u"/api/accept-share"_qs).constFirst().json().value("token").toString(),
+            other.uuidString());
+    }
+
     void concurrentRequestsShareOneDownload()
     {
         m_vault->addItem(Ann, loginPayload(u"ann"_qs));
