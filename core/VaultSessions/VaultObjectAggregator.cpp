@@ -1,0 +1,163 @@
+#include "core/VaultSessions/VaultObjectAggregator.h"
+
+#include <stdexcept>
+
+#include "base/QMLogger.h"
+#include "core/Account/User.h"
+#include "core/Foundation/DetachedTask.h"
+#include "core/Vault/VaultObject.h"
+#include "core/VaultSessions/VaultObjectStore.h"
+#include "core/VaultSessions/VaultSessionManagerError.h"
+#include "core/VaultWeb/RawVaultObject.h"
+#include "core/VaultWeb/VaultWebProtocol.h"
+
+namespace quillmar {
+
+namespace {
+
+QString vaultObjectAggregatorUsersText(const QList<VaultUser>& users)
+{
+    QStringList texts;
+    for (const VaultUser& user : users) {
+        texts.append(user.description());
+    }
+    return u"["_qs + texts.join(u", "_qs) + u"]"_qs;
+}
+
+} // namespace
+
+VaultObjectAggregator::VaultObjectAggregator(std::shared_ptr<User> user, std::shared_ptr<VaultWebProtocol> web,
+    std::shared_ptr<VaultObjectCache> vaultObjectCache)
+    : m_user(std::move(user))
+    , m_web(std::move(web))
+    , m_vaultObjectCache(std::move(vaultObjectCache))
+{
+}
+
+QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::request(
+    VaultSessionId sessionId, DecryptedVaultKey vaultKey)
+{
+    m_sessionId = sessionId;
+    m_vaultKey = std::move(vaultKey);
+    auto load = m_aggregator.load([this] { return getAllVaultObjects(); });
+    std::shared_ptr<VaultObjectStore> store = co_await load;
+    co_return store;
+}
+
+QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::getAllVaultObjects()
+{
+    if (!m_sessionId) {
+        throw std::logic_error("You have to call `request(with:)` method");
+    }
+    if (!m_vaultKey) {
+        throw VaultSessionManagerError(VaultSessionManagerErrorCode::noKey);
+    }
+    const VaultSessionId sessionId = *m_sessionId;
+    const Context context = this->context();
+    const std::shared_ptr<VaultObjectCache> cache = m_vaultObjectCache;
+    QList<RawVaultObject> rawObjects;
+    try {
+        auto download = context.web->getAllVaultObjects(context.user->id(), sessionId);
+        rawObjects = (co_await download).vaultData;
+    } catch (const std::exception& error) {
+        QMLogger::vault().error(
+            u"Failed to get all vault objects for %s: %@", { context.user->email(), LogArgument(error) });
+        throw;
+    }
+    QMLogger::vault().info(u"Downloaded %{public}ld vault objects", { rawObjects.size() });
+    const Decoded decoded = decode(context, rawObjects, sessionId);
+    QMLogger::vault().info(u"Decoded %{public}ld vault objects", { decoded.objects.size() });
+    // A key that opens none of the items that arrived is the wrong key; an empty store would read as
+    // an empty vault and the cache would lose every summary.
+    if (!rawObjects.isEmpty() && decoded.failures == rawObjects.size()) {
+        throw VaultSessionManagerError(VaultSessionManagerErrorCode::noKey);
+    }
+    co_return std::make_shared<VaultObjectStore>(decoded.objects, context.user->id(), cache);
+}
+
+QCoro::Task<QList<std::shared_ptr<VaultObject>>> VaultObjectAggregator::getVaultObjects(
+    VaultSessionId sessionId, QList<VaultObjectId> objectIds)
+{
+    const Context context = this->context();
+    const std::shared_ptr<User>& user = context.user;
+    QList<RawVaultObject> rawObjects;
+    try {
+        auto download = context.web->getVaultObject(user->id(), sessionId, objectIds);
+        rawObjects = (co_await download).vaultData;
+    } catch (const std::exception&) {
+        QStringList ids;
+        for (const VaultObjectId& id : objectIds) {
+            ids.append(id.uuidString());
+        }
+        const QString idsText = u"["_qs + ids.join(u", "_qs) + u"]"_qs;
+        QMLogger::vault().error(u"Failed to get vault users for %s: %s", { user->email(), idsText });
+        throw;
+    }
+    co_return decode(context, rawObjects, sessionId).objects;
+}
+
+QList<std::shared_ptr<VaultObject>> VaultObjectAggregator::decodeVaultRawObjects(
+    const QList<RawVaultObject>& rawObjects, const VaultSessionId& sessionId)
+{
+    return decode(context(), rawObjects, sessionId).objects;
+}
+
+VaultObjectAggregator::Decoded VaultObjectAggregator::decode(
+    const Context& context, const QList<RawVaultObject>& rawObjects, const VaultSessionId& sessionId)
+{
+    Decoded decoded;
+    decoded.objects.reserve(rawObjects.size());
+    for (const RawVaultObject& rawObject : rawObjects) {
+        try {
+            if (auto object = decrypt(context, rawObject, sessionId)) {
+                decoded.objects.append(std::move(object));
+            }
+        } catch (const std::exception& error) {
+            ++decoded.failures;
+            // Who holds an item is other people's e-mails and names: kept out of the stored log.
+            QMLogger::vault().error(u"Failed to decrypt ValutObject for %{private}s: %{public}s %{private}s %{public}@",
+                { context.user->email(), rawObject.credId().uuidString(),
+                    vaultObjectAggregatorUsersText(rawObject.users()), LogArgument(error) });
+        }
+    }
+    return decoded;
+}
+
+std::shared_ptr<VaultObject> VaultObjectAggregator::decryptVaultObject(
+    const RawVaultObject& rawObject, const VaultSessionId& sessionId)
+{
+    return decrypt(context(), rawObject, sessionId);
+}
+
+std::shared_ptr<VaultObject> VaultObjectAggregator::decrypt(
+    const Context& context, const RawVaultObject& rawObject, const VaultSessionId& sessionId)
+{
+    if (!context.vaultKey) {
+        throw VaultSessionManagerError(VaultSessionManagerErrorCode::noKey);
+    }
+    const ContentEncryptionKey& cek = context.vaultKey->CEK();
+    const auto* shared = std::get_if<SharePackage::Shared>(&rawObject.objKey().type());
+    if (!shared) {
+        return rawObject.open(context.user->id(), cek);
+    }
+    // A share not accepted yet: the item key is re-sealed under our own CEK, which is both how this
+    // copy opens now and what the service is told to keep from now on.
+    const RawVaultObject accepted(rawObject.credId(), rawObject.users(),
+        SharePackage(SharePackage::acceptShare(shared->rsa, *context.vaultKey)), rawObject.encryptedData());
+    runDetached(
+        acceptShare(context.user, context.web, sessionId, accepted), QMLogger::vault(), u"Accepting a share"_qs);
+    return accepted.open(context.user->id(), cek);
+}
+
+QCoro::Task<> VaultObjectAggregator::acceptShare(std::shared_ptr<User> user, std::shared_ptr<VaultWebProtocol> web,
+    VaultSessionId sessionId, RawVaultObject accepted)
+{
+    try {
+        auto request = web->acceptShare(user->id(), sessionId, accepted.credId(), accepted.objKey());
+        co_await request;
+    } catch (const std::exception& error) {
+        QMLogger::vault().error(u"Failed to accept share for %s. %@", { user->email(), LogArgument(error) });
+    }
+}
+
+} // namespace quillmar

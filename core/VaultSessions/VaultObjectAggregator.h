@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QList>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/Account/RequestAggregator.h"
+#include "core/Foundation/AccountIdentifiers.h"
+#include "core/VaultSessions/DecryptedVaultKey.h"
+
+namespace quillmar {
+
+class RawVaultObject;
+class User;
+class VaultObject;
+class VaultObjectCache;
+class VaultObjectStore;
+class VaultWebProtocol;
+
+// Downloads a user's vault items and opens them with the session's vault key. Items shared with the
+// user and not yet accepted are opened at once and accepted with the service in the background, so
+// the next download finds them sealed under the user's own key. One per session manager, used on the
+// main thread; concurrent full downloads share one through `aggregator()`.
+class VaultObjectAggregator {
+public:
+    VaultObjectAggregator(std::shared_ptr<User> user, std::shared_ptr<VaultWebProtocol> web,
+        std::shared_ptr<VaultObjectCache> vaultObjectCache);
+
+    // Keeps the session and key for the full download and loads it once for every caller that asks
+    // while no store is held.
+    QCoro::Task<std::shared_ptr<VaultObjectStore>> request(VaultSessionId sessionId, DecryptedVaultKey vaultKey);
+    // Downloads and opens every item of the session kept by `request`. Throws std::logic_error when
+    // no session was given, VaultSessionManagerError `noKey` without a vault key or when items
+    // arrived and none of them opened, and the service's errors unchanged.
+    QCoro::Task<std::shared_ptr<VaultObjectStore>> getAllVaultObjects();
+    QCoro::Task<QList<std::shared_ptr<VaultObject>>> getVaultObjects(
+        VaultSessionId sessionId, QList<VaultObjectId> objectIds);
+    // The items that open, in the given order; a payload that is no JSON object is left out quietly,
+    // an item that does not open is left out with an error line.
+    QList<std::shared_ptr<VaultObject>> decodeVaultRawObjects(
+        const QList<RawVaultObject>& rawObjects, const VaultSessionId& sessionId);
+    // Null when the payload is no JSON object; throws when the key or payload does not open.
+    std::shared_ptr<VaultObject> decryptVaultObject(const RawVaultObject& rawObject, const VaultSessionId& sessionId);
+
+    RequestAggregator<std::shared_ptr<VaultObjectStore>>& aggregator() { return m_aggregator; }
+
+private:
+    struct Decoded {
+        QList<std::shared_ptr<VaultObject>> objects;
+        qsizetype failures = 0;
+    };
+    // What a download needs after its request is held by the download itself: the aggregator may go
+    // away while a load still runs for those waiting on it.
+    struct Context {
+        std::shared_ptr<User> user;
+        std::shared_ptr<VaultWebProtocol> web;
+        std::optional<DecryptedVaultKey> vaultKey;
+    };
+    Context context() const { return { m_user, m_web, m_vaultKey }; }
+    static Decoded decode(
+        const Context& context, const QList<RawVaultObject>& rawObjects, const VaultSessionId& sessionId);
+    static std::shared_ptr<VaultObject> decrypt(
+        const Context& context, const RawVaultObject& rawObject, const VaultSessionId& sessionId);
+    static QCoro::Task<> acceptShare(std::shared_ptr<User> user, std::shared_ptr<VaultWebProtocol> web,
+        VaultSessionId sessionId, RawVaultObject accepted);
+
+    std::shared_ptr<User> m_user;
+    std::shared_ptr<VaultWebProtocol> m_web;
+    std::shared_ptr<VaultObjectCache> m_vaultObjectCache;
+    std::optional<VaultSessionId> m_sessionId;
+    std::optional<DecryptedVaultKey> m_vaultKey;
+    RequestAggregator<std::shared_ptr<VaultObjectStore>> m_aggregator;
+};
+
+} // namespace quillmar

@@ -1,0 +1,138 @@
+#include "core/VaultSessions/VaultObjectStore.h"
+
+#include <algorithm>
+
+#include "core/Vault/VaultObject.h"
+#include "core/VaultSessions/VaultObjectCache.h"
+
+namespace quillmar {
+
+VaultObjectStore::VaultObjectStore(const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId,
+    std::shared_ptr<VaultObjectCache> vaultObjectCache)
+    : m_userId(userId)
+    , m_vaultObjectCache(std::move(vaultObjectCache))
+{
+    m_store.reserve(objects.size());
+    for (const auto& object : objects) {
+        m_store.insert(object->credId(), object);
+    }
+    m_vaultObjectCache->replaceAllWithVaultObjects(objects, m_userId);
+}
+
+void VaultObjectStore::merge(const VaultObjectStore& other)
+{
+    for (auto it = m_store.begin(); it != m_store.end(); ++it) {
+        const auto previous = other.m_store.value(it.key());
+        if (previous && !previous->users().isEmpty()) {
+            it.value()->setUsers(previous->users());
+        }
+    }
+}
+
+QList<std::shared_ptr<VaultObject>> VaultObjectStore::addVaultObjects(
+    const QList<std::shared_ptr<VaultObject>>& objects)
+{
+    QList<std::shared_ptr<VaultObject>> result;
+    result.reserve(objects.size());
+    for (const auto& object : objects) {
+        auto found = m_store.find(object->credId());
+        if (found != m_store.end()) {
+            // The same object may be given twice, or be the stored one; updating it from itself is a no-op.
+            if (found.value() != object) {
+                found.value()->update(*object);
+            }
+            result.append(found.value());
+        } else {
+            m_store.insert(object->credId(), object);
+            result.append(object);
+        }
+    }
+    m_vaultObjectCache->updateVaultObjects(objects, m_userId);
+    return result;
+}
+
+std::shared_ptr<VaultObject> VaultObjectStore::vaultObject(const VaultObjectId& id) const
+{
+    return m_store.value(id);
+}
+
+QList<std::shared_ptr<VaultObject>> VaultObjectStore::getVaultObjects(const QList<VaultObjectId>& ids) const
+{
+    QList<std::shared_ptr<VaultObject>> result;
+    for (auto it = m_store.cbegin(); it != m_store.cend(); ++it) {
+        if (ids.contains(it.key())) {
+            result.append(it.value());
+        }
+    }
+    return result;
+}
+
+bool VaultObjectStore::isOwnedBySignedInUser(const VaultObject& object) const
+{
+    const auto& users = object.users();
+    return std::any_of(users.begin(), users.end(), [&object](const VaultUser& user) {
+        return user.permission() == VaultUser::PermissionOptions::owner && user.userId() == object.userId();
+    });
+}
+
+VaultObjectStore::Changes VaultObjectStore::applyChanges(
+    const QHash<VaultObjectId, QList<VaultState::ChangeStatus>>& changes) const
+{
+    using Type = VaultState::ChangeType;
+    Changes result;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        const auto stored = m_store.value(it.key());
+        for (const VaultState::ChangeStatus& change : it.value()) {
+            switch (change.changeType) {
+            case Type::created:
+            case Type::updated:
+            case Type::unknown:
+                result.download.append(change);
+                break;
+            case Type::dropped:
+            case Type::deleted:
+                if (stored) {
+                    result.removal.append(change);
+                }
+                break;
+            case Type::shared:
+                result.share.append(change);
+                if (!stored || !isOwnedBySignedInUser(*stored)) {
+                    result.download.append(change);
+                }
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+void VaultObjectStore::deleteObject(const VaultObject& object)
+{
+    const VaultObjectId id = object.credId();
+    m_store.remove(id);
+    m_vaultObjectCache->deleteVaultObjects({ id }, m_userId);
+}
+
+void VaultObjectStore::deleteObjects(const QList<VaultObjectId>& ids)
+{
+    for (const VaultObjectId& id : ids) {
+        m_store.remove(id);
+    }
+    m_vaultObjectCache->deleteVaultObjects(ids, m_userId);
+}
+
+QList<std::shared_ptr<VaultObject>> VaultObjectStore::cachedObjects() const
+{
+    return m_store.values();
+}
+
+QList<std::shared_ptr<VaultObject>> VaultObjectStore::sortedCachedObjects() const
+{
+    auto objects = cachedObjects();
+    std::stable_sort(objects.begin(), objects.end(),
+        [](const std::shared_ptr<VaultObject>& a, const std::shared_ptr<VaultObject>& b) { return *a < *b; });
+    return objects;
+}
+
+} // namespace quillmar

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+
+#include <QHash>
+#include <QList>
+
+#include "core/Foundation/AccountIdentifiers.h"
+#include "core/Vault/VaultState.h"
+
+namespace quillmar {
+
+class VaultObject;
+class VaultObjectCache;
+
+// The decrypted items of one user's vault, filed by item id, as the last full download left them and
+// as later fetches and edits changed them. Every insertion and removal is passed on to the user's
+// keychain-kept item cache so that the home screen's summaries follow the vault. Items are shared:
+// a change made through the store is seen by every holder of the item. Used on the main thread only.
+class VaultObjectStore {
+public:
+    // What a vault state's change records ask of the session manager.
+    struct Changes {
+        QList<VaultState::ChangeStatus> download;
+        QList<VaultState::ChangeStatus> share;
+        QList<VaultState::ChangeStatus> removal;
+    };
+
+    // Files `objects` (a later duplicate id replaces the earlier item) and makes the user's cached
+    // summaries exactly those of `objects`.
+    VaultObjectStore(const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId,
+        std::shared_ptr<VaultObjectCache> vaultObjectCache);
+
+    const UserId& userId() const { return m_userId; }
+
+    // Carries non-empty users lists over from the store this one replaces; a fresh download may have
+    // come without them. Items only the other store holds are not added, and the cache is not told.
+    void merge(const VaultObjectStore& other);
+    // For each given item, the object the store now holds under its id: a stored item takes over
+    // the given content and keeps its identity, a new one is filed as given.
+    QList<std::shared_ptr<VaultObject>> addVaultObjects(const QList<std::shared_ptr<VaultObject>>& objects);
+    std::shared_ptr<VaultObject> vaultObject(const VaultObjectId& id) const;
+    // The stored items among `ids`, each once, in no defined order; unknown ids are skipped.
+    QList<std::shared_ptr<VaultObject>> getVaultObjects(const QList<VaultObjectId>& ids) const;
+    // Sorts change records (grouped by item id) into what to download, whose users to refresh and
+    // what to remove. Reads the store only.
+    Changes applyChanges(const QHash<VaultObjectId, QList<VaultState::ChangeStatus>>& changes) const;
+    void deleteObject(const VaultObject& object);
+    // Ids the store does not hold are still passed on to the cache.
+    void deleteObjects(const QList<VaultObjectId>& ids);
+
+    // In no defined order.
+    QList<std::shared_ptr<VaultObject>> cachedObjects() const;
+    // By title, then username, ignoring letter case; sorted anew on every read.
+    QList<std::shared_ptr<VaultObject>> sortedCachedObjects() const;
+    qsizetype count() const { return m_store.size(); }
+
+private:
+    bool isOwnedBySignedInUser(const VaultObject& object) const;
+
+    QHash<VaultObjectId, std::shared_ptr<VaultObject>> m_store;
+    UserId m_userId;
+    std::shared_ptr<VaultObjectCache> m_vaultObjectCache;
+};
+
+} // namespace quillmar

@@ -1,0 +1,223 @@
+#include <QTest>
+
+#include "core/Vault/VaultObject.h"
+#include "core/VaultSessions/VaultObjectCache.h"
+#include "core/VaultSessions/VaultObjectStore.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
+
+using namespace quillmar;
+using Change = VaultState::ChangeStatus;
+using Type = VaultState::ChangeType;
+
+namespace {
+
+UserId storeOwner()
+{
+    return *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+}
+
+// A copy of `object` under the same id, as a later download or fetch hands it over.
+std::shared_ptr<VaultObject> sameId(
+    const std::shared_ptr<VaultObject>& object, const QString& username, const QList<VaultUser>& users = {})
+{
+    auto copy = std::make_shared<VaultObject>(
+        object->userId(), object->credId(), users, object->decryptedVaultRawObject(), object->aesKey());
+    copy->setUsername(username);
+    return copy;
+}
+
+VaultUser entry(const UserId& id, VaultUser::PermissionOptions permission)
+{
+    return VaultUser(id, u"someone@example.com"_qs, u"Someone"_qs, permission);
+}
+
+QStringList usernames(const QList<std::shared_ptr<VaultObject>>& objects)
+{
+    QStringList result;
+    for (const auto& object : objects) {
+        result.append(object->username());
+    }
+    return result;
+}
+
+QStringList cachedTitles(const VaultObjectCache& cache)
+{
+    QStringList result;
+    for (const VaultObjectCacheItem& item : cache.allItems(storeOwner())) {
+        result.append(item.title);
+    }
+    result.sort();
+    return result;
+}
+
+} // namespace
+
+class TestVaultObjectStore : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<VaultObjectCache> m_cache;
+
+    std::unique_ptr<VaultObjectStore> storeWith(const QList<std::shared_ptr<VaultObject>>& objects)
+    {
+        return std::make_unique<VaultObjectStore>(objects, storeOwner(), m_cache);
+    }
+
+private Q_SLOTS:
+    void init() { m_cache = std::make_shared<VaultObjectCache>(std::make_shared<platform::MemoryKeychain>()); }
+
+    void constructionKeepsTheLaterDuplicateAndFillsTheCache()
+    {
+        const auto first = VaultObject::make(storeOwner(), u"first"_qs, u"pw"_qs);
+        const auto later = sameId(first, u"later"_qs);
+        const auto other = VaultObject::make(storeOwner(), u"other"_qs, u"pw"_qs);
+        const auto store = storeWith({ first, later, other });
+
+        QCOMPARE(store->count(), 2);
+        QCOMPARE(store->vaultObject(first->credId()), later);
+        QCOMPARE(cachedTitles(*m_cache), (QStringList { u"later"_qs, u"other"_qs }));
+
+        const auto empty = storeWith({});
+        QCOMPARE(empty->count(), 0);
+        QVERIFY(empty->cachedObjects().isEmpty());
+        QVERIFY(empty->sortedCachedObjects().isEmpty());
+        QVERIFY(cachedTitles(*m_cache).isEmpty());
+    }
+
+    void addingUpdatesStoredItemsInPlaceAndFilesNewOnes()
+    {
+        const auto stored = VaultObject::make(storeOwner(), u"stored"_qs, u"pw"_qs);
+        const auto store = storeWith({ stored });
+        const auto fresh = VaultObject::make(storeOwner(), u"fresh"_qs, u"pw"_qs);
+        const auto freshAgain = sameId(fresh, u"fresh again"_qs);
+
+        const auto result = store->addVaultObjects({ sameId(stored, u"stored renamed"_qs), fresh, freshAgain });
+
+        QCOMPARE(result.size(), 3);
+        QCOMPARE(result[0], stored);
+        QCOMPARE(stored->username(), u"stored renamed"_qs);
+        QCOMPARE(result[1], fresh);
+        QCOMPARE(result[2], fresh);
+        QCOMPARE(fresh->username(), u"fresh again"_qs);
+        QCOMPARE(store->count(), 2);
+        QCOMPARE(cachedTitles(*m_cache), (QStringList { u"fresh again"_qs, u"stored renamed"_qs }));
+    }
+
+    void lookupsSkipUnknownIds()
+    {
+        const auto a = VaultObject::make(storeOwner(), u"a"_qs, u"pw"_qs);
+        const auto b = VaultObject::make(storeOwner(), u"b"_qs, u"pw"_qs);
+        const auto store = storeWith({ a, b });
+        const VaultObjectId unknown;
+
+        QVERIFY(!store->vaultObject(unknown));
+        QCOMPARE(usernames(store->getVaultObjects({ a->credId(), unknown, a->credId() })), QStringList { u"a"_qs });
+        QVERIFY(store->getVaultObjects({}).isEmpty());
+    }
+
+    void deletingFollowsIntoTheCache()
+    {
+        const auto a = VaultObject::make(storeOwner(), u"a"_qs, u"pw"_qs);
+        const auto b = VaultObject::make(storeOwner(), u"b"_qs, u"pw"_qs);
+        const auto c = VaultObject::make(storeOwner(), u"c"_qs, u"pw"_qs);
+        const auto store = storeWith({ a, b, c });
+
+        store->deleteObjects({ a->credId(), VaultObjectId() });
+        QCOMPARE(store->count(), 2);
+        store->deleteObject(*b);
+        QCOMPARE(usernames(store->cachedObjects()), QStringList { u"c"_qs });
+        QCOMPARE(cachedTitles(*m_cache), QStringList { u"c"_qs });
+    }
+
+    void mergeCarriesOnlyNonEmptyUsersLists()
+    {
+        const VaultUser owner = entry(storeOwner(), VaultUser::PermissionOptions::owner);
+        const VaultUser friendEntry = entry(UserId(), VaultUser::PermissionOptions::view);
+        auto withOwnUsers = VaultObject::make(storeOwner(), u"own users"_qs, u"pw"_qs);
+        withOwnUsers->setUsers({ owner });
+        const auto withoutUsers = VaultObject::make(storeOwner(), u"no users"_qs, u"pw"_qs);
+        const auto onlyOld = VaultObject::make(storeOwner(), u"only old"_qs, u"pw"_qs);
+        const auto keepsOwn = VaultObject::make(storeOwner(), u"keeps own"_qs, u"pw"_qs);
+        keepsOwn->setUsers({ owner });
+
+        const auto old = storeWith({ sameId(withOwnUsers, u"x"_qs, { owner, friendEntry }),
+            sameId(withoutUsers, u"x"_qs, { friendEntry }), onlyOld, sameId(keepsOwn, u"x"_qs) });
+        const auto fresh = storeWith({ withOwnUsers, withoutUsers, keepsOwn });
+        fresh->merge(*old);
+
+        QCOMPARE(withOwnUsers->users(), (QList<VaultUser> { owner, friendEntry }));
+        QCOMPARE(withoutUsers->users(), QList<VaultUser> { friendEntry });
+        QCOMPARE(keepsOwn->users(), QList<VaultUser> { owner });
+        QCOMPARE(withOwnUsers->username(), u"own users"_qs);
+        QCOMPARE(fresh->count(), 3);
+    }
+
+    void applyChangesSortsRecords_data()
+    {
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<QString>("holding"); // "none", "owned", "ownedByOther", "noUsers"
+        QTest::addColumn<QString>("lists"); // d = download, s = share, r = removal
+
+        for (const Type type : { Type::created, Type::updated, Type::unknown }) {
+            QTest::addRow("%s, stored", qPrintable(enumText(type))) << type << u"owned"_qs << u"d"_qs;
+            QTest::addRow("%s, not stored", qPrintable(enumText(type))) << type << u"none"_qs << u"d"_qs;
+        }
+        for (const Type type : { Type::dropped, Type::deleted }) {
+            QTest::addRow("%s, stored owned", qPrintable(enumText(type))) << type << u"owned"_qs << u"r"_qs;
+            QTest::addRow("%s, stored shared", qPrintable(enumText(type))) << type << u"ownedByOther"_qs << u"r"_qs;
+            QTest::addRow("%s, not stored", qPrintable(enumText(type))) << type << u"none"_qs << QString();
+        }
+        QTest::newRow("shared, owned") << Type::shared << u"owned"_qs << u"s"_qs;
+        QTest::newRow("shared, owner entry of another user") << Type::shared << u"ownedByOther"_qs << u"ds"_qs;
+        QTest::newRow("shared, empty users") << Type::shared << u"noUsers"_qs << u"ds"_qs;
+        QTest::newRow("shared, not stored") << Type::shared << u"none"_qs << u"ds"_qs;
+    }
+
+    void applyChangesSortsRecords()
+    {
+        QFETCH(Type, type);
+        QFETCH(QString, holding);
+        QFETCH(QString, lists);
+
+        auto object = VaultObject::make(storeOwner(), u"item"_qs, u"pw"_qs);
+        if (holding == u"owned"_qs) {
+            object->setUsers({ entry(storeOwner(), VaultUser::PermissionOptions::owner) });
+        } else if (holding == u"ownedByOther"_qs) {
+            object->setUsers({ entry(UserId(), VaultUser::PermissionOptions::owner),
+                entry(storeOwner(), VaultUser::PermissionOptions::edit) });
+        }
+        const auto store = storeWith(holding == u"none"_qs ? QList<std::shared_ptr<VaultObject>>() : QList { object });
+        const Change change { object->credId(), type, QDateTime::fromMSecsSinceEpoch(1000, Qt::UTC) };
+
+        const auto result = store->applyChanges({ { object->credId(), { change } } });
+
+        const auto expect = [&change](bool listed) { return listed ? QList { change } : QList<Change>(); };
+        QCOMPARE(result.download, expect(lists.contains(u'd')));
+        QCOMPARE(result.share, expect(lists.contains(u's')));
+        QCOMPARE(result.removal, expect(lists.contains(u'r')));
+    }
+
+    void applyChangesKeepsEachRecordOfOneItemApart()
+    {
+        const auto object = VaultObject::make(storeOwner(), u"item"_qs, u"pw"_qs);
+        const auto store = storeWith({ object });
+        const Change updated { object->credId(), Type::updated, QDateTime::fromMSecsSinceEpoch(1, Qt::UTC) };
+        const Change deleted { object->credId(), Type::deleted, QDateTime::fromMSecsSinceEpoch(2, Qt::UTC) };
+
+        const auto result = store->applyChanges({ { object->credId(), { updated, deleted } } });
+
+        QCOMPARE(result.download, QList { updated });
+        QCOMPARE(result.removal, QList { deleted });
+        QVERIFY(result.share.isEmpty());
+    }
+
+    void sortedViewIgnoresLetterCase()
+    {
+        const auto store = storeWith({ VaultObject::make(storeOwner(), u"carol"_qs, u"pw"_qs),
+            VaultObject::make(storeOwner(), u"Bob"_qs, u"pw"_qs),
+            VaultObject::make(storeOwner(), u"alice"_qs, u"pw"_qs) });
+        QCOMPARE(usernames(store->sortedCachedObjects()), (QStringList { u"alice"_qs, u"Bob"_qs, u"carol"_qs }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVaultObjectStore)
+#include "TestVaultObjectStore.moc"
