@@ -3,7 +3,9 @@
 #include <bit>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -89,6 +91,19 @@ QList<std::uint64_t> toUInt64Array(QByteArrayView bytes);
 // are left from the index on are read (at most four); missing low bytes count as zero, and an index
 // outside the bytes gives 0.
 std::uint32_t bigEndianWord(QByteArrayView bytes, qsizetype fromIndex);
+
+// A plain value loaded from the first bytes, in this machine's byte order; none when there are fewer
+// bytes than the value occupies, rather than reading past them.
+template <typename T>
+requires std::is_trivially_copyable_v<T> std::optional<T> read(QByteArrayView bytes)
+{
+    if (bytes.size() < qsizetype(sizeof(T))) {
+        return std::nullopt;
+    }
+    T value;
+    std::memcpy(&value, bytes.data(), sizeof(T));
+    return value;
+}
 
 // Byte-wise exclusive or, as long as the shorter input.
 QByteArray xorBytes(QByteArrayView a, QByteArrayView b);

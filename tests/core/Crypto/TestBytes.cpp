@@ -1,4 +1,5 @@
 #include <QTest>
+#include <QtEndian>
 
 #include "core/Crypto/AesKeys.h"
 #include "core/Crypto/Bytes.h"
@@ -208,6 +209,16 @@ private Q_SLOTS:
         QCOMPARE(Bytes::toUInt64Array(QByteArray("\x01\x00\x00\x00\x00\x00\x00\x80\x02", 9)),
             QList<std::uint64_t>({ 0x8000000000000001ULL, 0x02 }));
         QVERIFY(Bytes::toUInt32Array({}).isEmpty());
+    }
+
+    // A value is read from the first bytes only when they are all there.
+    void plainValuesReadFromTheFirstBytes()
+    {
+        const QByteArray bytes = QByteArray::fromHex("0100000002");
+        QCOMPARE(Bytes::read<quint32>(bytes), std::optional<quint32>(qFromLittleEndian<quint32>(bytes.constData())));
+        QCOMPARE(Bytes::read<quint8>(bytes), std::optional<quint8>(1));
+        QCOMPARE(Bytes::read<quint64>(bytes), std::nullopt);
+        QCOMPARE(Bytes::read<quint8>(QByteArray()), std::nullopt);
     }
 
     void chunksAndBatches()
