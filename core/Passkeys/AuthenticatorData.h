@@ -19,7 +19,7 @@ namespace quillmar {
 // followed by the client-data hash.
 class AuthenticatorData {
 public:
-    // The flag bits of the WebAuthn specification, as an option set over one byte.
+    // The flag bits of WebAuthn authenticator data, as an option set over one byte.
     enum class Flag : quint8 {
         userPresented = 0x01,
         userVerified = 0x04,
