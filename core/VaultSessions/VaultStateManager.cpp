@@ -71,17 +71,20 @@ QCoro::Task<> VaultStateManager::checkVaultState()
     }
     const auto self = shared_from_this();
     m_polling = true;
-    const QList<Entry> polled = entries();
+    QList<Entry> polled;
     try {
+        polled = entries();
         co_await checkVaultStatus(polled);
     } catch (const std::exception& error) {
         QMLogger::vault().error(u"Failed to get vault status: %@", { LogArgument(error) });
+    } catch (...) {
+        QMLogger::vault().error(u"Failed to get vault status: %@", { "unknown error" });
     }
     try {
         co_await checkTwoFactorStatus(polled);
-    } catch (const std::exception& error) {
+    } catch (...) {
         // Each check catches its own failure; this only keeps an unexpected one out of the loop.
-        QMLogger::vault().error(u"Failed to get two factor state: %@", { LogArgument(error) });
+        QMLogger::vault().error(u"Failed to get two factor state: %@", { "unknown error" });
     }
     m_polling = false;
 }
@@ -210,6 +213,9 @@ QCoro::Task<> VaultStateManager::resetSessions(QList<Entry> entries)
         } catch (const std::exception& error) {
             QMLogger::vault().error(u"Failed to reset session for %s: %@", { email, LogArgument(error) });
             recordFailure(m_sessionRetries, entry.userId);
+        } catch (...) {
+            QMLogger::vault().error(u"Failed to reset session for %s: %@", { email, "unknown error" });
+            recordFailure(m_sessionRetries, entry.userId);
         }
     }
 }
@@ -234,6 +240,9 @@ QCoro::Task<> VaultStateManager::checkTwoFactorStatus(QList<Entry> entries)
             }
         } catch (const std::exception& error) {
             QMLogger::vault().error(u"Failed to get two factor state for %s: %@", { email, LogArgument(error) });
+            recordFailure(m_twoFactorRetries, entry.userId);
+        } catch (...) {
+            QMLogger::vault().error(u"Failed to get two factor state for %s: %@", { email, "unknown error" });
             recordFailure(m_twoFactorRetries, entry.userId);
         }
     }
