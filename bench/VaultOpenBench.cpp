@@ -15,6 +15,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#ifdef QUILLMAR_BENCH_SIMDJSON
+#include <simdjson.h>
+#endif
+
 #include "core/Account/User.h"
 #include "core/Crypto/AesKeys.h"
 #include "core/Crypto/GCMObject.h"
@@ -255,6 +259,99 @@ void answerParseQJsonDocumentOnly(benchmark::State& state)
     }
 }
 BENCHMARK(answerParseQJsonDocumentOnly)->Unit(benchmark::kMillisecond);
+
+// The three steps of `answerParse`: the status envelope read from the whole answer, the decoder's
+// conversion of snake-case keys over the parsed tree, and the records read from the converted tree.
+void answerParseEnvelope(benchmark::State& state)
+{
+    const Recorded& recorded = Recorded::shared();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(json::decodeFromBytes<APIResponse>(recorded.downloadAnswer));
+    }
+}
+BENCHMARK(answerParseEnvelope)->Unit(benchmark::kMillisecond);
+
+void answerParseKeyConversion(benchmark::State& state)
+{
+    const QJsonValue parsed = json::parse(Recorded::shared().downloadAnswer);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(json::convertKeysFromSnakeCase(parsed));
+    }
+}
+BENCHMARK(answerParseKeyConversion)->Unit(benchmark::kMillisecond);
+
+void answerParseRecords(benchmark::State& state)
+{
+    const QJsonValue converted = json::convertKeysFromSnakeCase(json::parse(Recorded::shared().downloadAnswer));
+    const json::OptionsScope scope(QMJSONDecoder::options());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(json::decode<GetVaultResponse>(converted));
+    }
+}
+BENCHMARK(answerParseRecords)->Unit(benchmark::kMillisecond);
+
+// Every text an item's decoding reads, reached through Qt's tree: the parser's own cost plus a walk.
+void answerWalkQJsonDocument(benchmark::State& state)
+{
+    const Recorded& recorded = Recorded::shared();
+    for (auto _ : state) {
+        qsizetype characters = 0;
+        const QJsonArray items
+            = QJsonDocument::fromJson(recorded.downloadAnswer).object().value(u"vaultData").toArray();
+        for (const QJsonValue& value : items) {
+            const QJsonObject item = value.toObject();
+            const QJsonObject package = item.value(u"objKey").toObject().value(u"aes").toObject();
+            const QJsonObject payload = item.value(u"encryptedData").toObject();
+            characters += item.value(u"credId").toString().size() + package.value(u"encryptedData").toString().size()
+                + package.value(u"nonce").toString().size() + payload.value(u"encryptedData").toString().size()
+                + payload.value(u"nonce").toString().size();
+        }
+        benchmark::DoNotOptimize(characters);
+    }
+}
+BENCHMARK(answerWalkQJsonDocument)->Unit(benchmark::kMillisecond);
+
+#ifdef QUILLMAR_BENCH_SIMDJSON
+// The same parse and walk with Debian's simdjson (DOM parser).
+size_t simdjsonWalk(simdjson::dom::parser& parser, const simdjson::padded_string& padded)
+{
+    size_t characters = 0;
+    const simdjson::dom::element root = parser.parse(padded);
+    for (const simdjson::dom::element item : root["vaultData"].get_array()) {
+        const simdjson::dom::element package = item["objKey"]["aes"];
+        const simdjson::dom::element payload = item["encryptedData"];
+        characters += std::string_view(item["credId"]).size() + std::string_view(package["encryptedData"]).size()
+            + std::string_view(package["nonce"]).size() + std::string_view(payload["encryptedData"]).size()
+            + std::string_view(payload["nonce"]).size();
+    }
+    return characters;
+}
+
+// A parser kept for the life of the process, as a decoder would keep one: its buffers are warm.
+void answerWalkSimdjson(benchmark::State& state)
+{
+    const Recorded& recorded = Recorded::shared();
+    const simdjson::padded_string padded(recorded.downloadAnswer.constData(), size_t(recorded.downloadAnswer.size()));
+    simdjson::dom::parser parser;
+    simdjsonWalk(parser, padded);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(simdjsonWalk(parser, padded));
+    }
+}
+BENCHMARK(answerWalkSimdjson)->Unit(benchmark::kMillisecond);
+
+// A new parser for each answer: what a process's first download pays (fresh buffers for the tape).
+void answerWalkSimdjsonNewParser(benchmark::State& state)
+{
+    const Recorded& recorded = Recorded::shared();
+    const simdjson::padded_string padded(recorded.downloadAnswer.constData(), size_t(recorded.downloadAnswer.size()));
+    for (auto _ : state) {
+        simdjson::dom::parser parser;
+        benchmark::DoNotOptimize(simdjsonWalk(parser, padded));
+    }
+}
+BENCHMARK(answerWalkSimdjsonNewParser)->Unit(benchmark::kMillisecond);
+#endif
 
 void unwrap(benchmark::State& state)
 {
