@@ -89,6 +89,8 @@ void VaultObject::setUsername(const QString& username)
 {
     m_username = username;
     m_cachedTitle.reset();
+    m_titleSortKey.reset();
+    m_usernameSortKey.reset();
     Q_EMIT usernameChanged();
 }
 
@@ -102,6 +104,7 @@ void VaultObject::setUsages(const QList<VaultUsage>& usages)
 {
     m_usages = usages;
     m_cachedTitle.reset();
+    m_titleSortKey.reset();
     Q_EMIT usagesChanged();
 }
 
@@ -154,13 +157,39 @@ QString VaultObject::description() const
     return m_credId.description() + QStringLiteral(": ") + m_username;
 }
 
+namespace {
+
+// Composed first, so that "é" typed as e plus a combining accent sorts like the single letter.
+QString vaultObjectSortKey(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
+} // namespace
+
+const QString& VaultObject::titleSortKey() const
+{
+    if (!m_titleSortKey) {
+        m_titleSortKey = vaultObjectSortKey(title());
+    }
+    return *m_titleSortKey;
+}
+
+const QString& VaultObject::usernameSortKey() const
+{
+    if (!m_usernameSortKey) {
+        m_usernameSortKey = vaultObjectSortKey(m_username);
+    }
+    return *m_usernameSortKey;
+}
+
 bool VaultObject::operator<(const VaultObject& other) const
 {
-    const int byTitle = QString::compare(title(), other.title(), Qt::CaseInsensitive);
+    const int byTitle = QString::compare(titleSortKey(), other.titleSortKey());
     if (byTitle != 0) {
         return byTitle < 0;
     }
-    return QString::compare(m_username, other.m_username, Qt::CaseInsensitive) < 0;
+    return QString::compare(usernameSortKey(), other.usernameSortKey()) < 0;
 }
 
 bool operator==(const VaultObject& a, const VaultObject& b)
@@ -315,6 +344,7 @@ void VaultObject::update(const VaultObject& other)
     setMeta(other.m_meta);
     setUsages(other.m_usages);
     m_cachedTitle.reset();
+    m_titleSortKey.reset();
     QList<VaultUser> updated = m_users;
     for (VaultUser& entry : updated) {
         for (const VaultUser& fresher : other.m_users) {
