@@ -13,32 +13,6 @@ namespace {
 
 using Permission = VaultUser::PermissionOptions;
 
-// `text` as a secure web address: its leading scheme (only that: an address carried in its query
-// keeps its own) becomes https, a scheme-less text gets it in front. None unless the result is a
-// web address with a host.
-std::optional<QUrl> secureWebAddress(const QString& text)
-{
-    if (text.isEmpty()) {
-        return std::nullopt;
-    }
-    QString secured = text;
-    const QUrl parsed(text);
-    if (parsed.isValid()) {
-        const QString scheme = parsed.scheme();
-        if (scheme.isEmpty()) {
-            secured = QStringLiteral("https://") + text;
-        } else if (text.startsWith(scheme + QStringLiteral("://"))) {
-            secured = QStringLiteral("https://") + text.mid(scheme.size() + 3);
-        }
-    }
-    const QUrl url(secured);
-    if (!url.isValid() || url.host().isEmpty()
-        || (url.scheme() != QStringLiteral("https") && url.scheme() != QStringLiteral("http"))) {
-        return std::nullopt;
-    }
-    return url;
-}
-
 } // namespace
 
 VaultObject::VaultObject(
@@ -644,10 +618,11 @@ std::optional<QDateTime> VaultObject::lastPasswordUpdatedAt() const
 std::optional<QUrl> VaultObject::websiteURL() const
 {
     for (const CredWeb& web : allCredWebs()) {
-        if (auto url = secureWebAddress(web.navigateUrl())) {
+        // The same rule as the website field's "Open" button, so both open the same address.
+        if (auto url = URLUtil::secureWebAddress(web.navigateUrl())) {
             return url;
         }
-        if (auto url = secureWebAddress(web.url())) {
+        if (auto url = URLUtil::secureWebAddress(web.url())) {
             return url;
         }
     }
