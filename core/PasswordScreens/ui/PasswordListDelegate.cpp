@@ -7,6 +7,7 @@
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Sizing.h"
 #include "core/PasswordScreens/PasswordListAdapter.h"
+#include "core/PasswordScreens/WebsiteIconLetters.h"
 
 namespace quillmar {
 
@@ -84,11 +85,12 @@ void PasswordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const QRect iconRect(rect.left() + 12, rect.center().y() - icon / 2 + 1, icon, icon);
         QPainterPath rounded;
         rounded.addRoundedRect(iconRect, 5, 5);
-        painter->fillPath(rounded, colorOf(ColorName::qmPrimaryColor));
+        // The letter icon every item row shows until website icons load.
+        painter->fillPath(rounded, colorOf(WebsiteIconLetters::color(text)));
         QFont iconFont = fontFor(FontStyle::semibold, option.font);
         painter->setFont(iconFont);
         painter->setPen(Qt::white);
-        painter->drawText(iconRect, Qt::AlignCenter, text.left(1).toUpper());
+        painter->drawText(iconRect, Qt::AlignCenter, WebsiteIconLetters::letters(text));
 
         const QRect textRect = rect.adjusted(icon + 24, 4, -DelegateHorizontalPadding, -4);
         const QString username = index.data(PasswordListAdapter::UsernameRole).toString();
