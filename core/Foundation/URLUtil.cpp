@@ -121,6 +121,34 @@ std::optional<QString> URLUtil::hostString(const QUrl& url)
     return host;
 }
 
+std::optional<QUrl> URLUtil::secureWebAddress(const QString& text)
+{
+    // A leading scheme ("https:", "ftp:", "example.com:" when a port follows), and what follows it.
+    thread_local const QRegularExpression leadingScheme(
+        QStringLiteral(R"(^([A-Za-z][A-Za-z0-9+.\-]*):(.*)$)"), QRegularExpression::DotMatchesEverythingOption);
+    thread_local const QRegularExpression portThenPath(
+        QStringLiteral(R"(^\d+(?:[/?#].*)?$)"), QRegularExpression::DotMatchesEverythingOption);
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    QString secured;
+    const QRegularExpressionMatch scheme = leadingScheme.match(text);
+    if (!scheme.hasMatch()) {
+        secured = QStringLiteral("https://") + text;
+    } else if (const QString rest = scheme.captured(2); rest.startsWith(u"//")) {
+        secured = QStringLiteral("https:") + rest;
+    } else if (portThenPath.match(rest).hasMatch()) {
+        secured = QStringLiteral("https://") + text;
+    } else {
+        return std::nullopt;
+    }
+    const QUrl url(secured);
+    if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
 QString URLUtil::prettyDomainName(const QString& text)
 {
     return cachedRegistrableDomain(text).domain;

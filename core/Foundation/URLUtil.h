@@ -44,6 +44,13 @@ public:
     // scheme-less address: other schemes, user information, fragments and characters outside
     // URLs give none. This is the one rule by which hosts are taken out of addresses.
     static std::optional<QString> hostString(const QUrl& url);
+
+    // The address a stored website text opens in the browser: always https, with a host. A leading
+    // "scheme://" becomes "https://" (only that first one; an address inside the query stays as it
+    // is); a text with no scheme, or with a port after its first colon ("example.com:8443"), gets
+    // "https://" in front. Any other scheme ("javascript:", "mailto:", "data:") and anything that
+    // leaves no host ("file:///etc/passwd") gives none: a stored text never runs or opens a file.
+    static std::optional<QUrl> secureWebAddress(const QString& text);
 };
 
 } // namespace quillmar

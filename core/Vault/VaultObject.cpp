@@ -13,32 +13,6 @@ namespace {
 
 using Permission = VaultUser::PermissionOptions;
 
-// `text` as a secure web address: its leading scheme (only that: an address carried in its query
-// keeps its own) becomes https, a scheme-less text gets it in front. None unless the result is a
-// web address with a host.
-std::optional<QUrl> secureWebAddress(const QString& text)
-{
-    if (text.isEmpty()) {
-        return std::nullopt;
-    }
-    QString secured = text;
-    const QUrl parsed(text);
-    if (parsed.isValid()) {
-        const QString scheme = parsed.scheme();
-        if (scheme.isEmpty()) {
-            secured = QStringLiteral("https://") + text;
-        } else if (text.startsWith(scheme + QStringLiteral("://"))) {
-            secured = QStringLiteral("https://") + text.mid(scheme.size() + 3);
-        }
-    }
-    const QUrl url(secured);
-    if (!url.isValid() || url.host().isEmpty()
-        || (url.scheme() != QStringLiteral("https") && url.scheme() != QStringLiteral("http"))) {
-        return std::nullopt;
-    }
-    return url;
-}
-
 } // namespace
 
 VaultObject::VaultObject(
@@ -89,6 +63,8 @@ void VaultObject::setUsername(const QString& username)
 {
     m_username = username;
     m_cachedTitle.reset();
+    m_titleSortKey.reset();
+    m_usernameSortKey.reset();
     Q_EMIT usernameChanged();
 }
 
@@ -102,6 +78,7 @@ void VaultObject::setUsages(const QList<VaultUsage>& usages)
 {
     m_usages = usages;
     m_cachedTitle.reset();
+    m_titleSortKey.reset();
     Q_EMIT usagesChanged();
 }
 
@@ -154,13 +131,39 @@ QString VaultObject::description() const
     return m_credId.description() + QStringLiteral(": ") + m_username;
 }
 
+namespace {
+
+// Composed first, so that "é" typed as e plus a combining accent sorts like the single letter.
+QString vaultObjectSortKey(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
+} // namespace
+
+const QString& VaultObject::titleSortKey() const
+{
+    if (!m_titleSortKey) {
+        m_titleSortKey = vaultObjectSortKey(title());
+    }
+    return *m_titleSortKey;
+}
+
+const QString& VaultObject::usernameSortKey() const
+{
+    if (!m_usernameSortKey) {
+        m_usernameSortKey = vaultObjectSortKey(m_username);
+    }
+    return *m_usernameSortKey;
+}
+
 bool VaultObject::operator<(const VaultObject& other) const
 {
-    const int byTitle = QString::compare(title(), other.title(), Qt::CaseInsensitive);
+    const int byTitle = QString::compare(titleSortKey(), other.titleSortKey());
     if (byTitle != 0) {
         return byTitle < 0;
     }
-    return QString::compare(m_username, other.m_username, Qt::CaseInsensitive) < 0;
+    return QString::compare(usernameSortKey(), other.usernameSortKey()) < 0;
 }
 
 bool operator==(const VaultObject& a, const VaultObject& b)
@@ -315,6 +318,7 @@ void VaultObject::update(const VaultObject& other)
     setMeta(other.m_meta);
     setUsages(other.m_usages);
     m_cachedTitle.reset();
+    m_titleSortKey.reset();
     QList<VaultUser> updated = m_users;
     for (VaultUser& entry : updated) {
         for (const VaultUser& fresher : other.m_users) {
@@ -614,10 +618,11 @@ std::optional<QDateTime> VaultObject::lastPasswordUpdatedAt() const
 std::optional<QUrl> VaultObject::websiteURL() const
 {
     for (const CredWeb& web : allCredWebs()) {
-        if (auto url = secureWebAddress(web.navigateUrl())) {
+        // The same rule as the website field's "Open" button, so both open the same address.
+        if (auto url = URLUtil::secureWebAddress(web.navigateUrl())) {
             return url;
         }
-        if (auto url = secureWebAddress(web.url())) {
+        if (auto url = URLUtil::secureWebAddress(web.url())) {
             return url;
         }
     }

@@ -70,7 +70,12 @@ public:
     QString title() const;
     // "<upper-case id>: <username>".
     QString description() const;
-    // By title, then username, both ignoring letter case.
+    // The title and the username as the item order compares them: composed (NFC) and case-folded
+    // without a locale, so the order never depends on the user's language. Kept like the title.
+    const QString& titleSortKey() const;
+    const QString& usernameSortKey() const;
+    // By title, then username, both ignoring letter case and never the locale; the one item order
+    // of every sorted list (the store's sorted view, the list's sections).
     bool operator<(const VaultObject& other) const;
 
     // --- permissions and sharing, for this copy's user
@@ -154,6 +159,8 @@ private:
     QList<VaultMeta> m_meta;
     DecryptedVaultRawObject m_payload;
     mutable std::optional<QString> m_cachedTitle;
+    mutable std::optional<QString> m_titleSortKey;
+    mutable std::optional<QString> m_usernameSortKey;
 };
 
 bool operator==(const VaultObject& a, const VaultObject& b);

@@ -125,13 +125,70 @@ private Q_SLOTS:
         QVERIFY(!URLUtil::isSameDomain(URLUtil::Domain { QStringLiteral("ftp://a") }, QStringLiteral("ftp://a")));
     }
 
+    // The host is read from the address as written (percent escapes stay escaped, so an escaped "/"
+    // cannot end the host early) and lower-cased, so hosts compare and key caches as they are.
+    void hostStringTakesOnlyWebAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("host");
+        const auto row = [](const char* name, const char* address, const char* host) {
+            QTest::newRow(name) << QString::fromUtf8(address) << QString::fromUtf8(host);
+        };
+        row("port, path and query", "https://WWW.Example.com:8443/a?b", "www.example.com");
+        row("scheme-less", "www.example.com/a", "www.example.com");
+        row("percent-encoded query", "https://example.com/search?q=a%20b", "example.com");
+        row("host keeps no capitals", "https://Example.com:8443/", "example.com");
+        row("bare domain", "example.com", "example.com");
+        row("plain http", "http://login.example.com/", "login.example.com");
+        // Rows without a host: the empty text stands for none.
+        row("websocket scheme", "wss://example.com", "");
+        row("ftp scheme", "ftp://example.com/file", "");
+        row("user information", "https://u:p@example.com", "");
+        row("escaped slash before user information", "https://bank.com%2F@evil.com/", "");
+        row("fragment", "https://example.com/#top", "");
+        row("empty", "", "");
+    }
     void hostStringTakesOnlyWebAddresses()
     {
-        QCOMPARE(URLUtil::hostString(QUrl(QStringLiteral("https://WWW.Example.com:8443/a?b"))),
-            QStringLiteral("www.example.com"));
-        QCOMPARE(URLUtil::hostString(QUrl(QStringLiteral("www.example.com/a"))), QStringLiteral("www.example.com"));
-        QCOMPARE(URLUtil::hostString(QUrl(QStringLiteral("wss://example.com"))), std::nullopt);
-        QCOMPARE(URLUtil::hostString(QUrl(QStringLiteral("https://u:p@example.com"))), std::nullopt);
+        QFETCH(QString, address);
+        QFETCH(QString, host);
+        QCOMPARE(URLUtil::hostString(QUrl(address)).value_or(QString()), host);
+    }
+
+    // The one rule by which a stored website text becomes the address the browser opens (the website
+    // field's "Open" button and the item's `websiteURL`). The empty text stands for nothing opened.
+    void secureWebAddresses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("opened");
+        const auto row = [](const char* name, const char* text, const char* opened) {
+            QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(opened);
+        };
+        row("https stays", "https://example.com/a", "https://example.com/a");
+        row("http made secure", "http://example.com/a?b=c", "https://example.com/a?b=c");
+        row("only the leading scheme is replaced", "ftp://h/x?u=ftp://y", "https://h/x?u=ftp://y");
+        row("address in the query of a bare host", "example.com/?next=http://other.org",
+            "https://example.com/?next=http://other.org");
+        row("bare host", "example.com", "https://example.com");
+        row("host and port", "example.com:8443/a", "https://example.com:8443/a");
+        row("host and port alone", "localhost:3000", "https://localhost:3000");
+        row("script", "javascript:alert(1)", "");
+        row("script with slashes", "javascript://%0Aalert(1)", "");
+        row("mail", "mailto:ann@example.com", "");
+        row("data", "data:text/html,<b>x</b>", "");
+        row("file", "file:///etc/passwd", "");
+        row("scheme without host", "http://", "");
+        row("empty", "", "");
+    }
+    void secureWebAddresses()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, opened);
+        const std::optional<QUrl> url = URLUtil::secureWebAddress(text);
+        QCOMPARE(url ? url->toString() : QString(), opened);
+        if (url) {
+            QCOMPARE(url->scheme(), QStringLiteral("https"));
+        }
     }
 
     void regularExpressions()

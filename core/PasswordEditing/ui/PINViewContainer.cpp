@@ -1,0 +1,125 @@
+#include "core/PasswordEditing/ui/PINViewContainer.h"
+
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedLayout>
+
+#include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/FontStyle.h"
+#include "core/DesignKit/Padding.h"
+#include "core/PasswordEditing/PinEntryRule.h"
+
+namespace quillmar {
+
+PINViewContainer::PINViewContainer(int count, std::function<void()> callback, QLineEdit* content, QWidget* parent)
+    : QWidget(parent)
+    , m_count(count)
+    , m_callback(std::move(callback))
+    , m_content(content)
+{
+    setObjectName(QStringLiteral("pinViewContainer"));
+    QFont titleFont = fontFor(FontStyle::title, font());
+    titleFont.setStyleHint(QFont::Monospace);
+    titleFont.setFixedPitch(true);
+    // One row of `count` digits in the title font sets the width of the dots and of the field.
+    const int digitsWidth = QFontMetrics(titleFont).horizontalAdvance(QString(m_count, u'1'));
+
+    auto* dotsRow = new QWidget(this);
+    dotsRow->setObjectName(QStringLiteral("pinPlaceholders"));
+    auto* dots = new QHBoxLayout(dotsRow);
+    dots->setContentsMargins(0, 0, 0, 0);
+    dots->setSpacing(0);
+    for (int index = 0; index < m_count; ++index) {
+        auto* dot = new QLabel(QStringLiteral("\u2022"), dotsRow);
+        dot->setFont(titleFont);
+        dot->setAlignment(Qt::AlignCenter);
+        QPalette palette = dot->palette();
+        palette.setColor(QPalette::WindowText, colorOf(ColorName::secondary));
+        dot->setPalette(palette);
+        // Hidden dots keep their place, so the rest do not move.
+        QSizePolicy policy = dot->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        dot->setSizePolicy(policy);
+        dots->addWidget(dot);
+        m_dots.append(dot);
+    }
+    dotsRow->setFixedWidth(digitsWidth);
+
+    m_content->setParent(this);
+    m_content->setFont(titleFont);
+    m_content->setFrame(false);
+    m_content->setFixedWidth(digitsWidth);
+    m_content->setTextMargins(0, static_cast<int>(Padding::input), 0, static_cast<int>(Padding::input));
+    m_content->setStyleSheet(QStringLiteral("background: transparent;"));
+
+    auto* layers = new QWidget(this);
+    auto* stack = new QStackedLayout(layers);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    stack->addWidget(m_content);
+    stack->addWidget(dotsRow);
+    // The field on top, where the typing goes.
+    m_content->raise();
+
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(HorizontalInset, 0, HorizontalInset, 0);
+    outer->addWidget(layers, 0, Qt::AlignCenter);
+
+    setAutoFillBackground(true);
+    QPalette fill = palette();
+    fill.setColor(QPalette::Window, colorOf(ColorName::inputContainerColor));
+    setPalette(fill);
+    setFixedWidth(digitsWidth + 2 * HorizontalInset);
+
+    connect(m_content, &QLineEdit::textChanged, this, &PINViewContainer::pinEdited);
+    // A click anywhere on the boxes types into the field.
+    setFocusProxy(m_content);
+    refreshDots();
+}
+
+QString PINViewContainer::pin() const
+{
+    return m_content->text();
+}
+
+void PINViewContainer::setPin(const QString& pin)
+{
+    m_content->setText(pin);
+}
+
+int PINViewContainer::visibleDots() const
+{
+    return static_cast<int>(
+        std::count_if(m_dots.cbegin(), m_dots.cend(), [](QLabel* dot) { return !dot->isHidden(); }));
+}
+
+void PINViewContainer::pinEdited(const QString& text)
+{
+    // The write-back below changes the text again; that change is the same entry, not a new one.
+    if (m_rewriting) {
+        return;
+    }
+    const QString trimmed = PinEntryRule::trimmed(text);
+    if (trimmed != text) {
+        m_rewriting = true;
+        m_content->setText(trimmed);
+        m_rewriting = false;
+    }
+    refreshDots();
+    if (!m_suspended && PinEntryRule::isComplete(trimmed, m_count) && m_callback) {
+        m_callback();
+    }
+}
+
+void PINViewContainer::refreshDots()
+{
+    const qsizetype typed = m_content->text().size();
+    for (int index = 0; index < m_dots.size(); ++index) {
+        m_dots.at(index)->setHidden(index < typed);
+    }
+}
+
+} // namespace quillmar

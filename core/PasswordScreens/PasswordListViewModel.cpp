@@ -1,0 +1,244 @@
+#include "core/PasswordScreens/PasswordListViewModel.h"
+
+#include <QPointer>
+
+#include "base/QMLogger.h"
+#include "core/Account/User.h"
+#include "core/DesignKit/BannerView.h"
+#include "core/Foundation/DetachedTask.h"
+#include "core/Foundation/URLUtil.h"
+#include "core/PasswordScreens/PasswordListSource.h"
+#include "core/PasswordScreens/VaultObjectSearchCache.h"
+#include "core/Vault/VaultObject.h"
+#include "core/Vault/VaultObjectMatching.h"
+#include "core/VaultSessions/VaultObjectStore.h"
+#include "core/VaultSessions/VaultSessionManagerError.h"
+
+namespace quillmar {
+
+namespace {
+
+const QString ListGetAllVaultObjects = QStringLiteral("getAllVaultObjects");
+const QString ListUpdateVaultObjects = QStringLiteral("updateVaultObjects");
+
+} // namespace
+
+PasswordListViewModel::PasswordListViewModel(
+    std::shared_ptr<User> user, AppContext context, Services services, QObject* parent)
+    : QObject(parent)
+    , m_user(std::move(user))
+    , m_context(std::move(context))
+    , m_services(std::move(services))
+    , m_twoFactor(new TwoFactorChecker(m_user, m_services.settings, m_services.makeBiometric, this))
+    , m_searchCache(new VaultObjectSearchCache(this))
+{
+    vaultObjectsLoaded();
+    NotificationCenter& center
+        = m_services.notifications ? *m_services.notifications : NotificationCenter::defaultCenter();
+    // Only this user's session moves the list; other users' notifications never reach it.
+    m_notifications.push_back(center.observe(
+        ListUpdateVaultObjects, this, [this](const Notification&) { updateVaultObjects(); }, m_user.get()));
+    m_notifications.push_back(center.observe(
+        ListGetAllVaultObjects, this, [this](const Notification&) { vaultObjectsLoaded(); }, m_user.get()));
+}
+
+PasswordListViewModel::~PasswordListViewModel() = default;
+
+void PasswordListViewModel::setState(State state)
+{
+    commitState(beginStateWrite(), std::move(state));
+}
+
+bool PasswordListViewModel::commitState(quint64 generation, State state)
+{
+    if (generation != m_generation) {
+        return false;
+    }
+    m_state = std::move(state);
+    Q_EMIT stateChanged();
+    return true;
+}
+
+void PasswordListViewModel::setSearchText(const QString& text)
+{
+    if (text == m_searchText) {
+        return;
+    }
+    m_searchText = text;
+    Q_EMIT searchTextChanged(m_searchText);
+}
+
+void PasswordListViewModel::vaultObjectsLoaded()
+{
+    const quint64 generation = beginStateWrite();
+    const auto store = m_services.source->vaultObjectStore();
+    if (store) {
+        commitState(generation, Loaded { store->sortedCachedObjects() });
+    } else {
+        commitState(generation, Loading {});
+    }
+}
+
+void PasswordListViewModel::updateVaultObjects()
+{
+    // Without a store there is nothing newer to show, and a load still running stays the latest.
+    const auto store = m_services.source->vaultObjectStore();
+    if (store) {
+        setState(Loaded { store->sortedCachedObjects() });
+    }
+}
+
+void PasswordListViewModel::getAllVaultObjects(bool forceReload)
+{
+    runDetached(load(forceReload), QMLogger::vault(), QStringLiteral("Loading the password list"));
+}
+
+QCoro::Task<> PasswordListViewModel::load(bool forceReload)
+{
+    QPointer<PasswordListViewModel> self(this);
+    const quint64 generation = beginStateWrite();
+    const std::shared_ptr<PasswordListSource> source = m_services.source;
+    try {
+        auto task = forceReload ? source->reloadAllVaultObject() : source->getAllVaultObjects();
+        Objects objects = co_await task;
+        if (self) {
+            self->commitState(generation, Loaded { std::move(objects) });
+        }
+    } catch (const VaultSessionManagerError& error) {
+        QMLogger::vault().error(u"Failed to get vault objects: %@", { LogArgument(error) });
+        if (self) {
+            self->commitState(generation, NeedLogin {});
+        }
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (self && self->commitState(generation, Failed { error })) {
+            BannerView::showError(std::nullopt, error);
+        }
+    }
+}
+
+PasswordListViewModel::Objects PasswordListViewModel::vaultObjects() const
+{
+    const auto* loaded = std::get_if<Loaded>(&m_state);
+    if (!loaded) {
+        return {};
+    }
+    if (m_filterOption == VaultObjectSorter::FilterOption::all) {
+        return loaded->objects;
+    }
+    Objects kept;
+    for (const auto& object : loaded->objects) {
+        if (VaultObjectSorter::passes(*object, m_filterOption)) {
+            kept.append(object);
+        }
+    }
+    return kept;
+}
+
+PasswordListViewModel::Objects PasswordListViewModel::searchResults() const
+{
+    const QString needle = VaultObjectSearchCache::normalized(m_searchText);
+    Objects results;
+    for (const auto& object : vaultObjects()) {
+        if (m_searchCache->matches(*object, needle)) {
+            results.append(object);
+        }
+    }
+    return results;
+}
+
+PasswordListViewModel::Objects PasswordListViewModel::filteredObjects() const
+{
+    if (!m_searchText.isEmpty()) {
+        return searchResults();
+    }
+    return std::visit(
+        [this](const auto& state) -> Objects {
+            using S = std::decay_t<decltype(state)>;
+            if constexpr (std::is_same_v<S, AppContext::Autofill>) {
+                return VaultObjectMatching::filteredObjects(vaultObjects(), state.domains);
+            } else if constexpr (std::is_same_v<S, AppContext::PasskeyLogin>) {
+                return VaultObjectMatching::filteredObjects(
+                    vaultObjects(), state.domains, state.requestParams.rpId, state.requestParams.allowedCredentials);
+            } else if constexpr (std::is_same_v<S, AppContext::PasskeyRegister>) {
+                return VaultObjectMatching::filteredObjects(vaultObjects(), QStringList { state.parameters.rpId });
+            } else {
+                return vaultObjects();
+            }
+        },
+        m_context.state());
+}
+
+QList<PasswordListViewModel::Section> PasswordListViewModel::sections(const Objects& objects) const
+{
+    return VaultObjectSorter::sections(objects, m_sortOption, m_services.locale, m_services.timeZone);
+}
+
+QList<PasswordListViewModel::Section> PasswordListViewModel::sortedObjects() const
+{
+    return sections(filteredObjects());
+}
+
+std::optional<QString> PasswordListViewModel::passwordForLabel() const
+{
+    if (!m_searchText.isEmpty()) {
+        return std::nullopt;
+    }
+    return std::visit(
+        [](const auto& state) -> std::optional<QString> {
+            using S = std::decay_t<decltype(state)>;
+            if constexpr (std::is_same_v<S, AppContext::Autofill>) {
+                if (state.domains.isEmpty()) {
+                    return std::nullopt;
+                }
+                return QStringLiteral("Password for ") + URLUtil::prettyDomainName(state.domains.first());
+            } else if constexpr (std::is_same_v<S, AppContext::PasskeyLogin>) {
+                return QStringLiteral("Credential for ") + URLUtil::prettyDomainName(state.requestParams.rpId);
+            } else if constexpr (std::is_same_v<S, AppContext::PasskeyRegister>) {
+                return QStringLiteral("Update existing item");
+            } else {
+                return std::nullopt;
+            }
+        },
+        m_context.state());
+}
+
+std::optional<VaultObjectId> PasswordListViewModel::handleArrowKey(
+    const VaultObjectId& selectedObjectId, MoveDirection direction) const
+{
+    if (direction != MoveDirection::up && direction != MoveDirection::down) {
+        return std::nullopt;
+    }
+    return adjacentItem(sortedObjects(), selectedObjectId, direction == MoveDirection::down);
+}
+
+std::optional<VaultObjectId> PasswordListViewModel::adjacentItem(
+    const QList<Section>& sections, const VaultObjectId& objectId, bool getNext)
+{
+    for (qsizetype s = 0; s < sections.size(); ++s) {
+        const Objects& objects = sections[s].objects;
+        for (qsizetype i = 0; i < objects.size(); ++i) {
+            if (objects[i]->credId() != objectId) {
+                continue;
+            }
+            const qsizetype next = getNext ? i + 1 : i - 1;
+            if (next >= 0 && next < objects.size()) {
+                return objects[next]->credId();
+            }
+            // Into the neighbouring section that has items, wrapping around the whole list; the
+            // item's own section has one, so the walk always ends.
+            const qsizetype count = sections.size();
+            for (qsizetype step = 1; step <= count; ++step) {
+                const qsizetype other = ((s + (getNext ? step : -step)) % count + count) % count;
+                const Objects& neighbour = sections[other].objects;
+                if (!neighbour.isEmpty()) {
+                    return (getNext ? neighbour.first() : neighbour.last())->credId();
+                }
+            }
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace quillmar

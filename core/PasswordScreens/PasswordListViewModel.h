@@ -1,0 +1,147 @@
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include <QList>
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <QTimeZone>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/Account/AppContext.h"
+#include "core/Account/TwoFactorChecker.h"
+#include "core/Foundation/AccountIdentifiers.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "core/VaultSessions/VaultObjectSorter.h"
+
+namespace quillmar {
+
+class PasswordListSource;
+class User;
+class VaultObject;
+class VaultObjectSearchCache;
+
+namespace platform {
+class SettingsStore;
+}
+
+// The model behind every list of one user's vault items: the list as last loaded (or why there is
+// none), narrowed by the filter option, the search text and the host's domain or passkey request,
+// grouped into sections by the sort option and walked with the arrow keys. Follows the user's vault
+// session through its "getAllVaultObjects" and "updateVaultObjects" notifications. Main thread only.
+//
+// Loads, notification refreshes and direct writes of `state` may overlap: each one takes a new
+// generation when it starts, and a result whose generation is no longer the latest is dropped, so
+// a slow load can never overwrite what a later one showed.
+class PasswordListViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+
+public:
+    using Objects = QList<std::shared_ptr<VaultObject>>;
+    using Section = VaultObjectSorter::Section;
+
+    struct Loaded {
+        Objects objects;
+    };
+    struct Failed {
+        std::exception_ptr error;
+    };
+    struct Loading { };
+    struct NeedLogin { };
+    // `loaded`, `error`, `loading`, `needLogin`.
+    using State = std::variant<Loaded, Failed, Loading, NeedLogin>;
+
+    enum class MoveDirection { up, down, left, right };
+
+    struct Services {
+        std::shared_ptr<PasswordListSource> source;
+        NotificationCenter* notifications = nullptr;
+        std::shared_ptr<platform::SettingsStore> settings;
+        TwoFactorChecker::BiometricFactory makeBiometric;
+        // Month sections are named and cut in the user's locale and zone.
+        QLocale locale;
+        QTimeZone timeZone = QTimeZone::systemTimeZone();
+    };
+
+    PasswordListViewModel(std::shared_ptr<User> user, AppContext context, Services services, QObject* parent = nullptr);
+    ~PasswordListViewModel() override;
+
+    const State& state() const { return m_state; }
+    // A caller's own write (the main list does so); it supersedes every load still running.
+    void setState(State state);
+    bool isLoaded() const { return std::holds_alternative<Loaded>(m_state); }
+
+    const QString& searchText() const { return m_searchText; }
+    void setSearchText(const QString& text);
+
+    const std::shared_ptr<User>& user() const { return m_user; }
+    const AppContext& context() const { return m_context; }
+    TwoFactorChecker& twoFactor() const { return *m_twoFactor; }
+
+    // Plain values: changing them publishes nothing; the next read of the lists follows them.
+    VaultObjectSorter::SortOption sortOption() const { return m_sortOption; }
+    void setSortOption(VaultObjectSorter::SortOption option) { m_sortOption = option; }
+    VaultObjectSorter::FilterOption filterOption() const { return m_filterOption; }
+    void setFilterOption(VaultObjectSorter::FilterOption option) { m_filterOption = option; }
+
+    // The loaded items kept by the filter option, in their loaded order; empty unless loaded. Every
+    // list below starts from it, so a subclass that supplies its own base list changes them all.
+    virtual Objects vaultObjects() const;
+    // The items to show: the search results when there is search text (over every item, whatever
+    // the host asked), else the items the host's domains or passkey request select.
+    Objects filteredObjects() const;
+    qsizetype numPasswords() const { return filteredObjects().size(); }
+    QList<Section> sortedObjects() const;
+    // The sections of `objects` for the sort option, in the user's locale and zone.
+    QList<Section> sections(const Objects& objects) const;
+    // The heading of AutoFill and passkey lists; none while searching and in the main application.
+    std::optional<QString> passwordForLabel() const;
+
+    // Starts a fetch (or, forced, a full reload) of the user's items and returns at once.
+    void getAllVaultObjects(bool forceReload);
+    // The item that up or down moves the selection to, across sections and wrapping around.
+    std::optional<VaultObjectId> handleArrowKey(const VaultObjectId& selectedObjectId, MoveDirection direction) const;
+
+    // The neighbour of `objectId` in `sections`: next or previous, across sections, wrapping around;
+    // sections without items are passed over, and none when every section is empty or the id is
+    // not listed.
+    static std::optional<VaultObjectId> adjacentItem(
+        const QList<Section>& sections, const VaultObjectId& objectId, bool getNext);
+
+Q_SIGNALS:
+    void stateChanged();
+    void searchTextChanged(const QString& text);
+
+protected:
+    // A writer of `state` takes a generation when it starts and hands it back with its result;
+    // `commitState` drops the result when a later writer has started since.
+    quint64 beginStateWrite() { return ++m_generation; }
+    bool commitState(quint64 generation, State state);
+
+private:
+    QCoro::Task<> load(bool forceReload);
+    void vaultObjectsLoaded();
+    void updateVaultObjects();
+    Objects searchResults() const;
+
+    std::shared_ptr<User> m_user;
+    AppContext m_context;
+    Services m_services;
+    TwoFactorChecker* m_twoFactor = nullptr;
+    VaultObjectSearchCache* m_searchCache = nullptr;
+    State m_state = Loading {};
+    QString m_searchText;
+    VaultObjectSorter::SortOption m_sortOption = VaultObjectSorter::SortOption::title;
+    VaultObjectSorter::FilterOption m_filterOption = VaultObjectSorter::FilterOption::all;
+    quint64 m_generation = 0;
+    std::vector<ObservationToken> m_notifications;
+};
+
+} // namespace quillmar

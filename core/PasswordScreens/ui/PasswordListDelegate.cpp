@@ -1,0 +1,129 @@
+#include "core/PasswordScreens/ui/PasswordListDelegate.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/FontStyle.h"
+#include "core/DesignKit/Sizing.h"
+#include "core/PasswordScreens/PasswordListAdapter.h"
+#include "core/PasswordScreens/WebsiteIconLetters.h"
+
+namespace quillmar {
+
+namespace {
+
+constexpr int DelegateHorizontalPadding = 16;
+
+PasswordListRows::Kind delegateKind(const QModelIndex& index)
+{
+    return PasswordListRows::Kind(index.data(PasswordListAdapter::KindRole).toInt());
+}
+
+} // namespace
+
+QColor PasswordListDelegate::headerBackground(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).darker(104);
+}
+
+QColor PasswordListDelegate::headerText(const QPalette& palette)
+{
+    Q_UNUSED(palette);
+    return colorOf(ColorName::secondary);
+}
+
+QSize PasswordListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int width = option.rect.width();
+    switch (delegateKind(index)) {
+    case PasswordListRows::Kind::heading:
+        return { width, HeadingHeight };
+    case PasswordListRows::Kind::sectionHeader:
+        return { width, HeaderHeight };
+    case PasswordListRows::Kind::item:
+        return { width, ItemHeight };
+    case PasswordListRows::Kind::count:
+        return { width, CountHeight };
+    }
+    return { width, ItemHeight };
+}
+
+void PasswordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect rect = option.rect;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    switch (delegateKind(index)) {
+    case PasswordListRows::Kind::heading: {
+        painter->setFont(fontFor(FontStyle::subheadline, option.font));
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(rect.adjusted(DelegateHorizontalPadding, 0, -DelegateHorizontalPadding, 0),
+            Qt::AlignLeft | Qt::AlignVCenter, text);
+        break;
+    }
+    case PasswordListRows::Kind::sectionHeader: {
+        painter->fillRect(rect, headerBackground(option.palette));
+        QFont font = fontFor(FontStyle::callout, option.font);
+        font.setWeight(QFont::DemiBold);
+        painter->setFont(font);
+        painter->setPen(headerText(option.palette));
+        painter->drawText(rect.adjusted(DelegateHorizontalPadding, 2, -DelegateHorizontalPadding, -2),
+            Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), colorOf(ColorName::listSeparator));
+        break;
+    }
+    case PasswordListRows::Kind::item: {
+        if (option.state & QStyle::State_Selected) {
+            painter->fillRect(rect, option.palette.color(QPalette::Highlight));
+        } else if (option.state & QStyle::State_MouseOver) {
+            painter->fillRect(rect, option.palette.color(QPalette::AlternateBase));
+        }
+        const bool selected = option.state & QStyle::State_Selected;
+        const int icon = int(Sizing::listIcon);
+        const QRect iconRect(rect.left() + 12, rect.center().y() - icon / 2 + 1, icon, icon);
+        QPainterPath rounded;
+        rounded.addRoundedRect(iconRect, 5, 5);
+        // The letter icon every item row shows until website icons load.
+        painter->fillPath(rounded, colorOf(WebsiteIconLetters::color(text)));
+        QFont iconFont = fontFor(FontStyle::semibold, option.font);
+        painter->setFont(iconFont);
+        painter->setPen(Qt::white);
+        painter->drawText(iconRect, Qt::AlignCenter, WebsiteIconLetters::letters(text));
+
+        const QRect textRect = rect.adjusted(icon + 24, 4, -DelegateHorizontalPadding, -4);
+        const QString username = index.data(PasswordListAdapter::UsernameRole).toString();
+        QFont titleFont = fontFor(FontStyle::body, option.font);
+        painter->setFont(titleFont);
+        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect titleRect(textRect.left(), textRect.top(), textRect.width(), textRect.height() / 2);
+        painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignBottom,
+            painter->fontMetrics().elidedText(text, Qt::ElideRight, titleRect.width()));
+        painter->setFont(fontFor(FontStyle::footnote, option.font));
+        painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : colorOf(ColorName::secondary));
+        const QRect detailRect(textRect.left(), titleRect.bottom() + 1, textRect.width(), textRect.height() / 2);
+        painter->drawText(detailRect, Qt::AlignLeft | Qt::AlignTop,
+            painter->fontMetrics().elidedText(username, Qt::ElideRight, detailRect.width()));
+
+        // One line along the bottom: full width under a section's last row, 48 in for the others;
+        // none in a flat run.
+        const int offset = index.data(PasswordListAdapter::SeparatorOffsetRole).toInt();
+        if (offset >= 0) {
+            QColor line = colorOf(ColorName::secondary);
+            line.setAlphaF(0.2f);
+            painter->fillRect(QRect(rect.left() + offset, rect.bottom(), rect.width(), 1), line);
+        }
+        break;
+    }
+    case PasswordListRows::Kind::count: {
+        painter->setFont(fontFor(FontStyle::subheadline, option.font));
+        painter->setPen(colorOf(ColorName::secondary));
+        painter->drawText(rect, Qt::AlignCenter, text);
+        break;
+    }
+    }
+    painter->restore();
+}
+
+} // namespace quillmar

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+
+#include <QWidget>
+
+#include "core/Foundation/AccountIdentifiers.h"
+#include "core/VaultSessions/VaultObjectSorter.h"
+
+class QLabel;
+class QTreeView;
+
+namespace quillmar {
+
+class PasswordListAdapter;
+class PasswordListViewModel;
+
+// The item list of a list model: the host's heading over a flat run (AutoFill and passkey lists), or
+// sections under a header that stays at the top while its section scrolls, each row with its
+// separator line; then the count line. Building it writes the caller's sort and filter options into
+// the model. Up and down walk the model's sections; the caller owns what a selection does.
+class PasswordListView : public QWidget {
+    Q_OBJECT
+
+public:
+    PasswordListView(PasswordListViewModel* model, VaultObjectSorter::FilterOption filterOption,
+        VaultObjectSorter::SortOption sortOption, QWidget* header = nullptr, QWidget* parent = nullptr);
+
+    QTreeView* treeView() const { return m_tree; }
+    PasswordListAdapter* adapter() const { return m_adapter; }
+    // The header pinned over the list while its section scrolls; hidden in a flat run.
+    QLabel* stickyHeader() const { return m_stickyHeader; }
+
+    std::optional<VaultObjectId> selection() const;
+    // Selects the item when it is listed, else clears the selection.
+    void setSelection(const std::optional<VaultObjectId>& id);
+
+Q_SIGNALS:
+    void selectionChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void updateStickyHeader();
+
+    PasswordListViewModel* m_model;
+    PasswordListAdapter* m_adapter;
+    QTreeView* m_tree;
+    QLabel* m_stickyHeader;
+    // Kept across a reset of the rows, so a changing list does not lose the selected item.
+    std::optional<VaultObjectId> m_selection;
+};
+
+} // namespace quillmar

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+
+#include <QAbstractButton>
+
+class QLabel;
+
+namespace quillmar {
+
+class Pasteboard;
+
+// The clickable frame of one labelled value of an item: its title in small accent letters above the
+// caller's content. With a value, hovering highlights the content and a click (or Space) copies the
+// value and confirms "<Title> copied."; without one (the note) it neither highlights nor copies.
+class VaultObjectItemViewContainer : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    // Takes `content`.
+    VaultObjectItemViewContainer(const QString& title, std::optional<QString> value, QWidget* content,
+        Pasteboard& pasteboard, QWidget* parent = nullptr);
+
+    const QString& title() const { return m_title; }
+    const std::optional<QString>& value() const { return m_value; }
+    void setValue(std::optional<QString> value);
+    bool isHovered() const { return m_isHovered; }
+    QWidget* content() const { return m_content; }
+
+Q_SIGNALS:
+    void hoveredChanged(bool hovered);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    QSize sizeHint() const override;
+
+private:
+    void copy();
+    void setHovered(bool hovered);
+
+    QString m_title;
+    std::optional<QString> m_value;
+    QWidget* m_content;
+    Pasteboard& m_pasteboard;
+    bool m_isHovered = false;
+};
+
+} // namespace quillmar

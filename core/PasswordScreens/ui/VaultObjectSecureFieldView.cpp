@@ -1,0 +1,189 @@
+#include "core/PasswordScreens/ui/VaultObjectSecureFieldView.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/Crypto/Password.h"
+#include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/FontStyle.h"
+#include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/IconRegistry.h"
+#include "core/DesignKit/ui/PasswordField.h"
+#include "core/Foundation/Pasteboard.h"
+#include "core/PasswordGenerator/ui/PasswordStrengthLabel.h"
+#include "core/PasswordScreens/FieldViewText.h"
+
+namespace quillmar {
+
+VaultObjectSecureFieldView::VaultObjectSecureFieldView(
+    FieldType type, const QString& text, bool canViewPassword, Gate action, Pasteboard& pasteboard, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_title(std::holds_alternative<Custom>(type) ? std::get<Custom>(type).name : QStringLiteral("password"))
+    , m_isPasswordType(std::holds_alternative<Password>(type))
+    , m_text(text)
+    , m_canViewPassword(canViewPassword)
+    , m_action(std::move(action))
+    , m_pasteboard(pasteboard)
+{
+    setObjectName(QStringLiteral("secureField"));
+    setAccessibleName(m_title);
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto* caption = new QLabel(m_title, this);
+    caption->setObjectName(QStringLiteral("fieldTitle"));
+    caption->setFont(fontFor(FontStyle::footnote, font()));
+    QPalette accent = caption->palette();
+    accent.setColor(QPalette::WindowText, colorOf(ColorName::accentColor));
+    caption->setPalette(accent);
+    m_plain = new QLabel(this);
+    m_plain->setObjectName(QStringLiteral("revealedSecret"));
+    m_plain->setTextFormat(Qt::PlainText);
+    // Masked: a field that only draws dots and takes neither focus nor clicks.
+    m_masked = new PasswordField(QString(), this);
+    m_masked->setObjectName(QStringLiteral("maskedSecret"));
+    m_masked->setEnabled(false);
+    m_masked->setFocusPolicy(Qt::NoFocus);
+    m_masked->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* value = new QVBoxLayout;
+    value->setSpacing(static_cast<int>(Spacing::tiny));
+    value->addWidget(caption);
+    value->addWidget(m_plain);
+    value->addWidget(m_masked);
+
+    auto* row = new QHBoxLayout(this);
+    row->addLayout(value, 1);
+    m_strength = new PasswordStrengthLabel(::quillmar::Password::Strength::terrible, this);
+    m_strength->setObjectName(QStringLiteral("strengthLabel"));
+    row->addWidget(m_strength);
+    if (m_canViewPassword) {
+        m_divider = new QFrame(this);
+        m_divider->setObjectName(QStringLiteral("divider"));
+        m_divider->setFrameShape(QFrame::VLine);
+        row->addWidget(m_divider);
+        m_show = new QToolButton(this);
+        m_show->setObjectName(QStringLiteral("showButton"));
+        m_show->setAutoRaise(true);
+        m_show->setAccessibleName(QStringLiteral("Show ") + m_title);
+        m_show->setToolTip(QStringLiteral("Show ") + m_title);
+        connect(m_show, &QToolButton::clicked, this, &VaultObjectSecureFieldView::toggleReveal);
+        row->addWidget(m_show);
+    }
+    // The whole field, its buttons included, is out of use when the user may not see the secret.
+    setEnabled(m_canViewPassword);
+    connect(this, &QAbstractButton::clicked, this, &VaultObjectSecureFieldView::clickedField);
+    refresh();
+}
+
+void VaultObjectSecureFieldView::setText(const QString& text)
+{
+    m_text = text;
+    refresh();
+}
+
+QSize VaultObjectSecureFieldView::sizeHint() const
+{
+    return layout() ? layout()->sizeHint() : QAbstractButton::sizeHint();
+}
+
+void VaultObjectSecureFieldView::paintEvent(QPaintEvent*)
+{
+    if (!hasFocus()) {
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+}
+
+void VaultObjectSecureFieldView::enterEvent(QEnterEvent* event)
+{
+    QAbstractButton::enterEvent(event);
+    m_isHovered = true;
+    refresh();
+}
+
+void VaultObjectSecureFieldView::leaveEvent(QEvent* event)
+{
+    QAbstractButton::leaveEvent(event);
+    m_isHovered = false;
+    refresh();
+}
+
+void VaultObjectSecureFieldView::clickedField()
+{
+    if (!m_canViewPassword) {
+        return;
+    }
+    if (m_showPassword) {
+        copy();
+        return;
+    }
+    QPointer<VaultObjectSecureFieldView> self(this);
+    if (m_action) {
+        m_action(Action::copyPassword, [self] {
+            if (self) {
+                self->copy();
+            }
+        });
+    }
+}
+
+void VaultObjectSecureFieldView::toggleReveal()
+{
+    if (m_showPassword) {
+        m_showPassword = false;
+        refresh();
+        return;
+    }
+    QPointer<VaultObjectSecureFieldView> self(this);
+    if (m_action) {
+        m_action(Action::showPassword, [self] {
+            if (self) {
+                self->m_showPassword = !self->m_showPassword;
+                self->refresh();
+            }
+        });
+    }
+}
+
+void VaultObjectSecureFieldView::copy()
+{
+    // Marked secret, and cleared after 30 s if nothing else was copied meanwhile.
+    m_pasteboard.copyStringToPasteboard(m_text, true);
+    BannerView::showSuccess(QString(), FieldViewText::passwordCopied());
+}
+
+void VaultObjectSecureFieldView::refresh()
+{
+    m_plain->setText(m_showPassword ? m_text : QString());
+    m_plain->setVisible(m_showPassword);
+    m_masked->setText(m_showPassword ? QString() : m_text);
+    m_masked->setVisible(!m_showPassword);
+    const QColor valueColor = m_isHovered ? colorOf(ColorName::accentColor) : colorOf(ColorName::primary);
+    QPalette palette = m_plain->palette();
+    palette.setColor(QPalette::WindowText, valueColor);
+    m_plain->setPalette(palette);
+
+    const bool rated = m_isPasswordType && !m_text.isEmpty();
+    m_strength->setVisible(rated);
+    if (rated) {
+        m_strength->setStrength(::quillmar::Password(m_text).strength());
+    }
+    if (m_divider) {
+        m_divider->setVisible(rated);
+    }
+    if (m_show) {
+        m_show->setIcon(IconRegistry::symbol(m_showPassword ? QStringLiteral("eye.slash") : QStringLiteral("eye"),
+            QSize(16, 16), colorOf(ColorName::accentColor), devicePixelRatioF()));
+    }
+}
+
+} // namespace quillmar

@@ -1,0 +1,305 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "core/Account/AppContext.h"
+#include "core/Account/ConfirmTwoFactorPinViewModel.h"
+#include "core/Account/TwoFactorChecker.h"
+#include "core/Account/TwoFactorClient.h"
+#include "core/Account/TwoFactorProtectedItem.h"
+#include "core/Account/User.h"
+#include "core/Account/VaultSessionManagerProtocol.h"
+#include "core/DesignKit/BannerKeys.h"
+#include "core/DesignKit/BannerView.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "core/PasswordEditing/PinEntryRule.h"
+#include "core/PasswordEditing/ui/ConfirmTwoFactorPINView.h"
+#include "core/PasswordEditing/ui/PINViewContainer.h"
+#include "core/PasswordEditing/ui/TwoFactorAlert.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/support/FakeWebService.h"
+#include "tests/support/ManualClock.h"
+
+using namespace quillmar;
+using test::FakeWebService;
+using Response = FakeWebService::Response;
+
+namespace {
+
+const QString CheckPath = QStringLiteral("/api/2fa/check");
+
+// The account's session manager as far as the PIN goes: the real two-factor client against the fake
+// web service, with a fixed vault session.
+class WebPinSessionManager : public VaultSessionManagerProtocol {
+public:
+    WebPinSessionManager(UserId userId, std::shared_ptr<NetworkingClient> client)
+        : m_userId(std::move(userId))
+        , m_client(std::move(client))
+    {
+    }
+    QCoro::Task<QList<std::shared_ptr<VaultObject>>> getAllVaultObjects() override { co_return {}; }
+    QCoro::Task<bool> getTwoFactorStatus() override { co_return true; }
+    QCoro::Task<> confirmPin(QString pin) override
+    {
+        auto checking = m_client.twoFactorCheck(m_userId, m_session, std::move(pin));
+        co_await std::move(checking);
+    }
+    QCoro::Task<> setTwoFactorPIN(QString, QString) override { co_return; }
+
+    VaultSessionId m_session { QUuid::createUuid() };
+
+private:
+    UserId m_userId;
+    TwoFactorClient m_client;
+};
+
+struct ProtectedItem : TwoFactorProtectedItem {
+    bool is2FAEnabled() const override { return true; }
+    QString title() const override { return QStringLiteral("Bank"); }
+};
+
+// Banners requested while it lives.
+struct BannerLog {
+    BannerLog()
+        : token(NotificationCenter::defaultCenter().observe(
+            BannerKeys::ShowBanner.toString(), &context, [this](const Notification& note) {
+                const auto data = note.userInfo.value(BannerKeys::DataKey.toString()).value<BannerData>();
+                banners.append(data.title + QStringLiteral(" / ") + data.detail);
+            }))
+    {
+    }
+    QObject context;
+    QStringList banners;
+    ObservationToken token;
+};
+
+} // namespace
+
+// The PIN boxes' rule, the PIN screen against the fake web service's "2fa/check", and its
+// presentation for a screen's two-factor checker.
+class TestTwoFactorPin : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeWebService> m_service;
+    std::shared_ptr<User> m_user;
+    test::ManualClock m_clock;
+
+    // A PIN screen in a window of its own, reporting into `results`.
+    struct Screen {
+        QWidget window;
+        ConfirmTwoFactorPINView* view;
+        QList<bool> results;
+
+        explicit Screen(const std::shared_ptr<User>& user)
+        {
+            auto* model = new ConfirmTwoFactorPinViewModel(user, [this](bool confirmed) { results.append(confirmed); });
+            view = new ConfirmTwoFactorPINView(model, &window);
+            window.resize(400, 200);
+            window.show();
+        }
+        QLineEdit* field() const { return view->findChild<QLineEdit*>(QStringLiteral("pinField")); }
+        bool invalidPinShown() const
+        {
+            return view->findChild<QLabel*>(QStringLiteral("invalidPinLabel"))->property("shown").toBool();
+        }
+    };
+
+private Q_SLOTS:
+    void init()
+    {
+        m_service = std::make_unique<FakeWebService>();
+        const UserId id { QUuid::createUuid() };
+        m_user = User::make(QStringLiteral("ann@example.com"), QStringLiteral("Ann"), id, {});
+        m_user->setSessionManager(std::make_shared<WebPinSessionManager>(id, m_service->makeClient()));
+    }
+
+    void boxesReportACompletePinOncePerChange_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("callbacks");
+        QTest::newRow("two digits") << "12"
+                                    << "12" << 0;
+        QTest::newRow("leading letter trimmed to three") << "a123"
+                                                         << "123" << 0;
+        QTest::newRow("five digits kept, not cut") << "12345"
+                                                   << "12345" << 0;
+        QTest::newRow("four digits") << "1234"
+                                     << "1234" << 1;
+        QTest::newRow("pasted with spaces") << " 1234 "
+                                            << "1234" << 1;
+        QTest::newRow("letter inside stays") << "12a4"
+                                             << "12a4" << 1;
+    }
+    void boxesReportACompletePinOncePerChange()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(int, callbacks);
+        QCOMPARE(PinEntryRule::trimmed(typed), kept);
+
+        int calls = 0;
+        auto* field = new QLineEdit;
+        PINViewContainer boxes(
+            4, [&calls] { ++calls; }, field);
+        QCOMPARE(boxes.visibleDots(), 4);
+        // One change, as a paste makes it: the trim's own rewrite is not a second entry.
+        field->insert(typed);
+        QCOMPARE(boxes.pin(), kept);
+        QCOMPARE(calls, callbacks);
+        QCOMPARE(boxes.visibleDots(), std::max(0, 4 - int(kept.size())));
+    }
+
+    void retypingTheLastDigitReportsAgainButNotWhileSuspended()
+    {
+        int calls = 0;
+        auto* field = new QLineEdit;
+        PINViewContainer boxes(
+            4, [&calls] { ++calls; }, field);
+        QTest::keyClicks(field, QStringLiteral("1234"));
+        QCOMPARE(calls, 1);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, QStringLiteral("4"));
+        QCOMPARE(calls, 2);
+        boxes.setSuspended(true);
+        boxes.setPin(QStringLiteral("5678"));
+        QCOMPARE(calls, 2);
+    }
+
+    void checkAnswers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("invalidPin");
+        QTest::addColumn<QString>("banner");
+        QTest::newRow("wrong PIN") << -222 << true << "";
+        QTest::newRow("no PIN set") << -225 << false << "TwoFactor Error / PIN is not set up";
+    }
+    void checkAnswers()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, invalidPin);
+        QFETCH(QString, banner);
+        m_service->on("POST", CheckPath, Response::envelope(status));
+        BannerLog log;
+        Screen screen(m_user);
+
+        QTest::keyClicks(screen.field(), QStringLiteral("123"));
+        QCOMPARE(m_service->requests().size(), 0);
+        QTest::keyClicks(screen.field(), QStringLiteral("4"));
+        QVERIFY(screen.view->isChecking());
+        QTRY_VERIFY(!screen.view->isChecking());
+
+        const auto requests = m_service->requestsTo(CheckPath);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().json().value(QStringLiteral("PIN")).toString(), QStringLiteral("1234"));
+        QCOMPARE(requests.first().json().value(QStringLiteral("userId")).toString(), m_user->id().uuidString());
+        QCOMPARE(screen.field()->text(), QString());
+        QCOMPARE(screen.invalidPinShown(), invalidPin);
+        QTRY_COMPARE(log.banners, banner.isEmpty() ? QStringList() : QStringList { banner });
+        QVERIFY(screen.results.isEmpty());
+        QVERIFY(screen.window.isVisible());
+
+        // The next try starts with the message hidden until the service answers again.
+        m_service->on("POST", CheckPath, Response::envelope(-222).delayedBy(100));
+        QTest::keyClicks(screen.field(), QStringLiteral("5678"));
+        QVERIFY(!screen.invalidPinShown());
+        QTRY_VERIFY(!screen.view->isChecking());
+        QVERIFY(screen.invalidPinShown());
+    }
+
+    void acceptedPinIsToldOnceAndClosesTheWindow()
+    {
+        m_service->on("POST", CheckPath, Response::envelope(0));
+        auto* screen = new Screen(m_user);
+        screen->window.setAttribute(Qt::WA_DeleteOnClose, false);
+        QTest::keyClicks(screen->field(), QStringLiteral("1234"));
+        QTRY_VERIFY(!screen->window.isVisible());
+        QCOMPARE(screen->results, QList<bool> { true });
+        delete screen; // the view goes too: no second report
+    }
+
+    void nothingIsSentWhileACheckRuns()
+    {
+        m_service->on("POST", CheckPath, Response::envelope(-222).delayedBy(200));
+        Screen screen(m_user);
+        QTest::keyClicks(screen.field(), QStringLiteral("1234"));
+        QVERIFY(screen.field()->isReadOnly());
+        QTest::keyClicks(screen.field(), QStringLiteral("9"));
+        screen.view->findChild<PINViewContainer*>()->setPin(QStringLiteral("5678"));
+        QTRY_VERIFY(!screen.view->isChecking());
+        QCOMPARE(m_service->requestsTo(CheckPath).size(), 1);
+    }
+
+    void closingWithoutAPinTellsFalseOnce()
+    {
+        Screen screen(m_user);
+        screen.window.close();
+        QCOMPARE(screen.results, QList<bool> { false });
+        screen.window.show();
+        screen.window.close();
+        QCOMPARE(screen.results, QList<bool> { false });
+    }
+
+    void alertPresentsAndRunsTheWaitingActionOnce_data()
+    {
+        QTest::addColumn<bool>("main");
+        QTest::newRow("main application: popover") << true;
+        QTest::newRow("autofill: sheet") << false;
+    }
+    void alertPresentsAndRunsTheWaitingActionOnce()
+    {
+        QFETCH(bool, main);
+        m_service->on("POST", CheckPath, Response::envelope(0));
+        QWidget window;
+        window.resize(700, 500);
+        window.show();
+        auto settings = std::make_shared<platform::MemorySettingsStore>(QStringLiteral("group"));
+        TwoFactorChecker checker(m_user, settings, [] { return nullptr; });
+        const AppContext context(main ? AppContext::State(AppContext::Main {})
+                                      : AppContext::State(AppContext::Autofill { { QStringLiteral("a.com") } }));
+        auto* alert = new TwoFactorAlert(&window, checker, context, NotificationCenter::defaultCenter(), m_clock);
+
+        int runs = 0;
+        checker.checkTwoFactorPin(ProtectedItem {}, [&runs] { ++runs; });
+        QWidget* shown = alert->presentation();
+        QVERIFY(shown);
+        if (main) {
+            QVERIFY(qobject_cast<QFrame*>(shown) && !qobject_cast<QDialog*>(shown));
+            QVERIFY(shown->width() >= 320 && shown->width() <= 430);
+        } else {
+            QVERIFY(qobject_cast<QDialog*>(shown));
+        }
+        QTest::keyClicks(shown->findChild<QLineEdit*>(QStringLiteral("pinField")), QStringLiteral("1234"));
+        QTRY_VERIFY(!alert->presentation());
+        QCOMPARE(runs, 1);
+        QVERIFY(!checker.checkingTwoFactor());
+        checker.twoFactorConfirmed();
+        QCOMPARE(runs, 1);
+    }
+
+    void closingTheAlertLeavesTheActionWaiting()
+    {
+        QWidget window;
+        window.show();
+        auto settings = std::make_shared<platform::MemorySettingsStore>(QStringLiteral("group"));
+        TwoFactorChecker checker(m_user, settings, [] { return nullptr; });
+        const AppContext context { AppContext::Main {} };
+        auto* alert = new TwoFactorAlert(&window, checker, context, NotificationCenter::defaultCenter(), m_clock);
+        int runs = 0;
+        checker.checkTwoFactorPin(ProtectedItem {}, [&runs] { ++runs; });
+        QVERIFY(alert->presentation());
+        alert->presentation()->close();
+        QTRY_VERIFY(!alert->presentation());
+        QVERIFY(!checker.checkingTwoFactor());
+        QCOMPARE(runs, 0);
+        QCOMPARE(m_service->requests().size(), 0);
+    }
+};
+
+QTEST_MAIN(TestTwoFactorPin)
+#include "TestTwoFactorPin.moc"

@@ -1,0 +1,283 @@
+#include <QTest>
+
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/DesignKit/BannerKeys.h"
+#include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ui/FavoriteIcon.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "core/Foundation/Pasteboard.h"
+#include "core/PasswordScreens/ui/VaultObjectItemView.h"
+#include "core/PasswordScreens/ui/VaultObjectItemViewContainer.h"
+#include "core/PasswordScreens/ui/VaultObjectRowView.h"
+#include "core/PasswordScreens/ui/VaultObjectSecureFieldView.h"
+#include "core/PasswordScreens/ui/VaultObjectURLView.h"
+#include "core/PasswordScreens/ui/VaultObjectUsernameView.h"
+#include "core/PasswordScreens/ui/WebsiteIcon.h"
+#include "core/PasswordScreens/ui/WebsiteNameIcon.h"
+#include "core/Vault/VaultObject.h"
+#include "platform/Clipboard/memory/MemoryClipboard.h"
+#include "tests/support/ManualClock.h"
+
+using namespace quillmar;
+using namespace std::chrono_literals;
+using Action = VaultObjectSecureFieldView::Action;
+
+namespace {
+
+struct BannerLog {
+    BannerLog()
+        : token(NotificationCenter::defaultCenter().observe(
+            BannerKeys::ShowBanner.toString(), &context, [this](const Notification& note) {
+                banners.append(note.userInfo.value(BannerKeys::DataKey.toString()).value<BannerData>().detail);
+            }))
+    {
+    }
+    QObject context;
+    QStringList banners;
+    ObservationToken token;
+};
+
+std::shared_ptr<VaultObject> item(const QString& username, const QString& url)
+{
+    auto object = VaultObject::make(UserId { QUuid::createUuid() }, username, QStringLiteral("pw"));
+    if (!url.isEmpty()) {
+        object->setUsages({ VaultUsage(CredWeb(url, QString())) });
+    }
+    return object;
+}
+
+} // namespace
+
+// The item's field views (copy, banners, the secret's gate and clearing) and the list row, on the
+// memory clipboard and a manual clock.
+class TestItemRowsAndFields : public QObject {
+    Q_OBJECT
+
+    platform::MemoryClipboard m_clipboard;
+    test::ManualClock m_clock;
+    std::unique_ptr<Pasteboard> m_pasteboard;
+    std::unique_ptr<QWidget> m_window;
+    // The gate's requests; completions wait here until the test runs them.
+    QList<Action> m_gateRequests;
+    QList<std::function<void()>> m_completions;
+
+    template <typename T> T* place(T* widget)
+    {
+        m_window->layout()->addWidget(widget);
+        m_window->show();
+        return widget;
+    }
+    VaultObjectSecureFieldView::Gate gate()
+    {
+        return [this](Action action, std::function<void()> completion) {
+            m_gateRequests.append(action);
+            m_completions.append(std::move(completion));
+        };
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_clipboard.clear();
+        m_pasteboard = std::make_unique<Pasteboard>(m_clipboard, m_clock);
+        m_window = std::make_unique<QWidget>();
+        new QVBoxLayout(m_window.get());
+        m_gateRequests.clear();
+        m_completions.clear();
+    }
+    void cleanup() { m_window.reset(); }
+
+    void plainFieldsCopyAndConfirm_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("username") << "username"
+                                  << "Username copied.";
+        QTest::newRow("website") << "website"
+                                 << "Website copied.";
+    }
+    void plainFieldsCopyAndConfirm()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, detail);
+        BannerLog log;
+        VaultObjectItemViewContainer* field = nullptr;
+        if (title == u"username") {
+            field = place(new VaultObjectUsernameView(item(QStringLiteral("ann"), QString()), *m_pasteboard));
+        } else {
+            field = place(new VaultObjectURLView(
+                title, QStringLiteral("https://example.com"), true, *m_pasteboard, [](const QUrl&) {}));
+        }
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(m_clipboard.text(), field->value());
+        QVERIFY(!m_clipboard.isSecret());
+        QTRY_COMPARE(log.banners, QStringList { detail });
+        // Nothing clears a plain copy later.
+        m_clock.advance(5min);
+        QCOMPARE(m_clipboard.text(), field->value());
+    }
+
+    void fieldWithoutValueNeitherHighlightsNorCopies()
+    {
+        BannerLog log;
+        auto* note = place(new VaultObjectItemViewContainer(
+            QStringLiteral("note"), std::nullopt, new QLabel(QStringLiteral("a note")), *m_pasteboard));
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QCoreApplication::sendEvent(note, &enter);
+        QVERIFY(!note->isHovered());
+        QTest::mouseClick(note, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(m_clipboard.text(), std::nullopt);
+        QCoreApplication::processEvents();
+        QVERIFY(log.banners.isEmpty());
+
+        auto* plain = place(new VaultObjectItemView(QStringLiteral("title"), QStringLiteral("Bank"), *m_pasteboard));
+        QCoreApplication::sendEvent(plain, &enter);
+        QVERIFY(plain->isHovered());
+    }
+
+    void openButtonOnlyForWebAddresses_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("isURL");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("plain scheme made secure") << "http://example.com/a" << true << "https://example.com/a";
+        QTest::newRow("bare host") << "example.com" << true << "https://example.com";
+        QTest::newRow("script is never opened") << "javascript:alert(1)" << true << "";
+        QTest::newRow("not a web address: no button") << "my home router" << false << "";
+    }
+    void openButtonOnlyForWebAddresses()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, isURL);
+        QFETCH(QString, opened);
+        QList<QUrl> openedUrls;
+        auto* view = place(new VaultObjectURLView(QStringLiteral("website"), url, isURL, *m_pasteboard,
+            [&openedUrls](const QUrl& u) { openedUrls.append(u); }));
+        QCOMPARE(view->openButton() != nullptr, isURL);
+        if (!isURL) {
+            return;
+        }
+        QCOMPARE(view->openButton()->accessibleName(), QStringLiteral("Open website"));
+        QTest::mouseClick(view->openButton(), Qt::LeftButton);
+        QCOMPARE(openedUrls.size(), opened.isEmpty() ? 0 : 1);
+        if (!opened.isEmpty()) {
+            QCOMPARE(openedUrls.first().toString(), opened);
+        }
+        // Opening copies nothing.
+        QCOMPARE(m_clipboard.text(), std::nullopt);
+    }
+
+    void secretIsCopiedOnlyThroughTheGateAndClearedIfUnchanged()
+    {
+        BannerLog log;
+        auto* field = place(new VaultObjectSecureFieldView(
+            VaultObjectSecureFieldView::Password {}, QStringLiteral("hunter2"), true, gate(), *m_pasteboard));
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(m_gateRequests, QList<Action> { Action::copyPassword });
+        QCOMPARE(m_clipboard.text(), std::nullopt);
+
+        m_completions.takeFirst()();
+        QCOMPARE(m_clipboard.text(), QStringLiteral("hunter2"));
+        QVERIFY(m_clipboard.isSecret());
+        QVERIFY(!field->isShowingPassword());
+        QTRY_COMPARE(log.banners, QStringList { "Password copied" });
+        m_clock.advance(29s);
+        QCOMPARE(m_clipboard.text(), QStringLiteral("hunter2"));
+        m_clock.advance(1s);
+        QCOMPARE(m_clipboard.text(), std::nullopt);
+
+        // Something copied in between stays.
+        m_gateRequests.clear();
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, 2));
+        m_completions.takeFirst()();
+        m_clipboard.simulateExternalCopy(QStringLiteral("notes"));
+        m_clock.advance(30s);
+        QCOMPARE(m_clipboard.text(), QStringLiteral("notes"));
+    }
+
+    void revealPassesTheGateHidingDoesNot()
+    {
+        auto* field = place(new VaultObjectSecureFieldView(
+            VaultObjectSecureFieldView::Password {}, QStringLiteral("hunter2"), true, gate(), *m_pasteboard));
+        QVERIFY(field->showButton());
+        QCOMPARE(field->showButton()->accessibleName(), QStringLiteral("Show password"));
+        QTest::mouseClick(field->showButton(), Qt::LeftButton);
+        QCOMPARE(m_gateRequests, QList<Action> { Action::showPassword });
+        QVERIFY(!field->isShowingPassword());
+        m_completions.takeFirst()();
+        QVERIFY(field->isShowingPassword());
+        QCOMPARE(field->findChild<QLabel*>(QStringLiteral("revealedSecret"))->text(), QStringLiteral("hunter2"));
+
+        // Revealed: a click copies at once, and hiding needs no gate.
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(m_clipboard.text(), QStringLiteral("hunter2"));
+        QTest::mouseClick(field->showButton(), Qt::LeftButton);
+        QVERIFY(!field->isShowingPassword());
+        QCOMPARE(m_gateRequests.size(), 1);
+    }
+
+    void withoutViewRightThereIsNoShowAndNoClick()
+    {
+        auto* field = place(new VaultObjectSecureFieldView(
+            VaultObjectSecureFieldView::Password {}, QStringLiteral("hunter2"), false, gate(), *m_pasteboard));
+        QVERIFY(!field->showButton());
+        QVERIFY(!field->findChild<QWidget*>(QStringLiteral("divider")));
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::keyClick(field, Qt::Key_Space);
+        QVERIFY(m_gateRequests.isEmpty());
+        QCOMPARE(m_clipboard.text(), std::nullopt);
+    }
+
+    void strengthOnlyForANonEmptyPassword_data()
+    {
+        QTest::addColumn<bool>("passwordType");
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<bool>("rated");
+        QTest::newRow("password") << true << "hunter2" << true;
+        QTest::newRow("empty password") << true << "" << false;
+        QTest::newRow("custom secret") << false << "1234" << false;
+    }
+    void strengthOnlyForANonEmptyPassword()
+    {
+        QFETCH(bool, passwordType);
+        QFETCH(QString, secret);
+        QFETCH(bool, rated);
+        const VaultObjectSecureFieldView::FieldType type = passwordType
+            ? VaultObjectSecureFieldView::FieldType(VaultObjectSecureFieldView::Password {})
+            : VaultObjectSecureFieldView::FieldType(VaultObjectSecureFieldView::Custom { QStringLiteral("PIN") });
+        auto* field = place(new VaultObjectSecureFieldView(type, secret, true, gate(), *m_pasteboard));
+        QCOMPARE(field->findChild<QLabel*>(QStringLiteral("strengthLabel"))->isVisible(), rated);
+        QCOMPARE(field->findChild<QWidget*>(QStringLiteral("divider"))->isVisible(), rated);
+        QCOMPARE(field->title(), passwordType ? QStringLiteral("password") : QStringLiteral("PIN"));
+    }
+
+    void rowFollowsItsItem()
+    {
+        const auto object = item(QStringLiteral("ann"), QStringLiteral("https://www.example.com/login"));
+        auto* row = place(new VaultObjectRowView(object, WebsiteIconSources {}));
+        const auto text = [row](const char* name) { return row->findChild<QLabel*>(QLatin1String(name))->text(); };
+        QCOMPARE(text("rowTitle"), object->title());
+        QCOMPARE(text("rowUsername"), QStringLiteral("ann"));
+        auto* favorite = row->findChild<FavoriteIcon*>();
+        QVERIFY(favorite && !favorite->isVisible());
+        // Without a registered loader: the letter icon.
+        QVERIFY(!row->icon()->showsWebsiteImage());
+        QCOMPARE(row->findChild<WebsiteNameIcon*>()->text().size(), 2);
+
+        object->setUsername(QStringLiteral("bob"));
+        object->toggleFavorite();
+        QCOMPARE(text("rowUsername"), QStringLiteral("bob"));
+        QVERIFY(favorite->isVisible());
+
+        auto* trailing = new QLabel(QStringLiteral(">"));
+        auto* custom = place(new VaultObjectRowView(object, WebsiteIconSources {}, trailing));
+        QVERIFY(!custom->findChild<FavoriteIcon*>());
+        QCOMPARE(trailing->parentWidget(), custom);
+    }
+};
+
+QTEST_MAIN(TestItemRowsAndFields)
+#include "TestItemRowsAndFields.moc"

@@ -1,0 +1,164 @@
+#include <QTest>
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QTreeView>
+
+#include "core/Account/User.h"
+#include "core/PasswordScreens/PasswordListAdapter.h"
+#include "core/PasswordScreens/PasswordListSource.h"
+#include "core/PasswordScreens/PasswordListViewModel.h"
+#include "core/PasswordScreens/ui/PasswordListView.h"
+#include "core/Vault/VaultObject.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+
+using namespace quillmar;
+using Objects = QList<std::shared_ptr<VaultObject>>;
+
+namespace {
+
+UserId viewHolder()
+{
+    return *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+}
+
+std::shared_ptr<VaultObject> viewItem(const QString& title, const QString& username = u"ann@example.com"_qs)
+{
+    auto object = VaultObject::make(viewHolder(), username, u"pw"_qs);
+    object->setUsages({ VaultUsage(CredAndroid(u"com.example"_qs, title)) });
+    return object;
+}
+
+class EmptySource : public PasswordListSource {
+public:
+    std::shared_ptr<VaultObjectStore> vaultObjectStore() override { return nullptr; }
+    QCoro::Task<Objects> getAllVaultObjects() override { co_return Objects {}; }
+    QCoro::Task<Objects> reloadAllVaultObject() override { co_return Objects {}; }
+};
+
+// A focusable widget that a screen reader could not name.
+QStringList namelessFocusable(QWidget* root)
+{
+    QStringList nameless;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (widget->focusPolicy() != Qt::NoFocus && widget->isVisibleTo(root) && widget->accessibleName().isEmpty()
+            && !widget->inherits("QScrollBar")) {
+            nameless.append(QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName());
+        }
+    }
+    return nameless;
+}
+
+} // namespace
+
+class TestPasswordListView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PasswordListViewModel> m_model;
+    Objects m_items;
+
+private Q_SLOTS:
+    void init()
+    {
+        PasswordListViewModel::Services services;
+        services.source = std::make_shared<EmptySource>();
+        services.settings = std::make_shared<platform::MemorySettingsStore>(u"list"_qs);
+        m_model = std::make_unique<PasswordListViewModel>(
+            User::make(u"ann@example.com"_qs, u"Ann"_qs, viewHolder(), {}), AppContext(AppContext::Main {}), services);
+        m_items.clear();
+        for (const QString& title : { u"Amazon"_qs, u"Apple"_qs, u"Atlassian"_qs, u"Bank"_qs, u"Bitbucket"_qs,
+                 u"Booking"_qs, u"Cloud"_qs, u"Costco"_qs, u"Docs"_qs, u"Dropbox"_qs, u"Evernote"_qs, u"Figma"_qs }) {
+            m_items.append(viewItem(title));
+        }
+        m_model->setState(PasswordListViewModel::Loaded { m_items });
+    }
+
+    void buildingWritesTheCallersOptions()
+    {
+        m_model->setSortOption(VaultObjectSorter::SortOption::title);
+        PasswordListView view(
+            m_model.get(), VaultObjectSorter::FilterOption::favorites, VaultObjectSorter::SortOption::recentlyUsed);
+        QCOMPARE(m_model->sortOption(), VaultObjectSorter::SortOption::recentlyUsed);
+        QCOMPARE(m_model->filterOption(), VaultObjectSorter::FilterOption::favorites);
+        QCOMPARE(view.adapter()->rows().last().text, u"0 items"_qs);
+    }
+
+    void stickyHeaderFollowsTheScrolledSection()
+    {
+        PasswordListView view(
+            m_model.get(), VaultObjectSorter::FilterOption::all, VaultObjectSorter::SortOption::title);
+        view.resize(320, 260);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.stickyHeader()->isHidden());
+
+        // Scroll so that the second row of section B is at the top.
+        const int bankRow = view.adapter()->rowOf(m_items[4]->credId()).value();
+        view.treeView()->scrollTo(view.adapter()->index(bankRow), QAbstractItemView::PositionAtTop);
+        QTRY_VERIFY(view.stickyHeader()->isVisible());
+        QCOMPARE(view.stickyHeader()->text(), u"B"_qs);
+        view.grab().save(u"/tmp/password-list-scrolled.png"_qs);
+
+        view.treeView()->verticalScrollBar()->setValue(0);
+        QTRY_VERIFY(view.stickyHeader()->isHidden());
+        view.grab().save(u"/tmp/password-list.png"_qs);
+    }
+
+    void arrowKeysWalkTheModelsSections()
+    {
+        PasswordListView view(
+            m_model.get(), VaultObjectSorter::FilterOption::all, VaultObjectSorter::SortOption::title);
+        view.resize(320, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setSelection(m_items.first()->credId());
+        QCOMPARE(view.selection(), std::optional(m_items.first()->credId()));
+        QTest::keyClick(view.treeView(), Qt::Key_Up);
+        QCOMPARE(view.selection(), std::optional(m_items.last()->credId()));
+        QTest::keyClick(view.treeView(), Qt::Key_Down);
+        QCOMPARE(view.selection(), std::optional(m_items.first()->credId()));
+        QTest::keyClick(view.treeView(), Qt::Key_Down);
+        QTest::keyClick(view.treeView(), Qt::Key_Down);
+        QTest::keyClick(view.treeView(), Qt::Key_Down);
+        QCOMPARE(view.selection(), std::optional(m_items[3]->credId())); // across the header of B
+
+        // The list changes under the selection: the item stays selected.
+        m_model->setSearchText(u"b"_qs);
+        QCOMPARE(view.selection(), std::optional(m_items[3]->credId()));
+        QCOMPARE(view.treeView()->currentIndex().row(), view.adapter()->rowOf(m_items[3]->credId()).value());
+    }
+
+    void flatRunUnderTheHostsHeading()
+    {
+        PasswordListViewModel::Services services;
+        services.source = std::make_shared<EmptySource>();
+        services.settings = std::make_shared<platform::MemorySettingsStore>(u"list"_qs);
+        auto autofillItem = VaultObject::make(viewHolder(), u"ann"_qs, u"pw"_qs);
+        autofillItem->setUsages({ VaultUsage(CredWeb(u"https://example.com/login"_qs, {})) });
+        PasswordListViewModel model(User::make(u"ann@example.com"_qs, u"Ann"_qs, viewHolder(), {}),
+            AppContext(AppContext::Autofill { { u"example.com"_qs } }), services);
+        model.setState(PasswordListViewModel::Loaded { { autofillItem, viewItem(u"Other"_qs) } });
+        PasswordListView view(&model, VaultObjectSorter::FilterOption::all, VaultObjectSorter::SortOption::title);
+        view.resize(320, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.adapter()->rowCount(), 3);
+        QCOMPARE(view.adapter()->rows().first().text, u"Password for example.com"_qs);
+        QCOMPARE(view.adapter()->rows()[1].separatorOffset, PasswordListRows::NoSeparator);
+        QCOMPARE(view.adapter()->rows().last().text, u"1 item"_qs);
+        QVERIFY(view.stickyHeader()->isHidden());
+        view.grab().save(u"/tmp/password-list-autofill.png"_qs);
+    }
+
+    void everyFocusableControlIsNamed()
+    {
+        PasswordListView view(
+            m_model.get(), VaultObjectSorter::FilterOption::all, VaultObjectSorter::SortOption::title);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(namelessFocusable(&view), QStringList {});
+    }
+};
+
+QTEST_MAIN(TestPasswordListView)
+#include "TestPasswordListView.moc"
