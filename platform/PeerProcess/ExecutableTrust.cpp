@@ -73,7 +73,8 @@ bool ExecutableTrust::isSafelyOwned(const QString& path) const
     bool isFile = true;
     while (true) {
         struct stat info { };
-        if (::lstat(QFile::encodeName(current).constData(), &info) != 0 || info.st_uid != m_options.ownerUid) {
+        if (::lstat(QFile::encodeName(current).constData(), &info) != 0
+            || (info.st_uid != 0 && info.st_uid != m_options.ownerUid)) {
             return false;
         }
         const bool othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;

@@ -21,7 +21,7 @@ public:
     struct Options {
         QStringList builtInPaths = debianBrowsers();
         QString listFile = QStringLiteral("/etc/quillmar/allowed-browsers");
-        // The owner required of every file and directory: root, another user in tests.
+        // Besides root, the owner every file and directory may have: root too, another user in tests.
         quint32 ownerUid = 0;
         // Programs trusted without the ownership rule (the demo's own test client).
         QStringList demoPaths;

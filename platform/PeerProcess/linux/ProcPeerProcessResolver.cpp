@@ -11,24 +11,28 @@ namespace quillmar::platform {
 
 namespace {
 
-// The kernel prints an address as the hex of its bytes in memory, 32-bit words in host order.
+// The kernel prints an address as 32-bit words, each the number that the word's bytes (in network
+// order in memory) make in host order: the memory bytes are those numbers stored in host order.
 std::optional<QHostAddress> procAddress(const QByteArray& hex)
 {
-    const QByteArray bytes = QByteArray::fromHex(hex);
-    if (bytes.size() * 2 != hex.size()) {
+    if (hex.size() != 8 && hex.size() != 32) {
         return std::nullopt;
     }
+    QByteArray bytes;
+    for (qsizetype i = 0; i < hex.size(); i += 8) {
+        bool ok = false;
+        const quint32 word = hex.mid(i, 8).toUInt(&ok, 16);
+        if (!ok) {
+            return std::nullopt;
+        }
+        bytes.append(reinterpret_cast<const char*>(&word), sizeof(word));
+    }
     if (bytes.size() == 4) {
-        quint32 word = 0;
-        memcpy(&word, bytes.constData(), 4);
-        return QHostAddress(qFromBigEndian(word));
+        return QHostAddress(qFromBigEndian<quint32>(bytes.constData()));
     }
-    if (bytes.size() == 16) {
-        Q_IPV6ADDR address;
-        memcpy(&address, bytes.constData(), 16);
-        return QHostAddress(address);
-    }
-    return std::nullopt;
+    Q_IPV6ADDR address;
+    memcpy(&address, bytes.constData(), 16);
+    return QHostAddress(address);
 }
 
 std::optional<std::pair<QHostAddress, quint16>> procEndpoint(const QByteArray& text)
