@@ -259,6 +259,7 @@ void registerCoreServices(ServiceContainer& container)
     registerSleepMonitor(container);
     registerWidgetCenter(container);
     registerSharedSuiteFlags(container);
+    registerBridgeServices(container);
 }
 
 } // namespace quillmar
