@@ -301,6 +301,7 @@ void registerCoreServices(ServiceContainer& container)
     registerSharedSuiteFlags(container);
     registerVaultKeyService(container);
     registerApplicationServices(container);
+    registerBridgeServices(container);
 }
 
 } // namespace quillmar

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "platform/LocalWebSocket/SocketEndpoints.h"
+#include "platform/LocalWebSocket/VerifiedPeer.h"
+
+namespace quillmar {
+
+class PortVerifierProtocol;
+
+namespace platform {
+class PeerProcessResolver;
+} // namespace platform
+
+// Finds the program behind a connection and asks the port's verifier about it. Each step fails
+// closed and logs which step failed with the connection's four addresses and ports:
+// 1. the peer is a loopback address;
+// 2. the client end's socket belongs to our user (loopback is open to every local user, and no other
+//    user's program may read this vault);
+// 3. at least one of our user's processes holds that socket, and every one that does is readable;
+// 4. every holder runs a program the verifier accepts (an updated, still running browser fails until
+//    it restarts);
+// 5. the name is the verifier's, the process the first holder.
+// Blocking: it reads the process table. Run it off the GUI thread.
+class PeerVerification {
+public:
+    explicit PeerVerification(std::shared_ptr<const platform::PeerProcessResolver> resolver);
+
+    std::optional<platform::VerifiedPeer> verify(
+        const platform::SocketEndpoints& endpoints, PortVerifierProtocol& verifier) const;
+
+private:
+    std::shared_ptr<const platform::PeerProcessResolver> m_resolver;
+};
+
+} // namespace quillmar

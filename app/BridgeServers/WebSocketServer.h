@@ -1,0 +1,92 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <QHash>
+#include <QPointer>
+
+#include "app/BridgeServers/BridgeHTTPServerHandler.h"
+#include "platform/LocalWebSocket/SocketEndpoints.h"
+
+namespace quillmar {
+
+class BridgeHTTPServer;
+class Clock;
+class DebuggingSupport;
+class PeerVerification;
+class PortVerifierProtocol;
+class Timer;
+class WebSocketBroadcastProtocol;
+class WebSocketError;
+class WebSocketHandlerProtocol;
+
+namespace platform {
+class LocalWebSocketServer;
+} // namespace platform
+
+// One local WebSocket endpoint for browser extensions: decides who may connect (origin, then the
+// program behind the connection), makes one handler per accepted connection through the factory it
+// was given, hands it every text, writes back its replies or the error envelope, and seals broadcasts
+// per connection. Lives on the main thread; the peer check runs on the thread pool.
+class WebSocketServer final : public BridgeHTTPServerHandler {
+    Q_OBJECT
+
+public:
+    // Makes the handler of one accepted connection (browser name, peer port).
+    using HandlerFactory = std::function<std::shared_ptr<WebSocketHandlerProtocol>(const QString&, quint16)>;
+
+    struct Connection {
+        QString browser;
+        qint64 pid = -1;
+        platform::SocketEndpoints endpoints;
+        std::shared_ptr<WebSocketHandlerProtocol> handler;
+
+        // "firefox:53124"
+        QString text() const { return browser + u':' + QString::number(endpoints.peerPort); }
+    };
+
+    static constexpr std::chrono::milliseconds FirstRetryDelay { 1000 };
+    static constexpr std::chrono::milliseconds LongestRetryDelay { 60000 };
+
+    WebSocketServer(quint16 listenPort, std::unique_ptr<platform::LocalWebSocketServer> localServer,
+        std::shared_ptr<PortVerifierProtocol> verifier, std::shared_ptr<const PeerVerification> peerVerification,
+        HandlerFactory handlerFactory, Clock& clock, std::shared_ptr<const DebuggingSupport> debugging = {},
+        QObject* parent = nullptr);
+    ~WebSocketServer() override;
+
+    // Starts listening; a failure is logged and retried after 1 s, then after twice as long each time,
+    // at most a minute apart, until it succeeds.
+    void start();
+    bool isListening() const;
+
+    // Seals `broadcast` for every connection whose handler holds a session key and writes it there.
+    void broadcast(const WebSocketBroadcastProtocol& broadcast);
+
+    quint16 listenPort() const { return m_listenPort; }
+    const QHash<quint64, Connection>& connections() const { return m_connections; }
+    BridgeHTTPServer& httpServer() { return *m_server; }
+
+    std::optional<int> verifyHeaders(const platform::LocalHttpRequestHead& request) override;
+    QCoro::Task<std::optional<platform::VerifiedPeer>> verifyPeer(platform::SocketEndpoints endpoints) override;
+    void onConnected(platform::LocalWebSocketConnection* session) override;
+    void didReceive(const QString& text, quint64 connectionId) override;
+    void onDisconnected(quint64 connectionId) override;
+
+private:
+    QCoro::Task<> receive(QString text, quint64 connectionId);
+    void sendErrorReply(const WebSocketError& status, const QString& text, quint64 connectionId);
+
+    quint16 m_listenPort;
+    BridgeHTTPServer* m_server;
+    std::shared_ptr<PortVerifierProtocol> m_verifier;
+    std::shared_ptr<const PeerVerification> m_peerVerification;
+    HandlerFactory m_handlerFactory;
+    std::shared_ptr<const DebuggingSupport> m_debugging;
+    QHash<quint64, Connection> m_connections;
+    Timer* m_retryTimer;
+    std::chrono::milliseconds m_retryDelay = FirstRetryDelay;
+};
+
+} // namespace quillmar

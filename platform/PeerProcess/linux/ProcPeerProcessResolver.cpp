@@ -1,0 +1,171 @@
+#include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+namespace quillmar::platform {
+
+namespace {
+
+// The kernel prints an address as 32-bit words, each the number that the word's bytes (in network
+// order in memory) make in host order: the memory bytes are those numbers stored in host order.
+std::optional<QHostAddress> procAddress(const QByteArray& hex)
+{
+    if (hex.size() != 8 && hex.size() != 32) {
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    for (qsizetype i = 0; i < hex.size(); i += 8) {
+        bool ok = false;
+        const quint32 word = hex.mid(i, 8).toUInt(&ok, 16);
+        if (!ok) {
+            return std::nullopt;
+        }
+        bytes.append(reinterpret_cast<const char*>(&word), sizeof(word));
+    }
+    if (bytes.size() == 4) {
+        return QHostAddress(qFromBigEndian<quint32>(bytes.constData()));
+    }
+    Q_IPV6ADDR address;
+    memcpy(&address, bytes.constData(), 16);
+    return QHostAddress(address);
+}
+
+std::optional<std::pair<QHostAddress, quint16>> procEndpoint(const QByteArray& text)
+{
+    const qsizetype colon = text.indexOf(':');
+    if (colon < 0) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const uint port = text.mid(colon + 1).toUInt(&ok, 16);
+    const std::optional<QHostAddress> address = procAddress(text.left(colon));
+    if (!ok || port > 0xffff || !address) {
+        return std::nullopt;
+    }
+    return std::pair { *address, static_cast<quint16>(port) };
+}
+
+// An IPv4 peer of an IPv6 socket shows as ::ffff:a.b.c.d; compare them as the same address.
+bool procSameAddress(const QHostAddress& a, const QHostAddress& b)
+{
+    return a.isEqual(b, QHostAddress::TolerantConversion);
+}
+
+} // namespace
+
+ProcPeerProcessResolver::ProcPeerProcessResolver(QString procRoot)
+    : m_procRoot(std::move(procRoot))
+{
+}
+
+quint32 ProcPeerProcessResolver::currentUid() const
+{
+    return static_cast<quint32>(geteuid());
+}
+
+QList<ProcPeerProcessResolver::TcpRow> ProcPeerProcessResolver::parseTcpTable(const QByteArray& text)
+{
+    QList<TcpRow> rows;
+    const QList<QByteArray> lines = text.split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // sl local remote st tx:rx tr:when retrnsmt uid timeout inode ...
+        if (fields.size() < 10 || !fields[0].endsWith(':')) {
+            continue;
+        }
+        const auto local = procEndpoint(fields[1]);
+        const auto remote = procEndpoint(fields[2]);
+        bool uidOk = false;
+        bool inodeOk = false;
+        const quint32 uid = fields[7].toUInt(&uidOk);
+        const quint64 inode = fields[9].toULongLong(&inodeOk);
+        if (!local || !remote || !uidOk || !inodeOk) {
+            continue;
+        }
+        rows.append({ local->first, local->second, remote->first, remote->second, uid, inode });
+    }
+    return rows;
+}
+
+PeerSocketOwners ProcPeerProcessResolver::resolve(const SocketEndpoints& endpoints) const
+{
+    PeerSocketOwners owners;
+    for (const char* table : { "/net/tcp", "/net/tcp6" }) {
+        QFile file(m_procRoot + QLatin1String(table));
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        for (const TcpRow& row : parseTcpTable(file.readAll())) {
+            // The client's end: its local side is the peer, its remote side our listening end. Our own
+            // end of the same connection has these the other way round and is never taken.
+            if (row.inode != 0 && row.localPort == endpoints.peerPort && row.remotePort == endpoints.localPort
+                && procSameAddress(row.localAddress, endpoints.peerAddress)
+                && procSameAddress(row.remoteAddress, endpoints.localAddress)) {
+                owners.socketUid = row.uid;
+                owners.socketInode = row.inode;
+                break;
+            }
+        }
+        if (owners.socketUid) {
+            break;
+        }
+    }
+    if (!owners.socketUid) {
+        return owners;
+    }
+    const QString link = QStringLiteral("socket:[%1]").arg(owners.socketInode);
+    const quint32 uid = currentUid();
+    const QStringList pids = QDir(m_procRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pidText : pids) {
+        bool ok = false;
+        const qint64 pid = pidText.toLongLong(&ok);
+        if (!ok) {
+            continue;
+        }
+        const QString processDir = m_procRoot + u'/' + pidText;
+        struct stat processStat { };
+        if (::stat(QFile::encodeName(processDir).constData(), &processStat) != 0 || processStat.st_uid != uid) {
+            continue;
+        }
+        bool holds = false;
+        const QString fdDir = processDir + QStringLiteral("/fd");
+        const QStringList fds = QDir(fdDir).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& fd : fds) {
+            char target[64] = {};
+            const QByteArray fdPath = QFile::encodeName(fdDir + u'/' + fd);
+            const ssize_t length = ::readlink(fdPath.constData(), target, sizeof(target) - 1);
+            if (length > 0 && QLatin1String(target, length) == link) {
+                holds = true;
+                break;
+            }
+        }
+        if (!holds) {
+            continue;
+        }
+        PeerSocketHolder holder;
+        holder.pid = pid;
+        const QByteArray exeLink = QFile::encodeName(processDir + QStringLiteral("/exe"));
+        struct stat exeStat { };
+        char exePath[4096] = {};
+        const ssize_t exeLength = ::readlink(exeLink.constData(), exePath, sizeof(exePath) - 1);
+        if (exeLength > 0 && ::stat(exeLink.constData(), &exeStat) == 0) {
+            QString path = QFile::decodeName(QByteArray(exePath, exeLength));
+            const QString deleted = QStringLiteral(" (deleted)");
+            if (path.endsWith(deleted)) {
+                holder.executableReplaced = true;
+                path.chop(deleted.size());
+            }
+            holder.executable = ExecutableIdentity { path, static_cast<quint64>(exeStat.st_dev),
+                static_cast<quint64>(exeStat.st_ino) };
+        }
+        owners.holders.append(holder);
+    }
+    return owners;
+}
+
+} // namespace quillmar::platform

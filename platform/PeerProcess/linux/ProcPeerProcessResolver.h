@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+
+#include "platform/PeerProcess/PeerProcessResolver.h"
+
+namespace quillmar::platform {
+
+// The resolver over /proc: the client end's row of /proc/net/tcp or tcp6 gives the socket's owner and
+// inode, the fd links of our user's processes give its holders, /proc/<pid>/exe their programs.
+class ProcPeerProcessResolver final : public PeerProcessResolver {
+public:
+    // One row of /proc/net/tcp{,6}.
+    struct TcpRow {
+        QHostAddress localAddress;
+        quint16 localPort = 0;
+        QHostAddress remoteAddress;
+        quint16 remotePort = 0;
+        quint32 uid = 0;
+        quint64 inode = 0;
+    };
+
+    // `procRoot` is "/proc" except in tests.
+    explicit ProcPeerProcessResolver(QString procRoot = QStringLiteral("/proc"));
+
+    PeerSocketOwners resolve(const SocketEndpoints& endpoints) const override;
+    quint32 currentUid() const override;
+
+    // The rows of a /proc/net/tcp or tcp6 text; malformed lines are skipped.
+    static QList<TcpRow> parseTcpTable(const QByteArray& text);
+
+private:
+    QString m_procRoot;
+};
+
+} // namespace quillmar::platform

@@ -1,0 +1,295 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorosignal.h>
+
+#include "app/BridgeProtocol/UserStatusBroadcast.h"
+#include "app/BridgeProtocol/WebSocketError.h"
+#include "app/BridgeProtocol/WebSocketHandlerProtocolV3.h"
+#include "app/BridgeServers/PeerVerification.h"
+#include "app/BridgeServers/PortVerifierProtocol.h"
+#include "app/BridgeServers/WebSocketServer.h"
+#include "base/LogStore.h"
+#include "core/Crypto/GCMObject.h"
+#include "core/Networking/APIError.h"
+#include "platform/LocalWebSocket/memory/MemoryLocalWebSocketServer.h"
+#include "platform/PeerProcess/memory/MemoryPeerProcessResolver.h"
+#include "tests/support/AsyncTest.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/ManualClock.h"
+
+using namespace quillmar;
+using namespace quillmar::platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+class AllowingVerifier final : public PortVerifierProtocol {
+public:
+    bool isValid(const QString& origin) override { return origin == u"good"; }
+    std::optional<QString> validatedBrowserName(const ExecutableIdentity& running) override
+    {
+        return running.path == u"/usr/lib/firefox/firefox" ? std::optional<QString>(QStringLiteral("firefox"))
+                                                           : std::nullopt;
+    }
+};
+
+// Replies with its own text, fails on demand, and can hold a reply until released.
+class ScriptedHandler final : public WebSocketHandlerProtocolV3 {
+public:
+    std::optional<EncryptionKey2> key;
+    std::function<void()> fail;
+    QSignalSpy* gate = nullptr;
+    QObject releaser;
+    int calls = 0;
+
+    QCoro::Task<QStringList> handle(QString text) override
+    {
+        ++calls;
+        if (text == u"hold") {
+            auto released = qCoro(&releaser, &QObject::objectNameChanged);
+            co_await released;
+        }
+        if (fail) {
+            fail();
+        }
+        co_return QStringList { QStringLiteral("reply to ") + text };
+    }
+    std::optional<EncryptionKey2> encryptionKey() const override { return key; }
+};
+
+LocalHttpRequestHead bridgeHead(const QString& origin, QHostAddress address, quint16 peerPort)
+{
+    LocalHttpRequestHead head;
+    head.method = "GET";
+    head.path = QStringLiteral("/");
+    if (!origin.isEmpty()) {
+        head.headers.insert(QStringLiteral("origin"), origin);
+    }
+    head.headers.insert(QStringLiteral("cookie"), QStringLiteral("secret-cookie"));
+    head.endpoints = { address, 35727, std::move(address), peerPort };
+    return head;
+}
+
+} // namespace
+
+class TestWebSocketServer : public QObject {
+    Q_OBJECT
+
+private:
+    test::ManualClock m_clock;
+    std::shared_ptr<MemoryPeerProcessResolver> m_resolver;
+    MemoryLocalWebSocketServer* m_local = nullptr;
+    std::unique_ptr<WebSocketServer> m_server;
+    QList<std::shared_ptr<ScriptedHandler>> m_handlers;
+
+    MemoryLocalWebSocketServer::ClientResult connect(
+        const QString& origin, quint16 peerPort, QHostAddress address = QHostAddress::LocalHost)
+    {
+        return test::await(m_local->connectClient(bridgeHead(origin, std::move(address), peerPort)));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        LogStore::shared().clear();
+        m_handlers.clear();
+        m_resolver = std::make_shared<MemoryPeerProcessResolver>(1000);
+        auto local = std::make_unique<MemoryLocalWebSocketServer>();
+        m_local = local.get();
+        m_server = std::make_unique<WebSocketServer>(
+            35727, std::move(local), std::make_shared<AllowingVerifier>(),
+            std::make_shared<PeerVerification>(m_resolver),
+            [this](const QString&, quint16) {
+                auto handler = std::make_shared<ScriptedHandler>();
+                m_handlers.append(handler);
+                return handler;
+            },
+            m_clock);
+    }
+
+    void cleanup() { m_server.reset(); }
+
+    void takenPortIsRetriedWithGrowingDelays()
+    {
+        m_local->failNextListens(3, QStringLiteral("The bound address is already in use"));
+        m_server->start();
+        QVERIFY(!m_server->isListening());
+        m_clock.advance(999ms);
+        QVERIFY(!m_server->isListening());
+        m_clock.advance(1ms + 2000ms); // second failure after 1 s, third after 2 s more
+        QVERIFY(!m_server->isListening());
+        m_clock.advance(4000ms);
+        QVERIFY(m_server->isListening());
+        QCOMPARE(m_local->listenPort(), quint16(35727));
+        const QStringList lines = test::logLines(u"WebSocket", LogLevel::Error);
+        QCOMPARE(lines.count(QStringLiteral("Unable to start server on port 35727: <private>")), 6);
+    }
+
+    void headerCheck_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<std::optional<int>>("status");
+        QTest::newRow("no origin") << QString() << std::optional<int>(403);
+        QTest::newRow("rejected origin") << QStringLiteral("evil") << std::optional<int>(401);
+        QTest::newRow("accepted origin") << QStringLiteral("good") << std::optional<int>();
+    }
+
+    void headerCheck()
+    {
+        QFETCH(QString, origin);
+        QFETCH(std::optional<int>, status);
+        m_resolver->setProgram(50000, 7, { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 });
+        QCOMPARE(connect(origin, 50000).refusedStatus, status);
+        // The header map is never logged, only its names.
+        for (const QString& line : test::logLines(u"WebSocket")) {
+            QVERIFY2(!line.contains(u"secret-cookie"), qPrintable(line));
+        }
+    }
+
+    void refusedPeersAreDroppedAndLogged_data()
+    {
+        QTest::addColumn<PeerSocketOwners>("owners");
+        const ExecutableIdentity firefox { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 };
+        QTest::newRow("no socket row") << PeerSocketOwners {};
+        QTest::newRow("other user") << PeerSocketOwners { 65534, 9, { PeerSocketHolder { 7, firefox, false } } };
+        QTest::newRow("no holder") << PeerSocketOwners { 1000, 9, {} };
+        QTest::newRow("unreadable holder")
+            << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 7, std::nullopt, false } } };
+        QTest::newRow("unlisted program") << PeerSocketOwners { 1000, 9,
+            { PeerSocketHolder { 7, ExecutableIdentity { QStringLiteral("/tmp/evil"), 1, 3 }, false } } };
+        QTest::newRow("one of two holders unlisted") << PeerSocketOwners { 1000, 9,
+            { PeerSocketHolder { 7, firefox, false },
+                PeerSocketHolder { 8, ExecutableIdentity { QStringLiteral("/tmp/evil"), 1, 3 }, false } } };
+        QTest::newRow("browser updated while running")
+            << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 7, firefox, true } } };
+    }
+
+    void refusedPeersAreDroppedAndLogged()
+    {
+        QFETCH(PeerSocketOwners, owners);
+        m_resolver->setOwners(50000, owners);
+        const auto result = connect(QStringLiteral("good"), 50000);
+        QVERIFY(result.dropped);
+        QVERIFY(m_server->connections().isEmpty());
+        QVERIFY(test::logLines(u"WebSocket", LogLevel::Error).contains(QStringLiteral("Browser signature not valid.")));
+    }
+
+    void nonLoopbackPeerIsRefused()
+    {
+        m_resolver->setProgram(50000, 7, { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 });
+        QVERIFY(connect(QStringLiteral("good"), 50000, QHostAddress(QStringLiteral("192.168.1.10"))).dropped);
+    }
+
+    void connectionsAreKeyedByConnectionNotPeerPort()
+    {
+        m_resolver->setProgram(50000, 7, { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 });
+        auto v4 = connect(QStringLiteral("good"), 50000).connection;
+        auto v6 = connect(QStringLiteral("good"), 50000, QHostAddress::LocalHostIPv6).connection;
+        QVERIFY(v4 && v6);
+        QCOMPARE(m_server->connections().size(), 2);
+        QVERIFY(test::logLines(u"WebSocket", LogLevel::Info).contains(QStringLiteral("onConnected: firefox:50000")));
+
+        v4->receive(QStringLiteral("one"));
+        v6->receive(QStringLiteral("two"));
+        QTRY_COMPARE(v4->sentTexts(), QStringList { QStringLiteral("reply to one") });
+        QTRY_COMPARE(v6->sentTexts(), QStringList { QStringLiteral("reply to two") });
+
+        v4->closeByPeer();
+        QCOMPARE(m_server->connections().size(), 1);
+    }
+
+    void replyForAClosedConnectionWritesNothing()
+    {
+        m_resolver->setProgram(50000, 7, { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 });
+        QPointer<MemoryLocalWebSocketConnection> connection = connect(QStringLiteral("good"), 50000).connection;
+        QVERIFY(connection);
+        const std::shared_ptr<ScriptedHandler> handler = m_handlers.last();
+        connection->receive(QStringLiteral("hold"));
+        QCOMPARE(handler->calls, 1);
+        connection->closeByPeer();
+        QTRY_VERIFY(!connection);
+        QVERIFY(m_server->connections().isEmpty());
+        handler->fail = [] { throw WebSocketError(WebSocketErrorCode::unauthorized); };
+        handler->releaser.setObjectName(QStringLiteral("released"));
+        QCoreApplication::processEvents();
+        QVERIFY(m_server->connections().isEmpty());
+    }
+
+    void failuresAreAnsweredWithTheErrorEnvelope_data()
+    {
+        QTest::addColumn<std::function<void()>>("fail");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("bridge error") << std::function<void()>([] {
+            throw WebSocketError(WebSocketErrorCode::mfaFailed);
+        }) << -203 << QStringLiteral("WebSocket Error: <private>");
+        QTest::newRow("decoding error") << std::function<void()>([] {
+            throw DecodingError::keyNotFound({}, QStringLiteral("userId"));
+        }) << -64 << QStringLiteral("Failed to parse request: keyNotFound: No value associated with key \"userId\".");
+        QTest::newRow("api error -64") << std::function<void()>([] { throw APIError(APIErrorCode::invalidRequest); })
+                                       << -64 << QStringLiteral("API Error: <private>");
+        QTest::newRow("api error -36") << std::function<void()>([] { throw APIError(APIErrorCode::rateLimitReached); })
+                                       << -1 << QStringLiteral("API Error: <private>");
+        QTest::newRow("other error") << std::function<void()>([] { throw std::runtime_error("boom"); }) << -1
+                                     << QStringLiteral("Failed to handle message: <private>");
+    }
+
+    void failuresAreAnsweredWithTheErrorEnvelope()
+    {
+        QFETCH(std::function<void()>, fail);
+        QFETCH(int, status);
+        QFETCH(QString, logLine);
+        m_resolver->setProgram(50000, 7, { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 });
+        auto connection = connect(QStringLiteral("good"), 50000).connection;
+        m_handlers.last()->fail = fail;
+        connection->receive(QStringLiteral(R"({"command":"get-vault-object","senderId":"s1"})"));
+        QTRY_COMPARE(connection->sentTexts().size(), 1);
+        const QJsonObject reply = QJsonDocument::fromJson(connection->sentTexts().first().toUtf8()).object();
+        QCOMPARE(reply.value(u"status").toInt(), status);
+        QCOMPARE(reply.value(u"command").toString(), QStringLiteral("get-vault-object"));
+        QCOMPARE(reply.value(u"senderId").toString(), QStringLiteral("s1"));
+        QCOMPARE(reply.value(u"data").toObject().value(u"status").toInt(), status);
+        QVERIFY(test::logLines(u"WebSocket", LogLevel::Error).contains(logLine));
+        QVERIFY(connection->isOpen());
+    }
+
+    void broadcastsReachKeyedConnectionsOnly()
+    {
+        for (quint16 port : { 50001, 50002, 50003 }) {
+            m_resolver->setProgram(port, port, { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 });
+        }
+        auto first = connect(QStringLiteral("good"), 50001).connection;
+        auto second = connect(QStringLiteral("good"), 50002).connection;
+        auto unkeyed = connect(QStringLiteral("good"), 50003).connection;
+        const EncryptionKey2 firstKey(AESKey(QByteArray(32, 'a')));
+        const EncryptionKey2 secondKey(AESKey(QByteArray(32, 'b')));
+        m_handlers[0]->key = firstKey;
+        m_handlers[1]->key = secondKey;
+
+        m_server->broadcast(
+            UserStatusBroadcast({ { QStringLiteral("u1"), QStringLiteral("a@b.c"), QStringLiteral("A"), true } }));
+
+        QCOMPARE(unkeyed->sentTexts().size(), 0);
+        QVERIFY(test::logLines(u"WebSocket", LogLevel::Error)
+                    .contains(QStringLiteral("Broadcast <private>: Connection is not authenticated yet")));
+        QByteArray nonces[2];
+        int index = 0;
+        for (const auto& [connection, key] : { std::pair { first, firstKey }, std::pair { second, secondKey } }) {
+            QCOMPARE(connection->sentTexts().size(), 1);
+            const QJsonObject frame = QJsonDocument::fromJson(connection->sentTexts().first().toUtf8()).object();
+            QCOMPARE(frame.keys(), (QStringList { QStringLiteral("command"), QStringLiteral("data") }));
+            QCOMPARE(frame.value(u"command").toString(), QStringLiteral("user-status"));
+            const auto sealed = GCMObject<QByteArray>::fromJson(frame.value(u"data").toObject());
+            QCOMPARE(sealed.nonce().rawValue().size(), 16);
+            QCOMPARE(sealed.extraAuthenticatedData(), std::optional<QByteArray>(QByteArray()));
+            nonces[index++] = sealed.nonce().rawValue();
+            const QJsonObject body = QJsonDocument::fromJson(decrypt(key, sealed)).object();
+            QCOMPARE(body.value(u"users").toArray().first().toObject().value(u"authenticated").toBool(), true);
+        }
+        QVERIFY(nonces[0] != nonces[1]);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWebSocketServer)
+#include "TestWebSocketServer.moc"

@@ -1,0 +1,109 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QDir>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
+
+using namespace quillmar::platform;
+
+namespace {
+
+// Both ends of one loopback connection 127.0.0.1:35727 <- 127.0.0.1:50123, as the kernel lists them,
+// plus a listening socket and a line that is not a row.
+const QByteArray ProcTcpFixture
+    = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+      "   0: 0100007F:8B8F 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 41001 1 0 100 0 0 10 "
+      "0\n"
+      "   1: 0100007F:8B8F 0100007F:C3CB 01 00000000:00000000 00:00000000 00000000  1000        0 41002 1 0 20 4 30 10 "
+      "-1\n"
+      "   2: 0100007F:C3CB 0100007F:8B8F 01 00000000:00000000 00:00000000 00000000  1001        0 41003 1 0 20 4 30 10 "
+      "-1\n"
+      "   3: garbage\n";
+
+const QByteArray ProcTcp6Fixture = "  sl  local_address                         remote_address                        "
+                                   "st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+                                   "   0: 00000000000000000000000001000000:C3CB 00000000000000000000000001000000:8B8F "
+                                   "01 00000000:00000000 00:00000000 00000000  1000        0 52001 1 0 20 4 30 10 -1\n";
+
+} // namespace
+
+class TestProcPeerProcessResolver : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parsesRowsOfBothTables()
+    {
+        const QList<ProcPeerProcessResolver::TcpRow> rows = ProcPeerProcessResolver::parseTcpTable(ProcTcpFixture);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[2].localAddress, QHostAddress(QStringLiteral("127.0.0.1")));
+        QCOMPARE(rows[2].localPort, quint16(50123));
+        QCOMPARE(rows[2].remotePort, quint16(35727));
+        QCOMPARE(rows[2].uid, quint32(1001));
+        QCOMPARE(rows[2].inode, quint64(41003));
+
+        const QList<ProcPeerProcessResolver::TcpRow> rows6 = ProcPeerProcessResolver::parseTcpTable(ProcTcp6Fixture);
+        QCOMPARE(rows6.size(), 1);
+        QCOMPARE(rows6[0].localAddress, QHostAddress::LocalHostIPv6);
+        QCOMPARE(rows6[0].inode, quint64(52001));
+    }
+
+    void takesTheClientEndNeverOurs()
+    {
+        // A fake /proc whose only table is the fixture: the client's row is the one owned by 1001.
+        QTemporaryDir proc;
+        QDir().mkpath(proc.path() + QStringLiteral("/net"));
+        QFile table(proc.path() + QStringLiteral("/net/tcp"));
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        table.write(ProcTcpFixture);
+        table.close();
+        const ProcPeerProcessResolver resolver(proc.path());
+        const PeerSocketOwners owners = resolver.resolve(
+            { QHostAddress(QStringLiteral("127.0.0.1")), 35727, QHostAddress(QStringLiteral("127.0.0.1")), 50123 });
+        QCOMPARE(owners.socketUid, std::optional<quint32>(1001));
+        QCOMPARE(owners.socketInode, quint64(41003));
+        QVERIFY(owners.holders.isEmpty());
+        QVERIFY(!resolver.resolve({ QHostAddress::LocalHost, 35727, QHostAddress::LocalHost, 50124 }).socketUid);
+    }
+
+    void findsThisProcessBehindARealConnection_data()
+    {
+        QTest::addColumn<QHostAddress>("address");
+        QTest::newRow("127.0.0.1") << QHostAddress(QHostAddress::LocalHost);
+        QTest::newRow("::1") << QHostAddress(QHostAddress::LocalHostIPv6);
+    }
+
+    void findsThisProcessBehindARealConnection()
+    {
+        QFETCH(QHostAddress, address);
+        QTcpServer server;
+        if (!server.listen(address, 0)) {
+            QSKIP("No such loopback address here");
+        }
+        QTcpSocket client;
+        client.connectToHost(address, server.serverPort());
+        QVERIFY(client.waitForConnected(5000));
+        QVERIFY(server.waitForNewConnection(5000));
+        QTcpSocket* accepted = server.nextPendingConnection();
+
+        const ProcPeerProcessResolver resolver;
+        const PeerSocketOwners owners = resolver.resolve(
+            { accepted->localAddress(), accepted->localPort(), accepted->peerAddress(), accepted->peerPort() });
+        QCOMPARE(owners.socketUid, std::optional<quint32>(geteuid()));
+        QCOMPARE(owners.holders.size(), 1);
+        QCOMPARE(owners.holders.first().pid, qint64(getpid()));
+        QVERIFY(owners.holders.first().executable);
+        struct stat self { };
+        QCOMPARE(::stat("/proc/self/exe", &self), 0);
+        QCOMPARE(owners.holders.first().executable->inode, quint64(self.st_ino));
+        QCOMPARE(owners.holders.first().executable->path, QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProcPeerProcessResolver)
+#include "TestProcPeerProcessResolver.moc"
