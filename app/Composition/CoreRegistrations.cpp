@@ -1,5 +1,9 @@
 #include "app/Composition/CoreRegistrations.h"
 
+#include "app/MainWindow/VaultKeyService.h"
+#include "app/Pairing/SetupWebClient.h"
+#include "core/Foundation/Clock.h"
+
 #include "core/Account/AuthenticationClient.h"
 #include "core/Account/BiometricAuth.h"
 #include "core/Account/TwoFactorClient.h"
@@ -187,6 +191,17 @@ void registerAppTracker(ServiceContainer& container)
         []() -> std::shared_ptr<AppTracking> { return std::make_shared<AppTracker>(); });
 }
 
+// One service for every caller, over the shared transport, cached key store and lock id.
+void registerVaultKeyService(ServiceContainer& container)
+{
+    container.define(ServiceKeys::vaultKeyService, ServiceScope::Singleton, [&container] {
+        return std::make_shared<VaultKeyService>(container.resolve(ServiceKeys::vaultWebClient),
+            std::make_shared<SetupWebClient>(container.resolve(ServiceKeys::networkClient)),
+            container.resolve(ServiceKeys::cachedKeyStore), container.resolve(ServiceKeys::localLockId),
+            Clock::system());
+    });
+}
+
 } // namespace
 
 void registerLocalLockId(ServiceContainer& container)
@@ -259,6 +274,7 @@ void registerCoreServices(ServiceContainer& container)
     registerSleepMonitor(container);
     registerWidgetCenter(container);
     registerSharedSuiteFlags(container);
+    registerVaultKeyService(container);
 }
 
 } // namespace quillmar

@@ -30,6 +30,7 @@ class User;
 class UserStore;
 class VaultSessionManagerProtocol;
 class VaultObjectCache;
+class VaultKeyService;
 
 // The keys of the framework's registrations, each with the type a resolution yields. Declared here
 // once; CoreRegistrations.cpp gives each its builder, scope and test replacements.
@@ -74,6 +75,8 @@ inline constexpr ServiceKey<platform::BiometricContext> biometricContext { u"bio
 inline constexpr ServiceKey<platform::WidgetCenter> widgetCenter { u"widgetCenter" };
 // The application-group flags other processes read, over `userDefaults` and `widgetCenter`.
 inline constexpr ServiceKey<SharedSuiteFlags> sharedSuiteFlags { u"sharedSuiteFlags" };
+// Fetches, unwraps and hands on users' vault keys; one for the process.
+inline constexpr ServiceKey<VaultKeyService> vaultKeyService { u"vaultKeyService" };
 
 } // namespace ServiceKeys
 

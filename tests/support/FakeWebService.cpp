@@ -132,6 +132,11 @@ void FakeWebService::on(const QByteArray& method, const QString& path, const Res
     on(method, path, [response](const Request&) { return response; });
 }
 
+FakeWebService::Handler FakeWebService::handler(const QByteArray& method, const QString& path) const
+{
+    return m_routes.value(method).value(path);
+}
+
 void FakeWebService::onSequence(const QByteArray& method, const QString& path, QList<Response> responses)
 {
     auto remaining = std::make_shared<QList<Response>>(std::move(responses));

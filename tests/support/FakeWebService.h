@@ -76,6 +76,9 @@ public:
     void on(const QByteArray& method, const QString& path, const Response& response);
     // Answers with the responses in turn; the last one repeats.
     void onSequence(const QByteArray& method, const QString& path, QList<Response> responses);
+    // The handler installed for the route, none when there is none; lets a later fake take a route over
+    // and pass on what it does not serve.
+    Handler handler(const QByteArray& method, const QString& path) const;
 
     const QList<Request>& requests() const { return m_requests; }
     QList<Request> requestsTo(const QString& path) const;

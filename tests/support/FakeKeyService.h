@@ -1,0 +1,156 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include "core/Account/LoginResponse.h"
+#include "core/Crypto/AesKeys.h"
+#include "core/Crypto/PEM.h"
+#include "core/Foundation/AccountIdentifiers.h"
+#include "tests/support/FakeWebService.h"
+
+namespace quillmar::test {
+
+// The web service's side of keys, pairing and recovery, served from a `FakeWebService`: serial
+// numbers for new keys, pairing keys (fresh P-256 keys from OpenSSL, SEC 1 DER), lock installs,
+// pairings, the recovery record, key names and states, pair status, the browser nonce and the group
+// lists. Accounts made here keep their vault as the pairings upload it: the first pairing of an
+// account without a vault creates it, so get-vault-key (by lock or by login), get-vault-public-key
+// and the vault session (whose signature the fake checks with OpenSSL itself) answer for it. The
+// four vault endpoints pass requests about accounts made elsewhere (a `FakeVault`) on to the routes
+// that were installed before.
+class FakeKeyService : public QObject {
+    Q_OBJECT
+
+public:
+    enum Status : int {
+        Success = 0,
+        UserNotLoggedIn = -24,
+        OwnedByDifferentAccount = -42,
+        FrozenKeyAccessDenied = -43,
+        UnknownKey = -62,
+        InvalidRequest = -64,
+        UnknownLock = -65,
+        TooManySN = -84,
+    };
+
+    // A seeded account with a vault and a recovery record, and the code that opens it.
+    struct VaultedSeed {
+        LoginResponse login;
+        RecoveryKey recoveryKey;
+    };
+
+    // Installs the routes on `service`, which must outlive this object. Install it after any
+    // `FakeVault` of the same service.
+    explicit FakeKeyService(FakeWebService& service, QObject* parent = nullptr);
+
+    // An account that has no vault yet: get-vault-public-key answers -62.
+    LoginResponse seedAccountWithoutVault(const QString& email = QStringLiteral("new@example.com"));
+    // An account with a vault (a committed RSA fixture, fresh KEK and CEK) and a recovery record: the
+    // KEK sealed under a fresh recovery key, reported in the result.
+    VaultedSeed seedVaultedAccount(const QString& email = QStringLiteral("vaulted@example.com"));
+    // Adds a key of the account whose KEK is sealed under `aesKey` (16 bytes), usable from `lockId`.
+    void addKey(const UserId& userId, const QString& serialNumber, const QByteArray& aesKey, const LockId& lockId,
+        const QString& keyName = QStringLiteral("Fob"));
+
+    // get-key-sn hands out `count` serial numbers in all, then answers -84.
+    void setSerialNumberLimit(int count) { m_serialNumberLimit = count; }
+    // initiate-pair writes its Base64 in lines of 64 characters.
+    void setPrivKeyLineBreaks(bool on) { m_privKeyLineBreaks = on; }
+    // initiate-pair answers with these bytes instead of a key.
+    void setPrivKeyOverride(std::optional<QByteArray> bytes) { m_privKeyOverride = std::move(bytes); }
+    // The next requests to `endpoint` (its path after "/api/") get these statuses, in order.
+    void failNext(const QString& endpoint, int statusCode);
+    // Marks a key frozen: send-nonce answers -43 for it.
+    void freezeKey(const UserId& userId, const QString& serialNumber);
+
+    // What the service holds, for assertions.
+    bool hasVault(const UserId& userId) const;
+    // The stored vault key bundle ("publicKey", "privateKey", "CEK"); empty without a vault.
+    QJsonObject vaultKey(const UserId& userId) const;
+    // The seeded account's KEK (accounts created by pairing: what the first pairing sealed is unknown).
+    KeyEncryptionKey seededKek(const UserId& userId) const;
+    // The KEK sealed for one key, as the pairing uploaded it; empty when there is none.
+    QJsonObject sealedKek(const UserId& userId, const QString& serialNumber) const;
+    QString keyName(const UserId& userId, const QString& serialNumber) const;
+    std::optional<int> keyFirmwareVersion(const UserId& userId, const QString& serialNumber) const;
+    QSet<LockId> locks(const UserId& userId) const;
+    QJsonObject recoveryRecord(const UserId& userId) const;
+    QList<QString> issuedSerialNumbers() const { return m_issuedSerials; }
+    int openedSessions() const { return m_openedSessions; }
+
+private:
+    struct KeyRecord {
+        QString serialNumber;
+        QString name;
+        int firmwareVersion = 0;
+        QJsonObject sealedKEK;
+        bool frozen = false;
+    };
+    struct Account {
+        LoginResponse login;
+        QSet<LoginId> logins;
+        QSet<LockId> locks;
+        // Empty while the account has no vault.
+        QString publicKey;
+        QJsonObject vaultKey;
+        std::optional<KeyEncryptionKey> seededKek;
+        QHash<QString, KeyRecord> keys; // by upper-cased serial number
+        QJsonObject recoveryRecord;
+        bool canSendEmails = true;
+    };
+    using Response = FakeWebService::Response;
+    using Request = FakeWebService::Request;
+    using Route = Response (FakeKeyService::*)(const QJsonObject&);
+
+    Response getKeySerialNumber(const QJsonObject& body);
+    Response initiatePair(const QJsonObject& body);
+    Response registerLock(const QJsonObject& body);
+    Response pair(const QJsonObject& body);
+    Response readyToPair(const QJsonObject& body);
+    Response getPairStatus(const QJsonObject& body);
+    Response getKeyName(const QJsonObject& body);
+    Response removeKeyFromLock(const QJsonObject& body);
+    Response setKeyName(const QJsonObject& body);
+    Response enableKey(const QJsonObject& body);
+    Response disableKey(const QJsonObject& body);
+    Response setEmailPreferences(const QJsonObject& body);
+    Response sendNonce(const QJsonObject& body);
+    Response getVaultKey(const QJsonObject& body);
+    Response getVaultPublicKey(const QJsonObject& body);
+    Response registerVaultSession(const QJsonObject& body);
+    Response openVaultSession(const QJsonObject& body);
+    Response getRecoveryKey(const QJsonObject& body);
+    Response createRecoveryKey(const QJsonObject& body);
+    Response deleteRecoveryKey(const QJsonObject& body);
+    Response enableSharing(const QJsonObject& body);
+    Response getAllGroups(const QJsonObject& body);
+    Response getAllFriends(const QJsonObject& body);
+    Response shareToGroup(const QJsonObject& body);
+
+    Account* byLogin(const QJsonObject& body);
+    Account* byUser(const QJsonObject& body);
+    Account* bySession(const QJsonObject& body);
+    Account& account(const UserId& userId);
+    const Account& account(const UserId& userId) const;
+
+    QHash<UserId, Account> m_accounts;
+    QHash<LoginId, UserId> m_loginOwners;
+    QHash<QString, QByteArray> m_challenges; // by user id + lock id
+    QHash<VaultSessionId, UserId> m_sessions;
+    QHash<QString, QList<int>> m_failures;
+    QList<QString> m_issuedSerials;
+    int m_serialNumberLimit = 1000;
+    bool m_privKeyLineBreaks = false;
+    std::optional<QByteArray> m_privKeyOverride;
+    int m_openedSessions = 0;
+};
+
+} // namespace quillmar::test
