@@ -12,7 +12,8 @@ namespace quillmar::test {
 
 // The people of a demo and what the fake web service holds for them. One description, in code rather
 // than a file, because the vault's items are generated to a requested count:
-// - `fresh`: can sign in, has no vault yet;
+// - `fresh`: can sign in, has no vault yet (the key service gives it its ids, and its first pairing or
+//   keyless start creates the vault);
 // - `vaulted`: a vault with real crypto (RSA fixture 1): `ownedItems` items of its own, every third
 //   with a one-time code and every fourth PIN-protected, plus the `sharer`'s three shared items (one
 //   with a one-time code, one PIN-protected); its two-factor PIN is `pin`; its vault opens with

@@ -4,9 +4,12 @@
 
 #include "core/Account/RecoveryKeyText.h"
 #include "core/Account/UserStore.h"
+#include "core/Crypto/GCMObject.h"
+#include "core/Crypto/VaultKey.h"
 #include "core/KeyDevices/CachedKeyStore.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/LocalLockId.h"
+#include "tests/support/FakeKeyService.h"
 #include "tests/support/FakeVault.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/demo/FakeAccountService.h"
@@ -27,18 +30,54 @@ DemoService::DemoService(DemoSeed seed, QObject* parent)
     , m_seed(std::move(seed))
     , m_web(std::make_unique<FakeWebService>())
     , m_vault(std::make_unique<FakeVault>(*m_web))
+    // After the vault: it passes requests about the vault's accounts on to it.
+    , m_keys(std::make_unique<FakeKeyService>(*m_web))
     , m_accounts(std::make_unique<FakeAccountService>(*m_web, m_vault.get()))
 {
     m_vault->seed(m_seed.vaultDescription());
-    for (const DemoSeed::Person& person : m_seed.people()) {
+
+    // The key service makes the fresh account's ids and knows it by its one login id.
+    LoginResponse fresh = m_keys->seedAccountWithoutVault(m_seed.fresh.email);
+    fresh.name = m_seed.fresh.name;
+    m_seed.fresh.userId = fresh.userId;
+    m_accounts->addAccount(fresh, m_seed.fresh.password);
+
+    for (const DemoSeed::Person& person : { m_seed.vaulted, m_seed.sharer, m_seed.confirmsAtThirdSignIn }) {
         const bool late = person.userId == m_seed.confirmsAtThirdSignIn.userId;
         m_accounts->addAccount(
             person.userId, person.email, person.name, person.password, late ? demoservice::UnconfirmedSignIns : 0);
     }
     m_accounts->setPin(m_seed.vaulted.userId, m_seed.pin);
+    serveVaultedRecoveryRecord();
 }
 
 DemoService::~DemoService() = default;
+
+void DemoService::serveVaultedRecoveryRecord()
+{
+    const UserId owner = m_seed.vaulted.userId;
+    // The KEK sealed under the recovery key, as the account's recovery record holds it, and the vault
+    // key exactly as get-vault-key answers it.
+    const QJsonObject record = encrypt(m_seed.recoveryKey, m_vault->kek(owner), makeNonce()).toJson();
+    const QJsonObject vaultKey = VaultKey(m_vault->publicKey(owner), m_vault->privateKey(owner), m_vault->kek(owner),
+        m_vault->cek(owner), m_vault->privateKeyNonce(owner))
+                                     .toJson();
+    const QString path = QStringLiteral("/api/recovery/get-recovery-key");
+    const FakeWebService::Handler others = m_web->handler("POST", path);
+    m_web->on("POST", path, [this, owner, record, vaultKey, others](const FakeWebService::Request& request) {
+        const QJsonObject body = request.json();
+        const auto loginId = LoginId::fromString(body.value(QStringLiteral("loginId")).toString());
+        const auto userId = UserId::fromString(body.value(QStringLiteral("userId")).toString());
+        const auto token = VaultSessionId::fromString(body.value(QStringLiteral("token")).toString());
+        const bool byLogin = !token && loginId && m_accounts->issuedLogin(owner, *loginId);
+        const bool bySession = token && userId == owner && m_vault->sessions(owner).contains(*token);
+        if (byLogin || bySession) {
+            return FakeWebService::Response::envelope(
+                FakeVault::Success, { { QStringLiteral("KEK"), record }, { QStringLiteral("vaultKey"), vaultKey } });
+        }
+        return others ? others(request) : FakeWebService::Response::envelope(FakeVault::UserNotLoggedIn);
+    });
+}
 
 QString DemoService::summary() const
 {

@@ -14,11 +14,14 @@ class Keychain;
 namespace quillmar::test {
 
 class FakeAccountService;
+class FakeKeyService;
 class FakeVault;
 class FakeWebService;
 
-// The fake web service of a demo, filled from a `DemoSeed`: accounts and vaults on one free loopback
-// port.
+// The fake web service of a demo, filled from a `DemoSeed`, on one free loopback port: the vaults and
+// their items (`FakeVault`), keys, pairing and recovery (`FakeKeyService`, which holds the fresh
+// account, so that its first pairing creates its vault), and sign-in (`FakeAccountService`). The
+// vaulted account's recovery record is answered here, since its vault lives in the `FakeVault`.
 class DemoService : public QObject {
     Q_OBJECT
 
@@ -29,6 +32,7 @@ public:
     const DemoSeed& seed() const { return m_seed; }
     FakeWebService& web() { return *m_web; }
     FakeVault& vault() { return *m_vault; }
+    FakeKeyService& keys() { return *m_keys; }
     FakeAccountService& accounts() { return *m_accounts; }
 
     // The lines a person needs to try the demo: the address, and each account's e-mail and password,
@@ -41,9 +45,12 @@ public:
     void storeSignedInUser(const std::shared_ptr<platform::Keychain>& keychain);
 
 private:
+    void serveVaultedRecoveryRecord();
+
     DemoSeed m_seed;
     std::unique_ptr<FakeWebService> m_web;
     std::unique_ptr<FakeVault> m_vault;
+    std::unique_ptr<FakeKeyService> m_keys;
     std::unique_ptr<FakeAccountService> m_accounts;
 };
 

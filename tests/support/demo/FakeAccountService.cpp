@@ -40,7 +40,13 @@ FakeAccountService::FakeAccountService(FakeWebService& service, FakeVault* vault
 void FakeAccountService::addAccount(
     const UserId& userId, const QString& email, const QString& name, const QString& password, int unconfirmedSignIns)
 {
-    m_accounts.insert(userId, { userId, email, name, password, unconfirmedSignIns, 0, std::nullopt });
+    m_accounts.insert(userId, { userId, email, name, password, unconfirmedSignIns, 0, std::nullopt, std::nullopt, {} });
+}
+
+void FakeAccountService::addAccount(const LoginResponse& login, const QString& password)
+{
+    m_accounts.insert(
+        login.userId, { login.userId, login.email, login.name, password, 0, 0, std::nullopt, login.loginId, {} });
 }
 
 void FakeAccountService::setPin(const UserId& userId, const QString& pin)
@@ -55,6 +61,11 @@ void FakeAccountService::setPin(const UserId& userId, const QString& pin)
 int FakeAccountService::signIns(const UserId& userId) const
 {
     return m_accounts.value(userId).signIns;
+}
+
+bool FakeAccountService::issuedLogin(const UserId& userId, const LoginId& loginId) const
+{
+    return m_accounts.value(userId).issuedLogins.contains(loginId);
 }
 
 FakeAccountService::Account* FakeAccountService::byEmail(const QJsonObject& body)
@@ -102,8 +113,9 @@ FakeAccountService::Response FakeAccountService::login(const QJsonObject& body)
         return Response::envelope(UnconfirmedEmail);
     }
     ++account->signIns;
-    const LoginId loginId { LowercaseUUID() };
-    if (m_vault) {
+    const LoginId loginId = account->fixedLogin.value_or(LoginId(LowercaseUUID()));
+    account->issuedLogins.insert(loginId);
+    if (m_vault && !account->fixedLogin) {
         try {
             m_vault->registerLogin(account->userId, loginId);
         } catch (const std::invalid_argument&) {

@@ -4,8 +4,10 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
+#include "core/Account/LoginResponse.h"
 #include "core/Foundation/AccountIdentifiers.h"
 #include "tests/support/FakeWebService.h"
 
@@ -41,10 +43,15 @@ public:
     // right password are answered as for an unconfirmed address.
     void addAccount(const UserId& userId, const QString& email, const QString& name, const QString& password,
         int unconfirmedSignIns = 0);
+    // An account that another fake made, which knows only the one login id of `login`: every
+    // sign-in answers with it.
+    void addAccount(const LoginResponse& login, const QString& password);
     void setPin(const UserId& userId, const QString& pin);
 
     // Successful sign-ins so far.
     int signIns(const UserId& userId) const;
+    // Whether a sign-in of the account was answered with this login id.
+    bool issuedLogin(const UserId& userId, const LoginId& loginId) const;
 
 private:
     struct Account {
@@ -55,6 +62,8 @@ private:
         int unconfirmedSignIns = 0;
         int signIns = 0;
         std::optional<QString> pin;
+        std::optional<LoginId> fixedLogin;
+        QSet<LoginId> issuedLogins;
     };
     using Response = FakeWebService::Response;
 

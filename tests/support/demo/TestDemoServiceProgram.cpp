@@ -4,7 +4,10 @@
 #include <QTest>
 
 #include "core/Account/AuthenticationClient.h"
+#include "app/Onboarding/RecoveryWebClient.h"
 #include "core/Account/RecoveryKeyText.h"
+#include "core/Crypto/GCMObject.h"
+#include "core/Crypto/SecureRandom.h"
 #include "core/Networking/NetworkingClient.h"
 #include "core/Networking/ServerConfiguration.h"
 #include "core/Networking/WebRequestPerformer.h"
@@ -27,6 +30,7 @@ private:
     enum Person { Fresh, Vaulted, Sharer, Late };
 
     std::unique_ptr<DemoProgramOutput> m_program;
+    std::shared_ptr<NetworkingClient> m_network;
     std::unique_ptr<AuthenticationClient> m_client;
 
     LoginResponse signIn(const QString& email, const QString& password)
@@ -41,10 +45,11 @@ private Q_SLOTS:
             = std::make_unique<DemoProgramOutput>(QStringList { QStringLiteral("--vault-items"), QStringLiteral("3") });
         QVERIFY2(m_program->error().isEmpty(), qPrintable(m_program->error()));
         QVERIFY2(m_program->baseUrl().startsWith(QStringLiteral("http://127.0.0.1:")), qPrintable(m_program->text()));
-        m_client = std::make_unique<AuthenticationClient>(
-            std::make_shared<NetworkingClient>(std::make_shared<WebRequestPerformer>(ServerConfiguration {
-                                                   m_program->baseUrl(), std::chrono::seconds(5), std::nullopt }),
-                std::make_shared<FixedNetworkMonitor>(true)));
+        m_network = std::make_shared<NetworkingClient>(
+            std::make_shared<WebRequestPerformer>(
+                ServerConfiguration { m_program->baseUrl(), std::chrono::seconds(5), std::nullopt }),
+            std::make_shared<FixedNetworkMonitor>(true));
+        m_client = std::make_unique<AuthenticationClient>(m_network);
     }
 
     void printsWhatADemoNeeds()
@@ -99,8 +104,24 @@ private Q_SLOTS:
         const DemoProgramOutput::Account account = m_program->accounts().at(person);
         const LoginResponse first = signIn(account.email, account.password);
         QCOMPARE(first.email, account.email);
-        // Every sign-in is a login of its own.
-        QVERIFY(signIn(account.email.toUpper(), account.password).loginId != first.loginId);
+        // Addresses are matched without regard to letter case; the account stays the same.
+        QCOMPARE(signIn(account.email.toUpper(), account.password).userId, first.userId);
+    }
+
+    // The code a person copies from the printout opens the vaulted account's recovery record, and the
+    // key it yields opens the account's private key; another code opens nothing.
+    void printedRecoveryCodeOpensTheVaultedAccount()
+    {
+        const DemoProgramOutput::Account account = m_program->accounts().at(Vaulted);
+        const LoginResponse login = signIn(account.email, account.password);
+        RecoveryWebClient recovery(m_network);
+        const GetVaultKeyResponse answer = test::await(recovery.getRecoveryKey(login.loginId));
+        const std::optional<RecoveryKey> code = recoveryKeyFromCode(m_program->recoveryCode());
+        QVERIFY(code.has_value());
+        const KeyEncryptionKey kek = decrypt(*code, answer.KEK);
+        const PEM::PrivateKey privateKey = decrypt(kek, answer.vaultKey.privateKey());
+        QVERIFY(!privateKey.rawValue().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(std::exception, decrypt(RecoveryKey(SecureRandom::randomBytes(16)), answer.KEK));
     }
 
     void refusesWrongSignIns_data()
