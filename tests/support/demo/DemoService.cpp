@@ -1,0 +1,129 @@
+#include "tests/support/demo/DemoService.h"
+
+#include <stdexcept>
+
+#include "core/Account/RecoveryKeyText.h"
+#include "core/Account/UserStore.h"
+#include "core/Crypto/GCMObject.h"
+#include "core/Crypto/VaultKey.h"
+#include "core/KeyDevices/CachedKeyStore.h"
+#include "core/KeyDevices/Fob.h"
+#include "core/KeyDevices/LocalLockId.h"
+#include "tests/support/FakeKeyService.h"
+#include "tests/support/FakeVault.h"
+#include "tests/support/FakeWebService.h"
+#include "tests/support/demo/FakeAccountService.h"
+
+namespace quillmar::test {
+
+namespace demoservice {
+
+// The firmware of the demo's fob; any version the key managers know will do.
+constexpr quint16 FobFirmware = 731;
+// Sign-ins with the right password that still find the address unconfirmed.
+constexpr int UnconfirmedSignIns = 2;
+
+} // namespace demoservice
+
+DemoService::DemoService(DemoSeed seed, QObject* parent)
+    : QObject(parent)
+    , m_seed(std::move(seed))
+    , m_web(std::make_unique<FakeWebService>())
+    , m_vault(std::make_unique<FakeVault>(*m_web))
+    // After the vault: it passes requests about the vault's accounts on to it.
+    , m_keys(std::make_unique<FakeKeyService>(*m_web))
+    , m_accounts(std::make_unique<FakeAccountService>(*m_web, m_vault.get()))
+{
+    m_vault->seed(m_seed.vaultDescription());
+
+    // The key service makes the fresh account's ids and knows it by its one login id.
+    LoginResponse fresh = m_keys->seedAccountWithoutVault(m_seed.fresh.email);
+    fresh.name = m_seed.fresh.name;
+    m_seed.fresh.userId = fresh.userId;
+    m_accounts->addAccount(fresh, m_seed.fresh.password);
+
+    for (const DemoSeed::Person& person : { m_seed.vaulted, m_seed.sharer, m_seed.confirmsAtThirdSignIn }) {
+        const bool late = person.userId == m_seed.confirmsAtThirdSignIn.userId;
+        m_accounts->addAccount(
+            person.userId, person.email, person.name, person.password, late ? demoservice::UnconfirmedSignIns : 0);
+    }
+    m_accounts->setPin(m_seed.vaulted.userId, m_seed.pin);
+    serveVaultedRecoveryRecord();
+}
+
+DemoService::~DemoService() = default;
+
+void DemoService::serveVaultedRecoveryRecord()
+{
+    const UserId owner = m_seed.vaulted.userId;
+    // The KEK sealed under the recovery key, as the account's recovery record holds it, and the vault
+    // key exactly as get-vault-key answers it.
+    const QJsonObject record = encrypt(m_seed.recoveryKey, m_vault->kek(owner), makeNonce()).toJson();
+    const QJsonObject vaultKey = VaultKey(m_vault->publicKey(owner), m_vault->privateKey(owner), m_vault->kek(owner),
+        m_vault->cek(owner), m_vault->privateKeyNonce(owner))
+                                     .toJson();
+    const QString path = QStringLiteral("/api/recovery/get-recovery-key");
+    const FakeWebService::Handler others = m_web->handler("POST", path);
+    m_web->on("POST", path, [this, owner, record, vaultKey, others](const FakeWebService::Request& request) {
+        const QJsonObject body = request.json();
+        const auto loginId = LoginId::fromString(body.value(QStringLiteral("loginId")).toString());
+        const auto userId = UserId::fromString(body.value(QStringLiteral("userId")).toString());
+        const auto token = VaultSessionId::fromString(body.value(QStringLiteral("token")).toString());
+        const bool byLogin = !token && loginId && m_accounts->issuedLogin(owner, *loginId);
+        const bool bySession = token && userId == owner && m_vault->sessions(owner).contains(*token);
+        if (byLogin || bySession) {
+            return FakeWebService::Response::envelope(
+                FakeVault::Success, { { QStringLiteral("KEK"), record }, { QStringLiteral("vaultKey"), vaultKey } });
+        }
+        return others ? others(request) : FakeWebService::Response::envelope(FakeVault::UserNotLoggedIn);
+    });
+}
+
+QString DemoService::summary() const
+{
+    const auto account = [](const QString& title, const DemoSeed::Person& person) {
+        return QStringLiteral("%1\n  e-mail:   %2\n  password: %3\n").arg(title, person.email, person.password);
+    };
+    return QStringLiteral("QUILLMAR_SERVER_BASE_URL=%1\n").arg(m_web->baseUrl())
+        + QStringLiteral("Demo web service on 127.0.0.1, port %1\n\n").arg(m_web->port())
+        + account(QStringLiteral("Fresh account (no vault yet):"), m_seed.fresh)
+        + account(QStringLiteral("Account with a vault (%1 own items, 3 shared with it):").arg(m_seed.ownedItems),
+            m_seed.vaulted)
+        + QStringLiteral("  PIN:      %1\n  recovery code: %2\n").arg(m_seed.pin, prettyString(m_seed.recoveryKey))
+        + account(QStringLiteral("Account that shares items with it:"), m_seed.sharer)
+        + account(
+            QStringLiteral("Account whose address is confirmed at its third sign-in:"), m_seed.confirmsAtThirdSignIn);
+}
+
+void DemoService::storeSignedInUser(const std::shared_ptr<platform::Keychain>& keychain)
+{
+    const DemoSeed::Person& person = m_seed.vaulted;
+    const LoginId loginId { LowercaseUUID() };
+    m_vault->registerLogin(person.userId, loginId);
+
+    const std::optional<SerialNumber> computerSerial = SerialNumber::fromString(m_seed.computerSerial);
+    const std::optional<SerialNumber> fobSerial = SerialNumber::fromString(m_seed.fobSerial);
+    if (!computerSerial || !fobSerial) {
+        throw std::invalid_argument("the demo's serial numbers do not read");
+    }
+
+    const std::optional<LockId> lockId = LocalLockId(keychain).value();
+    if (!lockId) {
+        throw std::runtime_error("this computer's lock id could not be stored in the keychain");
+    }
+    m_vault->registerLock(person.userId, *lockId);
+
+    std::shared_ptr<User> user = User::make(LoginResponse { person.email, person.name, loginId, person.userId },
+        *computerSerial, EncryptionKey(AESKey(m_seed.computerKey)));
+    user->setKeys({ std::make_shared<Fob>(m_seed.fobName, person.userId, *fobSerial,
+        EncryptionKey(AESKey(m_seed.fobKey)), 0.0, FirmwareVersion(demoservice::FobFirmware)) });
+    UserStore store(keychain, UserEnvironment {});
+    store.addUser(user);
+    if (!store.isPersisting()) {
+        throw std::runtime_error("the keychain item \"Users\" could not be read, so the user was not stored");
+    }
+
+    CachedKeyStore(keychain).saveCachedKeyData({ m_vault->kek(person.userId), *fobSerial, person.userId });
+}
+
+} // namespace quillmar::test

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QString>
+
+#include "tests/support/demo/DemoSeed.h"
+
+namespace quillmar::platform {
+class Keychain;
+}
+
+namespace quillmar::test {
+
+class FakeAccountService;
+class FakeKeyService;
+class FakeVault;
+class FakeWebService;
+
+// The fake web service of a demo, filled from a `DemoSeed`, on one free loopback port: the vaults and
+// their items (`FakeVault`), keys, pairing and recovery (`FakeKeyService`, which holds the fresh
+// account, so that its first pairing creates its vault), and sign-in (`FakeAccountService`). The
+// vaulted account's recovery record is answered here, since its vault lives in the `FakeVault`.
+class DemoService : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DemoService(DemoSeed seed, QObject* parent = nullptr);
+    ~DemoService() override;
+
+    const DemoSeed& seed() const { return m_seed; }
+    FakeWebService& web() { return *m_web; }
+    FakeVault& vault() { return *m_vault; }
+    FakeKeyService& keys() { return *m_keys; }
+    FakeAccountService& accounts() { return *m_accounts; }
+
+    // The lines a person needs to try the demo: the address, and each account's e-mail and password,
+    // the PIN and the recovery code. The first line is "QUILLMAR_SERVER_BASE_URL=<address>".
+    QString summary() const;
+
+    // Makes the vaulted account a user of this computer, as a finished sign-in leaves it: the account
+    // with its fob and this computer's own pair in "Users" (active), this computer's lock id, and the
+    // fob's key-encryption key as cached key data. The login and the lock are registered with the vault.
+    void storeSignedInUser(const std::shared_ptr<platform::Keychain>& keychain);
+
+private:
+    void serveVaultedRecoveryRecord();
+
+    DemoSeed m_seed;
+    std::unique_ptr<FakeWebService> m_web;
+    std::unique_ptr<FakeVault> m_vault;
+    std::unique_ptr<FakeKeyService> m_keys;
+    std::unique_ptr<FakeAccountService> m_accounts;
+};
+
+} // namespace quillmar::test

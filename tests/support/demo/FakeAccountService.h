@@ -1,0 +1,86 @@
+#pragma once
+
+#include <optional>
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include "core/Account/LoginResponse.h"
+#include "core/Foundation/AccountIdentifiers.h"
+#include "tests/support/FakeWebService.h"
+
+namespace quillmar::test {
+
+class FakeVault;
+
+// The web service's account side for a demo, served from a `FakeWebService`: "login",
+// "get-user-id", "get-email" and "resend-conf-email" under "/api/", and the two-factor PIN checks
+// "2fa/enabled" and "2fa/check", which only a live vault session of the account may ask. Each
+// successful sign-in gets a new login id, which the vault (when given) accepts from then on. Addresses
+// are matched without regard to letter case.
+class FakeAccountService : public QObject {
+    Q_OBJECT
+
+public:
+    // The service's status codes of these endpoints.
+    enum Status : int {
+        Success = 0,
+        InvalidEmail = -21,
+        InvalidPassword = -22,
+        UserNotLoggedIn = -24,
+        UnconfirmedEmail = -25,
+        InvalidRequest = -64,
+        InvalidPin = -222,
+        NoPinSet = -225,
+    };
+
+    // Installs the routes on `service`, which must outlive this object, as must `vault` when given.
+    explicit FakeAccountService(FakeWebService& service, FakeVault* vault = nullptr, QObject* parent = nullptr);
+
+    // An account that signs in with `password`; the first `unconfirmedSignIns` sign-ins with the
+    // right password are answered as for an unconfirmed address.
+    void addAccount(const UserId& userId, const QString& email, const QString& name, const QString& password,
+        int unconfirmedSignIns = 0);
+    // An account that another fake made, which knows only the one login id of `login`: every
+    // sign-in answers with it.
+    void addAccount(const LoginResponse& login, const QString& password);
+    void setPin(const UserId& userId, const QString& pin);
+
+    // Successful sign-ins so far.
+    int signIns(const UserId& userId) const;
+    // Whether a sign-in of the account was answered with this login id.
+    bool issuedLogin(const UserId& userId, const LoginId& loginId) const;
+
+private:
+    struct Account {
+        UserId userId;
+        QString email;
+        QString name;
+        QString password;
+        int unconfirmedSignIns = 0;
+        int signIns = 0;
+        std::optional<QString> pin;
+        std::optional<LoginId> fixedLogin;
+        QSet<LoginId> issuedLogins;
+    };
+    using Response = FakeWebService::Response;
+
+    Response login(const QJsonObject& body);
+    Response getUserId(const QJsonObject& body);
+    Response getEmail(const QJsonObject& body);
+    Response resendConfirmationEmail(const QJsonObject& body);
+    Response pinEnabled(const QJsonObject& body);
+    Response checkPin(const QJsonObject& body);
+
+    Account* byEmail(const QJsonObject& body);
+    Account* byUserId(const QJsonObject& body);
+    // The account of a request whose "token" is a live vault session of its "userId".
+    Account* sessionAccount(const QJsonObject& body);
+
+    FakeVault* m_vault;
+    QHash<UserId, Account> m_accounts;
+};
+
+} // namespace quillmar::test

@@ -1,0 +1,56 @@
+// quillmar-demo-service: the fake web service of a demo, as a process of its own on a free loopback
+// port. It prints the address and the demo's accounts, then serves until it is stopped.
+
+#include <cstdio>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include "app/Composition/CoreRegistrations.h"
+#include "platform/Keychain/KeychainFactory.h"
+#include "tests/support/demo/DemoService.h"
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quillmar-demo-service"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Runs the fake web service of a Quillmar demo on 127.0.0.1."));
+    parser.addHelpOption();
+    const QCommandLineOption vaultItems(QStringLiteral("vault-items"),
+        QStringLiteral("How many items of its own the vaulted account holds (default %1).")
+            .arg(quillmar::test::DemoSeed::DefaultOwnedItems),
+        QStringLiteral("N"));
+    const QCommandLineOption signedIn(QStringLiteral("signed-in"),
+        QStringLiteral("Stores the vaulted account in the session's keyring as a user of this computer, with cached "
+                       "key data (run it inside the demo's throwaway keyring session)."));
+    parser.addOption(vaultItems);
+    parser.addOption(signedIn);
+    parser.process(app);
+
+    int items = quillmar::test::DemoSeed::DefaultOwnedItems;
+    if (parser.isSet(vaultItems)) {
+        bool ok = false;
+        items = parser.value(vaultItems).toInt(&ok);
+        if (!ok || items < 0) {
+            std::fprintf(stderr, "--vault-items takes a whole number of at least 0\n");
+            return 2;
+        }
+    }
+
+    try {
+        quillmar::test::DemoService service(quillmar::test::DemoSeed::make(items));
+        if (parser.isSet(signedIn)) {
+            using namespace quillmar;
+            const QString accessGroup = KeychainServices::DeveloperTeamId + KeychainServices::AccessGroupSuffix;
+            service.storeSignedInUser(platform::makeKeychain(KeychainServices::Application.toString(), accessGroup));
+        }
+        std::fputs(qPrintable(service.summary()), stdout);
+        std::fflush(stdout);
+        return QCoreApplication::exec();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "The demo service could not start: %s\n", error.what());
+        return 1;
+    }
+}
