@@ -328,7 +328,9 @@ FakeKeyService::Response FakeKeyService::registerLock(const QJsonObject& body)
         return Response::envelope(UserNotLoggedIn);
     }
     const auto lockId = fakekeys::idIn<LockId>(body, QStringLiteral("lockId"));
-    if (!lockId || !fakekeys::hasExactly(body, { "loginId", "lockId", "os", "hardwareName" })) {
+    // The service reads the system from the "macOS " prefix.
+    if (!lockId || !fakekeys::hasExactly(body, { "loginId", "lockId", "os", "hardwareName" })
+        || !body.value(QStringLiteral("os")).toString().startsWith(QStringLiteral("macOS "))) {
         return Response::envelope(InvalidRequest);
     }
     holder->locks.insert(*lockId);
@@ -361,6 +363,7 @@ FakeKeyService::Response FakeKeyService::pair(const QJsonObject& body)
     record.name = body.value(QStringLiteral("keyName")).toString();
     record.firmwareVersion = body.value(QStringLiteral("keyFirmwareVersion")).toInt();
     record.sealedKEK = body.value(QStringLiteral("KEK")).toObject();
+    record.vaultKey = vaultKey;
     holder->keys.insert(record.serialNumber.toUpper(), record);
     return Response::envelope(Success);
 }
@@ -492,8 +495,10 @@ FakeKeyService::Response FakeKeyService::getVaultKey(const QJsonObject& body)
     if (holder->publicKey.isEmpty() || key == holder->keys.cend()) {
         return Response::envelope(UnknownKey);
     }
+    // Each key gets the bundle its own pairing uploaded, so a pairing that sent a broken bundle shows.
+    const QJsonObject vaultKey = key->vaultKey.isEmpty() ? holder->vaultKey : key->vaultKey;
     return Response::envelope(
-        Success, { { QStringLiteral("KEK"), key->sealedKEK }, { QStringLiteral("vaultKey"), holder->vaultKey } });
+        Success, { { QStringLiteral("KEK"), key->sealedKEK }, { QStringLiteral("vaultKey"), vaultKey } });
 }
 
 FakeKeyService::Response FakeKeyService::getVaultPublicKey(const QJsonObject& body)

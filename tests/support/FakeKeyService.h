@@ -73,7 +73,8 @@ public:
 
     // What the service holds, for assertions.
     bool hasVault(const UserId& userId) const;
-    // The stored vault key bundle ("publicKey", "privateKey", "CEK"); empty without a vault.
+    // The account's vault key bundle ("publicKey", "privateKey", "CEK"), as first made; empty without a
+    // vault. Each pairing's own upload is what get-vault-key later hands to that key.
     QJsonObject vaultKey(const UserId& userId) const;
     // The seeded account's KEK (accounts created by pairing: what the first pairing sealed is unknown).
     KeyEncryptionKey seededKek(const UserId& userId) const;
@@ -92,6 +93,8 @@ private:
         QString name;
         int firmwareVersion = 0;
         QJsonObject sealedKEK;
+        // The vault key bundle this key's pairing uploaded; empty for seeded keys (the account's own).
+        QJsonObject vaultKey;
         bool frozen = false;
     };
     struct Account {

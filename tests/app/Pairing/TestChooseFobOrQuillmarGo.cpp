@@ -8,6 +8,7 @@
 #include "core/KeyDevices/CachedKeyStore.h"
 #include "core/KeyDevices/LocalLockId.h"
 #include "core/Networking/SetupError.h"
+#include "core/VaultSessions/VaultSessionAggregator.h"
 #include "core/VaultWeb/VaultWebClient.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "tests/support/AsyncTest.h"
@@ -136,6 +137,11 @@ private Q_SLOTS:
             QStringList({ "get-vault-public-key", "get-vault-key", "initiate-pair", "register-lock-install", "pair" }));
         QCOMPARE(*result.user()->serialNumber(), BlueSerial);
         QCOMPARE(m_web->requestsTo("/api/pair").constLast().json().value("isFirstTime").toBool(), false);
+        // What the pairing uploaded opens the vault for the new computer key.
+        VaultSessionAggregator sessions(result.user(), m_vaultWeb, m_localLockId, m_userStore);
+        await(sessions.openSession());
+        QCOMPARE(m_keys->openedSessions(), 1);
+        QCOMPARE(sessions.vaultKey()->KEK(), m_keys->seededKek(login.userId));
     }
 
     void cachedKeyDataThatDoesNotOpenAsksForTheRecoveryCode()
