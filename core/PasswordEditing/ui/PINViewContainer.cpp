@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedLayout>
+#include <QStyle>
 
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/FontStyle.h"
@@ -25,16 +26,22 @@ PINViewContainer::PINViewContainer(int count, std::function<void()> callback, QL
     QFont titleFont = fontFor(FontStyle::title, font());
     titleFont.setStyleHint(QFont::Monospace);
     titleFont.setFixedPitch(true);
-    // One row of `count` digits in the title font sets the width of the dots and of the field.
-    const int digitsWidth = QFontMetrics(titleFont).horizontalAdvance(QString(m_count, u'1'));
+    // The field masks each typed digit with the style's password character; each placeholder cell is
+    // that character's width, so a typed digit covers exactly the cell it empties.
+    const QChar mask(static_cast<char16_t>(style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, this)));
+    const int cellWidth = QFontMetrics(titleFont).horizontalAdvance(mask);
+    // QLineEdit keeps a fixed 2 px between its edge and its text.
+    constexpr int fieldTextInset = 2;
+    const int digitsWidth = cellWidth * m_count + 2 * fieldTextInset;
 
     auto* dotsRow = new QWidget(this);
     dotsRow->setObjectName(QStringLiteral("pinPlaceholders"));
     auto* dots = new QHBoxLayout(dotsRow);
-    dots->setContentsMargins(0, 0, 0, 0);
+    dots->setContentsMargins(fieldTextInset, 0, fieldTextInset, 0);
     dots->setSpacing(0);
     for (int index = 0; index < m_count; ++index) {
-        auto* dot = new QLabel(QStringLiteral("\u2022"), dotsRow);
+        auto* dot = new QLabel(QString(mask), dotsRow);
+        dot->setFixedWidth(cellWidth);
         dot->setFont(titleFont);
         dot->setAlignment(Qt::AlignCenter);
         QPalette palette = dot->palette();

@@ -24,6 +24,9 @@ VaultObjectItemViewContainer::VaultObjectItemViewContainer(
     , m_pasteboard(pasteboard)
 {
     setObjectName(QStringLiteral("itemField"));
+    // Drawn as a field, not a push button: its texts use the window's text colours.
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
     setAccessibleName(title);
     setFocusPolicy(Qt::StrongFocus);
     auto* caption = new QLabel(title, this);

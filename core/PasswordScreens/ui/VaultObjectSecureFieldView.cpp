@@ -33,6 +33,9 @@ VaultObjectSecureFieldView::VaultObjectSecureFieldView(
     , m_pasteboard(pasteboard)
 {
     setObjectName(QStringLiteral("secureField"));
+    // Drawn as a field, not a push button: its texts use the window's text colours.
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
     setAccessibleName(m_title);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -181,8 +184,16 @@ void VaultObjectSecureFieldView::refresh()
         m_divider->setVisible(rated);
     }
     if (m_show) {
-        m_show->setIcon(IconRegistry::symbol(m_showPassword ? QStringLiteral("eye.slash") : QStringLiteral("eye"),
-            QSize(16, 16), colorOf(ColorName::accentColor), devicePixelRatioF()));
+        const QString symbol = m_showPassword ? QStringLiteral("eye.slash") : QStringLiteral("eye");
+        // Without the symbol in the design kit's set, the button says what it does in words.
+        if (IconRegistry::hasSymbol(symbol)) {
+            m_show->setIcon(
+                IconRegistry::symbol(symbol, QSize(16, 16), colorOf(ColorName::accentColor), devicePixelRatioF()));
+            m_show->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        } else {
+            m_show->setText(m_showPassword ? QStringLiteral("Hide") : QStringLiteral("Show"));
+            m_show->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
     }
 }
 

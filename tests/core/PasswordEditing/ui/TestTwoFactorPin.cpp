@@ -282,22 +282,34 @@ private Q_SLOTS:
         QCOMPARE(runs, 1);
     }
 
+    void closingTheAlertLeavesTheActionWaiting_data()
+    {
+        QTest::addColumn<bool>("main");
+        QTest::newRow("popover") << true;
+        QTest::newRow("sheet") << false;
+    }
     void closingTheAlertLeavesTheActionWaiting()
     {
+        QFETCH(bool, main);
         QWidget window;
         window.show();
         auto settings = std::make_shared<platform::MemorySettingsStore>(QStringLiteral("group"));
         TwoFactorChecker checker(m_user, settings, [] { return nullptr; });
-        const AppContext context { AppContext::Main {} };
+        const AppContext context(main ? AppContext::State(AppContext::Main {})
+                                      : AppContext::State(AppContext::Autofill { { QStringLiteral("a.com") } }));
         auto* alert = new TwoFactorAlert(&window, checker, context, NotificationCenter::defaultCenter(), m_clock);
         int runs = 0;
         checker.checkTwoFactorPin(ProtectedItem {}, [&runs] { ++runs; });
         QVERIFY(alert->presentation());
-        alert->presentation()->close();
+        QTest::keyClick(alert->presentation(), Qt::Key_Escape);
         QTRY_VERIFY(!alert->presentation());
         QVERIFY(!checker.checkingTwoFactor());
         QCOMPARE(runs, 0);
         QCOMPARE(m_service->requests().size(), 0);
+
+        // The next protected step asks again.
+        checker.checkTwoFactorPin(ProtectedItem {}, [&runs] { ++runs; });
+        QVERIFY(alert->presentation());
     }
 };
 
