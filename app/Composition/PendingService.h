@@ -8,7 +8,6 @@
 #include "app/Shell/KeyAuthCentralManagerProtocol.h"
 #include "app/Shell/KeyAuthPeripheralManagerProtocol.h"
 #include "app/Shell/LockOnWalkAwayProtocol.h"
-#include "app/Shell/VaultStateManagerProtocol.h"
 #include "app/Shell/WebSocketManagerProtocol.h"
 
 namespace quillmar {
@@ -20,7 +19,6 @@ class PendingService : public DeviceUnlockProtocol,
                        public LockOnWalkAwayProtocol,
                        public AutolockMonitorProtocol,
                        public WebSocketManagerProtocol,
-                       public VaultStateManagerProtocol,
                        public FobCentralManagerProtocol,
                        public KeyAuthPeripheralManagerProtocol,
                        public KeyAuthCentralManagerProtocol {

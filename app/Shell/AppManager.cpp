@@ -8,7 +8,7 @@
 #include "app/Shell/KeyAuthCentralManagerProtocol.h"
 #include "app/Shell/KeyAuthPeripheralManagerProtocol.h"
 #include "app/Shell/ShellKeys.h"
-#include "app/Shell/VaultStateManagerProtocol.h"
+#include "core/VaultSessions/VaultStateManagerProtocol.h"
 #include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"

@@ -1,10 +1,15 @@
 #pragma once
 
-#include "app/Shell/VaultStateManagerProtocol.h"
+#include "core/VaultSessions/VaultStateManagerProtocol.h"
 
 namespace quillmar {
 
-// A vault state manager that starts nothing.
-class MockVaultStateManager : public VaultStateManagerProtocol { };
+// The vault state polling without a web service or a loop: it only counts the polls asked of it.
+class MockVaultStateManager : public VaultStateManagerProtocol {
+public:
+    QCoro::Task<> checkVaultState() override;
+
+    int checkVaultStateCalls = 0;
+};
 
 } // namespace quillmar
