@@ -19,11 +19,6 @@ QCoro::Task<> PendingService::addKey(std::shared_ptr<QuillmarGo>)
     co_return;
 }
 
-QCoro::Task<> PendingService::checkVaultState()
-{
-    co_return;
-}
-
 void PendingService::deleteKey(const std::shared_ptr<QuillmarGo>&) { }
 
 } // namespace quillmar

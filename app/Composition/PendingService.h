@@ -8,7 +8,6 @@
 #include "app/Shell/KeyAuthCentralManagerProtocol.h"
 #include "app/Shell/KeyAuthPeripheralManagerProtocol.h"
 #include "app/Shell/LockOnWalkAwayProtocol.h"
-#include "core/VaultSessions/VaultStateManagerProtocol.h"
 #include "app/Shell/WebSocketManagerProtocol.h"
 
 namespace quillmar {
@@ -20,7 +19,6 @@ class PendingService : public DeviceUnlockProtocol,
                        public LockOnWalkAwayProtocol,
                        public AutolockMonitorProtocol,
                        public WebSocketManagerProtocol,
-                       public VaultStateManagerProtocol,
                        public FobCentralManagerProtocol,
                        public KeyAuthPeripheralManagerProtocol,
                        public KeyAuthCentralManagerProtocol {
@@ -36,7 +34,6 @@ public:
     void deleteLock(const std::shared_ptr<Lock>& lock) override;
     QCoro::Task<> addKey(std::shared_ptr<QuillmarGo> key) override;
     void deleteKey(const std::shared_ptr<QuillmarGo>& key) override;
-    QCoro::Task<> checkVaultState() override;
 
 private:
     QString m_key;

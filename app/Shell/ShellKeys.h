@@ -15,10 +15,6 @@ inline constexpr QStringView openConfirmPINWindow = u"openConfirmPINWindow";
 // Object: a `BoolBox` with the PIN screen's answer; user information: "userId", the user it answers for.
 inline constexpr QStringView pinConfirmed = u"pinConfirmed";
 inline constexpr QStringView pinConfirmedUserId = u"userId";
-// Posted by the vault state manager when a group share request came in; the `VaultState` it came
-// with is in the user information under "vaultState" (a value type cannot be the object).
-inline constexpr QStringView groupShareRequestUpdated = u"groupShareRequestUpdated";
-inline constexpr QStringView groupShareRequestVaultState = u"vaultState";
 // Menu commands; no object.
 inline constexpr QStringView showUninstaller = u"showUninstaller";
 inline constexpr QStringView addPassword = u"com.quillmar.addPassword";

@@ -17,6 +17,7 @@
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/DesignKit/ui/WindowOpener.h"
 #include "core/Vault/VaultState.h"
+#include "core/VaultSessions/VaultStateManagerKeys.h"
 
 namespace quillmar {
 
@@ -42,7 +43,7 @@ ContentView::ContentView(Environment environment, QWidget* parent)
     connect(&m_bluetoothFlags, &BluetoothAlertFlags::showBluetoothStateAlertChanged, this,
         &ContentView::showBluetoothAlert);
     connect(&m_environment.appManager, &AppManager::showOnboardingChanged, this, &ContentView::followOnboardingFlag);
-    m_groupShareObservation = m_environment.center.observe(ShellNotifications::groupShareRequestUpdated.toString(),
+    m_groupShareObservation = m_environment.center.observe(VaultStateNotifications::groupShareRequestUpdated.toString(),
         this, [this](const Notification& notification) { handleGroupShare(notification); });
     evaluate();
 }
@@ -107,17 +108,17 @@ void ContentView::buildMainBranch(const std::shared_ptr<User>& user)
 
 void ContentView::handleGroupShare(const Notification& notification)
 {
-    const QVariant carried = notification.userInfo.value(ShellNotifications::groupShareRequestVaultState.toString());
-    if (!m_branchUserId || !carried.canConvert<VaultState>()) {
+    // The posting object is the user whose requests changed; its vault state carries them.
+    const auto* posted = qobject_cast<const User*>(notification.object.data());
+    if (!m_branchUserId || !posted || posted->id() != *m_branchUserId || !posted->groupShareRequest()) {
         return;
     }
-    const VaultState state = carried.value<VaultState>();
+    const VaultState state = *posted->groupShareRequest();
     if (state.userId != *m_branchUserId) {
         return;
     }
-    const std::shared_ptr<User> user = m_userStore.getUser(*m_branchUserId);
     const QString title = tr("New Group Share Request");
-    if (user && user->authenticated()) {
+    if (posted->authenticated()) {
         QPointer<ContentView> self(this);
         BannerView::showInfo(title, tr("Click the button below to proceed"), GroupShareBannerDuration,
             tr("Open Request"), [self, state, id = *m_branchUserId] {

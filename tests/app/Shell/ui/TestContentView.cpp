@@ -23,6 +23,7 @@
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ui/WindowOpener.h"
 #include "core/Vault/VaultState.h"
+#include "core/VaultSessions/VaultStateManagerKeys.h"
 #include "platform/UsageAnalytics/memory/MemoryUsageAnalytics.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/MockVaultSessionManager.h"
@@ -99,12 +100,14 @@ class TestContentView : public QObject {
         return view;
     }
 
-    void postGroupShare(const UserId& userId)
+    // What the vault state poller does: the user's state now carries requests, posted with the user.
+    void postGroupShare(const std::shared_ptr<User>& user)
     {
         VaultState state;
-        state.userId = userId;
-        NotificationCenter::defaultCenter().post(ShellNotifications::groupShareRequestUpdated.toString(), nullptr,
-            { { ShellNotifications::groupShareRequestVaultState.toString(), QVariant::fromValue(state) } });
+        state.userId = user->id();
+        user->setGroupShareRequest(state);
+        NotificationCenter::defaultCenter().post(
+            VaultStateNotifications::groupShareRequestUpdated.toString(), user.get());
     }
 
 private Q_SLOTS:
@@ -211,14 +214,16 @@ private Q_SLOTS:
         QFETCH(bool, unlocked);
         QFETCH(QString, detail);
         QFETCH(bool, withButton);
-        store().addUser(contentUser(2));
+        const auto other = contentUser(2);
+        store().addUser(other);
         const auto active = contentUser(1);
         store().addUser(active);
         if (unlocked) {
             active->passwordConfirmed();
+            other->passwordConfirmed();
         }
         const auto view = makeView();
-        postGroupShare(contentUserId(forUser));
+        postGroupShare(forUser == 1 ? active : other);
         QTest::qWait(20);
         if (detail.isEmpty()) {
             QVERIFY(m_banners.isEmpty());

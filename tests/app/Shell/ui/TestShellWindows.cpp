@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -10,6 +11,7 @@
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/ui/AboutQuillmarView.h"
 #include "app/Shell/ui/AppAssets.h"
+#include "app/Shell/ui/BluetoothDisabledView.h"
 #include "app/Shell/ui/BluetoothStateAlert.h"
 #include "app/Shell/ui/ConditionalToggle.h"
 #include "app/Shell/ui/QMSheet.h"
@@ -260,6 +262,15 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 1);
         QCOMPARE(calls, callbacks);
         QVERIFY(!alert->isVisible());
+    }
+
+    void bluetoothDisabledViewOpensThisApplicationsSettings()
+    {
+        m_windows->setContentBuilder(WindowIds::settings, [](const QVariant&) { return new QWidget(); });
+        BluetoothDisabledView view(*m_windows);
+        QCOMPARE(view.findChild<QLabel*>(u"bluetoothNotice"_qs)->text(), u"Please enable Bluetooth in Settings"_qs);
+        view.findChild<QPushButton*>(u"openSettings"_qs)->click();
+        QVERIFY(m_windows->window(u"settings"_qs));
     }
 
     void sheetsAreAtLeastFiveHundredSquareWithTheirOwnBannerHost()

@@ -1,0 +1,187 @@
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/ServiceKeys.h"
+#include "app/Shell/AppManager.h"
+#include "app/Shell/CheckForUpdatesViewModel.h"
+#include "app/Shell/PendingMigrationAssistant.h"
+#include "app/Shell/QuillmarApp.h"
+#include "app/Shell/ShellKeys.h"
+#include "app/Shell/ui/MainMenuBar.h"
+#include "app/Shell/ui/MainWindow.h"
+#include "app/Shell/ui/WindowRegistry.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
+#include "core/Analytics/AppTracker.h"
+#include "core/DesignKit/ui/BannerHost.h"
+#include "core/Foundation/WebLinks.h"
+#include "platform/LoginItem/memory/MemoryLoginItem.h"
+#include "platform/Updater/memory/ScriptedUpdater.h"
+#include "platform/UrlOpener/memory/RecordingUrlOpener.h"
+#include "platform/WindowActivation/memory/RecordingWindowActivation.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/ShellDoubles.h"
+
+using namespace quillmar;
+
+namespace {
+
+std::shared_ptr<User> windowUser(int n)
+{
+    return User::make(QStringLiteral("u%1@example.com").arg(n), QStringLiteral("U%1").arg(n),
+        *UserId::fromString(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'))), {});
+}
+
+} // namespace
+
+// The main window as the program builds it: its size through the registry, its banner host and its
+// menu bar (shortcuts, enabling, the update item).
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServiceContainer> m_container;
+    platform::ScriptedUpdater m_updater;
+    platform::MemoryLoginItem m_loginItem;
+    platform::RecordingUrlOpener m_urlOpener;
+    platform::RecordingWindowActivation m_activation;
+    test::ManualClock m_clock;
+    std::unique_ptr<AppTracker> m_tracker;
+    std::unique_ptr<QuillmarApp> m_app;
+    std::unique_ptr<AppManager> m_appManager;
+    std::unique_ptr<CheckForUpdatesViewModel> m_updates;
+    std::unique_ptr<WindowRegistry> m_windows;
+    QPointer<MainWindow> m_window;
+
+    UserStore& store() { return m_app->userStore(); }
+
+    MainWindow* openMain()
+    {
+        m_windows->setContentBuilder(WindowIds::main, [this](const QVariant&) -> QWidget* {
+            const auto defaults = m_container->resolve(ServiceKeys::standardDefaults);
+            ContentView::Environment environment { *m_appManager, *m_tracker,
+                [defaults] { return std::make_shared<PendingMigrationAssistant>(defaults); }, *m_windows, m_clock,
+                NotificationCenter::defaultCenter(), {} };
+            return new MainWindow(std::move(environment), *m_app, *m_updates, m_urlOpener);
+        });
+        m_window = qobject_cast<MainWindow*>(m_windows->openWindow(u"main"_qs, {}));
+        QApplication::setActiveWindow(m_window);
+        return m_window;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_container = std::make_unique<ServiceContainer>(&registerCoreServices, ServiceContext::Test);
+        test::ShellDoubles().installAll(*m_container);
+        m_container->define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
+            [](std::shared_ptr<User>) -> std::shared_ptr<VaultSessionManagerProtocol> {
+                return std::make_shared<MockVaultSessionManager>();
+            });
+        m_tracker = std::make_unique<AppTracker>();
+        m_updater.setCanCheckForUpdates(false);
+        m_app = std::make_unique<QuillmarApp>(*m_container, m_updater, m_loginItem, std::function<void()>());
+        m_appManager = std::make_unique<AppManager>(*m_container);
+        m_updates = std::make_unique<CheckForUpdatesViewModel>(m_updater);
+        m_windows = std::make_unique<WindowRegistry>(m_activation, NotificationCenter::defaultCenter());
+        m_urlOpener.opened.clear();
+    }
+
+    void cleanup()
+    {
+        m_windows.reset();
+        m_updates.reset();
+        m_appManager.reset();
+        m_app.reset();
+        m_container.reset();
+    }
+
+    void theMainWindowIsSizedAndItsBannersCentred()
+    {
+        MainWindow* window = openMain();
+        QCOMPARE(window->minimumSize(), QSize(640, 560));
+        QCOMPARE(window->size(), QSize(960, 800));
+        QCOMPARE(m_windows->openWindow(u"main"_qs, {}), window);
+        QCOMPARE(window->bannerHost()->parentWidget(), window->contentView());
+    }
+
+    void shortcutsPostTheFiltersAndLock_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("notification");
+        QTest::newRow("Ctrl+1") << int(Qt::Key_1) << "com.quillmar.allPasswords";
+        QTest::newRow("Ctrl+2") << int(Qt::Key_2) << "com.quillmar.favorites";
+        QTest::newRow("Ctrl+3") << int(Qt::Key_3) << "com.quillmar.shared";
+    }
+    void shortcutsPostTheFiltersAndLock()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, notification);
+        MainWindow* window = openMain();
+        int posted = 0;
+        const ObservationToken token = NotificationCenter::defaultCenter().observe(
+            notification, this, [&posted](const Notification&) { ++posted; });
+        QTest::keyClick(window, Qt::Key(key), Qt::ControlModifier);
+        QTRY_COMPARE(posted, 1);
+    }
+
+    void ctrlLLocksEveryUser()
+    {
+        const auto first = windowUser(1);
+        const auto second = windowUser(2);
+        store().addUser(first);
+        store().addUser(second);
+        first->passwordConfirmed();
+        second->passwordConfirmed();
+        QVERIFY(first->authenticated() && second->authenticated());
+        MainWindow* window = openMain();
+        QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+        QVERIFY(!first->authenticated() && !second->authenticated());
+    }
+
+    void menusFollowUsersFlagsAndTheUpdater()
+    {
+        MainWindow* window = openMain();
+        MainMenuBar* menus = window->menus();
+        QVERIFY(!menus->action(MenuItem::addKey)->isEnabled());
+        QVERIFY(!menus->action(MenuItem::accounts)->isVisible());
+        QVERIFY(!menus->action(MenuItem::checkForUpdates)->isEnabled());
+
+        store().addUser(windowUser(1));
+        QTRY_VERIFY(menus->action(MenuItem::addKey)->isEnabled());
+        QVERIFY(!menus->action(MenuItem::accounts)->isVisible());
+        store().addUser(windowUser(2));
+        QTRY_VERIFY(menus->action(MenuItem::accounts)->isVisible());
+        QCOMPARE(menus->accountsMenu()->actions().size(), 2);
+
+        menus->action(MenuItem::importPasswords)->trigger();
+        QVERIFY(m_app->showImporter());
+        QVERIFY(!menus->action(MenuItem::exportPasswords)->isEnabled());
+
+        m_updater.setCanCheckForUpdates(true);
+        QTRY_VERIFY(menus->action(MenuItem::checkForUpdates)->isEnabled());
+        menus->action(MenuItem::checkForUpdates)->trigger();
+        QCOMPARE(m_updater.checkCalls, 1);
+
+        menus->action(MenuItem::help)->trigger();
+        QCOMPARE(m_urlOpener.opened, QList<QUrl> { WebLinks::supportURL() });
+
+        menus->action(MenuItem::addKey)->trigger();
+        QVERIFY(m_appManager->showOnboarding());
+        QCOMPARE(m_appManager->onboardingType(), OnboardingType::addKey(u"u2@example.com"_qs));
+    }
+
+    void aboutOpensTheAboutWindow()
+    {
+        MainWindow* window = openMain();
+        m_windows->setContentBuilder(WindowIds::about, [](const QVariant&) { return new QWidget(); });
+        window->menus()->action(MenuItem::about)->trigger();
+        QVERIFY(m_windows->window(u"about"_qs));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "TestMainWindow.moc"
