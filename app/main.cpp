@@ -54,10 +54,10 @@ qint64 residentKilobytes()
 
 int main(int argc, char* argv[])
 {
-    // Before anything else: a configuration fault (a bad server address) stops the process here.
-    ServerConfiguration::process();
-
     QApplication application(argc, argv);
+    // Before anything else (it reads "quillmar.conf" next to the program, so it needs the application
+    // object): a configuration fault, such as a bad server address, stops the process here.
+    ServerConfiguration::process();
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const LaunchOptions options = LaunchOptions::parse(QApplication::arguments());

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include <QObject>
 #include <QPointer>
+
+#include <qcoro/qcorotask.h>
 
 namespace quillmar {
 

@@ -37,6 +37,8 @@ ContentView::ContentView(Environment environment, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&m_userStore, &UserStore::usersChanged, this, &ContentView::evaluate);
+    // The store announces a change of the active user before it stores it: look after it is stored.
+    connect(&m_userStore, &UserStore::aboutToChange, this, &ContentView::evaluate, Qt::QueuedConnection);
     connect(&m_bluetoothFlags, &BluetoothAlertFlags::showBluetoothStateAlertChanged, this,
         &ContentView::showBluetoothAlert);
     connect(&m_environment.appManager, &AppManager::showOnboardingChanged, this, &ContentView::followOnboardingFlag);

@@ -81,6 +81,13 @@ MainMenuBar::MainMenuBar(QMainWindow& window, QuillmarApp& app, AppManager& appM
         rebuildAccounts();
         apply();
     });
+    connect(
+        &store, &UserStore::aboutToChange, this,
+        [this] {
+            rebuildAccounts();
+            apply();
+        },
+        Qt::QueuedConnection);
     connect(&app, &QuillmarApp::showImporterChanged, this, &MainMenuBar::apply);
     connect(&app, &QuillmarApp::showExporterChanged, this, &MainMenuBar::apply);
     connect(&app, &QuillmarApp::oldAppUninstalledChanged, this, &MainMenuBar::apply);
