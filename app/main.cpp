@@ -1,4 +1,7 @@
+#include <cstdio>
+
 #include <QApplication>
+#include <QFile>
 #include <QStyleFactory>
 
 #include "app/Composition/CoreRegistrations.h"
@@ -19,12 +22,35 @@
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Networking/ServerConfiguration.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
 #include "platform/LoginItem/LoginItemFactory.h"
 #include "platform/UrlOpener/UrlOpenerFactory.h"
 #include "platform/Updater/UpdaterFactory.h"
 #include "platform/WindowActivation/WindowActivationFactory.h"
 
 using namespace quillmar;
+
+namespace {
+
+// Posted by a user's vault session manager once it has loaded the whole vault.
+constexpr QStringView VaultLoadedNotification = u"getAllVaultObjects";
+
+// This process's resident set size in kilobytes, as the kernel reports it ("VmRSS"); -1 when unread.
+qint64 residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -42,7 +68,22 @@ int main(int argc, char* argv[])
 
     ServiceContainer& container = ServiceContainer::shared();
     container.setAutoRegister(&registerCoreServices);
+    if (options.memoryKeychain) {
+        // Nothing of this run is kept: no keyring daemon is asked, no secret outlives the process.
+        container.overrideInstance(ServiceKeys::keychain,
+            std::shared_ptr<platform::Keychain>(
+                std::make_shared<platform::MemoryKeychain>(KeychainServices::Application.toString(), std::nullopt)));
+    }
     NotificationCenter& center = NotificationCenter::defaultCenter();
+    ObservationToken vaultLoaded;
+    if (options.quitAfterVaultLoaded) {
+        // For the memory benchmark: the figure is taken with the first whole vault in memory.
+        vaultLoaded = center.observe(VaultLoadedNotification.toString(), &application, [](const auto&) {
+            std::printf("RSS: %lld kB\n", static_cast<long long>(residentKilobytes()));
+            std::fflush(stdout);
+            QApplication::quit();
+        });
+    }
 
     const auto updater = platform::makeUpdater();
     const auto loginItem = platform::makeLoginItem();

@@ -7,6 +7,8 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments)
     LaunchOptions options;
     options.demo = arguments.contains(QStringLiteral("--demo"));
     options.quitAfterFirstPaint = arguments.contains(QStringLiteral("--quit-after-first-paint"));
+    options.quitAfterVaultLoaded = arguments.contains(QStringLiteral("--quit-after-vault-loaded"));
+    options.memoryKeychain = arguments.contains(QStringLiteral("--memory-keychain"));
     return options;
 }
 

@@ -1,0 +1,133 @@
+// Start-up of the application, every figure from a new process.
+// Goals: `Quillmar --quit-after-first-paint`, offscreen with the keychain in memory (no keyring daemon
+// in the figure), from spawn to exit in <= 400 ms; resident size with the demo's 10,000-item vault
+// loaded (`--quit-after-vault-loaded` prints it) <= 150 MB.
+//
+// The vault figure needs the demo's fake web service (run here, in this process) and its vaulted
+// account signed in on this computer, so the whole program runs inside a throwaway keyring session.
+
+#include <optional>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include "app/Composition/CoreRegistrations.h"
+#include "platform/Keychain/KeychainFactory.h"
+#include "tests/support/FakeWebService.h"
+#include "tests/support/KeyringSession.h"
+#include "tests/support/demo/DemoService.h"
+
+namespace {
+
+constexpr int ProcessTimeoutMs = 60000;
+constexpr int DemoVaultItems = 10000;
+
+struct Finished {
+    int exitCode = -1;
+    QByteArray output;
+};
+
+// Runs the application to its end while this thread's event loop keeps serving (the fake web service
+// lives on it); nothing when it did not start, crashed or outlived the time-out.
+std::optional<Finished> runApplication(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ProcessTimeoutMs, &loop, &QEventLoop::quit);
+    process.start(QStringLiteral(QUILLMAR_APP), arguments);
+    loop.exec();
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit) {
+        return std::nullopt;
+    }
+    return Finished { process.exitCode(), process.readAllStandardOutput() + process.readAllStandardError() };
+}
+
+QProcessEnvironment offscreen()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QUILLMAR_SERVER_TIMEOUT"), QStringLiteral("30"));
+    return environment;
+}
+
+void coldStartToFirstPaint(benchmark::State& state)
+{
+    QProcessEnvironment environment = offscreen();
+    // Not a server anyone answers at: the first paint needs none.
+    environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), QStringLiteral("http://127.0.0.1:9"));
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<Finished> run = runApplication(
+            { QStringLiteral("--quit-after-first-paint"), QStringLiteral("--memory-keychain") }, environment);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        if (!run || run->exitCode != 0) {
+            state.SkipWithError("Quillmar --quit-after-first-paint did not exit cleanly");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(coldStartToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// The line `--quit-after-vault-loaded` prints: "RSS: <kilobytes> kB" (as /proc/self/status says it).
+std::optional<double> residentMegabytes(const QByteArray& output)
+{
+    static const QRegularExpression line(QStringLiteral("RSS:\\s*(\\d+)\\s*kB"));
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(output));
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return match.captured(1).toDouble() / 1024.0;
+}
+
+void residentSizeWithDemoVault(benchmark::State& state)
+{
+    using namespace quillmar;
+    test::DemoService service(test::DemoSeed::make(DemoVaultItems));
+    const QString accessGroup = KeychainServices::DeveloperTeamId + KeychainServices::AccessGroupSuffix;
+    service.storeSignedInUser(platform::makeKeychain(KeychainServices::Application.toString(), accessGroup));
+
+    QProcessEnvironment environment = offscreen();
+    environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), service.web().baseUrl());
+    for (auto _ : state) {
+        const std::optional<Finished> run
+            = runApplication({ QStringLiteral("--demo"), QStringLiteral("--quit-after-vault-loaded") }, environment);
+        const std::optional<double> megabytes
+            = run && run->exitCode == 0 ? residentMegabytes(run->output) : std::nullopt;
+        if (!megabytes) {
+            state.SkipWithError("Quillmar --quit-after-vault-loaded printed no resident size");
+            return;
+        }
+        state.counters["RSS_MB"] = *megabytes;
+    }
+}
+BENCHMARK(residentSizeWithDemoVault)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return quillmar::test::runInThrowawayKeyring(argc, argv, [](int count, char** arguments) {
+        QCoreApplication app(count, arguments);
+        benchmark::Initialize(&count, arguments);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    });
+}
