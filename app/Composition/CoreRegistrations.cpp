@@ -13,6 +13,7 @@
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/DebuggingSupport.h"
 #include "core/Foundation/ServiceContainer.h"
+#include "app/Composition/PendingService.h"
 #include "app/Composition/ServiceKeys.h"
 #include "core/Foundation/SleepMonitor.h"
 #include "core/Networking/NetworkingClient.h"
@@ -187,6 +188,30 @@ void registerAppTracker(ServiceContainer& container)
         []() -> std::shared_ptr<AppTracking> { return std::make_shared<AppTracker>(); });
 }
 
+// The application's own long-lived services and the device managers. Their subsystems are not built
+// yet: each key makes a `PendingService` under its name, in every context; test fixtures put their
+// doubles over the same keys. Singletons, so the first resolution is the one that starts the service.
+template <typename Service> void definePending(ServiceContainer& container, const ServiceKey<Service>& key)
+{
+    const QString name = key.name.toString();
+    container.define(key, ServiceScope::Singleton,
+        [name]() -> std::shared_ptr<Service> { return std::make_shared<PendingService>(name); });
+}
+
+void registerApplicationServices(ServiceContainer& container)
+{
+    const auto pending = [&container](const auto& key) { definePending(container, key); };
+    pending(ServiceKeys::deviceUnlock);
+    pending(ServiceKeys::lockOnWalkAway);
+    pending(ServiceKeys::websocketManager);
+    pending(ServiceKeys::legacyWebsocketManager);
+    pending(ServiceKeys::autolockMonitor);
+    pending(ServiceKeys::fobCentralManager);
+    pending(ServiceKeys::keyAuthPeripheralManager);
+    pending(ServiceKeys::keyAuthCentralManager);
+    pending(ServiceKeys::vaultStateManager);
+}
+
 } // namespace
 
 void registerLocalLockId(ServiceContainer& container)
@@ -259,6 +284,8 @@ void registerCoreServices(ServiceContainer& container)
     registerSleepMonitor(container);
     registerWidgetCenter(container);
     registerSharedSuiteFlags(container);
+    registerApplicationServices(container);
+    // Over the application's pending slot of the encrypted bridge's manager.
     registerBridgeServices(container);
 }
 

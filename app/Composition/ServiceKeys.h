@@ -30,6 +30,14 @@ class User;
 class UserStore;
 class VaultSessionManagerProtocol;
 class VaultObjectCache;
+class DeviceUnlockProtocol;
+class LockOnWalkAwayProtocol;
+class AutolockMonitorProtocol;
+class WebSocketManagerProtocol;
+class VaultStateManagerProtocol;
+class FobCentralManagerProtocol;
+class KeyAuthPeripheralManagerProtocol;
+class KeyAuthCentralManagerProtocol;
 
 // The keys of the framework's registrations, each with the type a resolution yields. Declared here
 // once; CoreRegistrations.cpp gives each its builder, scope and test replacements.
@@ -74,6 +82,20 @@ inline constexpr ServiceKey<platform::BiometricContext> biometricContext { u"bio
 inline constexpr ServiceKey<platform::WidgetCenter> widgetCenter { u"widgetCenter" };
 // The application-group flags other processes read, over `userDefaults` and `widgetCenter`.
 inline constexpr ServiceKey<SharedSuiteFlags> sharedSuiteFlags { u"sharedSuiteFlags" };
+
+// The application's long-lived services, made (and so started) by the application at launch, in the
+// order deviceUnlock, lockOnWalkAway, websocketManager, legacyWebsocketManager, autolockMonitor.
+inline constexpr ServiceKey<DeviceUnlockProtocol> deviceUnlock { u"deviceUnlock" };
+inline constexpr ServiceKey<LockOnWalkAwayProtocol> lockOnWalkAway { u"lockOnWalkAway" };
+inline constexpr ServiceKey<WebSocketManagerProtocol> websocketManager { u"websocketManager" };
+inline constexpr ServiceKey<WebSocketManagerProtocol> legacyWebsocketManager { u"legacyWebsocketManager" };
+inline constexpr ServiceKey<AutolockMonitorProtocol> autolockMonitor { u"autolockMonitor" };
+// The managers the users' devices need, made on demand by the application manager.
+inline constexpr ServiceKey<FobCentralManagerProtocol> fobCentralManager { u"fobCentralManager" };
+inline constexpr ServiceKey<KeyAuthPeripheralManagerProtocol> keyAuthPeripheralManager { u"keyAuthPeripheralManager" };
+inline constexpr ServiceKey<KeyAuthCentralManagerProtocol> keyAuthCentralManager { u"keyAuthCentralManager" };
+// Follows every signed-in user's vault state; resolved each time the users' sessions start.
+inline constexpr ServiceKey<VaultStateManagerProtocol> vaultStateManager { u"vaultStateManager" };
 
 } // namespace ServiceKeys
 

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QObject>
+
+#include "app/Shell/OnboardingType.h"
+#include "core/Foundation/AccountIdentifiers.h"
+#include "core/Foundation/NotificationCenter.h"
+
+namespace quillmar {
+
+class Key;
+class Lockable;
+class NetworkingClient;
+class ServiceContainer;
+class User;
+class UserStore;
+class VaultStateManagerProtocol;
+
+// The application's top-level state: whether the onboarding flow shows and which one, the vault
+// sessions and Bluetooth managers the stored users need, and the account-level actions that touch
+// several services at once (finishing a sign-in, deleting a key or lock, logging a user out). Lives
+// on the main thread for the life of the process. The device managers are made on demand through the
+// container, since making one starts its radio work.
+class AppManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool showOnboarding READ showOnboarding WRITE setShowOnboarding NOTIFY showOnboardingChanged)
+
+public:
+    explicit AppManager(ServiceContainer& container, QObject* parent = nullptr);
+    ~AppManager() override;
+
+    bool showOnboarding() const { return m_showOnboarding; }
+    void setShowOnboarding(bool show);
+    const OnboardingType& onboardingType() const { return m_onboardingType; }
+    void setOnboardingType(OnboardingType type) { m_onboardingType = std::move(type); }
+    // What every opener does: show the onboarding, then choose its flow.
+    void openOnboarding(OnboardingType type);
+
+    UserStore& userStore() const { return *m_userStore; }
+    const std::shared_ptr<VaultStateManagerProtocol>& vaultStateManager() const { return m_vaultStateManager; }
+
+    // With an active user: every user's vault session, then the managers their devices need. In
+    // every case (re)resolves the vault state manager.
+    void startUserSessions();
+    // The fob central when some user has a fob, the key-authentication peripheral when some user has
+    // a lock, the key-authentication central when some user has a phone key.
+    void startBluetoothManagers();
+    void completeSignIn(const std::shared_ptr<User>& user);
+    void deleteLockable(const std::shared_ptr<Lockable>& lockable, User& user);
+    void deleteKey(const std::shared_ptr<Key>& key, User& user);
+    // Removes the user's locks, keys and account here; with a login id, also tells the web service to
+    // detach the keys from their locks (in the background, see `removeKeysFromLocks`).
+    void logout(const std::shared_ptr<User>& user, const std::optional<LoginId>& loginId);
+    // Sends "remove-key-from-lock" for each key, then each lock, then (with a serial number) for this
+    // computer's lock, one after the other, after the current main-thread turn. The first failure
+    // ends the run and is logged; nothing is retried.
+    void removeKeysFromLocks(const User& user, const LoginId& loginId);
+
+Q_SIGNALS:
+    void showOnboardingChanged(bool show);
+
+private:
+    void addKeyForActiveUser();
+
+    ServiceContainer& m_container;
+    std::shared_ptr<UserStore> m_userStore;
+    bool m_showOnboarding = false;
+    OnboardingType m_onboardingType;
+    std::shared_ptr<VaultStateManagerProtocol> m_vaultStateManager;
+    std::shared_ptr<NetworkingClient> m_networkClient;
+    ObservationToken m_addQuillmarObservation;
+};
+
+} // namespace quillmar

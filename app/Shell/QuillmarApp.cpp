@@ -1,0 +1,79 @@
+#include "app/Shell/QuillmarApp.h"
+
+#include "app/Composition/ServiceKeys.h"
+#include "app/Shell/AutolockMonitorProtocol.h"
+#include "app/Shell/DeviceUnlockProtocol.h"
+#include "app/Shell/LockOnWalkAwayProtocol.h"
+#include "app/Shell/ShellKeys.h"
+#include "app/Shell/WebSocketManagerProtocol.h"
+#include "base/QMLogger.h"
+#include "core/Account/UserStore.h"
+#include "core/Foundation/ServiceContainer.h"
+#include "platform/LoginItem/LoginItem.h"
+#include "platform/Settings/SettingsStore.h"
+#include "platform/Updater/Updater.h"
+
+namespace quillmar {
+
+QuillmarApp::QuillmarApp(ServiceContainer& container, platform::Updater& updater, platform::LoginItem& loginItem,
+    std::function<void()> configureReports, QObject* parent)
+    : QObject(parent)
+    , m_userStore(container.resolve(ServiceKeys::userStore))
+    // Each first resolution starts its service: they come up in exactly this order.
+    , m_deviceUnlock(container.resolve(ServiceKeys::deviceUnlock))
+    , m_lockOnWalkAway(container.resolve(ServiceKeys::lockOnWalkAway))
+    , m_websocketManager(container.resolve(ServiceKeys::websocketManager))
+    , m_legacyWebsocketManager(container.resolve(ServiceKeys::legacyWebsocketManager))
+    , m_autolockMonitor(container.resolve(ServiceKeys::autolockMonitor))
+    , m_standardDefaults(container.resolve(ServiceKeys::standardDefaults))
+    , m_userDefaults(container.resolve(ServiceKeys::userDefaults))
+    , m_updater(updater)
+    , m_loginItem(loginItem)
+{
+    platform::connectSetting(*m_standardDefaults, ShellSettings::oldAppUninstalled, this,
+        [this](bool uninstalled) { Q_EMIT oldAppUninstalledChanged(uninstalled); });
+    m_updater.start();
+    registerLoginItemOnce();
+    if (configureReports) {
+        configureReports();
+    }
+}
+
+QuillmarApp::~QuillmarApp() = default;
+
+void QuillmarApp::setShowImporter(bool show)
+{
+    if (m_showImporter != show) {
+        m_showImporter = show;
+        Q_EMIT showImporterChanged(show);
+    }
+}
+
+void QuillmarApp::setShowExporter(bool show)
+{
+    if (m_showExporter != show) {
+        m_showExporter = show;
+        Q_EMIT showExporterChanged(show);
+    }
+}
+
+bool QuillmarApp::oldAppUninstalled() const
+{
+    return m_standardDefaults->value(ShellSettings::oldAppUninstalled);
+}
+
+void QuillmarApp::registerLoginItemOnce()
+{
+    if (!m_userDefaults || m_userDefaults->value(ShellSettings::setupLoginItem)) {
+        return;
+    }
+    try {
+        m_loginItem.registerItem();
+        m_userDefaults->setValue(ShellSettings::setupLoginItem, true);
+        QMLogger::generic().info(u"Login item registered");
+    } catch (const std::exception& error) {
+        QMLogger::generic().error(u"Login item not registered, trying again at the next start: %{public}@", { error });
+    }
+}
+
+} // namespace quillmar

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
+
+namespace quillmar {
+
+class AutolockMonitorProtocol;
+class DeviceUnlockProtocol;
+class LockOnWalkAwayProtocol;
+class ServiceContainer;
+class UserStore;
+class WebSocketManagerProtocol;
+
+namespace platform {
+class LoginItem;
+class SettingsStore;
+class Updater;
+} // namespace platform
+
+// The application object: making it is the start-up of everything that works without a window. In
+// this order it resolves the user store and the long-lived services (screen unlock, walk-away lock,
+// the two browser bridges, the auto-lock monitor), starts the updater, writes the login item once,
+// and configures the report service last. It also owns the little state the windows and menus
+// share: the import/export flags and whether the previous version was cleaned up.
+class QuillmarApp : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool showImporter READ showImporter WRITE setShowImporter NOTIFY showImporterChanged)
+    Q_PROPERTY(bool showExporter READ showExporter WRITE setShowExporter NOTIFY showExporterChanged)
+    Q_PROPERTY(bool oldAppUninstalled READ oldAppUninstalled NOTIFY oldAppUninstalledChanged)
+
+public:
+    // `configureReports`: sets up the usage- and crash-report service; called once, last.
+    QuillmarApp(ServiceContainer& container, platform::Updater& updater, platform::LoginItem& loginItem,
+        std::function<void()> configureReports, QObject* parent = nullptr);
+    ~QuillmarApp() override;
+
+    UserStore& userStore() const { return *m_userStore; }
+    platform::Updater& updater() const { return m_updater; }
+
+    bool showImporter() const { return m_showImporter; }
+    void setShowImporter(bool show);
+    bool showExporter() const { return m_showExporter; }
+    void setShowExporter(bool show);
+    bool oldAppUninstalled() const;
+
+    // Writes the login item unless "setupLoginItem" says it was written. The flag is set only once
+    // the entry exists; a failure is logged and the next start tries again.
+    void registerLoginItemOnce();
+
+Q_SIGNALS:
+    void showImporterChanged(bool show);
+    void showExporterChanged(bool show);
+    void oldAppUninstalledChanged(bool uninstalled);
+
+private:
+    std::shared_ptr<UserStore> m_userStore;
+    std::shared_ptr<DeviceUnlockProtocol> m_deviceUnlock;
+    std::shared_ptr<LockOnWalkAwayProtocol> m_lockOnWalkAway;
+    std::shared_ptr<WebSocketManagerProtocol> m_websocketManager;
+    std::shared_ptr<WebSocketManagerProtocol> m_legacyWebsocketManager;
+    std::shared_ptr<AutolockMonitorProtocol> m_autolockMonitor;
+    bool m_showImporter = false;
+    bool m_showExporter = false;
+    std::shared_ptr<platform::SettingsStore> m_standardDefaults;
+    std::shared_ptr<platform::SettingsStore> m_userDefaults;
+    platform::Updater& m_updater;
+    platform::LoginItem& m_loginItem;
+};
+
+} // namespace quillmar

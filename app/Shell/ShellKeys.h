@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QStringView>
+
+#include "platform/Settings/SettingKey.h"
+
+// The application shell's wire names: notifications, window identifiers and settings keys.
+namespace quillmar::ShellNotifications {
+// Posted without an object by the legacy browser protocol's add-key page: opens the add-key flow.
+inline constexpr QStringView addQuillmar = u"addQuillmar";
+inline constexpr QStringView activeUserChanged = u"activeUserChanged";
+// Object: the `User` whose vault password or two-factor PIN a browser request waits for.
+inline constexpr QStringView openAuthenticationWindow = u"openAuthenticationWindow";
+inline constexpr QStringView openConfirmPINWindow = u"openConfirmPINWindow";
+// Object: a `BoolBox` with the PIN screen's answer; user information: "userId", the user it answers for.
+inline constexpr QStringView pinConfirmed = u"pinConfirmed";
+inline constexpr QStringView pinConfirmedUserId = u"userId";
+// Posted by the vault state manager when a group share request came in; the `VaultState` it came
+// with is in the user information under "vaultState" (a value type cannot be the object).
+inline constexpr QStringView groupShareRequestUpdated = u"groupShareRequestUpdated";
+inline constexpr QStringView groupShareRequestVaultState = u"vaultState";
+// Menu commands; no object.
+inline constexpr QStringView showUninstaller = u"showUninstaller";
+inline constexpr QStringView addPassword = u"com.quillmar.addPassword";
+inline constexpr QStringView allPasswords = u"com.quillmar.allPasswords";
+inline constexpr QStringView favorites = u"com.quillmar.favorites";
+inline constexpr QStringView shared = u"com.quillmar.shared";
+} // namespace quillmar::ShellNotifications
+
+namespace quillmar::WindowIds {
+inline constexpr QStringView main = u"main";
+inline constexpr QStringView keyStats = u"keyStats";
+inline constexpr QStringView log = u"log";
+inline constexpr QStringView authUser = u"authUser";
+inline constexpr QStringView confirmPIN = u"confirmPIN";
+inline constexpr QStringView about = u"about";
+inline constexpr QStringView settings = u"settings";
+} // namespace quillmar::WindowIds
+
+namespace quillmar::ShellSettings {
+// In the application-group suite: the login item has been written.
+inline constexpr platform::SettingKey<bool> setupLoginItem { u"setupLoginItem", false };
+// In the standard suite: the previous major version was cleaned up.
+inline constexpr platform::SettingKey<bool> oldAppUninstalled { u"oldAppUninstalled", false };
+// In the standard suite: the previous version's data was taken over (or there was none).
+inline constexpr platform::SettingKey<bool> migrated { u"migrated", false };
+} // namespace quillmar::ShellSettings

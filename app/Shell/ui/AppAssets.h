@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+
+#include <QColor>
+#include <QPixmap>
+#include <QStringList>
+
+namespace quillmar {
+
+// The application's named colours and images, looked up by the names screens use: the application's
+// own ("QMBlueColor", "QMWarningColor"; "AppBackground", "MacAppIcon") and, by the same call, the
+// design kit's ("QMPrimaryColor", "containerColor", …; "qm.logo").
+class AppAssets {
+public:
+    AppAssets() = delete;
+
+    static QStringList colorNames();
+    static QStringList imageNames();
+
+    // Nothing for a name neither the application nor the kit has.
+    static std::optional<QColor> color(QStringView name);
+    // A null pixmap for an unknown name. Drawn at `size` (in device-independent pixels), stretched.
+    static QPixmap image(QStringView name, QSize size, qreal devicePixelRatio = 1.0);
+};
+
+} // namespace quillmar

@@ -1,0 +1,201 @@
+#include "app/Shell/ui/ContentView.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/Shell/AppManager.h"
+#include "app/Shell/LaunchGate.h"
+#include "app/Shell/ShellKeys.h"
+#include "app/Shell/ui/BluetoothStateAlert.h"
+#include "app/Shell/ui/MainBranchPlaceholderView.h"
+#include "app/Shell/ui/OnboardingPlaceholderView.h"
+#include "app/Shell/ui/QMSheet.h"
+#include "app/Shell/ui/SplashView.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
+#include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ui/SheetHost.h"
+#include "core/DesignKit/ui/WindowOpener.h"
+#include "core/Vault/VaultState.h"
+
+namespace quillmar {
+
+namespace {
+
+constexpr double GroupShareBannerDuration = 5.0;
+
+} // namespace
+
+ContentView::ContentView(Environment environment, QWidget* parent)
+    : QWidget(parent)
+    , m_environment(std::move(environment))
+    , m_userStore(m_environment.appManager.userStore())
+    , m_bluetoothFlags(m_environment.bluetoothCheck)
+    , m_groupShareRequest(std::make_unique<std::optional<VaultState>>())
+{
+    setObjectName(QStringLiteral("contentView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(&m_userStore, &UserStore::usersChanged, this, &ContentView::evaluate);
+    // The store announces a change of the active user before it stores it: look after it is stored.
+    connect(&m_userStore, &UserStore::aboutToChange, this, &ContentView::evaluate, Qt::QueuedConnection);
+    connect(&m_bluetoothFlags, &BluetoothAlertFlags::showBluetoothStateAlertChanged, this,
+        &ContentView::showBluetoothAlert);
+    connect(&m_environment.appManager, &AppManager::showOnboardingChanged, this, &ContentView::followOnboardingFlag);
+    m_groupShareObservation = m_environment.center.observe(ShellNotifications::groupShareRequestUpdated.toString(),
+        this, [this](const Notification& notification) { handleGroupShare(notification); });
+    evaluate();
+}
+
+ContentView::~ContentView() = default;
+
+OnboardingPlaceholderView* ContentView::onboarding() const
+{
+    return qobject_cast<OnboardingPlaceholderView*>(m_branch);
+}
+
+const std::optional<VaultState>& ContentView::groupShareRequest() const
+{
+    return *m_groupShareRequest;
+}
+
+void ContentView::evaluate()
+{
+    const std::shared_ptr<User> active = m_userStore.activeUser();
+    const std::optional<UserId> activeId = active ? std::optional<UserId>(active->id()) : std::nullopt;
+    if (m_built && activeId == m_branchUserId) {
+        return;
+    }
+    m_built = true;
+    // A new branch keeps nothing of the previous user's window: its sheets and alerts go with it.
+    closeSheets();
+    if (m_branch) {
+        m_branch->hide();
+        m_branch->deleteLater();
+        m_branch = nullptr;
+    }
+    m_branchUserId = activeId;
+    if (active) {
+        buildMainBranch(active);
+    } else {
+        buildOnboarding();
+    }
+}
+
+void ContentView::buildOnboarding()
+{
+    auto* gate = new LaunchGate(m_environment.appManager, m_userStore, m_environment.tracker,
+        m_environment.makeMigration(), m_environment.clock);
+    auto* splash = new SplashView(*gate, m_environment.tracker);
+    auto* onboarding = new OnboardingPlaceholderView(OnboardingType::login(), splash, this);
+    gate->setParent(onboarding);
+    connect(gate, &LaunchGate::splashFinished, onboarding, &OnboardingPlaceholderView::uncover);
+    m_branch = onboarding;
+    layout()->addWidget(m_branch);
+}
+
+void ContentView::buildMainBranch(const std::shared_ptr<User>& user)
+{
+    m_branch = new MainBranchPlaceholderView(user, this);
+    layout()->addWidget(m_branch);
+    // Once each time the main branch comes on screen: at opening, after sign-in, after a switch.
+    m_bluetoothFlags.checkAuthorization();
+    if (m_environment.appManager.showOnboarding()) {
+        followOnboardingFlag(true);
+    }
+}
+
+void ContentView::handleGroupShare(const Notification& notification)
+{
+    const QVariant carried = notification.userInfo.value(ShellNotifications::groupShareRequestVaultState.toString());
+    if (!m_branchUserId || !carried.canConvert<VaultState>()) {
+        return;
+    }
+    const VaultState state = carried.value<VaultState>();
+    if (state.userId != *m_branchUserId) {
+        return;
+    }
+    const std::shared_ptr<User> user = m_userStore.getUser(*m_branchUserId);
+    const QString title = tr("New Group Share Request");
+    if (user && user->authenticated()) {
+        QPointer<ContentView> self(this);
+        BannerView::showInfo(title, tr("Click the button below to proceed"), GroupShareBannerDuration,
+            tr("Open Request"), [self, state, id = *m_branchUserId] {
+                // Only for the branch the banner was raised for.
+                if (self && self->m_branchUserId == id) {
+                    self->openGroupShareSheet(state);
+                }
+            });
+    } else {
+        BannerView::showInfo(title, tr("Unlock Quillmar to proceed"), GroupShareBannerDuration);
+    }
+}
+
+void ContentView::openGroupShareSheet(const VaultState& state)
+{
+    if (m_groupShareSheet) {
+        m_groupShareSheet->close();
+    }
+    *m_groupShareRequest = state;
+    auto* content = new QLabel(tr("Group share requests can not be answered in this build yet."));
+    content->setObjectName(QStringLiteral("groupShareRequest"));
+    content->setAlignment(Qt::AlignCenter);
+    QPointer<ContentView> self(this);
+    m_groupShareSheet
+        = QMSheet::present(this, content, m_environment.center, m_environment.clock, &m_environment.opener, [self] {
+              if (self) {
+                  self->m_groupShareRequest->reset();
+              }
+          });
+}
+
+void ContentView::followOnboardingFlag(bool show)
+{
+    if (!m_branchUserId) {
+        return; // without an active user the onboarding is the branch itself
+    }
+    if (!show) {
+        if (m_onboardingSheet) {
+            m_onboardingSheet->close();
+        }
+        return;
+    }
+    if (m_onboardingSheet) {
+        return;
+    }
+    auto* content = new OnboardingPlaceholderView(m_environment.appManager.onboardingType(), nullptr);
+    QPointer<ContentView> self(this);
+    m_onboardingSheet
+        = QMSheet::present(this, content, m_environment.center, m_environment.clock, &m_environment.opener, [self] {
+              if (self) {
+                  self->m_environment.appManager.setShowOnboarding(false);
+              }
+          });
+}
+
+void ContentView::closeSheets()
+{
+    for (SheetHost* sheet : { m_groupShareSheet.data(), m_onboardingSheet.data() }) {
+        if (sheet) {
+            sheet->close();
+        }
+    }
+    m_groupShareRequest->reset();
+    if (m_bluetoothAlert) {
+        m_bluetoothAlert->close();
+    }
+}
+
+void ContentView::showBluetoothAlert(bool show)
+{
+    if (!show || m_bluetoothAlert || !m_branchUserId) {
+        return;
+    }
+    WindowOpener* opener = &m_environment.opener;
+    m_bluetoothAlert = new BluetoothStateAlert([opener] { opener->openWindow(WindowIds::settings.toString()); }, this);
+    m_bluetoothAlert->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_bluetoothAlert, &QDialog::finished, this, [this] { m_bluetoothFlags.setShowBluetoothStateAlert(false); });
+    m_bluetoothAlert->open();
+}
+
+} // namespace quillmar

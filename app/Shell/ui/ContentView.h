@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app/Shell/BluetoothAlertFlags.h"
+#include "app/Shell/ui/BluetoothStateAlert.h"
+#include "core/Foundation/AccountIdentifiers.h"
+#include "core/DesignKit/ui/SheetHost.h"
+#include "core/Foundation/NotificationCenter.h"
+
+namespace quillmar {
+
+class AppManager;
+class AppTracking;
+class Clock;
+class MigrationAssistant;
+class OnboardingPlaceholderView;
+class User;
+class UserStore;
+struct VaultState;
+class WindowOpener;
+
+// The root of the main window: without an active user the onboarding (splash first); with one the
+// user's main branch, built anew whenever the active user changes. Over the main branch it hangs the
+// Bluetooth alert, the group share banners for that branch's user, the group share sheet, and the
+// onboarding sheet the application manager asks for.
+class ContentView : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Environment {
+        AppManager& appManager;
+        AppTracking& tracker;
+        // A new migration assistant for each splash.
+        std::function<std::shared_ptr<MigrationAssistant>()> makeMigration;
+        WindowOpener& opener;
+        Clock& clock;
+        NotificationCenter& center;
+        BluetoothAlertFlags::Check bluetoothCheck;
+    };
+
+    explicit ContentView(Environment environment, QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    // The branch on screen: the onboarding or the main branch of `branchUser()`.
+    QWidget* branch() const { return m_branch; }
+    std::optional<UserId> branchUserId() const { return m_branchUserId; }
+    OnboardingPlaceholderView* onboarding() const;
+    BluetoothAlertFlags& bluetoothFlags() { return m_bluetoothFlags; }
+    BluetoothStateAlert* bluetoothAlert() const { return m_bluetoothAlert; }
+    // The open group share sheet, and the request it answers.
+    SheetHost* groupShareSheet() const { return m_groupShareSheet; }
+    const std::optional<VaultState>& groupShareRequest() const;
+    SheetHost* onboardingSheet() const { return m_onboardingSheet; }
+
+private:
+    void evaluate();
+    void buildOnboarding();
+    void buildMainBranch(const std::shared_ptr<User>& user);
+    void handleGroupShare(const Notification& notification);
+    void openGroupShareSheet(const VaultState& state);
+    void closeSheets();
+    void showBluetoothAlert(bool show);
+    void followOnboardingFlag(bool show);
+
+    Environment m_environment;
+    UserStore& m_userStore;
+    QWidget* m_branch = nullptr;
+    std::optional<UserId> m_branchUserId;
+    bool m_built = false;
+    BluetoothAlertFlags m_bluetoothFlags;
+    QPointer<BluetoothStateAlert> m_bluetoothAlert;
+    QPointer<SheetHost> m_groupShareSheet;
+    std::unique_ptr<std::optional<VaultState>> m_groupShareRequest;
+    QPointer<SheetHost> m_onboardingSheet;
+    ObservationToken m_groupShareObservation;
+};
+
+} // namespace quillmar

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+
+#include "app/Shell/MenuItem.h"
+#include "app/Shell/MenuRules.h"
+
+class QAction;
+class QMainWindow;
+class QMenu;
+
+namespace quillmar {
+
+class AppManager;
+class CheckForUpdatesViewModel;
+class NotificationCenter;
+class QuillmarApp;
+class WindowOpener;
+
+namespace platform {
+class UrlOpener;
+}
+
+// The main window's menu bar: the application's items in the desktop's usual menus, each posting
+// its notification, setting application state or calling the user store. Which items exist and
+// which are enabled is `MenuRules`' answer, applied again whenever one of its inputs changes.
+class MainMenuBar : public QObject {
+    Q_OBJECT
+
+public:
+    MainMenuBar(QMainWindow& window, QuillmarApp& app, AppManager& appManager, CheckForUpdatesViewModel& updates,
+        WindowOpener& opener, platform::UrlOpener& urlOpener, NotificationCenter& center);
+
+    QAction* action(MenuItem item) const { return m_actions.value(item); }
+    QMenu* accountsMenu() const { return m_accounts; }
+    MenuRules::Inputs inputs() const;
+
+private:
+    QAction* add(QMenu* menu, MenuItem item, std::function<void()> effect);
+    void post(QStringView name);
+    void apply();
+    void rebuildAccounts();
+
+    QuillmarApp& m_app;
+    AppManager& m_appManager;
+    CheckForUpdatesViewModel& m_updates;
+    NotificationCenter& m_center;
+    QHash<MenuItem, QAction*> m_actions;
+    QMenu* m_accounts = nullptr;
+    QAction* m_cleanupSeparator = nullptr;
+};
+
+} // namespace quillmar

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include "app/Shell/ui/ContentView.h"
+
+namespace quillmar {
+
+class BannerHost;
+class CheckForUpdatesViewModel;
+class MainMenuBar;
+class QuillmarApp;
+
+namespace platform {
+class UrlOpener;
+}
+
+// The "main" window: the root view, the window's banner host (at most 430 wide, centred) over it,
+// and the menu bar.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    MainWindow(ContentView::Environment environment, QuillmarApp& app, CheckForUpdatesViewModel& updates,
+        platform::UrlOpener& urlOpener, QWidget* parent = nullptr);
+
+    ContentView* contentView() const { return m_content; }
+    BannerHost* bannerHost() const { return m_banner; }
+    MainMenuBar* menus() const { return m_menus; }
+
+Q_SIGNALS:
+    // After the window's first paint (the start-up benchmark quits there).
+    void firstPaintDone();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ContentView* m_content;
+    BannerHost* m_banner;
+    MainMenuBar* m_menus;
+    bool m_painted = false;
+};
+
+} // namespace quillmar

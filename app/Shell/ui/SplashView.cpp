@@ -1,0 +1,72 @@
+#include "app/Shell/ui/SplashView.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "app/Shell/LaunchGate.h"
+#include "app/Shell/ui/AppAssets.h"
+#include "app/Shell/ui/LogoHeaderComponent.h"
+#include "core/Analytics/AppTracking.h"
+#include "core/DesignKit/Sizing.h"
+#include "core/DesignKit/Spacing.h"
+
+namespace quillmar {
+
+SplashView::SplashView(LaunchGate& gate, AppTracking& tracker, QWidget* parent)
+    : QWidget(parent)
+    , m_gate(gate)
+    , m_tracker(tracker)
+{
+    setObjectName(QStringLiteral("splash"));
+    auto* outer = new QVBoxLayout(this);
+    auto* column = new QWidget(this);
+    column->setMaximumWidth(int(Sizing::maxContentWidth));
+    auto* layout = new QVBoxLayout(column);
+    layout->setSpacing(int(Spacing::standard));
+    layout->addWidget(new LogoHeaderComponent(column));
+    m_message = new QLabel(tr("Migrating data. Please wait."), column);
+    m_message->setObjectName(QStringLiteral("migrationMessage"));
+    m_message->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_message);
+    m_progress = new QProgressBar(column);
+    m_progress->setObjectName(QStringLiteral("migrationProgress"));
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    layout->addWidget(m_progress);
+    outer->addStretch();
+    outer->addWidget(column, 0, Qt::AlignCenter);
+    outer->addStretch();
+    connect(&m_gate, &LaunchGate::migrationPendingChanged, this, &SplashView::refresh);
+    refresh();
+}
+
+bool SplashView::isShowingMigration() const
+{
+    return !m_message->isHidden();
+}
+
+void SplashView::refresh()
+{
+    const bool pending = m_gate.migrationPending();
+    m_message->setVisible(pending);
+    m_progress->setVisible(pending);
+}
+
+void SplashView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_tracker.logPageView(PageEvent::splash);
+    refresh();
+    m_gate.start();
+}
+
+void SplashView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppAssets::color(u"containerColor").value_or(palette().window().color()));
+    painter.drawPixmap(rect(), AppAssets::image(u"AppBackground", size(), devicePixelRatioF()));
+}
+
+} // namespace quillmar

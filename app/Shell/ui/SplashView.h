@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+namespace quillmar {
+
+class AppTracking;
+class LaunchGate;
+
+// The first screen of the onboarding: the logo over the application background and, only while the
+// migration is pending, "Migrating data. Please wait." with a busy indicator. Each time it comes on
+// screen it starts the launch gate, which decides when the onboarding is uncovered.
+class SplashView : public QWidget {
+    Q_OBJECT
+
+public:
+    SplashView(LaunchGate& gate, AppTracking& tracker, QWidget* parent = nullptr);
+
+    bool isShowingMigration() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    LaunchGate& m_gate;
+    AppTracking& m_tracker;
+    QLabel* m_message;
+    QProgressBar* m_progress;
+};
+
+} // namespace quillmar

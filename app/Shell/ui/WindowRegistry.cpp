@@ -1,0 +1,178 @@
+#include "app/Shell/ui/WindowRegistry.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+
+#include "app/Shell/BoolBox.h"
+#include "app/Shell/ShellKeys.h"
+#include "core/Account/User.h"
+#include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/Sizing.h"
+#include "platform/WindowActivation/WindowActivation.h"
+
+namespace quillmar {
+
+std::optional<WindowRegistry::Scene> WindowRegistry::scene(QStringView identifier)
+{
+    const QSize minWindow(int(Sizing::minWindowWidth), int(Sizing::minWindowHeight));
+    const QSize idealWindow(int(Sizing::idealWindowWidth), int(Sizing::idealWindowHeight));
+    if (identifier == WindowIds::main) {
+        return Scene { QObject::tr("Quillmar"), false, minWindow, false, idealWindow, true };
+    }
+    if (identifier == WindowIds::keyStats) {
+        return Scene { QString(), true, QSize(800, 800), false, std::nullopt, true };
+    }
+    if (identifier == WindowIds::log) {
+        return Scene { QObject::tr("Log"), false, QSize(640, 480), false, std::nullopt, false };
+    }
+    if (identifier == WindowIds::authUser) {
+        return Scene { QObject::tr("Authenticate User"), true, QSize(640, 480), true, std::nullopt, true };
+    }
+    if (identifier == WindowIds::confirmPIN) {
+        return Scene { QObject::tr("Confirm PIN"), true, QSize(320, 240), true, std::nullopt, true };
+    }
+    if (identifier == WindowIds::about) {
+        return Scene { QObject::tr("About"), false, QSize(360, 140), true, std::nullopt, true };
+    }
+    if (identifier == WindowIds::settings) {
+        return Scene { QObject::tr("Settings"), false, QSize(640, 480), false, std::nullopt, true };
+    }
+    return std::nullopt;
+}
+
+WindowRegistry::WindowRegistry(platform::WindowActivation& activation, NotificationCenter& center, QObject* parent)
+    : QObject(parent)
+    , m_activation(activation)
+{
+    // At application level, not on the main window's content: a browser request waiting for one of
+    // these windows must not wait forever because the main window was closed.
+    m_authenticationObservation = center.observe(ShellNotifications::openAuthenticationWindow.toString(), this,
+        [this](const Notification& notification) { openForUser(WindowIds::authUser.toString(), notification); });
+    m_confirmPinObservation = center.observe(ShellNotifications::openConfirmPINWindow.toString(), this,
+        [this](const Notification& notification) { openForUser(WindowIds::confirmPIN.toString(), notification); });
+}
+
+WindowRegistry::~WindowRegistry()
+{
+    for (const QPointer<QWidget>& window : std::as_const(m_windows)) {
+        delete window.data();
+    }
+}
+
+void WindowRegistry::setContentBuilder(QStringView identifier, ContentBuilder builder)
+{
+    m_builders.insert(identifier.toString(), std::move(builder));
+}
+
+void WindowRegistry::openWindow(const QString& identifier)
+{
+    openWindow(identifier, QVariant());
+}
+
+QString WindowRegistry::slotKey(const QString& identifier, const QVariant& value)
+{
+    return value.isValid() ? identifier + QLatin1Char('/') + value.toString() : identifier;
+}
+
+QWidget* WindowRegistry::window(const QString& identifier, const QVariant& value) const
+{
+    return m_windows.value(slotKey(identifier, value)).data();
+}
+
+int WindowRegistry::openWindowCount(const QString& identifier) const
+{
+    int count = 0;
+    for (auto it = m_windows.cbegin(); it != m_windows.cend(); ++it) {
+        if (it.value() && (it.key() == identifier || it.key().startsWith(identifier + QLatin1Char('/')))) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+QWidget* WindowRegistry::openWindow(const QString& identifier, const QVariant& value)
+{
+    const std::optional<Scene> rule = scene(identifier);
+    if (!rule) {
+        return nullptr;
+    }
+    // A single window ignores any value; a group needs one.
+    const QVariant key = rule->perValue ? value : QVariant();
+    if (rule->perValue && !key.isValid()) {
+        return nullptr;
+    }
+    const QString slot = slotKey(identifier, key);
+    QPointer<QWidget> window = m_windows.value(slot);
+    if (!window) {
+        window = build(identifier, *rule, key);
+        m_windows.insert(slot, window);
+        window->show();
+        Q_EMIT windowOpened(identifier, window);
+    } else {
+        window->show();
+    }
+    bringToFront(window);
+    return window;
+}
+
+QWidget* WindowRegistry::build(const QString& identifier, const Scene& scene, const QVariant& value)
+{
+    const ContentBuilder builder = m_builders.value(identifier);
+    QWidget* content = builder ? builder(value) : nullptr;
+    QWidget* window = nullptr;
+    if (content && content->isWindow()) {
+        window = content;
+    } else {
+        window = new QWidget();
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (content) {
+            layout->addWidget(content);
+        }
+    }
+    window->setObjectName(slotKey(identifier, value));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!scene.title.isEmpty()) {
+        window->setWindowTitle(scene.title);
+    }
+    if (scene.dark) {
+        window->setPalette(darkPalette());
+        window->setAutoFillBackground(true);
+    }
+    if (scene.fixedSize) {
+        window->setFixedSize(scene.minimumSize);
+    } else {
+        window->setMinimumSize(scene.minimumSize);
+        window->resize(scene.idealSize.value_or(scene.minimumSize));
+    }
+    return window;
+}
+
+void WindowRegistry::bringToFront(QWidget* window)
+{
+    window->raise();
+    if (QWindow* handle = window->windowHandle()) {
+        m_activation.bringToFront(*handle);
+    }
+}
+
+void WindowRegistry::openForUser(const QString& identifier, const Notification& notification)
+{
+    const auto* user = qobject_cast<const User*>(notification.object.data());
+    if (!user) {
+        return;
+    }
+    openWindow(identifier, QVariant(user->id().uuidString()));
+}
+
+void WindowRegistry::postPinConfirmed(NotificationCenter& center, const UserId& userId, bool confirmed)
+{
+    // Parented to the centre, so it outlives the queued delivery, and deleted after it.
+    auto* answer = new BoolBox(confirmed, &center);
+    center.post(ShellNotifications::pinConfirmed.toString(), answer,
+        { { ShellNotifications::pinConfirmedUserId.toString(), userId.uuidString() } });
+    answer->deleteLater();
+}
+
+} // namespace quillmar

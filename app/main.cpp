@@ -1,0 +1,78 @@
+#include <QApplication>
+#include <QStyleFactory>
+
+#include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/ServiceKeys.h"
+#include "app/Shell/AppLifecycleObserver.h"
+#include "app/Shell/AppManager.h"
+#include "app/Shell/CheckForUpdatesViewModel.h"
+#include "app/Shell/LaunchOptions.h"
+#include "app/Shell/PendingMigrationAssistant.h"
+#include "app/Shell/QuillmarApp.h"
+#include "app/Shell/ShellKeys.h"
+#include "app/Shell/ui/MainWindow.h"
+#include "app/Shell/ui/ShellScenes.h"
+#include "app/Shell/ui/WindowRegistry.h"
+#include "base/QMLogger.h"
+#include "core/Account/UserStore.h"
+#include "core/Foundation/Clock.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "core/Foundation/ServiceContainer.h"
+#include "core/Networking/ServerConfiguration.h"
+#include "platform/LoginItem/LoginItemFactory.h"
+#include "platform/UrlOpener/UrlOpenerFactory.h"
+#include "platform/Updater/UpdaterFactory.h"
+#include "platform/WindowActivation/WindowActivationFactory.h"
+
+using namespace quillmar;
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    // Before anything else (it reads "quillmar.conf" next to the program, so it needs the application
+    // object): a configuration fault, such as a bad server address, stops the process here.
+    ServerConfiguration::process();
+    QApplication::setApplicationName(QStringLiteral("Quillmar"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const LaunchOptions options = LaunchOptions::parse(QApplication::arguments());
+    if (options.demo) {
+        // The Bluetooth layer's factory will choose the simulated radio here.
+        QMLogger::generic().info(u"Demo mode: the simulated radio and the fake web service");
+    }
+
+    ServiceContainer& container = ServiceContainer::shared();
+    container.setAutoRegister(&registerCoreServices);
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+
+    const auto updater = platform::makeUpdater();
+    const auto loginItem = platform::makeLoginItem();
+    const auto urlOpener = platform::makeUrlOpener();
+    const auto activation = platform::makeWindowActivation();
+
+    // Linux has no crash-report service of the product's own: the system's (systemd-coredump, the
+    // distribution's reporter) takes crashes.
+    QuillmarApp app(container, *updater, *loginItem, [] { QMLogger::generic().info(u"Crash reports: the system's"); });
+    AppManager appManager(container);
+    AppLifecycleObserver lifecycleObserver(*container.resolve(ServiceKeys::sleepMonitor));
+    CheckForUpdatesViewModel updates(*updater);
+
+    WindowRegistry windows(*activation, center);
+    ShellScenes::install(windows, app.userStore(), center);
+    const std::shared_ptr<AppTracking> tracker = container.resolve(ServiceKeys::appTracker);
+    const std::shared_ptr<platform::SettingsStore> standardDefaults = container.resolve(ServiceKeys::standardDefaults);
+    QPointer<MainWindow> mainWindow;
+    windows.setContentBuilder(WindowIds::main, [&](const QVariant&) -> QWidget* {
+        ContentView::Environment environment { appManager, *tracker,
+            [standardDefaults] { return std::make_shared<PendingMigrationAssistant>(standardDefaults); }, windows,
+            Clock::system(), center, {} };
+        mainWindow = new MainWindow(std::move(environment), app, updates, *urlOpener);
+        if (options.quitAfterFirstPaint) {
+            QObject::connect(mainWindow, &MainWindow::firstPaintDone, &application, &QApplication::quit);
+        }
+        return mainWindow;
+    });
+    windows.openWindow(WindowIds::main.toString());
+
+    // Without a dock or tray to bring the window back, closing the last window quits.
+    return application.exec();
+}

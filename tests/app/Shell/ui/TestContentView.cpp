@@ -1,0 +1,281 @@
+#include <QAbstractButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
+#include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/ServiceKeys.h"
+#include "app/Shell/AppManager.h"
+#include "app/Shell/LaunchGate.h"
+#include "app/Shell/MigrationAssistant.h"
+#include "app/Shell/ShellKeys.h"
+#include "app/Shell/ui/ContentView.h"
+#include "app/Shell/ui/MainBranchPlaceholderView.h"
+#include "app/Shell/ui/OnboardingPlaceholderView.h"
+#include "app/Shell/ui/SplashView.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
+#include "core/Analytics/AppTracker.h"
+#include "core/DesignKit/BannerData.h"
+#include "core/DesignKit/BannerKeys.h"
+#include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ui/WindowOpener.h"
+#include "core/Vault/VaultState.h"
+#include "platform/UsageAnalytics/memory/MemoryUsageAnalytics.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/ShellDoubles.h"
+
+using namespace quillmar;
+using quillmar::test::ManualClock;
+
+namespace {
+
+UserId contentUserId(int n)
+{
+    return *UserId::fromString(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
+}
+
+std::shared_ptr<User> contentUser(int n)
+{
+    return User::make(QStringLiteral("u%1@example.com").arg(n), QStringLiteral("U%1").arg(n), contentUserId(n), {});
+}
+
+// A migration whose answer the test gives when it chooses.
+class ScriptedMigration : public MigrationAssistant {
+public:
+    bool migrated() const override { return m_migrated; }
+    QCoro::Task<bool> migrate() override
+    {
+        ++runs;
+        m_migrated = true;
+        co_await qCoro(&m_finished, &QTimer::timeout);
+        co_return tookOver;
+    }
+    void finish()
+    {
+        m_finished.setSingleShot(true);
+        m_finished.start(0);
+    }
+
+    int runs = 0;
+    bool tookOver = false;
+    bool m_migrated = false;
+    QTimer m_finished;
+};
+
+} // namespace
+
+// The main window's root: onboarding with the splash and its launch gate, the main branch per active
+// user, the group share banners, the Bluetooth alert and the onboarding sheet.
+class TestContentView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServiceContainer> m_container;
+    std::shared_ptr<platform::MemoryUsageAnalytics> m_analytics;
+    std::unique_ptr<AppTracker> m_tracker;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<AppManager> m_appManager;
+    std::shared_ptr<ScriptedMigration> m_migration;
+    QStringList m_opened;
+    QList<BannerData> m_banners;
+    ObservationToken m_bannerObservation;
+
+    struct Opener : WindowOpener {
+        QStringList* opened;
+        void openWindow(const QString& identifier) override { opened->append(identifier); }
+    } m_opener;
+
+    UserStore& store() { return *m_container->resolve(ServiceKeys::userStore); }
+
+    std::unique_ptr<ContentView> makeView(BluetoothAlertFlags::Check check = {})
+    {
+        auto view = std::make_unique<ContentView>(ContentView::Environment { *m_appManager, *m_tracker,
+            [this] { return m_migration; }, m_opener, *m_clock, NotificationCenter::defaultCenter(), check });
+        view->resize(960, 800);
+        view->show();
+        return view;
+    }
+
+    void postGroupShare(const UserId& userId)
+    {
+        VaultState state;
+        state.userId = userId;
+        NotificationCenter::defaultCenter().post(ShellNotifications::groupShareRequestUpdated.toString(), nullptr,
+            { { ShellNotifications::groupShareRequestVaultState.toString(), QVariant::fromValue(state) } });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_container = std::make_unique<ServiceContainer>(&registerCoreServices, ServiceContext::Test);
+        test::ShellDoubles().installAll(*m_container);
+        m_container->define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
+            [](std::shared_ptr<User>) -> std::shared_ptr<VaultSessionManagerProtocol> {
+                return std::make_shared<MockVaultSessionManager>();
+            });
+        m_analytics = std::make_shared<platform::MemoryUsageAnalytics>();
+        m_tracker = std::make_unique<AppTracker>(m_analytics);
+        m_clock = std::make_unique<ManualClock>();
+        m_appManager = std::make_unique<AppManager>(*m_container);
+        m_migration = std::make_shared<ScriptedMigration>();
+        m_opened.clear();
+        m_opener.opened = &m_opened;
+        m_banners.clear();
+        m_bannerObservation = BannerView::center().observe(
+            BannerKeys::ShowBanner.toString(), this, [this](const Notification& notification) {
+                m_banners.append(notification.userInfo.value(BannerKeys::DataKey.toString()).value<BannerData>());
+            });
+    }
+
+    void cleanup()
+    {
+        m_appManager.reset();
+        m_container.reset();
+    }
+
+    void aKnownUserUncoversTheOnboardingOneSecondLater()
+    {
+        m_migration->m_migrated = true;
+        const auto view = makeView();
+        OnboardingPlaceholderView* onboarding = view->onboarding();
+        QVERIFY(onboarding);
+        QVERIFY(onboarding->isShowingSplash());
+        QVERIFY(!view->findChild<SplashView*>()->isShowingMigration());
+        m_clock->advance(std::chrono::milliseconds(999));
+        QVERIFY(onboarding->isShowingSplash());
+        m_clock->advance(std::chrono::milliseconds(1));
+        QVERIFY(!onboarding->isShowingSplash());
+        QCOMPARE(m_migration->runs, 0);
+    }
+
+    void aPendingMigrationRunsOnceAndUncoversAtOnceWhenNobodyCameOver()
+    {
+        const auto view = makeView();
+        auto* splash = view->findChild<SplashView*>();
+        QVERIFY(splash->isShowingMigration());
+        QCOMPARE(m_migration->runs, 1);
+        QVERIFY(m_analytics->eventNames().contains(u"action_MIGRATIONNEEDED"_qs)
+            || !m_analytics->eventNames().filter(u"MIGRATIONNEEDED"_qs).isEmpty());
+        // Coming on screen again while the migration runs does not start a second one.
+        splash->hide();
+        splash->show();
+        QCOMPARE(m_migration->runs, 1);
+        m_migration->finish();
+        QTRY_VERIFY(!view->onboarding()->isShowingSplash());
+        QVERIFY(!splash->isShowingMigration());
+    }
+
+    void aMigrationThatTookUsersOverLeavesOnboarding()
+    {
+        m_migration->tookOver = true;
+        const auto view = makeView();
+        m_appManager->setShowOnboarding(true);
+        QCOMPARE(m_migration->runs, 1);
+        m_migration->finish();
+        QTRY_VERIFY(!m_appManager->showOnboarding());
+        QVERIFY(view->onboarding()->isShowingSplash()); // the splash flag is left as it was
+    }
+
+    void theBranchFollowsTheActiveUser()
+    {
+        m_migration->m_migrated = true;
+        const auto view = makeView();
+        QVERIFY(view->onboarding());
+        store().addUser(contentUser(1));
+        auto* first = qobject_cast<MainBranchPlaceholderView*>(view->branch());
+        QVERIFY(first);
+        QCOMPARE(first->user()->id(), contentUserId(1));
+        store().addUser(contentUser(2));
+        QTRY_VERIFY(view->branch() != first);
+        auto* second = qobject_cast<MainBranchPlaceholderView*>(view->branch());
+        QVERIFY(second);
+        QCOMPARE(view->branchUserId(), contentUserId(2));
+    }
+
+    void groupShareBannersAreForTheBranchsUserOnly_data()
+    {
+        QTest::addColumn<int>("forUser");
+        QTest::addColumn<bool>("unlocked");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<bool>("withButton");
+        QTest::newRow("another user") << 2 << true << QString() << false;
+        QTest::newRow("locked vault") << 1 << false << "Unlock Quillmar to proceed" << false;
+        QTest::newRow("unlocked vault") << 1 << true << "Click the button below to proceed" << true;
+    }
+    void groupShareBannersAreForTheBranchsUserOnly()
+    {
+        QFETCH(int, forUser);
+        QFETCH(bool, unlocked);
+        QFETCH(QString, detail);
+        QFETCH(bool, withButton);
+        store().addUser(contentUser(2));
+        const auto active = contentUser(1);
+        store().addUser(active);
+        if (unlocked) {
+            active->passwordConfirmed();
+        }
+        const auto view = makeView();
+        postGroupShare(contentUserId(forUser));
+        QTest::qWait(20);
+        if (detail.isEmpty()) {
+            QVERIFY(m_banners.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(m_banners.size(), 1);
+        const BannerData banner = m_banners.constFirst();
+        QCOMPARE(banner.title, u"New Group Share Request"_qs);
+        QCOMPARE(banner.detail, detail);
+        QCOMPARE(banner.duration, 5.0);
+        QCOMPARE(banner.hasActionButton(), withButton);
+        if (withButton) {
+            QCOMPARE(*banner.buttonTitle, u"Open Request"_qs);
+            banner.callback();
+            QVERIFY(view->groupShareSheet());
+            QCOMPARE(view->groupShareRequest()->userId, contentUserId(1));
+            QVERIFY(view->groupShareSheet()->minimumWidth() >= 500);
+            // Switching users discards the sheet with the previous user's window.
+            store().setActiveUser(contentUserId(2));
+            QTRY_VERIFY(!view->groupShareSheet());
+            QVERIFY(!view->groupShareRequest());
+        }
+    }
+
+    void theBluetoothAlertShowsWhenTheCheckAsksAndGoSettingsOpensSettings()
+    {
+        store().addUser(contentUser(1));
+        const auto view = makeView([](BluetoothAlertFlags& flags) {
+            flags.setBluetoothDisabled(true);
+            flags.setShowBluetoothStateAlert(true);
+        });
+        QVERIFY(view->bluetoothAlert());
+        QVERIFY(view->bluetoothAlert()->isVisible());
+        view->bluetoothAlert()->goSettingsButton()->click();
+        QCOMPARE(m_opened, QStringList { u"settings"_qs });
+        QVERIFY(!view->bluetoothFlags().showBluetoothStateAlert());
+    }
+
+    void withoutACheckNoAlertShows()
+    {
+        store().addUser(contentUser(1));
+        const auto view = makeView();
+        QVERIFY(!view->bluetoothAlert());
+    }
+
+    void theOnboardingSheetFollowsTheApplicationManager()
+    {
+        store().addUser(contentUser(1));
+        const auto view = makeView();
+        m_appManager->openOnboarding(OnboardingType::addKey(u"u1@example.com"_qs));
+        QVERIFY(view->onboardingSheet());
+        QVERIFY(view->onboardingSheet()->findChild<OnboardingPlaceholderView*>());
+        view->onboardingSheet()->reject();
+        QVERIFY(!m_appManager->showOnboarding());
+        QTRY_VERIFY(!view->onboardingSheet());
+    }
+};
+
+QTEST_MAIN(TestContentView)
+#include "TestContentView.moc"

@@ -1,0 +1,286 @@
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/ServiceKeys.h"
+#include "app/Shell/BoolBox.h"
+#include "app/Shell/ShellKeys.h"
+#include "app/Shell/ui/AboutQuillmarView.h"
+#include "app/Shell/ui/AppAssets.h"
+#include "app/Shell/ui/BluetoothStateAlert.h"
+#include "app/Shell/ui/ConditionalToggle.h"
+#include "app/Shell/ui/QMSheet.h"
+#include "app/Shell/ui/SafariExtensionEULAView.h"
+#include "app/Shell/ui/ShellScenes.h"
+#include "app/Shell/ui/WindowRegistry.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
+#include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/BannerHost.h"
+#include "core/DesignKit/ui/SheetHost.h"
+#include "core/Foundation/BuildInfo.h"
+#include "core/Foundation/Clock.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "platform/WindowActivation/memory/RecordingWindowActivation.h"
+
+using namespace quillmar;
+
+namespace {
+
+std::shared_ptr<User> shellUser(int n)
+{
+    return User::make(QStringLiteral("u%1@example.com").arg(n), QStringLiteral("U%1").arg(n),
+        *UserId::fromString(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'))), {});
+}
+
+QCoro::Task<bool> answer(bool approved, bool fails)
+{
+    if (fails) {
+        throw std::runtime_error("check failed");
+    }
+    co_return approved;
+}
+
+} // namespace
+
+// The window registry with the shell's scenes, and the small views and sheets of the shell.
+class TestShellWindows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServiceContainer> m_container;
+    std::unique_ptr<platform::RecordingWindowActivation> m_activation;
+    std::unique_ptr<WindowRegistry> m_windows;
+
+    UserStore& store() { return *m_container->resolve(ServiceKeys::userStore); }
+    NotificationCenter& center() { return NotificationCenter::defaultCenter(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_container = std::make_unique<ServiceContainer>(&registerCoreServices, ServiceContext::Test);
+        m_activation = std::make_unique<platform::RecordingWindowActivation>();
+        m_windows = std::make_unique<WindowRegistry>(*m_activation, center());
+        ShellScenes::install(*m_windows, store(), center());
+    }
+
+    void cleanup()
+    {
+        m_windows.reset();
+        m_container.reset();
+    }
+
+    void scenesHaveTheirSizesAndSchemes_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<bool>("fixed");
+        QTest::addColumn<bool>("dark");
+        const QVariant userValue = shellUser(1)->id().uuidString();
+        QTest::newRow("log") << "log" << QVariant() << QSize(640, 480) << false << false;
+        QTest::newRow("about") << "about" << QVariant() << QSize(360, 140) << true << true;
+        QTest::newRow("authUser") << "authUser" << userValue << QSize(640, 480) << true << true;
+        QTest::newRow("confirmPIN") << "confirmPIN" << userValue << QSize(320, 240) << true << true;
+        QTest::newRow("keyStats") << "keyStats" << QVariant(u"0A:1B:2C:3D:4E:5F"_qs) << QSize(800, 800) << false
+                                  << true;
+        QTest::newRow("settings") << "settings" << QVariant() << QSize(640, 480) << false << true;
+    }
+    void scenesHaveTheirSizesAndSchemes()
+    {
+        QFETCH(QString, identifier);
+        QFETCH(QVariant, value);
+        QFETCH(QSize, minimum);
+        QFETCH(bool, fixed);
+        QFETCH(bool, dark);
+        QWidget* window = m_windows->openWindow(identifier, value);
+        QVERIFY(window);
+        QCOMPARE(window->minimumSize(), minimum);
+        QCOMPARE(window->maximumSize() == minimum, fixed);
+        QCOMPARE(window->palette().color(QPalette::Window) == darkPalette().color(QPalette::Window), dark);
+        // A second request brings the same window forward.
+        QCOMPARE(m_windows->openWindow(identifier, value), window);
+        QCOMPARE(m_windows->openWindowCount(identifier), 1);
+    }
+
+    void browserRequestsOpenOneWindowPerUser_data()
+    {
+        QTest::addColumn<QString>("notification");
+        QTest::addColumn<QString>("identifier");
+        QTest::newRow("authentication") << "openAuthenticationWindow"
+                                        << "authUser";
+        QTest::newRow("PIN") << "openConfirmPINWindow"
+                             << "confirmPIN";
+    }
+    void browserRequestsOpenOneWindowPerUser()
+    {
+        QFETCH(QString, notification);
+        QFETCH(QString, identifier);
+        const auto first = shellUser(1);
+        const auto second = shellUser(2);
+        store().addUser(first);
+        store().addUser(second);
+        QSignalSpy opened(m_windows.get(), &WindowRegistry::windowOpened);
+
+        center().post(notification); // no object
+        QObject stranger;
+        center().post(notification, &stranger); // not a user
+        center().post(notification, first.get());
+        center().post(notification, first.get());
+        center().post(notification, second.get());
+        QTRY_COMPARE(m_activation->broughtToFront.size() + 0 * opened.size(), 3);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(m_windows->openWindowCount(identifier), 2);
+        QVERIFY(m_windows->window(identifier, first->id().uuidString()));
+    }
+
+    void aWindowForAUserWhoLeftIsEmpty()
+    {
+        const auto gone = shellUser(9);
+        QWidget* window = m_windows->openWindow(u"authUser"_qs, gone->id().uuidString());
+        QVERIFY(window);
+        QCOMPARE(window->findChildren<QLabel*>().size(), 0);
+        QCOMPARE(window->size(), QSize(640, 480));
+    }
+
+    void pinConfirmedCarriesTheAnswerAndTheUser_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("declined") << false;
+    }
+    void pinConfirmedCarriesTheAnswerAndTheUser()
+    {
+        QFETCH(bool, confirmed);
+        const auto user = shellUser(4);
+        QList<std::pair<bool, QString>> received;
+        const ObservationToken token = center().observe(
+            ShellNotifications::pinConfirmed.toString(), this, [&received](const Notification& notification) {
+                const auto* box = qobject_cast<const BoolBox*>(notification.object.data());
+                QVERIFY(box);
+                received.append({ box->value(), notification.userInfo.value(u"userId"_qs).toString() });
+            });
+        WindowRegistry::postPinConfirmed(center(), user->id(), confirmed);
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.constFirst(), std::make_pair(confirmed, user->id().uuidString()));
+    }
+
+    void aboutShowsTheMarketingVersion()
+    {
+        AboutQuillmarView about;
+        QCOMPARE(about.size(), QSize(360, 140));
+        const auto* version = about.findChild<QLabel*>(u"version"_qs);
+        QCOMPARE(version->text(), u"Version "_qs + BuildInfo::bundleVersion().value_or(u"Unknown"_qs));
+        QVERIFY(!about.findChild<QLabel*>(u"appIcon"_qs)->pixmap().isNull());
+    }
+
+    void theAgreementKeepsItsSizeAndShowsTheTextVerbatim()
+    {
+        const QString text = u"<b>not bold</b>\n"_qs.repeated(500);
+        SafariExtensionEULAView view(text);
+        QCOMPARE(view.size(), QSize(640, 480));
+        const auto* agreement = view.findChild<QLabel*>(u"agreement"_qs);
+        QCOMPARE(agreement->text(), text);
+        QCOMPARE(agreement->textFormat(), Qt::PlainText);
+    }
+
+    void theApplicationsNamedAssetsExist()
+    {
+        for (const QString name : { u"QMBlueColor"_qs, u"QMWarningColor"_qs, u"QMPrimaryColor"_qs }) {
+            QVERIFY2(AppAssets::color(name), qPrintable(name));
+        }
+        for (const QString name : { u"qm.logo"_qs, u"AppBackground"_qs, u"MacAppIcon"_qs }) {
+            QVERIFY2(!AppAssets::image(name, QSize(32, 32)).isNull(), qPrintable(name));
+        }
+        QVERIFY(!AppAssets::color(u"NoSuchColor"));
+    }
+
+    void aConditionalSwitchWritesOnlyApprovedValues_data()
+    {
+        QTest::addColumn<bool>("approved");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("after");
+        QTest::newRow("approved") << true << false << true;
+        QTest::newRow("declined") << false << false << false;
+        QTest::newRow("check failed") << true << true << false;
+    }
+    void aConditionalSwitchWritesOnlyApprovedValues()
+    {
+        QFETCH(bool, approved);
+        QFETCH(bool, fails);
+        QFETCH(bool, after);
+        bool flag = false;
+        ConditionalToggle toggle(
+            u"Enabled"_qs, [&flag] { return flag; }, [&flag](bool value) { flag = value; },
+            [approved, fails](bool) { return answer(approved, fails); });
+        QSignalSpy finished(&toggle, &ConditionalToggle::checkFinished);
+        toggle.toggle()->click();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(flag, after);
+        QCOMPARE(toggle.toggle()->isChecked(), after);
+    }
+
+    void twoApprovedFlipsToTheSameValueLeaveThatValue()
+    {
+        bool flag = false;
+        ConditionalToggle toggle(
+            u"Enabled"_qs, [&flag] { return flag; }, [&flag](bool value) { flag = value; },
+            [](bool) -> QCoro::Task<bool> { co_return true; });
+        QSignalSpy finished(&toggle, &ConditionalToggle::checkFinished);
+        // Both clicks propose "on": the switch still shows "off" until the first check answers.
+        toggle.toggle()->click();
+        toggle.toggle()->setChecked(false);
+        toggle.toggle()->click();
+        QTRY_COMPARE(finished.size(), 2);
+        QVERIFY(flag);
+    }
+
+    void theBluetoothAlertRunsGoSettingsOnce_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("callbacks");
+        QTest::newRow("Go Settings") << "goSettings" << 1;
+        QTest::newRow("OK") << "ok" << 0;
+    }
+    void theBluetoothAlertRunsGoSettingsOnce()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, callbacks);
+        int calls = 0;
+        QWidget parent;
+        auto* alert = new BluetoothStateAlert([&calls] { ++calls; }, &parent);
+        QCOMPARE(alert->text(), u"Please Enable Bluetooth"_qs);
+        QCOMPARE(
+            alert->informativeText(), u"Quillmar requires Bluetooth to connect with quillmar and our desktop app."_qs);
+        QSignalSpy finished(alert, &QDialog::finished);
+        alert->open();
+        alert->findChild<QAbstractButton*>(button)->click();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(calls, callbacks);
+        QVERIFY(!alert->isVisible());
+    }
+
+    void sheetsAreAtLeastFiveHundredSquareWithTheirOwnBannerHost()
+    {
+        QWidget window;
+        window.resize(800, 800);
+        window.show();
+        auto* small = new QLabel(u"small"_qs);
+        small->setFixedSize(100, 80);
+        bool closed = false;
+        SheetHost* sheet
+            = QMSheet::present(&window, small, center(), Clock::system(), nullptr, [&closed] { closed = true; });
+        QVERIFY(sheet->minimumWidth() >= 500 && sheet->minimumHeight() >= 500);
+        QVERIFY(sheet->bannerHost());
+        QCOMPARE(sheet->bannerHost()->parentWidget(), sheet);
+        QPointer<SheetHost> alive(sheet);
+        sheet->reject();
+        QVERIFY(closed);
+        QTRY_VERIFY(!alive);
+    }
+};
+
+QTEST_MAIN(TestShellWindows)
+#include "TestShellWindows.moc"

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "app/Shell/LockOnWalkAwayProtocol.h"
+
+namespace quillmar {
+
+// A walk-away lock that starts nothing.
+class MockLockOnWalkAway : public LockOnWalkAwayProtocol { };
+
+} // namespace quillmar
