@@ -23,7 +23,18 @@ BridgeHTTPServer::BridgeHTTPServer(
     connect(m_server.get(), &platform::LocalWebSocketServer::connected, this, &BridgeHTTPServer::connected);
 }
 
-BridgeHTTPServer::~BridgeHTTPServer() = default;
+BridgeHTTPServer::~BridgeHTTPServer()
+{
+    // The local server closes its connections as it goes; their last signals must not reach a
+    // half-destroyed wrapper.
+    for (const auto& session : std::as_const(m_sessions)) {
+        if (session) {
+            session->disconnect(this);
+        }
+    }
+    m_server->disconnect(this);
+    m_server.reset();
+}
 
 void BridgeHTTPServer::start()
 {

@@ -10,6 +10,7 @@
 #include "app/BridgeServers/WebSocketManager.h"
 #include "app/BridgeServers/WebSocketServer.h"
 #include "app/Composition/ServiceKeys.h"
+#include "app/Shell/WebSocketManagerProtocol.h"
 #include "core/Account/UserStore.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/DebuggingSupport.h"
@@ -29,7 +30,19 @@ public:
     std::unique_ptr<WebSocketRequestHandler> makeHandler(BrowserCommand, const QString&) override { return nullptr; }
 };
 
-std::shared_ptr<WebSocketManager> makeWebSocketManager(
+// The application keeps the manager alive through its handle; the manager itself knows nothing of it.
+class BridgeWebSocketManagerService final : public WebSocketManagerProtocol {
+public:
+    explicit BridgeWebSocketManagerService(std::shared_ptr<WebSocketManager> manager)
+        : m_manager(std::move(manager))
+    {
+    }
+
+private:
+    std::shared_ptr<WebSocketManager> m_manager;
+};
+
+std::shared_ptr<WebSocketManagerProtocol> makeWebSocketManager(
     ServiceContainer& container, std::unique_ptr<platform::LocalWebSocketServer> localServer)
 {
     const BridgeConfiguration configuration = BridgeConfiguration::read(ServerConfiguration::defaultFilePath());
@@ -49,8 +62,8 @@ std::shared_ptr<WebSocketManager> makeWebSocketManager(
     };
     auto server = std::make_unique<WebSocketServer>(WebSocketManager::Port, std::move(localServer), verifier,
         peerVerification, factory, Clock::system(), debugging);
-    return std::make_shared<WebSocketManager>(
-        std::move(server), container.resolve(ServiceKeys::userStore), NotificationCenter::defaultCenter());
+    return std::make_shared<BridgeWebSocketManagerService>(std::make_shared<WebSocketManager>(
+        std::move(server), container.resolve(ServiceKeys::userStore), NotificationCenter::defaultCenter()));
 }
 
 } // namespace
@@ -58,7 +71,7 @@ std::shared_ptr<WebSocketManager> makeWebSocketManager(
 void registerBridgeServices(ServiceContainer& container)
 {
     container
-        .define(BridgeServiceKeys::websocketManager, ServiceScope::Singleton,
+        .define(ServiceKeys::websocketManager, ServiceScope::Singleton,
             [&container] {
                 return makeWebSocketManager(container, std::make_unique<platform::QtLocalWebSocketServer>());
             })

@@ -345,6 +345,7 @@ void registerCoreServices(ServiceContainer& container)
     registerSharedSuiteFlags(container);
     registerVaultKeyService(container);
     registerApplicationServices(container);
+    // Over the application's pending slot of the encrypted bridge's manager.
     registerBridgeServices(container);
 }
 

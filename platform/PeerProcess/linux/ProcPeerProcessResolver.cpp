@@ -1,9 +1,12 @@
 #include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
 #include <QtEndian>
 
@@ -118,38 +121,46 @@ PeerSocketOwners ProcPeerProcessResolver::resolve(const SocketEndpoints& endpoin
     if (!owners.socketUid) {
         return owners;
     }
-    const QString link = QStringLiteral("socket:[%1]").arg(owners.socketInode);
+    const QByteArray link = QByteArrayLiteral("socket:[") + QByteArray::number(owners.socketInode) + ']';
     const quint32 uid = currentUid();
-    const QStringList pids = QDir(m_procRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pidText : pids) {
-        bool ok = false;
-        const qint64 pid = pidText.toLongLong(&ok);
-        if (!ok) {
+    // Plain readdir and readlink: this runs for every connection over every process of the user, and
+    // Qt's directory listing would stat each entry besides.
+    const QByteArray procRoot = QFile::encodeName(m_procRoot);
+    DIR* processes = ::opendir(procRoot.constData());
+    if (!processes) {
+        return owners;
+    }
+    while (const dirent* processEntry = ::readdir(processes)) {
+        char* end = nullptr;
+        const qint64 pid = std::strtoll(processEntry->d_name, &end, 10);
+        if (processEntry->d_name[0] < '0' || processEntry->d_name[0] > '9' || *end != '\0') {
             continue;
         }
-        const QString processDir = m_procRoot + u'/' + pidText;
+        const QByteArray processDir = procRoot + '/' + processEntry->d_name;
         struct stat processStat { };
-        if (::stat(QFile::encodeName(processDir).constData(), &processStat) != 0 || processStat.st_uid != uid) {
+        if (::stat(processDir.constData(), &processStat) != 0 || processStat.st_uid != uid) {
             continue;
         }
         bool holds = false;
-        const QString fdDir = processDir + QStringLiteral("/fd");
-        const QStringList fds = QDir(fdDir).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& fd : fds) {
-            char target[64] = {};
-            const QByteArray fdPath = QFile::encodeName(fdDir + u'/' + fd);
-            const ssize_t length = ::readlink(fdPath.constData(), target, sizeof(target) - 1);
-            if (length > 0 && QLatin1String(target, length) == link) {
-                holds = true;
-                break;
+        const QByteArray fdDir = processDir + "/fd";
+        if (DIR* fds = ::opendir(fdDir.constData())) {
+            char target[64];
+            while (const dirent* fdEntry = ::readdir(fds)) {
+                const QByteArray fdPath = fdDir + '/' + fdEntry->d_name;
+                const ssize_t length = ::readlink(fdPath.constData(), target, sizeof(target));
+                if (length == link.size() && memcmp(target, link.constData(), size_t(length)) == 0) {
+                    holds = true;
+                    break;
+                }
             }
+            ::closedir(fds);
         }
         if (!holds) {
             continue;
         }
         PeerSocketHolder holder;
         holder.pid = pid;
-        const QByteArray exeLink = QFile::encodeName(processDir + QStringLiteral("/exe"));
+        const QByteArray exeLink = processDir + "/exe";
         struct stat exeStat { };
         char exePath[4096] = {};
         const ssize_t exeLength = ::readlink(exeLink.constData(), exePath, sizeof(exePath) - 1);
@@ -165,6 +176,7 @@ PeerSocketOwners ProcPeerProcessResolver::resolve(const SocketEndpoints& endpoin
         }
         owners.holders.append(holder);
     }
+    ::closedir(processes);
     return owners;
 }
 

@@ -1,0 +1,518 @@
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebSocket>
+
+#include "app/BridgeProtocol/AppAuthExchange.h"
+#include "app/BridgeProtocol/BrowserCommandRouter.h"
+#include "app/BridgeProtocol/WebSocketHandler.h"
+#include "app/BridgeServers/PeerVerification.h"
+#include "app/BridgeServers/PortVerifierProtocol.h"
+#include "app/BridgeServers/WebSocketServer.h"
+#include "base/LogStore.h"
+#include "core/Crypto/AesCipher.h"
+#include "core/Crypto/GCMObject.h"
+#include "core/Foundation/Clock.h"
+#include "platform/LocalWebSocket/LocalWebSocketServer.h"
+#include "platform/LocalWebSocket/linux/QtLocalWebSocketServer.h"
+#include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
+#include "tests/support/LogLines.h"
+
+using namespace quillmar;
+using namespace quillmar::platform;
+
+namespace {
+
+const QString GoodOrigin = QStringLiteral("chrome-extension://abcdefghijklmnopabcdefghijklmnop");
+const EncryptionKey2 HostileSessionKey(AESKey(QByteArray(32, '\x33')));
+
+// Accepts the good origin and, as the only allowed program, this test's own executable.
+class SelfVerifier final : public PortVerifierProtocol {
+public:
+    SelfVerifier()
+    {
+        struct stat self { };
+        ::stat("/proc/self/exe", &self);
+        m_inode = self.st_ino;
+    }
+    bool isValid(const QString& origin) override { return origin == GoodOrigin; }
+    std::optional<QString> validatedBrowserName(const ExecutableIdentity& running) override
+    {
+        return running.inode == m_inode ? std::optional<QString>(QStringLiteral("testbrowser")) : std::nullopt;
+    }
+
+private:
+    quint64 m_inode = 0;
+};
+
+class HostileExchange final : public AppAuthExchange {
+public:
+    int exchanges = 0;
+    bool recognises(const QByteArray& frame) const override
+    {
+        const QJsonObject object = QJsonDocument::fromJson(frame).object();
+        return object.value(u"command").toString() == u"app-auth-request" && object.value(u"publicKey").isString();
+    }
+    QCoro::Task<Result> exchange(QByteArray, QString) override
+    {
+        ++exchanges;
+        co_return Result { QStringLiteral("{\"command\":\"app-auth-request\",\"status\":0}"), HostileSessionKey };
+    }
+};
+
+class CountingRouter final : public BrowserCommandRouter {
+public:
+    int calls = 0;
+    std::unique_ptr<WebSocketRequestHandler> makeHandler(BrowserCommand, const QString&) override
+    {
+        class Echo final : public WebSocketRequestHandler {
+        public:
+            explicit Echo(int& calls)
+                : m_calls(calls)
+            {
+            }
+            QCoro::Task<std::optional<QByteArray>> handle(QByteArray data) override
+            {
+                ++m_calls;
+                co_return data;
+            }
+
+        private:
+            int& m_calls;
+        };
+        return std::make_unique<Echo>(calls);
+    }
+};
+
+QByteArray hostileHead(const QByteArray& path, const QByteArray& origin)
+{
+    QByteArray head = "GET " + path
+        + " HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+    if (!origin.isEmpty()) {
+        head += "Origin: " + origin + "\r\n";
+    }
+    return head + "\r\n";
+}
+
+// A masked client text frame of a short message.
+QByteArray maskedTextFrame(const QByteArray& payload)
+{
+    QByteArray frame;
+    frame.append(char(0x81));
+    if (payload.size() < 126) {
+        frame.append(char(0x80 | payload.size()));
+    } else {
+        frame.append(char(0x80 | 126));
+        frame.append(char(payload.size() >> 8));
+        frame.append(char(payload.size() & 0xff));
+    }
+    const char mask[4] = { 1, 2, 3, 4 };
+    frame.append(mask, 4);
+    for (qsizetype i = 0; i < payload.size(); ++i) {
+        frame.append(char(payload[i] ^ mask[i % 4]));
+    }
+    return frame;
+}
+
+// The payload of the first unmasked server text frame in `bytes` after the HTTP answer, if whole.
+std::optional<QByteArray> firstServerFrame(const QByteArray& bytes)
+{
+    const qsizetype headEnd = bytes.indexOf("\r\n\r\n");
+    if (headEnd < 0) {
+        return std::nullopt;
+    }
+    const QByteArray frame = bytes.mid(headEnd + 4);
+    if (frame.size() < 2) {
+        return std::nullopt;
+    }
+    qsizetype length = quint8(frame[1]) & 0x7f;
+    qsizetype offset = 2;
+    if (length == 126) {
+        if (frame.size() < 4) {
+            return std::nullopt;
+        }
+        length = (qsizetype(quint8(frame[2])) << 8) | quint8(frame[3]);
+        offset = 4;
+    }
+    if (frame.size() < offset + length) {
+        return std::nullopt;
+    }
+    return frame.mid(offset, length);
+}
+
+// Opens a TCP connection from `sourcePort` as a plain socket and sends `bytes`.
+std::unique_ptr<QTcpSocket> rawClient(
+    const QHostAddress& address, quint16 port, const QByteArray& bytes, quint16 sourcePort = 0)
+{
+    auto client = std::make_unique<QTcpSocket>();
+    if (sourcePort != 0 && !client->bind(address, sourcePort, QAbstractSocket::DontShareAddress)) {
+        return nullptr;
+    }
+    client->connectToHost(address, port);
+    if (!client->waitForConnected(5000)) {
+        return nullptr;
+    }
+    client->write(bytes);
+    return client;
+}
+
+// Everything the server sends until it closes the connection.
+QByteArray readUntilClosed(QTcpSocket& client)
+{
+    QByteArray received;
+    QObject::connect(&client, &QTcpSocket::readyRead, &client, [&] { received += client.readAll(); });
+    if (client.state() == QAbstractSocket::ConnectedState) {
+        QSignalSpy closed(&client, &QTcpSocket::disconnected);
+        if (!closed.wait(8000)) {
+            return "<still open>";
+        }
+    }
+    received += client.readAll();
+    return received;
+}
+
+int openFileCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+quint16 hostileFreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+class TestHostileClients : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WebSocketServer> m_server;
+    QtLocalWebSocketServer* m_local = nullptr;
+    std::shared_ptr<HostileExchange> m_exchange;
+    std::shared_ptr<CountingRouter> m_router;
+    QList<std::shared_ptr<WebSocketHandler>> m_handlers;
+    quint16 m_port = 0;
+    // The well-behaved client every row must leave untouched.
+    std::unique_ptr<QWebSocket> m_good;
+
+    QString sealedRequest(const QByteArray& payload, const EncryptionKey2& key)
+    {
+        const Nonce nonce = makeNonce(16);
+        const QByteArray sealed = AesCipher::sealGcm(aesKeyBytes(key), nonce.rawValue(), payload, {});
+        return QString::fromUtf8(QJsonDocument(
+            QJsonObject { { QStringLiteral("command"), QStringLiteral("get-vault-object") },
+                { QStringLiteral("senderId"), QStringLiteral("good") },
+                { QStringLiteral("data"),
+                    QJsonObject { { QStringLiteral("encryptedData"), QString::fromLatin1(sealed.toBase64()) },
+                        { QStringLiteral("nonce"), QString::fromLatin1(nonce.rawValue().toBase64()) } } } })
+                                     .toJson(QJsonDocument::Compact));
+    }
+
+    std::unique_ptr<QWebSocket> openGood()
+    {
+        auto client = std::make_unique<QWebSocket>(GoodOrigin);
+        QSignalSpy opened(client.get(), &QWebSocket::connected);
+        client->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(m_port)));
+        if (!opened.wait(5000)) {
+            return nullptr;
+        }
+        return client;
+    }
+
+    // Sends `text` and returns the next text the client receives.
+    static QString ask(QWebSocket& client, const QString& text)
+    {
+        QSignalSpy received(&client, &QWebSocket::textMessageReceived);
+        client.sendTextMessage(text);
+        if (!received.wait(5000)) {
+            return QStringLiteral("<no answer>");
+        }
+        return received.first().first().toString();
+    }
+
+    static int statusOf(const QString& reply)
+    {
+        return QJsonDocument::fromJson(reply.toUtf8()).object().value(u"status").toInt(-999);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        LogStore::shared().clear();
+        m_exchange = std::make_shared<HostileExchange>();
+        m_router = std::make_shared<CountingRouter>();
+        m_handlers.clear();
+        auto local = std::make_unique<QtLocalWebSocketServer>(300);
+        m_local = local.get();
+        m_port = hostileFreePort();
+        m_server = std::make_unique<WebSocketServer>(
+            m_port, std::move(local), std::make_shared<SelfVerifier>(),
+            std::make_shared<PeerVerification>(std::make_shared<ProcPeerProcessResolver>()),
+            [this](const QString& browser, quint16 port) {
+                m_handlers.append(std::make_shared<WebSocketHandler>(browser, port, m_exchange, m_router));
+                return m_handlers.last();
+            },
+            Clock::system());
+        m_server->start();
+        QVERIFY(m_server->isListening());
+        m_good = openGood();
+        QVERIFY(m_good);
+        QTRY_COMPARE(m_server->connections().size(), 1);
+        QCOMPARE(statusOf(ask(*m_good, QStringLiteral("{\"command\":\"app-auth-request\",\"publicKey\":\"k\"}"))), 0);
+        QCOMPARE(statusOf(ask(*m_good, sealedRequest("{\"n\":1}", HostileSessionKey))), 0);
+    }
+
+    void cleanup()
+    {
+        // Whatever the row did, the good client's connection, key and calls are as they were.
+        if (m_good && m_server) {
+            QCOMPARE(m_exchange->exchanges, 1);
+            QCOMPARE(m_router->calls, 1);
+            QVERIFY(m_handlers.first()->encryptionKey());
+            QCOMPARE(aesKeyBytes(*m_handlers.first()->encryptionKey()), aesKeyBytes(HostileSessionKey));
+            QVERIFY(m_good->isValid());
+            QCOMPARE(statusOf(ask(*m_good, sealedRequest("{\"n\":2}", HostileSessionKey))), 0);
+        }
+        m_good.reset();
+        m_server.reset();
+    }
+
+    void rawRequests_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("answer"); // empty: closed without a byte
+        QTest::newRow("no Origin") << hostileHead("/", {}) << QByteArray("HTTP/1.1 403 ");
+        QTest::newRow("wrong Origin") << hostileHead("/", "chrome-extension://evil") << QByteArray("HTTP/1.1 401 ");
+        QTest::newRow("path other than /") << hostileHead("/x", GoodOrigin.toUtf8()) << QByteArray("HTTP/1.1 404 ");
+        QTest::newRow("head over 8 KiB") << QByteArray("GET / HTTP/1.1\r\nX: " + QByteArray(9000, 'a')) << QByteArray();
+        QTest::newRow("head not complete in time") << QByteArray("GET / HTTP/1.1\r\n") << QByteArray();
+    }
+
+    void rawRequests()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, answer);
+        auto client = rawClient(QHostAddress::LocalHost, m_port, request);
+        QVERIFY(client);
+        const QByteArray received = readUntilClosed(*client);
+        if (answer.isEmpty()) {
+            QCOMPARE(received, QByteArray());
+        } else {
+            QVERIFY2(received.startsWith(answer), received.constData());
+        }
+        QCOMPARE(m_server->connections().size(), 1);
+    }
+
+    void nonLoopbackAddressIsRefused()
+    {
+        std::optional<QHostAddress> outside;
+        for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+            if (!address.isLoopback() && address.protocol() == QAbstractSocket::IPv4Protocol) {
+                outside = address;
+            }
+        }
+        if (!outside) {
+            QSKIP("This host has no address besides loopback");
+        }
+        QTcpSocket client;
+        client.connectToHost(*outside, m_port);
+        QVERIFY(!client.waitForConnected(3000));
+    }
+
+    void otherUserIsDroppedBeforeTheUpgrade()
+    {
+        if (geteuid() != 0) {
+            QSKIP("Dropping to another user needs root");
+        }
+        const QByteArray head = hostileHead("/", GoodOrigin.toUtf8());
+        const quint16 port = m_port;
+        // The child reports through a pipe rather than its exit status, which Qt's own child handling may take.
+        int report[2];
+        QCOMPARE(::pipe2(report, O_NONBLOCK), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            const auto finish = [&](char code) {
+                (void)::write(report[1], &code, 1);
+                _exit(0);
+            };
+            if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) {
+                finish('3');
+            }
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+                finish('4');
+            }
+            if (::write(fd, head.constData(), size_t(head.size())) != head.size()) {
+                finish('5');
+            }
+            char buffer[256];
+            const ssize_t got = ::read(fd, buffer, sizeof(buffer));
+            finish(got == 0 ? '0' : '6'); // '0': closed with nothing sent back
+        }
+        QVERIFY(child > 0);
+        ::close(report[1]);
+        char code = 0;
+        bool reported = false;
+        // QTRY evaluates its condition once more after it held: the read must happen only once.
+        QTRY_VERIFY_WITH_TIMEOUT(reported || (reported = ::read(report[0], &code, 1) == 1), 10000);
+        ::close(report[0]);
+        ::waitpid(child, nullptr, 0);
+        QCOMPARE(code, '0');
+        QVERIFY(test::logLines(u"WebSocket", LogLevel::Error).contains(QStringLiteral("Browser signature not valid.")));
+        QCOMPARE(m_server->connections().size(), 1);
+    }
+
+    void unlistedProgramIsDroppedBeforeTheUpgrade()
+    {
+        QProcess bash;
+        bash.start(QStringLiteral("/bin/bash"),
+            { QStringLiteral("-c"),
+                QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1; printf '%2' >&3; cat <&3 | wc -c")
+                    .arg(m_port)
+                    .arg(QString::fromUtf8(hostileHead("/", GoodOrigin.toUtf8()))
+                             .replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n"))) });
+        QTRY_VERIFY_WITH_TIMEOUT(bash.state() == QProcess::NotRunning, 10000);
+        QCOMPARE(bash.readAllStandardOutput().trimmed(), QByteArray("0"));
+        QVERIFY(test::logLines(u"WebSocket", LogLevel::Error).contains(QStringLiteral("Browser signature not valid.")));
+        QCOMPARE(m_server->connections().size(), 1);
+    }
+
+    void oversizedMessagesClose1009_data()
+    {
+        QTest::addColumn<quint64>("frameSize");
+        QTest::newRow("frame over 1 MiB") << quint64(2 * 1024 * 1024);
+        QTest::newRow("fragmented message over 1 MiB") << quint64(64 * 1024);
+    }
+
+    void oversizedMessagesClose1009()
+    {
+        QFETCH(quint64, frameSize);
+        auto client = openGood();
+        QVERIFY(client);
+        QSignalSpy closed(client.get(), &QWebSocket::disconnected);
+        client->setOutgoingFrameSize(frameSize);
+        client->sendTextMessage(QString(int(LocalWebSocketServer::MessageLimit) + 1, u'x'));
+        QVERIFY(closed.wait(10000));
+        QCOMPARE(client->closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+        QTRY_COMPARE(m_server->connections().size(), 1);
+    }
+
+    void binaryFrameIsIgnored()
+    {
+        auto client = openGood();
+        QVERIFY(client);
+        client->sendBinaryMessage("{\"command\":\"app-auth-request\",\"publicKey\":\"k\"}");
+        QCOMPARE(statusOf(ask(*client, QStringLiteral("{\"command\":\"get-vault-object\"}"))), -64);
+        QVERIFY(client->isValid());
+        QCOMPARE(m_server->connections().size(), 2);
+    }
+
+    void badRequests_data()
+    {
+        QTest::addColumn<bool>("keyed");
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<int>("status");
+        QTest::newRow("malformed JSON") << false << QStringLiteral("{\"command\":") << -64;
+        QTest::newRow("malformed JSON after a key") << true << QStringLiteral("{\"command\":") << -61;
+        QTest::newRow("wrong key") << true << sealedRequest("{}", EncryptionKey2(AESKey(QByteArray(32, 'w')))) << -1;
+    }
+
+    void badRequests()
+    {
+        QFETCH(bool, keyed);
+        QFETCH(QString, frame);
+        QFETCH(int, status);
+        auto client = openGood();
+        QVERIFY(client);
+        if (keyed) {
+            QCOMPARE(
+                statusOf(ask(*client, QStringLiteral("{\"command\":\"app-auth-request\",\"publicKey\":\"k\"}"))), 0);
+            --m_exchange->exchanges; // this row's own exchange, not the good client's
+        }
+        QCOMPARE(statusOf(ask(*client, frame)), status);
+        QVERIFY(client->isValid());
+    }
+
+    void sameSourcePortOnBothLoopbackAddresses()
+    {
+        if (!QTcpServer().listen(QHostAddress::LocalHostIPv6, 0)) {
+            QSKIP("No ::1 here");
+        }
+        const QByteArray head = hostileHead("/", GoodOrigin.toUtf8());
+        std::unique_ptr<QTcpSocket> v4;
+        std::unique_ptr<QTcpSocket> v6;
+        for (int attempt = 0; attempt < 20 && !(v4 && v6); ++attempt) {
+            const quint16 source = hostileFreePort();
+            v4 = rawClient(QHostAddress::LocalHost, m_port, head, source);
+            v6 = v4 ? rawClient(QHostAddress::LocalHostIPv6, m_port, head, source) : nullptr;
+        }
+        QVERIFY(v4 && v6);
+        QCOMPARE(v4->localPort(), v6->localPort());
+        QTRY_COMPARE(m_server->connections().size(), 3);
+
+        QByteArray v4Bytes;
+        QByteArray v6Bytes;
+        connect(v4.get(), &QTcpSocket::readyRead, this, [&] { v4Bytes += v4->readAll(); });
+        connect(v6.get(), &QTcpSocket::readyRead, this, [&] { v6Bytes += v6->readAll(); });
+        v4Bytes += v4->readAll();
+        v6Bytes += v6->readAll();
+        QTRY_VERIFY(v4Bytes.startsWith("HTTP/1.1 101") && v6Bytes.startsWith("HTTP/1.1 101"));
+        v4->write(maskedTextFrame("{\"command\":\"from-v4\"}"));
+        QTRY_VERIFY(firstServerFrame(v4Bytes));
+        v6->write(maskedTextFrame("{\"command\":\"from-v6\"}"));
+        QTRY_VERIFY(firstServerFrame(v6Bytes));
+        QVERIFY(firstServerFrame(v4Bytes)->contains("from-v4"));
+        QVERIFY(firstServerFrame(v6Bytes)->contains("from-v6"));
+        QVERIFY(!v4Bytes.contains("from-v6"));
+        QVERIFY(!v6Bytes.contains("from-v4"));
+    }
+
+    void thousandConnectionsOpenedAndDropped()
+    {
+        const int filesBefore = openFileCount();
+        for (int batch = 0; batch < 10; ++batch) {
+            std::vector<std::unique_ptr<QWebSocket>> clients;
+            for (int i = 0; i < 100; ++i) {
+                clients.push_back(std::make_unique<QWebSocket>(GoodOrigin));
+                clients.back()->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(m_port)));
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(m_server->connections().size(), 101, 30000);
+            for (auto& client : clients) {
+                client->abort();
+            }
+            clients.clear();
+            QTRY_COMPARE_WITH_TIMEOUT(m_server->connections().size(), 1, 30000);
+        }
+        QTRY_COMPARE(m_local->pendingCount(), 0);
+        QTRY_COMPARE(m_local->openCount(), 1);
+        // Each peer check reads the process table; with many processes of our user the last ones
+        // finish well after their clients are gone.
+        QTRY_COMPARE_WITH_TIMEOUT(openFileCount(), filesBefore, 60000);
+        auto next = openGood();
+        QVERIFY(next);
+        QCOMPARE(statusOf(ask(*next, QStringLiteral("{\"command\":\"get-vault-object\"}"))), -64);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostileClients)
+#include "TestHostileClients.moc"
