@@ -25,10 +25,12 @@
 #include "core/Networking/WebRequestPerformer.h"
 #include "core/VaultSessions/SharedSuiteFlags.h"
 #include "core/VaultSessions/VaultObjectCache.h"
+#include "core/VaultSessions/CredentialIdentityStore.h"
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "core/VaultSessions/VaultStateManager.h"
 #include "core/VaultWeb/VaultWebClient.h"
 #include "platform/Biometrics/BiometricsFactory.h"
+#include "platform/CredentialIdentities/linux/NoCredentialIdentities.h"
 #include "platform/Biometrics/memory/MemoryBiometrics.h"
 #include "platform/Keychain/KeychainFactory.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
@@ -267,12 +269,33 @@ void endVaultsOfRemovedUsers(ServiceContainer& container, UserStore& store)
     });
 }
 
-// One manager per user, made by the user on the main thread and kept by it. The AutoFill identity
-// store is not wired yet: the manager hands the items to nobody until it is.
+// Hands a manager's items to the process's AutoFill identity store.
+class ManagerIdentitySink final : public VaultSessionManager::IdentitySink {
+public:
+    explicit ManagerIdentitySink(std::shared_ptr<CredentialIdentityStore> store)
+        : m_store(std::move(store))
+    {
+    }
+    void saveAllIdentities(const VaultSessionManager::Objects& objects) override
+    {
+        m_store->saveAllIdentities(objects);
+    }
+    void saveIdentities(const VaultSessionManager::Objects& objects) override { m_store->saveIdentities(objects); }
+    void removeIdentities(const VaultSessionManager::Objects& objects) override { m_store->removeIdentities(objects); }
+
+private:
+    std::shared_ptr<CredentialIdentityStore> m_store;
+};
+
+// One manager per user, made by the user on the main thread and kept by it. Every manager of the
+// process feeds the same identity store, so that only the process's first full save replaces.
+// Linux has no system AutoFill store: the backend reports itself disabled.
 void registerVaultSessionManager(ServiceContainer& container)
 {
+    const auto identities = std::make_shared<ManagerIdentitySink>(
+        std::make_shared<CredentialIdentityStore>(std::make_shared<platform::NoCredentialIdentities>(), false));
     container.define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
-        [&container](std::shared_ptr<User> user) -> std::shared_ptr<VaultSessionManagerProtocol> {
+        [&container, identities](std::shared_ptr<User> user) -> std::shared_ptr<VaultSessionManagerProtocol> {
             VaultSessionManager::Dependencies dependencies;
             dependencies.web = container.resolve(ServiceKeys::vaultWebClient);
             dependencies.twoFactor = container.resolve(ServiceKeys::twoFactorClient);
@@ -281,6 +304,7 @@ void registerVaultSessionManager(ServiceContainer& container)
             dependencies.keychain = container.resolve(ServiceKeys::keychain);
             dependencies.localLockId = container.resolve(ServiceKeys::localLockId);
             dependencies.userStore = container.resolve(ServiceKeys::userStore);
+            dependencies.identities = identities;
             return std::make_shared<VaultSessionManager>(user, std::move(dependencies));
         });
 }

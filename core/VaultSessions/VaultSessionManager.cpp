@@ -20,6 +20,7 @@
 #include "core/VaultSessions/VaultSessionAggregator.h"
 #include "core/VaultSessions/VaultSessionManagerError.h"
 #include "core/VaultSessions/VaultSessionNotifications.h"
+#include "core/VaultSessions/VaultStateManagerSession.h"
 #include "core/VaultWeb/RawVaultObject.h"
 #include "core/VaultWeb/ShareVaultObjectRequest.h"
 #include "core/VaultWeb/VaultWebProtocol.h"
@@ -37,6 +38,32 @@ QList<VaultObjectId> idsOf(const VaultSessionManager::Objects& objects)
     }
     return ids;
 }
+
+// The polling's view of a manager: the same operations, without their results.
+class PollingSession final : public VaultStateManagerSession {
+public:
+    explicit PollingSession(std::shared_ptr<VaultSessionManager> manager)
+        : m_manager(std::move(manager))
+    {
+    }
+
+    std::optional<VaultSessionId> sessionId() const override { return m_manager->sessionId(); }
+    QCoro::Task<> resetSession() override
+    {
+        auto renewing = m_manager->resetSession();
+        co_await renewing;
+    }
+    QCoro::Task<> reloadAllVaultObject() override
+    {
+        auto reloading = m_manager->reloadAllVaultObject();
+        co_await reloading;
+    }
+    QCoro::Task<> updateVaultState(VaultState state) override { return m_manager->updateVaultState(std::move(state)); }
+    QCoro::Task<bool> getTwoFactorStatus() override { return m_manager->getTwoFactorStatus(); }
+
+private:
+    std::shared_ptr<VaultSessionManager> m_manager;
+};
 
 } // namespace vaultsessionmanager
 
@@ -555,6 +582,11 @@ QCoro::Task<> VaultSessionManager::setTwoFactorPIN(QString password, QString new
         return twoFactor->twoFactorSet(userId, sessionId, password, newPin);
     });
     co_await setting;
+}
+
+std::shared_ptr<VaultStateManagerSession> VaultSessionManager::pollingSession()
+{
+    return std::make_shared<vaultsessionmanager::PollingSession>(shared_from_this());
 }
 
 // Sign-out ---------------------------------------------------------------------------------------

@@ -35,6 +35,7 @@ class VaultObjectAggregator;
 class VaultObjectCache;
 class VaultObjectStore;
 class VaultSessionAggregator;
+class VaultStateManagerSession;
 class VaultWebProtocol;
 struct ShareVaultObjectRequest;
 
@@ -139,6 +140,9 @@ public:
         T value = std::move(**result);
         co_return value;
     }
+
+    // This manager as the vault polling uses it.
+    std::shared_ptr<VaultStateManagerSession> pollingSession();
 
     // Ends the user's vault at sign-out: the session, key and item loads are dropped (keys wiped),
     // the user's entry in the shared session map goes, and every later operation fails `needLogin`.

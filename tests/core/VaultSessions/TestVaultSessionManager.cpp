@@ -436,6 +436,9 @@ private Q_SLOTS:
     void twoFactorPin()
     {
         QVERIFY(!await(m_manager->getTwoFactorStatus()));
+        m_vault->failNext(u"2fa/enabled"_qs, FakeVault::InvalidPin);
+        QCOMPARE(test::thrownCode<TwoFactorError>([&] { await(m_manager->getTwoFactorStatus()); }),
+            std::optional(TwoFactorErrorCode::invalidPin));
         QCOMPARE(test::thrownCode<TwoFactorError>([&] { await(m_manager->confirmPin(u"1234"_qs)); }),
             std::optional(TwoFactorErrorCode::noPinSet));
         await(m_manager->setTwoFactorPIN(u"password"_qs, u"1234"_qs));
