@@ -21,6 +21,7 @@
 #include "core/VaultSessions/SharedSuiteFlags.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultSessions/VaultSessionManager.h"
+#include "core/VaultSessions/VaultStateManager.h"
 #include "core/VaultWeb/VaultWebClient.h"
 #include "platform/Biometrics/BiometricsFactory.h"
 #include "platform/Biometrics/memory/MemoryBiometrics.h"
@@ -269,6 +270,19 @@ void registerUserStore(ServiceContainer& container)
     });
 }
 
+// One poller for every user's vault; building it starts the polling, so the application resolves it
+// once its users' sessions have been started. Tests that reach it override it (MockVaultStateManager).
+void registerVaultStateManager(ServiceContainer& container)
+{
+    container.define(ServiceKeys::vaultStateManager, ServiceScope::Singleton,
+        [&container]() -> std::shared_ptr<VaultStateManagerProtocol> {
+            VaultStateManager::Dependencies dependencies;
+            dependencies.web = container.resolve(ServiceKeys::vaultWebClient);
+            dependencies.userStore = container.resolve(ServiceKeys::userStore);
+            return VaultStateManager::start(std::move(dependencies));
+        });
+}
+
 // The registrations in the framework's order. Services whose subsystems are not built yet have their
 // slot marked; each is added here, in its slot, with its test builders.
 void registerCoreServices(ServiceContainer& container)
@@ -282,7 +296,7 @@ void registerCoreServices(ServiceContainer& container)
     registerUserDefaults(container);
     registerNetworkMonitor(container);
     registerVaultSessionManager(container);
-    // vaultStateManager: VaultStateManagerProtocol, singleton (test: MockVaultStateManager).
+    registerVaultStateManager(container);
     registerAppTracker(container);
     // fobCentralManager: FobCentralManagerProtocol, singleton (test: MockFobCentralManager).
     // faviconLoader: FaviconLoader, singleton.

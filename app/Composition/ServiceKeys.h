@@ -30,6 +30,7 @@ class User;
 class UserStore;
 class VaultSessionManagerProtocol;
 class VaultObjectCache;
+class VaultStateManagerProtocol;
 
 // The keys of the framework's registrations, each with the type a resolution yields. Declared here
 // once; CoreRegistrations.cpp gives each its builder, scope and test replacements.
@@ -44,6 +45,8 @@ inline constexpr ServiceKey<UserStore> userStore { u"userStore" };
 inline constexpr ServiceKey<VaultSessionManagerProtocol, std::shared_ptr<User>> vaultSessionManager {
     u"vaultSessionManager"
 };
+// Polls every user's vault state; one per process, and its first resolution starts the polling.
+inline constexpr ServiceKey<VaultStateManagerProtocol> vaultStateManager { u"vaultStateManager" };
 // This computer's id as a lock, one reader of its keychain item for everyone.
 inline constexpr ServiceKey<LocalLockId> localLockId { u"localLockId" };
 // Per account, the serial of its key and the key data it brought, kept for later pairings; one of each
