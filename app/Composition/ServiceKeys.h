@@ -53,6 +53,8 @@ inline constexpr ServiceKey<UserStore> userStore { u"userStore" };
 inline constexpr ServiceKey<VaultSessionManagerProtocol, std::shared_ptr<User>> vaultSessionManager {
     u"vaultSessionManager"
 };
+// Polls every user's vault state; one per process, and its first resolution starts the polling.
+inline constexpr ServiceKey<VaultStateManagerProtocol> vaultStateManager { u"vaultStateManager" };
 // This computer's id as a lock, one reader of its keychain item for everyone.
 inline constexpr ServiceKey<LocalLockId> localLockId { u"localLockId" };
 // Per account, the serial of its key and the key data it brought, kept for later pairings; one of each
@@ -97,8 +99,6 @@ inline constexpr ServiceKey<AutolockMonitorProtocol> autolockMonitor { u"autoloc
 inline constexpr ServiceKey<FobCentralManagerProtocol> fobCentralManager { u"fobCentralManager" };
 inline constexpr ServiceKey<KeyAuthPeripheralManagerProtocol> keyAuthPeripheralManager { u"keyAuthPeripheralManager" };
 inline constexpr ServiceKey<KeyAuthCentralManagerProtocol> keyAuthCentralManager { u"keyAuthCentralManager" };
-// Follows every signed-in user's vault state; resolved each time the users' sessions start.
-inline constexpr ServiceKey<VaultStateManagerProtocol> vaultStateManager { u"vaultStateManager" };
 
 } // namespace ServiceKeys
 

@@ -5,11 +5,10 @@
 
 #include <QList>
 
+#include "core/VaultSessions/VaultSessionManager.h"
 #include "platform/CredentialIdentities/CredentialIdentity.h"
 
 namespace quillmar {
-
-class VaultObject;
 
 namespace platform {
 class CredentialIdentities;
@@ -21,18 +20,18 @@ class CredentialIdentities;
 // the system store; every later write only adds or removes, so one user's download never wipes
 // another's identities. An AutoFill extension process never replaces: the main application owns the
 // full picture. No call reports an outcome.
-class CredentialIdentityStore {
+class CredentialIdentityStore : public VaultSessionManager::IdentitySink {
 public:
     using Items = QList<std::shared_ptr<VaultObject>>;
 
     CredentialIdentityStore(std::shared_ptr<platform::CredentialIdentities> identities, bool runsAsAutoFillExtension);
 
     // After a full download of one user's items, with all of them.
-    void saveAllIdentities(const Items& items);
+    void saveAllIdentities(const Items& items) override;
     // After items were fetched one by one or updated, with those items.
-    void saveIdentities(const Items& items);
+    void saveIdentities(const Items& items) override;
     // After items were deleted, with those items: removes exactly what saving them wrote.
-    void removeIdentities(const Items& items);
+    void removeIdentities(const Items& items) override;
 
     // Every identity of the items, in their order: each item's password identities, then its passkey.
     static QList<platform::CredentialIdentity> makeCredentialIdentities(const Items& items);

@@ -9,6 +9,7 @@
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/PeriodicTask.h"
 #include "core/KeyDevices/Key.h"
+#include "core/VaultSessions/VaultSessionManager.h"
 #include "core/VaultSessions/VaultStateManagerSession.h"
 #include "core/VaultSessions/VaultStateManagerKeys.h"
 #include "core/VaultWeb/VaultWebProtocol.h"
@@ -16,6 +17,56 @@
 namespace quillmar {
 
 namespace vaultStateDetail {
+
+// A user's own session manager as the polling drives it.
+class ManagedSession final : public VaultStateManagerSession {
+public:
+    explicit ManagedSession(std::shared_ptr<VaultSessionManager> manager)
+        : m_manager(std::move(manager))
+    {
+    }
+
+    std::optional<VaultSessionId> sessionId() const override { return m_manager->sessionId(); }
+    QCoro::Task<> resetSession() override
+    {
+        const auto manager = m_manager;
+        auto reset = manager->resetSession();
+        co_await reset;
+    }
+    QCoro::Task<> reloadAllVaultObject() override
+    {
+        const auto manager = m_manager;
+        auto reload = manager->reloadAllVaultObject();
+        co_await reload;
+    }
+    QCoro::Task<> updateVaultState(VaultState state) override
+    {
+        const auto manager = m_manager;
+        auto update = manager->updateVaultState(std::move(state));
+        co_await update;
+    }
+    QCoro::Task<bool> getTwoFactorStatus() override
+    {
+        const auto manager = m_manager;
+        auto check = manager->getTwoFactorStatus();
+        const bool pinSet = co_await check;
+        co_return pinSet;
+    }
+
+private:
+    std::shared_ptr<VaultSessionManager> m_manager;
+};
+
+std::shared_ptr<VaultStateManagerSession> sessionOfUser(User& user)
+{
+    // Makes the user's manager when it has none yet. A manager of another kind (a double that
+    // only answers the account's questions) has no session to poll.
+    auto manager = std::dynamic_pointer_cast<VaultSessionManager>(user.sessionManager());
+    if (!manager) {
+        return nullptr;
+    }
+    return std::make_shared<ManagedSession>(std::move(manager));
+}
 
 bool sameSerial(const SerialNumber& a, const SerialNumber& b)
 {
@@ -44,6 +95,9 @@ VaultStateManager::VaultStateManager(Dependencies dependencies)
 {
     if (!m_dependencies.clock) {
         m_dependencies.clock = &Clock::system();
+    }
+    if (!m_dependencies.sessionOf) {
+        m_dependencies.sessionOf = &vaultStateDetail::sessionOfUser;
     }
     if (!m_dependencies.notifications) {
         m_dependencies.notifications = &NotificationCenter::defaultCenter();
@@ -92,9 +146,6 @@ QCoro::Task<> VaultStateManager::checkVaultState()
 QList<VaultStateManager::Entry> VaultStateManager::entries() const
 {
     QList<Entry> entries;
-    if (!m_dependencies.sessionOf) {
-        return entries;
-    }
     for (const auto& user : m_dependencies.userStore->users()) {
         if (auto session = m_dependencies.sessionOf(*user)) {
             entries.append({ user, user->id(), std::move(session) });

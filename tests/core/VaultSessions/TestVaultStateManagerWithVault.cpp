@@ -1,0 +1,153 @@
+#include <QTest>
+
+#include <QJsonArray>
+
+#include "base/LogStore.h"
+#include "core/Account/TwoFactorClient.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "core/KeyDevices/Fob.h"
+#include "core/KeyDevices/LocalLockId.h"
+#include "core/Vault/VaultObject.h"
+#include "core/VaultSessions/VaultObjectCache.h"
+#include "core/VaultSessions/VaultObjectStore.h"
+#include "core/VaultSessions/VaultSessionManager.h"
+#include "core/VaultSessions/VaultStateManager.h"
+#include "core/VaultWeb/VaultWebClient.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
+#include "tests/support/AsyncTest.h"
+#include "tests/support/FakeVault.h"
+#include "tests/support/FakeWebService.h"
+#include "tests/support/ManualClock.h"
+
+using namespace quillmar;
+using quillmar::test::await;
+
+namespace {
+
+const UserId Ann = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+const SerialNumber BlueSerial = *SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs);
+const QByteArray BlueKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
+
+QJsonObject loginPayload(const QString& username)
+{
+    return QJsonObject { { "username", username }, { "password", "pw" } };
+}
+
+} // namespace
+
+// The polling with Ann's real session manager against the fake vault: what another client changes
+// reaches her store, and a session the service forgot is renewed and her items reloaded.
+class TestVaultStateManagerWithVault : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::FakeWebService> m_service;
+    std::unique_ptr<test::FakeVault> m_vault;
+    std::shared_ptr<platform::MemoryKeychain> m_keychain;
+    std::shared_ptr<UserStore> m_store;
+    std::unique_ptr<test::ManualClock> m_clock;
+    std::shared_ptr<User> m_user;
+    std::shared_ptr<VaultSessionManager> m_manager;
+    std::shared_ptr<VaultStateManager> m_polling;
+
+    void startPolling()
+    {
+        VaultStateManager::Dependencies dependencies;
+        dependencies.web = std::make_shared<VaultWebClient>(m_service->makeClient());
+        dependencies.userStore = m_store;
+        dependencies.clock = m_clock.get();
+        m_polling = VaultStateManager::start(dependencies);
+        waitForPollEnd();
+    }
+    void waitForPollEnd() { QTRY_COMPARE(m_clock->activeTimerCount(), 1); }
+    void nextPoll()
+    {
+        m_clock->advance(VaultStateManager::PollInterval);
+        waitForPollEnd();
+    }
+    qsizetype requestsTo(const QString& endpoint) const { return m_service->requestsTo(u"/api/"_qs + endpoint).size(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        LogStore::shared().clear();
+        m_service = std::make_unique<test::FakeWebService>();
+        m_vault = std::make_unique<test::FakeVault>(*m_service);
+        m_keychain = std::make_shared<platform::MemoryKeychain>();
+        const auto localLockId = std::make_shared<LocalLockId>(m_keychain);
+        m_store = std::make_shared<UserStore>(m_keychain, UserEnvironment {});
+        m_clock = std::make_unique<test::ManualClock>();
+        m_vault->addAccount(Ann, u"ann@example.com"_qs, u"Ann"_qs);
+        m_vault->addCredential(Ann, BlueSerial.text(), BlueKey, u"Blue"_qs);
+        m_vault->registerLock(Ann, *localLockId->value());
+        m_vault->setPin(Ann, u"1234"_qs);
+        m_user = User::make(u"ann@example.com"_qs, u"Ann"_qs, Ann,
+            { std::make_shared<Fob>(
+                u"Blue"_qs, Ann, BlueSerial, EncryptionKey(AESKey(BlueKey)), 0.0, FirmwareVersion(731)) });
+
+        const auto client = m_service->makeClient();
+        VaultSessionManager::Dependencies dependencies;
+        dependencies.web = std::make_shared<VaultWebClient>(client);
+        dependencies.twoFactor = std::make_shared<TwoFactorClient>(client);
+        dependencies.networkClient = client;
+        dependencies.vaultObjectCache = std::make_shared<VaultObjectCache>(m_keychain);
+        dependencies.keychain = m_keychain;
+        dependencies.localLockId = localLockId;
+        dependencies.userStore = m_store;
+        m_manager = std::make_shared<VaultSessionManager>(m_user, dependencies);
+        m_user->setSessionManager(m_manager);
+        m_store->addUser(m_user);
+    }
+    void cleanup()
+    {
+        m_polling.reset();
+        if (m_manager) {
+            m_manager->endVault();
+        }
+        m_manager.reset();
+        m_user.reset();
+    }
+
+    void aChangeMadeElsewhereReachesTheStoreAndThePINStatusIsLearnt()
+    {
+        const VaultObjectId item = m_vault->addItem(Ann, loginPayload(u"old"_qs));
+        await(m_manager->getAllVaultObjects());
+
+        startPolling();
+        QCOMPARE(requestsTo(u"vault-status"_qs), 1);
+        QCOMPARE(m_user->twoFactorPINStatus(), User::TwoFactorPINStatus::set);
+
+        m_vault->updateByAnotherClient(item, loginPayload(u"new"_qs));
+        nextPoll();
+
+        QTRY_COMPARE(m_manager->vaultObjectStore()->getVaultObjects({ item }).value(0)->username(), u"new"_qs);
+        // Nothing more is asked once the status is known.
+        QCOMPARE(requestsTo(u"2fa/enabled"_qs), 1);
+    }
+
+    void aSessionTheServiceForgotIsRenewedAndTheItemsReloaded()
+    {
+        m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        await(m_manager->getAllVaultObjects());
+        const VaultSessionId old = *m_manager->sessionId();
+        startPolling();
+        const qsizetype downloads = requestsTo(u"get-all-vault-objects"_qs);
+
+        m_vault->expireSession(old);
+        nextPoll();
+
+        QVERIFY(m_manager->sessionId().has_value());
+        QVERIFY(*m_manager->sessionId() != old);
+        QCOMPARE(requestsTo(u"get-all-vault-objects"_qs), downloads + 1);
+        QCOMPARE(m_manager->vaultObjectStore()->cachedObjects().size(), 1);
+
+        nextPoll();
+        const QJsonArray asked
+            = m_service->requestsTo(u"/api/vault-status"_qs).last().json().value("sessions").toArray();
+        QCOMPARE(asked, QJsonArray { m_manager->sessionId()->uuidString() });
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVaultStateManagerWithVault)
+#include "TestVaultStateManagerWithVault.moc"
