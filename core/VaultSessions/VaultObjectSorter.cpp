@@ -1,6 +1,7 @@
 #include "core/VaultSessions/VaultObjectSorter.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include <QHash>
@@ -70,6 +71,28 @@ std::optional<QDateTime> sorterMonthStart(const std::optional<QDateTime>& date, 
 QString VaultObjectSorter::titleSectionKey(const QString& title)
 {
     if (title.isEmpty()) {
+        return SorterOtherKey;
+    }
+    // Most titles start with a plain ASCII character not followed by a combining mark: answer those
+    // without case mapping or composing (a list of thousands asks on every keystroke).
+    const char16_t head = title.front().unicode();
+    if (head < 0x80 && (title.size() == 1 || !title.at(1).isMark())) {
+        static const auto letters = [] {
+            std::array<QString, 26> keys;
+            for (char16_t c = 0; c < 26; ++c) {
+                keys[c] = QString(QChar(char16_t(u'A' + c)));
+            }
+            return keys;
+        }();
+        if (head >= u'0' && head <= u'9') {
+            return SorterNumberKey;
+        }
+        if (head >= u'a' && head <= u'z') {
+            return letters[head - u'a'];
+        }
+        if (head >= u'A' && head <= u'Z') {
+            return letters[head - u'A'];
+        }
         return SorterOtherKey;
     }
     qsizetype end = 0;
