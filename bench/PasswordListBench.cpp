@@ -113,9 +113,7 @@ void BM_SortByTitle(benchmark::State& state)
         state.PauseTiming();
         std::shuffle(items.begin(), items.end(), random);
         state.ResumeTiming();
-        std::stable_sort(items.begin(), items.end(),
-            [](const std::shared_ptr<VaultObject>& a, const std::shared_ptr<VaultObject>& b) { return *a < *b; });
-        benchmark::DoNotOptimize(items.first());
+        benchmark::DoNotOptimize(VaultObjectSorter::sortedByTitle(items));
     }
 }
 BENCHMARK(BM_SortByTitle)->Unit(benchmark::kMillisecond);
