@@ -20,6 +20,7 @@
 #include "core/Networking/WebRequestPerformer.h"
 #include "core/VaultSessions/SharedSuiteFlags.h"
 #include "core/VaultSessions/VaultObjectCache.h"
+#include "core/VaultSessions/VaultSessionManager.h"
 #include "core/VaultWeb/VaultWebClient.h"
 #include "platform/Biometrics/BiometricsFactory.h"
 #include "platform/Biometrics/memory/MemoryBiometrics.h"
@@ -214,6 +215,36 @@ void forgetSummariesOfRemovedUsers(ServiceContainer& container, UserStore& store
         });
 }
 
+// A user who signs out leaves no live vault behind either: its manager drops the session, the key
+// and the items, and the shared session map loses the user's entry, manager or not.
+void endVaultsOfRemovedUsers(ServiceContainer& container, UserStore& store)
+{
+    const std::shared_ptr<platform::Keychain> keychain = container.resolve(ServiceKeys::keychain);
+    QObject::connect(&store, &UserStore::userLoggedOut, &store, [keychain](const std::shared_ptr<User>& user) {
+        if (user) {
+            VaultSessionManager::endVaultOf(*user, keychain);
+        }
+    });
+}
+
+// One manager per user, made by the user on the main thread and kept by it. The AutoFill identity
+// store is not wired yet: the manager hands the items to nobody until it is.
+void registerVaultSessionManager(ServiceContainer& container)
+{
+    container.define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
+        [&container](std::shared_ptr<User> user) -> std::shared_ptr<VaultSessionManagerProtocol> {
+            VaultSessionManager::Dependencies dependencies;
+            dependencies.web = container.resolve(ServiceKeys::vaultWebClient);
+            dependencies.twoFactor = container.resolve(ServiceKeys::twoFactorClient);
+            dependencies.networkClient = container.resolve(ServiceKeys::networkClient);
+            dependencies.vaultObjectCache = container.resolve(ServiceKeys::vaultObjectCache);
+            dependencies.keychain = container.resolve(ServiceKeys::keychain);
+            dependencies.localLockId = container.resolve(ServiceKeys::localLockId);
+            dependencies.userStore = container.resolve(ServiceKeys::userStore);
+            return std::make_shared<VaultSessionManager>(user, std::move(dependencies));
+        });
+}
+
 void registerUserStore(ServiceContainer& container)
 {
     container.define(ServiceKeys::userStore, ServiceScope::Singleton, [&container] {
@@ -233,6 +264,7 @@ void registerUserStore(ServiceContainer& container)
         };
         auto store = std::make_shared<UserStore>(container.resolve(ServiceKeys::keychain), environment);
         forgetSummariesOfRemovedUsers(container, *store);
+        endVaultsOfRemovedUsers(container, *store);
         return store;
     });
 }
@@ -249,8 +281,7 @@ void registerCoreServices(ServiceContainer& container)
     registerBiometricAuth(container);
     registerUserDefaults(container);
     registerNetworkMonitor(container);
-    // vaultSessionManager: VaultSessionManagerProtocol given a User, new each time (test:
-    //   MockVaultSessionManager); key in ServiceKeys; each User asks once, on the main thread, and keeps it.
+    registerVaultSessionManager(container);
     // vaultStateManager: VaultStateManagerProtocol, singleton (test: MockVaultStateManager).
     registerAppTracker(container);
     // fobCentralManager: FobCentralManagerProtocol, singleton (test: MockFobCentralManager).

@@ -94,6 +94,16 @@ public:
     // Drops a fetched value. A load that is running goes on for those waiting on it, but its outcome
     // no longer lands here: a reset means its value may be stale (a renewed session, a changed key).
     void reset() { *m_state = Initial {}; }
+    // Hands out `value` from now on, as if a load had fetched it; a running load no longer lands here.
+    void supply(Value value) { *m_state = Fetched { std::move(value) }; }
+    // The fetched value, or nothing; starts no load.
+    std::optional<Value> fetchedValue() const
+    {
+        if (const auto* fetched = std::get_if<Fetched>(m_state.get())) {
+            return fetched->value;
+        }
+        return std::nullopt;
+    }
 
     QCoro::Task<Value> load(Operation operation)
     {

@@ -144,6 +144,8 @@ public:
     // Made on first use, on the main thread; a write replaces it.
     std::shared_ptr<VaultSessionManagerProtocol> sessionManager();
     void setSessionManager(std::shared_ptr<VaultSessionManagerProtocol> manager);
+    // The manager if one was made; never makes one.
+    const std::shared_ptr<VaultSessionManagerProtocol>& existingSessionManager() const { return m_sessionManager; }
     // Loads the vault in the background; the outcome is dropped.
     void startSession();
 

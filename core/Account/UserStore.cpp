@@ -242,8 +242,9 @@ void UserStore::removeUsers(const std::function<bool(const User&)>& removed)
     // A signed-out account must not stay unlocked, nor keep a live session, for whoever still holds it.
     for (const auto& user : gone) {
         user->invalidateAuthenticationState();
-        user->setSessionManager(nullptr);
+        // Announced while the user still holds its manager, so that the vault clean-up can end it.
         Q_EMIT userLoggedOut(user);
+        user->setSessionManager(nullptr);
     }
 }
 

@@ -78,7 +78,18 @@ QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::getAllVaul
 QCoro::Task<QList<std::shared_ptr<VaultObject>>> VaultObjectAggregator::getVaultObjects(
     VaultSessionId sessionId, QList<VaultObjectId> objectIds)
 {
-    const Context context = this->context();
+    auto fetching = fetchVaultObjects(sessionId, std::move(objectIds));
+    FetchedObjects fetched = co_await fetching;
+    co_return fetched.objects;
+}
+
+QCoro::Task<VaultObjectAggregator::FetchedObjects> VaultObjectAggregator::fetchVaultObjects(
+    VaultSessionId sessionId, QList<VaultObjectId> objectIds, std::optional<DecryptedVaultKey> vaultKey)
+{
+    Context context = this->context();
+    if (vaultKey) {
+        context.vaultKey = std::move(vaultKey);
+    }
     const std::shared_ptr<User>& user = context.user;
     QList<RawVaultObject> rawObjects;
     try {
@@ -93,7 +104,13 @@ QCoro::Task<QList<std::shared_ptr<VaultObject>>> VaultObjectAggregator::getVault
         QMLogger::vault().error(u"Failed to get vault users for %s: %s", { user->email(), idsText });
         throw;
     }
-    co_return decode(context, rawObjects, sessionId).objects;
+    FetchedObjects fetched;
+    fetched.objects = decode(context, rawObjects, sessionId).objects;
+    fetched.carriedIds.reserve(rawObjects.size());
+    for (const RawVaultObject& rawObject : rawObjects) {
+        fetched.carriedIds.append(rawObject.credId());
+    }
+    co_return fetched;
 }
 
 QList<std::shared_ptr<VaultObject>> VaultObjectAggregator::decodeVaultRawObjects(

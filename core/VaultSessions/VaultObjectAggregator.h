@@ -38,6 +38,16 @@ public:
     QCoro::Task<std::shared_ptr<VaultObjectStore>> getAllVaultObjects();
     QCoro::Task<QList<std::shared_ptr<VaultObject>>> getVaultObjects(
         VaultSessionId sessionId, QList<VaultObjectId> objectIds);
+    // The opened items and the ids of every item the answer carried, opened or not: an item that
+    // arrived but does not open is still in the vault, only unreadable here.
+    struct FetchedObjects {
+        QList<std::shared_ptr<VaultObject>> objects;
+        QList<VaultObjectId> carriedIds;
+    };
+    // `vaultKey`, when given, opens them in place of the key kept by `request`, which a fetch before
+    // the first full download does not have.
+    QCoro::Task<FetchedObjects> fetchVaultObjects(VaultSessionId sessionId, QList<VaultObjectId> objectIds,
+        std::optional<DecryptedVaultKey> vaultKey = std::nullopt);
     // The items that open, in the given order; a payload that is no JSON object is left out quietly,
     // an item that does not open is left out with an error line.
     QList<std::shared_ptr<VaultObject>> decodeVaultRawObjects(

@@ -97,6 +97,9 @@ const QStringList FakeVault::Endpoints { QStringLiteral("get-vault-key"), QStrin
     QStringLiteral("update-vault-object"), QStringLiteral("delete-vault-object"), QStringLiteral("drop-vault-object"),
     QStringLiteral("vault-status"), QStringLiteral("accept-share") };
 
+const QStringList FakeVault::SessionEndpoints { QStringLiteral("share-vault-object"), QStringLiteral("2fa/enabled"),
+    QStringLiteral("2fa/check"), QStringLiteral("2fa/set") };
+
 FakeVault::FakeVault(FakeWebService& service, QObject* parent)
     : QObject(parent)
 {
@@ -128,6 +131,10 @@ FakeVault::FakeVault(FakeWebService& service, QObject* parent)
     install(Endpoints[10], &FakeVault::dropVaultObject);
     install(Endpoints[11], &FakeVault::vaultStatus);
     install(Endpoints[12], &FakeVault::acceptShare);
+    install(SessionEndpoints[0], &FakeVault::shareVaultObject);
+    install(SessionEndpoints[1], &FakeVault::twoFactorEnabled);
+    install(SessionEndpoints[2], &FakeVault::twoFactorCheck);
+    install(SessionEndpoints[3], &FakeVault::twoFactorSet);
 }
 
 void FakeVault::seed(const QJsonObject& description)
@@ -251,6 +258,16 @@ void FakeVault::shareItem(const VaultObjectId& credId, const UserId& recipient, 
         QJsonObject { { QStringLiteral("userId"), recipient.uuidString() }, { QStringLiteral("email"), receiver.email },
             { QStringLiteral("name"), receiver.name }, { QStringLiteral("permission"), qint64(permission) } });
     recordChange(recipient, credId, 2);
+}
+
+void FakeVault::setPin(const UserId& userId, const QString& pin)
+{
+    account(userId).pin = pin;
+}
+
+std::optional<QString> FakeVault::pin(const UserId& userId) const
+{
+    return account(userId).pin;
 }
 
 void FakeVault::updateByAnotherClient(const VaultObjectId& credId, const QJsonObject& payload)
@@ -711,6 +728,65 @@ FakeVault::Response FakeVault::acceptShare(const QJsonObject& body)
     }
     // The accepted form replaces the "rsa" package, as the client wrote it.
     m_items[*id].packages.insert(holder->userId, package);
+    return Response::envelope(Success);
+}
+
+FakeVault::Response FakeVault::shareVaultObject(const QJsonObject& body)
+{
+    Account* holder = sessionAccount(body);
+    if (!holder) {
+        return Response::envelope(UserNotLoggedIn);
+    }
+    const auto id = fakevault::idIn<VaultObjectId>(body, QStringLiteral("credId"));
+    const auto recipient = fakevault::idIn<UserId>(body, QStringLiteral("recipientId"));
+    const QJsonObject package = body.value(QStringLiteral("objKey")).toObject();
+    if (!id || !recipient || !m_items.contains(*id) || !m_items[*id].packages.contains(holder->userId)
+        || !m_accounts.contains(*recipient) || !openItemKey(package, account(*recipient))) {
+        return Response::envelope(InvalidRequest);
+    }
+    Item& item = m_items[*id];
+    const Account& receiver = account(*recipient);
+    item.packages.insert(*recipient, package);
+    item.users.append(QJsonObject { { QStringLiteral("userId"), recipient->uuidString() },
+        { QStringLiteral("email"), receiver.email }, { QStringLiteral("name"), receiver.name },
+        { QStringLiteral("permission"), body.value(QStringLiteral("permission")) } });
+    recordChange(holder->userId, *id, 2);
+    recordChange(*recipient, *id, 2);
+    return Response::envelope(Success);
+}
+
+FakeVault::Response FakeVault::twoFactorEnabled(const QJsonObject& body)
+{
+    Account* holder = sessionAccount(body);
+    if (!holder) {
+        return Response::envelope(UserNotLoggedIn);
+    }
+    return Response::envelope(holder->pin ? Success : NoPinSet);
+}
+
+FakeVault::Response FakeVault::twoFactorCheck(const QJsonObject& body)
+{
+    Account* holder = sessionAccount(body);
+    if (!holder) {
+        return Response::envelope(UserNotLoggedIn);
+    }
+    if (!holder->pin) {
+        return Response::envelope(NoPinSet);
+    }
+    return Response::envelope(body.value(QStringLiteral("PIN")).toString() == *holder->pin ? Success : InvalidPin);
+}
+
+FakeVault::Response FakeVault::twoFactorSet(const QJsonObject& body)
+{
+    Account* holder = sessionAccount(body);
+    if (!holder) {
+        return Response::envelope(UserNotLoggedIn);
+    }
+    const QString newPin = body.value(QStringLiteral("newPIN")).toString();
+    if (newPin.isEmpty() || body.value(QStringLiteral("password")).toString().isEmpty()) {
+        return Response::envelope(InvalidRequest);
+    }
+    holder->pin = newPin;
     return Response::envelope(Success);
 }
 

@@ -38,6 +38,8 @@ public:
         UnknownKey = -62,
         InvalidRequest = -64,
         UnknownLock = -65,
+        InvalidPin = -222,
+        NoPinSet = -225,
     };
 
     // Installs the vault's routes on `service`, which must outlive the vault.
@@ -68,6 +70,10 @@ public:
     void updateByAnotherClient(const VaultObjectId& credId, const QJsonObject& payload);
     void deleteByAnotherClient(const VaultObjectId& credId);
 
+    // The account's two-factor PIN; none until set (here or through "2fa/set").
+    void setPin(const UserId& userId, const QString& pin);
+    std::optional<QString> pin(const UserId& userId) const;
+
     // Sessions whose token the service no longer accepts (answers -24 and leaves them out of vault-status).
     void expireSession(const VaultSessionId& sessionId);
     void expireSessions(const UserId& userId);
@@ -91,8 +97,10 @@ public:
     // The payload opened with `userId`'s keys; nothing when the user holds no readable copy.
     std::optional<QJsonObject> payload(const VaultObjectId& credId, const UserId& userId) const;
 
-    // The thirteen endpoint names.
+    // The thirteen vault endpoint names.
     static const QStringList Endpoints;
+    // The other session-bound endpoints it answers: "share-vault-object" and the three "2fa/" paths.
+    static const QStringList SessionEndpoints;
 
 private:
     struct Credential {
@@ -115,6 +123,7 @@ private:
         QSet<LockId> locks;
         QSet<LoginId> logins;
         QList<QJsonObject> changes;
+        std::optional<QString> pin;
     };
     struct Item {
         UserId owner;
@@ -142,6 +151,10 @@ private:
     Response dropVaultObject(const QJsonObject& body);
     Response vaultStatus(const QJsonObject& body);
     Response acceptShare(const QJsonObject& body);
+    Response shareVaultObject(const QJsonObject& body);
+    Response twoFactorEnabled(const QJsonObject& body);
+    Response twoFactorCheck(const QJsonObject& body);
+    Response twoFactorSet(const QJsonObject& body);
 
     Account& account(const UserId& userId);
     const Account& account(const UserId& userId) const;

@@ -1,6 +1,13 @@
 #include "tests/support/MockVaultSessionManager.h"
 
+#include "core/Account/User.h"
+
 namespace quillmar {
+
+MockVaultSessionManager::MockVaultSessionManager(const std::shared_ptr<User>& user)
+    : VaultSessionManager(user, NoServices {})
+{
+}
 
 void MockVaultSessionManager::throwIfScripted()
 {
@@ -9,11 +16,20 @@ void MockVaultSessionManager::throwIfScripted()
     }
 }
 
-QCoro::Task<QList<std::shared_ptr<VaultObject>>> MockVaultSessionManager::getAllVaultObjects()
+QCoro::Task<VaultSessionManager::Objects> MockVaultSessionManager::getAllVaultObjects()
 {
     ++getAllVaultObjectsCalls;
     throwIfScripted();
-    co_return {};
+    Objects copy = objects;
+    co_return copy;
+}
+
+QCoro::Task<> MockVaultSessionManager::makeRequest(Operation operation)
+{
+    ++makeRequestCalls;
+    throwIfScripted();
+    auto running = operation(scriptedSessionId);
+    co_await running;
 }
 
 QCoro::Task<bool> MockVaultSessionManager::getTwoFactorStatus()

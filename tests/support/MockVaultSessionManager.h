@@ -5,15 +5,22 @@
 
 #include <QStringList>
 
-#include "core/Account/VaultSessionManagerProtocol.h"
+#include "core/VaultSessions/VaultSessionManager.h"
 
 namespace quillmar {
 
 // A user's vault session manager without a web service: records what it was asked and answers as
-// scripted. Unscripted calls succeed (an empty vault, a PIN set, every PIN accepted).
-class MockVaultSessionManager : public VaultSessionManagerProtocol {
+// scripted. Unscripted calls succeed (an empty vault, a PIN set, every PIN accepted). Requests run
+// their body at once with `scriptedSessionId`; the operations built on them run as the real manager's.
+class MockVaultSessionManager : public VaultSessionManager {
 public:
-    QCoro::Task<QList<std::shared_ptr<VaultObject>>> getAllVaultObjects() override;
+    explicit MockVaultSessionManager(const std::shared_ptr<User>& user = nullptr);
+
+    std::optional<VaultSessionId> sessionId() const override { return scriptedSessionId; }
+    std::shared_ptr<VaultObjectStore> vaultObjectStore() const override { return store; }
+    QCoro::Task<Objects> getAllVaultObjects() override;
+    QCoro::Task<> makeRequest(Operation operation) override;
+
     QCoro::Task<bool> getTwoFactorStatus() override;
     QCoro::Task<> confirmPin(QString pin) override;
     QCoro::Task<> setTwoFactorPIN(QString password, QString newPin) override;
@@ -21,8 +28,12 @@ public:
     // Scripting: the next call of any operation throws `failure` (once).
     void failNext(std::exception_ptr failure) { m_failure = std::move(failure); }
     bool twoFactorStatus = true;
+    VaultSessionId scriptedSessionId;
+    std::shared_ptr<VaultObjectStore> store;
+    Objects objects;
 
     int getAllVaultObjectsCalls = 0;
+    int makeRequestCalls = 0;
     QStringList confirmedPins;
     QStringList newPins;
 

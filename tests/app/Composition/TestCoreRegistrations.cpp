@@ -16,6 +16,9 @@
 #include "core/VaultSessions/SharedSuiteFlags.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultObjectCache.h"
+#include "core/VaultSessions/VaultSessionManager.h"
+#include "core/VaultSessions/VaultSessionManagerError.h"
+#include "core/Foundation/KeychainStorageKey.h"
 #include "core/VaultWeb/VaultWebProtocol.h"
 #include "platform/Biometrics/memory/MemoryBiometrics.h"
 #include "platform/Keychain/Keychain.h"
@@ -23,6 +26,7 @@
 #include "platform/Settings/SettingsStore.h"
 #include "platform/Widgets/memory/RecordingWidgetCenter.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/ThrownCode.h"
 #include "tests/support/MockBiometricAuth.h"
 #include "tests/support/MockCheckNetworkRequestPerformer.h"
 #include "tests/support/MockNetworkingClient.h"
@@ -131,6 +135,32 @@ private Q_SLOTS:
         QCOMPARE(cache->allItems(staying).size(), 1);
         store->logoutAll();
         QCOMPARE(container.resolve(ServiceKeys::keychain)->data(u"vaultObjectCache"_qs), QByteArray("[]"));
+    }
+
+    void eachUserKeepsOneRealManagerWhoseVaultEndsAtSignOut()
+    {
+        ServiceContainer container(&registerCoreServices, ServiceContext::Test);
+        const auto store = container.resolve(ServiceKeys::userStore);
+        const UserId leaving = *UserId::fromString(u"22222222-2222-4222-8222-222222222222");
+        const UserId other = *UserId::fromString(u"33333333-3333-4333-8333-333333333333");
+        store->addUser(User::make(u"d@e.f"_qs, u"D"_qs, leaving, {}));
+        const auto user = store->getUser(leaving);
+        const auto manager = std::dynamic_pointer_cast<VaultSessionManager>(user->sessionManager());
+        QVERIFY(manager);
+        QCOMPARE(user->sessionManager(), manager);
+        const VaultSessionId session { LowercaseUUID(QUuid::createUuid()) };
+        const VaultSessionId othersSession { LowercaseUUID(QUuid::createUuid()) };
+        const KeychainStorage<VaultSessionManager::SessionCache> sessions(
+            container.resolve(ServiceKeys::keychain), KeychainStorageKey::vaultSessionCache);
+        sessions.set(VaultSessionManager::SessionCache { { leaving, session }, { other, othersSession } });
+        QCOMPARE(manager->sessionId(), std::optional(session));
+
+        store->logout(*user);
+
+        QCOMPARE(*sessions.value(), (VaultSessionManager::SessionCache { { other, othersSession } }));
+        QVERIFY(!manager->sessionId());
+        QCOMPARE(test::thrownCode<VaultSessionManagerError>([&] { await(manager->getAllVaultObjects()); }),
+            std::optional(VaultSessionManagerErrorCode::needLogin));
     }
 
     void testContextHandsOutTheTestKeychain()

@@ -1,0 +1,421 @@
+// A user's first vault open, in-process against recorded answers of the web service: the key answer
+// is parsed and unwrapped (KEK, RSA private key, CEK), the download answer of 10,000 items with
+// payloads of about 1 KiB is parsed, every item is opened, and the item store and the item cache are
+// built. `firstOpen` is the whole road; the other benchmarks time its parts one by one, so that the
+// split (answer parse, unwrap, items, store, cache) can be read off next to the total.
+
+#include <memory>
+#include <stdexcept>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <qcoro/qcorotask.h>
+
+#ifdef QUILLMAR_BENCH_SIMDJSON
+#include <simdjson.h>
+#endif
+
+#include "core/Account/User.h"
+#include "core/Crypto/AesKeys.h"
+#include "core/Crypto/GCMObject.h"
+#include "core/Crypto/PEM.h"
+#include "core/Crypto/SharePackage.h"
+#include "core/Crypto/VaultKey.h"
+#include "core/Foundation/JsonCoding.h"
+#include "core/Networking/APIResponse.h"
+#include "core/Networking/QMJSONDecoder.h"
+#include "core/Vault/VaultObject.h"
+#include "core/Vault/VaultUser.h"
+#include "core/VaultSessions/VaultKeyUnwrap.h"
+#include "core/VaultSessions/VaultObjectAggregator.h"
+#include "core/VaultSessions/VaultObjectCache.h"
+#include "core/VaultSessions/VaultObjectStore.h"
+#include "core/VaultWeb/VaultWebProtocol.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
+
+using namespace quillmar;
+
+namespace {
+
+constexpr int ItemCount = 10000;
+
+QByteArray utf16LittleEndian(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+// A login as other clients write it, padded with a note to about 1 KiB of JSON.
+QJsonObject itemPayload(int index)
+{
+    const QString url = QStringLiteral("https://site%1.example.com").arg(index);
+    const QString navigateUrl = url + QStringLiteral("/login");
+    QJsonObject payload { { "type", "credBase" }, { "username", QStringLiteral("user%1@example.com").arg(index) },
+        { "password", QStringLiteral("Correct-Horse-%1-Battery").arg(index) },
+        { "usages",
+            QJsonArray { QJsonObject { { "type", "credWeb" }, { "url", url }, { "navigateUrl", navigateUrl } } } },
+        { "meta",
+            QJsonArray { QJsonObject { { "type", "createdAt" },
+                             { "data", QJsonObject { { "createdAt", qint64(1672531200000) } } } },
+                QJsonObject {
+                    { "type", "updatedAt" }, { "data", QJsonObject { { "updatedAt", qint64(1688169600000) } } } } } },
+        { "users", QJsonArray() } };
+    const qsizetype size = QJsonDocument(payload).toJson(QJsonDocument::Compact).size();
+    QJsonArray meta = payload.value("meta").toArray();
+    meta.append(QJsonObject { { "type", "note" },
+        { "data", QJsonObject { { "note", QString(std::max<qsizetype>(0, 1000 - size), u'n') } } } });
+    payload.insert("meta", meta);
+    return payload;
+}
+
+// The service's answers, made once with real keys.
+struct Recorded {
+    UserId userId;
+    VaultSessionId sessionId;
+    std::optional<VaultKeyUnwrap::Credential> credential;
+    QByteArray keyAnswer;
+    QByteArray downloadAnswer;
+    QByteArray emptyDownloadAnswer;
+    qsizetype payloadBytes = 0;
+
+    static const Recorded& shared()
+    {
+        static const Recorded recorded = make();
+        return recorded;
+    }
+
+    static Recorded make()
+    {
+        Recorded recorded;
+        const AESKey credentialKey = makeAESKey<AESKey>();
+        recorded.credential
+            = VaultKeyUnwrap::Credential { *SerialNumber::fromString(QStringLiteral("0A:1B:2C:3D:4E:5F")),
+                  EncryptionKey(credentialKey), QStringLiteral("\"Blue\" 0A:1B:2C:3D:4E:5F") };
+        const PEM::KeyPair pair = PEM::generateKeyPair();
+        const auto kek = makeAESKey<KeyEncryptionKey>();
+        const auto cek = makeAESKey<ContentEncryptionKey>();
+        recorded.keyAnswer = QJsonDocument(
+            QJsonObject { { "status", 0 }, { "KEK", encrypt(credentialKey, kek, makeNonce()).toJson() },
+                { "vaultKey", VaultKey(pair.publicKey, pair.privateKey, kek, cek, makeNonce()).toJson() } })
+                                 .toJson(QJsonDocument::Compact);
+
+        const QJsonObject owner = VaultUser(recorded.userId, QStringLiteral("ann@example.com"), QStringLiteral("Ann"),
+            VaultUser::PermissionOptions::owner)
+                                      .toJson();
+        QJsonArray items;
+        for (int i = 0; i < ItemCount; ++i) {
+            const AESKey itemKey = makeAESKey<AESKey>();
+            const QByteArray payload
+                = utf16LittleEndian(QString::fromUtf8(QJsonDocument(itemPayload(i)).toJson(QJsonDocument::Compact)));
+            recorded.payloadBytes += payload.size() / 2;
+            items.append(QJsonObject { { "credId", VaultObjectId().uuidString() }, { "users", QJsonArray { owner } },
+                { "objKey", SharePackage(encrypt(cek, itemKey, makeNonce())).toJson() },
+                { "encryptedData", encrypt(itemKey, payload, makeNonce()).toJson() } });
+        }
+        recorded.downloadAnswer
+            = QJsonDocument(QJsonObject { { "status", 0 }, { "vaultData", items } }).toJson(QJsonDocument::Compact);
+        recorded.emptyDownloadAnswer = QJsonDocument(QJsonObject { { "status", 0 }, { "vaultData", QJsonArray() } })
+                                           .toJson(QJsonDocument::Compact);
+        return recorded;
+    }
+};
+
+// What the client does with an answer's bytes: the status envelope is checked, then the answer decoded.
+template <typename Response> Response decodeAnswer(const QByteArray& bytes)
+{
+    if (json::decodeFromBytes<APIResponse>(bytes).status != 0) {
+        throw std::runtime_error("recorded answer has a failure status");
+    }
+    return QMJSONDecoder::decode<Response>(bytes);
+}
+
+// The web service as far as a first open goes, answering from the recorded bytes.
+class RecordedVaultService : public VaultWebProtocol {
+public:
+    bool emptyDownload = false;
+
+    QCoro::Task<GetVaultKeyResponse> getVaultKey(UserId, LockId, SerialNumber) override
+    {
+        co_return decodeAnswer<GetVaultKeyResponse>(Recorded::shared().keyAnswer);
+    }
+    QCoro::Task<GetVaultResponse> getAllVaultObjects(UserId, VaultSessionId) override
+    {
+        co_return decodeAnswer<GetVaultResponse>(
+            emptyDownload ? Recorded::shared().emptyDownloadAnswer : Recorded::shared().downloadAnswer);
+    }
+
+    QCoro::Task<GetVaultKeyResponse> getVaultKey(UserId, LoginId, SerialNumber) override { throw unused(); }
+    QCoro::Task<GetVaultPublicKeyResponse> getVaultPublicKey(UserId) override { throw unused(); }
+    QCoro::Task<RegisterVaultSessionResponse> registerVaultSession(UserId, LockId) override { throw unused(); }
+    QCoro::Task<OpenVaultSessionResponse> openVaultSession(UserId, LockId, QByteArray) override { throw unused(); }
+    QCoro::Task<GetVaultResponse> getVaultObject(UserId, VaultSessionId, QList<VaultObjectId>) override
+    {
+        throw unused();
+    }
+    QCoro::Task<GetVaultObjectUsersResponse> getVaultObjectUsers(UserId, VaultSessionId, VaultObjectId) override
+    {
+        throw unused();
+    }
+    QCoro::Task<CreateVaultObjectsResponse> createVaultObjects(UserId, VaultSessionId, QList<RawVaultObject>) override
+    {
+        throw unused();
+    }
+    QCoro::Task<UpdateVaultsObjectResponse> updateVaultObjects(UserId, VaultSessionId, QList<RawVaultObject>) override
+    {
+        throw unused();
+    }
+    QCoro::Task<DeleteVaultObjectsResponse> deleteVaultObjects(UserId, VaultSessionId, QList<VaultObjectId>) override
+    {
+        throw unused();
+    }
+    QCoro::Task<> dropVaultObject(UserId, VaultSessionId, VaultObjectId) override { throw unused(); }
+    QCoro::Task<VaultStatusResponse> getVaultStatus(QList<VaultSessionId>) override { throw unused(); }
+    QCoro::Task<> acceptShare(UserId, VaultSessionId, VaultObjectId, SharePackage) override { throw unused(); }
+
+private:
+    static std::logic_error unused() { return std::logic_error("not part of a first open"); }
+};
+
+// The recorded answers complete without suspending, so a task is done once it has been started.
+template <typename T> T resultOf(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    std::exception_ptr failure;
+    auto wrapper = [&]() -> QCoro::Task<> {
+        try {
+            result = co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    auto running = wrapper();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (!result) {
+        throw std::logic_error("recorded answer suspended");
+    }
+    return std::move(*result);
+}
+
+struct Fixture {
+    std::shared_ptr<User> user;
+    std::shared_ptr<RecordedVaultService> web = std::make_shared<RecordedVaultService>();
+    std::shared_ptr<VaultObjectCache> cache
+        = std::make_shared<VaultObjectCache>(std::make_shared<platform::MemoryKeychain>());
+
+    Fixture()
+        : user(User::make(QStringLiteral("ann@example.com"), QStringLiteral("Ann"), Recorded::shared().userId, {}))
+    {
+    }
+
+    DecryptedVaultKey unwrap() const
+    {
+        const Recorded& recorded = Recorded::shared();
+        return resultOf(
+            VaultKeyUnwrap::getVaultKey(*web, recorded.userId, user->email(), LockId(), *recorded.credential));
+    }
+};
+
+void firstOpen(benchmark::State& state)
+{
+    const Recorded& recorded = Recorded::shared();
+    Fixture fixture;
+    for (auto _ : state) {
+        const DecryptedVaultKey key = fixture.unwrap();
+        VaultObjectAggregator aggregator(fixture.user, fixture.web, fixture.cache);
+        const auto store = resultOf(aggregator.request(recorded.sessionId, key));
+        benchmark::DoNotOptimize(store);
+    }
+    state.counters["answerMiB"] = double(recorded.downloadAnswer.size()) / (1024 * 1024);
+    state.counters["payloadBytesPerItem"] = double(recorded.payloadBytes) / ItemCount;
+}
+BENCHMARK(firstOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void answerParse(benchmark::State& state)
+{
+    const Recorded& recorded = Recorded::shared();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(decodeAnswer<GetVaultResponse>(recorded.downloadAnswer));
+    }
+}
+BENCHMARK(answerParse)->Unit(benchmark::kMillisecond);
+
+// The same answer read by Qt's parser alone, without the decoder's key conversion and records.
+void answerParseQJsonDocumentOnly(benchmark::State& state)
+{
+    const Recorded& recorded = Recorded::shared();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(recorded.downloadAnswer));
+    }
+}
+BENCHMARK(answerParseQJsonDocumentOnly)->Unit(benchmark::kMillisecond);
+
+// The three steps of `answerParse`: the status envelope read from the whole answer, the decoder's
+// conversion of snake-case keys over the parsed tree, and the records read from the converted tree.
+void answerParseEnvelope(benchmark::State& state)
+{
+    const Recorded& recorded = Recorded::shared();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(json::decodeFromBytes<APIResponse>(recorded.downloadAnswer));
+    }
+}
+BENCHMARK(answerParseEnvelope)->Unit(benchmark::kMillisecond);
+
+void answerParseKeyConversion(benchmark::State& state)
+{
+    const QJsonValue parsed = json::parse(Recorded::shared().downloadAnswer);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(json::convertKeysFromSnakeCase(parsed));
+    }
+}
+BENCHMARK(answerParseKeyConversion)->Unit(benchmark::kMillisecond);
+
+void answerParseRecords(benchmark::State& state)
+{
+    const QJsonValue converted = json::convertKeysFromSnakeCase(json::parse(Recorded::shared().downloadAnswer));
+    const json::OptionsScope scope(QMJSONDecoder::options());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(json::decode<GetVaultResponse>(converted));
+    }
+}
+BENCHMARK(answerParseRecords)->Unit(benchmark::kMillisecond);
+
+// Every text an item's decoding reads, reached through Qt's tree: the parser's own cost plus a walk.
+void answerWalkQJsonDocument(benchmark::State& state)
+{
+    const Recorded& recorded = Recorded::shared();
+    for (auto _ : state) {
+        qsizetype characters = 0;
+        const QJsonArray items
+            = QJsonDocument::fromJson(recorded.downloadAnswer).object().value(u"vaultData").toArray();
+        for (const QJsonValue& value : items) {
+            const QJsonObject item = value.toObject();
+            const QJsonObject package = item.value(u"objKey").toObject().value(u"aes").toObject();
+            const QJsonObject payload = item.value(u"encryptedData").toObject();
+            characters += item.value(u"credId").toString().size() + package.value(u"encryptedData").toString().size()
+                + package.value(u"nonce").toString().size() + payload.value(u"encryptedData").toString().size()
+                + payload.value(u"nonce").toString().size();
+        }
+        benchmark::DoNotOptimize(characters);
+    }
+}
+BENCHMARK(answerWalkQJsonDocument)->Unit(benchmark::kMillisecond);
+
+#ifdef QUILLMAR_BENCH_SIMDJSON
+// The same parse and walk with Debian's simdjson (DOM parser).
+size_t simdjsonWalk(simdjson::dom::parser& parser, const simdjson::padded_string& padded)
+{
+    size_t characters = 0;
+    const simdjson::dom::element root = parser.parse(padded);
+    for (const simdjson::dom::element item : root["vaultData"].get_array()) {
+        const simdjson::dom::element package = item["objKey"]["aes"];
+        const simdjson::dom::element payload = item["encryptedData"];
+        characters += std::string_view(item["credId"]).size() + std::string_view(package["encryptedData"]).size()
+            + std::string_view(package["nonce"]).size() + std::string_view(payload["encryptedData"]).size()
+            + std::string_view(payload["nonce"]).size();
+    }
+    return characters;
+}
+
+// A parser kept for the life of the process, as a decoder would keep one: its buffers are warm.
+void answerWalkSimdjson(benchmark::State& state)
+{
+    const Recorded& recorded = Recorded::shared();
+    const simdjson::padded_string padded(recorded.downloadAnswer.constData(), size_t(recorded.downloadAnswer.size()));
+    simdjson::dom::parser parser;
+    simdjsonWalk(parser, padded);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(simdjsonWalk(parser, padded));
+    }
+}
+BENCHMARK(answerWalkSimdjson)->Unit(benchmark::kMillisecond);
+
+// A new parser for each answer: what a process's first download pays (fresh buffers for the tape).
+void answerWalkSimdjsonNewParser(benchmark::State& state)
+{
+    const Recorded& recorded = Recorded::shared();
+    const simdjson::padded_string padded(recorded.downloadAnswer.constData(), size_t(recorded.downloadAnswer.size()));
+    for (auto _ : state) {
+        simdjson::dom::parser parser;
+        benchmark::DoNotOptimize(simdjsonWalk(parser, padded));
+    }
+}
+BENCHMARK(answerWalkSimdjsonNewParser)->Unit(benchmark::kMillisecond);
+#endif
+
+void unwrap(benchmark::State& state)
+{
+    Fixture fixture;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fixture.unwrap());
+    }
+}
+BENCHMARK(unwrap)->Unit(benchmark::kMillisecond);
+
+void items(benchmark::State& state)
+{
+    const Recorded& recorded = Recorded::shared();
+    Fixture fixture;
+    // An empty first download hands the aggregator the session and key it opens items with.
+    fixture.web->emptyDownload = true;
+    VaultObjectAggregator aggregator(fixture.user, fixture.web, fixture.cache);
+    resultOf(aggregator.request(recorded.sessionId, fixture.unwrap()));
+    const QList<RawVaultObject> raw = decodeAnswer<GetVaultResponse>(recorded.downloadAnswer).vaultData;
+    for (auto _ : state) {
+        const auto objects = aggregator.decodeVaultRawObjects(raw, recorded.sessionId);
+        if (objects.size() != ItemCount) {
+            state.SkipWithError("items did not open");
+        }
+    }
+}
+BENCHMARK(items)->Unit(benchmark::kMillisecond);
+
+QList<std::shared_ptr<VaultObject>> openedItems()
+{
+    const Recorded& recorded = Recorded::shared();
+    Fixture fixture;
+    VaultObjectAggregator aggregator(fixture.user, fixture.web, fixture.cache);
+    return resultOf(aggregator.request(recorded.sessionId, fixture.unwrap()))->cachedObjects();
+}
+
+// The store as it is built: it files the items and replaces the user's summaries in the cache.
+void storeWithCache(benchmark::State& state)
+{
+    const auto objects = openedItems();
+    Fixture fixture;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(std::make_shared<VaultObjectStore>(objects, Recorded::shared().userId, fixture.cache));
+    }
+}
+BENCHMARK(storeWithCache)->Unit(benchmark::kMillisecond);
+
+void cache(benchmark::State& state)
+{
+    const auto objects = openedItems();
+    Fixture fixture;
+    for (auto _ : state) {
+        fixture.cache->replaceAllWithVaultObjects(objects, Recorded::shared().userId);
+    }
+}
+BENCHMARK(cache)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,583 @@
+#include "core/VaultSessions/VaultSessionManager.h"
+
+#include <QSet>
+#include <QVariant>
+
+#include "base/QMLogger.h"
+#include "core/Account/TwoFactorError.h"
+#include "core/Account/TwoFactorWebProtocol.h"
+#include "core/Account/User.h"
+#include "core/Foundation/KeychainStorageKey.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "core/Networking/NetworkRequest.h"
+#include "core/Networking/SetupError.h"
+#include "core/Vault/VaultObject.h"
+#include "core/VaultSessions/DecryptedVaultKey.h"
+#include "core/VaultSessions/VaultKeyAggregator.h"
+#include "core/VaultSessions/VaultObjectAggregator.h"
+#include "core/VaultSessions/VaultObjectCache.h"
+#include "core/VaultSessions/VaultObjectStore.h"
+#include "core/VaultSessions/VaultSessionAggregator.h"
+#include "core/VaultSessions/VaultSessionManagerError.h"
+#include "core/VaultSessions/VaultSessionNotifications.h"
+#include "core/VaultWeb/RawVaultObject.h"
+#include "core/VaultWeb/ShareVaultObjectRequest.h"
+#include "core/VaultWeb/VaultWebProtocol.h"
+
+namespace quillmar {
+
+namespace vaultsessionmanager {
+
+QList<VaultObjectId> idsOf(const VaultSessionManager::Objects& objects)
+{
+    QList<VaultObjectId> ids;
+    ids.reserve(objects.size());
+    for (const auto& object : objects) {
+        ids.append(object->credId());
+    }
+    return ids;
+}
+
+} // namespace vaultsessionmanager
+
+VaultSessionManager::VaultSessionManager(const std::shared_ptr<User>& user, Dependencies dependencies)
+    : m_user(user)
+    , m_dependencies(std::move(dependencies))
+    , m_sessionCache(std::in_place, m_dependencies.keychain, SessionCache(), KeychainStorageKey::vaultSessionCache)
+    , m_sessions(std::make_unique<VaultSessionAggregator>(
+          user, m_dependencies.web, m_dependencies.localLockId, m_dependencies.userStore))
+    , m_keys(std::make_unique<VaultKeyAggregator>(
+          user, m_dependencies.web, m_dependencies.localLockId, m_dependencies.userStore))
+    , m_objects(std::make_unique<VaultObjectAggregator>(user, m_dependencies.web, m_dependencies.vaultObjectCache))
+{
+}
+
+VaultSessionManager::VaultSessionManager(const std::shared_ptr<User>& user, NoServices)
+    : m_user(user)
+{
+}
+
+VaultSessionManager::~VaultSessionManager() = default;
+
+std::shared_ptr<User> VaultSessionManager::requireUser() const
+{
+    std::shared_ptr<User> user = m_user.lock();
+    if (!user || m_ended || !m_sessions) {
+        throw VaultSessionManagerError(VaultSessionManagerErrorCode::needLogin);
+    }
+    return user;
+}
+
+void VaultSessionManager::post(QStringView name, const QVariantMap& userInfo) const
+{
+    NotificationCenter& center
+        = m_dependencies.notifications ? *m_dependencies.notifications : NotificationCenter::defaultCenter();
+    center.post(name.toString(), m_user.lock().get(), userInfo);
+}
+
+void VaultSessionManager::postUpdated(const QList<VaultObjectId>& ids) const
+{
+    post(VaultSessionNotifications::updateVaultObjects,
+        { { VaultSessionNotifications::credIdsKey.toString(), QVariant::fromValue(ids) } });
+}
+
+// Session ids ------------------------------------------------------------------------------------
+
+std::optional<VaultSessionId> VaultSessionManager::cachedSessionId(const UserId& userId) const
+{
+    if (!m_sessionCache) {
+        return std::nullopt;
+    }
+    const std::optional<SessionCache> cache = m_sessionCache->value();
+    if (!cache || !cache->contains(userId)) {
+        return std::nullopt;
+    }
+    return cache->value(userId);
+}
+
+// The map is shared by every user's manager: it is read and written back in one step, with no
+// suspension in between, so one manager never writes back a map that lacks another's new entry.
+void VaultSessionManager::cacheSessionId(const UserId& userId, const std::optional<VaultSessionId>& sessionId)
+{
+    if (!m_sessionCache) {
+        return;
+    }
+    try {
+        m_sessionCache->mutate([&](std::optional<SessionCache>& cache) {
+            if (!cache) {
+                return;
+            }
+            if (sessionId) {
+                cache->insert(userId, *sessionId);
+            } else {
+                cache->remove(userId);
+            }
+        });
+    } catch (const std::exception&) {
+        // Logged by the storage; without the map the id is simply not cached.
+    }
+}
+
+void VaultSessionManager::forgetCachedSession(const std::shared_ptr<platform::Keychain>& keychain, const UserId& userId)
+{
+    const KeychainStorage<SessionCache> storage(keychain, KeychainStorageKey::vaultSessionCache);
+    try {
+        storage.mutate([&](std::optional<SessionCache>& cache) {
+            if (cache) {
+                cache->remove(userId);
+            }
+        });
+    } catch (const std::exception&) {
+        // Logged by the storage.
+    }
+}
+
+std::optional<VaultSessionId> VaultSessionManager::sessionId() const
+{
+    const std::shared_ptr<User> user = m_user.lock();
+    if (!user || m_ended || !m_sessions) {
+        return std::nullopt;
+    }
+    if (auto cached = cachedSessionId(user->id())) {
+        return cached;
+    }
+    return m_sessions->aggregator().fetchedValue();
+}
+
+std::shared_ptr<VaultObjectStore> VaultSessionManager::vaultObjectStore() const
+{
+    if (m_ended || !m_objects) {
+        return nullptr;
+    }
+    return m_objects->aggregator().fetchedValue().value_or(nullptr);
+}
+
+QCoro::Task<VaultSessionId> VaultSessionManager::requestSession()
+{
+    const auto self = shared_from_this();
+    const std::shared_ptr<User> user = requireUser();
+    if (const auto cached = cachedSessionId(user->id())) {
+        co_return *cached;
+    }
+    auto opening = m_sessions->session();
+    const VaultSessionId sessionId = co_await opening;
+    // The user may have signed out while the session opened: nothing of it is kept then.
+    requireUser();
+    if (const std::optional<DecryptedVaultKey>& key = m_sessions->vaultKey()) {
+        m_keys->aggregator().supply(*key);
+    }
+    cacheSessionId(user->id(), sessionId);
+    co_return sessionId;
+}
+
+QCoro::Task<VaultSessionId> VaultSessionManager::resetSession()
+{
+    const auto self = shared_from_this();
+    const std::shared_ptr<User> user = requireUser();
+    cacheSessionId(user->id(), std::nullopt);
+    m_sessions->aggregator().reset();
+    auto opening = requestSession();
+    const VaultSessionId sessionId = co_await opening;
+    co_return sessionId;
+}
+
+QCoro::Task<> VaultSessionManager::invalidateSession()
+{
+    // Opening a session that nobody then uses would only leave the stale id in use: renew instead.
+    const auto self = shared_from_this();
+    auto renewing = resetSession();
+    co_await renewing;
+}
+
+QCoro::Task<> VaultSessionManager::makeRequest(Operation operation)
+{
+    const auto self = shared_from_this();
+    const std::shared_ptr<User> user = requireUser();
+    auto first = requestSession();
+    const VaultSessionId sessionId = co_await first;
+    bool expired = false;
+    try {
+        auto running = operation(sessionId);
+        co_await running;
+    } catch (const SetupError& error) {
+        if (error.code() != SetupErrorCode::userNotLoggedIn) {
+            throw;
+        }
+        expired = true;
+    }
+    if (!expired) {
+        co_return;
+    }
+    QMLogger::vault().error(u"VaultSession for %{private}s has expired.", { user->email() });
+    auto renewing = resetSession();
+    const VaultSessionId renewed = co_await renewing;
+    auto again = operation(renewed);
+    co_await again;
+}
+
+// Items ------------------------------------------------------------------------------------------
+
+QCoro::Task<DecryptedVaultKey> VaultSessionManager::vaultKey()
+{
+    const auto self = shared_from_this();
+    requireUser();
+    auto loading = m_keys->vaultKey();
+    DecryptedVaultKey key = co_await loading;
+    co_return key;
+}
+
+QCoro::Task<VaultSessionManager::Objects> VaultSessionManager::getAllVaultObjects()
+{
+    const auto self = shared_from_this();
+    requireUser();
+    auto keyLoading = vaultKey();
+    const DecryptedVaultKey key = co_await keyLoading;
+    auto loading = makeRequestReturning<std::shared_ptr<VaultObjectStore>>(
+        [this, key](VaultSessionId sessionId) { return m_objects->request(sessionId, key); });
+    const std::shared_ptr<VaultObjectStore> store = co_await loading;
+    requireUser();
+    if (IdentitySink* sink = identities()) {
+        sink->saveAllIdentities(store->sortedCachedObjects());
+    }
+    post(VaultSessionNotifications::getAllVaultObjects);
+    co_return store->sortedCachedObjects();
+}
+
+VaultSessionManager::Objects VaultSessionManager::getCachedVaultObjects() const
+{
+    const std::shared_ptr<VaultObjectStore> store = vaultObjectStore();
+    return store ? store->sortedCachedObjects() : Objects();
+}
+
+QCoro::Task<VaultSessionManager::Objects> VaultSessionManager::reloadAllVaultObject()
+{
+    const auto self = shared_from_this();
+    requireUser();
+    const std::shared_ptr<VaultObjectStore> old = vaultObjectStore();
+    m_objects->aggregator().reset();
+    Objects objects;
+    try {
+        auto loading = getAllVaultObjects();
+        objects = co_await loading;
+    } catch (...) {
+        // A failed reload must not empty the vault that was there: the old items stay in use.
+        if (old && m_objects && !vaultObjectStore()
+            && std::holds_alternative<RequestAggregator<std::shared_ptr<VaultObjectStore>>::Initial>(
+                m_objects->aggregator().loadingState())) {
+            m_objects->aggregator().supply(old);
+        }
+        throw;
+    }
+    const std::shared_ptr<VaultObjectStore> loaded = vaultObjectStore();
+    if (old && loaded && loaded != old) {
+        loaded->merge(*old);
+    }
+    co_return objects;
+}
+
+QCoro::Task<VaultSessionManager::Objects> VaultSessionManager::getVaultObject(QList<VaultObjectId> objectIds)
+{
+    const auto self = shared_from_this();
+    auto fetching = fetchVaultObjects(std::move(objectIds));
+    Fetched fetched = co_await fetching;
+    co_return fetched.objects;
+}
+
+QCoro::Task<VaultSessionManager::Fetched> VaultSessionManager::fetchVaultObjects(QList<VaultObjectId> objectIds)
+{
+    const auto self = shared_from_this();
+    requireUser();
+    // The item aggregator keeps a key only from a full download; a fetch before one brings its own.
+    auto keyLoading = vaultKey();
+    const DecryptedVaultKey key = co_await keyLoading;
+    auto fetching
+        = makeRequestReturning<VaultObjectAggregator::FetchedObjects>([this, objectIds, key](VaultSessionId sessionId) {
+              return m_objects->fetchVaultObjects(sessionId, objectIds, key);
+          });
+    const VaultObjectAggregator::FetchedObjects fetched = co_await fetching;
+    requireUser();
+    if (IdentitySink* sink = identities()) {
+        sink->saveIdentities(fetched.objects);
+    }
+    const std::shared_ptr<VaultObjectStore> store = vaultObjectStore();
+    if (!store) {
+        co_return Fetched { fetched.objects, fetched.carriedIds };
+    }
+    const Objects held = store->addVaultObjects(fetched.objects);
+    postUpdated(objectIds);
+    co_return Fetched { held, fetched.carriedIds };
+}
+
+QCoro::Task<> VaultSessionManager::updateVaultState(VaultState state)
+{
+    const auto self = shared_from_this();
+    if (!vaultObjectStore()) {
+        co_return; // a later full load brings the current items anyway
+    }
+    const VaultObjectStore::Changes changes = vaultObjectStore()->applyChanges(state.reducedChanges());
+
+    QList<VaultObjectId> missing;
+    if (!changes.download.isEmpty()) {
+        QList<VaultObjectId> ids;
+        ids.reserve(changes.download.size());
+        for (const VaultState::ChangeStatus& change : changes.download) {
+            ids.append(change.credId);
+        }
+        auto fetching = fetchVaultObjects(ids);
+        const Fetched fetched = co_await fetching;
+        // Gone means left out of the answer; an item that arrived but did not open is still there.
+        const QSet<VaultObjectId> carried(fetched.carriedIds.cbegin(), fetched.carriedIds.cend());
+        for (const VaultObjectId& id : ids) {
+            if (!carried.contains(id)) {
+                missing.append(id);
+            }
+        }
+    }
+    // The fetch may have outlived the store (a reload, a sign-out): the changes go to the one in use.
+    const std::shared_ptr<VaultObjectStore> store = vaultObjectStore();
+    if (!store) {
+        co_return;
+    }
+    if (!missing.isEmpty()) {
+        store->deleteObjects(missing);
+    }
+    const QList<VaultObjectId> removed = VaultState::deletableCredIds(changes.removal, store->cachedObjects());
+    if (!removed.isEmpty()) {
+        store->deleteObjects(removed);
+    }
+
+    if (!changes.download.isEmpty() || !removed.isEmpty() || !missing.isEmpty()) {
+        QMLogger::vault().info(u"Vault state: %ld updated, %ld deleted, %ld dropped",
+            { changes.download.size(), removed.size(), missing.size() });
+        QList<VaultObjectId> concerned;
+        QSet<VaultObjectId> seen;
+        const auto add = [&](const VaultObjectId& id) {
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                concerned.append(id);
+            }
+        };
+        for (const VaultState::ChangeStatus& change : changes.download) {
+            add(change.credId);
+        }
+        for (const VaultObjectId& id : removed) {
+            add(id);
+        }
+        for (const VaultObjectId& id : missing) {
+            add(id);
+        }
+        postUpdated(concerned);
+    }
+    for (const VaultState::ChangeStatus& change : changes.share) {
+        post(VaultSessionNotifications::updateVaultObjectUsers,
+            { { change.credId.uuidString(), QVariant::fromValue(change) } });
+    }
+}
+
+QCoro::Task<GetVaultObjectUsersResponse> VaultSessionManager::getVaultObjectUsers(VaultObjectId objectId)
+{
+    const auto self = shared_from_this();
+    const UserId userId = requireUser()->id();
+    const std::shared_ptr<VaultWebProtocol> web = m_dependencies.web;
+    auto request = makeRequestReturning<GetVaultObjectUsersResponse>([web, userId, objectId](VaultSessionId sessionId) {
+        return web->getVaultObjectUsers(userId, sessionId, objectId);
+    });
+    GetVaultObjectUsersResponse response = co_await request;
+    co_return response;
+}
+
+QList<RawVaultObject> VaultSessionManager::seal(const Objects& objects, const DecryptedVaultKey& key)
+{
+    QList<RawVaultObject> sealed;
+    sealed.reserve(objects.size());
+    for (const auto& object : objects) {
+        sealed.append(RawVaultObject::make(*object, key.CEK()));
+    }
+    return sealed;
+}
+
+QCoro::Task<QList<VaultObjectId>> VaultSessionManager::createVaultObjects(Objects objects, bool retrieveNewObjects)
+{
+    const auto self = shared_from_this();
+    const UserId userId = requireUser()->id();
+    auto keyLoading = vaultKey();
+    const DecryptedVaultKey key = co_await keyLoading;
+    const QList<RawVaultObject> sealed = seal(objects, key);
+    const std::shared_ptr<VaultWebProtocol> web = m_dependencies.web;
+    auto creating = makeRequestReturning<CreateVaultObjectsResponse>(
+        [web, userId, sealed](VaultSessionId sessionId) { return web->createVaultObjects(userId, sessionId, sealed); });
+    const CreateVaultObjectsResponse created = co_await creating;
+    if (retrieveNewObjects) {
+        auto fetching = getVaultObject(created.credIds);
+        co_await fetching;
+    }
+    co_return created.credIds;
+}
+
+QCoro::Task<QList<VaultObjectId>> VaultSessionManager::updateVaultObjects(Objects objects)
+{
+    const auto self = shared_from_this();
+    const UserId userId = requireUser()->id();
+    auto keyLoading = vaultKey();
+    const DecryptedVaultKey key = co_await keyLoading;
+    const QList<RawVaultObject> sealed = seal(objects, key);
+    const std::shared_ptr<VaultWebProtocol> web = m_dependencies.web;
+    auto updating = makeRequestReturning<UpdateVaultsObjectResponse>(
+        [web, userId, sealed](VaultSessionId sessionId) { return web->updateVaultObjects(userId, sessionId, sealed); });
+    const UpdateVaultsObjectResponse updated = co_await updating;
+    requireUser();
+    // The store passes its additions on to the item cache; without a store the cache is told here.
+    if (const std::shared_ptr<VaultObjectStore> store = vaultObjectStore()) {
+        store->addVaultObjects(objects);
+    } else {
+        m_dependencies.vaultObjectCache->updateVaultObjects(objects, userId);
+    }
+    postUpdated(vaultsessionmanager::idsOf(objects));
+    if (IdentitySink* sink = identities()) {
+        sink->saveIdentities(objects);
+    }
+    co_return updated.credIds;
+}
+
+QCoro::Task<QList<VaultObjectId>> VaultSessionManager::deleteVaultObjects(Objects objects)
+{
+    const auto self = shared_from_this();
+    const UserId userId = requireUser()->id();
+    const QList<VaultObjectId> ids = vaultsessionmanager::idsOf(objects);
+    const std::shared_ptr<VaultWebProtocol> web = m_dependencies.web;
+    auto deleting = makeRequestReturning<DeleteVaultObjectsResponse>(
+        [web, userId, ids](VaultSessionId sessionId) { return web->deleteVaultObjects(userId, sessionId, ids); });
+    const DeleteVaultObjectsResponse deleted = co_await deleting;
+    requireUser();
+    if (const std::shared_ptr<VaultObjectStore> store = vaultObjectStore()) {
+        store->deleteObjects(deleted.credIds);
+    }
+    // Only what the service really deleted leaves AutoFill; a refused item is still in the vault.
+    if (IdentitySink* sink = identities()) {
+        const QSet<VaultObjectId> confirmed(deleted.credIds.cbegin(), deleted.credIds.cend());
+        Objects gone;
+        for (const auto& object : objects) {
+            if (confirmed.contains(object->credId())) {
+                gone.append(object);
+            }
+        }
+        sink->removeIdentities(gone);
+    }
+    postUpdated(deleted.credIds);
+    co_return deleted.credIds;
+}
+
+QCoro::Task<PEM::PublicKey> VaultSessionManager::recipientPublicKey(UserId recipientId)
+{
+    const auto self = shared_from_this();
+    auto request = m_dependencies.web->getVaultPublicKey(recipientId);
+    const GetVaultPublicKeyResponse response = co_await request;
+    co_return response.rsaPublicKey;
+}
+
+QCoro::Task<> VaultSessionManager::shareVault(
+    std::shared_ptr<VaultObject> object, UserId recipientId, VaultUser::PermissionOptions permission)
+{
+    const auto self = shared_from_this();
+    const UserId userId = requireUser()->id();
+    auto keyRequest = recipientPublicKey(recipientId);
+    const PEM::PublicKey publicKey = co_await keyRequest;
+    const SharePackage package(PEM::encrypt(publicKey, object->aesKey()));
+    const std::shared_ptr<NetworkingClient> client = m_dependencies.networkClient;
+    const VaultObjectId credId = object->credId();
+    auto sharing = makeRequest([client, userId, recipientId, credId, package, permission](VaultSessionId sessionId) {
+        return shareWith(
+            client, ShareVaultObjectRequest { sessionId, userId, recipientId, credId, package, permission });
+    });
+    co_await sharing;
+}
+
+QCoro::Task<> VaultSessionManager::shareWith(std::shared_ptr<NetworkingClient> client, ShareVaultObjectRequest request)
+{
+    auto sending = sendRecord(std::move(request), *client);
+    co_await sending;
+}
+
+QCoro::Task<> VaultSessionManager::removeShare(std::shared_ptr<VaultObject> object)
+{
+    const auto self = shared_from_this();
+    const UserId userId = requireUser()->id();
+    const std::shared_ptr<VaultWebProtocol> web = m_dependencies.web;
+    const VaultObjectId credId = object->credId();
+    auto dropping = makeRequest(
+        [web, userId, credId](VaultSessionId sessionId) { return web->dropVaultObject(userId, sessionId, credId); });
+    co_await dropping;
+    requireUser();
+    if (const std::shared_ptr<VaultObjectStore> store = vaultObjectStore()) {
+        store->deleteObject(*object);
+    }
+    postUpdated({ credId });
+}
+
+// Two-factor PIN ---------------------------------------------------------------------------------
+
+QCoro::Task<bool> VaultSessionManager::getTwoFactorStatus()
+{
+    const auto self = shared_from_this();
+    const UserId userId = requireUser()->id();
+    const std::shared_ptr<TwoFactorWebProtocol> twoFactor = m_dependencies.twoFactor;
+    bool noPinSet = false;
+    try {
+        auto asking = makeRequest(
+            [twoFactor, userId](VaultSessionId sessionId) { return twoFactor->twoFactorEnabled(userId, sessionId); });
+        co_await asking;
+    } catch (const TwoFactorError& error) {
+        if (error.code() != TwoFactorErrorCode::noPinSet) {
+            throw;
+        }
+        noPinSet = true;
+    }
+    co_return !noPinSet;
+}
+
+QCoro::Task<> VaultSessionManager::confirmPin(QString pin)
+{
+    const auto self = shared_from_this();
+    const UserId userId = requireUser()->id();
+    const std::shared_ptr<TwoFactorWebProtocol> twoFactor = m_dependencies.twoFactor;
+    auto checking = makeRequest([twoFactor, userId, pin](VaultSessionId sessionId) {
+        return twoFactor->twoFactorCheck(userId, sessionId, pin);
+    });
+    co_await checking;
+}
+
+QCoro::Task<> VaultSessionManager::setTwoFactorPIN(QString password, QString newPin)
+{
+    const auto self = shared_from_this();
+    const UserId userId = requireUser()->id();
+    const std::shared_ptr<TwoFactorWebProtocol> twoFactor = m_dependencies.twoFactor;
+    auto setting = makeRequest([twoFactor, userId, password, newPin](VaultSessionId sessionId) {
+        return twoFactor->twoFactorSet(userId, sessionId, password, newPin);
+    });
+    co_await setting;
+}
+
+// Sign-out ---------------------------------------------------------------------------------------
+
+void VaultSessionManager::endVault()
+{
+    m_ended = true;
+    // Dropping the aggregators drops the session, the vault key (wiped by its last holder) and the
+    // items; loads still running finish for their waiters only. It also lets go of the user.
+    m_sessions.reset();
+    m_keys.reset();
+    m_objects.reset();
+    if (const std::shared_ptr<User> user = m_user.lock()) {
+        cacheSessionId(user->id(), std::nullopt);
+    }
+}
+
+void VaultSessionManager::endVaultOf(User& user, const std::shared_ptr<platform::Keychain>& keychain)
+{
+    if (const auto manager = std::dynamic_pointer_cast<VaultSessionManager>(user.existingSessionManager())) {
+        manager->endVault();
+    }
+    forgetCachedSession(keychain, user.id());
+}
+
+} // namespace quillmar

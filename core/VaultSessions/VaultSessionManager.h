@@ -1,0 +1,199 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/Account/VaultSessionManagerProtocol.h"
+#include "core/Crypto/PEM.h"
+#include "core/Foundation/AccountIdentifiers.h"
+#include "core/Foundation/KeychainStorage.h"
+#include "core/Foundation/VaultSessionRequesting.h"
+#include "core/Vault/VaultState.h"
+#include "core/Vault/VaultUser.h"
+#include "core/VaultWeb/VaultRequests.h"
+#include "core/VaultWeb/VaultWebMessages.h"
+
+namespace quillmar {
+
+class DecryptedVaultKey;
+class LocalLockId;
+class NetworkingClient;
+class NotificationCenter;
+class TwoFactorWebProtocol;
+class User;
+class UserStore;
+class VaultKeyAggregator;
+class VaultObject;
+class VaultObjectAggregator;
+class VaultObjectCache;
+class VaultObjectStore;
+class VaultSessionAggregator;
+class VaultWebProtocol;
+struct ShareVaultObjectRequest;
+
+namespace platform {
+class Keychain;
+} // namespace platform
+
+// One user's live vault: the session with the web service, the vault key, and the decrypted items,
+// each loaded once and shared by every caller; every change made through the web service is carried
+// into the item store, the item cache, the AutoFill identities and the notifications. Screens, the
+// browser bridge, the importers and the vault polling all come through here. Lives on the main
+// thread; the user owns it and it holds the user weakly. Once the user's vault has ended (sign-out)
+// or the user is gone, every operation fails with VaultSessionManagerError `needLogin`.
+class VaultSessionManager : public VaultSessionManagerProtocol,
+                            public VaultSessionRequesting,
+                            public std::enable_shared_from_this<VaultSessionManager> {
+public:
+    using SessionCache = QMap<UserId, VaultSessionId>;
+    using Objects = QList<std::shared_ptr<VaultObject>>;
+
+    // Where the AutoFill identities of the items go: all of them after a full load (replacing on the
+    // process's first, adding after), the fetched or edited ones, and the deleted ones.
+    class IdentitySink {
+    public:
+        virtual ~IdentitySink() = default;
+        virtual void saveAllIdentities(const Objects& objects) = 0;
+        virtual void saveIdentities(const Objects& objects) = 0;
+        virtual void removeIdentities(const Objects& objects) = 0;
+    };
+
+    struct Dependencies {
+        std::shared_ptr<VaultWebProtocol> web;
+        std::shared_ptr<TwoFactorWebProtocol> twoFactor;
+        // Sends the requests that are records of their own (sharing).
+        std::shared_ptr<NetworkingClient> networkClient;
+        std::shared_ptr<VaultObjectCache> vaultObjectCache;
+        std::shared_ptr<platform::Keychain> keychain;
+        std::shared_ptr<LocalLockId> localLockId;
+        std::shared_ptr<UserStore> userStore;
+        // None: the items are handed to nobody.
+        std::shared_ptr<IdentitySink> identities;
+        // The default centre when none is given.
+        NotificationCenter* notifications = nullptr;
+    };
+
+    // Makes no network call; stores an empty session map when the keychain has none.
+    VaultSessionManager(const std::shared_ptr<User>& user, Dependencies dependencies);
+    ~VaultSessionManager() override;
+
+    // The user's cached session id, else the one held since this run opened it; nothing else.
+    virtual std::optional<VaultSessionId> sessionId() const;
+    // The loaded items; null before the first full load. Starts nothing.
+    virtual std::shared_ptr<VaultObjectStore> vaultObjectStore() const;
+
+    // The cached session id without asking the service; else a new session, opened once for all
+    // concurrent callers and cached under the user's id.
+    virtual QCoro::Task<VaultSessionId> requestSession();
+    // Forgets the cached id and opens a new session.
+    virtual QCoro::Task<VaultSessionId> resetSession();
+    // Same as `resetSession()`, without handing out the id.
+    virtual QCoro::Task<> invalidateSession();
+
+    // Every item, sorted by title; downloaded once per store.
+    QCoro::Task<Objects> getAllVaultObjects() override;
+    // The loaded items, sorted; empty before the first full load. Never loads.
+    virtual Objects getCachedVaultObjects() const;
+    // Downloads every item anew; the items keep the users lists the old store had. When the download
+    // fails the old store stays.
+    virtual QCoro::Task<Objects> reloadAllVaultObject();
+    // Fetches the given items; with a store loaded, files them and announces the given ids.
+    virtual QCoro::Task<Objects> getVaultObject(QList<VaultObjectId> objectIds);
+    virtual QCoro::Task<GetVaultObjectUsersResponse> getVaultObjectUsers(VaultObjectId objectId);
+    // The new items' ids. With `retrieveNewObjects` they are fetched afterwards, outside the renewed
+    // request, so an expired session never creates them twice.
+    virtual QCoro::Task<QList<VaultObjectId>> createVaultObjects(Objects objects, bool retrieveNewObjects);
+    virtual QCoro::Task<QList<VaultObjectId>> updateVaultObjects(Objects objects);
+    // Removes, and announces, the ids the service confirmed.
+    virtual QCoro::Task<QList<VaultObjectId>> deleteVaultObjects(Objects objects);
+    // Brings the loaded items in line with the changes the web service reported for the user's
+    // session: fetches the changed items, removes the deleted and dropped ones (never an item the user
+    // owns for a drop), and announces both. Does nothing while no items are loaded.
+    virtual QCoro::Task<> updateVaultState(VaultState state);
+    virtual QCoro::Task<> shareVault(
+        std::shared_ptr<VaultObject> object, UserId recipientId, VaultUser::PermissionOptions permission);
+    virtual QCoro::Task<> removeShare(std::shared_ptr<VaultObject> object);
+
+    QCoro::Task<bool> getTwoFactorStatus() override;
+    QCoro::Task<> confirmPin(QString pin) override;
+    QCoro::Task<> setTwoFactorPIN(QString password, QString newPin) override;
+
+    // Runs `operation` with the user's session; an expired session is renewed once and the operation
+    // run once more.
+    QCoro::Task<> makeRequest(Operation operation) override;
+
+    // The same with a result.
+    template <typename T> QCoro::Task<T> makeRequestReturning(std::function<QCoro::Task<T>(VaultSessionId)> body)
+    {
+        auto result = std::make_shared<std::optional<T>>();
+        auto request = makeRequest([body = std::move(body), result](
+                                       VaultSessionId sessionId) { return storeResult<T>(body, sessionId, result); });
+        co_await request;
+        T value = std::move(**result);
+        co_return value;
+    }
+
+    // Ends the user's vault at sign-out: the session, key and item loads are dropped (keys wiped),
+    // the user's entry in the shared session map goes, and every later operation fails `needLogin`.
+    void endVault();
+    // The sign-out clean-up for `user`, whether or not a manager was ever made for it.
+    static void endVaultOf(User& user, const std::shared_ptr<platform::Keychain>& keychain);
+    // Removes the user's entry from the session map that every user's manager shares.
+    static void forgetCachedSession(const std::shared_ptr<platform::Keychain>& keychain, const UserId& userId);
+
+protected:
+    // For doubles that answer without a web service.
+    struct NoServices { };
+    VaultSessionManager(const std::shared_ptr<User>& user, NoServices);
+
+    // The recipient's vault public key for a share. The service hands it out unchecked; this is the
+    // one place where it is to be verified before anything is encrypted to it.
+    virtual QCoro::Task<PEM::PublicKey> recipientPublicKey(UserId recipientId);
+
+    // The user while the vault is live; throws `needLogin` once it has ended or the user is gone.
+    std::shared_ptr<User> requireUser() const;
+    void post(QStringView name, const QVariantMap& userInfo = {}) const;
+    void postUpdated(const QList<VaultObjectId>& ids) const;
+    IdentitySink* identities() const { return m_dependencies.identities.get(); }
+
+private:
+    template <typename T>
+    static QCoro::Task<> storeResult(std::function<QCoro::Task<T>(VaultSessionId)> body, VaultSessionId sessionId,
+        std::shared_ptr<std::optional<T>> result)
+    {
+        auto running = body(sessionId);
+        *result = co_await running;
+    }
+
+    static QCoro::Task<> shareWith(std::shared_ptr<NetworkingClient> client, ShareVaultObjectRequest request);
+    struct Fetched {
+        Objects objects;
+        // Every id the answer carried, including items that arrived but did not open.
+        QList<VaultObjectId> carriedIds;
+    };
+    // Fetches the items and hands them to the identities; with a store, files them and announces
+    // `objectIds`, and the objects are those the store now holds.
+    QCoro::Task<Fetched> fetchVaultObjects(QList<VaultObjectId> objectIds);
+    QCoro::Task<DecryptedVaultKey> vaultKey();
+    static QList<RawVaultObject> seal(const Objects& objects, const DecryptedVaultKey& key);
+    std::optional<VaultSessionId> cachedSessionId(const UserId& userId) const;
+    void cacheSessionId(const UserId& userId, const std::optional<VaultSessionId>& sessionId);
+
+    std::weak_ptr<User> m_user;
+    Dependencies m_dependencies;
+    // None for a double without services.
+    std::optional<KeychainStorage<SessionCache>> m_sessionCache;
+    bool m_ended = false;
+    std::unique_ptr<VaultSessionAggregator> m_sessions;
+    std::unique_ptr<VaultKeyAggregator> m_keys;
+    std::unique_ptr<VaultObjectAggregator> m_objects;
+};
+
+} // namespace quillmar
