@@ -9,19 +9,14 @@
 #include "core/Foundation/URLUtil.h"
 #include "core/PasswordScreens/PasswordListSource.h"
 #include "core/PasswordScreens/VaultObjectSearchCache.h"
+#include "core/PasswordScreens/VaultSessionListSource.h"
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultObjectMatching.h"
 #include "core/VaultSessions/VaultObjectStore.h"
 #include "core/VaultSessions/VaultSessionManagerError.h"
+#include "core/VaultSessions/VaultSessionNotifications.h"
 
 namespace quillmar {
-
-namespace {
-
-const QString ListGetAllVaultObjects = QStringLiteral("getAllVaultObjects");
-const QString ListUpdateVaultObjects = QStringLiteral("updateVaultObjects");
-
-} // namespace
 
 PasswordListViewModel::PasswordListViewModel(
     std::shared_ptr<User> user, AppContext context, Services services, QObject* parent)
@@ -32,14 +27,19 @@ PasswordListViewModel::PasswordListViewModel(
     , m_twoFactor(new TwoFactorChecker(m_user, m_services.settings, m_services.makeBiometric, this))
     , m_searchCache(new VaultObjectSearchCache(this))
 {
+    if (!m_services.source) {
+        m_services.source = VaultSessionListSource::of(*m_user);
+    }
     vaultObjectsLoaded();
     NotificationCenter& center
         = m_services.notifications ? *m_services.notifications : NotificationCenter::defaultCenter();
     // Only this user's session moves the list; other users' notifications never reach it.
     m_notifications.push_back(center.observe(
-        ListUpdateVaultObjects, this, [this](const Notification&) { updateVaultObjects(); }, m_user.get()));
+        VaultSessionNotifications::updateVaultObjects.toString(), this,
+        [this](const Notification&) { updateVaultObjects(); }, m_user.get()));
     m_notifications.push_back(center.observe(
-        ListGetAllVaultObjects, this, [this](const Notification&) { vaultObjectsLoaded(); }, m_user.get()));
+        VaultSessionNotifications::getAllVaultObjects.toString(), this,
+        [this](const Notification&) { vaultObjectsLoaded(); }, m_user.get()));
 }
 
 PasswordListViewModel::~PasswordListViewModel() = default;

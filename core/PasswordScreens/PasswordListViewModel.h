@@ -61,6 +61,7 @@ public:
     enum class MoveDirection { up, down, left, right };
 
     struct Services {
+        // None: the user's own vault session manager.
         std::shared_ptr<PasswordListSource> source;
         NotificationCenter* notifications = nullptr;
         std::shared_ptr<platform::SettingsStore> settings;

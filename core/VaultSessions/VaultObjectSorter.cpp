@@ -1,6 +1,7 @@
 #include "core/VaultSessions/VaultObjectSorter.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include <QHash>
@@ -72,6 +73,28 @@ QString VaultObjectSorter::titleSectionKey(const QString& title)
     if (title.isEmpty()) {
         return SorterOtherKey;
     }
+    // Most titles start with a plain ASCII character not followed by a combining mark: answer those
+    // without case mapping or composing (a list of thousands asks on every keystroke).
+    const char16_t head = title.front().unicode();
+    if (head < 0x80 && (title.size() == 1 || !title.at(1).isMark())) {
+        static const auto letters = [] {
+            std::array<QString, 26> keys;
+            for (char16_t c = 0; c < 26; ++c) {
+                keys[c] = QString(QChar(char16_t(u'A' + c)));
+            }
+            return keys;
+        }();
+        if (head >= u'0' && head <= u'9') {
+            return SorterNumberKey;
+        }
+        if (head >= u'a' && head <= u'z') {
+            return letters[head - u'a'];
+        }
+        if (head >= u'A' && head <= u'Z') {
+            return letters[head - u'A'];
+        }
+        return SorterOtherKey;
+    }
     qsizetype end = 0;
     const char32_t first = sorterCodePointAt(title, end);
     // One user-perceived character: the base and the combining marks that follow it.
@@ -91,6 +114,32 @@ QString VaultObjectSorter::titleSectionKey(const QString& title)
     return SorterOtherKey;
 }
 
+VaultObjectSorter::Items VaultObjectSorter::sortedByTitle(const Items& items)
+{
+    // The item order, with each item's keys looked up once: comparing views of the keys' text
+    // touches the text alone instead of the item, its cache and then the text.
+    struct Keyed {
+        QStringView title;
+        QStringView username;
+        qsizetype index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(std::size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        keyed.push_back(Keyed { items[i]->titleSortKey(), items[i]->usernameSortKey(), i });
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        const int byTitle = a.title.compare(b.title);
+        return byTitle != 0 ? byTitle < 0 : a.username.compare(b.username) < 0;
+    });
+    Items sorted;
+    sorted.reserve(items.size());
+    for (const Keyed& entry : keyed) {
+        sorted.append(items[entry.index]);
+    }
+    return sorted;
+}
+
 QList<VaultObjectSorter::Section> VaultObjectSorter::sectionsByTitle(const Items& items)
 {
     QHash<QString, qsizetype> indexOfKey;
@@ -105,7 +154,7 @@ QList<VaultObjectSorter::Section> VaultObjectSorter::sectionsByTitle(const Items
         sections[*found].objects.append(item);
     }
     for (Section& section : sections) {
-        std::stable_sort(section.objects.begin(), section.objects.end(), sorterTitleOrder);
+        section.objects = sortedByTitle(section.objects);
     }
     std::stable_sort(sections.begin(), sections.end(),
         [](const Section& a, const Section& b) { return sorterCodePointLess(a.title, b.title); });

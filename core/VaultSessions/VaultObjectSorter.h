@@ -39,6 +39,8 @@ public:
 
     using Items = QList<std::shared_ptr<VaultObject>>;
 
+    // `items` in the item order (VaultObject's `<`), stable.
+    static Items sortedByTitle(const Items& items);
     // Sections by the first character of the title: "#", "*", then letters by code point.
     static QList<Section> sectionsByTitle(const Items& items);
     // Sections by calendar month of the keyed date in `zone`, titled in `locale`, latest first, then

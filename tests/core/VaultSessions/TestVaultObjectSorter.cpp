@@ -88,6 +88,8 @@ private Q_SLOTS:
         QTest::newRow("lower letter") << u"apple"_qs << u"A"_qs;
         QTest::newRow("e acute composed") << u"éclair"_qs << u"É"_qs;
         QTest::newRow("e acute decomposed") << u"e\u0301clair"_qs << u"É"_qs;
+        QTest::newRow("a with combining ring") << u"a\u030Angstrom"_qs << u"Å"_qs;
+        QTest::newRow("single ASCII letter") << u"z"_qs << u"Z"_qs;
         QTest::newRow("sharp s") << u"ßtraße"_qs << u"SS"_qs;
         QTest::newRow("letter beyond the BMP") << u"𐐨x"_qs << u"𐐀"_qs;
     }
