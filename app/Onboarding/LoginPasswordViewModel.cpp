@@ -65,7 +65,7 @@ QCoro::Task<> LoginPasswordViewModel::login(OnboardingNavigationViewModel& navig
     // A double press must not sign in twice and push two screens.
     if (m_state.isLoading())
         co_return;
-    setState(ConfirmPasswordState::Loading {});
+    setState(ConfirmPasswordState(ConfirmPasswordState::Loading {}));
     QPointer<LoginPasswordViewModel> self(this);
     QPointer<OnboardingNavigationViewModel> stack(&navigation);
     const QString typedPassword = m_password;
@@ -80,13 +80,13 @@ QCoro::Task<> LoginPasswordViewModel::login(OnboardingNavigationViewModel& navig
     if (!self)
         co_return;
     if (failure) {
-        setState(ConfirmPasswordState::Error { failure });
+        setState(ConfirmPasswordState(ConfirmPasswordState::Error { failure }));
         BannerView::showError(std::nullopt, failure);
         co_return;
     }
     using Destination = OnboardingNavigationViewModel::Destination;
     if (const auto* success = std::get_if<Success>(&*result)) {
-        setState(ConfirmPasswordState::Confirmed { success->login });
+        setState(ConfirmPasswordState(ConfirmPasswordState::Confirmed { success->login }));
         if (!stack)
             co_return;
         if (m_kind == Kind::addLock)
@@ -94,10 +94,10 @@ QCoro::Task<> LoginPasswordViewModel::login(OnboardingNavigationViewModel& navig
         else
             stack->push(Destination::ChooseKeyType { success->login });
     } else if (std::holds_alternative<InvalidPassword>(*result)) {
-        setState(ConfirmPasswordState::InvalidPassword {});
+        setState(ConfirmPasswordState(ConfirmPasswordState::InvalidPassword {}));
     } else {
         // Back to `initial`: left `loading`, the control would be dead when the user comes back.
-        setState(ConfirmPasswordState::Initial {});
+        setState(ConfirmPasswordState(ConfirmPasswordState::Initial {}));
         if (stack)
             stack->push(Destination::ConfirmEmail { m_email, typedPassword });
     }
