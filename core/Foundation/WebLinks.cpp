@@ -41,9 +41,10 @@ QUrl WebLinks::primaryKeyRequired()
 QUrl WebLinks::registerUser(const QString& email)
 {
     const QString page = DeploymentLinks::AccountDashboard.toString() + QStringLiteral("/getting-started");
-    // Query characters stay as they are ("+" included), except those that would end the value or
-    // start another parameter ("&", "=", "#"), so every address arrives whole.
-    const QByteArray value = QUrl::toPercentEncoding(email, "!$'()*+,-./:;?@_~");
+    // Query characters stay as they are, except those that would end the value or start another
+    // parameter ("&", "=", "#") and "+", which a form decoder reads as a space; so every address
+    // arrives whole.
+    const QByteArray value = QUrl::toPercentEncoding(email, "!$'()*,-./:;?@_~");
     const QUrl url(page + QStringLiteral("?email=") + QString::fromLatin1(value), QUrl::StrictMode);
     return url.isValid() ? url : QUrl(page);
 }

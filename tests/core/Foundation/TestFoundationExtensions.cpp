@@ -105,8 +105,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("query");
-        QTest::newRow("plus stays") << QStringLiteral("jane+vault@example.com")
-                                    << QStringLiteral("email=jane+vault@example.com");
+        QTest::newRow("plus is encoded") << QStringLiteral("jane+vault@example.com")
+                                         << QStringLiteral("email=jane%2Bvault@example.com");
         QTest::newRow("ampersand cannot start a parameter")
             << QStringLiteral("a&admin=1@example.com") << QStringLiteral("email=a%26admin%3D1@example.com");
         QTest::newRow("space") << QStringLiteral("a b@example.com") << QStringLiteral("email=a%20b@example.com");

@@ -1,0 +1,118 @@
+#include "app/Onboarding/LoginViewModel.h"
+
+#include <QPointer>
+
+#include "core/Account/AuthenticationWebProtocol.h"
+#include "core/Account/LoginError.h"
+#include "core/Analytics/AppTracking.h"
+#include "core/DesignKit/BannerView.h"
+#include "core/Foundation/RegexUtil.h"
+#include "core/Foundation/WebLinks.h"
+#include "core/Networking/APIError.h"
+#include "platform/UrlOpener/UrlOpener.h"
+
+namespace quillmar {
+
+LoginViewModel::LoginViewModel(std::shared_ptr<AuthenticationWebProtocol> authentication,
+    std::shared_ptr<AppTracking> tracker, std::shared_ptr<platform::UrlOpener> urlOpener, QObject* parent)
+    : QObject(parent)
+    , m_authentication(std::move(authentication))
+    , m_tracker(std::move(tracker))
+    , m_urlOpener(std::move(urlOpener))
+{
+}
+
+LoginViewModel::~LoginViewModel() = default;
+
+void LoginViewModel::setEmail(const QString& email)
+{
+    if (m_email != email) {
+        m_email = email;
+        Q_EMIT emailChanged();
+    }
+    checkEmail();
+}
+
+void LoginViewModel::checkEmail()
+{
+    if (m_buttonState == ContinuousInputButtonState::loading)
+        return;
+    setButtonState(
+        RegexUtil::isEmail(m_email) ? ContinuousInputButtonState::enabled : ContinuousInputButtonState::disabled);
+}
+
+void LoginViewModel::setButtonState(ContinuousInputButtonState state)
+{
+    if (m_buttonState == state)
+        return;
+    m_buttonState = state;
+    Q_EMIT buttonStateChanged();
+}
+
+QCoro::Task<OnboardingNavigationViewModel::Destination> LoginViewModel::probeAccount()
+{
+    // Trimmed once here, so that a stray space neither sends an existing account to the
+    // registration page nor reaches the password step. Letter case stays as typed.
+    const QString email = trimmedEmail();
+    const std::shared_ptr<AppTracking> tracker = m_tracker;
+    const std::shared_ptr<AuthenticationWebProtocol> authentication = m_authentication;
+    try {
+        auto login = authentication->performLogin(email, QString());
+        co_await login;
+    } catch (const LoginError& error) {
+        switch (error.code()) {
+        case LoginErrorCode::invalidPassword:
+        case LoginErrorCode::unconfirmedEmail:
+        case LoginErrorCode::noPasswordSet:
+            co_return OnboardingNavigationViewModel::Destination::Password { email };
+        case LoginErrorCode::invalidEmail:
+        case LoginErrorCode::emailAssociatedWithDifferentAccount:
+            tracker->logFailedRequest(
+                RequestEvent::tryLogin, QVariantMap { { QStringLiteral("error"), error.userMessage() } });
+            throw;
+        }
+        throw;
+    }
+    // An empty password must never open an account: the service misbehaved.
+    tracker->logSuccessfulRequest(RequestEvent::tryLogin);
+    tracker->logFailedRequest(RequestEvent::tryLogin,
+        QVariantMap { { QStringLiteral("error"), QStringLiteral("Login should have failed") } });
+    throw APIError(APIErrorCode::invalidRequest);
+}
+
+QCoro::Task<> LoginViewModel::continueSignIn(OnboardingNavigationViewModel& navigation)
+{
+    // A second press while a probe runs would start a second flow on the same stack.
+    if (m_buttonState == ContinuousInputButtonState::loading)
+        co_return;
+    setButtonState(ContinuousInputButtonState::loading);
+    QPointer<LoginViewModel> self(this);
+    QPointer<OnboardingNavigationViewModel> stack(&navigation);
+    std::optional<OnboardingNavigationViewModel::Destination> next;
+    std::exception_ptr failure;
+    bool registerAddress = false;
+    try {
+        auto probe = probeAccount();
+        next = co_await probe;
+    } catch (const LoginError& error) {
+        if (error.code() == LoginErrorCode::invalidEmail)
+            registerAddress = true;
+        else
+            failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (next && stack) {
+        stack->push(*next);
+    } else if (registerAddress) {
+        m_urlOpener->open(WebLinks::registerUser(trimmedEmail()));
+    } else if (failure) {
+        Q_EMIT focusRequested();
+        BannerView::showError(std::nullopt, failure);
+    }
+    setButtonState(ContinuousInputButtonState::enabled);
+}
+
+} // namespace quillmar
