@@ -1,0 +1,62 @@
+#include "core/PasswordScreens/OneTimeCodeText.h"
+
+#include <exception>
+
+#include <QStringList>
+
+#include "core/Vault/CredOTPAuth.h"
+
+namespace quillmar {
+
+std::optional<OneTimePassword> OneTimeCodeText::current(const CredOTPAuth& record, const Clock& clock)
+{
+    try {
+        return record.generateOTP(clock);
+    } catch (const std::exception&) {
+        // A code that cannot be made is shown as no code; the next tick tries again.
+        return std::nullopt;
+    }
+}
+
+QString OneTimeCodeText::grouped(const QString& code)
+{
+    const qsizetype half = code.size() / 2;
+    return code.left(half) + QLatin1Char('-') + code.mid(half);
+}
+
+OneTimeCodeText::RingColor OneTimeCodeText::ringColor(int timeRemaining)
+{
+    if (timeRemaining >= 11) {
+        return RingColor::green;
+    }
+    if (timeRemaining >= 6) {
+        return RingColor::orange;
+    }
+    return RingColor::red;
+}
+
+double OneTimeCodeText::ringFraction(const OneTimePassword& code)
+{
+    if (code.interval <= 0) {
+        return 0;
+    }
+    return double(code.timeRemaining) / double(code.interval);
+}
+
+QString OneTimeCodeText::seconds(int timeRemaining)
+{
+    return QString::asprintf("%02d", timeRemaining);
+}
+
+QString OneTimeCodeText::accessibleDescription(const OneTimePassword& code)
+{
+    QStringList digits;
+    for (const QChar digit : code.code) {
+        digits.append(QString(digit));
+    }
+    return QStringLiteral("One-time password %1, %2 seconds left")
+        .arg(digits.join(QLatin1Char(' ')))
+        .arg(code.timeRemaining);
+}
+
+} // namespace quillmar

@@ -1,0 +1,66 @@
+#include "core/PasswordScreens/PasswordDetailViewModel.h"
+
+#include "base/QMLogger.h"
+#include "core/Account/TwoFactorProtectedItem.h"
+#include "core/Foundation/DetachedTask.h"
+#include "core/Vault/VaultObject.h"
+
+namespace quillmar {
+
+namespace {
+
+// The checker asks only whether the item is protected and what to call it in a biometric prompt.
+class DetailProtectedItem : public TwoFactorProtectedItem {
+public:
+    explicit DetailProtectedItem(const VaultObject& object)
+        : m_object(object)
+    {
+    }
+    bool is2FAEnabled() const override { return m_object.is2FAEnabled(); }
+    QString title() const override { return m_object.title(); }
+
+private:
+    const VaultObject& m_object;
+};
+
+} // namespace
+
+PasswordDetailViewModel::PasswordDetailViewModel(
+    std::shared_ptr<VaultObject> vaultObject, std::shared_ptr<User> user, Services services, QObject* parent)
+    : QObject(parent)
+    , m_vaultObject(std::move(vaultObject))
+    , m_user(std::move(user))
+    , m_services(std::move(services))
+    , m_twoFactor(new TwoFactorChecker(m_user, m_services.settings, m_services.makeBiometric, this))
+{
+}
+
+void PasswordDetailViewModel::handleSecureFieldAction(SecureFieldAction action, std::function<void()> callback)
+{
+    // The usage task holds the item and the save on its own, so it finishes after the screen went.
+    auto work = [action, callback = std::move(callback), object = m_vaultObject, save = m_services.saveVaultObject] {
+        callback();
+        if (action == SecureFieldAction::copyPassword) {
+            runDetached(recordCopyUsage(object, save), QMLogger::generic(), QStringLiteral("recording a copy"));
+        }
+    };
+    m_twoFactor->checkTwoFactorPin(DetailProtectedItem(*m_vaultObject), std::move(work));
+}
+
+QCoro::Task<> PasswordDetailViewModel::recordCopyUsage(
+    std::shared_ptr<VaultObject> object, std::function<QCoro::Task<>(std::shared_ptr<VaultObject>)> save)
+{
+    const QList<CredWeb> webs = object->allCredWebs();
+    const std::optional<QString> url = webs.isEmpty() ? std::nullopt : std::optional(webs.first().url());
+    object->updateUsage(UsageHistoryItem(object->userId(), url));
+    try {
+        auto task = save(object);
+        co_await task;
+    } catch (const std::exception& error) {
+        // The username identifies the item to its holder only: both arguments stay private.
+        const QString item = object->credId().uuidString() + QStringLiteral(": ") + object->username();
+        QMLogger::generic().error(u"Failed to update usage of %s: %@", { item, error });
+    }
+}
+
+} // namespace quillmar

@@ -1,0 +1,61 @@
+#include <QTest>
+
+#include "core/DesignKit/ui/CopyClipboardButton.h"
+#include "core/PasswordScreens/ui/OTPCodeView.h"
+#include "platform/Clipboard/memory/MemoryClipboard.h"
+#include "tests/support/ManualClock.h"
+
+using namespace quillmar;
+using Color = OneTimeCodeText::RingColor;
+using quillmar::test::ManualClock;
+
+namespace {
+
+// The RFC 6238 SHA-1 seed; at 59 s its eight-digit code is 94287082.
+const QString otpViewUri = u"otpauth://totp/Example:me?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ&digits=8&period=30"_qs;
+
+} // namespace
+
+class TestOTPCodeView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ticksWhileShownAndCopiesThePlainDigits()
+    {
+        ManualClock clock(QDateTime::fromSecsSinceEpoch(40, Qt::UTC));
+        platform::MemoryClipboard clipboard;
+        OTPCodeView view(CredOTPAuth::withURI(otpViewUri), clock, clipboard);
+        view.show();
+        QVERIFY(view.isTicking());
+        QCOMPARE(view.code()->timeRemaining, 20);
+        QCOMPARE(view.ringColor(), Color::green);
+
+        clock.advance(std::chrono::seconds(10));
+        QCOMPARE(view.code()->timeRemaining, 10);
+        QCOMPARE(view.ringColor(), Color::orange);
+        clock.advance(std::chrono::seconds(9));
+        QCOMPARE(view.code()->timeRemaining, 1);
+        QCOMPARE(view.ringColor(), Color::red);
+        QCOMPARE(view.copyButton()->text(), u"9428-7082"_qs);
+
+        view.copyButton()->click();
+        QCOMPARE(clipboard.text(), std::optional<QString>(u"94287082"_qs));
+        QCOMPARE(CopyClipboardButton::confirmation(u"one-time password"_qs), u"One-time Password copied."_qs);
+
+        view.hide();
+        QVERIFY(!view.isTicking());
+    }
+
+    void unusableRecordShowsOnlyABlankLine()
+    {
+        ManualClock clock;
+        platform::MemoryClipboard clipboard;
+        OTPCodeView view(CredOTPAuth::withURI(otpViewUri + u"&period=0"_qs), clock, clipboard);
+        view.show();
+        QCOMPARE(view.code(), std::nullopt);
+        QVERIFY(!view.copyButton()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestOTPCodeView)
+#include "TestOTPCodeView.moc"
