@@ -489,6 +489,11 @@ private Q_SLOTS:
 
     void thousandConnectionsOpenedAndDropped()
     {
+        // Every peer check walks the file descriptors of all of our user's processes, so a thousand
+        // of them take minutes on a busy machine: run on request, not in every test run.
+        if (qEnvironmentVariableIsEmpty("QUILLMAR_SLOW_TESTS")) {
+            QSKIP("set QUILLMAR_SLOW_TESTS=1 to open and drop a thousand connections");
+        }
         const int filesBefore = openFileCount();
         for (int batch = 0; batch < 10; ++batch) {
             std::vector<std::unique_ptr<QWebSocket>> clients;

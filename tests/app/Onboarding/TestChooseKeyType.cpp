@@ -1,5 +1,8 @@
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
 
 #include "app/Onboarding/ChooseKeyTypeModel.h"
 #include "app/Onboarding/OnboardingNavigationViewModel.h"
@@ -56,7 +59,10 @@ class TestChooseKeyType : public QObject {
     {
         return [this, answer]() -> QCoro::Task<KeylessResult> {
             ++m_setUps;
-            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+            QTimer delay;
+            delay.setSingleShot(true);
+            delay.start(std::chrono::milliseconds(10));
+            co_await delay;
             co_return answer();
         };
     }
@@ -136,7 +142,10 @@ private Q_SLOTS:
             keyTypeLogin(), *m_navigation,
             [this]() -> QCoro::Task<KeylessResult> {
                 ++m_setUps;
-                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+                QTimer delay;
+                delay.setSingleShot(true);
+                delay.start(std::chrono::milliseconds(10));
+                co_await delay;
                 throw APIError(APIErrorCode::invalidRequest);
             },
             m_userStore);

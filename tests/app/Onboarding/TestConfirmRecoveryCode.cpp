@@ -82,12 +82,12 @@ private Q_SLOTS:
         QCOMPARE(model.invalidCode(), invalidCode);
         QCOMPARE(service->received.size(), requests);
         QCOMPARE(model.recoveryCodeString(), code);
-        const QStringList errors = logLines(u"Generic", LogLevel::Error);
+        const QStringList errors = test::logLines(u"Generic", LogLevel::Error);
         QCOMPARE(errors.size(), logged ? 1 : 0);
         if (logged)
             QVERIFY(errors.first().startsWith(QStringLiteral("Failed to confirm recovery key: ")));
         // No log line carries the code, in any of its forms.
-        for (const QString& line : logLines(u"Generic")) {
+        for (const QString& line : test::logLines(u"Generic")) {
             QVERIFY(!line.contains(QStringLiteral("0A1B")));
             QVERIFY(!line.contains(QStringLiteral("0a1b")));
         }

@@ -73,7 +73,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<QStringList>("errors"); // name, password, confirmation
         QTest::addColumn<QString>("nameAfter");
-        const QString accented = QString(u"e\u0301").repeated(7);
+        const QString accented = QString::fromUtf16(u"e\u0301").repeated(7);
         QTest::newRow("blank name") << "   "
                                     << "password1"
                                     << "password1" << QStringList { "Please Enter Name", "", "" } << "";

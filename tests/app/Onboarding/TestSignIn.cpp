@@ -27,16 +27,16 @@ public:
     void logGeneralEvent(AppEvents, const TrackingParameters&) override { }
     void logPageView(PageEvent event, const TrackingParameters&) override
     {
-        lines.append(QStringLiteral("page ") + enumText(event).toString());
+        lines.append(QStringLiteral("page ") + enumText(event));
     }
     void logFailedRequest(RequestEvent event, const TrackingParameters& parameters) override
     {
-        lines.append(QStringLiteral("failed ") + enumText(event).toString()
+        lines.append(QStringLiteral("failed ") + enumText(event)
             + (parameters ? QStringLiteral(" ") + parameters->value(QStringLiteral("error")).toString() : QString()));
     }
     void logSuccessfulRequest(RequestEvent event, const TrackingParameters&) override
     {
-        lines.append(QStringLiteral("succeeded ") + enumText(event).toString());
+        lines.append(QStringLiteral("succeeded ") + enumText(event));
     }
     void logAction(ActionEvent, const TrackingParameters&) override { }
     void setUserProperty(const QString&, const QString&) override { }
