@@ -63,16 +63,6 @@ LockId VaultKeyService::localLockId() const
     return VaultKeyAggregator::requireLocalLockId(*m_localLockId);
 }
 
-DecryptedVaultKey VaultKeyService::openWithKEK(const GetVaultKeyResponse& vaultKeyResponse, const KeyEncryptionKey& kek)
-{
-    const GCMObject<PEM::PrivateKey>& sealed = vaultKeyResponse.vaultKey.privateKey();
-    // The private key goes into a wiping holder at once, so a failing CEK step leaves nothing behind.
-    const DecryptedVaultKey withPrivateKey(
-        kek, ContentEncryptionKey(QByteArray()), decrypt(kek, sealed), sealed.nonce());
-    return DecryptedVaultKey(kek, PEM::decrypt(withPrivateKey.privateKey(), vaultKeyResponse.vaultKey.CEK()),
-        withPrivateKey.privateKey(), sealed.nonce());
-}
-
 QCoro::Task<> VaultKeyService::openVaultSession(LockId lockId, CachedKeyData cachedKeyData)
 {
     auto registration = m_vaultWeb->registerVaultSession(cachedKeyData.userId, lockId);
@@ -139,7 +129,7 @@ QCoro::Task<> VaultKeyService::pairKey(
     const GetVaultPublicKeyResponse publicKey = co_await publicKeyRequest;
     auto request = m_vaultWeb->getVaultKey(login.userId, login.loginId, cachedKeyData.serialNumber);
     const GetVaultKeyResponse answer = co_await request;
-    const DecryptedVaultKey opened = openWithKEK(answer, cachedKeyData.KEK);
+    const DecryptedVaultKey opened = VaultKeyUnwrap::openWithKEK(answer, cachedKeyData.KEK);
     auto pairing = submitPairing(login, key->encryptionKey(), key->serialNumber(), cachedKeyData.KEK, opened.CEK(),
         opened.privateKey(), publicKey.rsaPublicKey, opened.nonce(), key->name(), key->firmwareVersion(), isFirstTime);
     co_await pairing;
@@ -150,7 +140,7 @@ QCoro::Task<std::shared_ptr<User>> VaultKeyService::addComputerAsKey(
 {
     auto request = m_vaultWeb->getVaultKey(cachedKeyData.userId, login.loginId, cachedKeyData.serialNumber);
     const GetVaultKeyResponse answer = co_await request;
-    const DecryptedVaultKey opened = openWithKEK(answer, cachedKeyData.KEK);
+    const DecryptedVaultKey opened = VaultKeyUnwrap::openWithKEK(answer, cachedKeyData.KEK);
     auto pairingKeyTask = createPairingKey(login.loginId, cachedKeyData.serialNumber);
     const EncryptionKey pairingKey = co_await pairingKeyTask;
     auto pairing = submitPairing(login, pairingKey, cachedKeyData.serialNumber, cachedKeyData.KEK, opened.CEK(),

@@ -18,6 +18,7 @@
 #include "core/KeyDevices/ManufacturerData.h"
 #include "core/KeyDevices/SerialNumber.h"
 #include "core/VaultSessions/DecryptedVaultKey.h"
+#include "core/VaultSessions/VaultKeyUnwrap.h"
 #include "core/VaultWeb/VaultRequests.h"
 
 namespace quillmar {
@@ -101,12 +102,11 @@ public:
         KeyEncryptionKey KEK, ContentEncryptionKey CEK, PEM::PrivateKey privateKey, PEM::PublicKey publicKey,
         Nonce kekIv, QString keyName, FirmwareVersion firmwareVersion, bool isFirstTime);
 
-    // Opens an answer's sealed KEK with `key` (a key's encryption key or a recovery key), then the
-    // private key with the KEK and the CEK with the private key. Throws the first step's error.
+    // The vault session layer's one unwrap of an answer in hand.
     template <AESKeyProtocol K>
     static DecryptedVaultKey decryptVaultKey(const GetVaultKeyResponse& vaultKeyResponse, const K& key)
     {
-        return openWithKEK(vaultKeyResponse, decrypt(key, vaultKeyResponse.KEK));
+        return VaultKeyUnwrap::decryptVaultKey(vaultKeyResponse, key);
     }
 
     // Pairs a key device whose own pairing failed, with the recovery code; saves the cached key data.
@@ -123,8 +123,6 @@ public:
     static FirmwareVersion computerKeyFirmwareVersion();
 
 private:
-    // The private key and CEK that `kek` opens from the answer's vault key, with the private key's nonce.
-    static DecryptedVaultKey openWithKEK(const GetVaultKeyResponse& vaultKeyResponse, const KeyEncryptionKey& kek);
     // Pairs with an opened vault key and then saves the cached key data.
     QCoro::Task<> submitAndCache(LoginResponse login, EncryptionKey encryptionKey, SerialNumber serialNumber,
         DecryptedVaultKey decrypted, PEM::PublicKey publicKey, QString keyName, FirmwareVersion firmwareVersion);

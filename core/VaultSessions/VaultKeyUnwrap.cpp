@@ -43,11 +43,18 @@ QCoro::Task<DecryptedVaultKey> VaultKeyUnwrap::getVaultKey(
     if (kekOpened) {
         *kekOpened = true;
     }
-    const DecryptedVaultKey withPrivateKey(withKEK->KEK(), ContentEncryptionKey(QByteArray()),
-        decrypt(withKEK->KEK(), answer->vaultKey.privateKey()), nonce);
-    DecryptedVaultKey result(withPrivateKey.KEK(), PEM::decrypt(withPrivateKey.privateKey(), answer->vaultKey.CEK()),
-        withPrivateKey.privateKey(), nonce);
+    DecryptedVaultKey result = openWithKEK(*answer, withKEK->KEK());
     co_return result;
+}
+
+DecryptedVaultKey VaultKeyUnwrap::openWithKEK(const GetVaultKeyResponse& answer, const KeyEncryptionKey& kek)
+{
+    const GCMObject<PEM::PrivateKey>& sealed = answer.vaultKey.privateKey();
+    // The private key goes into a wiping holder at once, so a failing CEK step leaves nothing behind.
+    const DecryptedVaultKey withPrivateKey(
+        kek, ContentEncryptionKey(QByteArray()), decrypt(kek, sealed), sealed.nonce());
+    return DecryptedVaultKey(kek, PEM::decrypt(withPrivateKey.privateKey(), answer.vaultKey.CEK()),
+        withPrivateKey.privateKey(), sealed.nonce());
 }
 
 bool VaultKeyUnwrap::disqualifiesCredential(const std::exception_ptr& failure)

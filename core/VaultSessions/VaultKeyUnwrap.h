@@ -6,10 +6,13 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/Crypto/AesKeys.h"
 #include "core/Crypto/EncryptionKey.h"
+#include "core/Crypto/GCMObject.h"
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/KeyDevices/SerialNumber.h"
 #include "core/VaultSessions/DecryptedVaultKey.h"
+#include "core/VaultWeb/VaultRequests.h"
 
 namespace quillmar {
 
@@ -40,6 +43,18 @@ public:
     // (transport, the service's own trouble, rate limits, malformed answers) says nothing about the
     // credential and must not make anyone forget it.
     static bool disqualifiesCredential(const std::exception_ptr& failure);
+
+    // The unwrap of an answer already in hand, for every caller that holds one: `key` (a key's
+    // encryption key or a recovery key) opens the sealed KEK, then the KEK opens the private key and
+    // the private key the CEK. Throws the first failing step's error.
+    template <AESKeyProtocol K>
+    static DecryptedVaultKey decryptVaultKey(const GetVaultKeyResponse& answer, const K& key)
+    {
+        return openWithKEK(answer, decrypt(key, answer.KEK));
+    }
+
+    // The private key and CEK that `kek` opens from the answer's vault key, with the private key's nonce.
+    static DecryptedVaultKey openWithKEK(const GetVaultKeyResponse& answer, const KeyEncryptionKey& kek);
 };
 
 } // namespace quillmar
