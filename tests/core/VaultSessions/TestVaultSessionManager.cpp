@@ -55,11 +55,6 @@ QList<VaultObjectId> idsOf(const QList<std::shared_ptr<VaultObject>>& objects)
     return ids;
 }
 
-QSet<VaultObjectId> setOf(const QList<VaultObjectId>& ids)
-{
-    return QSet<VaultObjectId>(ids.cbegin(), ids.cend());
-}
-
 // Every call the manager makes on the AutoFill identities, in order.
 class RecordingIdentities : public VaultSessionManager::IdentitySink {
 public:

@@ -190,10 +190,10 @@ private Q_SLOTS:
 
     void theApplicationsNamedAssetsExist()
     {
-        for (const QString name : { u"QMBlueColor"_qs, u"QMWarningColor"_qs, u"QMPrimaryColor"_qs }) {
+        for (const QString& name : { u"QMBlueColor"_qs, u"QMWarningColor"_qs, u"QMPrimaryColor"_qs }) {
             QVERIFY2(AppAssets::color(name), qPrintable(name));
         }
-        for (const QString name : { u"qm.logo"_qs, u"AppBackground"_qs, u"MacAppIcon"_qs }) {
+        for (const QString& name : { u"qm.logo"_qs, u"AppBackground"_qs, u"MacAppIcon"_qs }) {
             QVERIFY2(!AppAssets::image(name, QSize(32, 32)).isNull(), qPrintable(name));
         }
         QVERIFY(!AppAssets::color(u"NoSuchColor"));
