@@ -9,6 +9,7 @@
 #include "core/VaultSessions/VaultObjectStore.h"
 #include "core/VaultSessions/VaultSessionManagerError.h"
 #include "core/VaultWeb/RawVaultObject.h"
+#include "core/VaultWeb/VaultWebMessages.h"
 #include "core/VaultWeb/VaultWebProtocol.h"
 
 namespace quillmar {
@@ -92,9 +93,12 @@ QCoro::Task<VaultObjectAggregator::FetchedObjects> VaultObjectAggregator::fetchV
     }
     const std::shared_ptr<User>& user = context.user;
     QList<RawVaultObject> rawObjects;
+    QList<VaultObjectId> undecodedIds;
     try {
         auto download = context.web->getVaultObject(user->id(), sessionId, objectIds);
-        rawObjects = (co_await download).vaultData;
+        GetVaultResponse answer = co_await download;
+        rawObjects = std::move(answer.vaultData);
+        undecodedIds = std::move(answer.undecodedIds);
     } catch (const std::exception&) {
         QStringList ids;
         for (const VaultObjectId& id : objectIds) {
@@ -106,10 +110,11 @@ QCoro::Task<VaultObjectAggregator::FetchedObjects> VaultObjectAggregator::fetchV
     }
     FetchedObjects fetched;
     fetched.objects = decode(context, rawObjects, sessionId).objects;
-    fetched.carriedIds.reserve(rawObjects.size());
+    fetched.carriedIds.reserve(rawObjects.size() + undecodedIds.size());
     for (const RawVaultObject& rawObject : rawObjects) {
         fetched.carriedIds.append(rawObject.credId());
     }
+    fetched.carriedIds.append(undecodedIds);
     co_return fetched;
 }
 

@@ -8,9 +8,14 @@ namespace quillmar {
 GetVaultResponse GetVaultResponse::fromJson(const QJsonObject& object)
 {
     GetVaultResponse response;
-    for (auto& element : json::field<QList<FailableDecodable<RawVaultObject>>>(object, QStringLiteral("vaultData"))) {
+    const QList<QJsonValue> elements = json::field<QList<QJsonValue>>(object, QStringLiteral("vaultData"));
+    response.vaultData.reserve(elements.size());
+    for (const QJsonValue& value : elements) {
+        auto element = FailableDecodable<RawVaultObject>::fromJsonValue(value);
         if (element.base) {
             response.vaultData.append(std::move(*element.base));
+        } else if (const auto id = json::idFromText(value.toObject().value(u"credId").toString())) {
+            response.undecodedIds.append(VaultObjectId(*id));
         }
     }
     return response;

@@ -69,6 +69,9 @@ struct OpenVaultSessionRequest {
 // rest of the vault; a missing "vaultData" fails the whole answer.
 struct GetVaultResponse {
     QList<RawVaultObject> vaultData;
+    // The ids of the elements left out whose "credId" still read: those items are in the vault, only
+    // unreadable here, and must not be taken for items the service no longer has.
+    QList<VaultObjectId> undecodedIds;
 
     static GetVaultResponse fromJson(const QJsonObject& object);
 };

@@ -494,6 +494,8 @@ private Q_SLOTS:
                                                       << u"Vault state: 1 updated, 0 deleted, 0 dropped"_qs << 1;
         QTest::newRow("updated, gone from the service") << u"gone"_qs << QList<Type> { Type::updated } << 1 << false
                                                         << u"Vault state: 1 updated, 0 deleted, 1 dropped"_qs << 0;
+        QTest::newRow("updated, arrives unreadable") << u"unreadable"_qs << QList<Type> { Type::updated } << 1 << true
+                                                     << u"Vault state: 1 updated, 0 deleted, 0 dropped"_qs << 0;
     }
 
     void applyingVaultState()
@@ -517,6 +519,11 @@ private Q_SLOTS:
             id = m_vault->addItem(Ann, loginPayload(u"ann"_qs));
         } else if (target == u"gone"_qs) {
             m_vault->deleteByAnotherClient(id);
+        } else if (target == u"unreadable"_qs) {
+            // The element names the item but does not decode: the item is still in the vault.
+            const QJsonObject element { { u"credId"_qs, id.uuidString() }, { u"users"_qs, QJsonValue::Null } };
+            m_vault->failNext(u"get-vault-object"_qs,
+                FakeWebService::Response::envelope(0, { { u"vaultData"_qs, QJsonArray { element } } }));
         }
         VaultState state;
         state.userId = Ann;

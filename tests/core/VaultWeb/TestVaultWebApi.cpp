@@ -27,6 +27,7 @@ const QString UserText = QStringLiteral("0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
 const QString SessionText = QStringLiteral("7d9e8f70-1a2b-4c3d-9e8f-7a6b5c4d3e2f");
 const QString ItemText = QStringLiteral("c2d3e4f5-a6b7-4c8d-9e0f-112233445566");
 const QString OtherItemText = QStringLiteral("d3e4f5a6-b7c8-4d9e-8f10-223344556677");
+const QString ThirdItemText = QStringLiteral("e4f5a6b7-c8d9-4e0f-9a21-334455667788");
 
 template <typename Id> Id idOf(const QString& text)
 {
@@ -173,16 +174,22 @@ private Q_SLOTS:
 
     void downloadsKeepTheItemsThatDecode()
     {
+        QJsonObject unreadable = itemJson(ThirdItemText);
+        unreadable["users"] = QJsonValue(QJsonValue::Null);
         const QByteArray answer = QJsonDocument(
             QJsonObject { { "status", 0 },
-                { "vault_data", QJsonArray { itemJson(ItemText), itemJson("not-a-uuid"), itemJson(OtherItemText) } } })
+                { "vault_data",
+                    QJsonArray { itemJson(ItemText), itemJson("not-a-uuid"), unreadable, itemJson(OtherItemText) } } })
                                       .toJson();
         const auto response = QMJSONDecoder::decode<GetVaultResponse>(answer);
         QCOMPARE(response.vaultData.size(), 2);
         QCOMPARE(response.vaultData[0].credId().uuidString(), ItemText);
         QCOMPARE(response.vaultData[1].credId().uuidString(), OtherItemText);
+        // An element whose id reads is still reported as carried; one without a readable id cannot be.
+        QCOMPARE(response.undecodedIds.size(), 1);
+        QCOMPARE(response.undecodedIds.constFirst().uuidString(), ThirdItemText);
         const QStringList errors = logLines(u"Generic");
-        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.size(), 2);
         QVERIFY(errors.constFirst().startsWith("Failed to decode RawVaultObject: "));
 
         LogStore::shared().clear();
