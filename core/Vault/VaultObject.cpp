@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/QMLogger.h"
+#include "core/Crypto/Bytes.h"
 #include "core/Foundation/URLUtil.h"
 #include "core/Vault/VaultItemEventLogger.h"
 #include "core/Vault/VaultRecordKeys.h"
@@ -14,6 +15,19 @@ namespace {
 using Permission = VaultUser::PermissionOptions;
 
 } // namespace
+
+namespace vaultobjectdetail {
+
+// Zeroes the buffer in place when no other value shares it; a shared one is someone else's text too.
+template <typename Buffer> void wipeIfSoleHolder(const Buffer& buffer) noexcept
+{
+    if (!buffer.isEmpty() && buffer.isDetached()) {
+        Bytes::wipe(const_cast<void*>(static_cast<const void*>(buffer.constData())),
+            buffer.size() * qsizetype(sizeof(*buffer.constData())));
+    }
+}
+
+} // namespace vaultobjectdetail
 
 VaultObject::VaultObject(
     UserId userId, VaultObjectId credId, QList<VaultUser> users, DecryptedVaultRawObject payload, AESKey aesKey)
@@ -51,6 +65,14 @@ std::shared_ptr<VaultObject> VaultObject::makeFromForm(
     }
     item->updateOTPAuth(owner.userId(), component, eventLogger);
     return item;
+}
+
+void VaultObject::wipeSecrets()
+{
+    vaultobjectdetail::wipeIfSoleHolder(m_aesKey.rawValue());
+    vaultobjectdetail::wipeIfSoleHolder(m_password);
+    vaultobjectdetail::wipeIfSoleHolder(m_username);
+    m_payload = DecryptedVaultRawObject();
 }
 
 void VaultObject::setPassword(const QString& password)

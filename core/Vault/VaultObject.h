@@ -107,6 +107,11 @@ public:
     void updateUsage(const std::optional<QString>& url);
     void updateUsage(const UsageHistoryItem& historyItem);
     void setNote(const std::optional<QString>& note);
+    // At sign-out: overwrites with zeros the item key, password and username buffers that this item
+    // alone holds (a buffer shared with another holder is left to it, as overwriting would change
+    // that holder's text) and lets go of the opened payload. What stays are zeros of the same length;
+    // nothing is announced, as the vault they belonged to has ended.
+    void wipeSecrets();
 
     // --- read-only views
     QList<CredWeb> allCredWebs() const;

@@ -122,6 +122,14 @@ void VaultObjectStore::deleteObjects(const QList<VaultObjectId>& ids)
     m_vaultObjectCache->deleteVaultObjects(ids, m_userId);
 }
 
+void VaultObjectStore::wipe()
+{
+    for (const std::shared_ptr<VaultObject>& object : std::as_const(m_store)) {
+        object->wipeSecrets();
+    }
+    m_store.clear();
+}
+
 QList<std::shared_ptr<VaultObject>> VaultObjectStore::cachedObjects() const
 {
     return m_store.values();

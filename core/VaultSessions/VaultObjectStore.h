@@ -55,6 +55,10 @@ public:
     QList<std::shared_ptr<VaultObject>> sortedCachedObjects() const;
     qsizetype count() const { return m_store.size(); }
 
+    // At sign-out: every held item's secrets are overwritten (VaultObject::wipeSecrets) and the items
+    // let go of. The item cache is not told.
+    void wipe();
+
 private:
     bool isOwnedBySignedInUser(const VaultObject& object) const;
 

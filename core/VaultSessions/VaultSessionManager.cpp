@@ -593,6 +593,10 @@ std::shared_ptr<VaultStateManagerSession> VaultSessionManager::pollingSession()
 
 void VaultSessionManager::endVault()
 {
+    // The items are overwritten before they are let go of, also where a screen still holds one.
+    if (const std::shared_ptr<VaultObjectStore> store = vaultObjectStore()) {
+        store->wipe();
+    }
     m_ended = true;
     // Dropping the aggregators drops the session, the vault key (wiped by its last holder) and the
     // items; loads still running finish for their waiters only. It also lets go of the user.

@@ -574,11 +574,19 @@ private Q_SLOTS:
     void anEndedVaultNeedsLoginAndForgetsItsSession()
     {
         m_vault->addItem(Ann, loginPayload(u"ann"_qs));
-        await(m_manager->getAllVaultObjects());
+        // A screen that still holds an item sees its secrets overwritten in the buffers it had.
+        const std::shared_ptr<VaultObject> held = await(m_manager->getAllVaultObjects()).constFirst();
+        const QByteArray& key = held->aesKey().rawValue();
+        const QString& password = held->password();
+        const qsizetype keySize = key.size();
+        QVERIFY(keySize > 0 && key != QByteArray(keySize, '\0'));
+        QCOMPARE(password, u"pw"_qs);
         m_service->clearRequests();
 
         m_manager->endVault();
 
+        QCOMPARE(key, QByteArray(keySize, '\0'));
+        QCOMPARE(password, QString(2, QChar(0)));
         QVERIFY(!m_manager->vaultObjectStore());
         QVERIFY(!m_manager->sessionId());
         QVERIFY(!sessionCache()->contains(Ann));
