@@ -392,6 +392,22 @@ private Q_SLOTS:
         object->setMeta({ VaultMeta(VaultMeta::PasswordHistory(used)) });
         QCOMPARE(object->lastPasswordUpdatedAt(), QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC));
     }
+
+    void wipingLeavesABufferSharedWithAnotherHolderAlone()
+    {
+        const auto object = VaultObject::make(me(), "ann", QString::fromLatin1("secret"));
+        // A copy elsewhere (a text field, the clipboard's comparison copy) still shares the buffer.
+        const QString copied = object->password();
+        const auto alone = VaultObject::make(me(), "bob", QString::fromLatin1("secret"));
+        const QString& own = alone->password();
+
+        object->wipeSecrets();
+        alone->wipeSecrets();
+
+        QCOMPARE(copied, QStringLiteral("secret"));
+        QCOMPARE(own, QString(6, QChar(0)));
+        QCOMPARE(alone->aesKey().rawValue(), QByteArray(alone->aesKey().rawValue().size(), '\0'));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVaultObject)
