@@ -3,10 +3,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include <openssl/bio.h>
 #include <openssl/encoder.h>
 #include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -14,6 +12,7 @@
 #include "core/Crypto/GCMObject.h"
 #include "core/Crypto/SecureRandom.h"
 #include "core/Crypto/VaultKey.h"
+#include "tests/support/SessionSignature.h"
 
 namespace quillmar::test {
 
@@ -55,27 +54,6 @@ QByteArray newSec1PrivateKey()
     return der;
 }
 
-// The service's own check of a session signature: SHA-512 RSASSA-PKCS1-v1_5 under the account's
-// public key, with OpenSSL directly.
-bool verifySignature(const QString& publicKeyPem, const QByteArray& message, const QByteArray& signature)
-{
-    const QByteArray pem = publicKeyPem.toLatin1();
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), &BIO_free);
-    if (!bio) {
-        return false;
-    }
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha512(), nullptr, key.get()) != 1) {
-        return false;
-    }
-    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-               size_t(signature.size()), reinterpret_cast<const unsigned char*>(message.constData()),
-               size_t(message.size()))
-        == 1;
-}
-
 QString serialText(int number)
 {
     return QStringLiteral("5E:00:00:00:%1:%2")
@@ -114,7 +92,7 @@ FakeKeyService::FakeKeyService(FakeWebService& service, QObject* parent)
                 return Response::envelope(queued.takeFirst());
             }
             try {
-                return (this->*route)(body);
+                return route(*this, body);
             } catch (const std::exception&) {
                 return Response::envelope(InvalidRequest);
             }
@@ -129,8 +107,10 @@ FakeKeyService::FakeKeyService(FakeWebService& service, QObject* parent)
     add("PUT", QStringLiteral("register-lock-install"), &FakeKeyService::registerLock);
     add("PUT", QStringLiteral("pair"), &FakeKeyService::pair);
     add("POST", QStringLiteral("set-key-name"), &FakeKeyService::setKeyName);
-    add("POST", QStringLiteral("enable-key"), &FakeKeyService::enableKey);
-    add("POST", QStringLiteral("disable-key"), &FakeKeyService::disableKey);
+    add("POST", QStringLiteral("enable-key"),
+        [](FakeKeyService& keys, const QJsonObject& body) { return keys.setKeyFrozen(body, false); });
+    add("POST", QStringLiteral("disable-key"),
+        [](FakeKeyService& keys, const QJsonObject& body) { return keys.setKeyFrozen(body, true); });
     add("POST", QStringLiteral("set-email-preferences"), &FakeKeyService::setEmailPreferences);
     add("POST", QStringLiteral("send-nonce"), &FakeKeyService::sendNonce);
     add("POST", QStringLiteral("get-vault-key"), &FakeKeyService::getVaultKey, true);
@@ -423,7 +403,7 @@ FakeKeyService::Response FakeKeyService::setKeyName(const QJsonObject& body)
     return Response::envelope(Success);
 }
 
-FakeKeyService::Response FakeKeyService::enableKey(const QJsonObject& body)
+FakeKeyService::Response FakeKeyService::setKeyFrozen(const QJsonObject& body, bool frozen)
 {
     Account* holder = byLogin(body);
     if (!holder) {
@@ -433,21 +413,7 @@ FakeKeyService::Response FakeKeyService::enableKey(const QJsonObject& body)
     if (it == holder->keys.end()) {
         return Response::envelope(UnknownKey);
     }
-    it->frozen = false;
-    return Response::envelope(Success);
-}
-
-FakeKeyService::Response FakeKeyService::disableKey(const QJsonObject& body)
-{
-    Account* holder = byLogin(body);
-    if (!holder) {
-        return Response::envelope(UserNotLoggedIn);
-    }
-    const auto it = holder->keys.find(body.value(QStringLiteral("keyId")).toString().toUpper());
-    if (it == holder->keys.end()) {
-        return Response::envelope(UnknownKey);
-    }
-    it->frozen = true;
+    it->frozen = frozen;
     return Response::envelope(Success);
 }
 
@@ -539,7 +505,7 @@ FakeKeyService::Response FakeKeyService::openVaultSession(const QJsonObject& bod
     const QByteArray challenge = m_challenges.take(holder->login.userId.uuidString() + lockId->uuidString());
     const QByteArray signature
         = QByteArray::fromBase64(body.value(QStringLiteral("signedChallenge")).toString().toLatin1());
-    if (challenge.isEmpty() || !fakekeys::verifySignature(holder->publicKey, challenge, signature)) {
+    if (challenge.isEmpty() || !verifySessionSignature(holder->publicKey, challenge, signature)) {
         return Response::envelope(InvalidRequest);
     }
     const VaultSessionId token { LowercaseUUID() };

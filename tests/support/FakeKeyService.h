@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QByteArray>
@@ -111,7 +112,7 @@ private:
     };
     using Response = FakeWebService::Response;
     using Request = FakeWebService::Request;
-    using Route = Response (FakeKeyService::*)(const QJsonObject&);
+    using Route = std::function<Response(FakeKeyService&, const QJsonObject&)>;
 
     Response getKeySerialNumber(const QJsonObject& body);
     Response initiatePair(const QJsonObject& body);
@@ -122,8 +123,8 @@ private:
     Response getKeyName(const QJsonObject& body);
     Response removeKeyFromLock(const QJsonObject& body);
     Response setKeyName(const QJsonObject& body);
-    Response enableKey(const QJsonObject& body);
-    Response disableKey(const QJsonObject& body);
+    // enable-key and disable-key.
+    Response setKeyFrozen(const QJsonObject& body, bool frozen);
     Response setEmailPreferences(const QJsonObject& body);
     Response sendNonce(const QJsonObject& body);
     Response getVaultKey(const QJsonObject& body);

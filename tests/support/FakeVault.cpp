@@ -1,11 +1,6 @@
 #include "tests/support/FakeVault.h"
 
-#include <memory>
 #include <stdexcept>
-
-#include <openssl/bio.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -15,6 +10,7 @@
 #include "core/Crypto/SharePackage.h"
 #include "core/Crypto/VaultKey.h"
 #include "core/Foundation/JsonCoding.h"
+#include "tests/support/SessionSignature.h"
 
 namespace quillmar::test {
 
@@ -65,27 +61,6 @@ QString fromUtf16LittleEndian(const QByteArray& bytes)
         text.append(QChar(char16_t(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8))));
     }
     return text;
-}
-
-// The service's own check of a session signature: SHA-512 RSASSA-PKCS1-v1_5 under the account's
-// public key, with OpenSSL directly rather than the client's code, so a fault there cannot hide.
-bool verifySignature(const QString& publicKeyPem, const QByteArray& message, const QByteArray& signature)
-{
-    const QByteArray pem = publicKeyPem.toLatin1();
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), &BIO_free);
-    if (!bio) {
-        return false;
-    }
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha512(), nullptr, key.get()) != 1) {
-        return false;
-    }
-    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-               size_t(signature.size()), reinterpret_cast<const unsigned char*>(message.constData()),
-               size_t(message.size()))
-        == 1;
 }
 
 } // namespace fakevault
@@ -535,7 +510,7 @@ FakeVault::Response FakeVault::openVaultSession(const QJsonObject& body)
     const QByteArray challenge = m_challenges.take(holder->userId.uuidString() + lockId->uuidString());
     const QByteArray signature
         = QByteArray::fromBase64(body.value(QStringLiteral("signedChallenge")).toString().toLatin1());
-    if (challenge.isEmpty() || !fakevault::verifySignature(holder->publicKey.rawValue(), challenge, signature)) {
+    if (challenge.isEmpty() || !verifySessionSignature(holder->publicKey.rawValue(), challenge, signature)) {
         return Response::envelope(InvalidRequest);
     }
     const VaultSessionId token { LowercaseUUID() };
