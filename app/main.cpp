@@ -22,6 +22,7 @@
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Networking/ServerConfiguration.h"
+#include "platform/Bluetooth/BluetoothRadioFactory.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "platform/LoginItem/LoginItemFactory.h"
 #include "platform/UrlOpener/UrlOpenerFactory.h"
@@ -61,13 +62,13 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const LaunchOptions options = LaunchOptions::parse(QApplication::arguments());
-    if (options.demo) {
-        // The Bluetooth layer's factory will choose the simulated radio here.
-        QMLogger::generic().info(u"Demo mode: the simulated radio and the fake web service");
-    }
 
     ServiceContainer& container = ServiceContainer::shared();
     container.setAutoRegister(&registerCoreServices);
+    if (options.demo) {
+        QMLogger::generic().info(u"Demo mode: the simulated radio and the fake web service");
+        container.override(ServiceKeys::bluetoothRadio, [] { return platform::makeBluetoothRadio(true); });
+    }
     if (options.memoryKeychain) {
         // Nothing of this run is kept: no keyring daemon is asked, no secret outlives the process.
         container.overrideInstance(ServiceKeys::keychain,

@@ -18,6 +18,9 @@
 #include "core/Foundation/DebuggingSupport.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "app/Composition/PendingService.h"
+#include "app/Shell/PendingFobCentralManager.h"
+#include "app/Shell/PendingKeyAuthCentralManager.h"
+#include "app/Shell/PendingKeyAuthPeripheralManager.h"
 #include "app/Composition/ServiceKeys.h"
 #include "core/Foundation/SleepMonitor.h"
 #include "core/Networking/NetworkingClient.h"
@@ -30,6 +33,8 @@
 #include "core/VaultSessions/VaultStateManager.h"
 #include "core/VaultWeb/VaultWebClient.h"
 #include "platform/Biometrics/BiometricsFactory.h"
+#include "platform/Bluetooth/BluetoothRadioFactory.h"
+#include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
 #include "platform/CredentialIdentities/linux/NoCredentialIdentities.h"
 #include "platform/Biometrics/memory/MemoryBiometrics.h"
 #include "platform/Keychain/KeychainFactory.h"
@@ -207,9 +212,9 @@ void registerVaultKeyService(ServiceContainer& container)
     });
 }
 
-// The application's own long-lived services and the device managers. Their subsystems are not built
-// yet: each key makes a `PendingService` under its name, in every context; test fixtures put their
-// doubles over the same keys. Singletons, so the first resolution is the one that starts the service.
+// The application's own long-lived services. Their subsystems are not built yet: each key makes a
+// `PendingService` under its name, in every context; test fixtures put their doubles over the same
+// keys. Singletons, so the first resolution is the one that starts the service.
 template <typename Service> void definePending(ServiceContainer& container, const ServiceKey<Service>& key)
 {
     const QString name = key.name.toString();
@@ -225,9 +230,32 @@ void registerApplicationServices(ServiceContainer& container)
     pending(ServiceKeys::websocketManager);
     pending(ServiceKeys::legacyWebsocketManager);
     pending(ServiceKeys::autolockMonitor);
-    pending(ServiceKeys::fobCentralManager);
-    pending(ServiceKeys::keyAuthPeripheralManager);
-    pending(ServiceKeys::keyAuthCentralManager);
+}
+
+template <typename Manager, typename Service>
+void defineDeviceManager(ServiceContainer& container, const ServiceKey<Service>& key)
+{
+    container.define(key, ServiceScope::Singleton, [&container]() -> std::shared_ptr<Service> {
+        return std::make_shared<Manager>(
+            container.resolve(ServiceKeys::bluetoothRadio), container.resolve(ServiceKeys::userStore));
+    });
+}
+
+// The device managers, over the radio and the users' store; each is a placeholder of the shell's
+// until its subsystem brings the real one with the same constructor. Resolving the radio is left to
+// the managers, so a start-up without devices never touches Bluetooth. `--demo` puts the simulated
+// radio over the system's; tests get it always.
+void registerDeviceManagers(ServiceContainer& container)
+{
+    container
+        .define(
+            ServiceKeys::bluetoothRadio, ServiceScope::Singleton, [] { return platform::makeBluetoothRadio(false); })
+        .test([]() -> std::shared_ptr<platform::BluetoothRadio> {
+            return std::make_shared<platform::MemoryBluetoothRadio>();
+        });
+    defineDeviceManager<PendingFobCentralManager>(container, ServiceKeys::fobCentralManager);
+    defineDeviceManager<PendingKeyAuthPeripheralManager>(container, ServiceKeys::keyAuthPeripheralManager);
+    defineDeviceManager<PendingKeyAuthCentralManager>(container, ServiceKeys::keyAuthCentralManager);
 }
 
 } // namespace
@@ -369,6 +397,7 @@ void registerCoreServices(ServiceContainer& container)
     registerSharedSuiteFlags(container);
     registerVaultKeyService(container);
     registerApplicationServices(container);
+    registerDeviceManagers(container);
     // Over the application's pending slot of the encrypted bridge's manager.
     registerBridgeServices(container);
 }

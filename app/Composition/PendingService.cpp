@@ -10,15 +10,4 @@ PendingService::PendingService(QString key)
     QMLogger::generic().info(u"%{public}@: not available in this build", { m_key });
 }
 
-void PendingService::didRemoveFob(const std::shared_ptr<Fob>&) { }
-
-void PendingService::deleteLock(const std::shared_ptr<Lock>&) { }
-
-QCoro::Task<> PendingService::addKey(std::shared_ptr<QuillmarGo>)
-{
-    co_return;
-}
-
-void PendingService::deleteKey(const std::shared_ptr<QuillmarGo>&) { }
-
 } // namespace quillmar

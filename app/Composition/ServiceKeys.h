@@ -12,6 +12,7 @@ class AppTracking;
 class BiometricAuthProtocol;
 
 namespace platform {
+class BluetoothRadio;
 class Keychain;
 class SettingsStore;
 class BiometricContext;
@@ -95,6 +96,9 @@ inline constexpr ServiceKey<LockOnWalkAwayProtocol> lockOnWalkAway { u"lockOnWal
 inline constexpr ServiceKey<WebSocketManagerProtocol> websocketManager { u"websocketManager" };
 inline constexpr ServiceKey<WebSocketManagerProtocol> legacyWebsocketManager { u"legacyWebsocketManager" };
 inline constexpr ServiceKey<AutolockMonitorProtocol> autolockMonitor { u"autolockMonitor" };
+// This computer's Bluetooth adapter, which the device managers are made over: the simulated radio
+// in demo mode and under test.
+inline constexpr ServiceKey<platform::BluetoothRadio> bluetoothRadio { u"bluetoothRadio" };
 // The managers the users' devices need, made on demand by the application manager.
 inline constexpr ServiceKey<FobCentralManagerProtocol> fobCentralManager { u"fobCentralManager" };
 inline constexpr ServiceKey<KeyAuthPeripheralManagerProtocol> keyAuthPeripheralManager { u"keyAuthPeripheralManager" };

@@ -3,10 +3,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include <openssl/bio.h>
 #include <openssl/encoder.h>
 #include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -14,6 +12,7 @@
 #include "core/Crypto/GCMObject.h"
 #include "core/Crypto/SecureRandom.h"
 #include "core/Crypto/VaultKey.h"
+#include "tests/support/SessionSignature.h"
 
 namespace quillmar::test {
 
@@ -55,27 +54,6 @@ QByteArray newSec1PrivateKey()
     return der;
 }
 
-// The service's own check of a session signature: SHA-512 RSASSA-PKCS1-v1_5 under the account's
-// public key, with OpenSSL directly.
-bool verifySignature(const QString& publicKeyPem, const QByteArray& message, const QByteArray& signature)
-{
-    const QByteArray pem = publicKeyPem.toLatin1();
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), &BIO_free);
-    if (!bio) {
-        return false;
-    }
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha512(), nullptr, key.get()) != 1) {
-        return false;
-    }
-    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-               size_t(signature.size()), reinterpret_cast<const unsigned char*>(message.constData()),
-               size_t(message.size()))
-        == 1;
-}
-
 QString serialText(int number)
 {
     return QStringLiteral("5E:00:00:00:%1:%2")
@@ -95,7 +73,13 @@ bool hasExactly(const QJsonObject& body, QStringList keys)
 } // namespace fakekeys
 
 FakeKeyService::FakeKeyService(FakeWebService& service, QObject* parent)
+    : FakeKeyService(service, std::make_shared<FakeKeyRegistry>(), parent)
+{
+}
+
+FakeKeyService::FakeKeyService(FakeWebService& service, std::shared_ptr<FakeKeyRegistry> keys, QObject* parent)
     : QObject(parent)
+    , m_keys(std::move(keys))
 {
     const auto add = [&](const QByteArray& method, const QString& endpoint, Route route, bool passOn = false) {
         const QString path = QStringLiteral("/api/") + endpoint;
@@ -114,7 +98,7 @@ FakeKeyService::FakeKeyService(FakeWebService& service, QObject* parent)
                 return Response::envelope(queued.takeFirst());
             }
             try {
-                return (this->*route)(body);
+                return route(*this, body);
             } catch (const std::exception&) {
                 return Response::envelope(InvalidRequest);
             }
@@ -129,8 +113,10 @@ FakeKeyService::FakeKeyService(FakeWebService& service, QObject* parent)
     add("PUT", QStringLiteral("register-lock-install"), &FakeKeyService::registerLock);
     add("PUT", QStringLiteral("pair"), &FakeKeyService::pair);
     add("POST", QStringLiteral("set-key-name"), &FakeKeyService::setKeyName);
-    add("POST", QStringLiteral("enable-key"), &FakeKeyService::enableKey);
-    add("POST", QStringLiteral("disable-key"), &FakeKeyService::disableKey);
+    add("POST", QStringLiteral("enable-key"),
+        [](FakeKeyService& keys, const QJsonObject& body) { return keys.setKeyFrozen(body, false); });
+    add("POST", QStringLiteral("disable-key"),
+        [](FakeKeyService& keys, const QJsonObject& body) { return keys.setKeyFrozen(body, true); });
     add("POST", QStringLiteral("set-email-preferences"), &FakeKeyService::setEmailPreferences);
     add("POST", QStringLiteral("send-nonce"), &FakeKeyService::sendNonce);
     add("POST", QStringLiteral("get-vault-key"), &FakeKeyService::getVaultKey, true);
@@ -151,8 +137,7 @@ LoginResponse FakeKeyService::seedAccountWithoutVault(const QString& email)
     Account created;
     created.login
         = LoginResponse { email, QStringLiteral("Seeded User"), LoginId(LowercaseUUID()), UserId(LowercaseUUID()) };
-    created.logins.insert(created.login.loginId);
-    m_loginOwners.insert(created.login.loginId, created.login.userId);
+    m_keys->registerLogin(created.login.userId, created.login.loginId);
     m_accounts.insert(created.login.userId, created);
     return created.login;
 }
@@ -182,12 +167,12 @@ void FakeKeyService::addKey(const UserId& userId, const QString& serialNumber, c
     if (!holder.seededKek) {
         throw std::invalid_argument("addKey: the account has no seeded vault");
     }
-    KeyRecord record;
-    record.serialNumber = serialNumber;
-    record.name = keyName;
-    record.sealedKEK = encrypt(AESKey(aesKey), *holder.seededKek, makeNonce()).toJson();
-    holder.keys.insert(serialNumber.toUpper(), record);
-    holder.locks.insert(lockId);
+    FakeKeyRegistry::Key key;
+    key.serialNumber = serialNumber;
+    key.name = keyName;
+    key.sealedKEK = encrypt(AESKey(aesKey), *holder.seededKek, makeNonce()).toJson();
+    m_keys->putKey(userId, key);
+    m_keys->registerLock(userId, lockId);
 }
 
 void FakeKeyService::failNext(const QString& endpoint, int statusCode)
@@ -197,7 +182,11 @@ void FakeKeyService::failNext(const QString& endpoint, int statusCode)
 
 void FakeKeyService::freezeKey(const UserId& userId, const QString& serialNumber)
 {
-    account(userId).keys[serialNumber.toUpper()].frozen = true;
+    FakeKeyRegistry::Key* key = m_keys->key(userId, serialNumber);
+    if (!key) {
+        throw std::invalid_argument("freezeKey: no such key");
+    }
+    key->frozen = true;
 }
 
 bool FakeKeyService::hasVault(const UserId& userId) const
@@ -217,24 +206,25 @@ KeyEncryptionKey FakeKeyService::seededKek(const UserId& userId) const
 
 QJsonObject FakeKeyService::sealedKek(const UserId& userId, const QString& serialNumber) const
 {
-    return account(userId).keys.value(serialNumber.toUpper()).sealedKEK;
+    const FakeKeyRegistry::Key* key = m_keys->key(userId, serialNumber);
+    return key ? key->sealedKEK : QJsonObject();
 }
 
 QString FakeKeyService::keyName(const UserId& userId, const QString& serialNumber) const
 {
-    return account(userId).keys.value(serialNumber.toUpper()).name;
+    const FakeKeyRegistry::Key* key = m_keys->key(userId, serialNumber);
+    return key ? key->name : QString();
 }
 
 std::optional<int> FakeKeyService::keyFirmwareVersion(const UserId& userId, const QString& serialNumber) const
 {
-    const auto& keys = account(userId).keys;
-    const auto it = keys.constFind(serialNumber.toUpper());
-    return it == keys.cend() ? std::nullopt : std::optional<int>(it->firmwareVersion);
+    const FakeKeyRegistry::Key* key = m_keys->key(userId, serialNumber);
+    return key ? std::optional<int>(key->firmwareVersion) : std::nullopt;
 }
 
 QSet<LockId> FakeKeyService::locks(const UserId& userId) const
 {
-    return account(userId).locks;
+    return m_keys->locks(userId);
 }
 
 QJsonObject FakeKeyService::recoveryRecord(const UserId& userId) const
@@ -244,11 +234,23 @@ QJsonObject FakeKeyService::recoveryRecord(const UserId& userId) const
 
 FakeKeyService::Account* FakeKeyService::byLogin(const QJsonObject& body)
 {
-    const auto loginId = fakekeys::idIn<LoginId>(body, QStringLiteral("loginId"));
-    if (!loginId || !m_loginOwners.contains(*loginId)) {
+    const std::optional<UserId> owner = loginOwner(body);
+    if (!owner || !m_accounts.contains(*owner)) {
         return nullptr;
     }
-    return &account(m_loginOwners.value(*loginId));
+    return &account(*owner);
+}
+
+std::optional<UserId> FakeKeyService::loginOwner(const QJsonObject& body) const
+{
+    const auto loginId = fakekeys::idIn<LoginId>(body, QStringLiteral("loginId"));
+    return loginId ? m_keys->loginOwner(*loginId) : std::nullopt;
+}
+
+FakeKeyRegistry::Key* FakeKeyService::loginKey(const QJsonObject& body)
+{
+    const std::optional<UserId> owner = loginOwner(body);
+    return owner ? m_keys->key(*owner, body.value(QStringLiteral("keyId")).toString()) : nullptr;
 }
 
 FakeKeyService::Account* FakeKeyService::byUser(const QJsonObject& body)
@@ -290,7 +292,7 @@ const FakeKeyService::Account& FakeKeyService::account(const UserId& userId) con
 
 FakeKeyService::Response FakeKeyService::getKeySerialNumber(const QJsonObject& body)
 {
-    if (!byLogin(body)) {
+    if (!loginOwner(body)) {
         return Response::envelope(UserNotLoggedIn);
     }
     if (m_issuedSerials.size() >= m_serialNumberLimit) {
@@ -303,7 +305,7 @@ FakeKeyService::Response FakeKeyService::getKeySerialNumber(const QJsonObject& b
 
 FakeKeyService::Response FakeKeyService::initiatePair(const QJsonObject& body)
 {
-    if (!byLogin(body)) {
+    if (!loginOwner(body)) {
         return Response::envelope(UserNotLoggedIn);
     }
     if (!fakekeys::hasExactly(body, { "loginId", "keyId", "isFirstTime" })) {
@@ -323,8 +325,8 @@ FakeKeyService::Response FakeKeyService::initiatePair(const QJsonObject& body)
 
 FakeKeyService::Response FakeKeyService::registerLock(const QJsonObject& body)
 {
-    Account* holder = byLogin(body);
-    if (!holder) {
+    const std::optional<UserId> owner = loginOwner(body);
+    if (!owner) {
         return Response::envelope(UserNotLoggedIn);
     }
     const auto lockId = fakekeys::idIn<LockId>(body, QStringLiteral("lockId"));
@@ -333,14 +335,14 @@ FakeKeyService::Response FakeKeyService::registerLock(const QJsonObject& body)
         || !body.value(QStringLiteral("os")).toString().startsWith(QStringLiteral("macOS "))) {
         return Response::envelope(InvalidRequest);
     }
-    holder->locks.insert(*lockId);
+    m_keys->registerLock(*owner, *lockId);
     return Response::envelope(Success);
 }
 
 FakeKeyService::Response FakeKeyService::pair(const QJsonObject& body)
 {
-    Account* holder = byLogin(body);
-    if (!holder) {
+    const std::optional<UserId> owner = loginOwner(body);
+    if (!owner) {
         return Response::envelope(UserNotLoggedIn);
     }
     const auto lockId = fakekeys::idIn<LockId>(body, QStringLiteral("lockId"));
@@ -349,105 +351,90 @@ FakeKeyService::Response FakeKeyService::pair(const QJsonObject& body)
             { "loginId", "lockId", "keyId", "keyName", "keyFirmwareVersion", "KEK", "vaultKey", "isFirstTime" })) {
         return Response::envelope(InvalidRequest);
     }
-    if (!holder->locks.contains(*lockId)) {
+    if (!m_keys->hasLock(*owner, *lockId)) {
         return Response::envelope(UnknownLock);
     }
     const QJsonObject vaultKey = body.value(QStringLiteral("vaultKey")).toObject();
-    if (holder->publicKey.isEmpty()) {
+    const auto own = m_accounts.find(*owner);
+    if (own != m_accounts.end() && own->publicKey.isEmpty()) {
         // The first pairing of an account brings its vault.
-        holder->publicKey = vaultKey.value(QStringLiteral("publicKey")).toString();
-        holder->vaultKey = vaultKey;
+        own->publicKey = vaultKey.value(QStringLiteral("publicKey")).toString();
+        own->vaultKey = vaultKey;
     }
-    KeyRecord record;
-    record.serialNumber = body.value(QStringLiteral("keyId")).toString();
-    record.name = body.value(QStringLiteral("keyName")).toString();
-    record.firmwareVersion = body.value(QStringLiteral("keyFirmwareVersion")).toInt();
-    record.sealedKEK = body.value(QStringLiteral("KEK")).toObject();
-    record.vaultKey = vaultKey;
-    holder->keys.insert(record.serialNumber.toUpper(), record);
+    FakeKeyRegistry::Key key;
+    key.serialNumber = body.value(QStringLiteral("keyId")).toString();
+    key.name = body.value(QStringLiteral("keyName")).toString();
+    key.firmwareVersion = body.value(QStringLiteral("keyFirmwareVersion")).toInt();
+    key.sealedKEK = body.value(QStringLiteral("KEK")).toObject();
+    key.vaultKey = vaultKey;
+    m_keys->putKey(*owner, key);
     return Response::envelope(Success);
 }
 
 FakeKeyService::Response FakeKeyService::readyToPair(const QJsonObject& body)
 {
-    return Response::envelope(byLogin(body) ? Success : UserNotLoggedIn);
+    return Response::envelope(loginOwner(body) ? Success : UserNotLoggedIn);
 }
 
 FakeKeyService::Response FakeKeyService::getPairStatus(const QJsonObject& body)
 {
-    Account* holder = byLogin(body);
-    if (!holder) {
+    const std::optional<UserId> owner = loginOwner(body);
+    if (!owner) {
         return Response::envelope(UserNotLoggedIn);
     }
+    const QSet<LockId> locks = m_keys->locks(*owner);
     QJsonObject lockIds;
-    if (!holder->locks.isEmpty()) {
-        lockIds.insert(QStringLiteral("id"), holder->locks.cbegin()->uuidString());
+    if (!locks.isEmpty()) {
+        lockIds.insert(QStringLiteral("id"), locks.cbegin()->uuidString());
     }
     return Response::envelope(Success, { { QStringLiteral("0"), lockIds } });
 }
 
 FakeKeyService::Response FakeKeyService::getKeyName(const QJsonObject& body)
 {
-    Account* holder = byLogin(body);
-    if (!holder) {
+    if (!loginOwner(body)) {
         return Response::envelope(UserNotLoggedIn);
     }
-    const auto it = holder->keys.constFind(body.value(QStringLiteral("keyId")).toString().toUpper());
-    if (it == holder->keys.cend()) {
+    const FakeKeyRegistry::Key* key = loginKey(body);
+    if (!key) {
         return Response::envelope(UnknownKey);
     }
-    return Response::envelope(Success, { { QStringLiteral("name"), it->name } });
+    return Response::envelope(Success, { { QStringLiteral("name"), key->name } });
 }
 
 FakeKeyService::Response FakeKeyService::removeKeyFromLock(const QJsonObject& body)
 {
-    Account* holder = byLogin(body);
-    if (!holder) {
+    const std::optional<UserId> owner = loginOwner(body);
+    if (!owner) {
         return Response::envelope(UserNotLoggedIn);
     }
     return Response::envelope(
-        holder->keys.remove(body.value(QStringLiteral("keyId")).toString().toUpper()) ? Success : UnknownKey);
+        m_keys->removeKey(*owner, body.value(QStringLiteral("keyId")).toString()) ? Success : UnknownKey);
 }
 
 FakeKeyService::Response FakeKeyService::setKeyName(const QJsonObject& body)
 {
-    Account* holder = byLogin(body);
-    if (!holder) {
+    if (!loginOwner(body)) {
         return Response::envelope(UserNotLoggedIn);
     }
-    const auto it = holder->keys.find(body.value(QStringLiteral("keyId")).toString().toUpper());
-    if (it == holder->keys.end()) {
+    FakeKeyRegistry::Key* key = loginKey(body);
+    if (!key) {
         return Response::envelope(UnknownKey);
     }
-    it->name = body.value(QStringLiteral("newKeyName")).toString();
+    key->name = body.value(QStringLiteral("newKeyName")).toString();
     return Response::envelope(Success);
 }
 
-FakeKeyService::Response FakeKeyService::enableKey(const QJsonObject& body)
+FakeKeyService::Response FakeKeyService::setKeyFrozen(const QJsonObject& body, bool frozen)
 {
-    Account* holder = byLogin(body);
-    if (!holder) {
+    if (!loginOwner(body)) {
         return Response::envelope(UserNotLoggedIn);
     }
-    const auto it = holder->keys.find(body.value(QStringLiteral("keyId")).toString().toUpper());
-    if (it == holder->keys.end()) {
+    FakeKeyRegistry::Key* key = loginKey(body);
+    if (!key) {
         return Response::envelope(UnknownKey);
     }
-    it->frozen = false;
-    return Response::envelope(Success);
-}
-
-FakeKeyService::Response FakeKeyService::disableKey(const QJsonObject& body)
-{
-    Account* holder = byLogin(body);
-    if (!holder) {
-        return Response::envelope(UserNotLoggedIn);
-    }
-    const auto it = holder->keys.find(body.value(QStringLiteral("keyId")).toString().toUpper());
-    if (it == holder->keys.end()) {
-        return Response::envelope(UnknownKey);
-    }
-    it->frozen = true;
+    key->frozen = frozen;
     return Response::envelope(Success);
 }
 
@@ -468,13 +455,12 @@ FakeKeyService::Response FakeKeyService::setEmailPreferences(const QJsonObject& 
 FakeKeyService::Response FakeKeyService::sendNonce(const QJsonObject& body)
 {
     const auto lockId = fakekeys::idIn<LockId>(body, QStringLiteral("lockId"));
-    const QString serial = body.value(QStringLiteral("keyId")).toString().toUpper();
-    for (const Account& holder : std::as_const(m_accounts)) {
-        if (lockId && holder.locks.contains(*lockId) && holder.keys.contains(serial)) {
-            return Response::envelope(holder.keys.value(serial).frozen ? FrozenKeyAccessDenied : Success);
-        }
+    const FakeKeyRegistry::Key* key
+        = lockId ? m_keys->keyAtLock(*lockId, body.value(QStringLiteral("keyId")).toString()) : nullptr;
+    if (!key) {
+        return Response::envelope(UnknownKey);
     }
-    return Response::envelope(UnknownKey);
+    return Response::envelope(key->frozen ? FrozenKeyAccessDenied : Success);
 }
 
 FakeKeyService::Response FakeKeyService::getVaultKey(const QJsonObject& body)
@@ -488,11 +474,12 @@ FakeKeyService::Response FakeKeyService::getVaultKey(const QJsonObject& body)
     if (!lockId && !loginId) {
         return Response::envelope(InvalidRequest);
     }
-    if ((lockId && !holder->locks.contains(*lockId)) || (!lockId && !holder->logins.contains(*loginId))) {
+    const UserId userId = holder->login.userId;
+    if ((lockId && !m_keys->hasLock(userId, *lockId)) || (!lockId && !m_keys->hasLogin(userId, *loginId))) {
         return Response::envelope(UnknownLock);
     }
-    const auto key = holder->keys.constFind(body.value(QStringLiteral("keyId")).toString().toUpper());
-    if (holder->publicKey.isEmpty() || key == holder->keys.cend()) {
+    const FakeKeyRegistry::Key* key = m_keys->key(userId, body.value(QStringLiteral("keyId")).toString());
+    if (holder->publicKey.isEmpty() || !key) {
         return Response::envelope(UnknownKey);
     }
     // Each key gets the bundle its own pairing uploaded, so a pairing that sent a broken bundle shows.
@@ -520,7 +507,7 @@ FakeKeyService::Response FakeKeyService::registerVaultSession(const QJsonObject&
     if (!holder || !lockId) {
         return Response::envelope(InvalidRequest);
     }
-    if (!holder->locks.contains(*lockId)) {
+    if (!m_keys->hasLock(holder->login.userId, *lockId)) {
         return Response::envelope(UnknownLock);
     }
     const QByteArray challenge = SecureRandom::randomBytes(32);
@@ -539,7 +526,7 @@ FakeKeyService::Response FakeKeyService::openVaultSession(const QJsonObject& bod
     const QByteArray challenge = m_challenges.take(holder->login.userId.uuidString() + lockId->uuidString());
     const QByteArray signature
         = QByteArray::fromBase64(body.value(QStringLiteral("signedChallenge")).toString().toLatin1());
-    if (challenge.isEmpty() || !fakekeys::verifySignature(holder->publicKey, challenge, signature)) {
+    if (challenge.isEmpty() || !verifySessionSignature(holder->publicKey, challenge, signature)) {
         return Response::envelope(InvalidRequest);
     }
     const VaultSessionId token { LowercaseUUID() };
@@ -586,7 +573,7 @@ FakeKeyService::Response FakeKeyService::deleteRecoveryKey(const QJsonObject& bo
 
 FakeKeyService::Response FakeKeyService::enableSharing(const QJsonObject& body)
 {
-    return Response::envelope(byLogin(body) ? Success : UserNotLoggedIn);
+    return Response::envelope(loginOwner(body) ? Success : UserNotLoggedIn);
 }
 
 FakeKeyService::Response FakeKeyService::getAllGroups(const QJsonObject& body)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
@@ -14,6 +16,7 @@
 #include "core/Crypto/AesKeys.h"
 #include "core/Crypto/PEM.h"
 #include "core/Foundation/AccountIdentifiers.h"
+#include "tests/support/FakeKeyRegistry.h"
 #include "tests/support/FakeWebService.h"
 
 namespace quillmar::test {
@@ -48,8 +51,9 @@ public:
     };
 
     // Installs the routes on `service`, which must outlive this object. Install it after any
-    // `FakeVault` of the same service.
+    // `FakeVault` of the same service, sharing its key registry, so that the vault's accounts pair.
     explicit FakeKeyService(FakeWebService& service, QObject* parent = nullptr);
+    FakeKeyService(FakeWebService& service, std::shared_ptr<FakeKeyRegistry> keys, QObject* parent = nullptr);
 
     // An account that has no vault yet: get-vault-public-key answers -62.
     LoginResponse seedAccountWithoutVault(const QString& email = QStringLiteral("new@example.com"));
@@ -88,30 +92,19 @@ public:
     int openedSessions() const { return m_openedSessions; }
 
 private:
-    struct KeyRecord {
-        QString serialNumber;
-        QString name;
-        int firmwareVersion = 0;
-        QJsonObject sealedKEK;
-        // The vault key bundle this key's pairing uploaded; empty for seeded keys (the account's own).
-        QJsonObject vaultKey;
-        bool frozen = false;
-    };
+    // Its keys, locks and logins are in the registry.
     struct Account {
         LoginResponse login;
-        QSet<LoginId> logins;
-        QSet<LockId> locks;
         // Empty while the account has no vault.
         QString publicKey;
         QJsonObject vaultKey;
         std::optional<KeyEncryptionKey> seededKek;
-        QHash<QString, KeyRecord> keys; // by upper-cased serial number
         QJsonObject recoveryRecord;
         bool canSendEmails = true;
     };
     using Response = FakeWebService::Response;
     using Request = FakeWebService::Request;
-    using Route = Response (FakeKeyService::*)(const QJsonObject&);
+    using Route = std::function<Response(FakeKeyService&, const QJsonObject&)>;
 
     Response getKeySerialNumber(const QJsonObject& body);
     Response initiatePair(const QJsonObject& body);
@@ -122,8 +115,8 @@ private:
     Response getKeyName(const QJsonObject& body);
     Response removeKeyFromLock(const QJsonObject& body);
     Response setKeyName(const QJsonObject& body);
-    Response enableKey(const QJsonObject& body);
-    Response disableKey(const QJsonObject& body);
+    // enable-key and disable-key.
+    Response setKeyFrozen(const QJsonObject& body, bool frozen);
     Response setEmailPreferences(const QJsonObject& body);
     Response sendNonce(const QJsonObject& body);
     Response getVaultKey(const QJsonObject& body);
@@ -138,14 +131,19 @@ private:
     Response getAllFriends(const QJsonObject& body);
     Response shareToGroup(const QJsonObject& body);
 
+    // The account of the request's "loginId" when this fake made it.
     Account* byLogin(const QJsonObject& body);
+    // The owner of the request's "loginId", whichever fake holds the account.
+    std::optional<UserId> loginOwner(const QJsonObject& body) const;
+    // The request's "keyId" among the keys of the owner of its "loginId".
+    FakeKeyRegistry::Key* loginKey(const QJsonObject& body);
     Account* byUser(const QJsonObject& body);
     Account* bySession(const QJsonObject& body);
     Account& account(const UserId& userId);
     const Account& account(const UserId& userId) const;
 
+    std::shared_ptr<FakeKeyRegistry> m_keys;
     QHash<UserId, Account> m_accounts;
-    QHash<LoginId, UserId> m_loginOwners;
     QHash<QString, QByteArray> m_challenges; // by user id + lock id
     QHash<VaultSessionId, UserId> m_sessions;
     QHash<QString, QList<int>> m_failures;

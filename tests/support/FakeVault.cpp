@@ -1,11 +1,6 @@
 #include "tests/support/FakeVault.h"
 
-#include <memory>
 #include <stdexcept>
-
-#include <openssl/bio.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -15,6 +10,7 @@
 #include "core/Crypto/SharePackage.h"
 #include "core/Crypto/VaultKey.h"
 #include "core/Foundation/JsonCoding.h"
+#include "tests/support/SessionSignature.h"
 
 namespace quillmar::test {
 
@@ -67,27 +63,6 @@ QString fromUtf16LittleEndian(const QByteArray& bytes)
     return text;
 }
 
-// The service's own check of a session signature: SHA-512 RSASSA-PKCS1-v1_5 under the account's
-// public key, with OpenSSL directly rather than the client's code, so a fault there cannot hide.
-bool verifySignature(const QString& publicKeyPem, const QByteArray& message, const QByteArray& signature)
-{
-    const QByteArray pem = publicKeyPem.toLatin1();
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), &BIO_free);
-    if (!bio) {
-        return false;
-    }
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha512(), nullptr, key.get()) != 1) {
-        return false;
-    }
-    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-               size_t(signature.size()), reinterpret_cast<const unsigned char*>(message.constData()),
-               size_t(message.size()))
-        == 1;
-}
-
 } // namespace fakevault
 
 const QStringList FakeVault::Endpoints { QStringLiteral("get-vault-key"), QStringLiteral("get-vault-public-key"),
@@ -101,7 +76,13 @@ const QStringList FakeVault::SessionEndpoints { QStringLiteral("share-vault-obje
     QStringLiteral("2fa/check"), QStringLiteral("2fa/set") };
 
 FakeVault::FakeVault(FakeWebService& service, QObject* parent)
+    : FakeVault(service, std::make_shared<FakeKeyRegistry>(), parent)
+{
+}
+
+FakeVault::FakeVault(FakeWebService& service, std::shared_ptr<FakeKeyRegistry> keys, QObject* parent)
     : QObject(parent)
+    , m_keys(std::move(keys))
 {
     const auto install = [&](const QString& endpoint, Response (FakeVault::*handler)(const QJsonObject&)) {
         service.on("POST", QStringLiteral("/api/") + endpoint,
@@ -208,23 +189,25 @@ void FakeVault::addAccount(const UserId& userId, const QString& email, const QSt
 void FakeVault::addCredential(
     const UserId& userId, const QString& serialNumber, const QByteArray& aesKey, const QString& keyName)
 {
-    Account& owner = account(userId);
-    const QString id = serialNumber.toUpper();
+    const Account& owner = account(userId);
     const GCMObject<KeyEncryptionKey> sealed = encrypt(AESKey(aesKey), owner.kek, makeNonce());
-    if (!owner.credentials.contains(id)) {
-        owner.credentialOrder.append(id);
-    }
-    owner.credentials.insert(id, { serialNumber, keyName, sealed.toJson() });
+    FakeKeyRegistry::Key key;
+    key.serialNumber = serialNumber;
+    key.name = keyName;
+    key.sealedKEK = sealed.toJson();
+    m_keys->putKey(userId, key);
 }
 
 void FakeVault::registerLock(const UserId& userId, const LockId& lockId)
 {
-    account(userId).locks.insert(lockId);
+    account(userId); // an unknown account throws
+    m_keys->registerLock(userId, lockId);
 }
 
 void FakeVault::registerLogin(const UserId& userId, const LoginId& loginId)
 {
-    account(userId).logins.insert(loginId);
+    account(userId); // an unknown account throws
+    m_keys->registerLogin(userId, loginId);
 }
 
 VaultObjectId FakeVault::addItem(
@@ -489,15 +472,18 @@ FakeVault::Response FakeVault::getVaultKey(const QJsonObject& body)
     if (!lockId && !loginId) {
         return Response::envelope(InvalidRequest);
     }
-    if ((lockId && !holder->locks.contains(*lockId)) || (!lockId && !holder->logins.contains(*loginId))) {
+    if ((lockId && !m_keys->hasLock(holder->userId, *lockId))
+        || (!lockId && !m_keys->hasLogin(holder->userId, *loginId))) {
         return Response::envelope(UnknownLock);
     }
-    const auto credential = holder->credentials.constFind(body.value(QStringLiteral("keyId")).toString().toUpper());
-    if (credential == holder->credentials.cend()) {
+    const FakeKeyRegistry::Key* key = m_keys->key(holder->userId, body.value(QStringLiteral("keyId")).toString());
+    if (!key) {
         return Response::envelope(UnknownKey);
     }
-    return Response::envelope(Success,
-        { { QStringLiteral("KEK"), credential->sealedKEK }, { QStringLiteral("vaultKey"), holder->vaultKey } });
+    // A key paired through the key service gets the bundle its own pairing uploaded.
+    const QJsonObject vaultKey = key->vaultKey.isEmpty() ? holder->vaultKey : key->vaultKey;
+    return Response::envelope(
+        Success, { { QStringLiteral("KEK"), key->sealedKEK }, { QStringLiteral("vaultKey"), vaultKey } });
 }
 
 FakeVault::Response FakeVault::getVaultPublicKey(const QJsonObject& body)
@@ -516,7 +502,7 @@ FakeVault::Response FakeVault::registerVaultSession(const QJsonObject& body)
     if (!holder || !lockId) {
         return Response::envelope(InvalidRequest);
     }
-    if (!holder->locks.contains(*lockId)) {
+    if (!m_keys->hasLock(holder->userId, *lockId)) {
         return Response::envelope(UnknownLock);
     }
     const QByteArray challenge = SecureRandom::randomBytes(32);
@@ -535,7 +521,7 @@ FakeVault::Response FakeVault::openVaultSession(const QJsonObject& body)
     const QByteArray challenge = m_challenges.take(holder->userId.uuidString() + lockId->uuidString());
     const QByteArray signature
         = QByteArray::fromBase64(body.value(QStringLiteral("signedChallenge")).toString().toLatin1());
-    if (challenge.isEmpty() || !fakevault::verifySignature(holder->publicKey.rawValue(), challenge, signature)) {
+    if (challenge.isEmpty() || !verifySessionSignature(holder->publicKey.rawValue(), challenge, signature)) {
         return Response::envelope(InvalidRequest);
     }
     const VaultSessionId token { LowercaseUUID() };
@@ -694,11 +680,10 @@ FakeVault::Response FakeVault::vaultStatus(const QJsonObject& body)
         const Session& session = m_sessions[*id];
         const Account& holder = account(session.userId);
         QJsonArray keyStates;
-        for (const QString& serial : holder.credentialOrder) {
-            const Credential& credential = holder.credentials[serial];
-            if (!credential.keyName.isEmpty()) {
-                keyStates.append(QJsonObject { { QStringLiteral("keyId"), credential.serialNumber },
-                    { QStringLiteral("keyName"), credential.keyName }, { QStringLiteral("active"), true },
+        for (const FakeKeyRegistry::Key& key : m_keys->keys(holder.userId)) {
+            if (!key.name.isEmpty()) {
+                keyStates.append(QJsonObject { { QStringLiteral("keyId"), key.serialNumber },
+                    { QStringLiteral("keyName"), key.name }, { QStringLiteral("active"), !key.frozen },
                     { QStringLiteral("txPower"), 0 }, { QStringLiteral("firmwareVersion"), QString() } });
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include "core/Crypto/AesKeys.h"
 #include "core/Crypto/PEM.h"
 #include "core/Foundation/AccountIdentifiers.h"
+#include "tests/support/FakeKeyRegistry.h"
 #include "tests/support/FakeWebService.h"
 
 namespace quillmar::test {
@@ -42,8 +44,12 @@ public:
         NoPinSet = -225,
     };
 
-    // Installs the vault's routes on `service`, which must outlive the vault.
+    // Installs the vault's routes on `service`, which must outlive the vault. The accounts' keys, locks
+    // and logins are kept in `keys`, which a `FakeKeyService` of the same service may share.
     explicit FakeVault(FakeWebService& service, QObject* parent = nullptr);
+    FakeVault(FakeWebService& service, std::shared_ptr<FakeKeyRegistry> keys, QObject* parent = nullptr);
+
+    const std::shared_ptr<FakeKeyRegistry>& keyRegistry() const { return m_keys; }
 
     // Adds what a small JSON description lists:
     // {"accounts": [{"userId", "email", "name", "rsaFixture": 1 | 2,
@@ -103,11 +109,6 @@ public:
     static const QStringList SessionEndpoints;
 
 private:
-    struct Credential {
-        QString serialNumber;
-        QString keyName;
-        QJsonObject sealedKEK;
-    };
     struct Account {
         UserId userId;
         QString email;
@@ -118,10 +119,6 @@ private:
         ContentEncryptionKey cek { QByteArray() };
         Nonce privateKeyNonce { QByteArray() };
         QJsonObject vaultKey;
-        QHash<QString, Credential> credentials; // by upper-cased serial number
-        QList<QString> credentialOrder;
-        QSet<LockId> locks;
-        QSet<LoginId> logins;
         QList<QJsonObject> changes;
         std::optional<QString> pin;
     };
@@ -167,6 +164,7 @@ private:
     QJsonObject sealPayload(const AESKey& itemKey, const QJsonObject& payload) const;
     std::optional<AESKey> openItemKey(const QJsonObject& package, const Account& reader) const;
 
+    std::shared_ptr<FakeKeyRegistry> m_keys;
     QHash<UserId, Account> m_accounts;
     QList<UserId> m_accountOrder;
     QHash<VaultObjectId, Item> m_items;

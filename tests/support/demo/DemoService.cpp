@@ -30,8 +30,9 @@ DemoService::DemoService(DemoSeed seed, QObject* parent)
     , m_seed(std::move(seed))
     , m_web(std::make_unique<FakeWebService>())
     , m_vault(std::make_unique<FakeVault>(*m_web))
-    // After the vault: it passes requests about the vault's accounts on to it.
-    , m_keys(std::make_unique<FakeKeyService>(*m_web))
+    // After the vault: it passes requests about the vault's accounts on to it. Both keep the accounts'
+    // keys, locks and logins in one registry, so that the vaulted account pairs through the key service.
+    , m_keys(std::make_unique<FakeKeyService>(*m_web, m_vault->keyRegistry()))
     , m_accounts(std::make_unique<FakeAccountService>(*m_web, m_vault.get()))
 {
     m_vault->seed(m_seed.vaultDescription());

@@ -1,0 +1,20 @@
+#include "app/Shell/PendingKeyAuthPeripheralManager.h"
+
+#include "base/QMLogger.h"
+#include "core/Account/UserStore.h"
+#include "platform/Bluetooth/BluetoothRadio.h"
+
+namespace quillmar {
+
+PendingKeyAuthPeripheralManager::PendingKeyAuthPeripheralManager(
+    std::shared_ptr<platform::BluetoothRadio> radio, std::shared_ptr<UserStore> userStore)
+    : m_radio(std::move(radio))
+    , m_userStore(std::move(userStore))
+{
+    QMLogger::generic().info(u"%{public}@: not available in this build (radio %{public}@)",
+        { QStringLiteral("PendingKeyAuthPeripheralManager"), enumText(m_radio->state()) });
+}
+
+void PendingKeyAuthPeripheralManager::deleteLock(const std::shared_ptr<Lock>&) { }
+
+} // namespace quillmar

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "app/Shell/KeyAuthPeripheralManagerProtocol.h"
+
+namespace quillmar {
+
+namespace platform {
+class BluetoothRadio;
+}
+class Lock;
+class UserStore;
+
+// Stands in for the manager that serves phone keys opening this computer, until the key authentication subsystem brings
+// it. It takes what the real manager will take (the radio and the users' store), logs once that it is missing, and does
+// nothing else, so that the start-up makes it exactly when it will make the real one.
+class PendingKeyAuthPeripheralManager : public KeyAuthPeripheralManagerProtocol {
+public:
+    PendingKeyAuthPeripheralManager(
+        std::shared_ptr<platform::BluetoothRadio> radio, std::shared_ptr<UserStore> userStore);
+
+    bool isAllKeyDisabled() const override { return m_allKeyDisabled; }
+    void setAllKeyDisabled(bool disabled) override { m_allKeyDisabled = disabled; }
+    bool isQuillmarGoDisabled() const override { return false; }
+    void deleteLock(const std::shared_ptr<Lock>& lock) override;
+
+private:
+    std::shared_ptr<platform::BluetoothRadio> m_radio;
+    std::shared_ptr<UserStore> m_userStore;
+    bool m_allKeyDisabled = false;
+};
+
+} // namespace quillmar

@@ -1,0 +1,52 @@
+#include <QTest>
+
+#include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/ServiceKeys.h"
+#include "app/Shell/FobCentralManagerProtocol.h"
+#include "app/Shell/KeyAuthCentralManagerProtocol.h"
+#include "app/Shell/KeyAuthPeripheralManagerProtocol.h"
+#include "base/LogStore.h"
+#include "core/Foundation/ServiceContainer.h"
+#include "platform/Bluetooth/BluetoothRadioFactory.h"
+#include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
+#include "tests/support/LogLines.h"
+
+using namespace quillmar;
+
+// The device managers are made over the container's radio: the simulated one under test and when
+// demo mode puts it over the system's, which reads as unsupported until the BlueZ backend exists.
+class TestDeviceManagerRegistrations : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { LogStore::shared().clear(); }
+
+    void eachManagerIsMadeOverTheOneRadioAndSaysItIsMissing()
+    {
+        ServiceContainer container(&registerCoreServices, ServiceContext::Test);
+        QVERIFY(container.resolve(ServiceKeys::fobCentralManager));
+        QVERIFY(container.resolve(ServiceKeys::keyAuthPeripheralManager));
+        QVERIFY(container.resolve(ServiceKeys::keyAuthCentralManager));
+        QVERIFY(dynamic_cast<platform::MemoryBluetoothRadio*>(container.resolve(ServiceKeys::bluetoothRadio).get()));
+
+        QStringList missing = test::logLines(u"Generic").filter(QStringLiteral("not available in this build"));
+        missing.sort();
+        QCOMPARE(missing,
+            QStringList({ QStringLiteral("PendingFobCentralManager: not available in this build (radio PoweredOn)"),
+                QStringLiteral("PendingKeyAuthCentralManager: not available in this build (radio PoweredOn)"),
+                QStringLiteral("PendingKeyAuthPeripheralManager: not available in this build (radio PoweredOn)") }));
+    }
+
+    void theFactoryGivesTheSimulatedRadioOnlyWhenAsked()
+    {
+        const auto simulated = platform::makeBluetoothRadio(true);
+        QVERIFY(dynamic_cast<platform::MemoryBluetoothRadio*>(simulated.get()));
+        QCOMPARE(simulated->state(), platform::BluetoothRadio::State::poweredOn);
+        const auto system = platform::makeBluetoothRadio(false);
+        QVERIFY(!dynamic_cast<platform::MemoryBluetoothRadio*>(system.get()));
+        QCOMPARE(system->state(), platform::BluetoothRadio::State::unsupported);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceManagerRegistrations)
+#include "TestDeviceManagerRegistrations.moc"

@@ -1,0 +1,126 @@
+#include <memory>
+
+#include <QTest>
+
+#include "app/MainWindow/VaultKeyService.h"
+#include "app/Onboarding/RecoveryWebClient.h"
+#include "app/Pairing/SetupWebClient.h"
+#include "core/Account/AuthenticationClient.h"
+#include "core/Account/RecoveryKeyText.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
+#include "core/KeyDevices/CachedKeyStore.h"
+#include "core/KeyDevices/LocalLockId.h"
+#include "core/VaultSessions/VaultSessionAggregator.h"
+#include "core/VaultWeb/VaultWebClient.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
+#include "tests/support/AsyncTest.h"
+#include "tests/support/FakeVault.h"
+#include "tests/support/FakeWebService.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/demo/DemoService.h"
+
+using namespace quillmar;
+using quillmar::test::await;
+using quillmar::test::DemoSeed;
+using quillmar::test::DemoService;
+
+// The demo's vaulted account, whose vault lives in the vault fake while keys are paired through the
+// key fake, recovered on a new computer with the code the demo prints, through the application's own
+// key service: the computer's new key, or a fob whose own pairing failed, must open that vault.
+class TestDemoRecoveryPairing : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DemoService> m_demo;
+    std::shared_ptr<platform::MemoryKeychain> m_keychain;
+    std::shared_ptr<CachedKeyStore> m_cachedKeys;
+    std::shared_ptr<LocalLockId> m_localLockId;
+    std::shared_ptr<VaultWebClient> m_vaultWeb;
+    std::unique_ptr<test::ManualClock> m_clock;
+    std::shared_ptr<VaultKeyService> m_service;
+
+    // What a person types from the demo's printout.
+    RecoveryKey printedCode() const
+    {
+        const std::optional<RecoveryKey> key = recoveryKeyFromCode(prettyString(m_demo->seed().recoveryKey));
+        if (!key) {
+            qFatal("the printed recovery code does not read");
+        }
+        return *key;
+    }
+
+    LoginResponse signInVaulted()
+    {
+        AuthenticationClient authentication(m_demo->web().makeClient());
+        const DemoSeed::Person& person = m_demo->seed().vaulted;
+        return await(authentication.performLogin(person.email, person.password));
+    }
+
+    GetVaultKeyResponse recoveryAnswer(const LoginId& loginId)
+    {
+        RecoveryWebClient recovery(m_demo->web().makeClient());
+        return await(recovery.getRecoveryKey(loginId));
+    }
+
+    PEM::PublicKey publicKey(const UserId& userId) { return await(m_vaultWeb->getVaultPublicKey(userId)).rsaPublicKey; }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_demo = std::make_unique<DemoService>(DemoSeed::make(4));
+        m_keychain = std::make_shared<platform::MemoryKeychain>();
+        m_cachedKeys = std::make_shared<CachedKeyStore>(m_keychain);
+        m_localLockId = std::make_shared<LocalLockId>(m_keychain);
+        m_vaultWeb = std::make_shared<VaultWebClient>(m_demo->web().makeClient());
+        m_clock = std::make_unique<test::ManualClock>();
+        m_service = std::make_shared<VaultKeyService>(m_vaultWeb,
+            std::make_shared<SetupWebClient>(m_demo->web().makeClient()), m_cachedKeys, m_localLockId, *m_clock);
+    }
+
+    void cleanup()
+    {
+        m_service.reset();
+        m_vaultWeb.reset();
+        m_demo.reset();
+    }
+
+    void theRecoveredComputerKeyOpensTheVaultAndItsItems()
+    {
+        const LoginResponse login = signInVaulted();
+        const std::shared_ptr<User> user = await(m_service->recoverComputerKey(
+            printedCode(), login, recoveryAnswer(login.loginId), publicKey(login.userId)));
+        QVERIFY(user->serialNumber().has_value());
+        QVERIFY(m_cachedKeys->cachedKeyData(login.userId).has_value());
+
+        // A session opened the way every start-up opens it, with the computer's own pairing key.
+        auto store = std::make_shared<UserStore>(m_keychain, UserEnvironment {});
+        store->addUser(user);
+        VaultSessionAggregator sessions(user, m_vaultWeb, m_localLockId, store);
+        const VaultSessionId session = await(sessions.openSession());
+        const GetVaultResponse vault = await(m_vaultWeb->getAllVaultObjects(login.userId, session));
+        QCOMPARE(vault.vaultData.size(), m_demo->seed().ownedItems + 3);
+    }
+
+    void aFobPairedWithTheRecoveryCodeOpensTheVault()
+    {
+        const LoginResponse login = signInVaulted();
+        const SerialNumber serial = *SerialNumber::fromString(QStringLiteral("DE:40:F0:B0:00:02"));
+        const EncryptionKey fobKey(AESKey(QByteArray::fromHex("0f0e0d0c0b0a09080706050403020100")));
+        await(m_service->pairWithRecoveryKey(printedCode(), serial, fobKey, login, recoveryAnswer(login.loginId),
+            publicKey(login.userId), QStringLiteral("Spare Fob"), FirmwareVersion(731)));
+
+        const std::optional<CachedKeyData> cached = m_cachedKeys->cachedKeyData(login.userId);
+        QVERIFY(cached.has_value());
+        QCOMPARE(cached->serialNumber, serial);
+        const LockId lock = *m_localLockId->value();
+        // The fob's own key opens what the service now hands it at this computer's lock.
+        const DecryptedVaultKey opened
+            = VaultKeyService::decryptVaultKey(await(m_vaultWeb->getVaultKey(login.userId, lock, serial)), fobKey);
+        QCOMPARE(opened.KEK(), cached->KEK);
+        await(m_service->openVaultSession(lock, *cached));
+        QCOMPARE(m_demo->vault().sessions(login.userId).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoRecoveryPairing)
+#include "TestDemoRecoveryPairing.moc"
