@@ -6,6 +6,7 @@
 
 #include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/ServiceKeys.h"
+#include "app/Onboarding/OnboardingServices.h"
 #include "app/Shell/AppLifecycleObserver.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/CheckForUpdatesViewModel.h"
@@ -88,7 +89,7 @@ int main(int argc, char* argv[])
 
     const auto updater = platform::makeUpdater();
     const auto loginItem = platform::makeLoginItem();
-    const auto urlOpener = platform::makeUrlOpener();
+    const std::shared_ptr<platform::UrlOpener> urlOpener = platform::makeUrlOpener();
     const auto activation = platform::makeWindowActivation();
 
     // Linux has no crash-report service of the product's own: the system's (systemd-coredump, the
@@ -106,7 +107,12 @@ int main(int argc, char* argv[])
     windows.setContentBuilder(WindowIds::main, [&](const QVariant&) -> QWidget* {
         ContentView::Environment environment { appManager, *tracker,
             [standardDefaults] { return std::make_shared<PendingMigrationAssistant>(standardDefaults); }, windows,
-            Clock::system(), center, {} };
+            Clock::system(), center, {},
+            [&container, &appManager, urlOpener] {
+                // The system clock lives as long as the program: the pointer only lends it.
+                return OnboardingServices::resolve(container, appManager, urlOpener,
+                    std::shared_ptr<Clock>(std::shared_ptr<Clock>(), &Clock::system()));
+            } };
         mainWindow = new MainWindow(std::move(environment), app, updates, *urlOpener);
         if (options.quitAfterFirstPaint) {
             QObject::connect(mainWindow, &MainWindow::firstPaintDone, &application, &QApplication::quit);
