@@ -8,6 +8,8 @@
 #include "core/Account/UserStore.h"
 #include "core/Vault/RawVaultUser.h"
 #include "core/Vault/VaultObject.h"
+#include "core/VaultSessions/VaultObjectStore.h"
+#include "core/VaultSessions/VaultSessionManager.h"
 
 namespace quillmar {
 
@@ -45,6 +47,20 @@ QJsonObject CredentialsUpdatedBroadcast::updatedRecord(const VaultObject& item)
     }
     record.setMeta(meta);
     return record.rawDictionary();
+}
+
+CredentialsUpdatedBroadcast::LoadedItems CredentialsUpdatedBroadcast::itemsOfLoadedVaults()
+{
+    return [](std::shared_ptr<User> user,
+               QList<VaultObjectId> ids) -> QCoro::Task<std::optional<QList<std::shared_ptr<VaultObject>>>> {
+        // Only a manager already made: asking must not open a vault for a broadcast.
+        const auto manager = std::dynamic_pointer_cast<VaultSessionManager>(user->existingSessionManager());
+        const std::shared_ptr<VaultObjectStore> store = manager ? manager->vaultObjectStore() : nullptr;
+        if (!store) {
+            co_return std::nullopt;
+        }
+        co_return store->getVaultObjects(ids);
+    };
 }
 
 QCoro::Task<CredentialsUpdatedBroadcast> CredentialsUpdatedBroadcast::make(

@@ -40,6 +40,10 @@ public:
     static QCoro::Task<CredentialsUpdatedBroadcast> make(
         std::shared_ptr<UserStore> store, QStringList credIds, LoadedItems loadedItems);
 
+    // The items each account's vault session holds in memory; an account whose vault is not loaded
+    // (no session manager made yet, or no full load done) counts as not loaded. Nothing is started.
+    static LoadedItems itemsOfLoadedVaults();
+
     // The record of one item as it is sent.
     static QJsonObject updatedRecord(const VaultObject& item);
 

@@ -14,13 +14,39 @@ PeerVerification::PeerVerification(std::shared_ptr<const platform::PeerProcessRe
 std::optional<platform::VerifiedPeer> PeerVerification::verify(
     const platform::SocketEndpoints& endpoints, PortVerifierProtocol& verifier) const
 {
+    return verifyAll({ endpoints }, verifier).constFirst();
+}
+
+QList<std::optional<platform::VerifiedPeer>> PeerVerification::verifyAll(
+    const QList<platform::SocketEndpoints>& connections, PortVerifierProtocol& verifier) const
+{
+    QList<std::optional<platform::VerifiedPeer>> peers(connections.size());
+    QList<platform::SocketEndpoints> loopback;
+    QList<qsizetype> positions;
+    for (qsizetype i = 0; i < connections.size(); ++i) {
+        if (connections[i].peerAddress.isLoopback()) {
+            loopback.append(connections[i]);
+            positions.append(i);
+        } else {
+            QMLogger::websocket().error(u"Peer is not on this computer: %{public}s", { connections[i].text() });
+        }
+    }
+    if (loopback.isEmpty()) {
+        return peers;
+    }
+    const QList<platform::PeerSocketOwners> owners = m_resolver->resolveAll(loopback);
+    for (qsizetype j = 0; j < loopback.size(); ++j) {
+        // A resolver that answered short has found nothing for the rest.
+        peers[positions[j]] = judge(loopback[j], owners.value(j), verifier);
+    }
+    return peers;
+}
+
+std::optional<platform::VerifiedPeer> PeerVerification::judge(const platform::SocketEndpoints& endpoints,
+    const platform::PeerSocketOwners& owners, PortVerifierProtocol& verifier) const
+{
     const QMLogger& logger = QMLogger::websocket();
     const QString connection = endpoints.text();
-    if (!endpoints.peerAddress.isLoopback()) {
-        logger.error(u"Peer is not on this computer: %{public}s", { connection });
-        return std::nullopt;
-    }
-    const platform::PeerSocketOwners owners = m_resolver->resolve(endpoints);
     if (!owners.socketUid) {
         logger.error(u"Failed to get PID: %{public}s", { connection });
         return std::nullopt;

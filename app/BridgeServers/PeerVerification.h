@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 
+#include <QList>
+
 #include "platform/LocalWebSocket/SocketEndpoints.h"
 #include "platform/LocalWebSocket/VerifiedPeer.h"
 
@@ -12,6 +14,7 @@ class PortVerifierProtocol;
 
 namespace platform {
 class PeerProcessResolver;
+struct PeerSocketOwners;
 } // namespace platform
 
 // Finds the program behind a connection and asks the port's verifier about it. Each step fails
@@ -30,8 +33,15 @@ public:
 
     std::optional<platform::VerifiedPeer> verify(
         const platform::SocketEndpoints& endpoints, PortVerifierProtocol& verifier) const;
+    // The same for several connections at once, on one reading of the process table; one answer per
+    // connection, in order.
+    QList<std::optional<platform::VerifiedPeer>> verifyAll(
+        const QList<platform::SocketEndpoints>& connections, PortVerifierProtocol& verifier) const;
 
 private:
+    std::optional<platform::VerifiedPeer> judge(const platform::SocketEndpoints& endpoints,
+        const platform::PeerSocketOwners& owners, PortVerifierProtocol& verifier) const;
+
     std::shared_ptr<const platform::PeerProcessResolver> m_resolver;
 };
 

@@ -1,15 +1,53 @@
 #include "app/BridgeServers/WebSocketManager.h"
 
+#include <optional>
+
+#include "app/BridgeProtocol/CredentialsUpdatedBroadcast.h"
 #include "app/BridgeProtocol/UserStatusBroadcast.h"
 #include "app/BridgeServers/BridgeNotifications.h"
 #include "app/BridgeServers/WebSocketServer.h"
 #include "base/QMLogger.h"
 #include "core/Account/AccountNotifications.h"
 #include "core/Account/UserStore.h"
+#include "core/Foundation/AccountIdentifiers.h"
 #include "core/Foundation/DetachedTask.h"
 #include "core/KeyDevices/KeyDeviceKeys.h"
 
 namespace quillmar {
+
+namespace websocketmanager {
+
+// The vault sessions announce their changed items as a list of item ids; anything else is not theirs.
+std::optional<QStringList> changedIds(const QVariant& ids)
+{
+    if (ids.metaType() != QMetaType::fromType<QList<VaultObjectId>>()) {
+        return std::nullopt;
+    }
+    QStringList texts;
+    for (const VaultObjectId& id : ids.value<QList<VaultObjectId>>()) {
+        texts.append(id.rawValue().uuidString());
+    }
+    return texts;
+}
+
+// A free coroutine, so that nothing it needs lives in the builder that started it.
+QCoro::Task<std::shared_ptr<WebSocketBroadcastProtocol>> buildFromLoadedVaults(
+    std::shared_ptr<UserStore> userStore, QStringList credIds)
+{
+    auto building
+        = CredentialsUpdatedBroadcast::make(userStore, credIds, CredentialsUpdatedBroadcast::itemsOfLoadedVaults());
+    CredentialsUpdatedBroadcast broadcast = co_await building;
+    co_return std::make_shared<CredentialsUpdatedBroadcast>(std::move(broadcast));
+}
+
+} // namespace websocketmanager
+
+WebSocketManager::CredentialsBroadcastBuilder WebSocketManager::credentialsFromLoadedVaults(
+    std::shared_ptr<UserStore> userStore)
+{
+    return [userStore](
+               QStringList credIds) { return websocketmanager::buildFromLoadedVaults(userStore, std::move(credIds)); };
+}
 
 WebSocketManager::WebSocketManager(std::unique_ptr<WebSocketServer> server, std::shared_ptr<UserStore> userStore,
     NotificationCenter& center, CredentialsBroadcastBuilder credentialsBuilder, QObject* parent)
@@ -22,11 +60,12 @@ WebSocketManager::WebSocketManager(std::unique_ptr<WebSocketServer> server, std:
     m_observations.push_back(center.observe(KeyDeviceKeys::keyRangeUpdated, this, userStatus));
     m_observations.push_back(
         center.observe(BridgeNotifications::updateVaultObjects, this, [this](const Notification& notification) {
-            const QVariant ids = notification.userInfo.value(BridgeNotifications::credIdsKey);
-            if (!ids.canConvert<QStringList>() || ids.typeId() == QMetaType::QString) {
+            const std::optional<QStringList> ids
+                = websocketmanager::changedIds(notification.userInfo.value(BridgeNotifications::credIdsKey));
+            if (!ids) {
                 return;
             }
-            runDetached(broadcastCredentialsUpdated(ids.toStringList()), QMLogger::websocket(),
+            runDetached(broadcastCredentialsUpdated(*ids), QMLogger::websocket(),
                 QStringLiteral("Broadcasting credentials-updated"));
         }));
     m_server->start();

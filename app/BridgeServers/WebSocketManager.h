@@ -30,6 +30,9 @@ public:
 
     static constexpr quint16 Port = 35727;
 
+    // "credentials-updated" from what the accounts' loaded vaults hold (the application's builder).
+    static CredentialsBroadcastBuilder credentialsFromLoadedVaults(std::shared_ptr<UserStore> userStore);
+
     // Starts the server and begins observing `center`.
     WebSocketManager(std::unique_ptr<WebSocketServer> server, std::shared_ptr<UserStore> userStore,
         NotificationCenter& center, CredentialsBroadcastBuilder credentialsBuilder = {}, QObject* parent = nullptr);

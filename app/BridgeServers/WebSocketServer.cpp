@@ -1,7 +1,5 @@
 #include "app/BridgeServers/WebSocketServer.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <qcoro/qcorofuture.h>
 
 #include "app/BridgeProtocol/WebSocketBroadcastMessage.h"
@@ -9,6 +7,7 @@
 #include "app/BridgeProtocol/WebSocketErrorResponse.h"
 #include "app/BridgeProtocol/WebSocketHandlerProtocolV3.h"
 #include "app/BridgeServers/BridgeHTTPServer.h"
+#include "app/BridgeServers/PeerCheckQueue.h"
 #include "app/BridgeServers/PeerVerification.h"
 #include "app/BridgeServers/PortVerifierProtocol.h"
 #include "base/QMLogger.h"
@@ -26,8 +25,8 @@ WebSocketServer::WebSocketServer(quint16 listenPort, std::unique_ptr<platform::L
     : BridgeHTTPServerHandler(parent)
     , m_listenPort(listenPort)
     , m_server(new BridgeHTTPServer(listenPort, std::move(localServer), this))
-    , m_verifier(std::move(verifier))
-    , m_peerVerification(std::move(peerVerification))
+    , m_verifier(verifier)
+    , m_peerChecks(std::make_unique<PeerCheckQueue>(std::move(peerVerification), std::move(verifier)))
     , m_handlerFactory(std::move(handlerFactory))
     , m_debugging(std::move(debugging))
     , m_retryTimer(clock.createTimer(this))
@@ -79,11 +78,7 @@ std::optional<int> WebSocketServer::verifyHeaders(const platform::LocalHttpReque
 QCoro::Task<std::optional<platform::VerifiedPeer>> WebSocketServer::verifyPeer(platform::SocketEndpoints endpoints)
 {
     QMLogger::websocket().info(u"Peer port: %hu", { endpoints.peerPort });
-    // Copies, so that the check can finish on its thread even if the server goes away meanwhile.
-    const std::shared_ptr<const PeerVerification> verification = m_peerVerification;
-    const std::shared_ptr<PortVerifierProtocol> verifier = m_verifier;
-    QFuture<std::optional<platform::VerifiedPeer>> future
-        = QtConcurrent::run([verification, verifier, endpoints] { return verification->verify(endpoints, *verifier); });
+    QFuture<std::optional<platform::VerifiedPeer>> future = m_peerChecks->check(endpoints);
     std::optional<platform::VerifiedPeer> peer = co_await future;
     if (!peer) {
         QMLogger::websocket().error(u"Browser signature not valid.");

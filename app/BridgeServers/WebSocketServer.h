@@ -15,6 +15,7 @@ namespace quillmar {
 class BridgeHTTPServer;
 class Clock;
 class DebuggingSupport;
+class PeerCheckQueue;
 class PeerVerification;
 class PortVerifierProtocol;
 class Timer;
@@ -81,7 +82,7 @@ private:
     quint16 m_listenPort;
     BridgeHTTPServer* m_server;
     std::shared_ptr<PortVerifierProtocol> m_verifier;
-    std::shared_ptr<const PeerVerification> m_peerVerification;
+    std::unique_ptr<PeerCheckQueue> m_peerChecks;
     HandlerFactory m_handlerFactory;
     std::shared_ptr<const DebuggingSupport> m_debugging;
     QHash<quint64, Connection> m_connections;

@@ -62,8 +62,10 @@ std::shared_ptr<WebSocketManagerProtocol> makeWebSocketManager(
     };
     auto server = std::make_unique<WebSocketServer>(WebSocketManager::Port, std::move(localServer), verifier,
         peerVerification, factory, Clock::system(), debugging);
+    std::shared_ptr<UserStore> userStore = container.resolve(ServiceKeys::userStore);
+    auto credentials = WebSocketManager::credentialsFromLoadedVaults(userStore);
     return std::make_shared<BridgeWebSocketManagerService>(std::make_shared<WebSocketManager>(
-        std::move(server), container.resolve(ServiceKeys::userStore), NotificationCenter::defaultCenter()));
+        std::move(server), std::move(userStore), NotificationCenter::defaultCenter(), std::move(credentials)));
 }
 
 } // namespace

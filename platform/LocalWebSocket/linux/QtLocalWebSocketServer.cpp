@@ -1,5 +1,7 @@
 #include "platform/LocalWebSocket/linux/QtLocalWebSocketServer.h"
 
+#include <sys/socket.h>
+
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -26,6 +28,15 @@ QByteArray localWebSocketReason(int status)
     default:
         return "Error";
     }
+}
+
+// A browser that restores many tabs connects many times at once; with Qt's backlog of 50 the
+// connections past it wait a second for their SYN to be sent again. The kernel caps it at somaxconn.
+QTcpServer* localWebSocketListener(QObject* parent)
+{
+    auto* listener = new QTcpServer(parent);
+    listener->setListenBacklogSize(SOMAXCONN);
+    return listener;
 }
 
 SocketEndpoints localWebSocketEndpoints(const QAbstractSocket& socket)
@@ -67,7 +78,7 @@ void QtLocalWebSocketServer::listen(quint16 port)
     if (isListening()) {
         return;
     }
-    auto* ipv4 = new QTcpServer(this);
+    QTcpServer* ipv4 = localWebSocketListener(this);
     if (!ipv4->listen(QHostAddress::LocalHost, port)) {
         const QString reason = ipv4->errorString();
         delete ipv4;
@@ -79,7 +90,7 @@ void QtLocalWebSocketServer::listen(quint16 port)
     }
     m_listeners = { ipv4 };
     if (!m_loggedIpv6Failure) {
-        auto* ipv6 = new QTcpServer(this);
+        QTcpServer* ipv6 = localWebSocketListener(this);
         if (ipv6->listen(QHostAddress::LocalHostIPv6, port)) {
             m_listeners.push_back(ipv6);
         } else {

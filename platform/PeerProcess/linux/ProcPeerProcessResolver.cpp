@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QMultiHash>
 #include <QtEndian>
 
 namespace quillmar::platform {
@@ -97,39 +98,73 @@ QList<ProcPeerProcessResolver::TcpRow> ProcPeerProcessResolver::parseTcpTable(co
 
 PeerSocketOwners ProcPeerProcessResolver::resolve(const SocketEndpoints& endpoints) const
 {
-    PeerSocketOwners owners;
+    return resolveAll({ endpoints }).constFirst();
+}
+
+QList<PeerSocketOwners> ProcPeerProcessResolver::resolveAll(const QList<SocketEndpoints>& connections) const
+{
+    QList<PeerSocketOwners> owners(connections.size());
+    // Connections by (peer port, our port), so that each row of the tables is compared with the few
+    // connections it could be rather than with all of them.
+    QMultiHash<quint32, qsizetype> byPorts;
+    for (qsizetype i = 0; i < connections.size(); ++i) {
+        byPorts.insert(quint32(connections[i].peerPort) << 16 | connections[i].localPort, i);
+    }
+    qsizetype found = 0;
     for (const char* table : { "/net/tcp", "/net/tcp6" }) {
+        if (found == connections.size()) {
+            break;
+        }
         QFile file(m_procRoot + QLatin1String(table));
         if (!file.open(QIODevice::ReadOnly)) {
             continue;
         }
         for (const TcpRow& row : parseTcpTable(file.readAll())) {
+            if (row.inode == 0) {
+                continue;
+            }
             // The client's end: its local side is the peer, its remote side our listening end. Our own
             // end of the same connection has these the other way round and is never taken.
-            if (row.inode != 0 && row.localPort == endpoints.peerPort && row.remotePort == endpoints.localPort
-                && procSameAddress(row.localAddress, endpoints.peerAddress)
-                && procSameAddress(row.remoteAddress, endpoints.localAddress)) {
-                owners.socketUid = row.uid;
-                owners.socketInode = row.inode;
-                break;
+            const auto candidates = byPorts.equal_range(quint32(row.localPort) << 16 | row.remotePort);
+            for (auto it = candidates.first; it != candidates.second; ++it) {
+                const SocketEndpoints& endpoints = connections[*it];
+                PeerSocketOwners& entry = owners[*it];
+                if (!entry.socketUid && procSameAddress(row.localAddress, endpoints.peerAddress)
+                    && procSameAddress(row.remoteAddress, endpoints.localAddress)) {
+                    entry.socketUid = row.uid;
+                    entry.socketInode = row.inode;
+                    ++found;
+                }
             }
         }
-        if (owners.socketUid) {
-            break;
+    }
+    if (found > 0) {
+        findHolders(owners);
+    }
+    return owners;
+}
+
+void ProcPeerProcessResolver::findHolders(QList<PeerSocketOwners>& owners) const
+{
+    // Every connection is looked for in the same walk: the walk begins after the tables were read, so
+    // each socket existed before any process was looked at, and every holder is seen.
+    QMultiHash<quint64, qsizetype> byInode;
+    for (qsizetype i = 0; i < owners.size(); ++i) {
+        if (owners[i].socketUid) {
+            byInode.insert(owners[i].socketInode, i);
         }
     }
-    if (!owners.socketUid) {
-        return owners;
-    }
-    const QByteArray link = QByteArrayLiteral("socket:[") + QByteArray::number(owners.socketInode) + ']';
+    static constexpr char SocketPrefix[] = "socket:[";
+    static constexpr size_t SocketPrefixLength = sizeof(SocketPrefix) - 1;
     const quint32 uid = currentUid();
-    // Plain readdir and readlink: this runs for every connection over every process of the user, and
-    // Qt's directory listing would stat each entry besides.
+    // Plain readdir and readlink: this reads every descriptor of every process of the user, and Qt's
+    // directory listing would stat each entry besides.
     const QByteArray procRoot = QFile::encodeName(m_procRoot);
     DIR* processes = ::opendir(procRoot.constData());
     if (!processes) {
-        return owners;
+        return;
     }
+    QList<qsizetype> held;
     while (const dirent* processEntry = ::readdir(processes)) {
         char* end = nullptr;
         const qint64 pid = std::strtoll(processEntry->d_name, &end, 10);
@@ -141,21 +176,33 @@ PeerSocketOwners ProcPeerProcessResolver::resolve(const SocketEndpoints& endpoin
         if (::stat(processDir.constData(), &processStat) != 0 || processStat.st_uid != uid) {
             continue;
         }
-        bool holds = false;
+        held.clear();
         const QByteArray fdDir = processDir + "/fd";
         if (DIR* fds = ::opendir(fdDir.constData())) {
             char target[64];
             while (const dirent* fdEntry = ::readdir(fds)) {
                 const QByteArray fdPath = fdDir + '/' + fdEntry->d_name;
-                const ssize_t length = ::readlink(fdPath.constData(), target, sizeof(target));
-                if (length == link.size() && memcmp(target, link.constData(), size_t(length)) == 0) {
-                    holds = true;
-                    break;
+                const ssize_t length = ::readlink(fdPath.constData(), target, sizeof(target) - 1);
+                if (length <= ssize_t(SocketPrefixLength) || memcmp(target, SocketPrefix, SocketPrefixLength) != 0
+                    || target[length - 1] != ']') {
+                    continue;
+                }
+                target[length] = '\0';
+                char* inodeEnd = nullptr;
+                const quint64 inode = std::strtoull(target + SocketPrefixLength, &inodeEnd, 10);
+                if (inodeEnd != target + length - 1) {
+                    continue;
+                }
+                const auto wanted = byInode.equal_range(inode);
+                for (auto it = wanted.first; it != wanted.second; ++it) {
+                    if (!held.contains(*it)) {
+                        held.append(*it);
+                    }
                 }
             }
             ::closedir(fds);
         }
-        if (!holds) {
+        if (held.isEmpty()) {
             continue;
         }
         PeerSocketHolder holder;
@@ -174,10 +221,11 @@ PeerSocketOwners ProcPeerProcessResolver::resolve(const SocketEndpoints& endpoin
             holder.executable = ExecutableIdentity { path, static_cast<quint64>(exeStat.st_dev),
                 static_cast<quint64>(exeStat.st_ino) };
         }
-        owners.holders.append(holder);
+        for (const qsizetype index : std::as_const(held)) {
+            owners[index].holders.append(holder);
+        }
     }
     ::closedir(processes);
-    return owners;
 }
 
 } // namespace quillmar::platform

@@ -24,12 +24,17 @@ public:
     explicit ProcPeerProcessResolver(QString procRoot = QStringLiteral("/proc"));
 
     PeerSocketOwners resolve(const SocketEndpoints& endpoints) const override;
+    // One reading of the TCP tables and one walk over our user's processes for all of `connections`.
+    QList<PeerSocketOwners> resolveAll(const QList<SocketEndpoints>& connections) const override;
     quint32 currentUid() const override;
 
     // The rows of a /proc/net/tcp or tcp6 text; malformed lines are skipped.
     static QList<TcpRow> parseTcpTable(const QByteArray& text);
 
 private:
+    // Fills `holders` of every entry of `owners` that has a socket, from one walk over the processes.
+    void findHolders(QList<PeerSocketOwners>& owners) const;
+
     QString m_procRoot;
 };
 

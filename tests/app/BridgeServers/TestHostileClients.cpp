@@ -489,11 +489,6 @@ private Q_SLOTS:
 
     void thousandConnectionsOpenedAndDropped()
     {
-        // Every peer check walks the file descriptors of all of our user's processes, so a thousand
-        // of them take minutes on a busy machine: run on request, not in every test run.
-        if (qEnvironmentVariableIsEmpty("QUILLMAR_SLOW_TESTS")) {
-            QSKIP("set QUILLMAR_SLOW_TESTS=1 to open and drop a thousand connections");
-        }
         const int filesBefore = openFileCount();
         for (int batch = 0; batch < 10; ++batch) {
             std::vector<std::unique_ptr<QWebSocket>> clients;
@@ -510,9 +505,8 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(m_local->pendingCount(), 0);
         QTRY_COMPARE(m_local->openCount(), 1);
-        // Each peer check reads the process table; with many processes of our user the last ones
-        // finish well after their clients are gone.
-        QTRY_COMPARE_WITH_TIMEOUT(openFileCount(), filesBefore, 60000);
+        // The last peer checks may still be reading the process table after their clients are gone.
+        QTRY_COMPARE_WITH_TIMEOUT(openFileCount(), filesBefore, 30000);
         auto next = openGood();
         QVERIFY(next);
         QCOMPARE(statusOf(ask(*next, QStringLiteral("{\"command\":\"get-vault-object\"}"))), -64);

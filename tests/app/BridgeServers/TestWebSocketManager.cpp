@@ -10,11 +10,16 @@
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/Crypto/GCMObject.h"
+#include "core/Vault/VaultObject.h"
+#include "core/VaultSessions/VaultObjectCache.h"
+#include "core/VaultSessions/VaultObjectStore.h"
+#include "core/VaultSessions/VaultSessionNotifications.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "platform/LocalWebSocket/memory/MemoryLocalWebSocketServer.h"
 #include "platform/PeerProcess/memory/MemoryPeerProcessResolver.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/MockVaultSessionManager.h"
 
 using namespace quillmar;
 using namespace quillmar::platform;
@@ -68,6 +73,7 @@ private:
     QList<QStringList> m_builtFor;
     QList<QPointer<MemoryLocalWebSocketConnection>> m_connections;
     const EncryptionKey2 m_key { AESKey(QByteArray(32, 'k')) };
+    std::shared_ptr<VaultObjectCache> m_cache = std::make_shared<VaultObjectCache>(std::make_shared<MemoryKeychain>());
 
     // The bodies the keyed connections received since the last call, opened.
     QList<QJsonObject> received(int connection)
@@ -83,16 +89,12 @@ private:
         return bodies;
     }
 
-private Q_SLOTS:
-    void init()
+    // A manager over `m_store` with three connections, the first two keyed, building
+    // "credentials-updated" with `credentials`.
+    void start(WebSocketManager::CredentialsBroadcastBuilder credentials)
     {
+        m_manager.reset();
         m_center = std::make_unique<NotificationCenter>();
-        m_store = std::make_shared<UserStore>(std::make_shared<MemoryKeychain>(), UserEnvironment {});
-        auto locked = User::make(QStringLiteral("ann@example.com"), QStringLiteral("Ann"), UserId(LowercaseUUID()), {});
-        auto unlocked
-            = User::make(QStringLiteral("bob@example.com"), QStringLiteral("Bob"), UserId(LowercaseUUID()), {});
-        unlocked->authentication().passwordConfirmed();
-        m_store->setUsers({ locked, unlocked });
         m_handlers.clear();
         m_builtFor.clear();
         m_connections.clear();
@@ -111,11 +113,7 @@ private Q_SLOTS:
                 return m_handlers.last();
             },
             m_clock);
-        m_manager = std::make_unique<WebSocketManager>(std::move(server), m_store, *m_center,
-            [this](QStringList ids) -> QCoro::Task<std::shared_ptr<WebSocketBroadcastProtocol>> {
-                m_builtFor.append(ids);
-                co_return std::shared_ptr<WebSocketBroadcastProtocol>(std::make_shared<TestBroadcast>(ids));
-            });
+        m_manager = std::make_unique<WebSocketManager>(std::move(server), m_store, *m_center, std::move(credentials));
         QCOMPARE(m_local->listenPort(), quint16(35727));
         for (quint16 port : { 50001, 50002, 50003 }) {
             LocalHttpRequestHead head;
@@ -126,6 +124,37 @@ private Q_SLOTS:
         }
         m_handlers[0]->key = m_key;
         m_handlers[1]->key = m_key;
+    }
+
+    // A vault session for `user` holding `items` (none: no full load yet).
+    void giveVault(const std::shared_ptr<User>& user, const std::optional<QList<VaultObjectId>>& items)
+    {
+        auto session = std::make_shared<MockVaultSessionManager>(user);
+        if (items) {
+            QList<std::shared_ptr<VaultObject>> objects;
+            for (const VaultObjectId& id : *items) {
+                objects.append(std::make_shared<VaultObject>(user->id(), id, QList<VaultUser> {},
+                    *DecryptedVaultRawObject::fromPlaintext(R"({"username":"u","password":"hunter2"})"),
+                    AESKey(QByteArray(32, 'k'))));
+            }
+            session->store = std::make_shared<VaultObjectStore>(objects, user->id(), m_cache);
+        }
+        user->setSessionManager(session);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store = std::make_shared<UserStore>(std::make_shared<MemoryKeychain>(), UserEnvironment {});
+        auto locked = User::make(QStringLiteral("ann@example.com"), QStringLiteral("Ann"), UserId(LowercaseUUID()), {});
+        auto unlocked
+            = User::make(QStringLiteral("bob@example.com"), QStringLiteral("Bob"), UserId(LowercaseUUID()), {});
+        unlocked->authentication().passwordConfirmed();
+        m_store->setUsers({ locked, unlocked });
+        start([this](QStringList ids) -> QCoro::Task<std::shared_ptr<WebSocketBroadcastProtocol>> {
+            m_builtFor.append(ids);
+            co_return std::shared_ptr<WebSocketBroadcastProtocol>(std::make_shared<TestBroadcast>(ids));
+        });
     }
 
     void cleanup() { m_manager.reset(); }
@@ -174,6 +203,9 @@ private Q_SLOTS:
             << BridgeNotifications::updateVaultObjects << QVariantMap {};
         QTest::newRow("credIds not a list") << BridgeNotifications::updateVaultObjects
                                             << QVariantMap { { QStringLiteral("credIds"), QStringLiteral("a") } };
+        QTest::newRow("credIds as texts")
+            << BridgeNotifications::updateVaultObjects
+            << QVariantMap { { QStringLiteral("credIds"), QStringList { LowercaseUUID().uuidString() } } };
     }
 
     void otherEventsSendNothing()
@@ -189,12 +221,75 @@ private Q_SLOTS:
 
     void changedItemsSendCredentialsUpdated()
     {
-        const QStringList ids { QStringLiteral("id-1"), QStringLiteral("id-2") };
-        m_center->post(BridgeNotifications::updateVaultObjects, nullptr, { { QStringLiteral("credIds"), ids } });
+        const QList<VaultObjectId> ids { VaultObjectId(LowercaseUUID()), VaultObjectId(LowercaseUUID()) };
+        m_center->post(BridgeNotifications::updateVaultObjects, nullptr,
+            { { QStringLiteral("credIds"), QVariant::fromValue(ids) } });
         QTRY_COMPARE(m_connections[0]->sentTexts().size(), 1);
-        QCOMPARE(m_builtFor, QList<QStringList> { ids });
+        const QStringList texts { ids[0].rawValue().uuidString(), ids[1].rawValue().uuidString() };
+        QCOMPARE(m_builtFor, QList<QStringList> { texts });
         QCOMPARE(received(1).first().value(u"command").toString(), QStringLiteral("credentials-updated"));
         QCOMPARE(m_connections[2]->sentTexts().size(), 0);
+    }
+    // What the vault sessions announce reaches the extensions as the loaded vaults hold it: Ann's
+    // items only while Ann is unlocked, and an id reported deleted only when every account is unlocked
+    // with its vault loaded and none holds it.
+    void vaultChangesSendWhatTheLoadedVaultsHold_data()
+    {
+        QTest::addColumn<bool>("annUnlocked");
+        QTest::addColumn<int>("bobsVault"); // 0: no session made, 1: not loaded, 2: loaded
+        QTest::addColumn<QStringList>("updated");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::newRow("both unlocked and loaded")
+            << true << 2 << QStringList { u"a"_qs, u"b"_qs } << QStringList { u"gone"_qs };
+        QTest::newRow("ann locked") << false << 2 << QStringList { u"b"_qs } << QStringList {};
+        QTest::newRow("bob's vault not loaded") << true << 1 << QStringList { u"a"_qs } << QStringList {};
+        QTest::newRow("bob without a session") << true << 0 << QStringList { u"a"_qs } << QStringList {};
+    }
+
+    void vaultChangesSendWhatTheLoadedVaultsHold()
+    {
+        QFETCH(bool, annUnlocked);
+        QFETCH(int, bobsVault);
+        QFETCH(QStringList, updated);
+        QFETCH(QStringList, deleted);
+        const QMap<QString, VaultObjectId> ids { { u"a"_qs, VaultObjectId(LowercaseUUID()) },
+            { u"b"_qs, VaultObjectId(LowercaseUUID()) }, { u"gone"_qs, VaultObjectId(LowercaseUUID()) } };
+        QMap<QString, QString> names;
+        for (auto it = ids.begin(); it != ids.end(); ++it) {
+            names.insert(it.value().rawValue().uuidString(), it.key());
+        }
+        start(WebSocketManager::credentialsFromLoadedVaults(m_store));
+        const std::shared_ptr<User> ann = m_store->users()[0];
+        const std::shared_ptr<User> bob = m_store->users()[1];
+        if (annUnlocked) {
+            ann->authentication().passwordConfirmed();
+        }
+        giveVault(ann, QList<VaultObjectId> { ids[u"a"_qs] });
+        if (bobsVault > 0) {
+            giveVault(bob, bobsVault == 2 ? std::optional(QList<VaultObjectId> { ids[u"b"_qs] }) : std::nullopt);
+        }
+        const qsizetype before = m_connections[0]->sentTexts().size();
+
+        // As the sessions post it: the user as object, the ids as a list of item ids.
+        m_center->post(VaultSessionNotifications::updateVaultObjects.toString(), bob.get(),
+            { { VaultSessionNotifications::credIdsKey.toString(),
+                QVariant::fromValue(QList<VaultObjectId> { ids[u"a"_qs], ids[u"b"_qs], ids[u"gone"_qs] }) } });
+        QTRY_COMPARE(m_connections[0]->sentTexts().size(), before + 1);
+        QCOMPARE(m_connections[2]->sentTexts().size(), 0);
+        const QJsonObject body = received(0).last();
+        QCOMPARE(body.value(u"command").toString(), u"credentials-updated"_qs);
+        QStringList sent;
+        for (const QJsonValue& record : body.value(u"updated").toArray()) {
+            sent.append(names.value(record.toObject().value(u"credId").toString()));
+            QCOMPARE(record.toObject().value(u"password").toString(u"absent"_qs), QString());
+        }
+        sent.sort();
+        QCOMPARE(sent, updated);
+        QStringList gone;
+        for (const QJsonValue& id : body.value(u"deleted").toArray()) {
+            gone.append(names.value(id.toString()));
+        }
+        QCOMPARE(gone, deleted);
     }
 };
 

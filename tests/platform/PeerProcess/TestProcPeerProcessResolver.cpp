@@ -1,7 +1,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+#include <vector>
+
 #include <QFile>
+#include <QSet>
 #include <QDir>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -102,6 +106,40 @@ private Q_SLOTS:
         QCOMPARE(::stat("/proc/self/exe", &self), 0);
         QCOMPARE(owners.holders.first().executable->inode, quint64(self.st_ino));
         QCOMPARE(owners.holders.first().executable->path, QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+    }
+    // One reading for several connections: each gets its own socket and holder, in order, and one
+    // that does not exist gets nothing.
+    void resolvesSeveralConnectionsAtOnce()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        QList<SocketEndpoints> connections;
+        for (int i = 0; i < 3; ++i) {
+            clients.push_back(std::make_unique<QTcpSocket>());
+            clients.back()->connectToHost(QHostAddress::LocalHost, server.serverPort());
+            QVERIFY(clients.back()->waitForConnected(5000));
+            QVERIFY(server.waitForNewConnection(5000));
+            QTcpSocket* accepted = server.nextPendingConnection();
+            connections.append(
+                { accepted->localAddress(), accepted->localPort(), accepted->peerAddress(), accepted->peerPort() });
+        }
+        connections.insert(1, { QHostAddress::LocalHost, server.serverPort(), QHostAddress::LocalHost, 1 });
+
+        const QList<PeerSocketOwners> owners = ProcPeerProcessResolver().resolveAll(connections);
+        QCOMPARE(owners.size(), 4);
+        QVERIFY(!owners[1].socketUid);
+        QVERIFY(owners[1].holders.isEmpty());
+        QSet<quint64> inodes;
+        for (const qsizetype i : { 0, 2, 3 }) {
+            QCOMPARE(owners[i].socketUid, std::optional<quint32>(geteuid()));
+            QCOMPARE(owners[i].holders.size(), 1);
+            QCOMPARE(owners[i].holders.first().pid, qint64(getpid()));
+            inodes.insert(owners[i].socketInode);
+        }
+        QCOMPARE(inodes.size(), 3);
+        // The same as asking for each alone.
+        QCOMPARE(ProcPeerProcessResolver().resolve(connections[2]).socketInode, owners[2].socketInode);
     }
 };
 

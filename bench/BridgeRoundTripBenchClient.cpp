@@ -1,0 +1,231 @@
+// The browser's side of the bridge round-trip bench, run by BridgeRoundTripBench as a program of its
+// own: it connects to the bench's server, agrees the bench's fixed key and times requests from before
+// sealing to after opening the reply. Prints one line of latencies in microseconds per phase.
+//
+//   BridgeRoundTripBenchClient PORT single COUNT          one connection, COUNT requests in turn
+//   BridgeRoundTripBenchClient PORT load CONNECTIONS RATE SECONDS
+//                                                         open loop: each connection sends RATE
+//                                                         requests a second, on schedule, whether or
+//                                                         not earlier ones were answered
+//   BridgeRoundTripBenchClient PORT accept COUNT          COUNT fresh connections, open to first reply
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QWebSocket>
+
+#include "core/Crypto/AesKeys.h"
+#include "core/Crypto/GCMObject.h"
+
+using namespace quillmar;
+
+namespace {
+
+const QString BenchOrigin = QStringLiteral("chrome-extension://benchbenchbenchbenchbenchbenchbe");
+const AESKey BenchKey(QByteArray(32, '\x42'));
+const QString BenchExchange = QStringLiteral("{\"command\":\"app-auth-request\",\"publicKey\":\"bench\"}");
+
+QElapsedTimer benchClock;
+
+qint64 nowMicroseconds()
+{
+    return benchClock.nsecsElapsed() / 1000;
+}
+
+QString sealedRequest(const QString& senderId)
+{
+    const QByteArray payload = QByteArrayLiteral("{\"credId\":\"00000000-0000-4000-8000-000000000000\"}");
+    const GCMObject<QByteArray> sealed = encrypt(BenchKey, payload, makeNonce(16));
+    QJsonObject frame { { QStringLiteral("command"), QStringLiteral("get-vault-object") },
+        { QStringLiteral("senderId"), senderId }, { QStringLiteral("data"), sealed.toJson() } };
+    return QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
+}
+
+// The reply's sender id, after opening its payload; an empty text when it does not open.
+QString openedReply(const QString& text)
+{
+    const QJsonObject reply = QJsonDocument::fromJson(text.toUtf8()).object();
+    try {
+        const QByteArray body = decrypt(BenchKey, GCMObject<QByteArray>::fromJson(reply.value(u"data").toObject()));
+        if (body.size() < 1024) {
+            return {};
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    return reply.value(u"senderId").toString();
+}
+
+// Opens a connection and agrees the key; the time from open() to the exchange's reply, or -1.
+qint64 connectAndExchange(QWebSocket& socket, quint16 port)
+{
+    QEventLoop loop;
+    qint64 answeredAt = -1;
+    QObject::connect(&socket, &QWebSocket::connected, &loop, [&] { socket.sendTextMessage(BenchExchange); });
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, &loop, [&](const QString&) {
+        answeredAt = nowMicroseconds();
+        loop.quit();
+    });
+    QObject::connect(&socket, &QWebSocket::disconnected, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    const qint64 openedAt = nowMicroseconds();
+    socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port)));
+    loop.exec();
+    QObject::disconnect(&socket, nullptr, &loop, nullptr);
+    return answeredAt < 0 ? -1 : answeredAt - openedAt;
+}
+
+void printLatencies(const char* phase, std::vector<qint64> latencies, int failures)
+{
+    std::sort(latencies.begin(), latencies.end());
+    const auto at = [&](double share) {
+        return latencies.empty() ? -1 : latencies[std::min(latencies.size() - 1, size_t(share * latencies.size()))];
+    };
+    std::printf("%s count=%zu failures=%d p50_us=%lld p99_us=%lld max_us=%lld\n", phase, latencies.size(), failures,
+        static_cast<long long>(at(0.50)), static_cast<long long>(at(0.99)),
+        static_cast<long long>(latencies.empty() ? -1 : latencies.back()));
+    std::fflush(stdout);
+}
+
+int runSingle(quint16 port, int count)
+{
+    QWebSocket socket(BenchOrigin);
+    if (connectAndExchange(socket, port) < 0) {
+        std::fprintf(stderr, "no key exchange\n");
+        return 1;
+    }
+    std::vector<qint64> latencies;
+    int failures = 0;
+    for (int i = 0; i < count; ++i) {
+        QEventLoop loop;
+        QString answer;
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, &loop, [&](const QString& text) {
+            answer = openedReply(text);
+            loop.quit();
+        });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        const qint64 start = nowMicroseconds();
+        socket.sendTextMessage(sealedRequest(QString::number(i)));
+        loop.exec();
+        QObject::disconnect(&socket, nullptr, &loop, nullptr);
+        if (answer == QString::number(i)) {
+            latencies.push_back(nowMicroseconds() - start);
+        } else {
+            ++failures;
+        }
+    }
+    printLatencies("single", latencies, failures);
+    return 0;
+}
+
+int runLoad(quint16 port, int connections, int rate, int seconds)
+{
+    std::vector<std::unique_ptr<QWebSocket>> sockets;
+    for (int c = 0; c < connections; ++c) {
+        sockets.push_back(std::make_unique<QWebSocket>(BenchOrigin));
+        if (connectAndExchange(*sockets.back(), port) < 0) {
+            std::fprintf(stderr, "no key exchange on connection %d\n", c);
+            return 1;
+        }
+    }
+    // Latency counts from when a request was due, not from when it went out, so a stalled sender
+    // shows in the figures instead of hiding them (open loop).
+    QHash<QString, qint64> dueAt;
+    std::vector<qint64> latencies;
+    int failures = 0;
+    for (auto& socket : sockets) {
+        QObject::connect(socket.get(), &QWebSocket::textMessageReceived, [&](const QString& text) {
+            const QString senderId = openedReply(text);
+            const auto due = dueAt.constFind(senderId);
+            if (due == dueAt.constEnd()) {
+                ++failures;
+                return;
+            }
+            latencies.push_back(nowMicroseconds() - *due);
+            dueAt.erase(due);
+        });
+    }
+    const qint64 interval = 1000000 / rate;
+    const qint64 start = nowMicroseconds();
+    const qint64 end = start + qint64(seconds) * 1000000;
+    std::vector<qint64> nextDue(sockets.size());
+    for (size_t c = 0; c < sockets.size(); ++c) {
+        nextDue[c] = start + qint64(c) * interval / qint64(sockets.size()); // spread the connections out
+    }
+    int sent = 0;
+    QTimer tick;
+    QEventLoop loop;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        const qint64 now = nowMicroseconds();
+        for (size_t c = 0; c < sockets.size(); ++c) {
+            while (nextDue[c] <= now && nextDue[c] < end) {
+                const QString senderId = QString::number(sent++);
+                dueAt.insert(senderId, nextDue[c]);
+                sockets[c]->sendTextMessage(sealedRequest(senderId));
+                nextDue[c] += interval;
+            }
+        }
+        if (now >= end + 2000000 || (now >= end && dueAt.isEmpty())) {
+            loop.quit();
+        }
+    });
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.start(1);
+    loop.exec();
+    failures += int(dueAt.size());
+    printLatencies("load", latencies, failures);
+    return 0;
+}
+
+int runAccept(quint16 port, int count)
+{
+    std::vector<qint64> latencies;
+    int failures = 0;
+    for (int i = 0; i < count; ++i) {
+        QWebSocket socket(BenchOrigin);
+        const qint64 latency = connectAndExchange(socket, port);
+        if (latency < 0) {
+            ++failures;
+        } else {
+            latencies.push_back(latency);
+        }
+        socket.abort();
+    }
+    printLatencies("accept", latencies, failures);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchClock.start();
+    const QStringList args = application.arguments();
+    if (args.size() < 4) {
+        std::fprintf(stderr, "usage: %s PORT single|load|accept ...\n", argv[0]);
+        return 2;
+    }
+    const quint16 port = quint16(args[1].toUInt());
+    const QString mode = args[2];
+    if (mode == u"single") {
+        return runSingle(port, args[3].toInt());
+    }
+    if (mode == u"load" && args.size() >= 6) {
+        return runLoad(port, args[3].toInt(), args[4].toInt(), args[5].toInt());
+    }
+    if (mode == u"accept") {
+        return runAccept(port, args[3].toInt());
+    }
+    std::fprintf(stderr, "unknown mode\n");
+    return 2;
+}
