@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStyleFactory>
 
+#include "app/Composition/BridgeRegistrations.h"
 #include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/Shell/AppLifecycleObserver.h"
@@ -15,6 +16,7 @@
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/ui/MainWindow.h"
 #include "app/Shell/ui/ShellScenes.h"
+#include "app/BridgeProtocol/ui/AuthUserScene.h"
 #include "app/Shell/ui/WindowRegistry.h"
 #include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
@@ -64,6 +66,11 @@ int main(int argc, char* argv[])
     if (options.demo) {
         // The Bluetooth layer's factory will choose the simulated radio here.
         QMLogger::generic().info(u"Demo mode: the simulated radio and the fake web service");
+        // `scripts/run --demo` lists its browser test client here.
+        const QString demoBrowsers = qEnvironmentVariable("QUILLMAR_DEMO_ALLOWED_BROWSERS");
+        if (!demoBrowsers.isEmpty()) {
+            setBridgeDemoAllowList(demoBrowsers);
+        }
     }
 
     ServiceContainer& container = ServiceContainer::shared();
@@ -99,6 +106,9 @@ int main(int argc, char* argv[])
 
     WindowRegistry windows(*activation, center);
     ShellScenes::install(windows, app.userStore(), center);
+    windows.setContentBuilder(WindowIds::authUser,
+        AuthUserScene::contentBuilder(
+            container.resolve(ServiceKeys::userStore), container.resolve(ServiceKeys::networkClient), center));
     const std::shared_ptr<AppTracking> tracker = container.resolve(ServiceKeys::appTracker);
     const std::shared_ptr<platform::SettingsStore> standardDefaults = container.resolve(ServiceKeys::standardDefaults);
     QPointer<MainWindow> mainWindow;
