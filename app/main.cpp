@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStyleFactory>
 
+#include "app/Composition/BridgeRegistrations.h"
 #include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/Onboarding/OnboardingServices.h"
@@ -16,6 +17,7 @@
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/ui/MainWindow.h"
 #include "app/Shell/ui/ShellScenes.h"
+#include "app/BridgeProtocol/ui/AuthUserScene.h"
 #include "app/Shell/ui/WindowRegistry.h"
 #include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
@@ -69,6 +71,11 @@ int main(int argc, char* argv[])
     if (options.demo) {
         QMLogger::generic().info(u"Demo mode: the simulated radio and the fake web service");
         container.override(ServiceKeys::bluetoothRadio, [] { return platform::makeBluetoothRadio(true); });
+        // `scripts/run --demo` lists its browser test client here.
+        const QString demoBrowsers = qEnvironmentVariable("QUILLMAR_DEMO_ALLOWED_BROWSERS");
+        if (!demoBrowsers.isEmpty()) {
+            setBridgeDemoAllowList(demoBrowsers);
+        }
     }
     if (options.memoryKeychain) {
         // Nothing of this run is kept: no keyring daemon is asked, no secret outlives the process.
@@ -101,6 +108,9 @@ int main(int argc, char* argv[])
 
     WindowRegistry windows(*activation, center);
     ShellScenes::install(windows, app.userStore(), center);
+    windows.setContentBuilder(WindowIds::authUser,
+        AuthUserScene::contentBuilder(
+            container.resolve(ServiceKeys::userStore), container.resolve(ServiceKeys::networkClient), center));
     const std::shared_ptr<AppTracking> tracker = container.resolve(ServiceKeys::appTracker);
     const std::shared_ptr<platform::SettingsStore> standardDefaults = container.resolve(ServiceKeys::standardDefaults);
     QPointer<MainWindow> mainWindow;

@@ -1,8 +1,14 @@
 #include "app/Composition/BridgeRegistrations.h"
 
-#include <QDir>
+#include <unistd.h>
 
-#include "app/BridgeProtocol/BrowserCommandRouter.h"
+#include <QDir>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include "app/BridgeProtocol/AppAuthRequestHandler.h"
+#include "app/BridgeProtocol/BridgeCommandRouter.h"
+#include "app/BridgeProtocol/NonceSender.h"
 #include "app/BridgeProtocol/WebSocketHandler.h"
 #include "app/BridgeServers/BridgeConfiguration.h"
 #include "app/BridgeServers/PeerVerification.h"
@@ -11,7 +17,11 @@
 #include "app/BridgeServers/WebSocketServer.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/Shell/WebSocketManagerProtocol.h"
+#include "core/Account/AuthRequestService.h"
+#include "core/Account/BiometricAuth.h"
 #include "core/Account/UserStore.h"
+#include "core/Foundation/AppSettings.h"
+#include "core/VaultSessions/VaultObjectCache.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/DebuggingSupport.h"
 #include "core/Networking/ServerConfiguration.h"
@@ -19,16 +29,28 @@
 #include "platform/LocalWebSocket/memory/MemoryLocalWebSocketServer.h"
 #include "platform/PeerProcess/ExecutableTrust.h"
 #include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
+#include "platform/WindowActivation/linux/DesktopWindowActivation.h"
 
 namespace quillmar {
 
 namespace {
 
-// Until the commands are built every command is answered with the generic error.
-class UnbuiltCommandRouter final : public BrowserCommandRouter {
-public:
-    std::unique_ptr<WebSocketRequestHandler> makeHandler(BrowserCommand, const QString&) override { return nullptr; }
-};
+QString& bridgeDemoAllowList()
+{
+    static QString listFile;
+    return listFile;
+}
+
+// "open-app" brings the application forward: its first visible window, as the window registry would.
+void activateBridgeApplication()
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible()) {
+            platform::DesktopWindowActivation().bringToFront(*window);
+            return;
+        }
+    }
+}
 
 // The application keeps the manager alive through its handle; the manager itself knows nothing of it.
 class BridgeWebSocketManagerService final : public WebSocketManagerProtocol {
@@ -46,16 +68,32 @@ std::shared_ptr<WebSocketManagerProtocol> makeWebSocketManager(
     ServiceContainer& container, std::unique_ptr<platform::LocalWebSocketServer> localServer)
 {
     const BridgeConfiguration configuration = BridgeConfiguration::read(ServerConfiguration::defaultFilePath());
-    auto trust = std::make_shared<const platform::ExecutableTrust>(platform::ExecutableTrust::Options {});
+    platform::ExecutableTrust::Options trustOptions;
+    if (!bridgeDemoAllowList().isEmpty()) {
+        trustOptions.listFile = bridgeDemoAllowList();
+        trustOptions.ownerUid = ::getuid();
+    }
+    auto trust = std::make_shared<const platform::ExecutableTrust>(trustOptions);
     auto verifier = std::make_shared<PortVerifier>(configuration.chromeOrigins,
         std::make_unique<FirefoxVerifier>(configuration.firefoxExtensionIds, QDir::homePath(), Clock::system()), trust);
     auto peerVerification
         = std::make_shared<const PeerVerification>(std::make_shared<const platform::ProcPeerProcessResolver>());
     std::shared_ptr<const DebuggingSupport> debugging = container.resolve(ServiceKeys::debuggingSupport);
-    // The session-key exchange is the bridge commands' part; until it is plugged in here, no
-    // connection gets a key and every request is answered as made before the exchange.
-    std::shared_ptr<AppAuthExchange> exchange;
-    auto router = std::make_shared<UnbuiltCommandRouter>();
+    std::shared_ptr<AppAuthExchange> exchange
+        = std::make_shared<AppAuthRequestHandler>(container.resolve(ServiceKeys::userStore),
+            std::make_shared<NonceSender>(container.resolve(ServiceKeys::networkClient)),
+            container.resolve(ServiceKeys::localLockId));
+    AuthenticateForBrowserExtension::Services authorisation;
+    authorisation.biometricFactory = [&container] { return container.resolve(ServiceKeys::biometricAuth); };
+    authorisation.authRequests = std::make_shared<const AuthRequestService>();
+    auto router = std::make_shared<BridgeCommandRouter>(BridgeCommandRouter::Services {
+        container.resolve(ServiceKeys::userStore),
+        container.resolve(ServiceKeys::appSettings),
+        container.resolve(ServiceKeys::vaultObjectCache),
+        container.resolve(ServiceKeys::networkClient),
+        authorisation,
+        activateBridgeApplication,
+    });
     auto factory = [exchange, router, debugging](
                        const QString& browser, quint16 port) -> std::shared_ptr<WebSocketHandlerProtocol> {
         return std::make_shared<WebSocketHandler>(browser, port, exchange, router, debugging);
@@ -69,6 +107,11 @@ std::shared_ptr<WebSocketManagerProtocol> makeWebSocketManager(
 }
 
 } // namespace
+
+void setBridgeDemoAllowList(const QString& listFile)
+{
+    bridgeDemoAllowList() = listFile;
+}
 
 void registerBridgeServices(ServiceContainer& container)
 {

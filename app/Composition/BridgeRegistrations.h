@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "core/Foundation/ServiceContainer.h"
 
 namespace quillmar {
@@ -8,5 +10,11 @@ namespace quillmar {
 // verifier and the factory of each connection's handler; resolving it at launch starts the port.
 // Under test the server is the in-memory one.
 void registerBridgeServices(ServiceContainer& container);
+
+// Demo runs only (`Quillmar --demo`): the browsers allowed on the bridge are read from `listFile`
+// instead of the system's list, and may belong to the current user as well as to root (the demo's
+// test client is built in the user's tree). The peer's own uid check is unchanged. Call before the
+// "websocketManager" is first resolved.
+void setBridgeDemoAllowList(const QString& listFile);
 
 } // namespace quillmar

@@ -33,6 +33,24 @@ QByteArray EllipticCurve2::publicKey() const
     return m_key->publicKey().mid(1);
 }
 
+QByteArray EllipticCurve2::x963PublicKey() const
+{
+    return m_key->publicKey();
+}
+
+QByteArray EllipticCurve2::sharedSecretWithX963(const QByteArray& remotePublicKey) const
+{
+    if (remotePublicKey.size() != EcdhP256::UncompressedPublicKeyLength) {
+        throw CryptoError(
+            CryptoErrorCode::IncorrectParameterSize, QStringLiteral("The public key has an invalid size."));
+    }
+    if (remotePublicKey.at(0) != '\x04') {
+        throw CryptoError(
+            CryptoErrorCode::InvalidParameter, QStringLiteral("The public key is not an uncompressed point."));
+    }
+    return m_key->sharedSecret(remotePublicKey);
+}
+
 QByteArray EllipticCurve2::sharedSecret(const QByteArray& remotePublicKey) const
 {
     if (remotePublicKey.size() != EcdhP256::RawPublicKeyLength) {

@@ -26,9 +26,14 @@ public:
     const QByteArray& privateKey() const { return m_key->privateKey(); }
     // X then Y, 64 bytes.
     QByteArray publicKey() const;
+    // The SEC 1 uncompressed point (0x04, X, Y), 65 bytes: the form browser extensions exchange.
+    QByteArray x963PublicKey() const;
 
     // The X coordinate of the shared point, 32 bytes, with the peer's 64-byte raw public key.
     QByteArray sharedSecret(const QByteArray& remotePublicKey) const;
+    // The same with the peer's 65-byte uncompressed point; any other length or prefix throws
+    // `CryptoError`, as does a point that is not on the curve.
+    QByteArray sharedSecretWithX963(const QByteArray& remotePublicKey) const;
     EncryptionKey2 deriveKey(const QByteArray& remotePublicKey, const Salt& salt) const;
 
     static EllipticCurve2 fromJsonValue(const QJsonValue& value);

@@ -1,0 +1,155 @@
+// quillmar-browser-client: speaks the encrypted bridge as a browser extension does, on one connection.
+//
+//   quillmar-browser-client [--port N] [--origin ORIGIN] [--version V] [--listen] COMMAND...
+//
+// Commands, run in order after the key exchange:
+//   list [DOMAIN|-]              list-vault-objects ("-" or nothing: no domains key)
+//   get CREDID [USERID]          get-vault-object
+//   used CREDID USERID URL       vault-object-used (answers nothing)
+//   auth-user USERID             auth-user
+//   usernames                    list-suggested-usernames
+//   open-app PAGE                open-app (answers nothing)
+// Each reply is printed as one line of JSON: {"command", "status", "data"} with "data" opened.
+// `--listen` then prints every broadcast until interrupted.
+#include <cstdio>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+
+#include "tests/support/BrowserClient/BrowserClient.h"
+
+using quillmar::test::BrowserClient;
+
+namespace {
+
+void printReply(const QString& command, const BrowserClient::Reply& reply)
+{
+    QJsonObject line { { QStringLiteral("command"), command }, { QStringLiteral("status"), reply.status } };
+    if (reply.data) {
+        const QJsonDocument opened = QJsonDocument::fromJson(*reply.data);
+        line.insert(
+            QStringLiteral("data"), opened.isArray() ? QJsonValue(opened.array()) : QJsonValue(opened.object()));
+    }
+    std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quillmar-browser-client"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The encrypted browser bridge, spoken from outside."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(
+        QStringLiteral("port"), QStringLiteral("Port (35727)."), QStringLiteral("N"), QStringLiteral("35727"));
+    const QCommandLineOption originOption(QStringLiteral("origin"), QStringLiteral("The Origin header."),
+        QStringLiteral("ORIGIN"), QStringLiteral("chrome-extension://quillmardemoextensionabcdefghijk"));
+    const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("Extension version (5.0.0)."),
+        QStringLiteral("V"), QStringLiteral("5.0.0"));
+    const QCommandLineOption listenOption(
+        QStringLiteral("listen"), QStringLiteral("Print broadcasts until interrupted."));
+    parser.addOptions({ portOption, originOption, versionOption, listenOption });
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Commands, see the source's header."));
+    parser.process(app);
+
+    BrowserClient client(parser.value(originOption));
+    if (!client.connectTo(quint16(parser.value(portOption).toUInt()))) {
+        std::fprintf(stderr, "could not connect to port %s\n", qPrintable(parser.value(portOption)));
+        return 1;
+    }
+    const std::optional<BrowserClient::Reply> exchanged = client.exchange(parser.value(versionOption));
+    if (!exchanged) {
+        std::fprintf(stderr, "no answer to the key exchange\n");
+        return 1;
+    }
+    printReply(QStringLiteral("app-auth-request"), *exchanged);
+    if (exchanged->status != 0) {
+        return 1;
+    }
+
+    const QStringList words = parser.positionalArguments();
+    int failures = 0;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString word = words.at(i);
+        const auto argument
+            = [&](qsizetype offset) { return i + offset < words.size() ? words.at(i + offset) : QString(); };
+        QString command;
+        QJsonObject payload;
+        qsizetype used = 0;
+        bool answers = true;
+        if (word == u"list") {
+            command = QStringLiteral("list-vault-objects");
+            if (!argument(1).isEmpty() && argument(1) != u"-") {
+                payload.insert(QStringLiteral("domains"), QJsonArray { argument(1) });
+            }
+            used = argument(1).isEmpty() ? 0 : 1;
+        } else if (word == u"get") {
+            command = QStringLiteral("get-vault-object");
+            payload.insert(QStringLiteral("credId"), argument(1));
+            used = 1;
+            if (QUuid::fromString(argument(2)).isNull() == false) {
+                payload.insert(QStringLiteral("userId"), argument(2));
+                used = 2;
+            }
+        } else if (word == u"used") {
+            command = QStringLiteral("vault-object-used");
+            payload
+                = QJsonObject { { QStringLiteral("credId"), argument(1) }, { QStringLiteral("userId"), argument(2) },
+                      { QStringLiteral("url"), argument(3) }, { QStringLiteral("browser"), QStringLiteral("Chrome") } };
+            used = 3;
+            answers = false;
+        } else if (word == u"auth-user") {
+            command = QStringLiteral("auth-user");
+            payload.insert(QStringLiteral("userId"), argument(1));
+            used = 1;
+        } else if (word == u"usernames") {
+            command = QStringLiteral("list-suggested-usernames");
+        } else if (word == u"open-app") {
+            command = QStringLiteral("open-app");
+            payload.insert(QStringLiteral("page"), argument(1));
+            used = 1;
+            answers = false;
+        } else {
+            std::fprintf(stderr, "unknown command %s\n", qPrintable(word));
+            return 2;
+        }
+        if (i + used >= words.size()) {
+            std::fprintf(stderr, "%s needs more arguments\n", qPrintable(word));
+            return 2;
+        }
+        i += used;
+        if (!answers) {
+            // Nothing comes back on success; an error envelope would, so wait a little for one.
+            client.timeoutMs = 1500;
+        }
+        const std::optional<BrowserClient::Reply> reply = client.request(command, payload);
+        client.timeoutMs = 10000;
+        if (!reply) {
+            if (answers) {
+                std::fprintf(stderr, "%s: no answer\n", qPrintable(command));
+                ++failures;
+            } else {
+                printReply(command, BrowserClient::Reply {});
+            }
+            continue;
+        }
+        printReply(command, *reply);
+        failures += reply->status == 0 ? 0 : 1;
+    }
+
+    if (parser.isSet(listenOption)) {
+        while (client.isConnected()) {
+            client.waitForBroadcast(60000);
+            for (const BrowserClient::Reply& broadcast : client.takeBroadcasts()) {
+                printReply(broadcast.envelope.value(QStringLiteral("command")).toString(), broadcast);
+            }
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
