@@ -114,9 +114,9 @@ FakeKeyService::FakeKeyService(FakeWebService& service, std::shared_ptr<FakeKeyR
     add("PUT", QStringLiteral("pair"), &FakeKeyService::pair);
     add("POST", QStringLiteral("set-key-name"), &FakeKeyService::setKeyName);
     add("POST", QStringLiteral("enable-key"),
-        [](FakeKeyService& keys, const QJsonObject& body) { return keys.setKeyFrozen(body, false); });
+        [](FakeKeyService& fake, const QJsonObject& body) { return fake.setKeyFrozen(body, false); });
     add("POST", QStringLiteral("disable-key"),
-        [](FakeKeyService& keys, const QJsonObject& body) { return keys.setKeyFrozen(body, true); });
+        [](FakeKeyService& fake, const QJsonObject& body) { return fake.setKeyFrozen(body, true); });
     add("POST", QStringLiteral("set-email-preferences"), &FakeKeyService::setEmailPreferences);
     add("POST", QStringLiteral("send-nonce"), &FakeKeyService::sendNonce);
     add("POST", QStringLiteral("get-vault-key"), &FakeKeyService::getVaultKey, true);

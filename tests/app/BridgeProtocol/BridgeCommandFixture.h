@@ -61,10 +61,10 @@ class SavingSessionManager : public MockVaultSessionManager {
 public:
     using MockVaultSessionManager::MockVaultSessionManager;
 
-    QCoro::Task<QList<VaultObjectId>> updateVaultObjects(Objects objects) override
+    QCoro::Task<QList<VaultObjectId>> updateVaultObjects(Objects changed) override
     {
         QList<VaultObjectId> ids;
-        for (const std::shared_ptr<VaultObject>& object : objects) {
+        for (const std::shared_ptr<VaultObject>& object : changed) {
             saved.append(object);
             ids.append(object->credId());
         }
