@@ -149,6 +149,35 @@ private Q_SLOTS:
         }
     }
 
+    // The browser bridge's form: the whole uncompressed point, and nothing else.
+    void secondGenerationSpeaksTheUncompressedPoint_data()
+    {
+        QTest::addColumn<QByteArray>("remote");
+        QTest::addColumn<int>("code");
+        const QByteArray peer = char(0x04) + peerX + peerY;
+        QByteArray offCurve = peer;
+        offCurve[64] = char(offCurve[64] ^ 0x02);
+        QTest::newRow("uncompressed 65 bytes") << peer << -1;
+        QTest::newRow("raw 64 bytes") << peer.mid(1) << int(CryptoErrorCode::IncorrectParameterSize);
+        QTest::newRow("compressed 33 bytes") << compressed(peer) << int(CryptoErrorCode::IncorrectParameterSize);
+        QTest::newRow("65 bytes, prefix 0x02") << char(0x02) + peer.mid(1) << int(CryptoErrorCode::InvalidParameter);
+        QTest::newRow("not on the curve") << offCurve << int(CryptoErrorCode::InvalidParameter);
+    }
+
+    void secondGenerationSpeaksTheUncompressedPoint()
+    {
+        QFETCH(QByteArray, remote);
+        QFETCH(int, code);
+        const EllipticCurve2 own(ownPrivate);
+        QCOMPARE(own.x963PublicKey().toHex(), ownPublic.toHex());
+        try {
+            QCOMPARE(own.sharedSecretWithX963(remote).toHex(), sharedX.toHex());
+            QCOMPARE(code, -1);
+        } catch (const CryptoError& error) {
+            QCOMPARE(int(error.code()), code);
+        }
+    }
+
     void emptySalt()
     {
         const Salt empty { QByteArray() };

@@ -125,6 +125,24 @@ void DemoService::storeSignedInUser(const std::shared_ptr<platform::Keychain>& k
     }
 
     CachedKeyStore(keychain).saveCachedKeyData({ m_vault->kek(person.userId), *fobSerial, person.userId });
+    acceptBrowserNonces(*lockId, { fobSerial->text(), computerSerial->text() });
+}
+
+void DemoService::acceptBrowserNonces(const LockId& lockId, const QStringList& serials)
+{
+    // A browser extension's key exchange names one of the signed-in user's keys and this computer's
+    // lock; the demo's key service knows neither, so the pair is answered here.
+    const QString path = QStringLiteral("/api/send-nonce");
+    const FakeWebService::Handler others = m_web->handler("POST", path);
+    const QString lockText = lockId.uuidString();
+    m_web->on("POST", path, [lockText, serials, others](const FakeWebService::Request& request) {
+        const QJsonObject body = request.json();
+        const QString serial = body.value(QStringLiteral("keyId")).toString().toUpper();
+        if (body.value(QStringLiteral("lockId")).toString().toLower() == lockText && serials.contains(serial)) {
+            return FakeWebService::Response::envelope(0);
+        }
+        return others ? others(request) : FakeWebService::Response::envelope(-64);
+    });
 }
 
 } // namespace quillmar::test

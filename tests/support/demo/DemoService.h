@@ -4,7 +4,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include "core/Foundation/AccountIdentifiers.h"
 #include "tests/support/demo/DemoSeed.h"
 
 namespace quillmar::platform {
@@ -46,6 +48,7 @@ public:
 
 private:
     void serveVaultedRecoveryRecord();
+    void acceptBrowserNonces(const LockId& lockId, const QStringList& serials);
 
     DemoSeed m_seed;
     std::unique_ptr<FakeWebService> m_web;
