@@ -9,6 +9,8 @@
 
 #include <optional>
 
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -89,12 +91,25 @@ void reportResidentSize(benchmark::State& state, const ResidentSize& size)
     state.counters["peak_RSS_MB"] = size.peakMegabytes;
 }
 
+// The processor time of the finished child processes so far (user and system), in milliseconds: on a
+// loaded machine the wall figure waits for processors, this one does not.
+double childrenCpuMilliseconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto milliseconds
+        = [](const timeval& time) { return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3; };
+    return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+}
+
 void coldStartToFirstPaint(benchmark::State& state)
 {
+    double cpu = 0;
     QProcessEnvironment environment = offscreen();
     // Not a server anyone answers at: the first paint needs none.
     environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), QStringLiteral("http://127.0.0.1:9"));
     for (auto _ : state) {
+        const double cpuBefore = childrenCpuMilliseconds();
         QElapsedTimer clock;
         clock.start();
         const std::optional<Finished> run = runApplication(
@@ -107,7 +122,9 @@ void coldStartToFirstPaint(benchmark::State& state)
         }
         state.SetIterationTime(seconds);
         reportResidentSize(state, *size);
+        cpu += childrenCpuMilliseconds() - cpuBefore;
     }
+    state.counters["app_CPU_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(coldStartToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
