@@ -39,19 +39,40 @@ namespace {
 // Posted by a user's vault session manager once it has loaded the whole vault.
 constexpr QStringView VaultLoadedNotification = u"getAllVaultObjects";
 
-// This process's resident set size in kilobytes, as the kernel reports it ("VmRSS"); -1 when unread.
-qint64 residentKilobytes()
+// This process's memory as the kernel reports it in /proc/self/status: the resident set now
+// ("VmRSS") and its peak so far ("VmHWM"), in kilobytes; -1 for a figure that could not be read.
+struct ResidentFigures {
+    qint64 residentKilobytes = -1;
+    qint64 peakKilobytes = -1;
+};
+
+ResidentFigures residentFigures()
 {
+    ResidentFigures figures;
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
+        return figures;
     }
+    const auto kilobytes
+        = [](const QByteArray& line) { return line.mid(6).trimmed().split(' ').value(0).toLongLong(); };
     for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+            figures.residentKilobytes = kilobytes(line);
+        } else if (line.startsWith("VmHWM:")) {
+            figures.peakKilobytes = kilobytes(line);
         }
     }
-    return -1;
+    return figures;
+}
+
+// For the benchmarks: the figures on one line of standard output, then the end of the run.
+void printResidentFiguresAndQuit()
+{
+    const ResidentFigures figures = residentFigures();
+    std::printf("RSS: %lld kB, peak RSS: %lld kB\n", static_cast<long long>(figures.residentKilobytes),
+        static_cast<long long>(figures.peakKilobytes));
+    std::fflush(stdout);
+    QApplication::quit();
 }
 
 } // namespace
@@ -87,11 +108,8 @@ int main(int argc, char* argv[])
     ObservationToken vaultLoaded;
     if (options.quitAfterVaultLoaded) {
         // For the memory benchmark: the figure is taken with the first whole vault in memory.
-        vaultLoaded = center.observe(VaultLoadedNotification.toString(), &application, [](const auto&) {
-            std::printf("RSS: %lld kB\n", static_cast<long long>(residentKilobytes()));
-            std::fflush(stdout);
-            QApplication::quit();
-        });
+        vaultLoaded = center.observe(
+            VaultLoadedNotification.toString(), &application, [](const auto&) { printResidentFiguresAndQuit(); });
     }
 
     const auto updater = platform::makeUpdater();
@@ -125,7 +143,7 @@ int main(int argc, char* argv[])
             } };
         mainWindow = new MainWindow(std::move(environment), app, updates, *urlOpener);
         if (options.quitAfterFirstPaint) {
-            QObject::connect(mainWindow, &MainWindow::firstPaintDone, &application, &QApplication::quit);
+            QObject::connect(mainWindow, &MainWindow::firstPaintDone, &application, &printResidentFiguresAndQuit);
         }
         return mainWindow;
     });

@@ -1,12 +1,15 @@
 // Start-up of the application, every figure from a new process.
 // Goals: `Quillmar --quit-after-first-paint`, offscreen with the keychain in memory (no keyring daemon
 // in the figure), from spawn to exit in <= 400 ms; resident size with the demo's 10,000-item vault
-// loaded (`--quit-after-vault-loaded` prints it) <= 150 MB.
+// loaded (`--quit-after-vault-loaded` prints it) <= 150 MB. Both report the resident size then and its
+// peak so far.
 //
 // The vault figure needs the demo's fake web service (run here, in this process) and its vaulted
 // account signed in on this computer, so the whole program runs inside a throwaway keyring session.
 
 #include <optional>
+
+#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
@@ -65,36 +68,65 @@ QProcessEnvironment offscreen()
     return environment;
 }
 
+// The line both `--quit-after-...` options print: "RSS: <kilobytes> kB, peak RSS: <kilobytes> kB"
+// (VmRSS and VmHWM of /proc/self/status), in megabytes.
+struct ResidentSize {
+    double megabytes = 0;
+    double peakMegabytes = 0;
+};
+
+std::optional<ResidentSize> residentSize(const QByteArray& output)
+{
+    static const QRegularExpression line(QStringLiteral("RSS:\\s*(\\d+)\\s*kB, peak RSS:\\s*(\\d+)\\s*kB"));
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(output));
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return ResidentSize { match.captured(1).toDouble() / 1024.0, match.captured(2).toDouble() / 1024.0 };
+}
+
+void reportResidentSize(benchmark::State& state, const ResidentSize& size)
+{
+    state.counters["RSS_MB"] = size.megabytes;
+    state.counters["peak_RSS_MB"] = size.peakMegabytes;
+}
+
+// The processor time of the finished child processes so far (user and system), in milliseconds: on a
+// loaded machine the wall figure waits for processors, this one does not.
+double childrenCpuMilliseconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto milliseconds
+        = [](const timeval& time) { return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3; };
+    return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+}
+
 void coldStartToFirstPaint(benchmark::State& state)
 {
+    double cpu = 0;
     QProcessEnvironment environment = offscreen();
     // Not a server anyone answers at: the first paint needs none.
     environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), QStringLiteral("http://127.0.0.1:9"));
     for (auto _ : state) {
+        const double cpuBefore = childrenCpuMilliseconds();
         QElapsedTimer clock;
         clock.start();
         const std::optional<Finished> run = runApplication(
             { QStringLiteral("--quit-after-first-paint"), QStringLiteral("--memory-keychain") }, environment);
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        if (!run || run->exitCode != 0) {
-            state.SkipWithError("Quillmar --quit-after-first-paint did not exit cleanly");
+        const std::optional<ResidentSize> size = run && run->exitCode == 0 ? residentSize(run->output) : std::nullopt;
+        if (!size) {
+            state.SkipWithError("Quillmar --quit-after-first-paint did not exit cleanly with its resident size");
             return;
         }
         state.SetIterationTime(seconds);
+        reportResidentSize(state, *size);
+        cpu += childrenCpuMilliseconds() - cpuBefore;
     }
+    state.counters["app_CPU_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(coldStartToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-
-// The line `--quit-after-vault-loaded` prints: "RSS: <kilobytes> kB" (as /proc/self/status says it).
-std::optional<double> residentMegabytes(const QByteArray& output)
-{
-    static const QRegularExpression line(QStringLiteral("RSS:\\s*(\\d+)\\s*kB"));
-    const QRegularExpressionMatch match = line.match(QString::fromUtf8(output));
-    if (!match.hasMatch()) {
-        return std::nullopt;
-    }
-    return match.captured(1).toDouble() / 1024.0;
-}
 
 void residentSizeWithDemoVault(benchmark::State& state)
 {
@@ -108,13 +140,12 @@ void residentSizeWithDemoVault(benchmark::State& state)
     for (auto _ : state) {
         const std::optional<Finished> run
             = runApplication({ QStringLiteral("--demo"), QStringLiteral("--quit-after-vault-loaded") }, environment);
-        const std::optional<double> megabytes
-            = run && run->exitCode == 0 ? residentMegabytes(run->output) : std::nullopt;
-        if (!megabytes) {
+        const std::optional<ResidentSize> size = run && run->exitCode == 0 ? residentSize(run->output) : std::nullopt;
+        if (!size) {
             state.SkipWithError("Quillmar --quit-after-vault-loaded printed no resident size");
             return;
         }
-        state.counters["RSS_MB"] = *megabytes;
+        reportResidentSize(state, *size);
     }
 }
 BENCHMARK(residentSizeWithDemoVault)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -5,8 +5,8 @@
 namespace quillmar {
 
 // The program's command line: `--demo` runs against fakes (the platform factories choose the
-// simulated radio), `--quit-after-first-paint` exits once the main window has been drawn,
-// `--quit-after-vault-loaded` prints the resident size once a vault is loaded and exits, and
+// simulated radio), `--quit-after-first-paint` and `--quit-after-vault-loaded` print the resident
+// size once the main window has been drawn or a vault loaded and exit, and
 // `--memory-keychain` keeps this run's secrets in memory only (for start-up benchmarks, which must
 // not count a keyring daemon).
 struct LaunchOptions {

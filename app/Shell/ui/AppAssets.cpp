@@ -104,4 +104,19 @@ QPixmap AppAssets::image(QStringView name, QSize size, qreal devicePixelRatio)
     return {};
 }
 
+bool AppAssets::paint(QStringView name, QPainter& painter, const QRectF& target)
+{
+    for (const NamedImage& entry : appImages()) {
+        if (entry.name == name) {
+            QSvgRenderer renderer(entry.path);
+            if (!renderer.isValid()) {
+                return false;
+            }
+            renderer.render(&painter, target);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace quillmar

@@ -6,6 +6,9 @@
 #include <QPixmap>
 #include <QStringList>
 
+class QPainter;
+class QRectF;
+
 namespace quillmar {
 
 // The application's named colours and images, looked up by the names screens use: the application's
@@ -22,6 +25,10 @@ public:
     static std::optional<QColor> color(QStringView name);
     // A null pixmap for an unknown name. Drawn at `size` (in device-independent pixels), stretched.
     static QPixmap image(QStringView name, QSize size, qreal devicePixelRatio = 1.0);
+    // Draws the named image straight into `target` of `painter`, without an intermediate pixmap:
+    // for a window-sized background, whose pixmap would cost more than the drawing. False for an
+    // unknown name.
+    static bool paint(QStringView name, QPainter& painter, const QRectF& target);
 };
 
 } // namespace quillmar

@@ -66,7 +66,7 @@ void SplashView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), AppAssets::color(u"containerColor").value_or(palette().window().color()));
-    painter.drawPixmap(rect(), AppAssets::image(u"AppBackground", size(), devicePixelRatioF()));
+    AppAssets::paint(u"AppBackground", painter, rect());
 }
 
 } // namespace quillmar
