@@ -1,0 +1,94 @@
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+
+#include "app/Onboarding/ui/ChooseFobOrQuillmarGoView.h"
+#include "app/Onboarding/ui/LoginView.h"
+#include "app/Onboarding/ui/OnboardingNavigationView.h"
+#include "app/Onboarding/ui/RecoveryCodeField.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
+#include "core/DesignKit/ui/LoadingButton.h"
+#include "core/Foundation/WebLinks.h"
+#include "tests/app/Onboarding/ui/OnboardingScene.h"
+
+using namespace quillmar;
+using Destination = OnboardingNavigationViewModel::Destination;
+
+// What single screens do with their controls, apart from the models behind them.
+class TestOnboardingScreens : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::OnboardingScene> m_scene;
+
+private Q_SLOTS:
+    void init() { m_scene = std::make_unique<test::OnboardingScene>(); }
+    void cleanup() { m_scene.reset(); }
+
+    void confirmFollowsTheTypedCode_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enabled");
+        const QString digits = QStringLiteral("0123456789abcdef0123456789ABCDEF");
+        QTest::newRow("32 digits") << digits << true;
+        QTest::newRow("31 digits") << digits.left(31) << true;
+        QTest::newRow("30 digits") << digits.left(30) << false;
+        QTest::newRow("O, I and L for digits") << QStringLiteral("O123-4567-89ab-cdef-OIL3-4567-89AB-CDEF") << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("another letter") << digits.left(31) + QStringLiteral("x") << false;
+    }
+    void confirmFollowsTheTypedCode()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, enabled);
+        int actions = 0;
+        RecoveryCodeField field([&actions] { ++actions; });
+        QTest::keyClicks(field.lineEdit(), typed);
+        QCOMPARE(field.confirmButton()->isEnabled(), enabled);
+        // Return submits whatever was typed.
+        QTest::keyClick(field.lineEdit(), Qt::Key_Return);
+        QCOMPARE(actions, 1);
+    }
+
+    void theKeylessChoiceHidesForAnAccountAlreadyHere()
+    {
+        OnboardingNavigationView view(OnboardingType::login(), nullptr, m_scene->services());
+        const LoginResponse login { QStringLiteral("ada@example.com"), QStringLiteral("Ada"), LoginId(LowercaseUUID()),
+            UserId(LowercaseUUID()) };
+        view.viewModel()->push(Destination::ChooseKeyType { login });
+        auto* page = qobject_cast<ChooseFobOrQuillmarGoView*>(view.currentPage());
+        QVERIFY(page);
+        view.show();
+        QVERIFY(page->keylessButton()->isVisible());
+
+        view.viewModel()->resetPath();
+        m_scene->users().addUser(User::make(login));
+        view.viewModel()->push(Destination::ChooseKeyType { login });
+        page = qobject_cast<ChooseFobOrQuillmarGoView*>(view.currentPage());
+        QVERIFY(page);
+        QVERIFY(!page->keylessButton()->isVisible());
+        QVERIFY(page->keylessButton()->sizePolicy().retainSizeWhenHidden());
+    }
+
+    void privacyPolicyOpensThePrivacyPage()
+    {
+        OnboardingNavigationView view(OnboardingType::login(), nullptr, m_scene->services());
+        view.show();
+        view.findChild<QAbstractButton*>(QStringLiteral("privacyPolicy"))->click();
+        QCOMPARE(m_scene->urlOpener->opened, QList<QUrl> { WebLinks::privacyPolicy() });
+    }
+
+    // "Add Account" is the e-mail screen without the logo and the privacy link.
+    void addAccountIsTheBareEmailScreen()
+    {
+        OnboardingNavigationView view(OnboardingType::manageAccounts(), nullptr, m_scene->services());
+        view.viewModel()->push(Destination::AddAccount {});
+        auto* page = qobject_cast<LoginView*>(view.currentPage());
+        QVERIFY(page);
+        QCOMPARE(page->context(), LoginView::Context::addAccount);
+        QVERIFY(!page->findChild<QAbstractButton*>(QStringLiteral("privacyPolicy")));
+    }
+};
+
+QTEST_MAIN(TestOnboardingScreens)
+#include "TestOnboardingScreens.moc"
