@@ -21,6 +21,7 @@
 #include "core/KeyDevices/QuillmarGo.h"
 #include "core/Networking/SetupError.h"
 #include "core/VaultSessions/VaultKeyAggregator.h"
+#include "core/VaultSessions/VaultSessionAggregator.h"
 #include "core/VaultWeb/VaultWebProtocol.h"
 
 namespace quillmar {
@@ -69,10 +70,8 @@ QCoro::Task<> VaultKeyService::openVaultSession(LockId lockId, CachedKeyData cac
     const RegisterVaultSessionResponse registered = co_await registration;
     auto request = m_vaultWeb->getVaultKey(cachedKeyData.userId, lockId, cachedKeyData.serialNumber);
     const GetVaultKeyResponse answer = co_await request;
-    const DecryptedVaultKey opened(cachedKeyData.KEK, ContentEncryptionKey(QByteArray()),
-        decrypt(cachedKeyData.KEK, answer.vaultKey.privateKey()), answer.vaultKey.privateKey().nonce());
-    // The same signature as every vault session opening.
-    const QByteArray signature = PEM::sign(opened.privateKey(), registered.challenge);
+    const QByteArray signature = VaultSessionAggregator::signChallenge(
+        VaultKeyUnwrap::openWithKEK(answer, cachedKeyData.KEK), registered.challenge);
     auto opening = m_vaultWeb->openVaultSession(cachedKeyData.userId, lockId, signature);
     co_await opening;
 }

@@ -1,6 +1,9 @@
 #include "core/Foundation/JsonCoding.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 
 #include <QJsonDocument>
 
@@ -118,8 +121,43 @@ QString camelCaseFromSnakeCase(const QString& key)
     return result + key.mid(last + 1);
 }
 
+namespace {
+
+// Whether any key in the tree changes under the conversion. Answers are mostly camel case already,
+// and a download answer is tens of megabytes: rebuilding it only to copy it costs more than reading it.
+bool jsonCodingHasSnakeCaseKey(const QJsonValue& value)
+{
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            const QString key = it.key();
+            if (key.contains(u'_') && camelCaseFromSnakeCase(key) != key) {
+                return true;
+            }
+            if (jsonCodingHasSnakeCaseKey(it.value())) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue& element : array) {
+            if (jsonCodingHasSnakeCaseKey(element)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 QJsonValue convertKeysFromSnakeCase(const QJsonValue& value)
 {
+    if (!jsonCodingHasSnakeCaseKey(value)) {
+        return value;
+    }
     if (value.isObject()) {
         const QJsonObject object = value.toObject();
         QJsonObject converted;
@@ -182,19 +220,86 @@ QString base64Text(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toBase64());
 }
 
+namespace {
+
+constexpr std::array<signed char, 128> jsonCodingBase64Table = [] {
+    std::array<signed char, 128> table {};
+    table.fill(-1);
+    const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i) {
+        table[std::size_t(alphabet[i])] = static_cast<signed char>(i);
+    }
+    return table;
+}();
+
+int jsonCodingBase64Digit(char16_t c)
+{
+    return c < 128 ? jsonCodingBase64Table[c] : -1;
+}
+
+// Standard padded base64 decoded by table; nothing when the text is anything else, which the caller
+// then hands to Qt's decoder to judge. Qt's decoder goes a byte at a time through a copy, and a vault
+// download is almost all base64.
+std::optional<QByteArray> jsonCodingDecodePaddedBase64(QStringView text)
+{
+    const qsizetype size = text.size();
+    if (size % 4 != 0) {
+        return std::nullopt;
+    }
+    qsizetype padding = 0;
+    if (size > 0 && text[size - 1] == u'=') {
+        padding = text[size - 2] == u'=' ? 2 : 1;
+    }
+    QByteArray bytes(size / 4 * 3 - padding, Qt::Uninitialized);
+    const char16_t* in = text.utf16();
+    char* out = bytes.data();
+    const qsizetype wholeGroups = size / 4 - (padding > 0 ? 1 : 0);
+    for (qsizetype group = 0; group < wholeGroups; ++group, in += 4, out += 3) {
+        const int a = jsonCodingBase64Digit(in[0]);
+        const int b = jsonCodingBase64Digit(in[1]);
+        const int c = jsonCodingBase64Digit(in[2]);
+        const int d = jsonCodingBase64Digit(in[3]);
+        if ((a | b | c | d) < 0) {
+            return std::nullopt;
+        }
+        const unsigned bits = unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c) << 6 | unsigned(d);
+        out[0] = char(bits >> 16);
+        out[1] = char(bits >> 8);
+        out[2] = char(bits);
+    }
+    if (padding > 0) {
+        const int a = jsonCodingBase64Digit(in[0]);
+        const int b = jsonCodingBase64Digit(in[1]);
+        const int c = padding == 1 ? jsonCodingBase64Digit(in[2]) : 0;
+        if ((a | b | c) < 0) {
+            return std::nullopt;
+        }
+        const unsigned bits = unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c) << 6;
+        out[0] = char(bits >> 16);
+        if (padding == 1) {
+            out[1] = char(bits >> 8);
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
 QByteArray decodeBase64(const QString& text, bool lenient)
 {
+    if (auto bytes = jsonCodingDecodePaddedBase64(text)) {
+        return std::move(*bytes);
+    }
     QByteArray latin = text.toLatin1();
-    if (lenient) {
+    const auto inBase64Alphabet = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'
+            || c == '=';
+    };
+    // Almost every text is plain base64: it is only copied without the skipped characters when it has some.
+    if (lenient && !std::all_of(latin.cbegin(), latin.cend(), inBase64Alphabet)) {
         QByteArray filtered;
         filtered.reserve(latin.size());
-        for (const char c : std::as_const(latin)) {
-            const bool inAlphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-                || c == '+' || c == '/' || c == '=';
-            if (inAlphabet) {
-                filtered.append(c);
-            }
-        }
+        std::copy_if(latin.cbegin(), latin.cend(), std::back_inserter(filtered), inBase64Alphabet);
         latin = filtered;
     }
     auto result = QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors);

@@ -4,6 +4,12 @@
 
 namespace quillmar {
 
+namespace {
+
+constexpr QChar SearchCacheSeparator = u'\0';
+
+} // namespace
+
 VaultObjectSearchCache::VaultObjectSearchCache(QObject* parent)
     : QObject(parent)
 {
@@ -14,16 +20,20 @@ QString VaultObjectSearchCache::normalized(const QString& text)
     return text.toLower().normalized(QString::NormalizationForm_C);
 }
 
-const QStringList& VaultObjectSearchCache::texts(const VaultObject& object)
+QStringList VaultObjectSearchCache::texts(const VaultObject& object)
+{
+    return joinedTexts(object).split(SearchCacheSeparator);
+}
+
+const QString& VaultObjectSearchCache::joinedTexts(const VaultObject& object)
 {
     auto found = m_texts.find(&object);
     if (found != m_texts.end()) {
         return *found;
     }
-    QStringList texts { normalized(object.title()) };
+    QString joined = normalized(object.title());
     for (const CredWeb& web : object.allCredWebs()) {
-        texts.append(normalized(web.url()));
-        texts.append(normalized(web.navigateUrl()));
+        joined += SearchCacheSeparator + normalized(web.url()) + SearchCacheSeparator + normalized(web.navigateUrl());
     }
     // The title follows the username and the usages; nothing else searched can change.
     const VaultObject* key = &object;
@@ -31,12 +41,17 @@ const QStringList& VaultObjectSearchCache::texts(const VaultObject& object)
     connect(&object, &VaultObject::usernameChanged, this, drop);
     connect(&object, &VaultObject::usagesChanged, this, drop);
     connect(&object, &QObject::destroyed, this, drop);
-    return *m_texts.insert(key, std::move(texts));
+    return *m_texts.insert(key, std::move(joined));
 }
 
 bool VaultObjectSearchCache::matches(const VaultObject& object, const QString& needle)
 {
-    for (const QString& text : texts(object)) {
+    const QString& joined = joinedTexts(object);
+    if (!needle.contains(SearchCacheSeparator)) {
+        return joined.contains(needle);
+    }
+    // A pasted needle holding the separator must not match across two texts.
+    for (const QString& text : joined.split(SearchCacheSeparator)) {
         if (text.contains(needle)) {
             return true;
         }

@@ -19,7 +19,7 @@ public:
     explicit VaultObjectSearchCache(QObject* parent = nullptr);
 
     // The title first, then each web usage's "url" and "navigateUrl", in order.
-    const QStringList& texts(const VaultObject& object);
+    QStringList texts(const VaultObject& object);
     // Whether one of the item's texts holds `needle`, as `normalized` gives it.
     bool matches(const VaultObject& object, const QString& needle);
 
@@ -27,9 +27,12 @@ public:
     static QString normalized(const QString& text);
 
 private:
+    // The item's texts joined by U+0000, which no typed text holds: one search per item, over one
+    // buffer, instead of one per text.
+    const QString& joinedTexts(const VaultObject& object);
     void forget(const VaultObject* object);
 
-    QHash<const VaultObject*, QStringList> m_texts;
+    QHash<const VaultObject*, QString> m_texts;
 };
 
 } // namespace quillmar

@@ -63,8 +63,13 @@ void VaultObjectCache::replaceAllWithVaultObjects(
         for (const std::shared_ptr<VaultObject>& object : objects) {
             items.insert(object->credId(), VaultObjectCacheItem::make(*object, userId));
         }
-        cache->insert(userId, items);
-        write(*cache);
+        // Each start of the application loads the vault anew, mostly to the summaries the keychain
+        // already holds: those are not written again (for a large vault, megabytes every start).
+        const auto stored = cache->constFind(userId);
+        if (stored == cache->cend() || *stored != items) {
+            cache->insert(userId, items);
+            write(*cache);
+        }
     }
     // Announced after the write, so that an observer that reads again sees the new summaries.
     Q_EMIT cacheChanged();

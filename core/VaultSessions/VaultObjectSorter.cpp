@@ -128,10 +128,16 @@ VaultObjectSorter::Items VaultObjectSorter::sortedByTitle(const Items& items)
     for (qsizetype i = 0; i < items.size(); ++i) {
         keyed.push_back(Keyed { items[i]->titleSortKey(), items[i]->usernameSortKey(), i });
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    const auto before = [](const Keyed& a, const Keyed& b) {
         const int byTitle = a.title.compare(b.title);
         return byTitle != 0 ? byTitle < 0 : a.username.compare(b.username) < 0;
-    });
+    };
+    // The lists mostly come from the store's sorted view already: one pass tells, and a sorted list
+    // is handed back as it is (a stable sort would not move anything either).
+    if (std::is_sorted(keyed.begin(), keyed.end(), before)) {
+        return items;
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), before);
     Items sorted;
     sorted.reserve(items.size());
     for (const Keyed& entry : keyed) {

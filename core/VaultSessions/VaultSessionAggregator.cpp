@@ -41,12 +41,17 @@ QCoro::Task<VaultSessionId> VaultSessionAggregator::openSession()
 
     auto registration = registerWith(web, user->id(), lock, valid.credential);
     const QByteArray challenge = co_await registration;
-    const QByteArray signature = PEM::sign(valid.key.privateKey(), challenge);
+    const QByteArray signature = signChallenge(valid.key, challenge);
     auto opening = web->openVaultSession(user->id(), lock, signature);
     const OpenVaultSessionResponse opened = co_await opening;
     *vaultKey = valid.key;
     QMLogger::vault().info(u"Opened a new vault session for %s: %s", { user->email(), opened.token.uuidString() });
     co_return opened.token;
+}
+
+QByteArray VaultSessionAggregator::signChallenge(const DecryptedVaultKey& vaultKey, const QByteArray& challenge)
+{
+    return PEM::sign(vaultKey.privateKey(), challenge);
 }
 
 QCoro::Task<QByteArray> VaultSessionAggregator::registerSession(VaultSessionCredential credential)

@@ -38,6 +38,10 @@ public:
     // The current session, opened once for every caller that asks while none is held.
     QCoro::Task<VaultSessionId> session();
 
+    // The signature with which every vault session opens: the registration's challenge signed with
+    // the vault's RSA private key. Throws the signing's error.
+    static QByteArray signChallenge(const DecryptedVaultKey& vaultKey, const QByteArray& challenge);
+
     // The key that the last opening unwrapped; kept also when the opening failed after the unwrap.
     const std::optional<DecryptedVaultKey>& vaultKey() const { return *m_vaultKey; }
     RequestAggregator<VaultSessionId>& aggregator() { return m_aggregator; }

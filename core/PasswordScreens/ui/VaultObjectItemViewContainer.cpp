@@ -24,23 +24,46 @@ VaultObjectItemViewContainer::VaultObjectItemViewContainer(
     , m_pasteboard(pasteboard)
 {
     setObjectName(QStringLiteral("itemField"));
+    QVBoxLayout* column = captionColumn(*this, title);
+    m_content->setParent(this);
+    column->addWidget(m_content);
+    setLayout(column);
+    connect(this, &QAbstractButton::clicked, this, &VaultObjectItemViewContainer::copy);
+}
+
+QVBoxLayout* VaultObjectItemViewContainer::captionColumn(QAbstractButton& field, const QString& title)
+{
     // Drawn as a field, not a push button: its texts use the window's text colours.
-    setBackgroundRole(QPalette::Window);
-    setForegroundRole(QPalette::WindowText);
-    setAccessibleName(title);
-    setFocusPolicy(Qt::StrongFocus);
-    auto* caption = new QLabel(title, this);
+    field.setBackgroundRole(QPalette::Window);
+    field.setForegroundRole(QPalette::WindowText);
+    field.setAccessibleName(title);
+    field.setFocusPolicy(Qt::StrongFocus);
+    auto* caption = new QLabel(title, &field);
     caption->setObjectName(QStringLiteral("fieldTitle"));
-    caption->setFont(fontFor(FontStyle::footnote, font()));
+    caption->setFont(fontFor(FontStyle::footnote, field.font()));
     QPalette accent = caption->palette();
     accent.setColor(QPalette::WindowText, colorOf(ColorName::accentColor));
     caption->setPalette(accent);
-    m_content->setParent(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(static_cast<int>(Spacing::tiny));
-    layout->addWidget(caption);
-    layout->addWidget(m_content);
-    connect(this, &QAbstractButton::clicked, this, &VaultObjectItemViewContainer::copy);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(static_cast<int>(Spacing::tiny));
+    column->addWidget(caption);
+    return column;
+}
+
+void VaultObjectItemViewContainer::paintFocusFrame(QAbstractButton& field)
+{
+    if (!field.hasFocus()) {
+        return;
+    }
+    QStylePainter painter(&field);
+    QStyleOptionFocusRect option;
+    option.initFrom(&field);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+}
+
+QSize VaultObjectItemViewContainer::fieldSizeHint(const QAbstractButton& field)
+{
+    return field.layout() ? field.layout()->sizeHint() : field.QAbstractButton::sizeHint();
 }
 
 void VaultObjectItemViewContainer::setValue(std::optional<QString> value)
@@ -53,18 +76,12 @@ void VaultObjectItemViewContainer::setValue(std::optional<QString> value)
 
 QSize VaultObjectItemViewContainer::sizeHint() const
 {
-    return layout() ? layout()->sizeHint() : QAbstractButton::sizeHint();
+    return fieldSizeHint(*this);
 }
 
 void VaultObjectItemViewContainer::paintEvent(QPaintEvent*)
 {
-    if (!hasFocus()) {
-        return;
-    }
-    QStylePainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+    paintFocusFrame(*this);
 }
 
 void VaultObjectItemViewContainer::enterEvent(QEnterEvent* event)

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace quillmar {
 
@@ -26,6 +27,15 @@ public:
     void setValue(std::optional<QString> value);
     bool isHovered() const { return m_isHovered; }
     QWidget* content() const { return m_content; }
+
+    // What every labelled value of an item shares, also the secret field: drawn as a field in the
+    // window's text colours, reached by Tab and named by its title, and a column that holds the
+    // caption, to which the caller adds its content. The column has no parent yet.
+    static QVBoxLayout* captionColumn(QAbstractButton& field, const QString& title);
+    // The focus frame, the only thing such a field paints itself.
+    static void paintFocusFrame(QAbstractButton& field);
+    // The field is as large as its layout asks.
+    static QSize fieldSizeHint(const QAbstractButton& field);
 
 Q_SIGNALS:
     void hoveredChanged(bool hovered);

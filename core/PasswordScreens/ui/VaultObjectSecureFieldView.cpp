@@ -4,21 +4,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/Crypto/Password.h"
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ColorName.h"
-#include "core/DesignKit/FontStyle.h"
-#include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/DesignKit/ui/PasswordField.h"
 #include "core/Foundation/Pasteboard.h"
 #include "core/PasswordGenerator/ui/PasswordStrengthLabel.h"
 #include "core/PasswordScreens/FieldViewText.h"
+#include "core/PasswordScreens/ui/VaultObjectItemViewContainer.h"
 
 namespace quillmar {
 
@@ -33,18 +30,7 @@ VaultObjectSecureFieldView::VaultObjectSecureFieldView(
     , m_pasteboard(pasteboard)
 {
     setObjectName(QStringLiteral("secureField"));
-    // Drawn as a field, not a push button: its texts use the window's text colours.
-    setBackgroundRole(QPalette::Window);
-    setForegroundRole(QPalette::WindowText);
-    setAccessibleName(m_title);
-    setFocusPolicy(Qt::StrongFocus);
-
-    auto* caption = new QLabel(m_title, this);
-    caption->setObjectName(QStringLiteral("fieldTitle"));
-    caption->setFont(fontFor(FontStyle::footnote, font()));
-    QPalette accent = caption->palette();
-    accent.setColor(QPalette::WindowText, colorOf(ColorName::accentColor));
-    caption->setPalette(accent);
+    QVBoxLayout* value = VaultObjectItemViewContainer::captionColumn(*this, m_title);
     m_plain = new QLabel(this);
     m_plain->setObjectName(QStringLiteral("revealedSecret"));
     m_plain->setTextFormat(Qt::PlainText);
@@ -54,9 +40,6 @@ VaultObjectSecureFieldView::VaultObjectSecureFieldView(
     m_masked->setEnabled(false);
     m_masked->setFocusPolicy(Qt::NoFocus);
     m_masked->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* value = new QVBoxLayout;
-    value->setSpacing(static_cast<int>(Spacing::tiny));
-    value->addWidget(caption);
     value->addWidget(m_plain);
     value->addWidget(m_masked);
 
@@ -92,18 +75,12 @@ void VaultObjectSecureFieldView::setText(const QString& text)
 
 QSize VaultObjectSecureFieldView::sizeHint() const
 {
-    return layout() ? layout()->sizeHint() : QAbstractButton::sizeHint();
+    return VaultObjectItemViewContainer::fieldSizeHint(*this);
 }
 
 void VaultObjectSecureFieldView::paintEvent(QPaintEvent*)
 {
-    if (!hasFocus()) {
-        return;
-    }
-    QStylePainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+    VaultObjectItemViewContainer::paintFocusFrame(*this);
 }
 
 void VaultObjectSecureFieldView::enterEvent(QEnterEvent* event)

@@ -1,3 +1,6 @@
+#include <cctype>
+
+#include <QJsonArray>
 #include <QTest>
 
 #include "base/LogStore.h"
@@ -130,6 +133,48 @@ private Q_SLOTS:
     void strictBase64RejectsStrayCharacters()
     {
         QVERIFY_THROWS_EXCEPTION(DecodingError, json::decode<QByteArray>(QStringLiteral("AP\n8=")));
+    }
+
+    void base64ReadsAsQtReadsIt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("lenient");
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("one byte, two pads") << QStringLiteral("/w==") << false;
+        QTest::newRow("two bytes, one pad") << QStringLiteral("AP8=") << false;
+        QTest::newRow("three bytes") << QStringLiteral("+/9h") << false;
+        QTest::newRow("groups then a pad") << QStringLiteral("QUJDREVGRw==") << false;
+        QTest::newRow("unpadded") << QStringLiteral("AP8") << false;
+        QTest::newRow("loose low bits") << QStringLiteral("QR==") << false;
+        QTest::newRow("pad inside") << QStringLiteral("AP==AP8=") << false;
+        QTest::newRow("three pads") << QStringLiteral("A===") << false;
+        QTest::newRow("url alphabet") << QStringLiteral("-_8=") << false;
+        QTest::newRow("beyond latin-1") << QStringLiteral("AP\u00e98=") << false;
+        QTest::newRow("lenient, line break") << QStringLiteral("QUJD\nREVG") << true;
+        QTest::newRow("lenient, beyond latin-1") << QStringLiteral("AP\u20ac8=") << true;
+    }
+    void base64ReadsAsQtReadsIt()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, lenient);
+        QByteArray latin = text.toLatin1();
+        if (lenient) {
+            latin.removeIf([](char c) { return !(std::isalnum(uchar(c)) || c == '+' || c == '/' || c == '='); });
+        }
+        const auto expected = QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors);
+        if (!expected || (lenient && latin.size() % 4 != 0)) {
+            QVERIFY_THROWS_EXCEPTION(DecodingError, json::decodeBase64(text, lenient));
+        } else {
+            QCOMPARE(json::decodeBase64(text, lenient), *expected);
+        }
+    }
+
+    void snakeCaseKeysConvertAtAnyDepth()
+    {
+        const QJsonObject camel { { "vaultData", QJsonArray { QJsonObject { { "credId", 1 } } } } };
+        QCOMPARE(json::convertKeysFromSnakeCase(camel), QJsonValue(camel));
+        const QJsonObject nested { { "vaultData", QJsonArray { QJsonObject { { "cred_id", 1 } } } } };
+        QCOMPARE(json::convertKeysFromSnakeCase(nested), QJsonValue(camel));
     }
 
     void snakeCaseKeysConvert_data()

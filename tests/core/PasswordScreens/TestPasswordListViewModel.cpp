@@ -330,6 +330,9 @@ private Q_SLOTS:
         QTest::newRow("not folded") << u"eclair"_qs << QStringList { u"eclair bakery"_qs };
         QTest::newRow("username not searched") << u"secret-name"_qs << QStringList {};
         QTest::newRow("other domain while searching") << u"other"_qs << QStringList { u"other.org"_qs };
+        // The end of the title and the start of its address are two texts, also for a pasted U+0000.
+        QTest::newRow("across two texts")
+            << QString(u"other.org"_qs + QChar(0) + u"https://other"_qs) << QStringList {};
     }
     void search()
     {
