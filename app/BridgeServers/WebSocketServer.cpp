@@ -77,6 +77,11 @@ std::optional<int> WebSocketServer::verifyHeaders(const platform::LocalHttpReque
 
 QCoro::Task<std::optional<platform::VerifiedPeer>> WebSocketServer::verifyPeer(platform::SocketEndpoints endpoints)
 {
+    // Port 0 is what the socket layer reports when it cannot tell the peer's port.
+    if (endpoints.peerPort == 0) {
+        QMLogger::websocket().error(u"Couldn't get peer port.");
+        co_return std::nullopt;
+    }
     QMLogger::websocket().info(u"Peer port: %hu", { endpoints.peerPort });
     QFuture<std::optional<platform::VerifiedPeer>> future = m_peerChecks->check(endpoints);
     std::optional<platform::VerifiedPeer> peer = co_await future;

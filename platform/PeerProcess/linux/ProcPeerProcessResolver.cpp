@@ -1,7 +1,14 @@
 #include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
 
 #include <dirent.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +67,75 @@ bool procSameAddress(const QHostAddress& a, const QHostAddress& b)
     return a.isEqual(b, QHostAddress::TolerantConversion);
 }
 
+// The client end's socket as the kernel's socket-diagnostics interface finds it by its four addresses
+// and ports: the same owner and inode /proc/net/tcp lists, without making the kernel print every TCP
+// socket of the system. None when the interface cannot tell (not built into this kernel, or the
+// socket is not there): the tables then decide.
+std::optional<std::pair<quint32, quint64>> procDiagnoseSocket(int netlink, const SocketEndpoints& endpoints)
+{
+    QHostAddress peer = endpoints.peerAddress;
+    QHostAddress local = endpoints.localAddress;
+    bool peerIsV4 = false;
+    bool localIsV4 = false;
+    const quint32 peerV4 = peer.toIPv4Address(&peerIsV4);
+    const quint32 localV4 = local.toIPv4Address(&localIsV4);
+    if (peerIsV4 != localIsV4) {
+        return std::nullopt;
+    }
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message {};
+    message.header.nlmsg_len = sizeof(message);
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST;
+    message.request.sdiag_family = peerIsV4 ? AF_INET : AF_INET6;
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = ~0U;
+    // The socket whose own end is the peer's and whose other end is ours.
+    message.request.id.idiag_sport = htons(endpoints.peerPort);
+    message.request.id.idiag_dport = htons(endpoints.localPort);
+    if (peerIsV4) {
+        message.request.id.idiag_src[0] = htonl(peerV4);
+        message.request.id.idiag_dst[0] = htonl(localV4);
+    } else {
+        const Q_IPV6ADDR peer6 = peer.toIPv6Address();
+        const Q_IPV6ADDR local6 = local.toIPv6Address();
+        memcpy(message.request.id.idiag_src, &peer6, 16);
+        memcpy(message.request.id.idiag_dst, &local6, 16);
+    }
+    message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    sockaddr_nl kernel {};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(netlink, &message, sizeof(message), 0, reinterpret_cast<sockaddr*>(&kernel), sizeof(kernel))
+        != ssize_t(sizeof(message))) {
+        return std::nullopt;
+    }
+    alignas(nlmsghdr) char answer[8192];
+    const ssize_t length = ::recv(netlink, answer, sizeof(answer), 0);
+    if (length <= 0) {
+        return std::nullopt;
+    }
+    int remaining = int(length);
+    for (auto* header = reinterpret_cast<nlmsghdr*>(answer); NLMSG_OK(header, remaining);
+         header = NLMSG_NEXT(header, remaining)) {
+        if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY || header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+            continue;
+        }
+        const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+        // The lookup may fall back to a listening socket; only the exact connection counts.
+        const bool exact = socket->idiag_state != TCP_LISTEN && socket->id.idiag_sport == message.request.id.idiag_sport
+            && socket->id.idiag_dport == message.request.id.idiag_dport
+            && memcmp(socket->id.idiag_src, message.request.id.idiag_src, peerIsV4 ? 4 : 16) == 0
+            && memcmp(socket->id.idiag_dst, message.request.id.idiag_dst, peerIsV4 ? 4 : 16) == 0;
+        if (exact && socket->idiag_inode != 0) {
+            return std::pair { quint32(socket->idiag_uid), quint64(socket->idiag_inode) };
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 ProcPeerProcessResolver::ProcPeerProcessResolver(QString procRoot)
@@ -111,6 +187,23 @@ QList<PeerSocketOwners> ProcPeerProcessResolver::resolveAll(const QList<SocketEn
         byPorts.insert(quint32(connections[i].peerPort) << 16 | connections[i].localPort, i);
     }
     qsizetype found = 0;
+    // The kernel is asked directly only on the real system; a test's /proc stands on its own.
+    if (m_procRoot == u"/proc") {
+        const int netlink = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+        if (netlink >= 0) {
+            // The kernel answers at once; a second is a bound, not an expectation.
+            const timeval bound { 1, 0 };
+            ::setsockopt(netlink, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof(bound));
+            for (qsizetype i = 0; i < connections.size(); ++i) {
+                if (const auto socket = procDiagnoseSocket(netlink, connections[i])) {
+                    owners[i].socketUid = socket->first;
+                    owners[i].socketInode = socket->second;
+                    ++found;
+                }
+            }
+            ::close(netlink);
+        }
+    }
     for (const char* table : { "/net/tcp", "/net/tcp6" }) {
         if (found == connections.size()) {
             break;

@@ -175,6 +175,14 @@ private Q_SLOTS:
         QVERIFY(test::logLines(u"WebSocket", LogLevel::Error).contains(QStringLiteral("Browser signature not valid.")));
     }
 
+    void unreadablePeerPortIsDropped()
+    {
+        m_resolver->setProgram(0, 7, { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 });
+        QVERIFY(connect(QStringLiteral("good"), 0).dropped);
+        QVERIFY(m_server->connections().isEmpty());
+        QVERIFY(test::logLines(u"WebSocket", LogLevel::Error).contains(QStringLiteral("Couldn't get peer port.")));
+    }
+
     void nonLoopbackPeerIsRefused()
     {
         m_resolver->setProgram(50000, 7, { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 });

@@ -138,6 +138,16 @@ private Q_SLOTS:
             inodes.insert(owners[i].socketInode);
         }
         QCOMPARE(inodes.size(), 3);
+        // The client's end as the kernel's table lists it, never the server's end of the connection.
+        QFile table(QStringLiteral("/proc/net/tcp"));
+        QVERIFY(table.open(QIODevice::ReadOnly));
+        std::optional<quint64> clientEnd;
+        for (const ProcPeerProcessResolver::TcpRow& row : ProcPeerProcessResolver::parseTcpTable(table.readAll())) {
+            if (row.localPort == connections[0].peerPort && row.remotePort == connections[0].localPort) {
+                clientEnd = row.inode;
+            }
+        }
+        QCOMPARE(clientEnd, std::optional<quint64>(owners[0].socketInode));
         // The same as asking for each alone.
         QCOMPARE(ProcPeerProcessResolver().resolve(connections[2]).socketInode, owners[2].socketInode);
     }
