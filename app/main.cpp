@@ -5,6 +5,7 @@
 #include <QStyleFactory>
 
 #include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/MainWindowServices.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/Shell/AppLifecycleObserver.h"
 #include "app/Shell/AppManager.h"
@@ -16,6 +17,7 @@
 #include "app/Shell/ui/MainWindow.h"
 #include "app/Shell/ui/ShellScenes.h"
 #include "app/Shell/ui/WindowRegistry.h"
+#include "app/MainWindow/ui/MainBranchView.h"
 #include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
 #include "core/Foundation/Clock.h"
@@ -103,9 +105,15 @@ int main(int argc, char* argv[])
     const std::shared_ptr<platform::SettingsStore> standardDefaults = container.resolve(ServiceKeys::standardDefaults);
     QPointer<MainWindow> mainWindow;
     windows.setContentBuilder(WindowIds::main, [&](const QVariant&) -> QWidget* {
+        // The active user's password window behind its gate, on the container's services.
+        auto makeMainBranch = [&](const std::shared_ptr<User>& user, QWidget* parent) -> QWidget* {
+            MainSplitView::Environment split { mainPasswordListServices(container), standardDefaults,
+                container.resolve(ServiceKeys::networkClient), appManager, center, Clock::system(), &windows, {} };
+            return new MainBranchView(user, std::move(split), parent);
+        };
         ContentView::Environment environment { appManager, *tracker,
             [standardDefaults] { return std::make_shared<PendingMigrationAssistant>(standardDefaults); }, windows,
-            Clock::system(), center, {} };
+            Clock::system(), center, {}, makeMainBranch };
         mainWindow = new MainWindow(std::move(environment), app, updates, *urlOpener);
         if (options.quitAfterFirstPaint) {
             QObject::connect(mainWindow, &MainWindow::firstPaintDone, &application, &QApplication::quit);

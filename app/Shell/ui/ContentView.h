@@ -42,6 +42,9 @@ public:
         Clock& clock;
         NotificationCenter& center;
         BluetoothAlertFlags::Check bluetoothCheck;
+        // Builds the active user's branch (the password window behind its gate), which then shows the
+        // onboarding sheet itself; without one a placeholder names the account.
+        std::function<QWidget*(const std::shared_ptr<User>&, QWidget*)> makeMainBranch;
     };
 
     explicit ContentView(Environment environment, QWidget* parent = nullptr);

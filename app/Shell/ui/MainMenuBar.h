@@ -41,6 +41,8 @@ private:
     void post(QStringView name);
     void apply();
     void rebuildAccounts();
+    // Enabling follows the active user's vault opening and closing.
+    void followActiveUser();
 
     QuillmarApp& m_app;
     AppManager& m_appManager;
@@ -49,6 +51,7 @@ private:
     QHash<MenuItem, QAction*> m_actions;
     QMenu* m_accounts = nullptr;
     QAction* m_cleanupSeparator = nullptr;
+    QMetaObject::Connection m_activeUserAuthentication;
 };
 
 } // namespace quillmar

@@ -64,7 +64,7 @@ class TestMainWindow : public QObject {
             const auto defaults = m_container->resolve(ServiceKeys::standardDefaults);
             ContentView::Environment environment { *m_appManager, *m_tracker,
                 [defaults] { return std::make_shared<PendingMigrationAssistant>(defaults); }, *m_windows, m_clock,
-                NotificationCenter::defaultCenter(), {} };
+                NotificationCenter::defaultCenter(), {}, {} };
             return new MainWindow(std::move(environment), *m_app, *m_updates, m_urlOpener);
         });
         m_window = qobject_cast<MainWindow*>(m_windows->openWindow(u"main"_qs, {}));
@@ -157,6 +157,13 @@ private Q_SLOTS:
         QTRY_VERIFY(menus->action(MenuItem::accounts)->isVisible());
         QCOMPARE(menus->accountsMenu()->actions().size(), 2);
 
+        // Import and export only over an open vault, asked again when chosen (a shortcut needs no menu).
+        QVERIFY(!menus->action(MenuItem::importPasswords)->isEnabled());
+        menus->action(MenuItem::importPasswords)->setEnabled(true);
+        menus->action(MenuItem::importPasswords)->trigger();
+        QVERIFY(!m_app->showImporter());
+        store().activeUser()->passwordConfirmed();
+        QTRY_VERIFY(menus->action(MenuItem::importPasswords)->isEnabled());
         menus->action(MenuItem::importPasswords)->trigger();
         QVERIFY(m_app->showImporter());
         QVERIFY(!menus->action(MenuItem::exportPasswords)->isEnabled());
