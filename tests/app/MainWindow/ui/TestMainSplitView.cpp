@@ -435,6 +435,34 @@ private Q_SLOTS:
         QCOMPARE(branch->splitView()->model()->selection(), MainWindowLayout::Selection::allItems);
         QTRY_VERIFY(shownToolbar());
     }
+
+    // Pictures for a reviewer, only when QUILLMAR_SCREENSHOT_DIR names a folder.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR");
+        if (folder.isEmpty()) {
+            QSKIP("QUILLMAR_SCREENSHOT_DIR is not set");
+        }
+        const auto github = splitItem(u"GitHub"_qs);
+        m_source->store = std::make_shared<VaultObjectStore>(
+            Objects { github, splitItem(u"Amazon"_qs), splitItem(u"Bank"_qs), splitItem(u"Netflix"_qs, Permission(1)) },
+            splitUserId(), m_cache);
+        m_user->passwordConfirmed();
+        m_window = std::make_unique<QMainWindow>();
+        m_window->setObjectName(u"main"_qs);
+        m_window->setWindowTitle(u"Quillmar"_qs);
+        auto* branch = new MainBranchView(m_user, environment());
+        m_window->setCentralWidget(branch);
+        m_window->resize(1100, 700);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        branch->splitView()->model()->setSelectedObjectId(github->credId());
+        QCoreApplication::processEvents();
+        QVERIFY(m_window->grab().save(folder + u"/main-signed-in.png"_qs));
+        m_user->invalidateAuthenticationState();
+        QCoreApplication::processEvents();
+        QVERIFY(m_window->grab().save(folder + u"/main-gate-shut.png"_qs));
+    }
 };
 
 QTEST_MAIN(TestMainSplitView)
