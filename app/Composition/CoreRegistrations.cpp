@@ -1,6 +1,7 @@
 #include "app/Composition/CoreRegistrations.h"
 
 #include "app/MainWindow/VaultKeyService.h"
+#include "app/Proximity/AutolockMonitor.h"
 #include "app/Pairing/SetupWebClient.h"
 #include "core/Foundation/Clock.h"
 
@@ -217,6 +218,19 @@ template <typename Service> void definePending(ServiceContainer& container, cons
         [name]() -> std::shared_ptr<Service> { return std::make_shared<PendingService>(name); });
 }
 
+// One monitor for the process, over the shared users, settings and key notifications; the
+// application makes it at start-up. Tests get a monitor that starts nothing.
+void registerAutolockMonitor(ServiceContainer& container)
+{
+    container
+        .define(ServiceKeys::autolockMonitor, ServiceScope::Singleton,
+            [&container]() -> std::shared_ptr<AutolockMonitorProtocol> {
+                return std::make_shared<AutolockMonitor>(container.resolve(ServiceKeys::userStore),
+                    container.resolve(ServiceKeys::appSettings), NotificationCenter::defaultCenter(), Clock::system());
+            })
+        .test([]() { return std::make_shared<AutolockMonitorProtocol>(); });
+}
+
 void registerApplicationServices(ServiceContainer& container)
 {
     const auto pending = [&container](const auto& key) { definePending(container, key); };
@@ -224,7 +238,7 @@ void registerApplicationServices(ServiceContainer& container)
     pending(ServiceKeys::lockOnWalkAway);
     pending(ServiceKeys::websocketManager);
     pending(ServiceKeys::legacyWebsocketManager);
-    pending(ServiceKeys::autolockMonitor);
+    registerAutolockMonitor(container);
     pending(ServiceKeys::fobCentralManager);
     pending(ServiceKeys::keyAuthPeripheralManager);
     pending(ServiceKeys::keyAuthCentralManager);

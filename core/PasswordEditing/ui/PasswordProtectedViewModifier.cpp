@@ -1,0 +1,53 @@
+#include "core/PasswordEditing/ui/PasswordProtectedViewModifier.h"
+
+#include <QStackedLayout>
+
+#include "core/Account/User.h"
+#include "core/PasswordEditing/ui/PasswordProtectedView.h"
+
+namespace quillmar {
+
+PasswordProtectedViewModifier::PasswordProtectedViewModifier(std::shared_ptr<User> user,
+    PasswordProtectedViewModel::Dependencies dependencies, ContentFactory makeContent,
+    NotificationCenter& notifications, QWidget* parent)
+    : QWidget(parent)
+    , m_user(std::move(user))
+    , m_viewModel(new PasswordProtectedViewModel(std::move(dependencies), this))
+    , m_makeContent(std::move(makeContent))
+    , m_layers(new QStackedLayout(this))
+    , m_gate(new PasswordProtectedView(m_user, m_viewModel, notifications, this))
+{
+    setObjectName(QStringLiteral("passwordProtected"));
+    m_layers->setContentsMargins(0, 0, 0, 0);
+    m_layers->addWidget(m_gate);
+    connect(m_user.get(), &User::authenticationStateChanged, this, &PasswordProtectedViewModifier::update);
+    update();
+}
+
+PasswordProtectedViewModifier::~PasswordProtectedViewModifier() = default;
+
+void PasswordProtectedViewModifier::update()
+{
+    if (m_user->authenticated()) {
+        if (!m_content) {
+            m_content = m_makeContent ? m_makeContent() : new QWidget;
+            m_layers->addWidget(m_content);
+        }
+        m_layers->setCurrentWidget(m_content);
+        m_gateShown = false;
+        return;
+    }
+    if (m_content) {
+        // Nothing of the vault stays behind the gate: the content goes, not just out of sight.
+        m_layers->removeWidget(m_content);
+        delete m_content;
+    }
+    m_layers->setCurrentWidget(m_gate);
+    // A move between two locked states leaves the gate where it is: it did not come into view again.
+    if (!m_gateShown) {
+        m_gateShown = true;
+        m_viewModel->gateAppeared(m_user);
+    }
+}
+
+} // namespace quillmar

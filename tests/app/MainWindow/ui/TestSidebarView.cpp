@@ -1,0 +1,217 @@
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/Composition/CoreRegistrations.h"
+#include "app/MainWindow/SidebarSettingsKeys.h"
+#include "app/MainWindow/ui/SidebarView.h"
+#include "app/Shell/AppManager.h"
+#include "core/Account/User.h"
+#include "core/Foundation/ServiceContainer.h"
+#include "core/KeyDevices/Lock.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/support/ScriptedKey.h"
+#include "tests/support/ShellDoubles.h"
+
+using namespace quillmar;
+using TileKind = SidebarTileKind;
+
+namespace {
+
+const UserId Owner = *UserId::fromString(u"11111111-1111-4111-8111-111111111111");
+
+// What the list shows, top-down: group titles as "[Keys]", their rows indented, buttons as "(Add Key)".
+QStringList shownRows(const SidebarView& sidebar)
+{
+    QStringList rows;
+    QTreeWidget* list = sidebar.list();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        if (item->childCount() == 0 && (item->flags() & Qt::ItemIsSelectable)) {
+            rows << item->text(0);
+            continue;
+        }
+        rows << u"["_qs + item->text(0) + u"]"_qs;
+        for (int c = 0; c < item->childCount(); ++c) {
+            QTreeWidgetItem* child = item->child(c);
+            if (auto* button = qobject_cast<QPushButton*>(list->itemWidget(child, 0))) {
+                rows << u"  ("_qs + button->text() + u")"_qs;
+            } else {
+                rows << u"  "_qs + child->text(0);
+            }
+        }
+    }
+    return rows;
+}
+
+QTreeWidgetItem* rowTitled(const SidebarView& sidebar, const QString& title)
+{
+    const auto found = sidebar.list()->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.constFirst();
+}
+
+} // namespace
+
+// The sidebar over an application manager of the test registrations and the standard suite in memory.
+class TestSidebarView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServiceContainer> m_container;
+    test::ShellDoubles m_doubles;
+    std::unique_ptr<AppManager> m_appManager;
+    std::shared_ptr<platform::MemorySettingsStore> m_defaults;
+
+    std::unique_ptr<SidebarView> sidebarFor(const std::shared_ptr<User>& user)
+    {
+        return std::make_unique<SidebarView>(user, *m_appManager, m_defaults);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_container = std::make_unique<ServiceContainer>(&registerCoreServices, ServiceContext::Test);
+        m_doubles = test::ShellDoubles();
+        m_doubles.installAll(*m_container);
+        m_appManager = std::make_unique<AppManager>(*m_container);
+        m_defaults = std::make_shared<platform::MemorySettingsStore>(u"standard"_qs);
+    }
+
+    void cleanup()
+    {
+        m_appManager.reset();
+        m_container.reset();
+    }
+
+    void showsTheUsedTilesInTheirOrder_data()
+    {
+        // Each tile as "<raw kind>:<1 used, 0 not>"; "default" is a new user's configuration.
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("default layout") << "default"
+                                        << QStringList { "All Passwords", "Favorites", "Shared", "[Keys]", "  Blue",
+                                               "  (Add Key)" };
+        QTest::newRow("home never shows") << "home:1 allItems:1 home:0" << QStringList { "All Passwords" };
+        QTest::newRow("unused tiles hidden, order kept")
+            << "recentlyUsed:1 favorites:0 locks:1 frequentlyUsed:1"
+            << QStringList { "Recently Used", "[Locks]", "  Desk", "  (Add Lock)", "Frequently Used" };
+    }
+
+    void showsTheUsedTilesInTheirOrder()
+    {
+        QFETCH(QString, config);
+        QFETCH(QStringList, rows);
+        auto user = User::make(u"ann@example.com"_qs, u"Ann"_qs, Owner,
+            { test::ScriptedKey::make(u"Blue"_qs, Owner, u"0A:1B:2C:3D:4E:5F"_qs) });
+        user->addLock(std::make_shared<Lock>(*CentralId::fromString(u"22222222-2222-4222-8222-222222222222"),
+            *LockId::fromString(u"33333333-3333-4333-8333-333333333333"), u"Desk"_qs,
+            *SerialNumber::fromString(u"AA:BB:CC:DD:EE:01"_qs)));
+        if (config != u"default"_qs) {
+            TileConfig<TileKind> tiles;
+            tiles.items.clear();
+            for (const QString& entry : config.split(u' ')) {
+                const QStringList parts = entry.split(u':');
+                tiles.items << Tile(*enumFromRawValue<TileKind>(parts[0]), parts[1] == u"1"_qs);
+            }
+            user->setSidebarConfig(tiles);
+        }
+        const auto sidebar = sidebarFor(user);
+        QCOMPARE(shownRows(*sidebar), rows);
+    }
+
+    void aUserWithoutKeysSeesOnlyTheButton()
+    {
+        const auto sidebar = sidebarFor(User::make(u"a@example.com"_qs, u"A"_qs, Owner, {}));
+        QCOMPARE(
+            shownRows(*sidebar), (QStringList { "All Passwords", "Favorites", "Shared", "[Keys]", "  (Add Key)" }));
+    }
+
+    void groupsKeepTheirOpenStateAcrossRestarts()
+    {
+        auto user = User::make(u"a@example.com"_qs, u"A"_qs, Owner, {});
+        TileConfig<TileKind> tiles;
+        tiles.items << Tile(TileKind::locks, true);
+        user->setSidebarConfig(tiles);
+        {
+            const auto sidebar = sidebarFor(user);
+            QVERIFY(rowTitled(*sidebar, u"Keys"_qs)->isExpanded());
+            QVERIFY(rowTitled(*sidebar, u"Locks"_qs)->isExpanded());
+            rowTitled(*sidebar, u"Keys"_qs)->setExpanded(false);
+        }
+        QCOMPARE(m_defaults->value(SidebarSettingsKeys::keysExpanded), false);
+        QCOMPARE(m_defaults->value(SidebarSettingsKeys::locksExpanded), true);
+        const auto restarted = sidebarFor(user);
+        QVERIFY(!rowTitled(*restarted, u"Keys"_qs)->isExpanded());
+        QVERIFY(rowTitled(*restarted, u"Locks"_qs)->isExpanded());
+    }
+
+    void addKeyOpensOnboardingForTheUsersAddress()
+    {
+        const auto sidebar = sidebarFor(User::make(u"ann@example.com"_qs, u"Ann"_qs, Owner, {}));
+        sidebar->setSelection(SidebarItem(SidebarItem::Kind::favorites, u"Favorites"_qs));
+        std::optional<OnboardingType> typeWhenShown;
+        connect(m_appManager.get(), &AppManager::showOnboardingChanged, this, [&](bool show) {
+            if (show) {
+                typeWhenShown = m_appManager->onboardingType();
+            }
+        });
+        QSignalSpy selections(sidebar.get(), &SidebarView::selectionChanged);
+        auto* button = sidebar->findChild<QPushButton*>(u"addKeyButton"_qs);
+        QVERIFY(button);
+        QCOMPARE(button->accessibleName(), u"Add Key"_qs);
+        button->click();
+        QVERIFY(m_appManager->showOnboarding());
+        // The sheet reads the type as soon as it shows: it was set before.
+        QCOMPARE(typeWhenShown, OnboardingType::addKey(u"ann@example.com"_qs));
+        QCOMPARE(selections.count(), 0);
+        QCOMPARE(sidebar->selection()->title(), u"Favorites"_qs);
+    }
+
+    void clickingARowSelectsItsItem()
+    {
+        const auto key = test::ScriptedKey::make(u"Blue"_qs, Owner, u"0A:1B:2C:3D:4E:5F"_qs);
+        const auto sidebar = sidebarFor(User::make(u"a@example.com"_qs, u"A"_qs, Owner, { key }));
+        QSignalSpy selections(sidebar.get(), &SidebarView::selectionChanged);
+        sidebar->list()->setCurrentItem(rowTitled(*sidebar, u"Shared"_qs));
+        QCOMPARE(selections.count(), 1);
+        QCOMPARE(sidebar->selection()->kind(), SidebarItem::Kind::shared);
+        sidebar->list()->setCurrentItem(rowTitled(*sidebar, u"Blue"_qs));
+        QCOMPARE(sidebar->selection()->rawValue(), u"key 0A:1B:2C:3D:4E:5F"_qs);
+        QCOMPARE(sidebar->selection()->key(), std::static_pointer_cast<Key>(key));
+        // The group's title row is not an item.
+        QVERIFY(!(rowTitled(*sidebar, u"Keys"_qs)->flags() & Qt::ItemIsSelectable));
+    }
+
+    void aRenamedKeyStaysSelected()
+    {
+        const auto key = test::ScriptedKey::make(u"Blue"_qs, Owner, u"0A:1B:2C:3D:4E:5F"_qs);
+        const auto other = test::ScriptedKey::make(u"Green"_qs, Owner, u"0A:1B:2C:3D:4E:60"_qs);
+        const auto user = User::make(u"a@example.com"_qs, u"A"_qs, Owner, { key });
+        const auto sidebar = sidebarFor(user);
+        sidebar->setSelection(SidebarItem::forKey(key, key->name()));
+        QCOMPARE(sidebar->list()->currentItem()->text(0), u"Blue"_qs);
+        key->setName(u"Work"_qs);
+        QCOMPARE(sidebar->list()->currentItem()->text(0), u"Work"_qs);
+        QVERIFY(sidebar->list()->currentItem()->isSelected());
+        // A key added later rebuilds the group; the selection stays on the same key.
+        user->addKey(other);
+        QVERIFY(rowTitled(*sidebar, u"Green"_qs));
+        QCOMPARE(sidebar->list()->selectedItems().size(), 1);
+        QCOMPARE(sidebar->list()->selectedItems().constFirst()->text(0), u"Work"_qs);
+    }
+
+    void everyControlHasAnAccessibleName()
+    {
+        const auto sidebar = sidebarFor(User::make(u"a@example.com"_qs, u"A"_qs, Owner, {}));
+        QCOMPARE(sidebar->list()->accessibleName(), u"Sidebar"_qs);
+        QTreeWidgetItemIterator it(sidebar->list());
+        for (; *it; ++it) {
+            QWidget* widget = sidebar->list()->itemWidget(*it, 0);
+            const QString name = widget ? widget->accessibleName() : (*it)->data(0, Qt::AccessibleTextRole).toString();
+            QVERIFY2(!name.isEmpty(), qPrintable((*it)->text(0)));
+        }
+    }
+};
+
+QTEST_MAIN(TestSidebarView)
+#include "TestSidebarView.moc"
