@@ -14,8 +14,9 @@ class User;
 class VaultObject;
 
 // Behind one item's detail screen: gates revealing and copying the item's secrets behind its
-// two-factor protection and records each copy that passes as a use of the item, saved at once. A
-// failed save is only logged; the use stays on the item for its next save. Main thread only.
+// two-factor protection and records each copy that passes as a use of the item, saved at once
+// through the user's vault session manager. A failed save is only logged; the use stays on the item
+// for its next save. Main thread only.
 class PasswordDetailViewModel : public QObject {
     Q_OBJECT
 
@@ -25,8 +26,6 @@ public:
     struct Services {
         std::shared_ptr<platform::SettingsStore> settings;
         TwoFactorChecker::BiometricFactory makeBiometric;
-        // Saves the item through its user's vault session.
-        std::function<QCoro::Task<>(std::shared_ptr<VaultObject>)> saveVaultObject;
     };
 
     PasswordDetailViewModel(std::shared_ptr<VaultObject> vaultObject, std::shared_ptr<User> user, Services services,
@@ -41,8 +40,7 @@ public:
     void handleSecureFieldAction(SecureFieldAction action, std::function<void()> callback);
 
 private:
-    static QCoro::Task<> recordCopyUsage(
-        std::shared_ptr<VaultObject> object, std::function<QCoro::Task<>(std::shared_ptr<VaultObject>)> save);
+    static QCoro::Task<> recordCopyUsage(std::shared_ptr<VaultObject> object, std::shared_ptr<User> user);
 
     std::shared_ptr<VaultObject> m_vaultObject;
     std::shared_ptr<User> m_user;

@@ -1,90 +1,113 @@
 #include <QTest>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
+#include "base/LogStore.h"
 #include "core/Account/User.h"
-#include "core/Foundation/SettingsKeys.h"
 #include "core/PasswordScreens/PasswordDetailViewModel.h"
 #include "core/Vault/VaultObject.h"
+#include "core/VaultSessions/VaultSessionManager.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/support/AsyncTest.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/SignedInVault.h"
 
 using namespace quillmar;
+using quillmar::test::await;
 using Model = PasswordDetailViewModel;
 using Action = PasswordDetailViewModel::SecureFieldAction;
 
 namespace {
 
-UserId gateHolder()
+const UserId DetailAnn = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+
+QJsonObject twoWebsiteLogin(bool protectedItem)
 {
-    return *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+    QJsonArray meta;
+    if (protectedItem) {
+        meta.append(QJsonObject { { "type", "2fa" }, { "data", QJsonObject { { "enabled", true } } } });
+    }
+    return QJsonObject {
+        { "type", "credBase" },
+        { "username", "ann" },
+        { "password", "pw" },
+        { "usages",
+            QJsonArray {
+                QJsonObject { { "type", "credWeb" }, { "url", "first.example.com" },
+                    { "navigateUrl", "https://first.example.com/in" } },
+                QJsonObject { { "type", "credWeb" }, { "url", "second.example.com" },
+                    { "navigateUrl", "https://second.example.com" } },
+            } },
+        { "meta", meta },
+    };
 }
 
-struct SaveFailed : std::runtime_error {
-    SaveFailed()
-        : std::runtime_error("offline")
-    {
-    }
-};
-
-// The item's stored usage entries as JSON text, to find the address a use was recorded with.
-QString usageHistoryText(const VaultObject& object)
+// The usage entries of the item as the service now stores it, as JSON text.
+QString storedUsageText(const QJsonObject& payload)
 {
-    const auto history = firstMeta<VaultMeta::UsageHistory>(object.meta());
-    return history ? QString::fromUtf8(QJsonDocument(history->rawDictionary()).toJson(QJsonDocument::Compact))
-                   : QString();
+    for (const QJsonValue& entry : payload.value(u"meta").toArray()) {
+        if (entry.toObject().value(u"type").toString() == u"usageHistory") {
+            return QString::fromUtf8(QJsonDocument(entry.toObject()).toJson(QJsonDocument::Compact));
+        }
+    }
+    return {};
 }
 
 } // namespace
 
+// Copies through the detail screen's gate, saved through Ann's own vault session on the fake service.
 class TestPasswordDetailViewModel : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<test::SignedInVault> m_vault;
     std::shared_ptr<User> m_user;
     std::shared_ptr<VaultObject> m_object;
-    int m_saves = 0;
-    bool m_saveFails = false;
+    VaultObjectId m_credId;
 
     std::unique_ptr<Model> makeModel(bool protectedItem)
     {
-        if (protectedItem) {
-            m_object->setMeta({ VaultMeta(VaultMeta::TwoFactor(true)) });
-        }
+        m_credId = m_vault->vault().addItem(DetailAnn, twoWebsiteLogin(protectedItem));
+        const auto objects = await(m_vault->managerOf(*m_user)->getAllVaultObjects());
+        m_object = objects.value(0);
         Model::Services services;
         services.settings = std::make_shared<platform::MemorySettingsStore>(u"detail"_qs);
         services.makeBiometric = [] { return nullptr; };
-        services.saveVaultObject = [this](std::shared_ptr<VaultObject>) -> QCoro::Task<> {
-            ++m_saves;
-            if (m_saveFails) {
-                throw SaveFailed();
-            }
-            co_return;
-        };
         return std::make_unique<Model>(m_object, m_user, services);
     }
+
+    int saves() const { return m_vault->requestsTo(u"update-vault-object"_qs); }
 
 private Q_SLOTS:
     void init()
     {
-        m_user = User::make(u"ann@example.com"_qs, u"Ann"_qs, gateHolder(), {});
-        m_object = VaultObject::make(gateHolder(), u"ann"_qs, u"pw"_qs);
-        m_object->setUsages({ VaultUsage(CredWeb(u"first.example.com"_qs, u"https://first.example.com/in"_qs)),
-            VaultUsage(CredWeb(u"second.example.com"_qs, u"https://second.example.com"_qs)) });
-        m_saves = 0;
-        m_saveFails = false;
         LogStore::shared().clear();
+        m_vault = std::make_unique<test::SignedInVault>();
+        m_user = m_vault->signIn(DetailAnn, u"ann@example.com"_qs, u"Ann"_qs);
+    }
+
+    void cleanup()
+    {
+        m_object.reset();
+        m_user.reset();
+        m_vault.reset();
     }
 
     void unprotectedCopyRunsAtOnceAndSavesOneUseWithTheFirstUrl()
     {
         auto model = makeModel(false);
+        QVERIFY(m_object);
         bool copied = false;
         model->handleSecureFieldAction(Action::copyPassword, [&] { copied = true; });
         QVERIFY(copied);
-        QTRY_COMPARE(m_saves, 1);
+        QTRY_COMPARE(saves(), 1);
+        QTRY_VERIFY(!storedUsageText(m_vault->vault().payload(m_credId, DetailAnn).value()).isEmpty());
+        const QString stored = storedUsageText(*m_vault->vault().payload(m_credId, DetailAnn));
+        QVERIFY2(stored.contains(u"first.example.com"_qs), qPrintable(stored));
+        QVERIFY2(!stored.contains(u"second.example.com"_qs), qPrintable(stored));
         QCOMPARE(m_object->usageCount(), qint64(1));
-        QVERIFY(usageHistoryText(*m_object).contains(u"first.example.com"_qs));
-        QVERIFY(!usageHistoryText(*m_object).contains(u"second.example.com"_qs));
+        QTest::qWait(50);
+        QCOMPARE(saves(), 1);
     }
 
     void showNeverSaves_data()
@@ -102,8 +125,8 @@ private Q_SLOTS:
         model->handleSecureFieldAction(Action::showPassword, [&] { shown = true; });
         model->twoFactor().twoFactorConfirmed();
         QVERIFY(shown);
-        QTest::qWait(0);
-        QCOMPARE(m_saves, 0);
+        QTest::qWait(50);
+        QCOMPARE(saves(), 0);
         QCOMPARE(m_object->usageCount(), qint64(0));
     }
 
@@ -113,27 +136,37 @@ private Q_SLOTS:
         bool copied = false;
         model->handleSecureFieldAction(Action::copyPassword, [&] { copied = true; });
         QVERIFY(model->twoFactor().checkingTwoFactor());
-        QTest::qWait(0);
+        QTest::qWait(50);
         QVERIFY(!copied);
-        QCOMPARE(m_saves, 0);
+        QCOMPARE(saves(), 0);
 
         model->twoFactor().twoFactorConfirmed();
         QVERIFY(copied);
-        QTRY_COMPARE(m_saves, 1);
+        QTRY_COMPARE(saves(), 1);
     }
 
-    void failedSaveLogsOnceAndKeepsTheUse()
+    void failedSaveLogsOnceAndShowsNothing()
     {
-        m_saveFails = true;
         auto model = makeModel(false);
+        m_vault->vault().failNext(u"update-vault-object"_qs, test::FakeVault::InvalidRequest);
         model->handleSecureFieldAction(Action::copyPassword, [] {});
-        QTRY_COMPARE(m_saves, 1);
         QTRY_COMPARE(test::logLines(u"Generic", LogLevel::Error).size(), 1);
         const QString line = test::logLines(u"Generic", LogLevel::Error).constFirst();
         QVERIFY2(line.startsWith(u"Failed to update usage of "_qs), qPrintable(line));
         // The item's username never reaches the stored log.
         QVERIFY2(!line.contains(u"ann"_qs), qPrintable(line));
         QCOMPARE(m_object->usageCount(), qint64(1));
+        QTest::qWait(50);
+        QCOMPARE(test::logLines(u"Generic", LogLevel::Error).size(), 1);
+    }
+
+    void aSignedOutUserSavesNothingAndLogsOnce()
+    {
+        auto model = makeModel(false);
+        m_vault->managerOf(*m_user)->endVault();
+        model->handleSecureFieldAction(Action::copyPassword, [] {});
+        QTRY_COMPARE(test::logLines(u"Generic", LogLevel::Error).size(), 1);
+        QCOMPARE(saves(), 0);
     }
 };
 

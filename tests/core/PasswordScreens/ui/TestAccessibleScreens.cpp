@@ -24,27 +24,11 @@
 #include "core/PasswordScreens/ui/VaultObjectUsernameView.h"
 #include "core/Vault/VaultObject.h"
 #include "platform/Clipboard/memory/MemoryClipboard.h"
+#include "tests/support/AccessibleControls.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ManualClock.h"
 
 using namespace quillmar;
-
-namespace {
-
-QString describe(const QWidget* widget)
-{
-    return QStringLiteral("%1 \"%2\"")
-        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
-}
-
-// What a screen reader says for the widget.
-QString spokenName(QWidget* widget)
-{
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-    return accessible ? accessible->text(QAccessible::Name).trimmed() : QString();
-}
-
-} // namespace
 
 // Keyboard and screen-reader reach of the password prompts and the item views: every control that
 // takes the keyboard focus has a spoken name (icon-only ones too), and Tab reaches each of them.
@@ -54,44 +38,7 @@ class TestAccessibleScreens : public QObject {
     platform::MemoryClipboard m_clipboard;
     test::ManualClock m_clock;
 
-    // Each focusable control that is nameless or off the Tab chain, named by class and object name.
-    static QStringList problems(QWidget& window)
-    {
-        window.show();
-        // Controls added to a shown window show on the next turn of the event loop.
-        QCoreApplication::processEvents();
-        if (!QTest::qWaitForWindowActive(&window)) {
-            return { QStringLiteral("the window never became active") };
-        }
-        QList<QWidget*> focusable;
-        for (QWidget* widget : window.findChildren<QWidget*>()) {
-            if (widget->isVisibleTo(&window) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)
-                && !widget->focusProxy()) {
-                focusable.append(widget);
-            }
-        }
-        if (focusable.isEmpty()) {
-            return { QStringLiteral("the screen has no control at all") };
-        }
-        QStringList found;
-        for (QWidget* widget : focusable) {
-            if (spokenName(widget).isEmpty()) {
-                found.append(describe(widget) + QStringLiteral(" has no name"));
-            }
-        }
-        QSet<QWidget*> reached;
-        focusable.first()->setFocus(Qt::TabFocusReason);
-        for (int step = 0; step < 2 * focusable.size() + 2 && QApplication::focusWidget(); ++step) {
-            reached.insert(QApplication::focusWidget());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        }
-        for (QWidget* widget : focusable) {
-            if (!reached.contains(widget)) {
-                found.append(describe(widget) + QStringLiteral(" is not reached by Tab"));
-            }
-        }
-        return found;
-    }
+    static QStringList problems(QWidget& window) { return test::accessibilityProblems(window); }
 
 private Q_SLOTS:
     // The check itself: an icon-only button without a name, and a control Tab skips, are reported.

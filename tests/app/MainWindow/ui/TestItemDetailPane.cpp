@@ -1,0 +1,284 @@
+#include <QTest>
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include "app/MainWindow/ItemDetailViewModel.h"
+#include "app/MainWindow/PasswordCommandKeys.h"
+#include "app/MainWindow/ui/ItemDetailPane.h"
+#include "app/MainWindow/ui/ItemDetailRemoveConfirmation.h"
+#include "app/Sharing/ui/EditShareVaultView.h"
+#include "base/LogStore.h"
+#include "core/Account/User.h"
+#include "core/DesignKit/BannerKeys.h"
+#include "core/DesignKit/ui/LoadingButton.h"
+#include "core/DesignKit/ui/SheetHost.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "core/Foundation/Pasteboard.h"
+#include "core/Vault/VaultObject.h"
+#include "core/VaultSessions/VaultSessionManager.h"
+#include "platform/Clipboard/memory/MemoryClipboard.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/support/AccessibleControls.h"
+#include "tests/support/AsyncTest.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/SignedInVault.h"
+
+using namespace quillmar;
+using quillmar::test::await;
+using Permission = VaultUser::PermissionOptions;
+
+namespace {
+
+const UserId PaneAnn = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+const UserId PaneBob = *UserId::fromString(u"1c7f2b5f-3d4e-4f60-9bac-1d2e3f4a5b6c");
+
+QJsonObject paneLogin(const QString& username)
+{
+    return QJsonObject { { "type", "credBase" }, { "username", username }, { "password", "pw" },
+        { "usages",
+            QJsonArray { QJsonObject {
+                { "type", "credWeb" }, { "url", QStringLiteral("https://%1.example.com").arg(username) } } } } };
+}
+
+} // namespace
+
+// The main window's detail pane of one of Ann's items, against the fake web service.
+class TestItemDetailPane : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::SignedInVault> m_vault;
+    std::shared_ptr<User> m_ann;
+    platform::MemoryClipboard m_clipboard;
+    test::ManualClock m_clock;
+    std::unique_ptr<Pasteboard> m_pasteboard;
+    int m_banners = 0;
+    ObservationToken m_bannerToken;
+
+    std::shared_ptr<VaultObject> loaded(const VaultObjectId& credId)
+    {
+        for (const auto& object : await(m_vault->managerOf(*m_ann)->reloadAllVaultObject())) {
+            if (object->credId() == credId) {
+                return object;
+            }
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<ItemDetailPane> paneOf(
+        const std::shared_ptr<VaultObject>& object, std::function<void()> deleted = {})
+    {
+        ItemDetailPane::Services services;
+        services.model.notifications = &m_vault->notifications();
+        services.model.settings = std::make_shared<platform::MemorySettingsStore>(u"pane"_qs);
+        services.model.makeBiometric = [] { return nullptr; };
+        services.model.eventClient = m_vault->client();
+        services.detail.model.settings = services.model.settings;
+        services.detail.model.makeBiometric = services.model.makeBiometric;
+        services.detail.pasteboard = m_pasteboard.get();
+        services.detail.clipboard = &m_clipboard;
+        services.detail.clock = &m_clock;
+        services.detail.notifications = &m_vault->notifications();
+        services.detail.openURL = [](const QUrl&) {};
+        auto pane = std::make_unique<ItemDetailPane>(object, m_ann, services, std::move(deleted));
+        pane->resize(480, 640);
+        return pane;
+    }
+
+    VaultObjectId sharedByBob(Permission permission)
+    {
+        const VaultObjectId credId = m_vault->vault().addItem(PaneBob, paneLogin(u"bob"_qs));
+        m_vault->vault().shareItem(credId, PaneAnn, permission.rawValue());
+        return credId;
+    }
+
+    void requestRemoval(ItemDetailPane& pane)
+    {
+        m_vault->notifications().post(
+            PasswordCommandNotifications::deletePassword.toString(), pane.viewModel().vaultObject().get());
+        QTRY_VERIFY(pane.confirmation());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        LogStore::shared().clear();
+        m_vault = std::make_unique<test::SignedInVault>();
+        m_ann = m_vault->signIn(PaneAnn, u"ann@example.com"_qs, u"Ann"_qs);
+        m_vault->vault().addAccount(PaneBob, u"bob@example.com"_qs, u"Bob"_qs, 2);
+        m_pasteboard = std::make_unique<Pasteboard>(m_clipboard, m_clock);
+        m_banners = 0;
+        m_bannerToken = NotificationCenter::defaultCenter().observe(
+            BannerKeys::ShowBanner.toString(), this, [this](const Notification&) { ++m_banners; });
+    }
+
+    void cleanup()
+    {
+        m_bannerToken.cancel();
+        m_pasteboard.reset();
+        m_ann.reset();
+        m_vault.reset();
+    }
+
+    void sharedWithListsTheOtherUsersOnlyWhenTheItemMayBeShared_data()
+    {
+        QTest::addColumn<bool>("owned");
+        QTest::addColumn<int>("others");
+        QTest::addColumn<bool>("section");
+        QTest::newRow("own item, no one else") << true << 0 << true;
+        QTest::newRow("own item, three others") << true << 3 << true;
+        QTest::newRow("shared to Ann without the share right") << false << 0 << false;
+    }
+
+    void sharedWithListsTheOtherUsersOnlyWhenTheItemMayBeShared()
+    {
+        QFETCH(bool, owned);
+        QFETCH(int, others);
+        QFETCH(bool, section);
+        const VaultObjectId credId = owned ? m_vault->vault().addItem(PaneAnn, paneLogin(u"ann"_qs))
+                                           : sharedByBob(Permission { Permission::use, Permission::view });
+        for (int i = 0; i < others; ++i) {
+            const UserId other = *UserId::fromString(QUuid::createUuid().toString(QUuid::WithoutBraces));
+            m_vault->vault().addAccount(other, u"u%1@example.com"_qs.arg(i), u"User %1"_qs.arg(i), 2);
+            m_vault->vault().shareItem(credId, other, Permission { Permission::use, Permission::view }.rawValue());
+        }
+        auto pane = paneOf(loaded(credId));
+        pane->show();
+        QCOMPARE(pane->sharedWithSection() != nullptr, section);
+        if (!section) {
+            return;
+        }
+        // The users are reloaded each time the pane is shown.
+        QTRY_COMPARE(pane->sharedWithSection()->findChildren<EditShareVaultView*>().size(), others);
+        QTRY_COMPARE(m_vault->requestsTo(u"get-vault-object-users"_qs), 1);
+        const auto empty = pane->sharedWithSection()->findChildren<QLabel*>(u"noOneHasAccess"_qs);
+        QCOMPARE(empty.size(), others == 0 ? 1 : 0);
+        if (others == 0) {
+            QCOMPARE(empty.constFirst()->text(), u"No one has access to this password"_qs);
+        }
+        // Dividers between the rows, none after the last.
+        QCOMPARE(pane->sharedWithSection()->findChildren<QFrame*>(u"sharedWithDivider"_qs).size(), qMax(0, others - 1));
+    }
+
+    void theConfirmationNamesTheItemAndRemovesIt_data()
+    {
+        QTest::addColumn<bool>("owned");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("endpoint");
+        QTest::newRow("own item") << true << u"Delete Password"_qs
+                                  << u"Are you sure you want to delete password for \"example.com\"? This action "
+                                     "cannot be undone."_qs
+                                  << u"delete-vault-object"_qs;
+        QTest::newRow("shared item") << false << u"Remove Share"_qs
+                                     << u"Are you sure you want to remove this shared password for example.com? "
+                                        "This action cannot be undone."_qs
+                                     << u"drop-vault-object"_qs;
+    }
+
+    void theConfirmationNamesTheItemAndRemovesIt()
+    {
+        QFETCH(bool, owned);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(QString, endpoint);
+        const VaultObjectId credId = owned ? m_vault->vault().addItem(PaneAnn, paneLogin(u"ann"_qs))
+                                           : sharedByBob(Permission { Permission::use, Permission::view });
+        int deleted = 0;
+        auto pane = paneOf(loaded(credId), [&deleted] { ++deleted; });
+        pane->show();
+        requestRemoval(*pane);
+        ItemDetailRemoveConfirmation* confirmation = pane->confirmation();
+        QCOMPARE(confirmation->windowTitle(), title);
+        QCOMPARE(confirmation->confirmButton()->text(), title);
+        QCOMPARE(confirmation->findChild<QLabel*>(u"removeMessage"_qs)->text(), message);
+
+        QTest::mouseClick(confirmation->confirmButton(), Qt::LeftButton);
+        // Progress, and a second press meanwhile does nothing.
+        QVERIFY(confirmation->confirmButton()->isLoading());
+        QTest::mouseClick(confirmation->confirmButton(), Qt::LeftButton);
+        confirmation->reject();
+        QVERIFY(confirmation->isVisible());
+        QTRY_COMPARE(deleted, 1);
+        QTRY_VERIFY(!pane->confirmation());
+        QCOMPARE(m_vault->requestsTo(endpoint), 1);
+        QVERIFY(!pane->viewModel().removingPassword());
+        QCOMPARE(m_vault->service().requestsTo(u"/api/log-event"_qs).size(), owned ? 1 : 0);
+    }
+
+    void aFailedRemovalShowsABannerAndKeepsTheItem()
+    {
+        const VaultObjectId credId = m_vault->vault().addItem(PaneAnn, paneLogin(u"ann"_qs));
+        int deleted = 0;
+        auto pane = paneOf(loaded(credId), [&deleted] { ++deleted; });
+        pane->show();
+        requestRemoval(*pane);
+        m_vault->vault().failNext(u"delete-vault-object"_qs, test::FakeVault::InvalidRequest);
+        QTest::mouseClick(pane->confirmation()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!pane->confirmation());
+        QTRY_COMPARE(m_banners, 1);
+        QCOMPARE(deleted, 0);
+        QVERIFY(m_vault->vault().itemIds(PaneAnn).contains(credId));
+    }
+
+    void cancellingTheConfirmationRemovesNothing()
+    {
+        const VaultObjectId credId = m_vault->vault().addItem(PaneAnn, paneLogin(u"ann"_qs));
+        auto pane = paneOf(loaded(credId));
+        pane->show();
+        requestRemoval(*pane);
+        QTest::mouseClick(pane->confirmation()->findChild<QPushButton*>(u"cancelRemove"_qs), Qt::LeftButton);
+        QTRY_VERIFY(!pane->confirmation());
+        QVERIFY(!pane->viewModel().removingPassword());
+        QCOMPARE(m_vault->requestsTo(u"delete-vault-object"_qs), 0);
+    }
+
+    void theStarShowsProgressAndFlipsBackWhenTheSaveFails()
+    {
+        const auto object = loaded(m_vault->vault().addItem(PaneAnn, paneLogin(u"ann"_qs)));
+        auto pane = paneOf(object);
+        pane->show();
+        LoadingButton* star = pane->favoriteButton();
+        QCOMPARE(star->accessibleName(), u"Favorite"_qs);
+        m_vault->vault().failNext(u"update-vault-object"_qs, test::FakeVault::InvalidRequest);
+        QTest::mouseClick(star, Qt::LeftButton);
+        QVERIFY(object->isFavorited());
+        QVERIFY(star->isLoading());
+        QTest::mouseClick(star, Qt::LeftButton);
+        QTRY_VERIFY(!star->isLoading());
+        QVERIFY(!object->isFavorited());
+        QTRY_COMPARE(m_banners, 1);
+        QCOMPARE(m_vault->requestsTo(u"update-vault-object"_qs), 1);
+    }
+
+    void everyControlIsNamedAndReachedByTab()
+    {
+        const VaultObjectId credId = m_vault->vault().addItem(PaneAnn, paneLogin(u"ann"_qs));
+        m_vault->vault().shareItem(credId, PaneBob, Permission { Permission::use, Permission::view }.rawValue());
+        auto pane = paneOf(loaded(credId));
+        pane->show();
+        QTRY_COMPARE(pane->sharedWithSection()->findChildren<EditShareVaultView*>().size(), 1);
+        QCOMPARE(test::accessibilityProblems(*pane), QStringList());
+    }
+
+    void theEditAndShareSheetsOpenAfterTheGateAndLowerTheirFlagOnClose()
+    {
+        const auto object = loaded(m_vault->vault().addItem(PaneAnn, paneLogin(u"ann"_qs)));
+        auto pane = paneOf(object);
+        pane->show();
+        m_vault->notifications().post(PasswordCommandNotifications::editPassword.toString(), object.get());
+        QTRY_VERIFY(pane->sheet());
+        QVERIFY(pane->viewModel().editingPassword());
+        pane->sheet()->reject();
+        QTRY_VERIFY(!pane->viewModel().editingPassword());
+        QTRY_VERIFY(!pane->sheet());
+        m_vault->notifications().post(PasswordCommandNotifications::sharePassword.toString(), object.get());
+        QTRY_VERIFY(pane->sheet());
+        QVERIFY(pane->viewModel().sharingPassword());
+    }
+};
+
+QTEST_MAIN(TestItemDetailPane)
+#include "TestItemDetailPane.moc"

@@ -1,0 +1,158 @@
+#include <QTest>
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QToolButton>
+
+#include "core/Account/User.h"
+#include "core/Foundation/Pasteboard.h"
+#include "core/PasswordEditing/ui/PasskeyRowView.h"
+#include "core/PasswordScreens/ui/AutofillDataView.h"
+#include "core/PasswordScreens/ui/PasswordDetailView.h"
+#include "core/PasswordScreens/ui/VaultObjectOTPCodeView.h"
+#include "core/PasswordScreens/ui/VaultObjectSecureFieldView.h"
+#include "core/PasswordScreens/ui/VaultObjectURLView.h"
+#include "core/Vault/VaultObject.h"
+#include "platform/Clipboard/memory/MemoryClipboard.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/support/AccessibleControls.h"
+#include "tests/support/ManualClock.h"
+
+using namespace quillmar;
+using Permission = VaultUser::PermissionOptions;
+
+namespace {
+
+const UserId ViewHolder = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+const UserId ViewOwner = *UserId::fromString(u"1c7f2b5f-3d4e-4f60-9bac-1d2e3f4a5b6c");
+
+AutofillData pinForm()
+{
+    return AutofillData(QJsonObject {
+        { "initialUsername",
+            QJsonObject { { "type", "email" }, { "label", "Email" }, { "value", "ann@example.com" } } },
+        { "unclassifiedInputsData",
+            QJsonArray { QJsonObject { { "type", "password" }, { "label", "PIN" }, { "value", "4321" } } } },
+    });
+}
+
+} // namespace
+
+// The read-only detail of one item: which sections and rows it builds from the item, and that it
+// rebuilds only when what it shows changed.
+class TestPasswordDetailView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<platform::MemoryClipboard> m_clipboard;
+    test::ManualClock m_clock;
+    std::unique_ptr<Pasteboard> m_pasteboard;
+    std::shared_ptr<User> m_user;
+
+    std::unique_ptr<PasswordDetailView> viewOf(const std::shared_ptr<VaultObject>& object)
+    {
+        PasswordDetailView::Services services;
+        services.model.settings = std::make_shared<platform::MemorySettingsStore>(u"view"_qs);
+        services.model.makeBiometric = [] { return nullptr; };
+        services.pasteboard = m_pasteboard.get();
+        services.clipboard = m_clipboard.get();
+        services.clock = &m_clock;
+        services.openURL = [](const QUrl&) {};
+        auto view = std::make_unique<PasswordDetailView>(object, m_user, services, nullptr, nullptr);
+        view->resize(480, 800);
+        return view;
+    }
+
+    // An item of the holder's with a password, a one-time code, two websites, a note and form inputs.
+    std::shared_ptr<VaultObject> fullItem(Permission holderRight)
+    {
+        auto object = VaultObject::make(ViewHolder, u"ann"_qs, u"pw"_qs);
+        object->setUsages({ VaultUsage(CredWeb(u"https://a.example.com"_qs, u"https://a.example.com/in"_qs, pinForm())),
+            VaultUsage(CredWeb(u"intranet"_qs, u"intranet"_qs)),
+            VaultUsage(CredOTPAuth::withURI(u"otpauth://totp/A:ann?secret=JBSWY3DPEHPK3PXP&period=30"_qs)) });
+        object->setNote(u"Gate code 12"_qs);
+        QList<VaultUser> users { VaultUser(ViewHolder, u"ann@example.com"_qs, u"Ann"_qs, holderRight) };
+        if (holderRight != Permission::owner) {
+            users.append(VaultUser(ViewOwner, u"bob@example.com"_qs, u"Bob"_qs, Permission::owner));
+        }
+        object->setUsers(users);
+        return object;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_clipboard = std::make_unique<platform::MemoryClipboard>();
+        m_pasteboard = std::make_unique<Pasteboard>(*m_clipboard, m_clock);
+        m_user = User::make(u"ann@example.com"_qs, u"Ann"_qs, ViewHolder, {});
+    }
+
+    void showsEverySectionOfAFullItem()
+    {
+        auto view = viewOf(fullItem(Permission::owner));
+        view->show();
+        QCOMPARE(view->findChild<QLabel*>(u"detailTitle"_qs)->text(), u"example.com"_qs);
+        QVERIFY(view->findChild<VaultObjectSecureFieldView*>(u"passwordField"_qs));
+        QVERIFY(view->findChild<VaultObjectOTPCodeView*>());
+        const auto urls = view->findChildren<VaultObjectURLView*>();
+        QCOMPARE(urls.size(), 2);
+        QVERIFY(urls[0]->openButton());
+        QVERIFY(!urls[1]->openButton());
+        QCOMPARE(view->findChild<QLabel*>(u"noteText"_qs)->text(), u"Gate code 12"_qs);
+        const auto forms = view->findChildren<AutofillDataView*>();
+        QCOMPARE(forms.size(), 1);
+        QCOMPARE(forms.constFirst()->rowCount(), 2);
+    }
+
+    void withoutTheViewRightNoSecretCanBeRevealed_data()
+    {
+        QTest::addColumn<quint32>("right");
+        QTest::addColumn<bool>("revealable");
+        QTest::newRow("owner") << Permission::owner.rawValue() << true;
+        QTest::newRow("use and view") << Permission { Permission::use, Permission::view }.rawValue() << true;
+        QTest::newRow("use only") << Permission::use.rawValue() << false;
+    }
+
+    void withoutTheViewRightNoSecretCanBeRevealed()
+    {
+        QFETCH(quint32, right);
+        QFETCH(bool, revealable);
+        auto view = viewOf(fullItem(Permission(right)));
+        view->show();
+        const auto secrets = view->findChildren<VaultObjectSecureFieldView*>();
+        QCOMPARE(secrets.size(), 2); // the password and the form's PIN
+        for (VaultObjectSecureFieldView* secret : secrets) {
+            QCOMPARE(secret->showButton() != nullptr, revealable);
+            QTest::mouseClick(secret, Qt::LeftButton);
+        }
+        // A copy of an unrevealable secret never happens.
+        QCOMPARE(m_clipboard->text().has_value(), revealable);
+    }
+
+    void everyControlIsNamedAndReachedByTab()
+    {
+        auto view = viewOf(fullItem(Permission::owner));
+        QCOMPARE(test::accessibilityProblems(*view), QStringList());
+    }
+
+    void aChangeThatShowsNothingNewKeepsTheRows()
+    {
+        auto object = fullItem(Permission::owner);
+        auto view = viewOf(object);
+        view->show();
+        auto* password = view->findChild<VaultObjectSecureFieldView*>(u"passwordField"_qs);
+        QTest::mouseClick(password->showButton(), Qt::LeftButton);
+        QVERIFY(password->isShowingPassword());
+        object->toggleFavorite();
+        QCoreApplication::processEvents();
+        QCOMPARE(view->findChild<VaultObjectSecureFieldView*>(u"passwordField"_qs), password);
+        QVERIFY(password->isShowingPassword());
+
+        // A new password is a new row.
+        object->setPassword(u"new"_qs);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(view->findChild<VaultObjectSecureFieldView*>(u"passwordField"_qs) != password);
+    }
+};
+
+QTEST_MAIN(TestPasswordDetailView)
+#include "TestPasswordDetailView.moc"
