@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/MainWindow/MainWindowKeys.h"
@@ -12,9 +13,10 @@
 #include "app/MainWindow/ui/MainToolbar.h"
 #include "app/MainWindow/ui/PasswordListColumn.h"
 #include "app/MainWindow/ui/PendingScreen.h"
+#include "app/MainWindow/ui/SidebarView.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/ShellKeys.h"
-#include "app/Shell/ui/OnboardingPlaceholderView.h"
+#include "app/Onboarding/ui/OnboardingNavigationView.h"
 #include "app/Shell/ui/QMSheet.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/Sizing.h"
@@ -76,8 +78,15 @@ MainSplitView::MainSplitView(std::shared_ptr<User> user, Environment environment
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter);
 
-    replaceContent(m_sidebarSlot, m_sidebarContent, PendingScreen::sidebar(m_user));
-    m_sidebarContent->setFocusPolicy(Qt::StrongFocus);
+    // The sidebar and the list model hold the same selection, each told of the other's changes.
+    m_sidebar = new SidebarView(m_user, m_environment.appManager, m_environment.standardDefaults);
+    replaceContent(m_sidebarSlot, m_sidebarContent, m_sidebar);
+    m_sidebarSlot->setFocusProxy(m_sidebar->list());
+    m_sidebar->setSelection(m_model->sidebarSelection());
+    connect(m_sidebar, &SidebarView::selectionChanged, m_model,
+        [this](const std::optional<SidebarItem>& selection) { m_model->setSidebarSelection(selection); });
+    connect(m_model, &MainPasswordListViewModel::sidebarSelectionChanged, m_sidebar,
+        [this] { m_sidebar->setSelection(m_model->sidebarSelection()); });
 
     connect(m_model, &MainPasswordListViewModel::sidebarSelectionChanged, this, &MainSplitView::refresh);
     connect(m_model, &MainPasswordListViewModel::selectedObjectChanged, this, &MainSplitView::refresh);
@@ -226,12 +235,18 @@ QWidget* MainSplitView::makeDetail(const DetailIdentity& identity)
                 model->setSidebarSelection(std::nullopt);
             }
         });
-    case Detail::item:
-        return PendingScreen::itemDetail(m_model->selectedObject(), m_user, [model] {
+    case Detail::item: {
+        // A delete clears the selection; the detail column then shows the empty form.
+        auto deleted = [model] {
             if (model) {
                 model->setSelectedObjectId(std::nullopt);
             }
-        });
+        };
+        if (m_environment.makeItemDetail) {
+            return m_environment.makeItemDetail(m_model->selectedObject(), m_user, deleted);
+        }
+        return PendingScreen::itemDetail(m_model->selectedObject(), m_user, deleted);
+    }
     case Detail::loading: {
         QPointer<MainSplitView> self(this);
         return new LoadingPasswordView(
@@ -266,7 +281,18 @@ void MainSplitView::replaceContent(QWidget* slot, QPointer<QWidget>& current, QW
 void MainSplitView::updateTabOrder()
 {
     // Sidebar, list, detail, then the toolbar's search field, round and round.
-    QWidget* chain[] = { m_sidebarContent, m_listContent, m_detailContent, m_toolbar->searchField() };
+    // The sidebar's own controls (its list, then its add buttons) stay together before the list.
+    QWidget* lastInSidebar = m_sidebar->list();
+    for (QWidget* next = lastInSidebar->nextInFocusChain(); next && next != m_sidebar->list();
+         next = next->nextInFocusChain()) {
+        if (!m_sidebar->isAncestorOf(next)) {
+            break;
+        }
+        if (next->focusPolicy() & Qt::TabFocus) {
+            lastInSidebar = next;
+        }
+    }
+    QWidget* chain[] = { lastInSidebar, m_listContent, m_detailContent, m_toolbar->searchField() };
     for (QWidget* link : chain) {
         if (link && link->focusPolicy() == Qt::NoFocus && !link->focusProxy()) {
             link->setFocusPolicy(Qt::StrongFocus);
@@ -325,10 +351,13 @@ void MainSplitView::followOnboardingFlag(bool show)
         return;
     }
     // The flow is read now, when the sheet is built: the opener sets it before showing.
-    auto* content = new OnboardingPlaceholderView(m_environment.appManager.onboardingType(), nullptr);
+    const OnboardingServices services
+        = m_environment.onboardingServices ? m_environment.onboardingServices() : OnboardingServices {};
+    auto* content = new OnboardingNavigationView(m_environment.appManager.onboardingType(), nullptr, services);
     AppManager* appManager = &m_environment.appManager;
     m_onboardingSheet = QMSheet::present(this, content, m_environment.center, m_environment.clock, m_environment.opener,
         [appManager] { appManager->setShowOnboarding(false); });
+    connect(content, &OnboardingNavigationView::dismissRequested, m_onboardingSheet, &SheetHost::close);
 }
 
 void MainSplitView::presentUninstaller()

@@ -8,6 +8,7 @@
 
 #include "app/MainWindow/MainPasswordListViewModel.h"
 #include "app/MainWindow/MainWindowLayout.h"
+#include "app/Onboarding/OnboardingServices.h"
 #include "core/Foundation/NotificationCenter.h"
 
 class QSplitter;
@@ -20,6 +21,7 @@ class Clock;
 class MainToolbar;
 class NetworkingClient;
 class SheetHost;
+class SidebarView;
 class User;
 class VaultObject;
 class WindowOpener;
@@ -48,6 +50,11 @@ public:
         WindowOpener* opener = nullptr;
         // Receives the selected item after every change, and none when the window goes.
         std::function<void(std::shared_ptr<VaultObject>)> publishFocusedObject;
+        // What the onboarding sheet's screens use, asked for when the sheet is built.
+        std::function<OnboardingServices()> onboardingServices = {};
+        // The detail of one item; `passwordDeleted` runs after it was deleted. A stand-in when empty.
+        std::function<QWidget*(std::shared_ptr<VaultObject>, std::shared_ptr<User>, std::function<void()>)>
+            makeItemDetail = {};
     };
 
     MainSplitView(std::shared_ptr<User> user, Environment environment, QWidget* parent = nullptr);
@@ -57,6 +64,7 @@ public:
     MainToolbar* toolbar() const { return m_toolbar; }
     QSplitter* splitter() const { return m_splitter; }
     QWidget* sidebarColumn() const { return m_sidebarSlot; }
+    SidebarView* sidebar() const { return m_sidebar; }
     QWidget* listColumn() const { return m_listSlot; }
     QWidget* detailColumn() const { return m_detailSlot; }
     QWidget* listContent() const { return m_listContent; }
@@ -105,6 +113,7 @@ private:
     QWidget* m_listSlot;
     QWidget* m_detailSlot;
     QPointer<QWidget> m_sidebarContent;
+    SidebarView* m_sidebar = nullptr;
     QPointer<QWidget> m_listContent;
     QPointer<QWidget> m_detailContent;
     std::optional<MainWindowLayout::ListColumn> m_listKind;

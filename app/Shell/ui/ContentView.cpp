@@ -3,12 +3,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/Onboarding/ui/OnboardingNavigationView.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/LaunchGate.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/ui/BluetoothStateAlert.h"
 #include "app/Shell/ui/MainBranchPlaceholderView.h"
-#include "app/Shell/ui/OnboardingPlaceholderView.h"
 #include "app/Shell/ui/QMSheet.h"
 #include "app/Shell/ui/SplashView.h"
 #include "core/Account/User.h"
@@ -50,9 +50,17 @@ ContentView::ContentView(Environment environment, QWidget* parent)
 
 ContentView::~ContentView() = default;
 
-OnboardingPlaceholderView* ContentView::onboarding() const
+OnboardingNavigationView* ContentView::onboarding() const
 {
-    return qobject_cast<OnboardingPlaceholderView*>(m_branch);
+    return qobject_cast<OnboardingNavigationView*>(m_branch);
+}
+
+OnboardingServices ContentView::onboardingServices() const
+{
+    OnboardingServices services
+        = m_environment.onboardingServices ? m_environment.onboardingServices() : OnboardingServices {};
+    services.appManager = &m_environment.appManager;
+    return services;
 }
 
 const std::optional<VaultState>& ContentView::groupShareRequest() const
@@ -88,9 +96,9 @@ void ContentView::buildOnboarding()
     auto* gate = new LaunchGate(m_environment.appManager, m_userStore, m_environment.tracker,
         m_environment.makeMigration(), m_environment.clock);
     auto* splash = new SplashView(*gate, m_environment.tracker);
-    auto* onboarding = new OnboardingPlaceholderView(OnboardingType::login(), splash, this);
+    auto* onboarding = new OnboardingNavigationView(OnboardingType::login(), splash, onboardingServices(), this);
     gate->setParent(onboarding);
-    connect(gate, &LaunchGate::splashFinished, onboarding, &OnboardingPlaceholderView::uncover);
+    connect(gate, &LaunchGate::splashFinished, onboarding, &OnboardingNavigationView::uncover);
     m_branch = onboarding;
     layout()->addWidget(m_branch);
 }
@@ -168,7 +176,8 @@ void ContentView::followOnboardingFlag(bool show)
     if (m_onboardingSheet) {
         return;
     }
-    auto* content = new OnboardingPlaceholderView(m_environment.appManager.onboardingType(), nullptr);
+    auto* content
+        = new OnboardingNavigationView(m_environment.appManager.onboardingType(), nullptr, onboardingServices());
     QPointer<ContentView> self(this);
     m_onboardingSheet
         = QMSheet::present(this, content, m_environment.center, m_environment.clock, &m_environment.opener, [self] {
@@ -176,6 +185,7 @@ void ContentView::followOnboardingFlag(bool show)
                   self->m_environment.appManager.setShowOnboarding(false);
               }
           });
+    connect(content, &OnboardingNavigationView::dismissRequested, m_onboardingSheet, &SheetHost::close);
 }
 
 void ContentView::closeSheets()

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/Onboarding/OnboardingServices.h"
 #include "app/Shell/BluetoothAlertFlags.h"
 #include "app/Shell/ui/BluetoothStateAlert.h"
 #include "core/Foundation/AccountIdentifiers.h"
@@ -19,7 +20,7 @@ class AppManager;
 class AppTracking;
 class Clock;
 class MigrationAssistant;
-class OnboardingPlaceholderView;
+class OnboardingNavigationView;
 class User;
 class UserStore;
 struct VaultState;
@@ -42,9 +43,12 @@ public:
         Clock& clock;
         NotificationCenter& center;
         BluetoothAlertFlags::Check bluetoothCheck;
+        // What the onboarding screens use, asked for each time an onboarding is built. Left empty
+        // (tests that never sign in), the screens get the application manager only.
+        std::function<OnboardingServices()> onboardingServices = {};
         // Builds the active user's branch (the password window behind its gate), which then shows the
         // onboarding sheet itself; without one a placeholder names the account.
-        std::function<QWidget*(const std::shared_ptr<User>&, QWidget*)> makeMainBranch;
+        std::function<QWidget*(const std::shared_ptr<User>&, QWidget*)> makeMainBranch = {};
     };
 
     explicit ContentView(Environment environment, QWidget* parent = nullptr);
@@ -53,7 +57,7 @@ public:
     // The branch on screen: the onboarding or the main branch of `branchUser()`.
     QWidget* branch() const { return m_branch; }
     std::optional<UserId> branchUserId() const { return m_branchUserId; }
-    OnboardingPlaceholderView* onboarding() const;
+    OnboardingNavigationView* onboarding() const;
     BluetoothAlertFlags& bluetoothFlags() { return m_bluetoothFlags; }
     BluetoothStateAlert* bluetoothAlert() const { return m_bluetoothAlert; }
     // The open group share sheet, and the request it answers.
@@ -70,6 +74,7 @@ private:
     void closeSheets();
     void showBluetoothAlert(bool show);
     void followOnboardingFlag(bool show);
+    OnboardingServices onboardingServices() const;
 
     Environment m_environment;
     UserStore& m_userStore;

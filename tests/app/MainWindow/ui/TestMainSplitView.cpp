@@ -11,14 +11,17 @@
 #include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/MainWindow/MainWindowKeys.h"
+#include "app/MainWindow/PasswordGateDependencies.h"
 #include "app/MainWindow/UserIdBox.h"
 #include "app/MainWindow/ui/MainBranchView.h"
+#include "core/PasswordEditing/ui/PasswordProtectedView.h"
 #include "app/MainWindow/ui/MainSplitView.h"
 #include "app/MainWindow/ui/MainToolbar.h"
 #include "app/MainWindow/ui/PasswordListColumn.h"
 #include "app/MainWindow/ui/PendingScreen.h"
+#include "app/MainWindow/ui/SidebarView.h"
 #include "app/Shell/AppManager.h"
-#include "app/Shell/ui/OnboardingPlaceholderView.h"
+#include "app/Onboarding/ui/OnboardingNavigationView.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/SheetHost.h"
@@ -359,7 +362,7 @@ private Q_SLOTS:
         MainSplitView* view = openSplitView({ splitItem(u"A"_qs) });
         m_appManager->openOnboarding(OnboardingType::addKey(u"ann@example.com"_qs));
         QTRY_VERIFY(view->onboardingSheet());
-        QVERIFY(view->onboardingSheet()->findChild<OnboardingPlaceholderView*>());
+        QVERIFY(view->onboardingSheet()->findChild<OnboardingNavigationView*>());
         view->onboardingSheet()->reject();
         QTRY_VERIFY(!m_appManager->showOnboarding());
     }
@@ -393,10 +396,14 @@ private Q_SLOTS:
         MainSplitView* view = openSplitView({ a });
         view->model()->setSelectedObjectId(a->credId());
         QWidget* sidebar = view->sidebarColumn()->focusProxy();
+        QVERIFY(sidebar);
         sidebar->setFocus();
         QTRY_VERIFY(sidebar->hasFocus());
         QWidget* list = static_cast<PasswordListColumn*>(view->listContent())->listView()->treeView();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        // Through the sidebar's own controls (its add buttons), then on to the list.
+        for (int i = 0; i < 5 && view->sidebar()->isAncestorOf(QApplication::focusWidget()); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
         QTRY_COMPARE(QApplication::focusWidget(), list);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_VERIFY(view->detailContent()->isAncestorOf(QApplication::focusWidget())
@@ -413,7 +420,7 @@ private Q_SLOTS:
         m_window = std::make_unique<QMainWindow>();
         m_window->setObjectName(u"main"_qs);
         m_window->setWindowTitle(u"Quillmar"_qs);
-        auto* branch = new MainBranchView(m_user, environment());
+        auto* branch = new MainBranchView(m_user, environment(), passwordGateDependencies(*m_container));
         m_window->setCentralWidget(branch);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -425,7 +432,8 @@ private Q_SLOTS:
 
         m_user->invalidateAuthenticationState();
         QVERIFY(first.isNull());
-        QVERIFY(branch->gate());
+        QVERIFY(!branch->splitView());
+        QVERIFY(branch->gate()->isVisible());
         QVERIFY(!shownToolbar());
         QCOMPARE(m_window->windowTitle(), u"Quillmar"_qs);
         QVERIFY(!m_focused);
@@ -451,7 +459,7 @@ private Q_SLOTS:
         m_window = std::make_unique<QMainWindow>();
         m_window->setObjectName(u"main"_qs);
         m_window->setWindowTitle(u"Quillmar"_qs);
-        auto* branch = new MainBranchView(m_user, environment());
+        auto* branch = new MainBranchView(m_user, environment(), passwordGateDependencies(*m_container));
         m_window->setCentralWidget(branch);
         m_window->resize(1100, 700);
         m_window->show();

@@ -7,13 +7,13 @@
 
 #include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/ServiceKeys.h"
+#include "app/Onboarding/ui/OnboardingNavigationView.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/LaunchGate.h"
 #include "app/Shell/MigrationAssistant.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/ui/ContentView.h"
 #include "app/Shell/ui/MainBranchPlaceholderView.h"
-#include "app/Shell/ui/OnboardingPlaceholderView.h"
 #include "app/Shell/ui/SplashView.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
@@ -143,7 +143,7 @@ private Q_SLOTS:
     {
         m_migration->m_migrated = true;
         const auto view = makeView();
-        OnboardingPlaceholderView* onboarding = view->onboarding();
+        OnboardingNavigationView* onboarding = view->onboarding();
         QVERIFY(onboarding);
         QVERIFY(onboarding->isShowingSplash());
         QVERIFY(!view->findChild<SplashView*>()->isShowingMigration());
@@ -275,8 +275,29 @@ private Q_SLOTS:
         const auto view = makeView();
         m_appManager->openOnboarding(OnboardingType::addKey(u"u1@example.com"_qs));
         QVERIFY(view->onboardingSheet());
-        QVERIFY(view->onboardingSheet()->findChild<OnboardingPlaceholderView*>());
+        auto* onboarding = view->onboardingSheet()->findChild<OnboardingNavigationView*>();
+        QVERIFY(onboarding);
+        QCOMPARE(onboarding->viewModel()->onboardingType(), OnboardingType::addKey(u"u1@example.com"_qs));
+        QVERIFY(!onboarding->isShowingSplash());
         view->onboardingSheet()->reject();
+        QVERIFY(!m_appManager->showOnboarding());
+        QTRY_VERIFY(!view->onboardingSheet());
+    }
+
+    // "Add Key..." and "Manage Accounts..." open the flow in a sheet of at least 500 × 500, whose
+    // "Close" ends it from any depth.
+    void closeEndsTheOnboardingSheet()
+    {
+        store().addUser(contentUser(1));
+        const auto view = makeView();
+        m_appManager->openOnboarding(OnboardingType::manageAccounts());
+        SheetHost* sheet = view->onboardingSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QVERIFY(sheet->width() >= 500 && sheet->height() >= 500);
+        auto* onboarding = sheet->findChild<OnboardingNavigationView*>();
+        onboarding->viewModel()->push(OnboardingNavigationViewModel::Destination::AddAccount {});
+        sheet->findChild<QAbstractButton*>(u"navigationClose"_qs)->click();
         QVERIFY(!m_appManager->showOnboarding());
         QTRY_VERIFY(!view->onboardingSheet());
     }

@@ -1,0 +1,108 @@
+#include "app/Onboarding/ui/LoginView.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "app/Onboarding/LoginViewModel.h"
+#include "app/Onboarding/OnboardingNavigationViewModel.h"
+#include "app/Shell/ui/LogoHeaderComponent.h"
+#include "base/QMLogger.h"
+#include "core/Analytics/AppTracking.h"
+#include "core/DesignKit/FontStyle.h"
+#include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/BackgroundView.h"
+#include "core/DesignKit/ui/ContinuousInputFieldContainer.h"
+#include "core/DesignKit/ui/QMTextField.h"
+#include "core/DesignKit/ui/TertiaryButtonStyle.h"
+#include "core/Foundation/DetachedTask.h"
+#include "core/Foundation/WebLinks.h"
+#include "platform/UrlOpener/UrlOpener.h"
+
+namespace quillmar {
+
+LoginView::LoginView(Context context, OnboardingNavigationViewModel& navigation,
+    std::shared_ptr<AuthenticationWebProtocol> authentication, std::shared_ptr<AppTracking> tracker,
+    std::shared_ptr<platform::UrlOpener> urlOpener, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_navigation(&navigation)
+    , m_tracker(tracker)
+    , m_viewModel(new LoginViewModel(std::move(authentication), std::move(tracker), urlOpener, this))
+{
+    setObjectName(QStringLiteral("loginView"));
+    const QString title = context == Context::newAccount ? tr("Login") : tr("Add Account");
+    setWindowTitle(context == Context::newAccount ? QString() : title);
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setSpacing(int(Spacing::standard));
+    if (context == Context::newAccount) {
+        auto* header = new QHBoxLayout;
+        header->addWidget(new LogoHeaderComponent(body));
+        header->addStretch();
+        column->addLayout(header);
+        auto* privacy = new QPushButton(tr("Privacy Policy"), body);
+        privacy->setObjectName(QStringLiteral("privacyPolicy"));
+        privacy->setAccessibleName(tr("Privacy Policy"));
+        TertiaryButtonStyle::apply(privacy);
+        connect(privacy, &QPushButton::clicked, this, [urlOpener] {
+            if (urlOpener)
+                urlOpener->open(WebLinks::privacyPolicy());
+        });
+        column->addWidget(privacy, 0, Qt::AlignLeft);
+    }
+    column->addStretch();
+    auto* heading = new QLabel(title, body);
+    heading->setObjectName(QStringLiteral("loginTitle"));
+    heading->setFont(fontFor(FontStyle::largeTitle, font()));
+    column->addWidget(heading);
+    auto* entry = new QVBoxLayout;
+    entry->setSpacing(int(Spacing::tiny));
+    auto* prompt = new QLabel(tr("Please enter your email address"), body);
+    entry->addWidget(prompt);
+    m_email = new QMTextField(
+        tr("Email address"), TextContentType::email, QMTextField::Autocapitalization::never, false, body);
+    m_email->setObjectName(QStringLiteral("emailField"));
+    m_email->setAccessibleName(tr("Email address"));
+    m_field = new ContinuousInputFieldContainer(
+        m_viewModel->buttonState(), [this] { continueAction(); }, m_email, body);
+    m_field->continueButton()->setAccessibleName(tr("Continue"));
+    entry->addWidget(m_field);
+    column->addLayout(entry);
+    column->addStretch();
+    column->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new BackgroundView(body, false, this));
+
+    connect(m_email, &QLineEdit::textEdited, m_viewModel, &LoginViewModel::setEmail);
+    // Return probes whatever the control's state: the address may still be one the pattern misses.
+    connect(m_email, &QLineEdit::returnPressed, this, &LoginView::continueAction);
+    connect(m_viewModel, &LoginViewModel::buttonStateChanged, this,
+        [this] { m_field->setState(m_viewModel->buttonState()); });
+    connect(m_viewModel, &LoginViewModel::focusRequested, this, [this] { m_email->setFocus(); });
+}
+
+LoginView::~LoginView() = default;
+
+void LoginView::continueAction()
+{
+    if (!m_navigation)
+        return;
+    runDetached(m_viewModel->continueSignIn(*m_navigation), QMLogger::generic(), QStringLiteral("Account probe"));
+}
+
+void LoginView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_email->setFocus();
+    if (m_tracker)
+        m_tracker->logPageView(PageEvent::login);
+}
+
+} // namespace quillmar

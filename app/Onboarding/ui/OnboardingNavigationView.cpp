@@ -1,0 +1,183 @@
+#include "app/Onboarding/ui/OnboardingNavigationView.h"
+
+#include <QScopedValueRollback>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/Onboarding/RecoveryServiceWithKey.h"
+#include "app/Onboarding/RecoveryServiceWithoutDesktopApp.h"
+#include "app/Onboarding/ui/ChooseFobOrQuillmarGoView.h"
+#include "app/Onboarding/ui/ConfirmEmailView.h"
+#include "app/Onboarding/ui/ConfirmRecoveryCodeView.h"
+#include "app/Onboarding/ui/LoginPasswordView.h"
+#include "app/Onboarding/ui/LoginView.h"
+#include "app/Onboarding/ui/OnboardingSeamView.h"
+#include "app/Onboarding/ui/RegisterUserView.h"
+#include "core/DesignKit/ui/NavigationStack.h"
+
+namespace quillmar {
+
+OnboardingNavigationView::OnboardingNavigationView(
+    OnboardingType onboardingType, QWidget* splash, OnboardingServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(std::move(services))
+    , m_viewModel(new OnboardingNavigationViewModel(std::move(onboardingType), m_services.tracker, this))
+    , m_pages(new QStackedWidget(this))
+    , m_splash(splash)
+{
+    setObjectName(QStringLiteral("onboarding"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages);
+    // "Close" sits in the stack's header on every page, root included, exactly when the flow has one.
+    m_stack = new NavigationStack(
+        rootView(), hasCloseButton() ? NavigationStack::Mode::sheet : NavigationStack::Mode::window, m_pages);
+    m_stack->registerPage<Destination>([this](const Destination& destination) { return page(destination); });
+    connect(m_stack, &NavigationStack::closeRequested, this, [this] {
+        if (!m_viewModel->closeButtonDisabled())
+            Q_EMIT dismissRequested();
+    });
+    connect(m_viewModel, &OnboardingNavigationViewModel::pathChanged, this, &OnboardingNavigationView::followModel);
+    connect(m_stack, &NavigationStack::pathChanged, this, &OnboardingNavigationView::followStack);
+    if (m_splash)
+        m_pages->addWidget(m_splash);
+    m_pages->addWidget(m_stack);
+    m_pages->setCurrentWidget(m_splash ? m_splash.data() : static_cast<QWidget*>(m_stack));
+}
+
+OnboardingNavigationView::~OnboardingNavigationView() = default;
+
+bool OnboardingNavigationView::hasCloseButton() const
+{
+    return m_viewModel->onboardingType().kind != OnboardingType::Kind::login;
+}
+
+bool OnboardingNavigationView::isShowingSplash() const
+{
+    return m_splash && m_pages->currentWidget() == m_splash;
+}
+
+QWidget* OnboardingNavigationView::currentPage() const
+{
+    return isShowingSplash() ? m_splash.data() : m_stack->currentPage();
+}
+
+void OnboardingNavigationView::uncover()
+{
+    m_pages->setCurrentWidget(m_stack);
+}
+
+QWidget* OnboardingNavigationView::rootView()
+{
+    const OnboardingType& type = m_viewModel->onboardingType();
+    switch (type.kind) {
+    case OnboardingType::Kind::manageAccounts:
+        return seam(QStringLiteral("manageAccountsSeam"), tr("Accounts"),
+            tr("The account list arrives with the account screens."));
+    case OnboardingType::Kind::login:
+        return new LoginView(LoginView::Context::newAccount, *m_viewModel, m_services.authentication,
+            m_services.tracker, m_services.urlOpener);
+    case OnboardingType::Kind::addLock:
+        return new LoginPasswordView(type.email, LoginPasswordViewModel::Kind::addLock, *m_viewModel,
+            m_services.authentication, m_services.tracker);
+    case OnboardingType::Kind::addKey:
+        return new LoginPasswordView(type.email, LoginPasswordViewModel::Kind::addKey, *m_viewModel,
+            m_services.authentication, m_services.tracker);
+    }
+    return new QWidget;
+}
+
+QWidget* OnboardingNavigationView::seam(const QString& objectName, const QString& title, const QString& text)
+{
+    return new OnboardingSeamView(objectName, title, text);
+}
+
+QWidget* OnboardingNavigationView::page(const Destination& destination)
+{
+    using D = Destination;
+    const auto keyless = [this](const LoginResponse& login) -> ChooseKeyTypeModel::KeylessSetUp {
+        const OnboardingServices::ContinueWithoutKey setUp = m_services.continueWithoutKey;
+        return [setUp, login] { return setUp(login); };
+    };
+    return std::visit(
+        [&](const auto& value) -> QWidget* {
+            using P = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<P, D::Password>) {
+                return new LoginPasswordView(value.email, LoginPasswordViewModel::Kind::login, *m_viewModel,
+                    m_services.authentication, m_services.tracker);
+            } else if constexpr (std::is_same_v<P, D::ConfirmEmail>) {
+                return new ConfirmEmailView(
+                    value.email, value.password, *m_viewModel, m_services.authentication, m_services.clock);
+            } else if constexpr (std::is_same_v<P, D::RegisterUser>) {
+                return new RegisterUserView(value.email, *m_viewModel, m_services.authentication);
+            } else if constexpr (std::is_same_v<P, D::ChooseKeyType>) {
+                return new ChooseFobOrQuillmarGoView(
+                    value.login, *m_viewModel, keyless(value.login), m_services.userStore, m_services.appManager);
+            } else if constexpr (std::is_same_v<P, D::AddAccount>) {
+                return new LoginView(LoginView::Context::addAccount, *m_viewModel, m_services.authentication,
+                    m_services.tracker, m_services.urlOpener);
+            } else if constexpr (std::is_same_v<P, D::DownloadLockApp>) {
+                return seam(QStringLiteral("downloadLockAppSeam"), tr("Download Lock App"),
+                    tr("The lock-app download arrives with the lock screens."));
+            } else if constexpr (std::is_same_v<P, D::ConfirmRecoveryCode>) {
+                return new ConfirmRecoveryCodeView(
+                    std::make_shared<RecoveryServiceWithoutDesktopApp>(
+                        value.login, value.publicKey, m_services.recoveryWeb, m_services.vaultKeyService),
+                    *m_viewModel, m_services.appManager);
+            } else if constexpr (std::is_same_v<P, D::PairingWithLock>) {
+                return seam(QStringLiteral("pairingWithLockSeam"), tr("Pairing"),
+                    tr("Pairing this computer as a lock arrives with the pairing screens."));
+            } else if constexpr (std::is_same_v<P, D::FobInstruction>) {
+                return seam(QStringLiteral("fobInstructionSeam"), tr("Pair Fob"),
+                    tr("The fob instructions arrive with the pairing screens."));
+            } else if constexpr (std::is_same_v<P, D::KeySearching>) {
+                return seam(QStringLiteral("keySearchingSeam"), tr("Searching"),
+                    tr("Scanning for keys arrives with the pairing screens."));
+            } else if constexpr (std::is_same_v<P, D::PairingWithFob>) {
+                return seam(QStringLiteral("pairingWithFobSeam"), tr("Pairing"),
+                    tr("Pairing a key arrives with the pairing screens."));
+            } else {
+                static_assert(std::is_same_v<P, D::ConfirmRecoveryCodeWithKey>);
+                return new ConfirmRecoveryCodeView(
+                    std::make_shared<RecoveryServiceWithKey>(value.login, value.publicKey, value.user, value.key,
+                        value.isFirstTime, m_services.recoveryWeb, m_services.vaultKeyService),
+                    *m_viewModel, m_services.appManager);
+            }
+        },
+        destination.payload());
+}
+
+// The model is the path's owner: the stack shows what it holds, keeping the pages both share.
+void OnboardingNavigationView::followModel()
+{
+    if (m_syncing)
+        return;
+    const QScopedValueRollback guard(m_syncing, true);
+    const QVariantList target = m_viewModel->path();
+    const QVariantList shown = m_stack->path();
+    qsizetype common = 0;
+    while (common < shown.size() && common < target.size() && shown.at(common) == target.at(common))
+        ++common;
+    if (common == 0 && !shown.isEmpty()) {
+        m_stack->reset();
+    } else {
+        while (m_stack->path().size() > common)
+            m_stack->pop();
+    }
+    for (qsizetype i = common; i < target.size(); ++i) {
+        if (!m_stack->push(target.at(i)))
+            break;
+    }
+}
+
+// The stack's own back button pops; the model follows.
+void OnboardingNavigationView::followStack()
+{
+    if (m_syncing)
+        return;
+    const QScopedValueRollback guard(m_syncing, true);
+    while (m_viewModel->path().size() > m_stack->path().size())
+        m_viewModel->popLast();
+}
+
+} // namespace quillmar
