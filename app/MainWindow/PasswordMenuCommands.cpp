@@ -44,7 +44,14 @@ QAction* PasswordMenuCommands::action(const QString& name) const
 
 void PasswordMenuCommands::setFocusedObject(std::shared_ptr<VaultObject> object)
 {
+    if (m_focused) {
+        disconnect(m_focused.get(), nullptr, this, nullptr);
+    }
     m_focused = std::move(object);
+    if (m_focused) {
+        // Its users decide "Remove Share" or "Delete Password" and whether editing and sharing are allowed.
+        connect(m_focused.get(), &VaultObject::usersChanged, this, &PasswordMenuCommands::refresh);
+    }
     refresh();
 }
 

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include "app/MainWindow/PasswordMenuCommands.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/CheckForUpdatesViewModel.h"
 #include "app/Shell/QuillmarApp.h"
@@ -68,6 +69,15 @@ MainMenuBar::MainMenuBar(QMainWindow& window, QuillmarApp& app, AppManager& appM
         }
     });
 
+    m_edit = bar->addMenu(tr("Edit"));
+    addStandardEditItems(*m_edit);
+    // The password commands follow the standard items; the main window publishes its selected item
+    // into them.
+    m_passwordCommands = new PasswordMenuCommands(
+        center, [&store] { return store.hasAnyUser(); }, this);
+    m_edit->addSeparator();
+    m_edit->addActions(m_passwordCommands->actions());
+
     QMenu* view = bar->addMenu(tr("View"));
     add(view, MenuItem::allPasswords, [this] {
         post(ShellNotifications::allPasswords);
@@ -128,6 +138,33 @@ QAction* MainMenuBar::add(QMenu* menu, MenuItem item, std::function<void()> effe
     return action;
 }
 
+// The text-editing items act on the focused text field, through the slots Qt's editors share.
+void MainMenuBar::addStandardEditItems(QMenu& menu)
+{
+    const std::pair<QString, QKeySequence::StandardKey> items[] = {
+        { tr("Undo"), QKeySequence::Undo },
+        { tr("Redo"), QKeySequence::Redo },
+        { tr("Cut"), QKeySequence::Cut },
+        { tr("Copy"), QKeySequence::Copy },
+        { tr("Paste"), QKeySequence::Paste },
+        { tr("Select All"), QKeySequence::SelectAll },
+    };
+    const char* const slots[] = { "undo", "redo", "cut", "copy", "paste", "selectAll" };
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+        if (i == 2) {
+            menu.addSeparator();
+        }
+        QAction* action = menu.addAction(items[i].first);
+        action->setShortcut(items[i].second);
+        const QByteArray slot(slots[i]);
+        connect(action, &QAction::triggered, this, [slot] {
+            if (QWidget* focused = QApplication::focusWidget()) {
+                QMetaObject::invokeMethod(focused, slot.constData());
+            }
+        });
+    }
+}
+
 void MainMenuBar::post(QStringView name)
 {
     m_center.post(name.toString());
@@ -143,6 +180,7 @@ MenuRules::Inputs MainMenuBar::inputs() const
 
 void MainMenuBar::apply()
 {
+    m_passwordCommands->refresh();
     const MenuRules::Inputs now = inputs();
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         const MenuRules::State state = MenuRules::state(it.key(), now);

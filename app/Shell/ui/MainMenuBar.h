@@ -15,6 +15,7 @@ namespace quillmar {
 class AppManager;
 class CheckForUpdatesViewModel;
 class NotificationCenter;
+class PasswordMenuCommands;
 class QuillmarApp;
 class WindowOpener;
 
@@ -34,10 +35,14 @@ public:
 
     QAction* action(MenuItem item) const { return m_actions.value(item); }
     QMenu* accountsMenu() const { return m_accounts; }
+    QMenu* editMenu() const { return m_edit; }
+    // The password commands at the end of the Edit menu; whoever knows the selected item sets it.
+    PasswordMenuCommands* passwordCommands() const { return m_passwordCommands; }
     MenuRules::Inputs inputs() const;
 
 private:
     QAction* add(QMenu* menu, MenuItem item, std::function<void()> effect);
+    void addStandardEditItems(QMenu& menu);
     void post(QStringView name);
     void apply();
     void rebuildAccounts();
@@ -50,6 +55,8 @@ private:
     NotificationCenter& m_center;
     QHash<MenuItem, QAction*> m_actions;
     QMenu* m_accounts = nullptr;
+    QMenu* m_edit = nullptr;
+    PasswordMenuCommands* m_passwordCommands = nullptr;
     QAction* m_cleanupSeparator = nullptr;
     QMetaObject::Connection m_activeUserAuthentication;
 };

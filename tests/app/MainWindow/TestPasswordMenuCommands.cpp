@@ -57,6 +57,27 @@ private Q_SLOTS:
             (QStringList { u"Search"_qs, u"-"_qs, u"Toggle Favorite"_qs, u"Edit Password"_qs, u"Delete Password"_qs,
                 u"-"_qs, u"Share Password..."_qs }));
     }
+
+    // Reloading the focused item's users can make it a share of someone else's: the delete entry is
+    // renamed and editing follows the right, without the selection changing.
+    void theEntriesFollowTheFocusedItemsUsers()
+    {
+        NotificationCenter center;
+        PasswordMenuCommands commands(center, [] { return true; });
+        const UserId holder = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+        const UserId owner = *UserId::fromString(u"1c7f2b5f-3d4e-4f60-9bac-1d2e3f4a5b6c");
+        auto focused = VaultObject::make(holder, u"user"_qs, u"pw"_qs);
+        focused->setUsers({ VaultUser(holder, u"h@example.com"_qs, u"Hal"_qs, VaultUser::PermissionOptions::owner) });
+        commands.setFocusedObject(focused);
+        QCOMPARE(commands.action(u"com.quillmar.deletePassword"_qs)->text(), u"Delete Password"_qs);
+        QVERIFY(commands.action(u"com.quillmar.editPassword"_qs)->isEnabled());
+
+        focused->setUsers({ VaultUser(holder, u"h@example.com"_qs, u"Hal"_qs,
+                                { VaultUser::PermissionOptions::use, VaultUser::PermissionOptions::view }),
+            VaultUser(owner, u"o@example.com"_qs, u"Olga"_qs, VaultUser::PermissionOptions::owner) });
+        QCOMPARE(commands.action(u"com.quillmar.deletePassword"_qs)->text(), u"Remove Share"_qs);
+        QVERIFY(!commands.action(u"com.quillmar.editPassword"_qs)->isEnabled());
+    }
 };
 
 QTEST_MAIN(TestPasswordMenuCommands)

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "app/Composition/CoreRegistrations.h"
+#include "app/MainWindow/PasswordMenuCommands.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/CheckForUpdatesViewModel.h"
@@ -18,6 +19,7 @@
 #include "core/Analytics/AppTracker.h"
 #include "core/DesignKit/ui/BannerHost.h"
 #include "core/Foundation/WebLinks.h"
+#include "core/Vault/VaultObject.h"
 #include "platform/LoginItem/memory/MemoryLoginItem.h"
 #include "platform/Updater/memory/ScriptedUpdater.h"
 #include "platform/UrlOpener/memory/RecordingUrlOpener.h"
@@ -179,6 +181,34 @@ private Q_SLOTS:
         menus->action(MenuItem::addKey)->trigger();
         QVERIFY(m_appManager->showOnboarding());
         QCOMPARE(m_appManager->onboardingType(), OnboardingType::addKey(u"u2@example.com"_qs));
+    }
+
+    // The password commands follow the Edit menu's standard items; the shortcut of one reaches the
+    // focused item, and "Search" waits for an account.
+    void theEditMenuEndsWithThePasswordCommands()
+    {
+        MainWindow* window = openMain();
+        MainMenuBar* menus = window->menus();
+        QStringList titles;
+        for (QAction* action : menus->editMenu()->actions()) {
+            titles.append(action->isSeparator() ? u"-"_qs : action->text());
+        }
+        QCOMPARE(titles,
+            (QStringList { u"Undo"_qs, u"Redo"_qs, u"-"_qs, u"Cut"_qs, u"Copy"_qs, u"Paste"_qs, u"Select All"_qs,
+                u"-"_qs, u"Search"_qs, u"-"_qs, u"Toggle Favorite"_qs, u"Edit Password"_qs, u"Delete Password"_qs,
+                u"-"_qs, u"Share Password..."_qs }));
+        PasswordMenuCommands* commands = menus->passwordCommands();
+        QVERIFY(!commands->action(u"com.quillmar.searchPassword"_qs)->isEnabled());
+        store().addUser(windowUser(1));
+        QTRY_VERIFY(commands->action(u"com.quillmar.searchPassword"_qs)->isEnabled());
+
+        auto item = VaultObject::make(windowUser(1)->id(), u"ann"_qs, u"pw"_qs);
+        commands->setFocusedObject(item);
+        QObject* posted = nullptr;
+        const ObservationToken token = NotificationCenter::defaultCenter().observe(
+            u"com.quillmar.toggleFavorite"_qs, this, [&posted](const Notification& note) { posted = note.object; });
+        QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(posted, item.get());
     }
 
     void aboutOpensTheAboutWindow()
