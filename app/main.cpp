@@ -19,6 +19,8 @@
 #include "app/Shell/ui/ShellScenes.h"
 #include "app/Shell/ui/WindowRegistry.h"
 #include "app/MainWindow/PasswordGateDependencies.h"
+#include "app/MainWindow/PasswordMenuCommands.h"
+#include "app/Shell/ui/MainMenuBar.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
 #include "app/MainWindow/ui/MainBranchView.h"
 #include "base/QMLogger.h"
@@ -134,7 +136,13 @@ int main(int argc, char* argv[])
         };
         auto makeMainBranch = [&, onboardingServices](const std::shared_ptr<User>& user, QWidget* parent) -> QWidget* {
             MainSplitView::Environment split { mainPasswordListServices(container), standardDefaults,
-                container.resolve(ServiceKeys::networkClient), appManager, center, Clock::system(), &windows, {},
+                container.resolve(ServiceKeys::networkClient), appManager, center, Clock::system(), &windows,
+                [&mainWindow](std::shared_ptr<VaultObject> object) {
+                    // The Edit menu's password commands act on the window's selected item.
+                    if (mainWindow) {
+                        mainWindow->menus()->passwordCommands()->setFocusedObject(std::move(object));
+                    }
+                },
                 onboardingServices,
                 [&](std::shared_ptr<VaultObject> object, std::shared_ptr<User> owner,
                     std::function<void()> deleted) -> QWidget* {

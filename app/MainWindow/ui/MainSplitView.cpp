@@ -2,7 +2,6 @@
 
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QShortcut>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -99,11 +98,9 @@ MainSplitView::MainSplitView(std::shared_ptr<User> user, Environment environment
         [this](const Notification& notification) { addPasswordRequested(notification); }));
     m_observations.push_back(center.observe(
         ShellNotifications::showUninstaller.toString(), this, [this](const Notification&) { presentUninstaller(); }));
+    // Ctrl+F is the Edit menu's "Search", which posts this.
     m_observations.push_back(center.observe(PasswordCommandNotifications::searchPassword.toString(), this,
         [this](const Notification&) { m_toolbar->focusSearch(); }));
-    auto* find = new QShortcut(QKeySequence::Find, this);
-    find->setContext(Qt::WindowShortcut);
-    connect(find, &QShortcut::activated, m_toolbar, &MainToolbar::focusSearch);
 
     connect(&m_environment.appManager, &AppManager::showOnboardingChanged, this, &MainSplitView::followOnboardingFlag);
     refresh();
