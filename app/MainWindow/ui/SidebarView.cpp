@@ -50,8 +50,10 @@ QString systemImageName(SidebarTileKind kind)
 
 QIcon symbolIcon(const QString& name, const QWidget& widget)
 {
-    return QIcon(IconRegistry::symbol(
-        name, QSize(16, 16), widget.palette().color(QPalette::Highlight), widget.devicePixelRatioF()));
+    // A symbol the design kit cannot draw gets the plain list's picture rather than a placeholder glyph.
+    static const QStringList drawable = IconRegistry::symbolNames();
+    return QIcon(IconRegistry::symbol(drawable.contains(name) ? name : QStringLiteral("list.bullet"), QSize(16, 16),
+        widget.palette().color(QPalette::Highlight), widget.devicePixelRatioF()));
 }
 
 } // namespace sidebarDetail

@@ -34,6 +34,7 @@ PasswordProtectedView::PasswordProtectedView(std::shared_ptr<User> user, Passwor
     auto* column = new QWidget;
     auto* stack = new QVBoxLayout(column);
     stack->setSpacing(static_cast<int>(Spacing::standard));
+    stack->addStretch();
 
     m_headline = new Headline(QString(), column);
     m_headline->setObjectName(QStringLiteral("gateHeadline"));
@@ -66,6 +67,7 @@ PasswordProtectedView::PasswordProtectedView(std::shared_ptr<User> user, Passwor
     m_container = new ContinuousInputFieldContainer(
         m_viewModel->buttonState(), [this] { submit(); }, row, column);
     m_container->setObjectName(QStringLiteral("gateInputContainer"));
+    m_container->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_container->continueButton()->setAccessibleName(QStringLiteral("Unlock"));
     entry->addWidget(m_container);
 
@@ -83,6 +85,7 @@ PasswordProtectedView::PasswordProtectedView(std::shared_ptr<User> user, Passwor
     m_reason->setObjectName(QStringLiteral("gateReasonLabel"));
     m_reason->setWordWrap(true);
     stack->addWidget(m_reason);
+    stack->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -38,9 +38,13 @@ void PasswordProtectedViewModifier::update()
         return;
     }
     if (m_content) {
-        // Nothing of the vault stays behind the gate: the content goes, not just out of sight.
-        m_layers->removeWidget(m_content);
-        delete m_content;
+        // Nothing of the vault stays behind the gate: the content goes, not just out of sight. It may
+        // be what locked the user (a menu of its own), so it is deleted once that call has returned.
+        QWidget* content = m_content;
+        m_content = nullptr;
+        content->hide();
+        m_layers->removeWidget(content);
+        content->deleteLater();
     }
     m_layers->setCurrentWidget(m_gate);
     // A move between two locked states leaves the gate where it is: it did not come into view again.

@@ -8,6 +8,7 @@
 #include "app/MainWindow/ui/SidebarView.h"
 #include "app/Shell/AppManager.h"
 #include "core/Account/User.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/KeyDevices/Lock.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
@@ -49,6 +50,18 @@ QTreeWidgetItem* rowTitled(const SidebarView& sidebar, const QString& title)
 {
     const auto found = sidebar.list()->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.constFirst();
+}
+
+// Saved for a look at the screen when QUILLMAR_SCREENSHOT_DIR names a folder, as the windows draw it.
+void screenshot(SidebarView& sidebar, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        sidebar.setPalette(darkPalette());
+        sidebar.resize(240, 360);
+        sidebar.show();
+        sidebar.grab().save(dir + u"/sidebar-"_qs + name + u".png"_qs);
+    }
 }
 
 } // namespace
@@ -117,6 +130,7 @@ private Q_SLOTS:
         }
         const auto sidebar = sidebarFor(user);
         QCOMPARE(shownRows(*sidebar), rows);
+        screenshot(*sidebar, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
     void aUserWithoutKeysSeesOnlyTheButton()
@@ -178,6 +192,7 @@ private Q_SLOTS:
         sidebar->list()->setCurrentItem(rowTitled(*sidebar, u"Blue"_qs));
         QCOMPARE(sidebar->selection()->rawValue(), u"key 0A:1B:2C:3D:4E:5F"_qs);
         QCOMPARE(sidebar->selection()->key(), std::static_pointer_cast<Key>(key));
+        screenshot(*sidebar, u"key-selected"_qs);
         // The group's title row is not an item.
         QVERIFY(!(rowTitled(*sidebar, u"Keys"_qs)->flags() & Qt::ItemIsSelectable));
     }

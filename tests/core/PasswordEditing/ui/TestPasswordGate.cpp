@@ -5,6 +5,7 @@
 
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/ContinuousInputFieldContainer.h"
 #include "core/DesignKit/ui/PasswordField.h"
 #include "core/Foundation/NotificationCenter.h"
@@ -79,6 +80,8 @@ struct GateScreen {
             },
             center);
         gate->resize(520, 420);
+        // As the application's windows draw it.
+        gate->setPalette(darkPalette());
     }
 
     template <typename T> T* find(const QString& name) const { return gate->findChild<T*>(name); }
