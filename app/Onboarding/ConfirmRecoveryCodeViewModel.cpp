@@ -65,7 +65,9 @@ QCoro::Task<ConfirmRecoveryCodeViewModel::Outcome> ConfirmRecoveryCodeViewModel:
     Outcome outcome;
     try {
         auto confirmation = service->confirm(*recoveryKey);
-        outcome = Outcome { Outcome::Kind::signedIn, co_await confirmation };
+        // Awaited into a named value first: g++ 12 destroys a temporary built around a co_await twice.
+        std::shared_ptr<User> user = co_await confirmation;
+        outcome = Outcome { Outcome::Kind::signedIn, std::move(user) };
     } catch (const SetupError& error) {
         if (error.code() == SetupErrorCode::userNotLoggedIn) {
             outcome = Outcome { Outcome::Kind::startOver, nullptr };

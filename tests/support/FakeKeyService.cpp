@@ -105,7 +105,7 @@ FakeKeyService::FakeKeyService(FakeWebService& service, QObject* parent)
             // Requests about accounts made elsewhere go to the routes that served them before.
             if (previous) {
                 const auto userId = fakekeys::idIn<UserId>(body, QStringLiteral("userId"));
-                if (userId && !m_accounts.contains(*userId)) {
+                if (userId && (!m_accounts.contains(*userId) || m_accounts.value(*userId).foreign)) {
                     return previous(request);
                 }
             }
@@ -155,6 +155,18 @@ LoginResponse FakeKeyService::seedAccountWithoutVault(const QString& email)
     m_loginOwners.insert(created.login.loginId, created.login.userId);
     m_accounts.insert(created.login.userId, created);
     return created.login;
+}
+
+void FakeKeyService::addForeignAccount(
+    const UserId& userId, const QString& publicKey, std::function<bool(const LoginId&)> issuedLogin)
+{
+    Account foreign;
+    foreign.login.userId = userId;
+    // A vault exists: a pairing is recorded, never taken for the vault's first.
+    foreign.publicKey = publicKey;
+    foreign.foreign = true;
+    foreign.issuedLogin = std::move(issuedLogin);
+    m_accounts.insert(userId, foreign);
 }
 
 FakeKeyService::VaultedSeed FakeKeyService::seedVaultedAccount(const QString& email)
@@ -245,7 +257,15 @@ QJsonObject FakeKeyService::recoveryRecord(const UserId& userId) const
 FakeKeyService::Account* FakeKeyService::byLogin(const QJsonObject& body)
 {
     const auto loginId = fakekeys::idIn<LoginId>(body, QStringLiteral("loginId"));
-    if (!loginId || !m_loginOwners.contains(*loginId)) {
+    if (!loginId) {
+        return nullptr;
+    }
+    if (!m_loginOwners.contains(*loginId)) {
+        for (Account& foreign : m_accounts) {
+            if (foreign.foreign && foreign.issuedLogin && foreign.issuedLogin(*loginId)) {
+                return &foreign;
+            }
+        }
         return nullptr;
     }
     return &account(m_loginOwners.value(*loginId));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QByteArray>
@@ -56,6 +57,12 @@ public:
     // An account with a vault (a committed RSA fixture, fresh KEK and CEK) and a recovery record: the
     // KEK sealed under a fresh recovery key, reported in the result.
     VaultedSeed seedVaultedAccount(const QString& email = QStringLiteral("vaulted@example.com"));
+    // An account whose vault lives in another fake (a `FakeVault`) and whose logins another fake
+    // issues: the pairing endpoints serve it here (serial numbers, pairing keys, lock installs, the
+    // pairings themselves, recorded but not brought into the vault), while the vault endpoints keep
+    // passing its requests on. `issuedLogin` tells its logins.
+    void addForeignAccount(
+        const UserId& userId, const QString& publicKey, std::function<bool(const LoginId&)> issuedLogin);
     // Adds a key of the account whose KEK is sealed under `aesKey` (16 bytes), usable from `lockId`.
     void addKey(const UserId& userId, const QString& serialNumber, const QByteArray& aesKey, const LockId& lockId,
         const QString& keyName = QStringLiteral("Fob"));
@@ -108,6 +115,9 @@ private:
         QHash<QString, KeyRecord> keys; // by upper-cased serial number
         QJsonObject recoveryRecord;
         bool canSendEmails = true;
+        // Its vault and logins belong to other fakes.
+        bool foreign = false;
+        std::function<bool(const LoginId&)> issuedLogin;
     };
     using Response = FakeWebService::Response;
     using Request = FakeWebService::Request;

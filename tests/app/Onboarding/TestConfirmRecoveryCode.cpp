@@ -1,4 +1,7 @@
 #include <QTest>
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
 
 #include "app/Onboarding/ConfirmRecoveryCodeViewModel.h"
 #include "app/Onboarding/RecoveryServiceProtocol.h"
@@ -19,12 +22,20 @@ class ScriptedRecovery : public RecoveryServiceProtocol {
 public:
     std::function<std::shared_ptr<User>()> answer;
     QList<RecoveryKey> received;
+    // Answers on a later turn of the event loop, as a strategy over the network does.
+    bool suspends = false;
 
     QString prompt() const override { return QStringLiteral("prompt"); }
     QCoro::Task<std::shared_ptr<User>> confirm(RecoveryKey recoveryKey) override
     {
         received.append(recoveryKey);
         auto script = answer;
+        if (suspends) {
+            QTimer later;
+            later.setSingleShot(true);
+            later.start(1);
+            co_await later;
+        }
         co_return script();
     }
 };
@@ -91,6 +102,24 @@ private Q_SLOTS:
             QVERIFY(!line.contains(QStringLiteral("0A1B")));
             QVERIFY(!line.contains(QStringLiteral("0a1b")));
         }
+    }
+
+    // The user of a strategy that suspends reaches the outcome intact, held only by it and the test.
+    void aSuspendedStrategysUserArrivesWhole()
+    {
+        auto service = std::make_shared<ScriptedRecovery>();
+        service->suspends = true;
+        auto user = User::make(LoginResponse { QStringLiteral("ada@example.com"), QStringLiteral("Ada"),
+            LoginId(LowercaseUUID()), UserId(LowercaseUUID()) });
+        service->answer = [user] { return user; };
+        ConfirmRecoveryCodeViewModel model(service);
+        model.setRecoveryCodeString(readableCode);
+        const Outcome outcome = test::await(model.confirm());
+        QCOMPARE(int(outcome.kind), int(Outcome::Kind::signedIn));
+        QCOMPARE(outcome.user, user);
+        service->answer = {};
+        QCOMPARE(user.use_count(), 2);
+        QCOMPARE(outcome.user->email(), QStringLiteral("ada@example.com"));
     }
 
     void aReadableCodeClearsTheInvalidMark()

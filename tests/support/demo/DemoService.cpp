@@ -48,6 +48,12 @@ DemoService::DemoService(DemoSeed seed, QObject* parent)
             person.userId, person.email, person.name, person.password, late ? demoservice::UnconfirmedSignIns : 0);
     }
     m_accounts->setPin(m_seed.vaulted.userId, m_seed.pin);
+    // The printed recovery code sets this computer up as a new key of the vaulted account: the key
+    // service pairs it, for the logins the account service issued.
+    const UserId vaulted = m_seed.vaulted.userId;
+    m_keys->addForeignAccount(vaulted, m_vault->publicKey(vaulted).rawValue(),
+        [accounts = m_accounts.get(), vaulted](
+            const LoginId& loginId) { return accounts->issuedLogin(vaulted, loginId); });
     serveVaultedRecoveryRecord();
 }
 

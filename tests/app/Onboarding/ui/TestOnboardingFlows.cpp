@@ -1,0 +1,156 @@
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "app/Onboarding/ui/ChooseFobOrQuillmarGoView.h"
+#include "app/Onboarding/ui/ConfirmEmailView.h"
+#include "app/Onboarding/ui/ConfirmRecoveryCodeView.h"
+#include "app/Onboarding/ui/LoginPasswordView.h"
+#include "app/Onboarding/ui/LoginView.h"
+#include "app/Onboarding/ui/OnboardingNavigationView.h"
+#include "app/Onboarding/ui/RecoveryCodeField.h"
+#include "app/Onboarding/ui/RegisterUserView.h"
+#include "core/Account/RecoveryKeyText.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
+#include "core/DesignKit/ui/LoadingButton.h"
+#include "core/DesignKit/ui/PasswordField.h"
+#include "core/DesignKit/ui/QMTextField.h"
+#include "tests/app/Onboarding/ui/OnboardingScene.h"
+#include "tests/support/FakeKeyService.h"
+
+using namespace quillmar;
+using Destination = OnboardingNavigationViewModel::Destination;
+
+// Whole flows, typed and clicked, against the demo's fake web service: the screens, their models, the
+// application's clients and the key service together.
+class TestOnboardingFlows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::OnboardingScene> m_scene;
+    std::unique_ptr<OnboardingNavigationView> m_view;
+
+    template <typename Page> Page* waitFor()
+    {
+        if (!QTest::qWaitFor([this] { return qobject_cast<Page*>(m_view->currentPage()) != nullptr; }))
+            return nullptr;
+        return qobject_cast<Page*>(m_view->currentPage());
+    }
+
+    // The e-mail and the password screens, as a person types them.
+    ChooseFobOrQuillmarGoView* signIn(const test::DemoSeed::Person& person)
+    {
+        auto* email = waitFor<LoginView>();
+        if (!email)
+            return nullptr;
+        QTest::keyClicks(email->emailField(), person.email);
+        QTest::keyClick(email->emailField(), Qt::Key_Return);
+        auto* password = waitFor<LoginPasswordView>();
+        if (!password)
+            return nullptr;
+        QTest::keyClicks(password->passwordField(), person.password);
+        QTest::keyClick(password->passwordField(), Qt::Key_Return);
+        return waitFor<ChooseFobOrQuillmarGoView>();
+    }
+
+    bool isUserHere(const UserId& id) { return m_scene->users().getUser(id) != nullptr; }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_scene = std::make_unique<test::OnboardingScene>();
+        m_scene->appManager->openOnboarding(OnboardingType::login());
+        m_view = std::make_unique<OnboardingNavigationView>(OnboardingType::login(), nullptr, m_scene->services());
+        m_view->resize(600, 600);
+        m_view->show();
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_scene.reset();
+    }
+
+    void aFreshAccountSignsInWithoutAKey()
+    {
+        const test::DemoSeed::Person fresh = m_scene->demo->seed().fresh;
+        auto* keyType = signIn(fresh);
+        QVERIFY(keyType);
+        QCOMPARE(keyType->findChild<QLabel*>(QStringLiteral("loggedInAs"))->text(),
+            QStringLiteral("Logged in as ") + fresh.email);
+        const QVariantList path = m_view->viewModel()->path();
+
+        keyType->keylessButton()->click();
+        // A new vault key pair is made on a worker thread: slow on a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(isUserHere(fresh.userId), 60000);
+        QVERIFY(m_scene->demo->keys().hasVault(fresh.userId));
+        QVERIFY(!m_scene->appManager->showOnboarding());
+        QCOMPARE(m_view->viewModel()->path(), path); // completing the sign-in leaves the path alone
+        QVERIFY(m_scene->banners.isEmpty());
+    }
+
+    void aVaultedAccountAsksForItsRecoveryCode()
+    {
+        const test::DemoSeed& seed = m_scene->demo->seed();
+        auto* keyType = signIn(seed.vaulted);
+        QVERIFY(keyType);
+        keyType->keylessButton()->click();
+        auto* recovery = waitFor<ConfirmRecoveryCodeView>();
+        QVERIFY2(recovery, qPrintable(m_scene->banners.join(u'\n')));
+        QCOMPARE(recovery->findChild<QLabel*>(QStringLiteral("recoveryPrompt"))->text(),
+            QStringLiteral("Enter the recover code for \"") + seed.vaulted.email + QStringLiteral("\" to continue."));
+        QVERIFY(!isUserHere(seed.vaulted.userId));
+
+        // A wrong code first: marked, kept, and no serial number spent.
+        const QString wrong = prettyString(RecoveryKey(QByteArray(16, '\x5a')));
+        const qsizetype serialRequests
+            = m_scene->demo->web().requestsTo(QStringLiteral("/api/dezuziduze/get-key-sn")).size();
+        QTest::keyClicks(recovery->field()->lineEdit(), wrong);
+        recovery->field()->confirmButton()->click();
+        QTRY_VERIFY(recovery->field()->showsError());
+        QTRY_VERIFY(!recovery->isLoading());
+        QCOMPARE(recovery->field()->lineEdit()->text(), wrong);
+        QCOMPARE(m_scene->demo->web().requestsTo(QStringLiteral("/api/dezuziduze/get-key-sn")).size(), serialRequests);
+
+        recovery->field()->lineEdit()->clear();
+        // The printed code's two lines, typed on one.
+        QTest::keyClicks(recovery->field()->lineEdit(), displayString(seed.recoveryKey).replace(u'\n', u' '));
+        QVERIFY(recovery->field()->confirmButton()->isEnabled());
+        recovery->field()->confirmButton()->click();
+        QTRY_VERIFY2_WITH_TIMEOUT(isUserHere(seed.vaulted.userId), qPrintable(m_scene->banners.join(u'\n')), 60000);
+        QVERIFY(!m_scene->appManager->showOnboarding());
+    }
+
+    void registrationWaitsForTheConfirmation()
+    {
+        const test::DemoSeed::Person late = m_scene->demo->seed().confirmsAtThirdSignIn;
+        m_scene->demo->web().on("PUT", QStringLiteral("/api/register"),
+            test::FakeWebService::Response::envelope(0,
+                { { QStringLiteral("userId"), late.userId.uuidString() },
+                    { QStringLiteral("token"), QUuid::createUuid().toString(QUuid::WithoutBraces) } }));
+        m_view->viewModel()->push(Destination::RegisterUser { late.email });
+        auto* form = waitFor<RegisterUserView>();
+        QVERIFY(form);
+        QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("registerName")), late.name);
+        QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("registerPassword")), late.password);
+        QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("registerConfirmPassword")), late.password);
+        form->findChild<QAbstractButton*>(QStringLiteral("registerButton"))->click();
+        QVERIFY(waitFor<ConfirmEmailView>());
+
+        // Two checks find the address unconfirmed; the third moves on, once.
+        const auto logins = [this] { return m_scene->demo->web().requestsTo(QStringLiteral("/api/login")).size(); };
+        for (int check = 1; check <= 3; ++check) {
+            m_scene->clock->advance(std::chrono::seconds(5));
+            QTRY_COMPARE(logins(), check);
+        }
+        QVERIFY(waitFor<ChooseFobOrQuillmarGoView>());
+        m_scene->clock->advance(std::chrono::seconds(15));
+        QCOMPARE(logins(), 3);
+        QCOMPARE(m_view->viewModel()->path().size(), 3);
+        QVERIFY(m_scene->banners.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestOnboardingFlows)
+#include "TestOnboardingFlows.moc"
