@@ -428,7 +428,7 @@ private Q_SLOTS:
         QCOMPARE(m_focused, a);
 
         m_user->invalidateAuthenticationState();
-        QVERIFY(first.isNull());
+        QTRY_VERIFY(first.isNull());
         QVERIFY(!branch->splitView());
         QVERIFY(branch->gate()->isVisible());
         QVERIFY(!shownToolbar());

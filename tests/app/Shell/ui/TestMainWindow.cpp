@@ -6,6 +6,7 @@
 #include "app/Composition/CoreRegistrations.h"
 #include "app/MainWindow/PasswordMenuCommands.h"
 #include "app/Composition/ServiceKeys.h"
+#include "app/MainWindow/ui/ContentSheets.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/CheckForUpdatesViewModel.h"
 #include "app/Shell/PendingMigrationAssistant.h"
@@ -18,6 +19,7 @@
 #include "core/Account/UserStore.h"
 #include "core/Analytics/AppTracker.h"
 #include "core/DesignKit/ui/BannerHost.h"
+#include "core/DesignKit/ui/SheetHost.h"
 #include "core/Foundation/WebLinks.h"
 #include "core/Vault/VaultObject.h"
 #include "platform/LoginItem/memory/MemoryLoginItem.h"
@@ -209,6 +211,23 @@ private Q_SLOTS:
             u"com.quillmar.toggleFavorite"_qs, this, [&posted](const Notification& note) { posted = note.object; });
         QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE(posted, item.get());
+    }
+
+    void importAndExportSheetsOpenOnlyOverAnOpenVault()
+    {
+        MainWindow* window = openMain();
+        store().addUser(windowUser(1));
+        m_app->setShowImporter(true);
+        QVERIFY(!m_app->showImporter());
+        QVERIFY(!window->sheets()->importSheet());
+
+        store().activeUser()->passwordConfirmed();
+        m_app->setShowExporter(true);
+        QVERIFY(window->sheets()->exportSheet());
+        QVERIFY(window->sheets()->exportSheet()->findChild<QWidget*>(u"exportPasswordView"_qs));
+        QVERIFY(!m_app->showImporter());
+        window->sheets()->exportSheet()->reject();
+        QTRY_VERIFY(!m_app->showExporter());
     }
 
     void aboutOpensTheAboutWindow()
