@@ -14,7 +14,9 @@ MenuRules::State MenuRules::state(MenuItem item, const Inputs& inputs)
         return { true, inputs.hasAnyUser };
     case MenuItem::importPasswords:
     case MenuItem::exportPasswords:
-        return { true, inputs.hasAnyUser && !inputs.showImporter && !inputs.showExporter };
+        // Import and export read or write the vault in the clear: only while it is open.
+        return { true,
+            inputs.hasAnyUser && inputs.activeUserAuthenticated && !inputs.showImporter && !inputs.showExporter };
     case MenuItem::checkForUpdates:
         return { true, inputs.canCheckForUpdates };
     case MenuItem::addPassword:

@@ -11,6 +11,8 @@ public:
     struct Inputs {
         bool hasAnyUser = false;
         bool hasMultipleUsers = false;
+        // The active user's vault is open (password, biometrics or a key vouched for it).
+        bool activeUserAuthenticated = false;
         bool showImporter = false;
         bool showExporter = false;
         bool oldAppUninstalled = false;
@@ -27,6 +29,8 @@ public:
     };
 
     static State state(MenuItem item, const Inputs& inputs);
+    // Asked again when an item is chosen, since the state may have changed since it was enabled.
+    static bool allows(MenuItem item, const Inputs& inputs) { return state(item, inputs).enabled; }
 };
 
 } // namespace quillmar

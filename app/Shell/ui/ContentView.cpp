@@ -105,7 +105,8 @@ void ContentView::buildOnboarding()
 
 void ContentView::buildMainBranch(const std::shared_ptr<User>& user)
 {
-    m_branch = new MainBranchPlaceholderView(user, this);
+    m_branch = m_environment.makeMainBranch ? m_environment.makeMainBranch(user, this)
+                                            : new MainBranchPlaceholderView(user, this);
     layout()->addWidget(m_branch);
     // Once each time the main branch comes on screen: at opening, after sign-in, after a switch.
     m_bluetoothFlags.checkAuthorization();
@@ -162,6 +163,9 @@ void ContentView::followOnboardingFlag(bool show)
 {
     if (!m_branchUserId) {
         return; // without an active user the onboarding is the branch itself
+    }
+    if (!qobject_cast<MainBranchPlaceholderView*>(m_branch)) {
+        return; // the password window hosts the onboarding sheet
     }
     if (!show) {
         if (m_onboardingSheet) {

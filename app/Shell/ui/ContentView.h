@@ -46,6 +46,9 @@ public:
         // What the onboarding screens use, asked for each time an onboarding is built. Left empty
         // (tests that never sign in), the screens get the application manager only.
         std::function<OnboardingServices()> onboardingServices = {};
+        // Builds the active user's branch (the password window behind its gate), which then shows the
+        // onboarding sheet itself; without one a placeholder names the account.
+        std::function<QWidget*(const std::shared_ptr<User>&, QWidget*)> makeMainBranch = {};
     };
 
     explicit ContentView(Environment environment, QWidget* parent = nullptr);

@@ -57,8 +57,17 @@ MainMenuBar::MainMenuBar(QMainWindow& window, QuillmarApp& app, AppManager& appM
     file->addSeparator();
     add(file, MenuItem::manageAccounts, [this] { m_appManager.openOnboarding(OnboardingType::manageAccounts()); });
     file->addSeparator();
-    add(file, MenuItem::importPasswords, [this] { m_app.setShowImporter(true); });
-    add(file, MenuItem::exportPasswords, [this] { m_app.setShowExporter(true); });
+    // A shortcut or a menu left open may outlive the state that enabled the item: ask again.
+    add(file, MenuItem::importPasswords, [this] {
+        if (MenuRules::allows(MenuItem::importPasswords, inputs())) {
+            m_app.setShowImporter(true);
+        }
+    });
+    add(file, MenuItem::exportPasswords, [this] {
+        if (MenuRules::allows(MenuItem::exportPasswords, inputs())) {
+            m_app.setShowExporter(true);
+        }
+    });
 
     m_edit = bar->addMenu(tr("Edit"));
     addStandardEditItems(*m_edit);
@@ -89,12 +98,14 @@ MainMenuBar::MainMenuBar(QMainWindow& window, QuillmarApp& app, AppManager& appM
 
     connect(&store, &UserStore::usersChanged, this, [this] {
         rebuildAccounts();
+        followActiveUser();
         apply();
     });
     connect(
         &store, &UserStore::aboutToChange, this,
         [this] {
             rebuildAccounts();
+            followActiveUser();
             apply();
         },
         Qt::QueuedConnection);
@@ -103,7 +114,17 @@ MainMenuBar::MainMenuBar(QMainWindow& window, QuillmarApp& app, AppManager& appM
     connect(&app, &QuillmarApp::oldAppUninstalledChanged, this, &MainMenuBar::apply);
     connect(&updates, &CheckForUpdatesViewModel::canCheckForUpdatesChanged, this, &MainMenuBar::apply);
     rebuildAccounts();
+    followActiveUser();
     apply();
+}
+
+void MainMenuBar::followActiveUser()
+{
+    disconnect(m_activeUserAuthentication);
+    if (const std::shared_ptr<User> active = m_app.userStore().activeUser()) {
+        m_activeUserAuthentication
+            = connect(active.get(), &User::authenticationStateChanged, this, &MainMenuBar::apply);
+    }
 }
 
 QAction* MainMenuBar::add(QMenu* menu, MenuItem item, std::function<void()> effect)
@@ -151,9 +172,10 @@ void MainMenuBar::post(QStringView name)
 
 MenuRules::Inputs MainMenuBar::inputs() const
 {
-    const UserStore& store = m_app.userStore();
-    return { store.hasAnyUser(), store.hasMultipleUsers(), m_app.showImporter(), m_app.showExporter(),
-        m_app.oldAppUninstalled(), m_updates.canCheckForUpdates() };
+    UserStore& store = m_app.userStore();
+    const std::shared_ptr<User> active = store.activeUser();
+    return { store.hasAnyUser(), store.hasMultipleUsers(), active && active->authenticated(), m_app.showImporter(),
+        m_app.showExporter(), m_app.oldAppUninstalled(), m_updates.canCheckForUpdates() };
 }
 
 void MainMenuBar::apply()

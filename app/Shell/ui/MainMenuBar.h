@@ -46,6 +46,8 @@ private:
     void post(QStringView name);
     void apply();
     void rebuildAccounts();
+    // Enabling follows the active user's vault opening and closing.
+    void followActiveUser();
 
     QuillmarApp& m_app;
     AppManager& m_appManager;
@@ -56,6 +58,7 @@ private:
     QMenu* m_edit = nullptr;
     PasswordMenuCommands* m_passwordCommands = nullptr;
     QAction* m_cleanupSeparator = nullptr;
+    QMetaObject::Connection m_activeUserAuthentication;
 };
 
 } // namespace quillmar

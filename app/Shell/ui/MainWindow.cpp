@@ -2,6 +2,7 @@
 
 #include <QEvent>
 
+#include "app/MainWindow/ui/ContentSheets.h"
 #include "app/Shell/ui/MainMenuBar.h"
 #include "core/DesignKit/Sizing.h"
 #include "core/DesignKit/ui/BannerHost.h"
@@ -20,6 +21,7 @@ MainWindow::MainWindow(ContentView::Environment environment, QuillmarApp& app, C
     setCentralWidget(m_content);
     m_banner = new BannerHost(m_content, center, clock, &opener, Sizing::maxPopoverWidth);
     m_menus = new MainMenuBar(*this, app, appManager, updates, opener, urlOpener, center);
+    m_sheets = new ContentSheets(app, *m_content, center, clock, &opener, this);
     m_content->installEventFilter(this);
 }
 

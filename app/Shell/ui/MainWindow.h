@@ -8,6 +8,7 @@ namespace quillmar {
 
 class BannerHost;
 class CheckForUpdatesViewModel;
+class ContentSheets;
 class MainMenuBar;
 class QuillmarApp;
 
@@ -27,6 +28,8 @@ public:
     ContentView* contentView() const { return m_content; }
     BannerHost* bannerHost() const { return m_banner; }
     MainMenuBar* menus() const { return m_menus; }
+    // The import and export sheets.
+    ContentSheets* sheets() const { return m_sheets; }
 
 Q_SIGNALS:
     // After the window's first paint (the start-up benchmark quits there).
@@ -39,6 +42,7 @@ private:
     ContentView* m_content;
     BannerHost* m_banner;
     MainMenuBar* m_menus;
+    ContentSheets* m_sheets;
     bool m_painted = false;
 };
 

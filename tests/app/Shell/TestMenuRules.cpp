@@ -23,6 +23,9 @@ private Q_SLOTS:
         const Inputs nobody {};
         Inputs one;
         one.hasAnyUser = true;
+        one.activeUserAuthenticated = true;
+        Inputs locked = one;
+        locked.activeUserAuthenticated = false;
         Inputs two = one;
         two.hasMultipleUsers = true;
         Inputs importing = one;
@@ -45,6 +48,12 @@ private Q_SLOTS:
         }
         QTest::newRow("one user: no accounts menu") << MenuItem::accounts << one << false << true;
         QTest::newRow("two users: accounts menu") << MenuItem::accounts << two << true << true;
+        for (const MenuItem item : { MenuItem::importPasswords, MenuItem::exportPasswords }) {
+            QTest::addRow("locked vault: %s disabled", qPrintable(enumText(item))) << item << locked << true << false;
+        }
+        for (const MenuItem item : { MenuItem::addKey, MenuItem::manageAccounts }) {
+            QTest::addRow("locked vault: %s enabled", qPrintable(enumText(item))) << item << locked << true << true;
+        }
         QTest::newRow("importing: import disabled") << MenuItem::importPasswords << importing << true << false;
         QTest::newRow("importing: export disabled") << MenuItem::exportPasswords << importing << true << false;
         QTest::newRow("exporting: import disabled") << MenuItem::importPasswords << exporting << true << false;

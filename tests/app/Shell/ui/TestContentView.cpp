@@ -94,7 +94,7 @@ class TestContentView : public QObject {
     std::unique_ptr<ContentView> makeView(BluetoothAlertFlags::Check check = {})
     {
         auto view = std::make_unique<ContentView>(ContentView::Environment { *m_appManager, *m_tracker,
-            [this] { return m_migration; }, m_opener, *m_clock, NotificationCenter::defaultCenter(), check });
+            [this] { return m_migration; }, m_opener, *m_clock, NotificationCenter::defaultCenter(), check, {} });
         view->resize(960, 800);
         view->show();
         return view;

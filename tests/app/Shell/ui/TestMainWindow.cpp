@@ -6,6 +6,7 @@
 #include "app/Composition/CoreRegistrations.h"
 #include "app/MainWindow/PasswordMenuCommands.h"
 #include "app/Composition/ServiceKeys.h"
+#include "app/MainWindow/ui/ContentSheets.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/CheckForUpdatesViewModel.h"
 #include "app/Shell/PendingMigrationAssistant.h"
@@ -18,6 +19,7 @@
 #include "core/Account/UserStore.h"
 #include "core/Analytics/AppTracker.h"
 #include "core/DesignKit/ui/BannerHost.h"
+#include "core/DesignKit/ui/SheetHost.h"
 #include "core/Foundation/WebLinks.h"
 #include "core/Vault/VaultObject.h"
 #include "platform/LoginItem/memory/MemoryLoginItem.h"
@@ -66,7 +68,7 @@ class TestMainWindow : public QObject {
             const auto defaults = m_container->resolve(ServiceKeys::standardDefaults);
             ContentView::Environment environment { *m_appManager, *m_tracker,
                 [defaults] { return std::make_shared<PendingMigrationAssistant>(defaults); }, *m_windows, m_clock,
-                NotificationCenter::defaultCenter(), {} };
+                NotificationCenter::defaultCenter(), {}, {} };
             return new MainWindow(std::move(environment), *m_app, *m_updates, m_urlOpener);
         });
         m_window = qobject_cast<MainWindow*>(m_windows->openWindow(u"main"_qs, {}));
@@ -159,6 +161,13 @@ private Q_SLOTS:
         QTRY_VERIFY(menus->action(MenuItem::accounts)->isVisible());
         QCOMPARE(menus->accountsMenu()->actions().size(), 2);
 
+        // Import and export only over an open vault, asked again when chosen (a shortcut needs no menu).
+        QVERIFY(!menus->action(MenuItem::importPasswords)->isEnabled());
+        menus->action(MenuItem::importPasswords)->setEnabled(true);
+        menus->action(MenuItem::importPasswords)->trigger();
+        QVERIFY(!m_app->showImporter());
+        store().activeUser()->passwordConfirmed();
+        QTRY_VERIFY(menus->action(MenuItem::importPasswords)->isEnabled());
         menus->action(MenuItem::importPasswords)->trigger();
         QVERIFY(m_app->showImporter());
         QVERIFY(!menus->action(MenuItem::exportPasswords)->isEnabled());
@@ -202,6 +211,23 @@ private Q_SLOTS:
             u"com.quillmar.toggleFavorite"_qs, this, [&posted](const Notification& note) { posted = note.object; });
         QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE(posted, item.get());
+    }
+
+    void importAndExportSheetsOpenOnlyOverAnOpenVault()
+    {
+        MainWindow* window = openMain();
+        store().addUser(windowUser(1));
+        m_app->setShowImporter(true);
+        QVERIFY(!m_app->showImporter());
+        QVERIFY(!window->sheets()->importSheet());
+
+        store().activeUser()->passwordConfirmed();
+        m_app->setShowExporter(true);
+        QVERIFY(window->sheets()->exportSheet());
+        QVERIFY(window->sheets()->exportSheet()->findChild<QWidget*>(u"exportPasswordView"_qs));
+        QVERIFY(!m_app->showImporter());
+        window->sheets()->exportSheet()->reject();
+        QTRY_VERIFY(!m_app->showExporter());
     }
 
     void aboutOpensTheAboutWindow()

@@ -1,0 +1,61 @@
+#include "app/MainWindow/ui/ContentSheets.h"
+
+#include "app/MainWindow/ui/PendingScreen.h"
+#include "app/Shell/QuillmarApp.h"
+#include "app/Shell/ui/QMSheet.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
+#include "core/DesignKit/ui/SheetHost.h"
+
+namespace quillmar {
+
+ContentSheets::ContentSheets(
+    QuillmarApp& app, QWidget& host, NotificationCenter& center, Clock& clock, WindowOpener* opener, QObject* parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_host(host)
+    , m_center(center)
+    , m_clock(clock)
+    , m_opener(opener)
+{
+    connect(&m_app, &QuillmarApp::showImporterChanged, this, &ContentSheets::followImporter);
+    connect(&m_app, &QuillmarApp::showExporterChanged, this, &ContentSheets::followExporter);
+}
+
+void ContentSheets::followImporter(bool show)
+{
+    if (!show) {
+        if (m_importSheet) {
+            m_importSheet->close();
+        }
+        return;
+    }
+    const std::shared_ptr<User> user = m_app.userStore().activeUser();
+    if (!user || !user->authenticated()) {
+        m_app.setShowImporter(false);
+        return;
+    }
+    QuillmarApp* app = &m_app;
+    m_importSheet = QMSheet::present(&m_host, PendingScreen::importPasswords(user), m_center, m_clock, m_opener,
+        [app] { app->setShowImporter(false); });
+}
+
+void ContentSheets::followExporter(bool show)
+{
+    if (!show) {
+        if (m_exportSheet) {
+            m_exportSheet->close();
+        }
+        return;
+    }
+    const std::shared_ptr<User> user = m_app.userStore().activeUser();
+    if (!user || !user->authenticated()) {
+        m_app.setShowExporter(false);
+        return;
+    }
+    QuillmarApp* app = &m_app;
+    m_exportSheet = QMSheet::present(&m_host, PendingScreen::exportPasswords(user), m_center, m_clock, m_opener,
+        [app] { app->setShowExporter(false); });
+}
+
+} // namespace quillmar

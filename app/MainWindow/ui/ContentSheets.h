@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace quillmar {
+
+class Clock;
+class NotificationCenter;
+class QuillmarApp;
+class SheetHost;
+class WindowOpener;
+
+// The import and export sheets of the main window, each following its own flag of the application.
+// A sheet's content is built when it opens, for the user active then, and only while that user's
+// vault is open: otherwise the flag is cleared and nothing opens (the menu item may have been
+// chosen before the vault closed). Closing a sheet clears its flag.
+class ContentSheets : public QObject {
+    Q_OBJECT
+
+public:
+    ContentSheets(QuillmarApp& app, QWidget& host, NotificationCenter& center, Clock& clock,
+        WindowOpener* opener = nullptr, QObject* parent = nullptr);
+
+    SheetHost* importSheet() const { return m_importSheet; }
+    SheetHost* exportSheet() const { return m_exportSheet; }
+
+private:
+    void followImporter(bool show);
+    void followExporter(bool show);
+
+    QuillmarApp& m_app;
+    QWidget& m_host;
+    NotificationCenter& m_center;
+    Clock& m_clock;
+    WindowOpener* m_opener;
+    QPointer<SheetHost> m_importSheet;
+    QPointer<SheetHost> m_exportSheet;
+};
+
+} // namespace quillmar

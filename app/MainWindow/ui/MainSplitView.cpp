@@ -1,0 +1,374 @@
+#include "app/MainWindow/ui/MainSplitView.h"
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/MainWindow/MainWindowKeys.h"
+#include "app/MainWindow/PasswordCommandKeys.h"
+#include "app/MainWindow/UserIdBox.h"
+#include "app/MainWindow/ui/MainToolbar.h"
+#include "app/MainWindow/ui/PasswordListColumn.h"
+#include "app/MainWindow/ui/PendingScreen.h"
+#include "app/MainWindow/ui/SidebarView.h"
+#include "app/Shell/AppManager.h"
+#include "app/Shell/ShellKeys.h"
+#include "app/Onboarding/ui/OnboardingNavigationView.h"
+#include "app/Shell/ui/QMSheet.h"
+#include "core/Account/User.h"
+#include "core/DesignKit/Sizing.h"
+#include "core/DesignKit/ui/QMForm.h"
+#include "core/DesignKit/ui/SheetHost.h"
+#include "core/KeyDevices/Key.h"
+#include "core/KeyDevices/Lock.h"
+#include "core/PasswordScreens/ui/LoadingPasswordView.h"
+#include "core/Vault/VaultObject.h"
+#include "platform/Settings/SettingsStore.h"
+
+namespace quillmar {
+
+namespace {
+
+constexpr int SplitListMinimumWidth = 210;
+constexpr int SplitListIdealWidth = 250;
+constexpr int SplitDetailMinimumWidth = 320;
+constexpr int SplitDetailIdealWidth = 480;
+
+// The splitter's layout as the settings keep it.
+const platform::SettingKey<QString> SplitLayoutKey { MainWindowSettings::splitViewAutosaveName, QString() };
+
+// Runs the list model's restore for the placeholder's password prompt; the prompt reports failures.
+QCoro::Task<> restoreVaultAccessFor(QPointer<MainPasswordListViewModel> model, LoginResponse login)
+{
+    if (!model) {
+        co_return;
+    }
+    auto task = model->restoreVaultAccess(std::move(login));
+    co_await task;
+}
+
+} // namespace
+
+MainSplitView::MainSplitView(std::shared_ptr<User> user, Environment environment, QWidget* parent)
+    : QWidget(parent)
+    , m_user(std::move(user))
+    , m_environment(std::move(environment))
+{
+    setObjectName(QStringLiteral("mainSplitView"));
+    m_model = new MainPasswordListViewModel(m_user, m_environment.list, this);
+    m_toolbar = new MainToolbar(m_model, m_environment.standardDefaults, m_environment.center, this);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(MainWindowSettings::splitViewAutosaveName.toString());
+    m_splitter->setChildrenCollapsible(false);
+    m_sidebarSlot = makeSlot(QStringLiteral("sidebarColumn"), int(Sizing::minSidebarWidth));
+    m_listSlot = makeSlot(QStringLiteral("listColumn"), SplitListMinimumWidth);
+    m_detailSlot = makeSlot(QStringLiteral("detailColumn"), SplitDetailMinimumWidth);
+    m_splitter->setStretchFactor(2, 1);
+    m_splitter->setSizes({ int(Sizing::idealSidebarWidth), SplitListIdealWidth, SplitDetailIdealWidth });
+    const QString saved = m_environment.standardDefaults->value(SplitLayoutKey);
+    if (!saved.isEmpty()) {
+        m_splitter->restoreState(QByteArray::fromBase64(saved.toLatin1()));
+    }
+    connect(m_splitter, &QSplitter::splitterMoved, this, &MainSplitView::saveSplitterState);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
+
+    // The sidebar and the list model hold the same selection, each told of the other's changes.
+    m_sidebar = new SidebarView(m_user, m_environment.appManager, m_environment.standardDefaults);
+    replaceContent(m_sidebarSlot, m_sidebarContent, m_sidebar);
+    m_sidebarSlot->setFocusProxy(m_sidebar->list());
+    m_sidebar->setSelection(m_model->sidebarSelection());
+    connect(m_sidebar, &SidebarView::selectionChanged, m_model,
+        [this](const std::optional<SidebarItem>& selection) { m_model->setSidebarSelection(selection); });
+    connect(m_model, &MainPasswordListViewModel::sidebarSelectionChanged, m_sidebar,
+        [this] { m_sidebar->setSelection(m_model->sidebarSelection()); });
+
+    connect(m_model, &MainPasswordListViewModel::sidebarSelectionChanged, this, &MainSplitView::refresh);
+    connect(m_model, &MainPasswordListViewModel::selectedObjectChanged, this, &MainSplitView::refresh);
+    connect(m_model, &PasswordListViewModel::stateChanged, this, &MainSplitView::refresh);
+    connect(m_toolbar, &MainToolbar::toggleSidebarRequested, this,
+        [this] { m_sidebarSlot->setVisible(!m_sidebarSlot->isVisible()); });
+
+    NotificationCenter& center = m_environment.center;
+    m_observations.push_back(center.observe(ShellNotifications::addPassword.toString(), this,
+        [this](const Notification& notification) { addPasswordRequested(notification); }));
+    m_observations.push_back(center.observe(
+        ShellNotifications::showUninstaller.toString(), this, [this](const Notification&) { presentUninstaller(); }));
+    // Ctrl+F is the Edit menu's "Search", which posts this.
+    m_observations.push_back(center.observe(PasswordCommandNotifications::searchPassword.toString(), this,
+        [this](const Notification&) { m_toolbar->focusSearch(); }));
+
+    connect(&m_environment.appManager, &AppManager::showOnboardingChanged, this, &MainSplitView::followOnboardingFlag);
+    refresh();
+    if (m_environment.appManager.showOnboarding()) {
+        followOnboardingFlag(true);
+    }
+}
+
+MainSplitView::~MainSplitView()
+{
+    // No password command may act on an item of a window that is gone (a locked vault).
+    if (m_environment.publishFocusedObject) {
+        m_environment.publishFocusedObject(nullptr);
+    }
+    for (SheetHost* sheet : { m_addPasswordSheet.data(), m_onboardingSheet.data(), m_uninstallerSheet.data() }) {
+        if (sheet) {
+            sheet->close();
+        }
+    }
+}
+
+QWidget* MainSplitView::makeSlot(const QString& name, int minimumWidth)
+{
+    auto* slot = new QWidget(m_splitter);
+    slot->setObjectName(name);
+    slot->setMinimumWidth(minimumWidth);
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_splitter->addWidget(slot);
+    return slot;
+}
+
+void MainSplitView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_toolbar->attach(qobject_cast<QMainWindow*>(window()));
+}
+
+void MainSplitView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    detachFromWindow();
+}
+
+void MainSplitView::detachFromWindow()
+{
+    m_toolbar->detach();
+}
+
+void MainSplitView::refresh()
+{
+    refreshList();
+    refreshDetail();
+    m_listSlot->setVisible(!m_model->isListColumnCollapsed());
+    m_toolbar->update();
+    updateTabOrder();
+    if (m_environment.publishFocusedObject) {
+        m_environment.publishFocusedObject(m_model->selectedObject());
+    }
+}
+
+void MainSplitView::refreshList()
+{
+    const MainWindowLayout::ListColumn kind = MainWindowLayout::listColumn(m_model->selection());
+    if (m_listKind == kind) {
+        return;
+    }
+    m_listKind = kind;
+    QWidget* content = nullptr;
+    switch (kind) {
+    case MainWindowLayout::ListColumn::empty:
+        content = new QWidget;
+        content->setObjectName(QStringLiteral("emptyListColumn"));
+        break;
+    case MainWindowLayout::ListColumn::home:
+        content = PendingScreen::home(m_user);
+        break;
+    case MainWindowLayout::ListColumn::list:
+        content = new PasswordListColumn(m_model, m_environment.standardDefaults);
+        break;
+    }
+    replaceContent(m_listSlot, m_listContent, content);
+}
+
+MainSplitView::DetailIdentity MainSplitView::detailIdentity() const
+{
+    using Detail = MainWindowLayout::DetailColumn;
+    const Detail kind = MainWindowLayout::detailColumn(
+        m_model->selection(), m_model->listHasItems(), m_model->selectedObject() != nullptr);
+    switch (kind) {
+    case Detail::key:
+        return { kind, m_model->sidebarSelection()->id(), m_model->sidebarSelection()->key().get() };
+    case Detail::lock:
+        return { kind, m_model->sidebarSelection()->id(), m_model->sidebarSelection()->lock().get() };
+    case Detail::item:
+        // Another object for the same id (a full reload) is another detail.
+        return { kind, m_model->selectedObject()->credId().uuidString(), m_model->selectedObject().get() };
+    case Detail::emptyForm:
+    case Detail::loading:
+        break;
+    }
+    return { kind, {}, nullptr };
+}
+
+void MainSplitView::refreshDetail()
+{
+    const DetailIdentity identity = detailIdentity();
+    if (m_detailIdentity == identity) {
+        return;
+    }
+    m_detailIdentity = identity;
+    replaceContent(m_detailSlot, m_detailContent, makeDetail(identity));
+}
+
+QWidget* MainSplitView::makeDetail(const DetailIdentity& identity)
+{
+    using Detail = MainWindowLayout::DetailColumn;
+    const QPointer<MainPasswordListViewModel> model(m_model);
+    switch (identity.kind) {
+    case Detail::key:
+        return PendingScreen::keyDetail(m_user, m_model->sidebarSelection()->key(), [model] {
+            if (model) {
+                model->setSidebarSelection(std::nullopt);
+            }
+        });
+    case Detail::lock:
+        return PendingScreen::lockDetail(m_user, m_model->sidebarSelection()->lock(), [model] {
+            if (model) {
+                model->setSidebarSelection(std::nullopt);
+            }
+        });
+    case Detail::item: {
+        // A delete clears the selection; the detail column then shows the empty form.
+        auto deleted = [model] {
+            if (model) {
+                model->setSelectedObjectId(std::nullopt);
+            }
+        };
+        if (m_environment.makeItemDetail) {
+            return m_environment.makeItemDetail(m_model->selectedObject(), m_user, deleted);
+        }
+        return PendingScreen::itemDetail(m_model->selectedObject(), m_user, deleted);
+    }
+    case Detail::loading: {
+        QPointer<MainSplitView> self(this);
+        return new LoadingPasswordView(
+            m_model,
+            [self] {
+                if (self) {
+                    self->presentAddPassword();
+                }
+            },
+            [model](LoginResponse login) { return restoreVaultAccessFor(model, std::move(login)); },
+            m_environment.networkClient);
+    }
+    case Detail::emptyForm:
+        break;
+    }
+    auto* form = new QMForm;
+    form->setObjectName(QStringLiteral("emptyDetail"));
+    return form;
+}
+
+void MainSplitView::replaceContent(QWidget* slot, QPointer<QWidget>& current, QWidget* content)
+{
+    if (current) {
+        current->hide();
+        current->deleteLater();
+    }
+    current = content;
+    slot->layout()->addWidget(content);
+    slot->setFocusProxy(content);
+}
+
+void MainSplitView::updateTabOrder()
+{
+    // Sidebar, list, detail, then the toolbar's search field, round and round.
+    // The sidebar's own controls (its list, then its add buttons) stay together before the list.
+    QWidget* lastInSidebar = m_sidebar->list();
+    for (QWidget* next = lastInSidebar->nextInFocusChain(); next && next != m_sidebar->list();
+         next = next->nextInFocusChain()) {
+        if (!m_sidebar->isAncestorOf(next)) {
+            break;
+        }
+        if (next->focusPolicy() & Qt::TabFocus) {
+            lastInSidebar = next;
+        }
+    }
+    QWidget* chain[] = { lastInSidebar, m_listContent, m_detailContent, m_toolbar->searchField() };
+    for (QWidget* link : chain) {
+        if (link && link->focusPolicy() == Qt::NoFocus && !link->focusProxy()) {
+            link->setFocusPolicy(Qt::StrongFocus);
+        }
+    }
+    for (std::size_t i = 0; i + 1 < std::size(chain); ++i) {
+        if (chain[i] && chain[i + 1] && chain[i]->window() == chain[i + 1]->window()) {
+            QWidget::setTabOrder(chain[i], chain[i + 1]);
+        }
+    }
+}
+
+void MainSplitView::addPasswordRequested(const Notification& notification)
+{
+    // The browser bridge names the account its request was made for: another account's request is
+    // not this window's.
+    if (const auto* box = qobject_cast<const UserIdBox*>(notification.object.data())) {
+        if (box->id() != m_user->id()) {
+            return;
+        }
+    }
+    m_model->setAddingPasswordURL(MainWindowLayout::addingPasswordURL(notification.userInfo));
+    presentAddPassword();
+}
+
+void MainSplitView::presentAddPassword()
+{
+    if (m_addPasswordSheet) {
+        return;
+    }
+    const std::optional<QString> url = m_model->addingPasswordURL();
+    const std::optional<QStringList> domains = url ? std::optional<QStringList>(QStringList { *url }) : std::nullopt;
+    const QPointer<MainPasswordListViewModel> model(m_model);
+    QWidget* content = PendingScreen::addPassword(m_user, domains, [model](std::shared_ptr<VaultObject>) {
+        if (model) {
+            model->setAddingPasswordURL(std::nullopt);
+        }
+    });
+    m_addPasswordSheet
+        = QMSheet::present(this, content, m_environment.center, m_environment.clock, m_environment.opener, [model] {
+              if (model) {
+                  model->setAddingPasswordURL(std::nullopt);
+              }
+          });
+}
+
+void MainSplitView::followOnboardingFlag(bool show)
+{
+    if (!show) {
+        if (m_onboardingSheet) {
+            m_onboardingSheet->close();
+        }
+        return;
+    }
+    if (m_onboardingSheet) {
+        return;
+    }
+    // The flow is read now, when the sheet is built: the opener sets it before showing.
+    const OnboardingServices services
+        = m_environment.onboardingServices ? m_environment.onboardingServices() : OnboardingServices {};
+    auto* content = new OnboardingNavigationView(m_environment.appManager.onboardingType(), nullptr, services);
+    AppManager* appManager = &m_environment.appManager;
+    m_onboardingSheet = QMSheet::present(this, content, m_environment.center, m_environment.clock, m_environment.opener,
+        [appManager] { appManager->setShowOnboarding(false); });
+    connect(content, &OnboardingNavigationView::dismissRequested, m_onboardingSheet, &SheetHost::close);
+}
+
+void MainSplitView::presentUninstaller()
+{
+    if (m_uninstallerSheet) {
+        return;
+    }
+    m_uninstallerSheet = QMSheet::present(
+        this, PendingScreen::uninstallerAlert(), m_environment.center, m_environment.clock, m_environment.opener);
+}
+
+void MainSplitView::saveSplitterState()
+{
+    m_environment.standardDefaults->setValue(SplitLayoutKey, QString::fromLatin1(m_splitter->saveState().toBase64()));
+}
+
+} // namespace quillmar

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app/MainWindow/MainPasswordListViewModel.h"
+#include "app/MainWindow/MainWindowLayout.h"
+#include "app/Onboarding/OnboardingServices.h"
+#include "core/Foundation/NotificationCenter.h"
+
+class QSplitter;
+class QVBoxLayout;
+
+namespace quillmar {
+
+class AppManager;
+class Clock;
+class MainToolbar;
+class NetworkingClient;
+class SheetHost;
+class SidebarView;
+class User;
+class VaultObject;
+class WindowOpener;
+
+namespace platform {
+class SettingsStore;
+}
+
+// One signed-in user's password window, inside the application's "main" window: the sidebar, list
+// and detail columns side by side in a splitter whose layout is kept under "MacSplitView", and the
+// window toolbar over them. It owns the list model all of them share, chooses what the list and
+// detail columns show (`MainWindowLayout`) and re-creates a column's content only when its identity
+// changes (another kind, key, lock or item object). It opens the add-password, onboarding and
+// clean-up sheets, and publishes the selected item as the item the password commands act on.
+class MainSplitView : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Environment {
+        MainPasswordListViewModel::Services list;
+        std::shared_ptr<platform::SettingsStore> standardDefaults;
+        std::shared_ptr<NetworkingClient> networkClient;
+        AppManager& appManager;
+        NotificationCenter& center;
+        Clock& clock;
+        WindowOpener* opener = nullptr;
+        // Receives the selected item after every change, and none when the window goes.
+        std::function<void(std::shared_ptr<VaultObject>)> publishFocusedObject;
+        // What the onboarding sheet's screens use, asked for when the sheet is built.
+        std::function<OnboardingServices()> onboardingServices = {};
+        // The detail of one item; `passwordDeleted` runs after it was deleted. A stand-in when empty.
+        std::function<QWidget*(std::shared_ptr<VaultObject>, std::shared_ptr<User>, std::function<void()>)>
+            makeItemDetail = {};
+    };
+
+    MainSplitView(std::shared_ptr<User> user, Environment environment, QWidget* parent = nullptr);
+    ~MainSplitView() override;
+
+    MainPasswordListViewModel* model() const { return m_model; }
+    MainToolbar* toolbar() const { return m_toolbar; }
+    QSplitter* splitter() const { return m_splitter; }
+    QWidget* sidebarColumn() const { return m_sidebarSlot; }
+    SidebarView* sidebar() const { return m_sidebar; }
+    QWidget* listColumn() const { return m_listSlot; }
+    QWidget* detailColumn() const { return m_detailSlot; }
+    QWidget* listContent() const { return m_listContent; }
+    QWidget* detailContent() const { return m_detailContent; }
+    SheetHost* addPasswordSheet() const { return m_addPasswordSheet; }
+    SheetHost* onboardingSheet() const { return m_onboardingSheet; }
+    SheetHost* uninstallerSheet() const { return m_uninstallerSheet; }
+
+    // Takes the toolbar out of the window and shows its title again: call before deleting the view
+    // while its window stays (hiding it does the same).
+    void detachFromWindow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    struct DetailIdentity {
+        MainWindowLayout::DetailColumn kind = MainWindowLayout::DetailColumn::emptyForm;
+        QString id;
+        const void* object = nullptr;
+
+        friend bool operator==(const DetailIdentity&, const DetailIdentity&) = default;
+    };
+
+    QWidget* makeSlot(const QString& name, int minimumWidth);
+    void refresh();
+    void refreshList();
+    void refreshDetail();
+    DetailIdentity detailIdentity() const;
+    QWidget* makeDetail(const DetailIdentity& identity);
+    void replaceContent(QWidget* slot, QPointer<QWidget>& current, QWidget* content);
+    void updateTabOrder();
+    void addPasswordRequested(const Notification& notification);
+    void presentAddPassword();
+    void followOnboardingFlag(bool show);
+    void presentUninstaller();
+    void saveSplitterState();
+
+    std::shared_ptr<User> m_user;
+    Environment m_environment;
+    MainPasswordListViewModel* m_model;
+    MainToolbar* m_toolbar;
+    QSplitter* m_splitter;
+    QWidget* m_sidebarSlot;
+    QWidget* m_listSlot;
+    QWidget* m_detailSlot;
+    QPointer<QWidget> m_sidebarContent;
+    SidebarView* m_sidebar = nullptr;
+    QPointer<QWidget> m_listContent;
+    QPointer<QWidget> m_detailContent;
+    std::optional<MainWindowLayout::ListColumn> m_listKind;
+    std::optional<DetailIdentity> m_detailIdentity;
+    QPointer<SheetHost> m_addPasswordSheet;
+    QPointer<SheetHost> m_onboardingSheet;
+    QPointer<SheetHost> m_uninstallerSheet;
+    std::vector<ObservationToken> m_observations;
+};
+
+} // namespace quillmar

@@ -1,0 +1,266 @@
+#include "app/MainWindow/ui/MainToolbar.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSizePolicy>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/MainWindow/MainPasswordListViewModel.h"
+#include "app/MainWindow/MainWindowKeys.h"
+#include "app/MainWindow/MainWindowLayout.h"
+#include "app/MainWindow/PasswordCommandKeys.h"
+#include "app/Shell/ShellKeys.h"
+#include "core/DesignKit/ui/IconRegistry.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "core/Vault/VaultObject.h"
+#include "core/VaultSessions/VaultObjectSorter.h"
+#include "platform/Settings/SettingsStore.h"
+
+namespace quillmar {
+
+namespace {
+
+// Toolbar and menu identifiers, as object names.
+constexpr QStringView ToolbarAddPasswordItem = u"addPasswordItem";
+constexpr QStringView ToolbarEditPasswordItem = u"editPasswordItem";
+constexpr QStringView ToolbarSharePasswordItem = u"sharePasswordItem";
+constexpr QStringView ToolbarSortPasswordItem = u"sortPasswordItem";
+constexpr QStringView ToolbarPasswordMenuItem = u"passwordMenuItem";
+constexpr QStringView ToolbarSearchFieldItem = u"searchFieldItem";
+constexpr QStringView ToolbarContentSeparatorItem = u"contentSeparatorItem";
+
+QIcon toolbarIcon(const QString& symbol, const QWidget* reference)
+{
+    const QColor tint = reference ? reference->palette().color(QPalette::ButtonText) : QColor(Qt::black);
+    return QIcon(IconRegistry::symbol(symbol, QSize(18, 18), tint));
+}
+
+QWidget* flexibleSpace()
+{
+    auto* space = new QWidget;
+    space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return space;
+}
+
+} // namespace
+
+MainToolbar::MainToolbar(MainPasswordListViewModel* model, std::shared_ptr<platform::SettingsStore> standardDefaults,
+    NotificationCenter& center, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_defaults(std::move(standardDefaults))
+    , m_center(center)
+{
+    m_keyToolbar = makeToolbar(QStringLiteral("key"));
+    m_toggleSidebar = new QAction(toolbarIcon(QStringLiteral("sidebar.left"), nullptr), tr("Toggle Sidebar"), this);
+    m_toggleSidebar->setObjectName(QStringLiteral("toggleSidebar"));
+    connect(m_toggleSidebar, &QAction::triggered, this, &MainToolbar::toggleSidebarRequested);
+    m_keyToolbar->addAction(m_toggleSidebar);
+    m_keyToolbar->addSeparator();
+    buildPasswordToolbar();
+}
+
+MainToolbar::~MainToolbar()
+{
+    detach();
+    for (QToolBar* bar : { m_passwordToolbar.data(), m_keyToolbar.data() }) {
+        if (bar && !bar->parent()) {
+            delete bar;
+        }
+    }
+}
+
+QToolBar* MainToolbar::makeToolbar(const QString& identifier)
+{
+    auto* toolbar = new QToolBar;
+    toolbar->setObjectName(identifier);
+    toolbar->setAccessibleName(identifier == u"key" ? tr("Key Toolbar") : tr("Password Toolbar"));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->setIconSize(QSize(18, 18));
+    toolbar->toggleViewAction()->setEnabled(false);
+    toolbar->hide();
+    return toolbar;
+}
+
+void MainToolbar::buildPasswordToolbar()
+{
+    QToolBar* bar = m_passwordToolbar = makeToolbar(QStringLiteral("password"));
+    bar->addAction(m_toggleSidebar);
+    bar->addSeparator();
+
+    m_add = bar->addAction(toolbarIcon(QStringLiteral("plus"), bar), tr("Add Password"));
+    m_add->setObjectName(ToolbarAddPasswordItem.toString());
+    connect(m_add, &QAction::triggered, this, [this] { post(ShellNotifications::addPassword, false); });
+    bar->addWidget(flexibleSpace());
+
+    m_sortMenu = new QMenu(tr("Sort Password"), bar);
+    m_sortMenu->setObjectName(QStringLiteral("sortMenu"));
+    QAction* header = m_sortMenu->addAction(tr("Sort By"));
+    header->setData(-1);
+    header->setEnabled(false);
+    auto* group = new QActionGroup(m_sortMenu);
+    group->setExclusive(true);
+    int tag = 0;
+    for (const VaultObjectSorter::SortOption option : allCases<VaultObjectSorter::SortOption>()) {
+        QAction* entry = m_sortMenu->addAction(enumText(option));
+        entry->setCheckable(true);
+        entry->setData(tag++);
+        group->addAction(entry);
+        connect(entry, &QAction::triggered, this,
+            [this, option] { m_defaults->setValue(MainWindowSettings::sortOption, rawValue(option).toString()); });
+    }
+    connect(m_sortMenu, &QMenu::aboutToShow, this, &MainToolbar::checkStoredSortOption);
+    m_sortButton = new QToolButton(bar);
+    m_sortButton->setObjectName(ToolbarSortPasswordItem.toString());
+    m_sortButton->setIcon(toolbarIcon(QStringLiteral("arrow.up.and.down.text.horizontal"), bar));
+    m_sortButton->setAccessibleName(tr("Sort Password"));
+    m_sortButton->setToolTip(tr("Sort Password"));
+    m_sortButton->setMenu(m_sortMenu);
+    m_sortButton->setPopupMode(QToolButton::InstantPopup);
+    m_sortButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    bar->addWidget(m_sortButton);
+    bar->addSeparator()->setObjectName(ToolbarContentSeparatorItem.toString());
+    bar->addWidget(flexibleSpace());
+
+    m_edit = bar->addAction(toolbarIcon(QStringLiteral("pencil"), bar), tr("Edit Password"));
+    m_edit->setObjectName(ToolbarEditPasswordItem.toString());
+    connect(m_edit, &QAction::triggered, this, [this] { post(PasswordCommandNotifications::editPassword, true); });
+    m_share = bar->addAction(toolbarIcon(QStringLiteral("square.and.arrow.up"), bar), tr("Share Password"));
+    m_share->setObjectName(ToolbarSharePasswordItem.toString());
+    connect(m_share, &QAction::triggered, this, [this] { post(PasswordCommandNotifications::sharePassword, true); });
+
+    m_passwordMenu = new QMenu(tr("Password Menu"), bar);
+    m_passwordMenu->setObjectName(QStringLiteral("passwordMenu"));
+    // The one entry is destructive: red, whichever of its two titles it shows.
+    m_passwordMenu->setStyleSheet(QStringLiteral("QMenu::item { color: red; }"));
+    m_delete = m_passwordMenu->addAction(MainWindowLayout::deleteItemTitle(std::nullopt));
+    m_delete->setObjectName(QStringLiteral("deletePassword"));
+    connect(m_delete, &QAction::triggered, this, [this] { post(PasswordCommandNotifications::deletePassword, true); });
+    connect(m_passwordMenu, &QMenu::aboutToShow, this, [this] {
+        const std::shared_ptr<VaultObject>& selected = m_model->selectedObject();
+        m_delete->setText(
+            MainWindowLayout::deleteItemTitle(selected ? std::optional<bool>(selected->isShared()) : std::nullopt));
+    });
+    m_moreButton = new QToolButton(bar);
+    m_moreButton->setObjectName(ToolbarPasswordMenuItem.toString());
+    m_moreButton->setIcon(toolbarIcon(QStringLiteral("ellipsis.circle"), bar));
+    m_moreButton->setAccessibleName(tr("Password Menu"));
+    m_moreButton->setToolTip(tr("Password Menu"));
+    m_moreButton->setMenu(m_passwordMenu);
+    m_moreButton->setPopupMode(QToolButton::InstantPopup);
+    bar->addWidget(m_moreButton);
+
+    m_search = new QLineEdit(bar);
+    m_search->setObjectName(ToolbarSearchFieldItem.toString());
+    m_search->setAccessibleName(tr("Search"));
+    m_search->setPlaceholderText(tr("Search"));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(toolbarIcon(QStringLiteral("magnifyingglass"), bar), QLineEdit::LeadingPosition);
+    m_search->setMaximumWidth(240);
+    m_search->setText(m_model->searchText());
+    // Every edit, clearing included (the clear button empties the field), is the list's search text.
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_model->setSearchText(text); });
+    bar->addWidget(m_search);
+}
+
+void MainToolbar::checkStoredSortOption()
+{
+    const auto stored = VaultObjectSorter::storedSortOption(m_defaults->value(MainWindowSettings::sortOption));
+    const auto options = allCases<VaultObjectSorter::SortOption>();
+    for (QAction* entry : m_sortMenu->actions()) {
+        const int tag = entry->data().toInt();
+        if (tag >= 0 && tag < int(options.size())) {
+            entry->setChecked(options[tag] == stored);
+        }
+    }
+}
+
+void MainToolbar::post(QStringView name, bool withItem)
+{
+    m_center.post(name.toString(), withItem ? m_model->selectedObject().get() : nullptr);
+}
+
+void MainToolbar::attach(QMainWindow* window)
+{
+    if (m_window == window) {
+        update();
+        return;
+    }
+    detach();
+    m_window = window;
+    if (m_window) {
+        m_windowTitle = m_window->windowTitle();
+    }
+    update();
+}
+
+QMainWindow* MainToolbar::liveWindow()
+{
+    // While the window is torn down its remaining destructors see a plain QWidget: it can no longer
+    // be asked to remove a toolbar, and takes its toolbars with it.
+    QMainWindow* window = qobject_cast<QMainWindow*>(static_cast<QObject*>(m_window.data()));
+    if (!window) {
+        m_window = nullptr;
+    }
+    return window;
+}
+
+void MainToolbar::detach()
+{
+    if (!liveWindow()) {
+        return;
+    }
+    for (QToolBar* bar : { m_passwordToolbar.data(), m_keyToolbar.data() }) {
+        if (bar && bar->parent() == m_window) {
+            m_window->removeToolBar(bar);
+            bar->setParent(nullptr);
+            bar->hide();
+        }
+    }
+    m_window->setWindowTitle(m_windowTitle);
+    m_window = nullptr;
+}
+
+void MainToolbar::update()
+{
+    const std::shared_ptr<VaultObject>& selected = m_model->selectedObject();
+    const auto items = MainWindowLayout::toolbarItems(selected
+            ? std::optional<MainWindowLayout::ItemPermissions>({ selected->canEdit(), selected->canShare() })
+            : std::nullopt);
+    m_edit->setEnabled(items.edit);
+    m_share->setEnabled(items.share);
+    m_moreButton->setEnabled(items.more);
+    m_delete->setEnabled(items.more);
+    if (!liveWindow()) {
+        return;
+    }
+    const MainWindowLayout::ToolbarChoice choice = MainWindowLayout::toolbar(m_model->selection());
+    QToolBar* wanted = choice.toolbar == MainWindowLayout::Toolbar::password ? m_passwordToolbar : m_keyToolbar;
+    QToolBar* other = wanted == m_passwordToolbar ? m_keyToolbar : m_passwordToolbar;
+    if (other && other->parent() == m_window) {
+        m_window->removeToolBar(other);
+        other->setParent(nullptr);
+        other->hide();
+    }
+    if (wanted && wanted->parent() != m_window) {
+        m_window->addToolBar(Qt::TopToolBarArea, wanted);
+        wanted->show();
+    }
+    // Hidden title: the toolbar's own items say where the user is.
+    m_window->setWindowTitle(choice.titleVisible ? m_windowTitle : QString());
+}
+
+void MainToolbar::focusSearch()
+{
+    if (m_search->isVisible()) {
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
+    }
+}
+
+} // namespace quillmar

@@ -1,0 +1,93 @@
+#include "app/MainWindow/ui/PendingScreen.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/Account/User.h"
+#include "core/KeyDevices/Key.h"
+#include "core/KeyDevices/Lock.h"
+#include "core/Vault/VaultObject.h"
+
+namespace quillmar {
+
+PendingScreen::PendingScreen(const QString& screenName, const QString& detail, QWidget* parent)
+    : QWidget(parent)
+    , m_screenName(screenName)
+{
+    setObjectName(screenName);
+    setAccessibleName(screenName);
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch();
+    auto* name = new QLabel(screenName, this);
+    name->setAlignment(Qt::AlignCenter);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    layout->addWidget(name);
+    auto* about = new QLabel(detail, this);
+    about->setObjectName(QStringLiteral("pendingDetail"));
+    about->setAlignment(Qt::AlignCenter);
+    about->setWordWrap(true);
+    layout->addWidget(about);
+    layout->addStretch();
+}
+
+PendingScreen* PendingScreen::home(const std::shared_ptr<User>& user)
+{
+    return new PendingScreen(QStringLiteral("homeView"), tr("Home of %1").arg(user->email()));
+}
+
+PendingScreen* PendingScreen::addPassword(const std::shared_ptr<User>& user, const std::optional<QStringList>& domains,
+    std::function<void(std::shared_ptr<VaultObject>)> passwordAdded)
+{
+    Q_UNUSED(passwordAdded)
+    const QString detail = domains ? tr("New password for %1 at %2").arg(user->email(), domains->join(u", "))
+                                   : tr("New password for %1").arg(user->email());
+    return new PendingScreen(QStringLiteral("addPasswordView"), detail);
+}
+
+PendingScreen* PendingScreen::itemDetail(const std::shared_ptr<VaultObject>& object, const std::shared_ptr<User>& user,
+    std::function<void()> passwordDeleted)
+{
+    Q_UNUSED(user)
+    Q_UNUSED(passwordDeleted)
+    return new PendingScreen(QStringLiteral("passwordDetailView"), object->title());
+}
+
+PendingScreen* PendingScreen::keyDetail(
+    const std::shared_ptr<User>& user, const std::shared_ptr<Key>& key, std::function<void()> keyDeleted)
+{
+    Q_UNUSED(user)
+    Q_UNUSED(keyDeleted)
+    return new PendingScreen(QStringLiteral("keyDetailView"), key->name());
+}
+
+PendingScreen* PendingScreen::lockDetail(
+    const std::shared_ptr<User>& user, const std::shared_ptr<Lock>& lock, std::function<void()> lockDeleted)
+{
+    Q_UNUSED(user)
+    Q_UNUSED(lockDeleted)
+    return new PendingScreen(QStringLiteral("lockDetailView"), lock->name());
+}
+
+PendingScreen* PendingScreen::uninstallerAlert()
+{
+    return new PendingScreen(QStringLiteral("uninstallerAlert"), tr("Cleanup Previous Version of Quillmar"));
+}
+
+PendingScreen* PendingScreen::importPasswords(const std::shared_ptr<User>& user)
+{
+    return new PendingScreen(QStringLiteral("importPasswordView"), tr("Import passwords into %1").arg(user->email()));
+}
+
+PendingScreen* PendingScreen::exportPasswords(const std::shared_ptr<User>& user)
+{
+    return new PendingScreen(QStringLiteral("exportPasswordView"), tr("Export passwords of %1").arg(user->email()));
+}
+
+PendingScreen* PendingScreen::sidebar(const std::shared_ptr<User>& user)
+{
+    return new PendingScreen(QStringLiteral("sidebarView"), user->email());
+}
+
+} // namespace quillmar

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QStringList>
+#include <QWidget>
+
+namespace quillmar {
+
+class Key;
+class Lock;
+class User;
+class VaultObject;
+
+// Stands in, in the main window, for a screen that other parts of the application bring: it names
+// the screen and what it was built for. Each factory takes exactly what the real screen's
+// constructor takes, so placing the real one is a one-line change at its call site.
+class PendingScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    PendingScreen(const QString& screenName, const QString& detail, QWidget* parent = nullptr);
+
+    // 21.140's home screen for the user.
+    static PendingScreen* home(const std::shared_ptr<User>& user);
+    // The add-password sheet; `passwordAdded` is called with the created item.
+    static PendingScreen* addPassword(const std::shared_ptr<User>& user, const std::optional<QStringList>& domains,
+        std::function<void(std::shared_ptr<VaultObject>)> passwordAdded);
+    // The detail of one item; `passwordDeleted` is called after a successful delete.
+    static PendingScreen* itemDetail(const std::shared_ptr<VaultObject>& object, const std::shared_ptr<User>& user,
+        std::function<void()> passwordDeleted);
+    static PendingScreen* keyDetail(
+        const std::shared_ptr<User>& user, const std::shared_ptr<Key>& key, std::function<void()> keyDeleted);
+    static PendingScreen* lockDetail(
+        const std::shared_ptr<User>& user, const std::shared_ptr<Lock>& lock, std::function<void()> lockDeleted);
+    // The clean-up alert of the previous major version.
+    static PendingScreen* uninstallerAlert();
+    static PendingScreen* importPasswords(const std::shared_ptr<User>& user);
+    static PendingScreen* exportPasswords(const std::shared_ptr<User>& user);
+    // The sidebar column: its entries write the list model's sidebar selection.
+    static PendingScreen* sidebar(const std::shared_ptr<User>& user);
+
+    const QString& screenName() const { return m_screenName; }
+
+private:
+    QString m_screenName;
+};
+
+} // namespace quillmar

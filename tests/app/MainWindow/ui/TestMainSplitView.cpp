@@ -1,0 +1,474 @@
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/ServiceKeys.h"
+#include "app/MainWindow/MainWindowKeys.h"
+#include "app/MainWindow/PasswordGateDependencies.h"
+#include "app/MainWindow/UserIdBox.h"
+#include "app/MainWindow/ui/MainBranchView.h"
+#include "core/PasswordEditing/ui/PasswordProtectedView.h"
+#include "app/MainWindow/ui/MainSplitView.h"
+#include "app/MainWindow/ui/MainToolbar.h"
+#include "app/MainWindow/ui/PasswordListColumn.h"
+#include "app/MainWindow/ui/PendingScreen.h"
+#include "app/MainWindow/ui/SidebarView.h"
+#include "app/Shell/AppManager.h"
+#include "app/Onboarding/ui/OnboardingNavigationView.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
+#include "core/DesignKit/ui/SheetHost.h"
+#include "core/KeyDevices/Fob.h"
+#include "core/PasswordScreens/PasswordListSource.h"
+#include "core/PasswordScreens/ui/LoadingPasswordView.h"
+#include "core/PasswordScreens/ui/PasswordListView.h"
+#include "core/Vault/VaultObject.h"
+#include "core/VaultSessions/VaultObjectCache.h"
+#include "core/VaultSessions/VaultObjectStore.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/ShellDoubles.h"
+
+using namespace quillmar;
+using Objects = PasswordListViewModel::Objects;
+using Permission = VaultUser::PermissionOptions;
+
+namespace {
+
+UserId splitUserId()
+{
+    return *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+}
+
+class SplitStoreSource : public PasswordListSource {
+public:
+    std::shared_ptr<VaultObjectStore> store;
+
+    std::shared_ptr<VaultObjectStore> vaultObjectStore() override { return store; }
+    QCoro::Task<Objects> getAllVaultObjects() override { co_return objects(); }
+    QCoro::Task<Objects> reloadAllVaultObject() override { co_return objects(); }
+
+private:
+    Objects objects() const { return store ? store->sortedCachedObjects() : Objects {}; }
+};
+
+std::shared_ptr<VaultObject> splitItem(const QString& title, Permission permission = Permission::owner)
+{
+    auto object = VaultObject::make(splitUserId(), u"user"_qs, u"pw"_qs);
+    object->setUsages({ VaultUsage(CredAndroid(u"com.example"_qs, title)) });
+    object->setUsers({ VaultUser(splitUserId(), u"ann@example.com"_qs, u"Ann"_qs, permission) });
+    return object;
+}
+
+} // namespace
+
+// The password window in the "main" window: columns and their identities, the splitter, the
+// toolbar and its menus, search, the sheets, the gate hand-over, keyboard.
+class TestMainSplitView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServiceContainer> m_container;
+    std::unique_ptr<AppManager> m_appManager;
+    std::unique_ptr<NotificationCenter> m_center;
+    std::unique_ptr<test::ManualClock> m_clock;
+    std::shared_ptr<platform::MemorySettingsStore> m_defaults;
+    std::shared_ptr<SplitStoreSource> m_source;
+    std::shared_ptr<VaultObjectCache> m_cache;
+    std::shared_ptr<User> m_user;
+    std::shared_ptr<VaultObject> m_focused;
+    int m_published = 0;
+    std::unique_ptr<QMainWindow> m_window;
+
+    MainSplitView::Environment environment()
+    {
+        MainPasswordListViewModel::Services list;
+        list.list.source = m_source;
+        list.list.notifications = m_center.get();
+        list.list.settings = std::make_shared<platform::MemorySettingsStore>(u"group"_qs);
+        list.list.timeZone = QTimeZone::utc();
+        list.userStore = m_container->resolve(ServiceKeys::userStore);
+        return { list, m_defaults, m_container->resolve(ServiceKeys::networkClient), *m_appManager, *m_center, *m_clock,
+            nullptr, [this](std::shared_ptr<VaultObject> object) {
+                m_focused = std::move(object);
+                ++m_published;
+            } };
+    }
+
+    MainSplitView* openSplitView(const Objects& objects)
+    {
+        m_source->store = std::make_shared<VaultObjectStore>(objects, splitUserId(), m_cache);
+        m_window = std::make_unique<QMainWindow>();
+        m_window->setObjectName(u"main"_qs);
+        m_window->setWindowTitle(u"Quillmar"_qs);
+        auto* view = new MainSplitView(m_user, environment());
+        m_window->setCentralWidget(view);
+        m_window->resize(1100, 700);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get())) {
+            qWarning("The window was not exposed");
+        }
+        return view;
+    }
+
+    QToolBar* shownToolbar() const
+    {
+        const auto bars = m_window->findChildren<QToolBar*>();
+        for (QToolBar* bar : bars) {
+            if (bar->parent() == m_window.get() && bar->isVisible()) {
+                return bar;
+            }
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_container = std::make_unique<ServiceContainer>(&registerCoreServices, ServiceContext::Test);
+        test::ShellDoubles().installAll(*m_container);
+        m_container->define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
+            [](std::shared_ptr<User>) -> std::shared_ptr<VaultSessionManagerProtocol> {
+                return std::make_shared<MockVaultSessionManager>();
+            });
+        m_appManager = std::make_unique<AppManager>(*m_container);
+        m_center = std::make_unique<NotificationCenter>();
+        m_clock = std::make_unique<test::ManualClock>();
+        m_defaults = std::make_shared<platform::MemorySettingsStore>(u"standard"_qs);
+        m_source = std::make_shared<SplitStoreSource>();
+        m_cache = std::make_shared<VaultObjectCache>(std::make_shared<platform::MemoryKeychain>());
+        m_user = User::make(u"ann@example.com"_qs, u"Ann"_qs, splitUserId(), {});
+        m_focused.reset();
+        m_published = 0;
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_appManager.reset();
+        m_container.reset();
+    }
+
+    void theSplitterHoldsThreeColumnsAndKeepsItsLayout()
+    {
+        MainSplitView* view = openSplitView({ splitItem(u"Alpha"_qs) });
+        QSplitter* splitter = view->splitter();
+        QCOMPARE(splitter->objectName(), u"MacSplitView"_qs);
+        QCOMPARE(splitter->count(), 3);
+        QCOMPARE(view->sidebarColumn()->minimumWidth(), 200);
+        QCOMPARE(view->listColumn()->minimumWidth(), 210);
+        QCOMPARE(view->detailColumn()->minimumWidth(), 320);
+        QVERIFY(view->listColumn()->isVisible());
+        QVERIFY(qobject_cast<PasswordListColumn*>(view->listContent()));
+
+        splitter->setSizes({ 300, 260, 540 });
+        Q_EMIT splitter->splitterMoved(300, 1);
+        QVERIFY(!m_defaults->value(platform::SettingKey<QString> { u"MacSplitView", {} }).isEmpty());
+        const QList<int> saved = splitter->sizes();
+        m_window.reset();
+        MainSplitView* again = openSplitView({ splitItem(u"Alpha"_qs) });
+        QCOMPARE(again->splitter()->sizes().first(), saved.first());
+    }
+
+    void columnsFollowTheSelectionAndKeepTheirIdentity()
+    {
+        const auto alpha = splitItem(u"Alpha"_qs);
+        MainSplitView* view = openSplitView({ alpha, splitItem(u"Beta"_qs) });
+        MainPasswordListViewModel* model = view->model();
+        QCOMPARE(view->detailContent()->objectName(), u"emptyDetail"_qs);
+
+        model->setSelectedObjectId(alpha->credId());
+        QPointer<QWidget> detail = view->detailContent();
+        QCOMPARE(detail->objectName(), u"passwordDetailView"_qs);
+        QCOMPARE(m_focused, alpha);
+        model->setSelectedObjectId(alpha->credId());
+        QCOMPARE(view->detailContent(), detail.data());
+
+        // A full reload with another object for the same id builds the detail anew.
+        auto reloaded = std::make_shared<VaultObject>(
+            splitUserId(), alpha->credId(), alpha->users(), alpha->decryptedVaultRawObject(), alpha->aesKey());
+        m_source->store = std::make_shared<VaultObjectStore>(Objects { reloaded }, splitUserId(), m_cache);
+        m_center->post(u"getAllVaultObjects"_qs, m_user.get());
+        QTRY_VERIFY(view->detailContent() != detail.data());
+        QCOMPARE(m_focused, reloaded);
+
+        // A key: no list, the key's detail; the home screen: home in the list, the empty form.
+        auto fob = std::make_shared<Fob>(u"Blue"_qs, splitUserId(), *SerialNumber::fromString(u"B1:00:00:00:00:01"_qs),
+            EncryptionKey(AESKey(QByteArray(16, 'k'))), 0.0, FirmwareVersion(731));
+        model->setSidebarSelection(SidebarItem::forKey(fob, fob->name()));
+        QVERIFY(!view->listColumn()->isVisible());
+        QCOMPARE(view->detailContent()->objectName(), u"keyDetailView"_qs);
+        model->setSidebarSelection(MainPasswordListViewModel::listEntry(SidebarTileKind::home));
+        QCOMPARE(view->listContent()->objectName(), u"homeView"_qs);
+        QCOMPARE(view->detailContent()->objectName(), u"emptyDetail"_qs);
+        QVERIFY(view->listColumn()->isVisible());
+    }
+
+    void anEmptyVaultShowsThePlaceholderAndCollapsesTheList()
+    {
+        MainSplitView* view = openSplitView({});
+        QVERIFY(!view->listColumn()->isVisible());
+        QVERIFY(qobject_cast<LoadingPasswordView*>(view->detailContent()));
+    }
+
+    void theToolbarFollowsTheSelection()
+    {
+        const auto own = splitItem(u"Own"_qs);
+        const auto shared = splitItem(u"Shared"_qs, Permission(1));
+        MainSplitView* view = openSplitView({ own, shared });
+        MainToolbar* toolbar = view->toolbar();
+        QCOMPARE(shownToolbar(), toolbar->passwordToolbar());
+        QCOMPARE(m_window->windowTitle(), QString());
+        QVERIFY(!toolbar->editAction()->isEnabled());
+        QVERIFY(!toolbar->shareAction()->isEnabled());
+        QVERIFY(!toolbar->moreButton()->isEnabled());
+
+        view->model()->setSelectedObjectId(own->credId());
+        QVERIFY(toolbar->editAction()->isEnabled());
+        QVERIFY(toolbar->shareAction()->isEnabled());
+        QVERIFY(toolbar->moreButton()->isEnabled());
+        Q_EMIT toolbar->passwordMenu()->aboutToShow();
+        QCOMPARE(toolbar->deleteAction()->text(), u"Delete Password...    "_qs);
+
+        view->model()->setSelectedObjectId(shared->credId());
+        QVERIFY(!toolbar->editAction()->isEnabled());
+        QVERIFY(!toolbar->shareAction()->isEnabled());
+        Q_EMIT toolbar->passwordMenu()->aboutToShow();
+        QCOMPARE(toolbar->deleteAction()->text(), u"Remove Share..."_qs);
+
+        int deletes = 0;
+        QObject* deleted = nullptr;
+        const ObservationToken token
+            = m_center->observe(u"com.quillmar.deletePassword"_qs, this, [&](const Notification& notification) {
+                  ++deletes;
+                  deleted = notification.object.data();
+              });
+        toolbar->deleteAction()->trigger();
+        QTRY_COMPARE(deletes, 1);
+        QCOMPARE(deleted, shared.get());
+
+        view->model()->setSidebarSelection(std::nullopt);
+        QCOMPARE(shownToolbar(), toolbar->keyToolbar());
+        QCOMPARE(m_window->windowTitle(), u"Quillmar"_qs);
+        QCOMPARE(toolbar->keyToolbar()->actions().size(), 2);
+    }
+
+    void everyToolbarControlHasItsName()
+    {
+        MainSplitView* view = openSplitView({ splitItem(u"A"_qs) });
+        MainToolbar* toolbar = view->toolbar();
+        QCOMPARE(toolbar->addAction()->text(), u"Add Password"_qs);
+        QCOMPARE(toolbar->sortButton()->accessibleName(), u"Sort Password"_qs);
+        QCOMPARE(toolbar->shareAction()->text(), u"Share Password"_qs);
+        QCOMPARE(toolbar->editAction()->text(), u"Edit Password"_qs);
+        QCOMPARE(toolbar->moreButton()->accessibleName(), u"Password Menu"_qs);
+        QCOMPARE(toolbar->searchField()->accessibleName(), u"Search"_qs);
+        for (QWidget* child : toolbar->passwordToolbar()->findChildren<QWidget*>()) {
+            if (child->focusPolicy() != Qt::NoFocus && child->isVisible()) {
+                QVERIFY2(!child->accessibleName().isEmpty() || !child->toolTip().isEmpty()
+                        || qobject_cast<QToolButton*>(child),
+                    qPrintable(child->objectName()));
+            }
+        }
+    }
+
+    void theSortMenuChecksTheStoredOptionAndResortsTheList()
+    {
+        MainSplitView* view = openSplitView({ splitItem(u"A"_qs), splitItem(u"B"_qs) });
+        QMenu* menu = view->toolbar()->sortMenu();
+        QStringList titles;
+        for (QAction* entry : menu->actions()) {
+            titles.append(entry->text());
+        }
+        QCOMPARE(titles,
+            (QStringList { "Sort By", "Title", "Date Created", "Date Updated", "Frequently Used", "Recently Used" }));
+        QVERIFY(!menu->actions().first()->isEnabled());
+        const auto checked = [menu] {
+            QStringList on;
+            for (QAction* entry : menu->actions()) {
+                if (entry->isChecked()) {
+                    on.append(entry->text());
+                }
+            }
+            return on;
+        };
+        Q_EMIT menu->aboutToShow();
+        QCOMPARE(checked(), QStringList { "Title" });
+
+        QPointer<PasswordListView> before = static_cast<PasswordListColumn*>(view->listContent())->listView();
+        menu->actions().at(2)->trigger();
+        QCOMPARE(m_defaults->value(MainWindowSettings::sortOption), u"created"_qs);
+        QVERIFY(before.isNull() || before->isHidden());
+        QCOMPARE(view->model()->sortOption(), VaultObjectSorter::SortOption::created);
+        m_defaults->setValue(MainWindowSettings::sortOption, u"Date Updated"_qs); // a label is not a raw value
+        Q_EMIT menu->aboutToShow();
+        QCOMPARE(checked(), QStringList { "Title" });
+    }
+
+    void searchWritesTheSearchTextAndTheSearchCommandFocusesIt()
+    {
+        MainSplitView* view = openSplitView({ splitItem(u"Alpha"_qs), splitItem(u"Beta"_qs) });
+        QLineEdit* search = view->toolbar()->searchField();
+        // Ctrl+F: the Edit menu's "Search" posts the command the window follows.
+        view->listContent()->setFocus();
+        m_center->post(u"com.quillmar.searchPassword"_qs);
+        QTRY_VERIFY(search->hasFocus());
+        QTest::keyClicks(search, u"alp"_qs);
+        QCOMPARE(view->model()->searchText(), u"alp"_qs);
+        QCOMPARE(view->model()->filteredObjects().size(), 1);
+        search->clear();
+        QCOMPARE(view->model()->searchText(), QString());
+    }
+
+    void addRequestsOpenTheSheetForThisUserOnly()
+    {
+        MainSplitView* view = openSplitView({ splitItem(u"A"_qs) });
+        UserIdBox other(*UserId::fromString(u"5c4d3e2f-1a0b-4c9d-8e7f-6a5b4c3d2e11"));
+        m_center->post(u"com.quillmar.addPassword"_qs, &other, { { u"url"_qs, u"https://elsewhere.example"_qs } });
+        QCoreApplication::processEvents();
+        QVERIFY(!view->addPasswordSheet());
+
+        UserIdBox own(splitUserId());
+        m_center->post(u"com.quillmar.addPassword"_qs, &own, { { u"url"_qs, u"https://shop.example"_qs } });
+        QTRY_VERIFY(view->addPasswordSheet());
+        QCOMPARE(view->model()->addingPasswordURL(), std::optional<QString>(u"https://shop.example"_qs));
+        QVERIFY(view->addPasswordSheet()
+                    ->findChild<QWidget*>(u"pendingDetail"_qs)
+                    ->property("text")
+                    .toString()
+                    .contains(u"https://shop.example"_qs));
+        view->addPasswordSheet()->reject();
+        QTRY_VERIFY(!view->addPasswordSheet());
+        QVERIFY(!view->model()->addingPasswordURL());
+
+        m_center->post(u"com.quillmar.addPassword"_qs, nullptr, { { u"url"_qs, 7 } });
+        QTRY_VERIFY(view->addPasswordSheet());
+        QVERIFY(!view->model()->addingPasswordURL());
+    }
+
+    void theOnboardingSheetReadsItsFlowWhenBuilt()
+    {
+        MainSplitView* view = openSplitView({ splitItem(u"A"_qs) });
+        m_appManager->openOnboarding(OnboardingType::addKey(u"ann@example.com"_qs));
+        QTRY_VERIFY(view->onboardingSheet());
+        QVERIFY(view->onboardingSheet()->findChild<OnboardingNavigationView*>());
+        view->onboardingSheet()->reject();
+        QTRY_VERIFY(!m_appManager->showOnboarding());
+    }
+
+    void arrowKeysWrapAndOtherwiseDoNothing()
+    {
+        const auto a = splitItem(u"Alpha"_qs);
+        const auto b = splitItem(u"Bravo"_qs);
+        const auto c = splitItem(u"Charlie"_qs);
+        MainSplitView* view = openSplitView({ a, b, c });
+        QTreeView* tree = static_cast<PasswordListColumn*>(view->listContent())->listView()->treeView();
+        tree->setFocus();
+        MainPasswordListViewModel* model = view->model();
+
+        QTest::keyClick(tree, Qt::Key_Down);
+        QVERIFY(!model->selectedObjectId());
+
+        model->setSelectedObjectId(c->credId());
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(model->selectedObjectId(), a->credId());
+        QTest::keyClick(tree, Qt::Key_Up);
+        QCOMPARE(model->selectedObjectId(), c->credId());
+        QTest::keyClick(tree, Qt::Key_Left);
+        QTest::keyClick(tree, Qt::Key_Right);
+        QCOMPARE(model->selectedObjectId(), c->credId());
+    }
+
+    void tabCyclesSidebarListDetailToolbar()
+    {
+        const auto a = splitItem(u"Alpha"_qs);
+        MainSplitView* view = openSplitView({ a });
+        view->model()->setSelectedObjectId(a->credId());
+        QWidget* sidebar = view->sidebarColumn()->focusProxy();
+        QVERIFY(sidebar);
+        sidebar->setFocus();
+        QTRY_VERIFY(sidebar->hasFocus());
+        QWidget* list = static_cast<PasswordListColumn*>(view->listContent())->listView()->treeView();
+        // Through the sidebar's own controls (its add buttons), then on to the list.
+        for (int i = 0; i < 5 && view->sidebar()->isAncestorOf(QApplication::focusWidget()); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(view->detailContent()->isAncestorOf(QApplication::focusWidget())
+            || QApplication::focusWidget() == view->detailContent());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), view->toolbar()->searchField());
+    }
+
+    void aLockDestroysTheWindowAndAPasswordOpensANewOne()
+    {
+        const auto a = splitItem(u"Alpha"_qs);
+        m_source->store = std::make_shared<VaultObjectStore>(Objects { a }, splitUserId(), m_cache);
+        m_user->passwordConfirmed();
+        m_window = std::make_unique<QMainWindow>();
+        m_window->setObjectName(u"main"_qs);
+        m_window->setWindowTitle(u"Quillmar"_qs);
+        auto* branch = new MainBranchView(m_user, environment(), passwordGateDependencies(*m_container));
+        m_window->setCentralWidget(branch);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QPointer<MainSplitView> first = branch->splitView();
+        QVERIFY(first);
+        first->model()->setSidebarSelection(MainPasswordListViewModel::listEntry(SidebarTileKind::favorites));
+        first->model()->setSelectedObjectId(a->credId());
+        QCOMPARE(m_focused, a);
+
+        m_user->invalidateAuthenticationState();
+        QTRY_VERIFY(first.isNull());
+        QVERIFY(!branch->splitView());
+        QVERIFY(branch->gate()->isVisible());
+        QVERIFY(!shownToolbar());
+        QCOMPARE(m_window->windowTitle(), u"Quillmar"_qs);
+        QVERIFY(!m_focused);
+
+        m_user->passwordConfirmed();
+        QVERIFY(branch->splitView());
+        QCOMPARE(branch->splitView()->model()->selection(), MainWindowLayout::Selection::allItems);
+        QTRY_VERIFY(shownToolbar());
+    }
+
+    // Pictures for a reviewer, only when QUILLMAR_SCREENSHOT_DIR names a folder.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR");
+        if (folder.isEmpty()) {
+            QSKIP("QUILLMAR_SCREENSHOT_DIR is not set");
+        }
+        const auto github = splitItem(u"GitHub"_qs);
+        m_source->store = std::make_shared<VaultObjectStore>(
+            Objects { github, splitItem(u"Amazon"_qs), splitItem(u"Bank"_qs), splitItem(u"Netflix"_qs, Permission(1)) },
+            splitUserId(), m_cache);
+        m_user->passwordConfirmed();
+        m_window = std::make_unique<QMainWindow>();
+        m_window->setObjectName(u"main"_qs);
+        m_window->setWindowTitle(u"Quillmar"_qs);
+        auto* branch = new MainBranchView(m_user, environment(), passwordGateDependencies(*m_container));
+        m_window->setCentralWidget(branch);
+        m_window->resize(1100, 700);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        branch->splitView()->model()->setSelectedObjectId(github->credId());
+        QCoreApplication::processEvents();
+        QVERIFY(m_window->grab().save(folder + u"/main-signed-in.png"_qs));
+        m_user->invalidateAuthenticationState();
+        QCoreApplication::processEvents();
+        QVERIFY(m_window->grab().save(folder + u"/main-gate-shut.png"_qs));
+    }
+};
+
+QTEST_MAIN(TestMainSplitView)
+#include "TestMainSplitView.moc"
