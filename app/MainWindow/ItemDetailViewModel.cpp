@@ -2,7 +2,7 @@
 
 #include "app/MainWindow/PasswordCommandKeys.h"
 #include "base/QMLogger.h"
-#include "core/Account/TwoFactorProtectedItem.h"
+#include "core/Account/VaultObjectProtectedItem.h"
 #include "core/Account/User.h"
 #include "core/Analytics/QMEventLogger.h"
 #include "core/DesignKit/BannerView.h"
@@ -13,24 +13,6 @@
 #include "core/VaultSessions/VaultSessionNotifications.h"
 
 namespace quillmar {
-
-namespace {
-
-// The gate asks only whether the item is protected and what to call it in a biometric prompt.
-class ItemDetailProtectedItem : public TwoFactorProtectedItem {
-public:
-    explicit ItemDetailProtectedItem(const VaultObject& object)
-        : m_object(object)
-    {
-    }
-    bool is2FAEnabled() const override { return m_object.is2FAEnabled(); }
-    QString title() const override { return m_object.title(); }
-
-private:
-    const VaultObject& m_object;
-};
-
-} // namespace
 
 ItemDetailViewModel::ItemDetailViewModel(
     std::shared_ptr<VaultObject> vaultObject, std::shared_ptr<User> user, Services services, QObject* parent)
@@ -188,7 +170,7 @@ QCoro::Task<> ItemDetailViewModel::saveFavorite(QPointer<ItemDetailViewModel> se
 
 void ItemDetailViewModel::requireTwoFactorPin(std::function<void()> callback)
 {
-    m_twoFactor->checkTwoFactorPin(ItemDetailProtectedItem(*m_vaultObject), std::move(callback));
+    m_twoFactor->checkTwoFactorPin(VaultObjectProtectedItem(*m_vaultObject), std::move(callback));
 }
 
 QCoro::Task<> ItemDetailViewModel::getVaultUsers()

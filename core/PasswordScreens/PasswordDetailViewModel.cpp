@@ -1,7 +1,7 @@
 #include "core/PasswordScreens/PasswordDetailViewModel.h"
 
 #include "base/QMLogger.h"
-#include "core/Account/TwoFactorProtectedItem.h"
+#include "core/Account/VaultObjectProtectedItem.h"
 #include "core/Account/User.h"
 #include "core/Foundation/DetachedTask.h"
 #include "core/Vault/VaultObject.h"
@@ -9,24 +9,6 @@
 #include "core/VaultSessions/VaultSessionManagerError.h"
 
 namespace quillmar {
-
-namespace {
-
-// The checker asks only whether the item is protected and what to call it in a biometric prompt.
-class DetailProtectedItem : public TwoFactorProtectedItem {
-public:
-    explicit DetailProtectedItem(const VaultObject& object)
-        : m_object(object)
-    {
-    }
-    bool is2FAEnabled() const override { return m_object.is2FAEnabled(); }
-    QString title() const override { return m_object.title(); }
-
-private:
-    const VaultObject& m_object;
-};
-
-} // namespace
 
 PasswordDetailViewModel::PasswordDetailViewModel(
     std::shared_ptr<VaultObject> vaultObject, std::shared_ptr<User> user, Services services, QObject* parent)
@@ -47,7 +29,7 @@ void PasswordDetailViewModel::handleSecureFieldAction(SecureFieldAction action, 
             runDetached(recordCopyUsage(object, user), QMLogger::generic(), QStringLiteral("recording a copy"));
         }
     };
-    m_twoFactor->checkTwoFactorPin(DetailProtectedItem(*m_vaultObject), std::move(work));
+    m_twoFactor->checkTwoFactorPin(VaultObjectProtectedItem(*m_vaultObject), std::move(work));
 }
 
 QCoro::Task<> PasswordDetailViewModel::recordCopyUsage(std::shared_ptr<VaultObject> object, std::shared_ptr<User> user)
