@@ -20,38 +20,6 @@
 
 namespace quillmar {
 
-namespace {
-
-MainWindowLayout::Selection layoutSelection(SidebarItem::Kind kind)
-{
-    using S = MainWindowLayout::Selection;
-    switch (kind) {
-    case SidebarItem::Kind::key:
-        return S::key;
-    case SidebarItem::Kind::lock:
-        return S::lock;
-    case SidebarItem::Kind::home:
-        return S::home;
-    case SidebarItem::Kind::allItems:
-        return S::allItems;
-    case SidebarItem::Kind::favorites:
-        return S::favorites;
-    case SidebarItem::Kind::shared:
-        return S::shared;
-    case SidebarItem::Kind::frequentlyUsed:
-        return S::frequentlyUsed;
-    case SidebarItem::Kind::recentlyUsed:
-        return S::recentlyUsed;
-    case SidebarItem::Kind::recentlyCreated:
-        return S::recentlyCreated;
-    case SidebarItem::Kind::recentlyUpdated:
-        return S::recentlyUpdated;
-    }
-    return S::none;
-}
-
-} // namespace
-
 MainPasswordListViewModel::MainPasswordListViewModel(std::shared_ptr<User> user, Services services, QObject* parent)
     : PasswordListViewModel(std::move(user), AppContext(AppContext::Main {}), services.list, parent)
     , m_services(std::move(services))
@@ -138,7 +106,7 @@ void MainPasswordListViewModel::setSidebarSelection(std::optional<SidebarItem> s
 
 MainWindowLayout::Selection MainPasswordListViewModel::selection() const
 {
-    return m_sidebarSelection ? layoutSelection(m_sidebarSelection->kind()) : MainWindowLayout::Selection::none;
+    return m_sidebarSelection ? MainWindowLayout::Selection(m_sidebarSelection->kind()) : std::nullopt;
 }
 
 void MainPasswordListViewModel::setSelectedObjectId(std::optional<VaultObjectId> id)

@@ -12,20 +12,22 @@ constexpr QStringView MainLayoutUrlKey = MainWindowNotifications::addPasswordURL
 
 MainWindowLayout::ListColumn MainWindowLayout::listColumn(Selection selection)
 {
-    switch (selection) {
-    case Selection::home:
+    if (!selection) {
+        return ListColumn::empty;
+    }
+    switch (*selection) {
+    case SidebarItem::Kind::home:
         return ListColumn::home;
-    case Selection::allItems:
-    case Selection::favorites:
-    case Selection::shared:
+    case SidebarItem::Kind::allItems:
+    case SidebarItem::Kind::favorites:
+    case SidebarItem::Kind::shared:
         return ListColumn::list;
-    case Selection::none:
-    case Selection::key:
-    case Selection::lock:
-    case Selection::frequentlyUsed:
-    case Selection::recentlyUsed:
-    case Selection::recentlyCreated:
-    case Selection::recentlyUpdated:
+    case SidebarItem::Kind::key:
+    case SidebarItem::Kind::lock:
+    case SidebarItem::Kind::frequentlyUsed:
+    case SidebarItem::Kind::recentlyUsed:
+    case SidebarItem::Kind::recentlyCreated:
+    case SidebarItem::Kind::recentlyUpdated:
         return ListColumn::empty;
     }
     return ListColumn::empty;
@@ -34,13 +36,15 @@ MainWindowLayout::ListColumn MainWindowLayout::listColumn(Selection selection)
 MainWindowLayout::DetailColumn MainWindowLayout::detailColumn(
     Selection selection, bool listHasItems, bool hasSelectedObject)
 {
-    switch (selection) {
-    case Selection::none:
-    case Selection::home:
+    if (!selection) {
         return DetailColumn::emptyForm;
-    case Selection::key:
+    }
+    switch (*selection) {
+    case SidebarItem::Kind::home:
+        return DetailColumn::emptyForm;
+    case SidebarItem::Kind::key:
         return DetailColumn::key;
-    case Selection::lock:
+    case SidebarItem::Kind::lock:
         return DetailColumn::lock;
     default:
         break;
@@ -54,10 +58,12 @@ MainWindowLayout::DetailColumn MainWindowLayout::detailColumn(
 
 bool MainWindowLayout::isListColumnCollapsed(Selection selection, bool listHasItems)
 {
-    switch (selection) {
-    case Selection::none:
-    case Selection::key:
-    case Selection::lock:
+    if (!selection) {
+        return true;
+    }
+    switch (*selection) {
+    case SidebarItem::Kind::key:
+    case SidebarItem::Kind::lock:
         return true;
     default:
         return !listHasItems;
@@ -66,7 +72,7 @@ bool MainWindowLayout::isListColumnCollapsed(Selection selection, bool listHasIt
 
 MainWindowLayout::ToolbarChoice MainWindowLayout::toolbar(Selection selection)
 {
-    if (selection == Selection::none || selection == Selection::key) {
+    if (!selection || *selection == SidebarItem::Kind::key) {
         return { Toolbar::key, true };
     }
     return { Toolbar::password, false };

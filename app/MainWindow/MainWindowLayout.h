@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "base/EnumTable.h"
+#include "app/MainWindow/SidebarItem.h"
 
 namespace quillmar {
 
@@ -15,19 +15,7 @@ namespace quillmar {
 class MainWindowLayout {
 public:
     // The sidebar selection's kind, or none.
-    enum class Selection {
-        none,
-        key,
-        lock,
-        home,
-        allItems,
-        favorites,
-        shared,
-        frequentlyUsed,
-        recentlyUsed,
-        recentlyCreated,
-        recentlyUpdated,
-    };
+    using Selection = std::optional<SidebarItem::Kind>;
     enum class ListColumn { empty, home, list };
     enum class DetailColumn { emptyForm, key, lock, item, loading };
     enum class Toolbar { key, password };
@@ -66,22 +54,5 @@ public:
     // The domain an add request presets: its "url" value when that is a text.
     static std::optional<QString> addingPasswordURL(const QVariantMap& userInfo);
 };
-
-template <>
-inline constexpr auto enumTable<MainWindowLayout::Selection> = makeEnumTable<MainWindowLayout::Selection, int>(
-    u"Selection",
-    {
-        { MainWindowLayout::Selection::none, 0, u"none" },
-        { MainWindowLayout::Selection::key, 1, u"key" },
-        { MainWindowLayout::Selection::lock, 2, u"lock" },
-        { MainWindowLayout::Selection::home, 3, u"home" },
-        { MainWindowLayout::Selection::allItems, 4, u"allItems" },
-        { MainWindowLayout::Selection::favorites, 5, u"favorites" },
-        { MainWindowLayout::Selection::shared, 6, u"shared" },
-        { MainWindowLayout::Selection::frequentlyUsed, 7, u"frequentlyUsed" },
-        { MainWindowLayout::Selection::recentlyUsed, 8, u"recentlyUsed" },
-        { MainWindowLayout::Selection::recentlyCreated, 9, u"recentlyCreated" },
-        { MainWindowLayout::Selection::recentlyUpdated, 10, u"recentlyUpdated" },
-    });
 
 } // namespace quillmar

@@ -223,7 +223,7 @@ private Q_SLOTS:
         auto model = makeModel();
         model->setState(PasswordListViewModel::Loaded { { item(u"a"_qs, true), item(u"b"_qs) } });
         model->setSidebarSelection(SidebarItem::forKey(fob, fob->name()));
-        QCOMPARE(model->selection(), Selection::key);
+        QCOMPARE(model->selection(), Selection(SidebarItem::Kind::key));
         QVERIFY(model->isListColumnCollapsed());
         QCOMPARE(model->vaultObjects().size(), 2);
     }
@@ -238,19 +238,23 @@ private Q_SLOTS:
 
         // Each row starts on the key "Blue" with the item selected.
         QTest::newRow("selectPassword with an id")
-            << "com.quillmar.selectPassword" << 1 << Selection::allItems << true << true;
+            << "com.quillmar.selectPassword" << 1 << Selection(SidebarItem::Kind::allItems) << true << true;
         QTest::newRow("selectPassword without an id")
-            << "com.quillmar.selectPassword" << 0 << Selection::allItems << false << false;
+            << "com.quillmar.selectPassword" << 0 << Selection(SidebarItem::Kind::allItems) << false << false;
         QTest::newRow("selectPassword with another object")
-            << "com.quillmar.selectPassword" << 3 << Selection::key << true << true;
-        QTest::newRow("selectKey with the key") << "com.quillmar.selectKey" << 2 << Selection::key << true << true;
-        QTest::newRow("selectKey without a key") << "com.quillmar.selectKey" << 0 << Selection::key << true << true;
+            << "com.quillmar.selectPassword" << 3 << Selection(SidebarItem::Kind::key) << true << true;
+        QTest::newRow("selectKey with the key")
+            << "com.quillmar.selectKey" << 2 << Selection(SidebarItem::Kind::key) << true << true;
+        QTest::newRow("selectKey without a key")
+            << "com.quillmar.selectKey" << 0 << Selection(SidebarItem::Kind::key) << true << true;
         QTest::newRow("selectKey with another object")
-            << "com.quillmar.selectKey" << 3 << Selection::key << true << true;
-        QTest::newRow("allPasswords") << "com.quillmar.allPasswords" << 0 << Selection::allItems << true << true;
+            << "com.quillmar.selectKey" << 3 << Selection(SidebarItem::Kind::key) << true << true;
+        QTest::newRow("allPasswords") << "com.quillmar.allPasswords" << 0 << Selection(SidebarItem::Kind::allItems)
+                                      << true << true;
         QTest::newRow("favorites keeps the selection")
-            << "com.quillmar.favorites" << 0 << Selection::favorites << true << true;
-        QTest::newRow("shared keeps the selection") << "com.quillmar.shared" << 3 << Selection::shared << true << true;
+            << "com.quillmar.favorites" << 0 << Selection(SidebarItem::Kind::favorites) << true << true;
+        QTest::newRow("shared keeps the selection")
+            << "com.quillmar.shared" << 3 << Selection(SidebarItem::Kind::shared) << true << true;
     }
     void selectionCommandsMoveTheSidebarAndTheItem()
     {
@@ -282,13 +286,13 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
 
         QCOMPARE(model->selection(), sidebar);
-        if (sidebar == Selection::key) {
+        if (sidebar == Selection(SidebarItem::Kind::key)) {
             QCOMPARE(model->sidebarSelection()->title(), u"Blue"_qs);
         } else {
             QCOMPARE(model->sidebarSelection()->title(),
-                enumText(sidebar == Selection::allItems   ? SidebarTileKind::allItems
-                        : sidebar == Selection::favorites ? SidebarTileKind::favorites
-                                                          : SidebarTileKind::shared));
+                enumText(sidebar == Selection(SidebarItem::Kind::allItems)   ? SidebarTileKind::allItems
+                        : sidebar == Selection(SidebarItem::Kind::favorites) ? SidebarTileKind::favorites
+                                                                             : SidebarTileKind::shared));
         }
         QCOMPARE(model->selectedObjectId().has_value(), itemSelected);
         QCOMPARE(model->selectedObject() == chosen, itemKept);

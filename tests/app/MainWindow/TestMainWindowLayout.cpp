@@ -32,31 +32,35 @@ private Q_SLOTS:
         QTest::addColumn<bool>("collapsed");
 
         const auto row = [](const char* name) { return &QTest::newRow(name); };
-        *row("none") << Selection::none << ListColumn::empty << true << true << DetailColumn::emptyForm << true;
-        *row("key, loaded") << Selection::key << ListColumn::empty << true << true << DetailColumn::key << true;
-        *row("key, loading") << Selection::key << ListColumn::empty << false << false << DetailColumn::key << true;
-        *row("lock") << Selection::lock << ListColumn::empty << true << false << DetailColumn::lock << true;
-        *row("home, loading") << Selection::home << ListColumn::home << false << false << DetailColumn::emptyForm
-                              << true;
-        *row("home, loaded") << Selection::home << ListColumn::home << true << true << DetailColumn::emptyForm << false;
-        *row("all, loading") << Selection::allItems << ListColumn::list << false << false << DetailColumn::loading
-                             << true;
-        *row("all, empty vault, a stale selection")
-            << Selection::allItems << ListColumn::list << false << true << DetailColumn::loading << true;
-        *row("all, loaded, nothing selected")
-            << Selection::allItems << ListColumn::list << true << false << DetailColumn::emptyForm << false;
-        *row("all, loaded, an item") << Selection::allItems << ListColumn::list << true << true << DetailColumn::item
-                                     << false;
-        *row("favorites, an item") << Selection::favorites << ListColumn::list << true << true << DetailColumn::item
-                                   << false;
-        *row("shared, loading") << Selection::shared << ListColumn::list << false << false << DetailColumn::loading
-                                << true;
-        for (const Selection recent : { Selection::frequentlyUsed, Selection::recentlyUsed, Selection::recentlyCreated,
-                 Selection::recentlyUpdated }) {
+        *row("none") << Selection() << ListColumn::empty << true << true << DetailColumn::emptyForm << true;
+        *row("key, loaded") << Selection(SidebarItem::Kind::key) << ListColumn::empty << true << true
+                            << DetailColumn::key << true;
+        *row("key, loading") << Selection(SidebarItem::Kind::key) << ListColumn::empty << false << false
+                             << DetailColumn::key << true;
+        *row("lock") << Selection(SidebarItem::Kind::lock) << ListColumn::empty << true << false << DetailColumn::lock
+                     << true;
+        *row("home, loading") << Selection(SidebarItem::Kind::home) << ListColumn::home << false << false
+                              << DetailColumn::emptyForm << true;
+        *row("home, loaded") << Selection(SidebarItem::Kind::home) << ListColumn::home << true << true
+                             << DetailColumn::emptyForm << false;
+        *row("all, loading") << Selection(SidebarItem::Kind::allItems) << ListColumn::list << false << false
+                             << DetailColumn::loading << true;
+        *row("all, empty vault, a stale selection") << Selection(SidebarItem::Kind::allItems) << ListColumn::list
+                                                    << false << true << DetailColumn::loading << true;
+        *row("all, loaded, nothing selected") << Selection(SidebarItem::Kind::allItems) << ListColumn::list << true
+                                              << false << DetailColumn::emptyForm << false;
+        *row("all, loaded, an item") << Selection(SidebarItem::Kind::allItems) << ListColumn::list << true << true
+                                     << DetailColumn::item << false;
+        *row("favorites, an item") << Selection(SidebarItem::Kind::favorites) << ListColumn::list << true << true
+                                   << DetailColumn::item << false;
+        *row("shared, loading") << Selection(SidebarItem::Kind::shared) << ListColumn::list << false << false
+                                << DetailColumn::loading << true;
+        for (const SidebarItem::Kind recent : { SidebarItem::Kind::frequentlyUsed, SidebarItem::Kind::recentlyUsed,
+                 SidebarItem::Kind::recentlyCreated, SidebarItem::Kind::recentlyUpdated }) {
             QTest::addRow("%s, loaded", qPrintable(enumText(recent)))
-                << recent << ListColumn::empty << true << true << DetailColumn::item << false;
+                << Selection(recent) << ListColumn::empty << true << true << DetailColumn::item << false;
             QTest::addRow("%s, loading", qPrintable(enumText(recent)))
-                << recent << ListColumn::empty << false << false << DetailColumn::loading << true;
+                << Selection(recent) << ListColumn::empty << false << false << DetailColumn::loading << true;
         }
     }
     void columnsFollowTheSelection()
@@ -74,8 +78,12 @@ private Q_SLOTS:
 
     void theKeyToolbarShowsTheTitleOnlyForNoneOrAKey()
     {
-        for (const Selection selection : allCases<Selection>()) {
-            const bool keyToolbar = selection == Selection::none || selection == Selection::key;
+        QList<Selection> selections { Selection() };
+        for (const SidebarItem::Kind kind : allCases<SidebarItem::Kind>()) {
+            selections.append(kind);
+        }
+        for (const Selection& selection : selections) {
+            const bool keyToolbar = selection == Selection() || selection == Selection(SidebarItem::Kind::key);
             const Layout::ToolbarChoice choice = Layout::toolbar(selection);
             QCOMPARE(choice.toolbar, keyToolbar ? Toolbar::key : Toolbar::password);
             QCOMPARE(choice.titleVisible, keyToolbar);

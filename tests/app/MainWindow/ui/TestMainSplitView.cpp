@@ -437,7 +437,7 @@ private Q_SLOTS:
 
         m_user->passwordConfirmed();
         QVERIFY(branch->splitView());
-        QCOMPARE(branch->splitView()->model()->selection(), MainWindowLayout::Selection::allItems);
+        QCOMPARE(branch->splitView()->model()->selection(), MainWindowLayout::Selection(SidebarItem::Kind::allItems));
         QTRY_VERIFY(shownToolbar());
     }
 
