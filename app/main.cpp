@@ -27,6 +27,7 @@
 #include "app/MainWindow/ui/MainBranchView.h"
 #include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/ServiceContainer.h"
@@ -93,6 +94,9 @@ int main(int argc, char* argv[])
     ServerConfiguration::process();
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The window draws its own dark backdrop, so text and fields take the kit's dark colours, whatever
+    // the desktop's theme is.
+    QApplication::setPalette(darkPalette());
     const LaunchOptions options = LaunchOptions::parse(QApplication::arguments());
 
     ServiceContainer& container = ServiceContainer::shared();
