@@ -5,11 +5,12 @@
 #include <QTimer>
 
 #include "app/BridgeProtocol/BridgeCredentialRecords.h"
-#include "app/BridgeProtocol/IdentifierNotice.h"
 #include "app/BridgeProtocol/OpenAppKeys.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/Foundation/NotificationCenter.h"
+#include "core/Foundation/UserIdBox.h"
+#include "core/Foundation/VaultObjectIdBox.h"
 
 namespace quillmar {
 
@@ -82,12 +83,12 @@ QCoro::Task<std::optional<QByteArray>> OpenAppHandler::handle(QByteArray data)
                 return;
             }
             if (const auto* add = std::get_if<AddPassword>(&command)) {
-                auto* notice = new IdentifierNotice(add->userId.rawValue(), center);
+                auto* notice = new UserIdBox(add->userId, center);
                 center->post(OpenAppKeys::addPassword.toString(), notice,
                     { { OpenAppKeys::addPasswordUrl.toString(), add->url } });
                 notice->deleteLater();
             } else if (const auto* show = std::get_if<Password>(&command)) {
-                auto* notice = new IdentifierNotice(show->credId.rawValue(), center);
+                auto* notice = new VaultObjectIdBox(show->credId, center);
                 center->post(OpenAppKeys::selectPassword.toString(), notice);
                 notice->deleteLater();
             }

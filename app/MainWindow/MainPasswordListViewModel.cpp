@@ -5,7 +5,7 @@
 #include "app/MainWindow/MainWindowKeys.h"
 #include "app/MainWindow/RestoreVaultAccessError.h"
 #include "app/MainWindow/VaultKeyService.h"
-#include "app/MainWindow/VaultObjectIdBox.h"
+#include "core/Foundation/VaultObjectIdBox.h"
 #include "app/Shell/ShellKeys.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"

@@ -8,7 +8,7 @@
 
 #include "app/MainWindow/MainWindowKeys.h"
 #include "app/MainWindow/PasswordCommandKeys.h"
-#include "app/MainWindow/UserIdBox.h"
+#include "core/Foundation/UserIdBox.h"
 #include "app/MainWindow/ui/MainToolbar.h"
 #include "app/MainWindow/ui/PasswordListColumn.h"
 #include "app/MainWindow/ui/PendingScreen.h"

@@ -2,10 +2,10 @@
 #include <QTest>
 
 #include "app/BridgeProtocol/BridgeCommandRouter.h"
-#include "app/BridgeProtocol/IdentifierNotice.h"
 #include "app/BridgeProtocol/OpenAppHandler.h"
 #include "app/BridgeProtocol/OpenAppKeys.h"
 #include "app/Shell/ShellKeys.h"
+#include "core/Foundation/VaultObjectIdBox.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Foundation/NotificationCenter.h"
@@ -397,8 +397,8 @@ private Q_SLOTS:
         QStringList seen;
         const ObservationToken selected
             = m_center->observe(OpenAppKeys::selectPassword.toString(), this, [&](const Notification& notification) {
-                  const auto* notice = qobject_cast<const IdentifierNotice*>(notification.object.data());
-                  seen.append(QStringLiteral("select ") + (notice ? notice->id().uuidString() : QString())
+                  const auto* notice = qobject_cast<const VaultObjectIdBox*>(notification.object.data());
+                  seen.append(QStringLiteral("select ") + (notice ? notice->id().rawValue().uuidString() : QString())
                       + QStringLiteral(" active ") + m_accounts->store->activeUser()->id().uuidString());
               });
         const ObservationToken added = m_center->observe(

@@ -4,7 +4,7 @@
 #include "app/MainWindow/MainPasswordListViewModel.h"
 #include "app/MainWindow/RestoreVaultAccessError.h"
 #include "app/MainWindow/VaultKeyService.h"
-#include "app/MainWindow/VaultObjectIdBox.h"
+#include "core/Foundation/VaultObjectIdBox.h"
 #include "app/Pairing/SetupWebClient.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"

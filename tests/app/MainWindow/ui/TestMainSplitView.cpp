@@ -12,7 +12,7 @@
 #include "app/Composition/ServiceKeys.h"
 #include "app/MainWindow/MainWindowKeys.h"
 #include "app/MainWindow/PasswordGateDependencies.h"
-#include "app/MainWindow/UserIdBox.h"
+#include "core/Foundation/UserIdBox.h"
 #include "app/MainWindow/ui/MainBranchView.h"
 #include "core/PasswordEditing/ui/PasswordProtectedView.h"
 #include "app/MainWindow/ui/MainSplitView.h"
