@@ -85,9 +85,4 @@ PendingScreen* PendingScreen::exportPasswords(const std::shared_ptr<User>& user)
     return new PendingScreen(QStringLiteral("exportPasswordView"), tr("Export passwords of %1").arg(user->email()));
 }
 
-PendingScreen* PendingScreen::sidebar(const std::shared_ptr<User>& user)
-{
-    return new PendingScreen(QStringLiteral("sidebarView"), user->email());
-}
-
 } // namespace quillmar

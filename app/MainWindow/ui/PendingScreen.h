@@ -39,8 +39,6 @@ public:
     static PendingScreen* uninstallerAlert();
     static PendingScreen* importPasswords(const std::shared_ptr<User>& user);
     static PendingScreen* exportPasswords(const std::shared_ptr<User>& user);
-    // The sidebar column: its entries write the list model's sidebar selection.
-    static PendingScreen* sidebar(const std::shared_ptr<User>& user);
 
     const QString& screenName() const { return m_screenName; }
 
