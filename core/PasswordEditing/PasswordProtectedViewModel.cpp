@@ -41,6 +41,11 @@ PasswordProtectedViewModel::PasswordProtectedViewModel(Dependencies dependencies
         m_lockScreenRegistration = m_dependencies.sleepMonitor->addObserverForLockScreen(
             [self] { return passwordGateDetail::invalidateIfAlive(self); });
     }
+    if (m_dependencies.settings) {
+        // The biometric button and the reason line follow the switch while the gate shows.
+        platform::connectSetting(
+            *m_dependencies.settings, SettingsKeys::useBiometric, this, [this](bool) { Q_EMIT stateChanged(); });
+    }
 }
 
 PasswordProtectedViewModel::~PasswordProtectedViewModel() = default;

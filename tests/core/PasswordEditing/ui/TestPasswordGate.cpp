@@ -191,6 +191,23 @@ private Q_SLOTS:
         s.screenshot(u"biometric"_qs);
     }
 
+    void theBiometricButtonFollowsTheSwitchWhileTheGateShows()
+    {
+        GateScreen s;
+        s.reader->setAvailable();
+        s.ann->setManuallyLocked(true);
+        s.gate->show();
+        s.clock.advance(200ms);
+        auto* button = s.find<QToolButton>(u"biometricButton"_qs);
+        QCoreApplication::processEvents();
+        QVERIFY(!button->isVisible());
+
+        s.group->setValue(SettingsKeys::useBiometric, true);
+        QTRY_VERIFY(button->isVisible());
+        s.group->setValue(SettingsKeys::useBiometric, false);
+        QTRY_VERIFY(!button->isVisible());
+    }
+
     void everyControlHasAnAccessibleName()
     {
         GateScreen s;
