@@ -1,6 +1,9 @@
 #include "app/Onboarding/ui/LoginView.h"
 
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -30,6 +33,8 @@ LoginView::LoginView(Context context, OnboardingNavigationViewModel& navigation,
     , m_navigation(&navigation)
     , m_tracker(tracker)
     , m_viewModel(new LoginViewModel(std::move(authentication), std::move(tracker), urlOpener, this))
+    , m_opacity(context == Context::newAccount ? 0.0 : 1.0)
+    , m_fadeIn(new QPropertyAnimation(this, "opacity", this))
 {
     setObjectName(QStringLiteral("loginView"));
     const QString title = context == Context::newAccount ? tr("Login") : tr("Add Account");
@@ -52,25 +57,35 @@ LoginView::LoginView(Context context, OnboardingNavigationViewModel& navigation,
                 urlOpener->open(WebLinks::privacyPolicy());
         });
         column->addWidget(privacy, 0, Qt::AlignLeft);
+        m_faded.append(new QGraphicsOpacityEffect(privacy));
+        privacy->setGraphicsEffect(m_faded.constLast());
     }
     column->addStretch();
-    auto* heading = new QLabel(title, body);
+    auto* form = new QWidget(body);
+    form->setObjectName(QStringLiteral("loginForm"));
+    auto* formColumn = new QVBoxLayout(form);
+    formColumn->setContentsMargins(0, 0, 0, 0);
+    formColumn->setSpacing(int(Spacing::standard));
+    m_faded.append(new QGraphicsOpacityEffect(form));
+    form->setGraphicsEffect(m_faded.constLast());
+    column->addWidget(form);
+    auto* heading = new QLabel(title, form);
     heading->setObjectName(QStringLiteral("loginTitle"));
     heading->setFont(fontFor(FontStyle::largeTitle, font()));
-    column->addWidget(heading);
+    formColumn->addWidget(heading);
     auto* entry = new QVBoxLayout;
     entry->setSpacing(int(Spacing::tiny));
-    auto* prompt = new QLabel(tr("Please enter your email address"), body);
+    auto* prompt = new QLabel(tr("Please enter your email address"), form);
     entry->addWidget(prompt);
     m_email = new QMTextField(
-        tr("Email address"), TextContentType::email, QMTextField::Autocapitalization::never, false, body);
+        tr("Email address"), TextContentType::email, QMTextField::Autocapitalization::never, false, form);
     m_email->setObjectName(QStringLiteral("emailField"));
     m_email->setAccessibleName(tr("Email address"));
     m_field = new ContinuousInputFieldContainer(
-        m_viewModel->buttonState(), [this] { continueAction(); }, m_email, body);
+        m_viewModel->buttonState(), [this] { continueAction(); }, m_email, form);
     m_field->continueButton()->setAccessibleName(tr("Continue"));
     entry->addWidget(m_field);
-    column->addLayout(entry);
+    formColumn->addLayout(entry);
     column->addStretch();
     column->addStretch();
 
@@ -84,6 +99,21 @@ LoginView::LoginView(Context context, OnboardingNavigationViewModel& navigation,
     connect(m_viewModel, &LoginViewModel::buttonStateChanged, this,
         [this] { m_field->setState(m_viewModel->buttonState()); });
     connect(m_viewModel, &LoginViewModel::focusRequested, this, [this] { m_email->setFocus(); });
+
+    m_fadeIn->setEndValue(1.0);
+    m_fadeIn->setDuration(FadeInMilliseconds);
+    m_fadeIn->setEasingCurve(QEasingCurve::InOutQuad);
+    setOpacity(m_opacity);
+}
+
+void LoginView::setOpacity(qreal opacity)
+{
+    m_opacity = opacity;
+    for (QGraphicsOpacityEffect* effect : std::as_const(m_faded)) {
+        effect->setOpacity(opacity);
+        // Fully shown, the form draws directly: an effect renders its widgets off screen each frame.
+        effect->setEnabled(opacity < 1.0);
+    }
 }
 
 LoginView::~LoginView() = default;
@@ -101,6 +131,9 @@ void LoginView::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     m_email->setFocus();
+    m_fadeIn->stop();
+    m_fadeIn->setStartValue(m_opacity);
+    m_fadeIn->start();
     if (m_tracker)
         m_tracker->logPageView(PageEvent::login);
 }

@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+
 namespace quillmar {
 
 class AppTracking;
@@ -22,9 +25,13 @@ class UrlOpener;
 // ("Add Account"). Continue and Return probe the address; the model moves the flow on.
 class LoginView : public QWidget {
     Q_OBJECT
+    // The fade of the privacy link and the form: 0 on a first account's screen until it is shown.
+    Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
 
 public:
     enum class Context { newAccount, addAccount };
+
+    static constexpr int FadeInMilliseconds = 2000;
 
     LoginView(Context context, OnboardingNavigationViewModel& navigation,
         std::shared_ptr<AuthenticationWebProtocol> authentication, std::shared_ptr<AppTracking> tracker,
@@ -35,6 +42,11 @@ public:
     LoginViewModel* viewModel() const { return m_viewModel; }
     QMTextField* emailField() const { return m_email; }
     ContinuousInputFieldContainer* field() const { return m_field; }
+
+    qreal opacity() const { return m_opacity; }
+    void setOpacity(qreal opacity);
+    // Runs each time the screen is shown, from wherever the fade stands to fully opaque.
+    QPropertyAnimation* fadeIn() const { return m_fadeIn; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -48,6 +60,9 @@ private:
     LoginViewModel* m_viewModel;
     QMTextField* m_email;
     ContinuousInputFieldContainer* m_field;
+    qreal m_opacity;
+    QList<QGraphicsOpacityEffect*> m_faded;
+    QPropertyAnimation* m_fadeIn;
 };
 
 } // namespace quillmar

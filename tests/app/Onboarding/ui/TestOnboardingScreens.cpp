@@ -1,5 +1,7 @@
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QTest>
 
 #include "app/Onboarding/ui/ChooseFobOrQuillmarGoView.h"
@@ -76,6 +78,48 @@ private Q_SLOTS:
         view.show();
         view.findChild<QAbstractButton*>(QStringLiteral("privacyPolicy"))->click();
         QCOMPARE(m_scene->urlOpener->opened, QList<QUrl> { WebLinks::privacyPolicy() });
+    }
+
+    // A first account's screen fades its form and privacy link in each time it shows; a further
+    // account's is opaque from the start, and its fade changes nothing.
+    void theEmailScreenFadesInWhenShown_data()
+    {
+        QTest::addColumn<bool>("firstAccount");
+        QTest::addColumn<qreal>("built");
+        QTest::newRow("new account") << true << 0.0;
+        QTest::newRow("add account") << false << 1.0;
+    }
+    void theEmailScreenFadesInWhenShown()
+    {
+        QFETCH(bool, firstAccount);
+        QFETCH(qreal, built);
+        OnboardingNavigationView view(
+            firstAccount ? OnboardingType::login() : OnboardingType::manageAccounts(), nullptr, m_scene->services());
+        if (!firstAccount)
+            view.viewModel()->push(Destination::AddAccount {});
+        auto* page = qobject_cast<LoginView*>(view.currentPage());
+        QVERIFY(page);
+        QList<QGraphicsOpacityEffect*> faded { qobject_cast<QGraphicsOpacityEffect*>(
+            page->findChild<QWidget*>(QStringLiteral("loginForm"))->graphicsEffect()) };
+        if (auto* privacy = page->findChild<QWidget*>(QStringLiteral("privacyPolicy")))
+            faded.append(qobject_cast<QGraphicsOpacityEffect*>(privacy->graphicsEffect()));
+        QCOMPARE(faded.size(), firstAccount ? 2 : 1);
+        QCOMPARE(page->opacity(), built);
+        for (QGraphicsOpacityEffect* effect : faded)
+            QCOMPARE(effect->opacity(), built);
+        QCOMPARE(page->fadeIn()->state(), QAbstractAnimation::Stopped);
+
+        view.show();
+        QPropertyAnimation* fade = page->fadeIn();
+        QCOMPARE(fade->state(), QAbstractAnimation::Running);
+        QCOMPARE(fade->startValue().toReal(), built);
+        QCOMPARE(fade->endValue().toReal(), 1.0);
+        QCOMPARE(fade->duration(), 2000);
+        QCOMPARE(fade->easingCurve().type(), QEasingCurve::InOutQuad);
+        fade->setCurrentTime(fade->duration());
+        QCOMPARE(page->opacity(), 1.0);
+        for (QGraphicsOpacityEffect* effect : faded)
+            QCOMPARE(effect->opacity(), 1.0);
     }
 
     // "Add Account" is the e-mail screen without the logo and the privacy link.
