@@ -1,5 +1,9 @@
 #include "app/Onboarding/ui/OnboardingNavigationView.h"
 
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
 #include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -11,6 +15,7 @@
 #include "app/Onboarding/ui/ConfirmRecoveryCodeView.h"
 #include "app/Onboarding/ui/LoginPasswordView.h"
 #include "app/Onboarding/ui/LoginView.h"
+#include "app/Onboarding/ui/MatchedGeometryTransition.h"
 #include "app/Onboarding/ui/OnboardingSeamView.h"
 #include "app/Onboarding/ui/RegisterUserView.h"
 #include "core/DesignKit/ui/NavigationStack.h"
@@ -24,6 +29,7 @@ OnboardingNavigationView::OnboardingNavigationView(
     , m_viewModel(new OnboardingNavigationViewModel(std::move(onboardingType), m_services.tracker, this))
     , m_pages(new QStackedWidget(this))
     , m_splash(splash)
+    , m_logoTransition(new MatchedGeometryTransition(QStringLiteral("logoView"), *this, this))
 {
     setObjectName(QStringLiteral("onboarding"));
     auto* layout = new QVBoxLayout(this);
@@ -64,7 +70,63 @@ QWidget* OnboardingNavigationView::currentPage() const
 
 void OnboardingNavigationView::uncover()
 {
+    reveal(true);
+}
+
+void OnboardingNavigationView::uncoverAtOnce()
+{
+    reveal(false);
+}
+
+void OnboardingNavigationView::reveal(bool animated)
+{
+    // Nothing to animate off screen, or once the splash has gone.
+    animated = animated && isShowingSplash() && isVisible();
+    if (animated) {
+        m_logoTransition->capture(*m_splash);
+        fadeOutSplash();
+    }
     m_pages->setCurrentWidget(m_stack);
+    if (animated) {
+        m_logoTransition->start(*m_stack);
+    }
+}
+
+// The splash's last picture, without its logo (which travels on its own), laid over the root screen
+// and faded out.
+void OnboardingNavigationView::fadeOutSplash()
+{
+    QWidget* logo = m_splash->findChild<QWidget*>(QStringLiteral("logoView"));
+    QPointer<QGraphicsOpacityEffect> hideLogo;
+    if (logo && !logo->graphicsEffect()) {
+        hideLogo = new QGraphicsOpacityEffect(logo);
+        hideLogo->setOpacity(0.0);
+        logo->setGraphicsEffect(hideLogo);
+    }
+    const QPixmap still = m_splash->grab();
+    if (logo && hideLogo && logo->graphicsEffect() == hideLogo) {
+        logo->setGraphicsEffect(nullptr);
+    }
+
+    auto* cover = new QLabel(this);
+    cover->setObjectName(QStringLiteral("splashFade"));
+    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cover->setPixmap(still);
+    cover->setGeometry(m_pages->geometry());
+    auto* fade = new QGraphicsOpacityEffect(cover);
+    cover->setGraphicsEffect(fade);
+    cover->show();
+    cover->raise();
+    m_splashFade = new QPropertyAnimation(fade, "opacity", cover);
+    m_splashFade->setDuration(MatchedGeometryTransition::DefaultMilliseconds);
+    m_splashFade->setEasingCurve(QEasingCurve::InOutQuad);
+    m_splashFade->setStartValue(1.0);
+    m_splashFade->setEndValue(0.0);
+    connect(m_splashFade, &QAbstractAnimation::finished, cover, [cover] {
+        cover->hide();
+        cover->deleteLater();
+    });
+    m_splashFade->start();
 }
 
 QWidget* OnboardingNavigationView::rootView()

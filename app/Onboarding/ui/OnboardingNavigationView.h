@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QWidget>
 
 #include "app/Onboarding/OnboardingNavigationViewModel.h"
@@ -11,6 +12,7 @@ class QStackedWidget;
 
 namespace quillmar {
 
+class MatchedGeometryTransition;
 class NavigationStack;
 
 // Hosts every onboarding flow: the splash first when one is given, then the root screen for the
@@ -36,8 +38,15 @@ public:
     // Whether the flow offers "Close" (every type but `login`).
     bool hasCloseButton() const;
 
-    // The splash is done: the root screen replaces it, once.
+    // The splash is done and says so inside an animation, as it always does: the root screen fades in
+    // over it and the logo travels from the splash to the root screen's header. Once.
     void uncover();
+    // The same without animation: the root screen simply replaces the splash.
+    void uncoverAtOnce();
+
+    // The splash's fade while it runs (null otherwise); the logo's journey.
+    QPropertyAnimation* splashFade() const { return m_splashFade; }
+    MatchedGeometryTransition* logoTransition() const { return m_logoTransition; }
 
 Q_SIGNALS:
     // "Close": the host ends its presentation (the sheet).
@@ -49,12 +58,16 @@ private:
     QWidget* seam(const QString& objectName, const QString& title, const QString& text);
     void followModel();
     void followStack();
+    void reveal(bool animated);
+    void fadeOutSplash();
 
     OnboardingServices m_services;
     OnboardingNavigationViewModel* m_viewModel;
     QStackedWidget* m_pages;
     QPointer<QWidget> m_splash;
     NavigationStack* m_stack;
+    MatchedGeometryTransition* m_logoTransition;
+    QPointer<QPropertyAnimation> m_splashFade;
     bool m_syncing = false;
 };
 

@@ -3,15 +3,19 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "app/Onboarding/ui/ChooseFobOrQuillmarGoView.h"
 #include "app/Onboarding/ui/ConfirmRecoveryCodeView.h"
 #include "app/Onboarding/ui/LoginPasswordView.h"
 #include "app/Onboarding/ui/LoginView.h"
+#include "app/Onboarding/ui/MatchedGeometryTransition.h"
 #include "app/Onboarding/ui/OnboardingNavigationView.h"
 #include "app/Onboarding/ui/RegisterUserView.h"
+#include "app/Shell/ui/LogoHeaderComponent.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/NavigationStack.h"
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
@@ -42,6 +46,18 @@ QList<Destination> everyScreen()
         Destination::ChooseKeyType { sceneLogin() }, Destination::AddAccount {},
         Destination::ConfirmRecoveryCode { sceneLogin(), scenePublicKey }, Destination::FobInstruction { sceneLogin() },
         Destination::KeySearching { sceneLogin(), true }, Destination::DownloadLockApp { sceneLogin() } };
+}
+
+// A splash as the shell's has it: the logo header stretched across the middle of the screen.
+QWidget* splashWithLogo()
+{
+    auto* splash = new QWidget;
+    splash->setObjectName(QStringLiteral("splash"));
+    auto* column = new QVBoxLayout(splash);
+    column->addStretch();
+    column->addWidget(new LogoHeaderComponent(splash));
+    column->addStretch();
+    return splash;
 }
 
 QString spokenName(QWidget* widget)
@@ -158,6 +174,54 @@ private Q_SLOTS:
         QCOMPARE(m_scene->tracker->pages, QStringList { QStringLiteral("login") });
     }
 
+    // When the splash gives way inside its animation, the logo travels from its place on the splash to
+    // the e-mail screen's header (the real header logo hidden meanwhile) while the splash fades out;
+    // given way at once, the e-mail screen simply replaces it.
+    void theLogoMovesToTheHeaderWhenTheSplashGivesWay_data()
+    {
+        QTest::addColumn<bool>("animated");
+        QTest::newRow("inside the animation") << true;
+        QTest::newRow("at once") << false;
+    }
+    void theLogoMovesToTheHeaderWhenTheSplashGivesWay()
+    {
+        QFETCH(bool, animated);
+        QWidget* splash = splashWithLogo();
+        const auto view = makeView(OnboardingType::login(), splash);
+        const QString logo = QStringLiteral("logoView");
+        const QRect onSplash = MatchedGeometryTransition::frameOf(logo, *splash, *view);
+        QVERIFY(!onSplash.isEmpty());
+
+        if (animated)
+            view->uncover();
+        else
+            view->uncoverAtOnce();
+        auto* page = qobject_cast<LoginView*>(view->currentPage());
+        QVERIFY(page);
+        QWidget* header = page->findChild<QWidget*>(logo);
+        MatchedGeometryTransition* move = view->logoTransition();
+        QCOMPARE(move->isRunning(), animated);
+        QCOMPARE(view->splashFade() != nullptr, animated);
+        QCOMPARE(header->graphicsEffect() != nullptr, animated);
+        if (!animated)
+            return;
+
+        QCOMPARE(view->splashFade()->endValue().toReal(), 0.0);
+        QCOMPARE(move->startGeometry(), onSplash);
+        QCOMPARE(move->floatingCopy()->geometry(), onSplash);
+        QCOMPARE(move->animation()->endValue().toRect(), move->endGeometry());
+        QCOMPARE(move->animation()->duration(), MatchedGeometryTransition::DefaultMilliseconds);
+        // The landing place is where the header logo stays once every layout has settled.
+        QCoreApplication::processEvents();
+        const QRect inHeader = MatchedGeometryTransition::frameOf(logo, *page, *view);
+        QCOMPARE(move->endGeometry(), inHeader);
+        QVERIFY(inHeader != onSplash);
+
+        move->animation()->setCurrentTime(move->animation()->duration());
+        QVERIFY(!move->isRunning());
+        QVERIFY(!header->graphicsEffect());
+    }
+
     // A push builds only the new page: the ones below keep their state; the back button pops the
     // model's path too.
     void pagesFollowThePathBothWays()
@@ -226,11 +290,21 @@ private Q_SLOTS:
         if (folder.isEmpty())
             QSKIP("QUILLMAR_SCREENSHOT_DIR not set");
         QDir().mkpath(folder);
-        const auto view = makeView(OnboardingType::login());
+        const auto view = makeView(OnboardingType::login(), splashWithLogo());
         const auto shoot = [&](const QString& name) {
             QCoreApplication::processEvents();
             QVERIFY(view->grab().save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
         };
+        view->uncover();
+        QPropertyAnimation* travel = view->logoTransition()->animation();
+        travel->setCurrentTime(travel->duration() / 2);
+        view->splashFade()->setCurrentTime(view->splashFade()->duration() / 2);
+        shoot(QStringLiteral("logo-travelling"));
+        travel->setCurrentTime(travel->duration());
+        QPropertyAnimation* fade = qobject_cast<LoginView*>(view->currentPage())->fadeIn();
+        fade->setCurrentTime(fade->duration() / 2);
+        shoot(QStringLiteral("email-mid-fade"));
+        fade->setCurrentTime(fade->duration());
         shoot(QStringLiteral("email"));
         view->viewModel()->push(Destination::Password { QStringLiteral("ada@example.com") });
         shoot(QStringLiteral("password"));
