@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainWindow/SidebarSettingsKeys.h"
+#include "app/MainWindow/UserTileSets.h"
 #include "app/Shell/AppManager.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/Spacing.h"
@@ -64,7 +65,7 @@ SidebarView::SidebarView(std::shared_ptr<User> user, AppManager& appManager,
     , m_user(std::move(user))
     , m_appManager(&appManager)
     , m_standardDefaults(std::move(standardDefaults))
-    , m_sidebarItems(SidebarTileSet::forUser(*m_user))
+    , m_sidebarItems(sidebarTileSet(*m_user))
     , m_layout(new QVBoxLayout(this))
     , m_list(new QTreeWidget(this))
 {

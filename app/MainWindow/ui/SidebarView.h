@@ -9,7 +9,8 @@
 #include <QWidget>
 
 #include "app/MainWindow/SidebarItem.h"
-#include "app/MainWindow/SidebarTileSet.h"
+#include "app/MainWindow/TileSet.h"
+#include "core/Account/SidebarTileKind.h"
 
 class QPushButton;
 class QTreeWidget;
@@ -46,7 +47,7 @@ public:
     // Where the window puts the account menu, above the list.
     void setAccountMenu(QWidget* menu);
 
-    const SidebarTileSet& sidebarItems() const { return m_sidebarItems; }
+    const TileSet<SidebarTileKind>& sidebarItems() const { return m_sidebarItems; }
     QTreeWidget* list() const { return m_list; }
 
 Q_SIGNALS:
@@ -65,7 +66,7 @@ private:
     std::shared_ptr<User> m_user;
     QPointer<AppManager> m_appManager;
     std::shared_ptr<platform::SettingsStore> m_standardDefaults;
-    SidebarTileSet m_sidebarItems;
+    TileSet<SidebarTileKind> m_sidebarItems;
     std::optional<SidebarItem> m_selection;
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_accountMenu;

@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "app/MainWindow/SidebarItem.h"
-#include "app/MainWindow/SidebarTileSet.h"
+#include "app/MainWindow/UserTileSets.h"
 #include "core/Account/User.h"
 #include "core/KeyDevices/Lock.h"
 #include "tests/support/ScriptedKey.h"
@@ -145,7 +145,7 @@ private Q_SLOTS:
         }
         const auto user = User::make(u"a@example.com"_qs, u"A"_qs, Owner, {});
         user->setSidebarConfig(tiles);
-        const SidebarTileSet set = SidebarTileSet::forUser(*user);
+        const TileSet<TileKind> set = sidebarTileSet(*user);
         QCOMPARE(set.title, u"Sidebar"_qs);
         QCOMPARE(titles(set.usedTiles), used);
         QCOMPARE(titles(set.moreTiles), more);
