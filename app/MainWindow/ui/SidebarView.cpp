@@ -9,6 +9,7 @@
 
 #include "app/MainWindow/SidebarSettingsKeys.h"
 #include "app/MainWindow/UserTileSets.h"
+#include "app/MainWindow/ui/MainMenu.h"
 #include "app/Shell/AppManager.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/Spacing.h"
@@ -21,6 +22,9 @@
 namespace quillmar {
 
 namespace sidebarDetail {
+
+// The margin a window's scene keeps around its content.
+constexpr int SceneMargin = 20;
 
 QString systemImageName(SidebarTileKind kind)
 {
@@ -67,10 +71,19 @@ SidebarView::SidebarView(std::shared_ptr<User> user, AppManager& appManager,
     , m_standardDefaults(std::move(standardDefaults))
     , m_sidebarItems(sidebarTileSet(*m_user))
     , m_layout(new QVBoxLayout(this))
+    , m_accountMenu(new MainMenu(MainMenu::Context::app, appManager.userStore(), appManager, this))
     , m_list(new QTreeWidget(this))
 {
     setObjectName(QStringLiteral("sidebarView"));
-    m_layout->setContentsMargins(0, static_cast<int>(Spacing::small), 0, 0);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    // The account menu keeps the scene's margin at its sides and a small one above and below.
+    auto* menuRow = new QHBoxLayout;
+    const int sceneMargin = sidebarDetail::SceneMargin;
+    const int small = static_cast<int>(Spacing::small);
+    menuRow->setContentsMargins(sceneMargin, small, sceneMargin, small);
+    m_accountMenu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    menuRow->addWidget(m_accountMenu);
+    m_layout->addLayout(menuRow);
     m_list->setObjectName(QStringLiteral("sidebarList"));
     m_list->setAccessibleName(QStringLiteral("Sidebar"));
     m_list->setHeaderHidden(true);
@@ -110,18 +123,6 @@ SidebarView::SidebarView(std::shared_ptr<User> user, AppManager& appManager,
 }
 
 SidebarView::~SidebarView() = default;
-
-void SidebarView::setAccountMenu(QWidget* menu)
-{
-    if (m_accountMenu) {
-        m_accountMenu->deleteLater();
-    }
-    m_accountMenu = menu;
-    if (menu) {
-        menu->setParent(this);
-        m_layout->insertWidget(0, menu);
-    }
-}
 
 void SidebarView::build()
 {

@@ -24,9 +24,10 @@ class SettingsStore;
 } // namespace platform
 
 class AppManager;
+class MainMenu;
 class User;
 
-// The main window's first column: the account menu's slot on top, then the user's sidebar tiles in
+// The main window's first column: the account menu on top, then the user's sidebar tiles in
 // the user's order: plain rows for the password lists and the "Keys" and "Locks" groups, each listing
 // the user's keys or locks and ending with its "Add Key" or "Add Lock" button. The tile set is taken
 // once, when the sidebar is made; the groups follow the user's keys and locks as they change. The
@@ -44,9 +45,7 @@ public:
     // Selects the row of an equal item (none when there is none); announces nothing.
     void setSelection(const std::optional<SidebarItem>& selection);
 
-    // Where the window puts the account menu, above the list.
-    void setAccountMenu(QWidget* menu);
-
+    MainMenu* accountMenu() const { return m_accountMenu; }
     const TileSet<SidebarTileKind>& sidebarItems() const { return m_sidebarItems; }
     QTreeWidget* list() const { return m_list; }
 
@@ -69,7 +68,7 @@ private:
     TileSet<SidebarTileKind> m_sidebarItems;
     std::optional<SidebarItem> m_selection;
     QVBoxLayout* m_layout;
-    QPointer<QWidget> m_accountMenu;
+    MainMenu* m_accountMenu;
     QTreeWidget* m_list;
     QTreeWidgetItem* m_keysGroup = nullptr;
     QTreeWidgetItem* m_locksGroup = nullptr;

@@ -5,9 +5,11 @@
 
 #include "app/Composition/CoreRegistrations.h"
 #include "app/MainWindow/SidebarSettingsKeys.h"
+#include "app/MainWindow/ui/MainMenu.h"
 #include "app/MainWindow/ui/SidebarView.h"
 #include "app/Shell/AppManager.h"
 #include "core/Account/User.h"
+#include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/KeyDevices/Lock.h"
@@ -131,6 +133,25 @@ private Q_SLOTS:
         const auto sidebar = sidebarFor(user);
         QCOMPARE(shownRows(*sidebar), rows);
         screenshot(*sidebar, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    }
+
+    // The application's account menu heads the column, inset by the scene margin at its sides and a
+    // small gap above and below.
+    void theAccountMenuSitsOnTop()
+    {
+        const auto user = User::make(u"ann@example.com"_qs, u"Ann"_qs, Owner, {});
+        m_appManager->userStore().addUser(user);
+        const auto sidebar = sidebarFor(user);
+        sidebar->resize(240, 360);
+        sidebar->show();
+        MainMenu* menu = sidebar->accountMenu();
+        QVERIFY(menu && menu->isVisible());
+        QCOMPARE(menu->context(), MainMenu::Context::app);
+        QCOMPARE(menu->text(), u"Ann"_qs);
+        QCOMPARE(menu->geometry().topLeft(), QPoint(20, 8));
+        QCOMPARE(sidebar->width() - 1 - menu->geometry().right(), 20);
+        QVERIFY(sidebar->list()->geometry().top() >= menu->geometry().bottom() + 1 + 8);
+        screenshot(*sidebar, u"account-menu"_qs);
     }
 
     void aUserWithoutKeysSeesOnlyTheButton()
