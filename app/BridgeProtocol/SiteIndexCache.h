@@ -14,8 +14,8 @@ class VaultObjectStore;
 
 // The site index of each open vault, kept from one "list-vault-objects" request to the next while the
 // vault holds the same items with the same usages: a page's request then looks at the few items of
-// its site instead of reading every item's addresses again (over 10,000 items that took far longer
-// than an extension waits for a page's logins). Whether anything changed is one pass over the store
+// its site instead of reading every item's addresses and sorting the whole vault again (about
+// 100 ms a request over 10,000 items). Whether anything changed is one pass over the store
 // comparing pointers: the cache keeps a copy of each item's usage list, so a later change to an
 // item's list detaches it into new storage and no longer compares equal. Main thread only.
 class SiteIndexCache {
