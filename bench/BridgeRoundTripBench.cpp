@@ -6,6 +6,11 @@
 //   one connection, seal -> send -> reply -> open              p99 <= 1 ms
 //   50 connections at 50 requests/s each (open loop)           p99 <= 2 ms
 //   open to first reply with 300 more processes of our user    <= 50 ms
+// Then the real bridge: the P-256 key exchange that answers extensions and the command table with its
+// list and get handlers, over a signed-in, unlocked account whose vault (opened from the tests' fake
+// web service with real crypto) holds 10,000 items of about 1 KiB, 4 items per site:
+//   get-vault-object, one connection                          p99 <= 2 ms
+//   list-vault-objects for one page's "domains"                p99 <= 5 ms
 //
 //   BridgeRoundTripBench [--quick]     (--quick: fewer requests and a shorter load phase)
 
@@ -30,6 +35,25 @@
 #include "core/Foundation/Clock.h"
 #include "platform/LocalWebSocket/linux/QtLocalWebSocketServer.h"
 #include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
+
+#ifdef QUILLMAR_BENCH_REAL_BRIDGE
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "app/BridgeProtocol/AppAuthRequestHandler.h"
+#include "app/BridgeProtocol/BridgeCommandRouter.h"
+#include "app/BridgeProtocol/NonceSender.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
+#include "core/Foundation/AppSettings.h"
+#include "core/KeyDevices/LocalLockId.h"
+#include "core/VaultSessions/VaultObjectCache.h"
+#include "core/VaultSessions/VaultSessionManager.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/support/AsyncTest.h"
+#include "tests/support/SignedInVault.h"
+#endif
 
 using namespace quillmar;
 
@@ -117,6 +141,107 @@ void report(const QByteArray& line, const char* goal)
     std::fflush(stdout);
 }
 
+std::unique_ptr<WebSocketServer> benchServer(quint16 port, const QString& client,
+    std::shared_ptr<AppAuthExchange> exchange, std::shared_ptr<BrowserCommandRouter> router)
+{
+    auto server = std::make_unique<WebSocketServer>(
+        port, std::make_unique<platform::QtLocalWebSocketServer>(), std::make_shared<BenchVerifier>(client),
+        std::make_shared<PeerVerification>(std::make_shared<platform::ProcPeerProcessResolver>()),
+        [exchange, router](const QString& browser, quint16 peerPort) {
+            return std::make_shared<WebSocketHandler>(browser, peerPort, exchange, router);
+        },
+        Clock::system());
+    server->start();
+    if (!server->isListening()) {
+        std::fprintf(stderr, "cannot listen on %u\n", port);
+        return nullptr;
+    }
+    return server;
+}
+
+#ifdef QUILLMAR_BENCH_REAL_BRIDGE
+
+constexpr int RealVaultItems = 10000;
+constexpr int RealItemsPerSite = 4;
+constexpr int RealSites = RealVaultItems / RealItemsPerSite;
+constexpr qsizetype RealPayloadBytes = 1024;
+
+// Item `n` of the bench vault: a login at site `n % RealSites` (on one of two hosts of that site, each
+// item with a page address of its own, as saved logins have), a creation date and a note that brings
+// its JSON to about 1 KiB.
+QJsonObject realItem(int n)
+{
+    const int site = n % RealSites;
+    const QString host = (n / RealSites) % 2 == 0 ? QStringLiteral("www.site%1.com").arg(site)
+                                                  : QStringLiteral("login.site%1.com").arg(site);
+    const QJsonArray usages { QJsonObject { { QStringLiteral("type"), QStringLiteral("credWeb") },
+        { QStringLiteral("url"), QStringLiteral("https://%1/").arg(host) },
+        { QStringLiteral("navigateUrl"), QStringLiteral("https://%1/account/signin?item=%2").arg(host).arg(n) } } };
+    const auto withNote = [&](const QString& note) {
+        const QJsonArray meta { QJsonObject { { QStringLiteral("type"), QStringLiteral("createdAt") },
+                                    { QStringLiteral("data"),
+                                        QJsonObject { { QStringLiteral("createdAt"), qint64(1'700'000'000'000) } } } },
+            QJsonObject { { QStringLiteral("type"), QStringLiteral("note") },
+                { QStringLiteral("data"), QJsonObject { { QStringLiteral("note"), note } } } } };
+        return QJsonObject { { QStringLiteral("type"), QStringLiteral("credBase") },
+            { QStringLiteral("username"), QStringLiteral("user%1@mail.example.org").arg(n) },
+            { QStringLiteral("password"), QStringLiteral("Bench-Password-%1-xY7!").arg(n) },
+            { QStringLiteral("usages"), usages }, { QStringLiteral("meta"), meta },
+            { QStringLiteral("users"), QJsonArray() } };
+    };
+    const qsizetype bare = QJsonDocument(withNote(QString())).toJson(QJsonDocument::Compact).size();
+    return withNote(QString(std::max<qsizetype>(0, RealPayloadBytes - bare), u'n'));
+}
+
+// A signed-in account whose vault of `RealVaultItems` items is opened and unlocked, and the real bridge
+// over it: the key exchange (its nonce goes to the fake web service) and the command table.
+struct RealBridge {
+    test::SignedInVault vault;
+    std::shared_ptr<User> user;
+    std::shared_ptr<UserStore> store;
+    QString credId;
+    std::unique_ptr<WebSocketServer> server;
+
+    bool start(quint16 port, const QString& client)
+    {
+        const UserId userId(*LowercaseUUID::fromString(QStringLiteral("6b0c8f1e-2a3d-4c6e-9f10-00000000be0c")));
+        vault.service().on("POST", QStringLiteral("/api/send-nonce"), test::FakeWebService::Response::envelope(0));
+        user = vault.signIn(userId, QStringLiteral("bench@example.com"), QStringLiteral("Bench"));
+        for (int n = 0; n < RealVaultItems; ++n) {
+            const VaultObjectId added = vault.vault().addItem(userId, realItem(n));
+            if (n == RealVaultItems / 2) {
+                credId = added.uuidString();
+            }
+        }
+        try {
+            const auto loaded = test::await(vault.managerOf(*user)->reloadAllVaultObject(), 600000);
+            if (loaded.size() != RealVaultItems) {
+                std::fprintf(stderr, "the vault opened with %lld items\n", static_cast<long long>(loaded.size()));
+                return false;
+            }
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "the vault did not open: %s\n", error.what());
+            return false;
+        }
+        user->passwordConfirmed();
+
+        auto keychain = std::make_shared<platform::MemoryKeychain>();
+        store = std::make_shared<UserStore>(keychain, UserEnvironment {});
+        store->addUser(user);
+        store->setActiveUser(userId);
+        auto defaults = std::make_shared<platform::MemorySettingsStore>(QStringLiteral("bench"));
+        auto router = std::make_shared<BridgeCommandRouter>(BridgeCommandRouter::Services { store,
+            std::make_shared<AppSettings>(defaults, defaults), std::make_shared<VaultObjectCache>(keychain),
+            vault.service().makeClient(), AuthenticateForBrowserExtension::Services {}, [] {} });
+        auto exchange = std::make_shared<AppAuthRequestHandler>(store,
+            std::make_shared<NonceSender>(vault.service().makeClient()), std::make_shared<LocalLockId>(keychain));
+        server = benchServer(port, client, exchange, router);
+        return server != nullptr;
+    }
+};
+
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,19 +251,9 @@ int main(int argc, char** argv)
     const QString client = QCoreApplication::applicationDirPath() + QStringLiteral("/BridgeRoundTripBenchClient");
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false");
 
-    auto exchange = std::make_shared<BenchExchange>();
-    auto router = std::make_shared<BenchRouter>();
     const quint16 port = benchFreePort();
-    WebSocketServer server(
-        port, std::make_unique<platform::QtLocalWebSocketServer>(), std::make_shared<BenchVerifier>(client),
-        std::make_shared<PeerVerification>(std::make_shared<platform::ProcPeerProcessResolver>()),
-        [exchange, router](const QString& browser, quint16 peerPort) {
-            return std::make_shared<WebSocketHandler>(browser, peerPort, exchange, router);
-        },
-        Clock::system());
-    server.start();
-    if (!server.isListening()) {
-        std::fprintf(stderr, "cannot listen on %u\n", port);
+    const auto server = benchServer(port, client, std::make_shared<BenchExchange>(), std::make_shared<BenchRouter>());
+    if (!server) {
         return 1;
     }
     const QString portText = QString::number(port);
@@ -167,5 +282,21 @@ int main(int argc, char** argv)
         sleeper->kill();
         sleeper->waitForFinished();
     }
+
+#ifdef QUILLMAR_BENCH_REAL_BRIDGE
+    RealBridge real;
+    const quint16 realPort = benchFreePort();
+    if (!real.start(realPort, client)) {
+        return 1;
+    }
+    const QString realPortText = QString::number(realPort);
+    const QString count = quick ? QStringLiteral("300") : QStringLiteral("3000");
+    report(runClient(client, { realPortText, QStringLiteral("get"), count, real.credId }), "p99 <= 2000 us");
+    // A page of site 1234: its 4 items of 10,000.
+    report(runClient(client,
+               { realPortText, QStringLiteral("list"), count, QStringLiteral("https://www.site1234.com/login"),
+                   QString::number(RealItemsPerSite) }),
+        "p99 <= 5000 us, 10,000 items");
+#endif
     return 0;
 }

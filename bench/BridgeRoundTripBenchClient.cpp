@@ -8,6 +8,14 @@
 //                                                         requests a second, on schedule, whether or
 //                                                         not earlier ones were answered
 //   BridgeRoundTripBenchClient PORT accept COUNT          COUNT fresh connections, open to first reply
+// Against the real bridge, with the P-256 exchange and sealing of the browser test client:
+//   BridgeRoundTripBenchClient PORT get COUNT CREDID      get-vault-object of that item, in turn
+//   BridgeRoundTripBenchClient PORT list COUNT PAGE EXPECTED
+//                                                         list-vault-objects for the page's domain,
+//                                                         each answer holding EXPECTED credentials
+// Each real phase first sends a few requests it does not count, so that the figures show a warm
+// vault (item titles and sort keys computed once, as the main window has them) rather than its
+// first read.
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +33,14 @@
 
 #include "core/Crypto/AesKeys.h"
 #include "core/Crypto/GCMObject.h"
+
+#ifdef QUILLMAR_BENCH_REAL_BRIDGE
+#include <functional>
+
+#include <QJsonArray>
+
+#include "tests/support/BrowserClient/BrowserClient.h"
+#endif
 
 using namespace quillmar;
 
@@ -204,6 +220,61 @@ int runAccept(quint16 port, int count)
     return 0;
 }
 
+#ifdef QUILLMAR_BENCH_REAL_BRIDGE
+
+constexpr int RealWarmUpRequests = 10;
+
+// One connection through the real exchange, then COUNT requests in turn, each timed from before
+// sealing to after opening its reply; `answered` says whether an opened reply is the right one.
+int runReal(quint16 port, const char* phase, int count, const QString& command, const QJsonObject& payload,
+    const std::function<bool(const test::BrowserClient::Reply&)>& answered)
+{
+    test::BrowserClient browser(BenchOrigin);
+    browser.timeoutMs = 5000;
+    if (!browser.connectTo(port)) {
+        std::fprintf(stderr, "no connection\n");
+        return 1;
+    }
+    const auto exchanged = browser.exchange(QStringLiteral("5.0.0"));
+    if (!exchanged || exchanged->status != 0) {
+        std::fprintf(stderr, "no key exchange (status %d)\n", exchanged ? exchanged->status : 0);
+        return 1;
+    }
+    std::vector<qint64> latencies;
+    int failures = 0;
+    for (int i = -RealWarmUpRequests; i < count; ++i) {
+        const qint64 start = nowMicroseconds();
+        const auto reply = browser.request(command, payload, QString::number(i));
+        const qint64 end = nowMicroseconds();
+        if (!reply || reply->status != 0 || !answered(*reply)) {
+            ++failures;
+        } else if (i >= 0) {
+            latencies.push_back(end - start);
+        }
+    }
+    printLatencies(phase, latencies, failures);
+    return 0;
+}
+
+int runRealGet(quint16 port, int count, const QString& credId)
+{
+    return runReal(port, "get-vault-object", count, QStringLiteral("get-vault-object"),
+        QJsonObject { { QStringLiteral("credId"), credId } }, [&](const test::BrowserClient::Reply& reply) {
+            return reply.json().value(u"credential").toObject().value(u"credId").toString() == credId;
+        });
+}
+
+int runRealList(quint16 port, int count, const QString& page, int expected)
+{
+    return runReal(port, "list-vault-objects", count, QStringLiteral("list-vault-objects"),
+        QJsonObject { { QStringLiteral("domains"), QJsonArray { page } } },
+        [&](const test::BrowserClient::Reply& reply) {
+            return reply.json().value(u"credentials").toArray().size() == expected;
+        });
+}
+
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -212,7 +283,7 @@ int main(int argc, char** argv)
     benchClock.start();
     const QStringList args = application.arguments();
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: %s PORT single|load|accept ...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PORT single|load|accept|get|list ...\n", argv[0]);
         return 2;
     }
     const quint16 port = quint16(args[1].toUInt());
@@ -226,6 +297,14 @@ int main(int argc, char** argv)
     if (mode == u"accept") {
         return runAccept(port, args[3].toInt());
     }
+#ifdef QUILLMAR_BENCH_REAL_BRIDGE
+    if (mode == u"get" && args.size() >= 5) {
+        return runRealGet(port, args[3].toInt(), args[4]);
+    }
+    if (mode == u"list" && args.size() >= 6) {
+        return runRealList(port, args[3].toInt(), args[4], args[5].toInt());
+    }
+#endif
     std::fprintf(stderr, "unknown mode\n");
     return 2;
 }

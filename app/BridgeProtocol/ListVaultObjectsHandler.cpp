@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include "app/BridgeProtocol/BridgeCredentialRecords.h"
+#include "app/BridgeProtocol/SiteIndexCache.h"
 #include "app/BridgeProtocol/WebSocketError.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
@@ -10,6 +11,7 @@
 #include "core/Foundation/DecodingError.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "core/Vault/VaultObject.h"
+#include "core/Vault/VaultObjectIndex.h"
 #include "core/Vault/VaultObjectMatching.h"
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "platform/Settings/SettingsStore.h"
@@ -62,17 +64,19 @@ QCoro::Task<std::optional<QByteArray>> ListVaultObjectsHandler::handle(QByteArra
     QJsonArray credentials;
     for (const std::shared_ptr<User>& user : unlocked) {
         const std::shared_ptr<VaultSessionManager> manager = BridgeCredentialRecords::sessionManager(*user);
-        const VaultObjectList items = manager ? manager->getCachedVaultObjects() : VaultObjectList();
         VaultObjectList chosen;
         if (!domains && !rpId) {
-            chosen = items;
+            chosen = manager ? manager->getCachedVaultObjects() : VaultObjectList();
         } else {
-            const VaultObjectList siteMatches
-                = domains ? VaultObjectMatching::filteredObjects(items, *domains) : VaultObjectList();
+            // A page's request reads the vault's site index, kept while the vault stays the same,
+            // instead of every item's addresses.
+            const std::shared_ptr<const VaultObjectIndex> index
+                = SiteIndexCache::shared().index(manager ? manager->vaultObjectStore() : nullptr);
+            const VaultObjectList siteMatches = domains ? index->filteredObjects(*domains) : VaultObjectList();
             VaultObjectList passkeyMatches;
             if (rpId) {
                 // Exactly the relying party asked for, letter case included.
-                for (const std::shared_ptr<VaultObject>& item : items) {
+                for (const std::shared_ptr<VaultObject>& item : index->items()) {
                     const std::optional<CredPasskey> passkey = item->passkey();
                     if (passkey && passkey->rpId() == *rpId) {
                         passkeyMatches.append(item);
