@@ -22,6 +22,16 @@ std::optional<LowercaseUUID> openAppUuid(const QString& text)
     return text.size() == 36 ? LowercaseUUID::fromString(text) : std::nullopt;
 }
 
+// Posts with `box` (a child of `center`) as the object and frees it only after the delivery: by a call
+// queued behind the delivery, since `deleteLater()` may run first (a flush of deferred deletions
+// between the post and its delivery), and the main window then saw no account and no item.
+void openAppPostBoxed(NotificationCenter& center, const QString& name, QObject* box, const QVariantMap& userInfo = {})
+{
+    center.post(name, box, userInfo);
+    QMetaObject::invokeMethod(
+        &center, [box] { delete box; }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 OpenAppHandler::OpenAppHandler(
@@ -83,14 +93,11 @@ QCoro::Task<std::optional<QByteArray>> OpenAppHandler::handle(QByteArray data)
                 return;
             }
             if (const auto* add = std::get_if<AddPassword>(&command)) {
-                auto* notice = new UserIdBox(add->userId, center);
-                center->post(OpenAppKeys::addPassword.toString(), notice,
+                openAppPostBoxed(*center, OpenAppKeys::addPassword.toString(), new UserIdBox(add->userId, center),
                     { { OpenAppKeys::addPasswordUrl.toString(), add->url } });
-                notice->deleteLater();
             } else if (const auto* show = std::get_if<Password>(&command)) {
-                auto* notice = new VaultObjectIdBox(show->credId, center);
-                center->post(OpenAppKeys::selectPassword.toString(), notice);
-                notice->deleteLater();
+                openAppPostBoxed(
+                    *center, OpenAppKeys::selectPassword.toString(), new VaultObjectIdBox(show->credId, center));
             }
         });
     }
