@@ -5,9 +5,9 @@
 #include <QTimer>
 
 #include "app/BridgeProtocol/BridgeCredentialRecords.h"
-#include "app/BridgeProtocol/OpenAppKeys.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/Foundation/AppNotifications.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/UserIdBox.h"
 #include "core/Foundation/VaultObjectIdBox.h"
@@ -93,11 +93,11 @@ QCoro::Task<std::optional<QByteArray>> OpenAppHandler::handle(QByteArray data)
                 return;
             }
             if (const auto* add = std::get_if<AddPassword>(&command)) {
-                openAppPostBoxed(*center, OpenAppKeys::addPassword.toString(), new UserIdBox(add->userId, center),
-                    { { OpenAppKeys::addPasswordUrl.toString(), add->url } });
+                openAppPostBoxed(*center, AppNotifications::addPassword.toString(), new UserIdBox(add->userId, center),
+                    { { AppNotifications::addPasswordUrl.toString(), add->url } });
             } else if (const auto* show = std::get_if<Password>(&command)) {
                 openAppPostBoxed(
-                    *center, OpenAppKeys::selectPassword.toString(), new VaultObjectIdBox(show->credId, center));
+                    *center, AppNotifications::selectPassword.toString(), new VaultObjectIdBox(show->credId, center));
             }
         });
     }

@@ -8,7 +8,6 @@
 #include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/MainWindowServices.h"
 #include "app/Composition/ServiceKeys.h"
-#include "app/MainWindow/MainWindowKeys.h"
 #include "app/MainWindow/PasswordGateDependencies.h"
 #include "app/MainWindow/PasswordMenuCommands.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
@@ -27,6 +26,7 @@
 #include "core/Account/UserStore.h"
 #include "core/Analytics/AppTracker.h"
 #include "core/DesignKit/ui/SheetHost.h"
+#include "core/Foundation/AppNotifications.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/Pasteboard.h"
 #include "core/Foundation/UserIdBox.h"
@@ -284,7 +284,7 @@ private Q_SLOTS:
         QPointer<MainBranchView> before = branch();
         QList<QVariantMap> posted;
         const ObservationToken token = NotificationCenter::defaultCenter().observe(
-            ShellNotifications::addPassword.toString(), this, [&](const Notification& notification) {
+            AppNotifications::addPassword.toString(), this, [&](const Notification& notification) {
                 const auto* box = qobject_cast<const UserIdBox*>(notification.object.data());
                 QVariantMap seen = notification.userInfo;
                 seen.insert(u"account"_qs, box ? box->id().uuidString() : QString());
@@ -319,7 +319,7 @@ private Q_SLOTS:
         QPointer<MainBranchView> before = branch();
         int posted = 0;
         std::vector<ObservationToken> tokens;
-        for (QStringView name : { ShellNotifications::addPassword, MainWindowNotifications::selectPassword }) {
+        for (QStringView name : { AppNotifications::addPassword, AppNotifications::selectPassword }) {
             tokens.push_back(NotificationCenter::defaultCenter().observe(
                 name.toString(), this, [&posted](const Notification&) { ++posted; }));
         }
