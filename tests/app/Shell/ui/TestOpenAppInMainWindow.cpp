@@ -172,6 +172,14 @@ class TestOpenAppInMainWindow : public QObject {
             : std::nullopt;
     }
 
+    // The page names the active account or the other signed-in one.
+    static void accountRows()
+    {
+        QTest::addColumn<bool>("otherAccount");
+        QTest::newRow("the active account") << false;
+        QTest::newRow("another signed-in account") << true;
+    }
+
     void openApp(const QString& page)
     {
         std::unique_ptr<WebSocketRequestHandler> handler = m_router->makeHandler(BrowserCommand::openApp, u"chrome"_qs);
@@ -243,12 +251,7 @@ private Q_SLOTS:
 
     // "password/<account>/<item>": the item selected in the list and shown in the detail, in the
     // window of that account; the branch is rebuilt exactly when the account was not the active one.
-    void aPasswordPageSelectsTheItemInTheAccountsWindow_data()
-    {
-        QTest::addColumn<bool>("otherAccount");
-        QTest::newRow("the active account's item") << false;
-        QTest::newRow("another signed-in account's item") << true;
-    }
+    void aPasswordPageSelectsTheItemInTheAccountsWindow_data() { accountRows(); }
     void aPasswordPageSelectsTheItemInTheAccountsWindow()
     {
         QFETCH(bool, otherAccount);
@@ -270,18 +273,14 @@ private Q_SLOTS:
 
     // "add-password/<account>/<URL>": "com.quillmar.addPassword" with the URL as sent, and the add
     // sheet in that account's window.
-    void anAddPasswordPageOpensTheSheetInTheAccountsWindow_data()
-    {
-        QTest::addColumn<bool>("otherAccount");
-        QTest::newRow("the active account") << false;
-        QTest::newRow("another signed-in account") << true;
-    }
+    void anAddPasswordPageOpensTheSheetInTheAccountsWindow_data() { accountRows(); }
     void anAddPasswordPageOpensTheSheetInTheAccountsWindow()
     {
         QFETCH(bool, otherAccount);
         const UserId account = otherAccount ? OpenAppBob : OpenAppAnn;
         const QString url = u"https://Shop.Example/Login?Next=A"_qs;
         QPointer<MainBranchView> before = branch();
+        QSignalSpy switches(&store(), &UserStore::aboutToChange);
         QList<QVariantMap> posted;
         const ObservationToken token = NotificationCenter::defaultCenter().observe(
             AppNotifications::addPassword.toString(), this, [&](const Notification& notification) {
@@ -298,6 +297,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(splitView() && splitView()->addPasswordSheet(), 10000);
         QCOMPARE(branch()->user()->id(), account);
         QCOMPARE(before.isNull() || before != branch(), otherAccount);
+        QCOMPARE(!switches.isEmpty(), otherAccount);
         QCOMPARE(splitView()->model()->addingPasswordURL(), std::optional(url));
     }
 
