@@ -306,6 +306,7 @@ private Q_SLOTS:
     void otherPagesOnlyActivate_data()
     {
         QTest::addColumn<QString>("page");
+        // The rest reads as a password page for Bob: it must not be tried once add-password matched.
         QTest::newRow("add-password with a non-UUID run")
             << u"add-password/3d1e5a70-8b2c/password/4e2f6b81-9c3d-4eaf-b102-33c4d5e6f708/"_qs
                 + u"4e2f6b81-9c3d-4eaf-b102-33c4d5e6f708"_qs;
