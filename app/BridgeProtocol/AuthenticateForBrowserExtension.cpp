@@ -13,6 +13,7 @@
 #include "core/Account/BiometricAuth.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/Foundation/AppNotifications.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/DetachedTask.h"
@@ -157,7 +158,7 @@ QCoro::Task<> AuthenticateForBrowserExtension::authenticateWithVaultPassword()
             }
             return m_user->authenticated();
         });
-    m_services.notifications->post(BridgeAuthorisationKeys::openAuthenticationWindow.toString(), m_user.get());
+    m_services.notifications->post(AppNotifications::openAuthenticationWindow.toString(), m_user.get());
     auto waiting = wait.outcome();
     if (co_await waiting != Outcome::passed) {
         throw WebSocketError(WebSocketErrorCode::unauthorized);
@@ -191,19 +192,18 @@ QCoro::Task<> AuthenticateForBrowserExtension::authenticateWithPIN()
     }
     AuthorisationWait wait(*m_services.clock, m_services.waitLimit);
     const QString userId = m_user->id().uuidString();
-    wait.observe(*m_services.notifications, BridgeAuthorisationKeys::pinConfirmed.toString(),
+    wait.observe(*m_services.notifications, AppNotifications::pinConfirmed.toString(),
         [userId](const Notification& notification) -> std::optional<bool> {
             // The PIN window answers for its own account; an answer for another is not ours.
-            if (notification.userInfo.value(BridgeAuthorisationKeys::pinConfirmedUserId.toString()).toString()
-                != userId) {
+            if (notification.userInfo.value(AppNotifications::pinConfirmedUserId.toString()).toString() != userId) {
                 return std::nullopt;
             }
             const QVariant answer = notification.object
-                ? notification.object->property(BridgeAuthorisationKeys::pinConfirmedValueProperty)
+                ? notification.object->property(AppNotifications::pinConfirmedValueProperty)
                 : QVariant();
             return answer.typeId() == QMetaType::Bool && answer.toBool();
         });
-    m_services.notifications->post(BridgeAuthorisationKeys::openConfirmPINWindow.toString(), m_user.get());
+    m_services.notifications->post(AppNotifications::openConfirmPINWindow.toString(), m_user.get());
     auto waiting = wait.outcome();
     const Outcome outcome = co_await waiting;
     if (outcome == Outcome::timedOut) {

@@ -14,15 +14,6 @@ inline constexpr QStringView notificationAuthenticateWithOTPResponse = u"notific
 // Object: the `User` of the password window that has just closed.
 inline constexpr QStringView notificationUserWindowDidDismiss = u"notificationUserWindowDidDismiss";
 
-// The shell's windows, which the bridge cannot include (it sits below the shell): the same names as
-// the shell's "openAuthenticationWindow", "openConfirmPINWindow" and "pinConfirmed" (object: a
-// Boolean box whose "value" property is the answer; user information "userId").
-inline constexpr QStringView openAuthenticationWindow = u"openAuthenticationWindow";
-inline constexpr QStringView openConfirmPINWindow = u"openConfirmPINWindow";
-inline constexpr QStringView pinConfirmed = u"pinConfirmed";
-inline constexpr QStringView pinConfirmedUserId = u"userId";
-inline constexpr const char* pinConfirmedValueProperty = "value";
-
 // How long a request waits for the user, a phone key or a fingerprint before it is refused: an
 // unanswered request would otherwise hold the extension and its connection for good.
 inline constexpr std::chrono::seconds waitLimit { 120 };

@@ -5,9 +5,9 @@
 #include <QTimer>
 
 #include "app/BridgeProtocol/BridgeCredentialRecords.h"
-#include "app/BridgeProtocol/OpenAppKeys.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/Foundation/AppNotifications.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/UserIdBox.h"
 #include "core/Foundation/VaultObjectIdBox.h"
@@ -20,6 +20,16 @@ namespace {
 std::optional<LowercaseUUID> openAppUuid(const QString& text)
 {
     return text.size() == 36 ? LowercaseUUID::fromString(text) : std::nullopt;
+}
+
+// Posts with `box` (a child of `center`) as the object and frees it only after the delivery: by a call
+// queued behind the delivery, since `deleteLater()` may run first (a flush of deferred deletions
+// between the post and its delivery), and the main window then saw no account and no item.
+void openAppPostBoxed(NotificationCenter& center, const QString& name, QObject* box, const QVariantMap& userInfo = {})
+{
+    center.post(name, box, userInfo);
+    QMetaObject::invokeMethod(
+        &center, [box] { delete box; }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -83,14 +93,11 @@ QCoro::Task<std::optional<QByteArray>> OpenAppHandler::handle(QByteArray data)
                 return;
             }
             if (const auto* add = std::get_if<AddPassword>(&command)) {
-                auto* notice = new UserIdBox(add->userId, center);
-                center->post(OpenAppKeys::addPassword.toString(), notice,
-                    { { OpenAppKeys::addPasswordUrl.toString(), add->url } });
-                notice->deleteLater();
+                openAppPostBoxed(*center, AppNotifications::addPassword.toString(), new UserIdBox(add->userId, center),
+                    { { AppNotifications::addPasswordUrl.toString(), add->url } });
             } else if (const auto* show = std::get_if<Password>(&command)) {
-                auto* notice = new VaultObjectIdBox(show->credId, center);
-                center->post(OpenAppKeys::selectPassword.toString(), notice);
-                notice->deleteLater();
+                openAppPostBoxed(
+                    *center, AppNotifications::selectPassword.toString(), new VaultObjectIdBox(show->credId, center));
             }
         });
     }

@@ -2,17 +2,18 @@
 
 #include <QStringView>
 
+#include "core/Foundation/AppNotifications.h"
 #include "platform/Settings/SettingKey.h"
 
 // The main window's wire names: the selection commands its list model follows and the settings its
 // toolbar and list column share.
 namespace quillmar::MainWindowNotifications {
 // Object: a `VaultObjectIdBox`, or none to clear the selection.
-inline constexpr QStringView selectPassword = u"com.quillmar.selectPassword";
+inline constexpr QStringView selectPassword = AppNotifications::selectPassword;
 // Object: the `Key`.
 inline constexpr QStringView selectKey = u"com.quillmar.selectKey";
 // User information of "com.quillmar.addPassword": the website to preset (a text).
-inline constexpr QStringView addPasswordURL = u"url";
+inline constexpr QStringView addPasswordURL = AppNotifications::addPasswordUrl;
 } // namespace quillmar::MainWindowNotifications
 
 namespace quillmar::MainWindowSettings {

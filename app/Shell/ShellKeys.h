@@ -2,6 +2,7 @@
 
 #include <QStringView>
 
+#include "core/Foundation/AppNotifications.h"
 #include "platform/Settings/SettingKey.h"
 
 // The application shell's wire names: notifications, window identifiers and settings keys.
@@ -10,14 +11,14 @@ namespace quillmar::ShellNotifications {
 inline constexpr QStringView addQuillmar = u"addQuillmar";
 inline constexpr QStringView activeUserChanged = u"activeUserChanged";
 // Object: the `User` whose vault password or two-factor PIN a browser request waits for.
-inline constexpr QStringView openAuthenticationWindow = u"openAuthenticationWindow";
-inline constexpr QStringView openConfirmPINWindow = u"openConfirmPINWindow";
+inline constexpr QStringView openAuthenticationWindow = AppNotifications::openAuthenticationWindow;
+inline constexpr QStringView openConfirmPINWindow = AppNotifications::openConfirmPINWindow;
 // Object: a `BoolBox` with the PIN screen's answer; user information: "userId", the user it answers for.
-inline constexpr QStringView pinConfirmed = u"pinConfirmed";
-inline constexpr QStringView pinConfirmedUserId = u"userId";
+inline constexpr QStringView pinConfirmed = AppNotifications::pinConfirmed;
+inline constexpr QStringView pinConfirmedUserId = AppNotifications::pinConfirmedUserId;
 // Menu commands; no object.
 inline constexpr QStringView showUninstaller = u"showUninstaller";
-inline constexpr QStringView addPassword = u"com.quillmar.addPassword";
+inline constexpr QStringView addPassword = AppNotifications::addPassword;
 inline constexpr QStringView allPasswords = u"com.quillmar.allPasswords";
 inline constexpr QStringView favorites = u"com.quillmar.favorites";
 inline constexpr QStringView shared = u"com.quillmar.shared";

@@ -49,6 +49,13 @@ void PasswordListColumn::rebuild()
     m_list = new PasswordListView(m_model, filter, sort, nullptr, this);
     m_layout->addWidget(m_list);
     m_list->setSelection(m_model->selectedObjectId());
+    // An item selected before its row exists (a window opened for it from outside, whose list is
+    // still loading) is shown selected once the rows arrive.
+    connect(m_list->adapter(), &QAbstractItemModel::modelReset, this, [this] {
+        if (m_list && m_list->selection() != m_model->selectedObjectId()) {
+            m_list->setSelection(m_model->selectedObjectId());
+        }
+    });
     m_list->treeView()->installEventFilter(this);
     setFocusProxy(m_list->treeView());
     // A click on a row (the same row again included) assigns the id, which looks the item up.

@@ -97,6 +97,8 @@ private:
         return pending;
     }
 
+    // Lets queued steps run before an absence is checked; what must arrive is waited for with QTRY_*,
+    // since a loaded machine may need more than these few milliseconds.
     void settle() { QTest::qWait(5); }
 
     void useFingerprint()
@@ -234,7 +236,7 @@ private Q_SLOTS:
             m_prompts.first()->fail();
         }
         settle();
-        QCOMPARE(m_posted, posted);
+        QTRY_COMPARE(m_posted, posted);
         if (!posted.isEmpty()) {
             dismissWindowOf(*m_user);
         }
@@ -296,7 +298,7 @@ private Q_SLOTS:
         m_user->setTwoFactorPINStatus(pinStatus);
         const auto pending = start(item(true));
         settle();
-        QCOMPARE(m_posted, posted);
+        QTRY_COMPARE(m_posted, posted);
         if (!answer.isEmpty()) {
             // The other account's answer is not ours.
             postPinConfirmed(m_other->id(), true);
@@ -359,7 +361,7 @@ private Q_SLOTS:
         const auto pending = start(item(false, itemFlag), true);
         settle();
         if (!answer.isEmpty()) {
-            QCOMPARE(m_posted, QStringList { "notificationAuthenticateWithOTP" });
+            QTRY_COMPARE(m_posted, QStringList { "notificationAuthenticateWithOTP" });
             QVERIFY(m_lastRequest);
             // An answer to another request is ignored.
             auto* stray = new AuthResponseNotice(AuthResponse { QStringLiteral("another"), AuthResponseStatus::accepted,

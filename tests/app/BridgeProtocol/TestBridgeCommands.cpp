@@ -3,10 +3,9 @@
 
 #include "app/BridgeProtocol/BridgeCommandRouter.h"
 #include "app/BridgeProtocol/OpenAppHandler.h"
-#include "app/BridgeProtocol/OpenAppKeys.h"
-#include "app/Shell/ShellKeys.h"
-#include "core/Foundation/VaultObjectIdBox.h"
+#include "core/Foundation/AppNotifications.h"
 #include "core/Foundation/AppSettings.h"
+#include "core/Foundation/VaultObjectIdBox.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/SettingsKeys.h"
@@ -297,7 +296,7 @@ private Q_SLOTS:
     void authUserOfUnknownAccountOpensNothing()
     {
         int windows = 0;
-        const ObservationToken token = m_center->observe(ShellNotifications::openAuthenticationWindow.toString(), this,
+        const ObservationToken token = m_center->observe(AppNotifications::openAuthenticationWindow.toString(), this,
             [&windows](const Notification&) { ++windows; });
         QCOMPARE(run(BrowserCommand::authUser, commandPayload({ { "userId", commandUserId(9).uuidString() } })),
             QByteArray("status -21"));
@@ -395,16 +394,16 @@ private Q_SLOTS:
     void openAppSwitchesThenSelects()
     {
         QStringList seen;
-        const ObservationToken selected
-            = m_center->observe(OpenAppKeys::selectPassword.toString(), this, [&](const Notification& notification) {
-                  const auto* notice = qobject_cast<const VaultObjectIdBox*>(notification.object.data());
-                  seen.append(QStringLiteral("select ") + (notice ? notice->id().rawValue().uuidString() : QString())
-                      + QStringLiteral(" active ") + m_accounts->store->activeUser()->id().uuidString());
-              });
-        const ObservationToken added = m_center->observe(
-            ShellNotifications::addPassword.toString(), this, [&](const Notification& notification) {
-                seen.append(QStringLiteral("add ") + notification.userInfo.value(QStringLiteral("url")).toString());
+        const ObservationToken selected = m_center->observe(
+            AppNotifications::selectPassword.toString(), this, [&](const Notification& notification) {
+                const auto* notice = qobject_cast<const VaultObjectIdBox*>(notification.object.data());
+                seen.append(QStringLiteral("select ") + (notice ? notice->id().rawValue().uuidString() : QString())
+                    + QStringLiteral(" active ") + m_accounts->store->activeUser()->id().uuidString());
             });
+        const ObservationToken added
+            = m_center->observe(AppNotifications::addPassword.toString(), this, [&](const Notification& notification) {
+                  seen.append(QStringLiteral("add ") + notification.userInfo.value(QStringLiteral("url")).toString());
+              });
         const QString page = "password/" + commandUserId(2).uuidString() + "/" + commandItemId(11).uuidString();
         QCOMPARE(run(BrowserCommand::openApp, commandPayload({ { "page", page } })), QByteArray("no reply"));
         QCOMPARE(m_accounts->store->activeUser()->id(), commandUserId(2));

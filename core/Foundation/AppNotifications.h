@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QStringView>
+
+// Application-wide notifications that travel between the browser bridge and the windows that answer it
+// (the shell's windows, the main window's password list and add form). The bridge sits below those
+// windows and may not include their headers, so every such name is written once here, where all of
+// them can read it; the areas' own key headers refer to these.
+namespace quillmar::AppNotifications {
+
+// Object: the `User` whose vault password a browser request waits for; the shell opens its window.
+inline constexpr QStringView openAuthenticationWindow = u"openAuthenticationWindow";
+// Object: the `User` whose two-factor PIN a browser request waits for; the shell opens its window.
+inline constexpr QStringView openConfirmPINWindow = u"openConfirmPINWindow";
+// The PIN window's answer. Object: a Boolean box whose property "value" is the answer; user
+// information "userId": the user it answers for.
+inline constexpr QStringView pinConfirmed = u"pinConfirmed";
+inline constexpr QStringView pinConfirmedUserId = u"userId";
+inline constexpr const char* pinConfirmedValueProperty = "value";
+
+// Object: a `VaultObjectIdBox` with the item to select in the password list, or none to clear the
+// selection.
+inline constexpr QStringView selectPassword = u"com.quillmar.selectPassword";
+// Opens the add-password form. The menu and the toolbar post it without an object; the browser's
+// open-app request with a `UserIdBox` naming the account, and the website under "url".
+inline constexpr QStringView addPassword = u"com.quillmar.addPassword";
+// User information of "com.quillmar.addPassword": the website to preset (a text).
+inline constexpr QStringView addPasswordUrl = u"url";
+
+} // namespace quillmar::AppNotifications
