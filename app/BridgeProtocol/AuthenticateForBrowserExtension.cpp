@@ -112,9 +112,8 @@ QCoro::Task<> AuthenticateForBrowserExtension::authenticateWithMFA()
             return notice->response().status == AuthResponseStatus::accepted
                 && request.matchesChallenge(notice->response().challengeValue);
         });
-    auto* notice = new AuthRequestNotice(request, m_services.notifications);
-    m_services.notifications->post(BridgeAuthorisationKeys::notificationAuthenticateWithOTP.toString(), notice);
-    notice->deleteLater();
+    m_services.notifications->postOwned(BridgeAuthorisationKeys::notificationAuthenticateWithOTP.toString(),
+        std::make_unique<AuthRequestNotice>(request));
     auto waiting = wait.outcome();
     if (co_await waiting != Outcome::passed) {
         throw WebSocketError(WebSocketErrorCode::unauthorized);

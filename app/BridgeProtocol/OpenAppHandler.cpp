@@ -22,16 +22,6 @@ std::optional<LowercaseUUID> openAppUuid(const QString& text)
     return text.size() == 36 ? LowercaseUUID::fromString(text) : std::nullopt;
 }
 
-// Posts with `box` (a child of `center`) as the object and frees it only after the delivery: by a call
-// queued behind the delivery, since `deleteLater()` may run first (a flush of deferred deletions
-// between the post and its delivery), and the main window then saw no account and no item.
-void openAppPostBoxed(NotificationCenter& center, const QString& name, QObject* box, const QVariantMap& userInfo = {})
-{
-    center.post(name, box, userInfo);
-    QMetaObject::invokeMethod(
-        &center, [box] { delete box; }, Qt::QueuedConnection);
-}
-
 } // namespace
 
 OpenAppHandler::OpenAppHandler(
@@ -93,11 +83,11 @@ QCoro::Task<std::optional<QByteArray>> OpenAppHandler::handle(QByteArray data)
                 return;
             }
             if (const auto* add = std::get_if<AddPassword>(&command)) {
-                openAppPostBoxed(*center, AppNotifications::addPassword.toString(), new UserIdBox(add->userId, center),
+                center->postOwned(AppNotifications::addPassword.toString(), std::make_unique<UserIdBox>(add->userId),
                     { { AppNotifications::addPasswordUrl.toString(), add->url } });
             } else if (const auto* show = std::get_if<Password>(&command)) {
-                openAppPostBoxed(
-                    *center, AppNotifications::selectPassword.toString(), new VaultObjectIdBox(show->credId, center));
+                center->postOwned(
+                    AppNotifications::selectPassword.toString(), std::make_unique<VaultObjectIdBox>(show->credId));
             }
         });
     }

@@ -57,25 +57,43 @@ NotificationCenter& NotificationCenter::defaultCenter()
     return *center;
 }
 
-void NotificationCenter::post(const QString& name, QObject* object, const QVariantMap& userInfo)
+QList<quint64> NotificationCenter::observerIds(const QString& name, const QObject* object) const
 {
     QList<quint64> ids;
-    {
-        QMutexLocker lock(&m_mutex);
-        for (auto it = m_observers.cbegin(); it != m_observers.cend(); ++it) {
-            const Observer& observer = it.value();
-            if (observer.name == name && (!observer.hasSender || observer.sender == object)) {
-                ids.append(it.key());
-            }
+    QMutexLocker lock(&m_mutex);
+    for (auto it = m_observers.cbegin(); it != m_observers.cend(); ++it) {
+        const Observer& observer = it.value();
+        if (observer.name == name && (!observer.hasSender || observer.sender == object)) {
+            ids.append(it.key());
         }
     }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+void NotificationCenter::post(const QString& name, QObject* object, const QVariantMap& userInfo)
+{
+    const QList<quint64> ids = observerIds(name, object);
     if (ids.isEmpty()) {
         return;
     }
-    std::sort(ids.begin(), ids.end());
     Notification notification { name, QPointer<QObject>(object), userInfo };
     QMetaObject::invokeMethod(
         this, [this, notification, ids] { deliver(notification, ids); }, Qt::QueuedConnection);
+}
+
+void NotificationCenter::postOwned(const QString& name, std::unique_ptr<QObject> object, const QVariantMap& userInfo)
+{
+    const QList<quint64> ids = observerIds(name, object.get());
+    if (ids.isEmpty()) {
+        return;
+    }
+    // Not parented and not `deleteLater()`: a flush of deferred deletions between the post and its
+    // delivery would otherwise hand every observer a null object.
+    std::shared_ptr<QObject> owned(std::move(object));
+    Notification notification { name, QPointer<QObject>(owned.get()), userInfo };
+    QMetaObject::invokeMethod(
+        this, [this, notification, ids, owned] { deliver(notification, ids); }, Qt::QueuedConnection);
 }
 
 ObservationToken NotificationCenter::observe(const QString& name, QObject* context, Handler handler, QObject* sender)

@@ -58,6 +58,9 @@ public:
     static NotificationCenter& defaultCenter();
 
     void post(const QString& name, QObject* object = nullptr, const QVariantMap& userInfo = {});
+    // Posts a notification whose object exists only to carry it (a boxed id or answer): the centre
+    // deletes the object once every observer has run, never before, however the event loop runs.
+    void postOwned(const QString& name, std::unique_ptr<QObject> object, const QVariantMap& userInfo = {});
 
     // Calls `handler` for every notification named `name` (from `sender` only, when one is given)
     // while the token lives and `context` exists.
@@ -78,6 +81,7 @@ private:
 
     void remove(quint64 id);
     bool contains(quint64 id) const;
+    QList<quint64> observerIds(const QString& name, const QObject* object) const;
     void deliver(const Notification& notification, const QList<quint64>& ids);
 
     mutable QMutex m_mutex;

@@ -168,11 +168,8 @@ void WindowRegistry::openForUser(const QString& identifier, const Notification& 
 
 void WindowRegistry::postPinConfirmed(NotificationCenter& center, const UserId& userId, bool confirmed)
 {
-    // Parented to the centre, so it outlives the queued delivery, and deleted after it.
-    auto* answer = new BoolBox(confirmed, &center);
-    center.post(ShellNotifications::pinConfirmed.toString(), answer,
+    center.postOwned(ShellNotifications::pinConfirmed.toString(), std::make_unique<BoolBox>(confirmed),
         { { ShellNotifications::pinConfirmedUserId.toString(), userId.uuidString() } });
-    answer->deleteLater();
 }
 
 } // namespace quillmar

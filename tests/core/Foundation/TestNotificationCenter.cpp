@@ -1,3 +1,4 @@
+#include <QPointer>
 #include <QTest>
 #include <QThread>
 
@@ -27,6 +28,33 @@ private Q_SLOTS:
         center.post(u"changed"_qs, &other);
         QVERIFY(seen.isEmpty());
         QTRY_COMPARE(seen, (QStringList { u"any:sender"_qs, u"sender only"_qs, u"any:other"_qs }));
+    }
+
+    // A carrier object must reach every observer even when deferred deletions are flushed between the
+    // post and its delivery (as nested event loops and test waits do), and must not outlive it.
+    void anOwnedObjectLivesUntilEveryObserverRan()
+    {
+        NotificationCenter center;
+        QStringList seen;
+        ObservationToken first = center.observe(u"boxed"_qs, this,
+            [&](const Notification& n) { seen.append(n.object ? n.object->objectName() : u"null"_qs); });
+        ObservationToken second = center.observe(u"boxed"_qs, this,
+            [&](const Notification& n) { seen.append(n.object ? n.object->objectName() : u"null"_qs); });
+        auto box = std::make_unique<QObject>();
+        box->setObjectName(u"box"_qs);
+        QPointer<QObject> watched(box.get());
+
+        center.postOwned(u"boxed"_qs, std::move(box));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(watched);
+        QTRY_COMPARE(seen, (QStringList { u"box"_qs, u"box"_qs }));
+        QVERIFY(!watched);
+
+        // Nobody listening: the object goes at once.
+        auto unheard = std::make_unique<QObject>();
+        QPointer<QObject> unheardWatched(unheard.get());
+        center.postOwned(u"nobody"_qs, std::move(unheard));
+        QVERIFY(!unheardWatched);
     }
 
     void endedObservationsAndGoneContextsGetNothing()
