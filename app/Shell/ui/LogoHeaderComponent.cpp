@@ -21,10 +21,11 @@ LogoHeaderComponent::LogoHeaderComponent(QWidget* parent)
     auto* name = new QLabel(tr("Quillmar"), this);
     name->setObjectName(QStringLiteral("logoTitle"));
     name->setFont(fontFor(FontStyle::largeTitle, font()));
-    layout->addStretch();
     layout->addWidget(logo, 0, Qt::AlignVCenter);
     layout->addWidget(name, 0, Qt::AlignVCenter);
-    layout->addStretch();
+    // The row is only as wide as its logo and name: the screen that holds it decides where it sits
+    // (centred on the splash, at the leading edge above the e-mail form).
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 } // namespace quillmar

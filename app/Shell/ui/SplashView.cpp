@@ -25,7 +25,7 @@ SplashView::SplashView(LaunchGate& gate, AppTracking& tracker, QWidget* parent)
     column->setMaximumWidth(int(Sizing::maxContentWidth));
     auto* layout = new QVBoxLayout(column);
     layout->setSpacing(int(Spacing::standard));
-    layout->addWidget(new LogoHeaderComponent(column));
+    layout->addWidget(new LogoHeaderComponent(column), 0, Qt::AlignHCenter);
     m_message = new QLabel(tr("Migrating data. Please wait."), column);
     m_message->setObjectName(QStringLiteral("migrationMessage"));
     m_message->setAlignment(Qt::AlignCenter);
