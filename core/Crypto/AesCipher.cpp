@@ -116,7 +116,6 @@ QByteArray AesCipher::openGcm(
     checkLength(sealed.size());
     openssl::CipherContext context = startGcm(key, nonce, additionalData, false);
     const qsizetype cipherLength = sealed.size() - TagLength;
-    QByteArray tag = sealed.right(TagLength);
     QByteArray output(cipherLength, Qt::Uninitialized);
     int written = 0;
     if (cipherLength > 0
@@ -125,7 +124,9 @@ QByteArray AesCipher::openGcm(
             != 1) {
         failAes(AesCipherErrorCode::CipherFailed);
     }
-    if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, TagLength, openssl::bytes(tag)) != 1) {
+    // OpenSSL copies the tag in and never writes through the pointer; the tag is read where it lies.
+    unsigned char* tag = const_cast<unsigned char*>(openssl::bytes(sealed)) + cipherLength;
+    if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, TagLength, tag) != 1) {
         failAes(AesCipherErrorCode::CipherFailed);
     }
     int finalWritten = 0;

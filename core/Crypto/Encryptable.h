@@ -40,17 +40,21 @@ template <Encryptable T> T encryptableFromBytes(QByteArray bytes)
 template <Encryptable Plain> using Encrypted = TypesafeWrapper<QByteArray, EncryptedWrapper<Plain>>;
 
 // The name a crypto log line gives a key or value type: "Data" for bytes,
-// "TypesafeWrapper<Data, CEKWrapper>" for tagged bytes, the bare class name otherwise.
-template <typename T> QString cryptoTypeName()
+// "TypesafeWrapper<Data, CEKWrapper>" for tagged bytes, the bare class name otherwise. Every seal and
+// open passes it along, and demangling costs more than opening a small item: made once per type.
+template <typename T> const QString& cryptoTypeName()
 {
-    if constexpr (std::same_as<T, QByteArray>) {
-        return QStringLiteral("Data");
-    } else if constexpr (BytesWrapper<T>) {
-        return QStringLiteral("TypesafeWrapper<Data, ") + unqualifiedTypeName(typeid(typename T::TagType*))
-            + QStringLiteral(">");
-    } else {
-        return unqualifiedTypeName(typeid(T*));
-    }
+    static const QString name = [] {
+        if constexpr (std::same_as<T, QByteArray>) {
+            return QStringLiteral("Data");
+        } else if constexpr (BytesWrapper<T>) {
+            return QString(QStringLiteral("TypesafeWrapper<Data, ") + unqualifiedTypeName(typeid(typename T::TagType*))
+                + QStringLiteral(">"));
+        } else {
+            return unqualifiedTypeName(typeid(T*));
+        }
+    }();
+    return name;
 }
 
 } // namespace quillmar

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QStringDecoder>
+#include <QSysInfo>
 
 #include "core/Vault/VaultRecordKeys.h"
 #include "core/Foundation/RecordStorage.h"
@@ -37,6 +38,18 @@ QStringConverter::Encoding payloadEncoding(const QByteArray& bytes)
     return QStringConverter::Utf8;
 }
 
+// `bytes` read in place as UTF-16 text, when they are UTF-16 in this machine's byte order and
+// suitably aligned; the stock decoder would copy them unchanged into a string first.
+std::optional<QStringView> nativeUtf16(const QByteArray& bytes, QStringConverter::Encoding encoding)
+{
+    constexpr QStringConverter::Encoding native
+        = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+    if (encoding != native || reinterpret_cast<quintptr>(bytes.constData()) % alignof(char16_t) != 0) {
+        return std::nullopt;
+    }
+    return QStringView(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+}
+
 } // namespace
 
 DecryptedVaultRawObject::DecryptedVaultRawObject(QJsonObject dictionary)
@@ -64,11 +77,16 @@ DecryptedVaultRawObject::DecryptedVaultRawObject(const QString& username, const 
 
 std::optional<DecryptedVaultRawObject> DecryptedVaultRawObject::fromPlaintext(const QByteArray& plaintext)
 {
+    // Qt's JSON reader takes UTF-8 only, so every other encoding is converted once, straight to it.
     QByteArray utf8;
     const QStringConverter::Encoding encoding = payloadEncoding(plaintext);
     if (encoding == QStringConverter::Utf8 && !plaintext.startsWith("\xEF\xBB\xBF")) {
         // Other clients' payloads are UTF-8 already: parsed as they are, without a round trip.
         utf8 = plaintext;
+    } else if (const std::optional<QStringView> units = nativeUtf16(plaintext, encoding)) {
+        // This client's own form: the bytes are already the UTF-16 text. A byte-order mark goes along
+        // as U+FEFF, which the reader skips; an odd last byte is no character and drops out.
+        utf8 = units->toUtf8();
     } else {
         QStringDecoder decoder(encoding, QStringDecoder::Flag::ConvertInitialBom);
         const QString text = decoder.decode(plaintext);

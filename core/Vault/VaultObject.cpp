@@ -101,6 +101,7 @@ void VaultObject::setUsages(const QList<VaultUsage>& usages)
     m_usages = usages;
     m_cachedTitle.reset();
     m_titleSortKey.reset();
+    m_websiteURL.reset();
     Q_EMIT usagesChanged();
 }
 
@@ -639,16 +640,22 @@ std::optional<QDateTime> VaultObject::lastPasswordUpdatedAt() const
 
 std::optional<QUrl> VaultObject::websiteURL() const
 {
+    if (m_websiteURL) {
+        return *m_websiteURL;
+    }
+    m_websiteURL.emplace();
     for (const CredWeb& web : allCredWebs()) {
         // The same rule as the website field's "Open" button, so both open the same address.
         if (auto url = URLUtil::secureWebAddress(web.navigateUrl())) {
-            return url;
+            m_websiteURL->emplace(*url);
+            break;
         }
         if (auto url = URLUtil::secureWebAddress(web.url())) {
-            return url;
+            m_websiteURL->emplace(*url);
+            break;
         }
     }
-    return std::nullopt;
+    return *m_websiteURL;
 }
 
 std::optional<QDateTime> VaultObject::createdAt() const

@@ -126,7 +126,7 @@ public:
     bool isChimeMFAEnabled() const;
     std::optional<QDateTime> lastPasswordUpdatedAt() const;
     // The first web usage's address to open (else its address) with the secure scheme, when it is a
-    // web address.
+    // web address. Kept until the usages change.
     std::optional<QUrl> websiteURL() const;
 
     std::optional<QDateTime> createdAt() const;
@@ -166,6 +166,8 @@ private:
     mutable std::optional<QString> m_cachedTitle;
     mutable std::optional<QString> m_titleSortKey;
     mutable std::optional<QString> m_usernameSortKey;
+    // Every summary the item cache makes asks for it, and it parses addresses.
+    mutable std::optional<std::optional<QUrl>> m_websiteURL;
 };
 
 bool operator==(const VaultObject& a, const VaultObject& b);

@@ -6,6 +6,7 @@
 
 #include "core/Foundation/KeychainStorageKey.h"
 #include "core/Vault/VaultObject.h"
+#include "platform/Keychain/Keychain.h"
 
 namespace quillmar {
 
@@ -37,17 +38,38 @@ const QRegularExpression& emailPattern()
 
 VaultObjectCache::VaultObjectCache(std::shared_ptr<platform::Keychain> keychain, QObject* parent)
     : QObject(parent)
+    , m_keychain(keychain)
     , m_storage(std::move(keychain), Cache(), KeychainStorageKey::vaultObjectCache)
 {
 }
 
 std::optional<VaultObjectCache::Cache> VaultObjectCache::read() const
 {
-    return m_storage.value();
+    // What the storage's `value()` answers, with the decoding of unchanged bytes spared.
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = m_keychain->data(m_storage.key().name);
+    } catch (const platform::KeychainError&) {
+        return std::nullopt;
+    }
+    if (!bytes) {
+        return std::nullopt;
+    }
+    if (m_lastRead && m_lastRead->bytes == *bytes) {
+        return m_lastRead->cache;
+    }
+    try {
+        m_lastRead = Decoded { *bytes, KeychainStorage<Cache>::decode(*bytes) };
+    } catch (const DecodingError&) {
+        m_lastRead.reset();
+        return std::nullopt;
+    }
+    return m_lastRead->cache;
 }
 
 void VaultObjectCache::write(const Cache& cache)
 {
+    m_lastRead.reset();
     try {
         m_storage.set(cache);
     } catch (const std::exception&) {

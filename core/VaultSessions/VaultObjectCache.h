@@ -25,6 +25,10 @@ class Keychain;
 // item is the only state: each query reads it whole and each change writes it whole. Used on the main
 // thread only, which keeps two read-modify-writes from overlapping. When the item cannot be read or
 // decoded, queries answer empty and nothing is written over it.
+//
+// Decoding the item is what a query costs (tens of milliseconds for a vault of thousands of items),
+// so the last bytes read are kept with what they decoded to, and bytes equal to them are not decoded
+// again; anything else the keychain hands back, whoever wrote it, is decoded anew.
 class VaultObjectCache : public QObject {
     Q_OBJECT
 
@@ -70,7 +74,14 @@ private:
     QList<VaultObjectCacheItem> newest(
         const UserId& userId, std::optional<QDateTime> VaultObjectCacheItem::*date) const;
 
+    std::shared_ptr<platform::Keychain> m_keychain;
     KeychainStorage<Cache> m_storage;
+    struct Decoded {
+        QByteArray bytes;
+        Cache cache;
+    };
+    // Dropped on every write, so a removed user's summaries do not outlive their removal here.
+    mutable std::optional<Decoded> m_lastRead;
 };
 
 } // namespace quillmar

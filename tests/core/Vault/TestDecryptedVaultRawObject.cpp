@@ -95,6 +95,11 @@ private Q_SLOTS:
         QTest::newRow("utf-8") << encoded(QStringConverter::Utf8, false);
         QTest::newRow("utf-8 bom") << encoded(QStringConverter::Utf8, true);
         QTest::newRow("utf-16le") << encoded(QStringConverter::Utf16LE, false);
+        QTest::newRow("utf-16le bom") << encoded(QStringConverter::Utf16LE, true);
+        QTest::newRow("utf-16le odd last byte") << encoded(QStringConverter::Utf16LE, false) + '\n';
+        // Bytes at an odd address cannot be read as UTF-16 in place; they read all the same.
+        static const QByteArray shifted = ' ' + encoded(QStringConverter::Utf16LE, false);
+        QTest::newRow("utf-16le unaligned") << QByteArray::fromRawData(shifted.constData() + 1, shifted.size() - 1);
         QTest::newRow("utf-16be") << encoded(QStringConverter::Utf16BE, false);
         QTest::newRow("utf-16be bom") << encoded(QStringConverter::Utf16BE, true);
         QTest::newRow("utf-32le") << encoded(QStringConverter::Utf32LE, false);

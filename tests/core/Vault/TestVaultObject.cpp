@@ -104,6 +104,16 @@ private Q_SLOTS:
         QCOMPARE(object->title(), QStringLiteral("example.org"));
     }
 
+    void websiteAddressFollowsUsages()
+    {
+        const auto object = item("ann");
+        QVERIFY(!object->websiteURL());
+        object->setUsages({ web("http://example.org") });
+        QCOMPARE(object->websiteURL().value_or(QUrl()), QUrl("https://example.org"));
+        object->setUsages({});
+        QVERIFY(!object->websiteURL());
+    }
+
     void descriptionShowsTheIdInUpperCase()
     {
         const auto object = item("ann");

@@ -200,6 +200,33 @@ private Q_SLOTS:
         QCOMPARE(cache->allUsernameDict(ann(), emailOnly, includeShared).value(username), counted ? 1 : 0);
     }
 
+    // A query after a first one still answers what the keychain holds at that moment, whoever changed it.
+    void queriesReadTheKeychainEachTime_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("answer");
+        QTest::newRow("unchanged") << "" << QStringList { u"a"_qs };
+        QTest::newRow("written by another cache") << "other cache" << QStringList { u"b"_qs };
+        QTest::newRow("replaced by undecodable bytes") << "undecodable" << QStringList();
+        QTest::newRow("keychain read fails") << "read fails" << QStringList();
+    }
+    void queriesReadTheKeychainEachTime()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, answer);
+        auto cache = cacheHolding({ summary(u"a"_qs, u"a"_qs) });
+        QCOMPARE(titles(cache->allItems(ann())), QStringList { u"a"_qs });
+        if (change == u"other cache") {
+            VaultObjectCache(m_keychain)
+                .replaceAllWithVaultObjects({ VaultObject::make(ann(), u"b"_qs, u"pw"_qs) }, ann());
+        } else if (change == u"undecodable") {
+            m_keychain->putRaw(StorageKey, QByteArray("[\"" + AnnText.toLatin1() + "\",{}]"));
+        } else if (change == u"read fails") {
+            m_keychain->failAlways(MemoryKeychain::Call::Data);
+        }
+        QCOMPARE(titles(cache->allItems(ann())), answer);
+    }
+
     void anUnreadableItemAnswersEmptyAndIsNeverOverwritten_data()
     {
         QTest::addColumn<bool>("keychainFails");
