@@ -3,7 +3,6 @@
 #include <QJsonArray>
 
 #include "app/BridgeProtocol/BridgeCredentialRecords.h"
-#include "app/BridgeProtocol/SiteIndexCache.h"
 #include "app/BridgeProtocol/WebSocketError.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
@@ -12,6 +11,7 @@
 #include "core/Foundation/SettingsKeys.h"
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultObjectIndex.h"
+#include "core/VaultSessions/VaultObjectStore.h"
 #include "core/Vault/VaultObjectMatching.h"
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "platform/Settings/SettingsStore.h"
@@ -68,10 +68,10 @@ QCoro::Task<std::optional<QByteArray>> ListVaultObjectsHandler::handle(QByteArra
         if (!domains && !rpId) {
             chosen = manager ? manager->getCachedVaultObjects() : VaultObjectList();
         } else {
-            // A page's request reads the vault's site index, kept while the vault stays the same,
-            // instead of every item's addresses.
+            // A page's request reads the vault's site index instead of every item's addresses.
+            const std::shared_ptr<VaultObjectStore> store = manager ? manager->vaultObjectStore() : nullptr;
             const std::shared_ptr<const VaultObjectIndex> index
-                = SiteIndexCache::shared().index(manager ? manager->vaultObjectStore() : nullptr);
+                = store ? store->siteIndex() : std::make_shared<const VaultObjectIndex>();
             const VaultObjectList siteMatches = domains ? index->filteredObjects(*domains) : VaultObjectList();
             VaultObjectList passkeyMatches;
             if (rpId) {

@@ -9,7 +9,7 @@
 namespace quillmar {
 
 // The items of a vault by site domain and by passkey host, so that a page's request looks at the
-// few items of its site instead of every item. The item store rebuilds it on every change; its
+// few items of its site instead of every item. The item store rebuilds it after a change; its
 // answers equal those of `VaultObjectMatching` over the same list.
 class VaultObjectIndex {
 public:

@@ -47,6 +47,7 @@ QList<std::shared_ptr<VaultObject>> VaultObjectStore::addVaultObjects(
             result.append(object);
         }
     }
+    ++m_revision;
     m_vaultObjectCache->updateVaultObjects(objects, m_userId);
     return result;
 }
@@ -111,6 +112,7 @@ void VaultObjectStore::deleteObject(const VaultObject& object)
 {
     const VaultObjectId id = object.credId();
     m_store.remove(id);
+    ++m_revision;
     m_vaultObjectCache->deleteVaultObjects({ id }, m_userId);
 }
 
@@ -119,6 +121,7 @@ void VaultObjectStore::deleteObjects(const QList<VaultObjectId>& ids)
     for (const VaultObjectId& id : ids) {
         m_store.remove(id);
     }
+    ++m_revision;
     m_vaultObjectCache->deleteVaultObjects(ids, m_userId);
 }
 
@@ -128,6 +131,8 @@ void VaultObjectStore::wipe()
         object->wipeSecrets();
     }
     m_store.clear();
+    m_siteIndex.reset();
+    ++m_revision;
 }
 
 QList<std::shared_ptr<VaultObject>> VaultObjectStore::cachedObjects() const
@@ -141,6 +146,34 @@ QList<std::shared_ptr<VaultObject>> VaultObjectStore::sortedCachedObjects() cons
     std::stable_sort(objects.begin(), objects.end(),
         [](const std::shared_ptr<VaultObject>& a, const std::shared_ptr<VaultObject>& b) { return *a < *b; });
     return objects;
+}
+
+bool VaultObjectStore::isCurrent(const SiteIndexSnapshot& snapshot) const
+{
+    if (snapshot.revision != m_revision) {
+        return false;
+    }
+    const VaultObjectList& items = snapshot.index->items();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items.at(i)->usages().constData() != snapshot.usages.at(i).constData()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<const VaultObjectIndex> VaultObjectStore::siteIndex() const
+{
+    if (m_siteIndex && isCurrent(*m_siteIndex)) {
+        return m_siteIndex->index;
+    }
+    SiteIndexSnapshot snapshot { m_revision, std::make_shared<const VaultObjectIndex>(sortedCachedObjects()), {} };
+    snapshot.usages.reserve(snapshot.index->items().size());
+    for (const std::shared_ptr<VaultObject>& item : snapshot.index->items()) {
+        snapshot.usages.append(item->usages());
+    }
+    m_siteIndex = std::move(snapshot);
+    return m_siteIndex->index;
 }
 
 } // namespace quillmar

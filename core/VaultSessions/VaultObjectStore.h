@@ -1,12 +1,15 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QHash>
 #include <QList>
 
 #include "core/Foundation/AccountIdentifiers.h"
+#include "core/Vault/VaultObjectIndex.h"
 #include "core/Vault/VaultState.h"
+#include "core/Vault/VaultUsage.h"
 
 namespace quillmar {
 
@@ -54,15 +57,31 @@ public:
     // By title, then username, ignoring letter case; sorted anew on every read.
     QList<std::shared_ptr<VaultObject>> sortedCachedObjects() const;
     qsizetype count() const { return m_store.size(); }
+    // The items by site domain and passkey host, in the sorted order, so that a page's request looks
+    // at the few items of its site. Kept current: rebuilt on the first read after the store changed
+    // or after a held item's usages were changed in place by one of its other holders.
+    std::shared_ptr<const VaultObjectIndex> siteIndex() const;
 
     // At sign-out: every held item's secrets are overwritten (VaultObject::wipeSecrets) and the items
     // let go of. The item cache is not told.
     void wipe();
 
 private:
+    struct SiteIndexSnapshot {
+        quint64 revision = 0;
+        std::shared_ptr<const VaultObjectIndex> index;
+        // Each indexed item's usages when the index was built, in the index's order: an edit detaches
+        // an item's list into new storage, so a changed item no longer shares it.
+        QList<QList<VaultUsage>> usages;
+    };
+
     bool isOwnedBySignedInUser(const VaultObject& object) const;
+    bool isCurrent(const SiteIndexSnapshot& snapshot) const;
 
     QHash<VaultObjectId, std::shared_ptr<VaultObject>> m_store;
+    // Counts insertions, updates and removals, so that the site index knows it is out of date.
+    quint64 m_revision = 0;
+    mutable std::optional<SiteIndexSnapshot> m_siteIndex;
     UserId m_userId;
     std::shared_ptr<VaultObjectCache> m_vaultObjectCache;
 };
