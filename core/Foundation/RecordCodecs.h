@@ -219,7 +219,9 @@ template <typename T> struct RecordCodec<QList<T>> {
             return std::nullopt;
         }
         QList<T> list;
-        for (const QJsonValue& element : value.toArray()) {
+        // A const array: iterating the temporary would detach it, copying the whole array.
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue& element : array) {
             if (std::optional<T> entry = RecordCodec<T>::decode(element)) {
                 list.append(std::move(*entry));
             }
