@@ -1,5 +1,6 @@
 #include "core/Networking/WebRequestPerformer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -31,6 +32,20 @@ constexpr char JsonContentType[] = "application/json; charset=utf-8";
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
+
+// The whole body, read straight into an array with `AnswerTailRoom` free bytes after its end.
+QByteArray readAnswerBody(QNetworkReply& reply)
+{
+    const qint64 available = reply.bytesAvailable();
+    QByteArray body(available + WebRequestPerformer::AnswerTailRoom, Qt::Uninitialized);
+    const qint64 read = reply.read(body.data(), available);
+    // Shrinking keeps the capacity, and with it the room.
+    body.resize(std::max<qint64>(read, 0));
+    if (reply.bytesAvailable() > 0) {
+        body.append(reply.readAll());
+    }
+    return body;
+}
 
 } // namespace
 
@@ -111,7 +126,7 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     }
 
     const int statusCode = statusAttribute.toInt();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = readAnswerBody(*reply);
     if (statusCode != 200 && statusCode != 201) {
         // The body may hold what the request carried; only its size is public.
         QMLogger::network().error(u"Request failed with status %ld, %ld bytes: %{private}s",
