@@ -4,7 +4,6 @@
 // built. `firstOpen` is the whole road; the other benchmarks time its parts one by one, so that the
 // split (answer parse, unwrap, items, store, cache) can be read off next to the total.
 
-#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -30,14 +29,12 @@
 #include "core/Networking/APIResponse.h"
 #include "core/Networking/AnswerStatus.h"
 #include "core/Networking/QMJSONDecoder.h"
-#include "core/Networking/WebRequestPerformer.h"
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultUser.h"
 #include "core/VaultSessions/VaultKeyUnwrap.h"
 #include "core/VaultSessions/VaultObjectAggregator.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultSessions/VaultObjectStore.h"
-#include "core/VaultWeb/VaultDownloadDecoder.h"
 #include "core/VaultWeb/VaultWebProtocol.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 
@@ -125,40 +122,28 @@ struct Recorded {
                 { "objKey", SharePackage(encrypt(cek, itemKey, makeNonce())).toJson() },
                 { "encryptedData", encrypt(itemKey, payload, makeNonce()).toJson() } });
         }
-        recorded.downloadAnswer = asReceived(
-            QJsonDocument(QJsonObject { { "status", 0 }, { "vaultData", items } }).toJson(QJsonDocument::Compact));
-        recorded.emptyDownloadAnswer = asReceived(QJsonDocument(
-            QJsonObject { { "status", 0 },
-                { "vaultData", QJsonArray() } }).toJson(QJsonDocument::Compact));
+        recorded.downloadAnswer
+            = QJsonDocument(QJsonObject { { "status", 0 }, { "vaultData", items } }).toJson(QJsonDocument::Compact);
+        recorded.emptyDownloadAnswer = QJsonDocument(QJsonObject { { "status", 0 }, { "vaultData", QJsonArray() } })
+                                           .toJson(QJsonDocument::Compact);
         return recorded;
-    }
-
-    // The bytes as the transport hands them on, with its free room after the end.
-    static QByteArray asReceived(const QByteArray& text)
-    {
-        QByteArray body(text.size() + WebRequestPerformer::AnswerTailRoom, Qt::Uninitialized);
-        std::copy(text.cbegin(), text.cend(), body.begin());
-        body.resize(text.size());
-        return body;
     }
 };
 
 // What the client does with an answer's bytes: the status envelope is checked (read off the text when
 // it plainly says success, as the transport does), then the answer decoded.
-template <typename Response> Response decodeAnswer(const QByteArray& bytes, bool throughTree = false)
+template <typename Response> Response decodeAnswer(const QByteArray& bytes)
 {
     if (!AnswerStatus::isPlainSuccess(bytes) && json::decodeFromBytes<APIResponse>(bytes).status != 0) {
         throw std::runtime_error("recorded answer has a failure status");
     }
-    return throughTree ? QMJSONDecoder::decodeTree<Response>(bytes) : QMJSONDecoder::decode<Response>(bytes);
+    return QMJSONDecoder::decode<Response>(bytes);
 }
 
 // The web service as far as a first open goes, answering from the recorded bytes.
 class RecordedVaultService : public VaultWebProtocol {
 public:
     bool emptyDownload = false;
-    // The download read through Qt's tree instead of its own decoder, for comparison.
-    bool downloadThroughTree = false;
 
     QCoro::Task<GetVaultKeyResponse> getVaultKey(UserId, LockId, SerialNumber) override
     {
@@ -167,8 +152,7 @@ public:
     QCoro::Task<GetVaultResponse> getAllVaultObjects(UserId, VaultSessionId) override
     {
         co_return decodeAnswer<GetVaultResponse>(
-            emptyDownload ? Recorded::shared().emptyDownloadAnswer : Recorded::shared().downloadAnswer,
-            downloadThroughTree);
+            emptyDownload ? Recorded::shared().emptyDownloadAnswer : Recorded::shared().downloadAnswer);
     }
 
     QCoro::Task<GetVaultKeyResponse> getVaultKey(UserId, LoginId, SerialNumber) override { throw unused(); }
@@ -259,42 +243,14 @@ void firstOpen(benchmark::State& state)
 }
 BENCHMARK(firstOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// The same road with the download read through Qt's tree.
-void firstOpenThroughTree(benchmark::State& state)
-{
-    const Recorded& recorded = Recorded::shared();
-    Fixture fixture;
-    fixture.web->downloadThroughTree = true;
-    for (auto _ : state) {
-        const DecryptedVaultKey key = fixture.unwrap();
-        VaultObjectAggregator aggregator(fixture.user, fixture.web, fixture.cache);
-        const auto store = resultOf(aggregator.request(recorded.sessionId, key));
-        benchmark::DoNotOptimize(store);
-    }
-}
-BENCHMARK(firstOpenThroughTree)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-
-// The answer as the client reads it: the envelope off the text, the records by the download's decoder
-// (simdjson where the build found it).
 void answerParse(benchmark::State& state)
 {
     const Recorded& recorded = Recorded::shared();
     for (auto _ : state) {
         benchmark::DoNotOptimize(decodeAnswer<GetVaultResponse>(recorded.downloadAnswer));
     }
-    state.counters["simdjson"] = VaultDownloadDecoder::usesSimdjson() ? 1 : 0;
 }
 BENCHMARK(answerParse)->Unit(benchmark::kMillisecond);
-
-// The same records through Qt's tree, the decoder of every other answer and the download's fallback.
-void answerParseTree(benchmark::State& state)
-{
-    const Recorded& recorded = Recorded::shared();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(VaultDownloadDecoder::decodeTree(recorded.downloadAnswer));
-    }
-}
-BENCHMARK(answerParseTree)->Unit(benchmark::kMillisecond);
 
 // The same answer read by Qt's parser alone, without the decoder's key conversion and records.
 void answerParseQJsonDocumentOnly(benchmark::State& state)
@@ -306,9 +262,8 @@ void answerParseQJsonDocumentOnly(benchmark::State& state)
 }
 BENCHMARK(answerParseQJsonDocumentOnly)->Unit(benchmark::kMillisecond);
 
-// The steps of `answerParse` and `answerParseTree`: the status envelope read off the answer's text, and
-// on the tree path the decoder's conversion of snake-case keys over the parsed tree and the records read
-// from the converted tree.
+// The three steps of `answerParse`: the status envelope read off the answer's text, the decoder's
+// conversion of snake-case keys over the parsed tree, and the records read from the converted tree.
 void answerParseEnvelope(benchmark::State& state)
 {
     const Recorded& recorded = Recorded::shared();

@@ -237,24 +237,21 @@ int jsonCodingBase64Digit(char16_t c)
     return c < 128 ? jsonCodingBase64Table[c] : -1;
 }
 
-int jsonCodingBase64Digit(char c)
-{
-    return jsonCodingBase64Digit(char16_t(static_cast<unsigned char>(c)));
-}
-
 // Standard padded base64 decoded by table; nothing when the text is anything else, which the caller
 // then hands to Qt's decoder to judge. Qt's decoder goes a byte at a time through a copy, and a vault
 // download is almost all base64.
-template <typename Char> std::optional<QByteArray> jsonCodingDecodePaddedBase64(const Char* in, qsizetype size)
+std::optional<QByteArray> jsonCodingDecodePaddedBase64(QStringView text)
 {
+    const qsizetype size = text.size();
     if (size % 4 != 0) {
         return std::nullopt;
     }
     qsizetype padding = 0;
-    if (size > 0 && in[size - 1] == Char('=')) {
-        padding = in[size - 2] == Char('=') ? 2 : 1;
+    if (size > 0 && text[size - 1] == u'=') {
+        padding = text[size - 2] == u'=' ? 2 : 1;
     }
     QByteArray bytes(size / 4 * 3 - padding, Qt::Uninitialized);
+    const char16_t* in = text.utf16();
     char* out = bytes.data();
     const qsizetype wholeGroups = size / 4 - (padding > 0 ? 1 : 0);
     for (qsizetype group = 0; group < wholeGroups; ++group, in += 4, out += 3) {
@@ -288,15 +285,9 @@ template <typename Char> std::optional<QByteArray> jsonCodingDecodePaddedBase64(
 
 } // namespace
 
-std::optional<QByteArray> decodePaddedBase64(QByteArrayView text)
-{
-    return jsonCodingDecodePaddedBase64(text.data(), text.size());
-}
-
 QByteArray decodeBase64(const QString& text, bool lenient)
 {
-    const QStringView view(text);
-    if (auto bytes = jsonCodingDecodePaddedBase64(view.utf16(), view.size())) {
+    if (auto bytes = jsonCodingDecodePaddedBase64(text)) {
         return std::move(*bytes);
     }
     QByteArray latin = text.toLatin1();

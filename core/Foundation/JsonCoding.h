@@ -6,7 +6,6 @@
 #include <tuple>
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
@@ -182,9 +181,6 @@ QJsonValue convertKeysFromSnakeCase(const QJsonValue& value);
 QJsonValue encodeDate(const QDateTime& date);
 QDateTime decodeDate(const QJsonValue& value);
 QByteArray decodeBase64(const QString& text, bool lenient);
-// Plain padded base64 only, from 8-bit text: nothing for anything else (which `decodeBase64` may still
-// read). Where it gives bytes, they are the ones `decodeBase64` gives for the same characters.
-std::optional<QByteArray> decodePaddedBase64(QByteArrayView text);
 
 // The written forms that the coder shares with the dictionary records of the vault's payloads
 // (RecordCodecs.h): an identifier is lower-case UUID text and bytes are standard base64 (see

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <concepts>
-
 #include <QByteArray>
 #include <QJsonValue>
 
@@ -13,28 +11,9 @@ namespace quillmar {
 // case ("user_id" fills `userId`; keys without underscores match unchanged), dates are milliseconds
 // since 1970, and bytes are base64 with characters outside the alphabet (line breaks, blanks)
 // skipped. Text that still is not base64 fails with "Failed to decode Base64 data".
-//
-// A record with `static T fromAnswer(const QByteArray&)` reads its answer's text itself, under this
-// decoder's options (the vault download, tens of megabytes, is read by a faster parser); every other
-// record is read from Qt's tree.
 class QMJSONDecoder {
 public:
     template <typename T> static T decode(const QByteArray& bytes)
-    {
-        if constexpr (requires {
-                          {
-                              T::fromAnswer(bytes)
-                              } -> std::same_as<T>;
-                      }) {
-            const json::OptionsScope scope(options());
-            return T::fromAnswer(bytes);
-        } else {
-            return decodeTree<T>(bytes);
-        }
-    }
-
-    // Through Qt's tree, whatever the record offers.
-    template <typename T> static T decodeTree(const QByteArray& bytes)
     {
         const QJsonValue converted = json::convertKeysFromSnakeCase(json::parse(bytes));
         const json::OptionsScope scope(options());

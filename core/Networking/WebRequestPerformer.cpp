@@ -1,6 +1,5 @@
 #include "core/Networking/WebRequestPerformer.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -32,20 +31,6 @@ constexpr char JsonContentType[] = "application/json; charset=utf-8";
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
-
-// The whole body, read straight into an array with `AnswerTailRoom` free bytes after its end.
-QByteArray readAnswerBody(QNetworkReply& reply)
-{
-    const qint64 available = reply.bytesAvailable();
-    QByteArray body(available + WebRequestPerformer::AnswerTailRoom, Qt::Uninitialized);
-    const qint64 read = reply.read(body.data(), available);
-    // Shrinking keeps the capacity, and with it the room.
-    body.resize(std::max<qint64>(read, 0));
-    if (reply.bytesAvailable() > 0) {
-        body.append(reply.readAll());
-    }
-    return body;
-}
 
 } // namespace
 
@@ -126,7 +111,7 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     }
 
     const int statusCode = statusAttribute.toInt();
-    const QByteArray body = readAnswerBody(*reply);
+    const QByteArray body = reply->readAll();
     if (statusCode != 200 && statusCode != 201) {
         // The body may hold what the request carried; only its size is public.
         QMLogger::network().error(u"Request failed with status %ld, %ld bytes: %{private}s",

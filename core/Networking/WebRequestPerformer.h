@@ -38,10 +38,6 @@ public:
     static constexpr std::chrono::milliseconds DefaultAttemptDeadline = std::chrono::minutes(10);
     void setAttemptDeadline(std::chrono::milliseconds deadline) { m_attemptDeadline = deadline; }
 
-    // Bytes left free after the end of every answer body: the vault download's decoder (simdjson)
-    // reads a little past the text and would otherwise copy tens of megabytes to get that room.
-    static constexpr qsizetype AnswerTailRoom = 64;
-
     QCoro::Task<QByteArray> makeRequest(NetworkPath path, HTTPMethod requestMethod,
         std::optional<QByteArray> requestData, ExpectedError expectedError, APICredential apiCredential) override;
 

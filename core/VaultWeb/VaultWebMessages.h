@@ -74,13 +74,6 @@ struct GetVaultResponse {
     QList<VaultObjectId> undecodedIds;
 
     static GetVaultResponse fromJson(const QJsonObject& object);
-    // The whole answer's text, read by `VaultDownloadDecoder` (the decoder calls this instead of
-    // parsing the answer into Qt's tree).
-    static GetVaultResponse fromAnswer(const QByteArray& answer);
-
-    // One element of "vaultData": kept when it decodes, else logged and, when its "credId" reads,
-    // counted in `undecodedIds`.
-    void appendElement(const QJsonValue& element);
 };
 
 struct GetAllVaultRequest {
