@@ -263,7 +263,8 @@ void answerParseQJsonDocumentOnly(benchmark::State& state)
 BENCHMARK(answerParseQJsonDocumentOnly)->Unit(benchmark::kMillisecond);
 
 // The three steps of `answerParse`: the status envelope read off the answer's text, the decoder's
-// conversion of snake-case keys over the parsed tree, and the records read from the converted tree.
+// conversion of snake-case keys over the parsed tree (which the decoder now skips for this answer: its
+// text holds no underscore), and the records read from the converted tree.
 void answerParseEnvelope(benchmark::State& state)
 {
     const Recorded& recorded = Recorded::shared();
