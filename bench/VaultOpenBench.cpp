@@ -27,6 +27,7 @@
 #include "core/Crypto/VaultKey.h"
 #include "core/Foundation/JsonCoding.h"
 #include "core/Networking/APIResponse.h"
+#include "core/Networking/AnswerStatus.h"
 #include "core/Networking/QMJSONDecoder.h"
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultUser.h"
@@ -129,10 +130,11 @@ struct Recorded {
     }
 };
 
-// What the client does with an answer's bytes: the status envelope is checked, then the answer decoded.
+// What the client does with an answer's bytes: the status envelope is checked (read off the text when
+// it plainly says success, as the transport does), then the answer decoded.
 template <typename Response> Response decodeAnswer(const QByteArray& bytes)
 {
-    if (json::decodeFromBytes<APIResponse>(bytes).status != 0) {
+    if (!AnswerStatus::isPlainSuccess(bytes) && json::decodeFromBytes<APIResponse>(bytes).status != 0) {
         throw std::runtime_error("recorded answer has a failure status");
     }
     return QMJSONDecoder::decode<Response>(bytes);
@@ -260,16 +262,27 @@ void answerParseQJsonDocumentOnly(benchmark::State& state)
 }
 BENCHMARK(answerParseQJsonDocumentOnly)->Unit(benchmark::kMillisecond);
 
-// The three steps of `answerParse`: the status envelope read from the whole answer, the decoder's
-// conversion of snake-case keys over the parsed tree, and the records read from the converted tree.
+// The three steps of `answerParse`: the status envelope read off the answer's text, the decoder's
+// conversion of snake-case keys over the parsed tree (which the decoder now skips for this answer: its
+// text holds no underscore), and the records read from the converted tree.
 void answerParseEnvelope(benchmark::State& state)
+{
+    const Recorded& recorded = Recorded::shared();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(AnswerStatus::isPlainSuccess(recorded.downloadAnswer));
+    }
+}
+BENCHMARK(answerParseEnvelope)->Unit(benchmark::kMillisecond);
+
+// What reading the envelope cost when it took a parse of the whole answer.
+void answerParseEnvelopeFullParse(benchmark::State& state)
 {
     const Recorded& recorded = Recorded::shared();
     for (auto _ : state) {
         benchmark::DoNotOptimize(json::decodeFromBytes<APIResponse>(recorded.downloadAnswer));
     }
 }
-BENCHMARK(answerParseEnvelope)->Unit(benchmark::kMillisecond);
+BENCHMARK(answerParseEnvelopeFullParse)->Unit(benchmark::kMillisecond);
 
 void answerParseKeyConversion(benchmark::State& state)
 {

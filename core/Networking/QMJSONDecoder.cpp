@@ -13,6 +13,11 @@ void logInvalidBase64(const QString& text)
 
 } // namespace
 
+bool QMJSONDecoder::mayHoldSnakeCaseKey(const QByteArray& bytes)
+{
+    return bytes.contains('_') || bytes.contains("\\u");
+}
+
 json::CodingOptions QMJSONDecoder::options()
 {
     json::CodingOptions options;

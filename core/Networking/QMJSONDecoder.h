@@ -15,10 +15,19 @@ class QMJSONDecoder {
 public:
     template <typename T> static T decode(const QByteArray& bytes)
     {
-        const QJsonValue converted = json::convertKeysFromSnakeCase(json::parse(bytes));
+        QJsonValue value = json::parse(bytes);
+        if (mayHoldSnakeCaseKey(bytes)) {
+            value = json::convertKeysFromSnakeCase(value);
+        }
         const json::OptionsScope scope(options());
-        return json::decode<T>(converted);
+        return json::decode<T>(value);
     }
+
+    // False only when no key of the text can hold an underscore, so the conversion would rename
+    // nothing: the text has no underscore and no backslash-u escape (which could write one). A vault
+    // download is tens of megabytes of base64 and ids, and walking its whole tree for keys cost a
+    // tenth of reading it.
+    static bool mayHoldSnakeCaseKey(const QByteArray& bytes);
 
     static json::CodingOptions options();
 };

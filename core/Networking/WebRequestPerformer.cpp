@@ -18,6 +18,7 @@
 #include "core/Foundation/URLError.h"
 #include "core/Networking/APIError.h"
 #include "core/Networking/APIResponse.h"
+#include "core/Networking/AnswerStatus.h"
 #include "core/Networking/UnexpectedAPIResponseError.h"
 #include "core/Networking/WebRequestError.h"
 
@@ -126,6 +127,10 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
 void WebRequestPerformer::validateRequest(
     const QByteArray& body, const NetworkPath& path, const ExpectedError& expectedError)
 {
+    // A success is read off the text; the full parse is left to the answer's decoder.
+    if (AnswerStatus::isPlainSuccess(body)) {
+        return;
+    }
     const auto envelope = json::decodeFromBytes<APIResponse>(body);
     if (envelope.status == 0) {
         return;

@@ -14,8 +14,9 @@ class QNetworkAccessManager;
 namespace quillmar {
 
 // The real transport: one HTTPS request per call through a QNetworkAccessManager, checked twice,
-// first by HTTP status, then (for the main service) by the answer's status envelope. TLS
-// certificates are always verified. Requests must be made from the thread that built the performer.
+// first by HTTP status, then (for the main service) by the answer's status envelope, which is read
+// off the text without a parse when it plainly says success (`AnswerStatus`). TLS certificates are always verified.
+// Requests must be made from the thread that built the performer.
 class WebRequestPerformer : public WebRequestPerforming {
 public:
     // With the process's configuration, read and checked at the first request (the application checks

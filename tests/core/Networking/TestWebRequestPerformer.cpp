@@ -103,6 +103,10 @@ private Q_SLOTS:
         QTest::newRow("no envelope") << QByteArray("{}") << R"(keyNotFound: No value associated with key "status".)";
         QTest::newRow("status not integer") << QByteArray(
             R"({"status":"0"})") << "typeMismatch at status: Expected to decode an integer but found a string instead.";
+        QTest::newRow("nested 0 under a failure")
+            << QByteArray(R"({"data":{"status":0},"status":-222})") << "Invalid PIN";
+        QTest::newRow("0 inside a string")
+            << QByteArray("{\"note\":\"\\\"status\\\":0\",\"status\":-222}") << "Invalid PIN";
     }
     void envelopeStatusChoosesTheError()
     {

@@ -194,6 +194,8 @@ private Q_SLOTS:
 
         LogStore::shared().clear();
         QVERIFY(QMJSONDecoder::decode<GetVaultResponse>(R"({"status":0,"vaultData":[]})").vaultData.isEmpty());
+        // An underscore written as an escape still makes a snake-case key.
+        QVERIFY(QMJSONDecoder::decode<GetVaultResponse>("{\"status\":0,\"vault\\u005fdata\":[]}").vaultData.isEmpty());
         QVERIFY_THROWS_EXCEPTION(DecodingError, QMJSONDecoder::decode<GetVaultResponse>(R"({"status":0})"));
         QVERIFY_THROWS_EXCEPTION(
             DecodingError, QMJSONDecoder::decode<GetVaultResponse>(R"({"status":0,"vaultData":null})"));
