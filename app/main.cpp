@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 
 #include "app/Composition/BridgeRegistrations.h"
 #include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/DeferredStartup.h"
 #include "app/Composition/MainWindowServices.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/Onboarding/OnboardingServices.h"
@@ -44,6 +46,9 @@
 using namespace quillmar;
 
 namespace {
+
+// When the window has not been painted by then (opened hidden), the deferred services start anyway.
+constexpr std::chrono::milliseconds DeferredStartFallback { 2000 };
 
 // Posted by a user's vault session manager once it has loaded the whole vault.
 constexpr QStringView VaultLoadedNotification = u"getAllVaultObjects";
@@ -101,6 +106,9 @@ int main(int argc, char* argv[])
 
     ServiceContainer& container = ServiceContainer::shared();
     container.setAutoRegister(&registerCoreServices);
+    // The reachability monitor and the session's sleep and lock events start after the first paint.
+    DeferredStartup deferred;
+    deferred.install(container);
     if (options.demo) {
         QMLogger::generic().info(u"Demo mode: the simulated radio and the fake web service");
         container.override(ServiceKeys::bluetoothRadio, [] { return platform::makeBluetoothRadio(true); });
@@ -191,9 +199,11 @@ int main(int argc, char* argv[])
         if (options.quitAfterFirstPaint) {
             QObject::connect(mainWindow, &MainWindow::firstPaintDone, &application, &printResidentFiguresAndQuit);
         }
+        QObject::connect(mainWindow, &MainWindow::firstPaintDone, &deferred, &DeferredStartup::startSoon);
         return mainWindow;
     });
     windows.openWindow(WindowIds::main.toString());
+    deferred.startAfter(DeferredStartFallback);
 
     // Without a dock or tray to bring the window back, closing the last window quits.
     return application.exec();
