@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QStyleFactory>
 
 #include "app/Composition/BridgeRegistrations.h"
 #include "app/Composition/CoreRegistrations.h"
@@ -20,6 +19,7 @@
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/ui/MainWindow.h"
 #include "app/Shell/ui/ShellScenes.h"
+#include "app/Shell/ui/ShellStyle.h"
 #include "app/BridgeProtocol/ui/AuthUserScene.h"
 #include "app/Shell/ui/WindowRegistry.h"
 #include "app/MainWindow/PasswordGateDependencies.h"
@@ -98,7 +98,7 @@ int main(int argc, char* argv[])
     // object): a configuration fault, such as a bad server address, stops the process here.
     ServerConfiguration::process();
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new ShellStyle);
     // The window draws its own dark backdrop, so text and fields take the kit's dark colours, whatever
     // the desktop's theme is.
     QApplication::setPalette(darkPalette());
