@@ -140,7 +140,8 @@ int main(int argc, char* argv[])
     // Linux has no crash-report service of the product's own: the system's (systemd-coredump, the
     // distribution's reporter) takes crashes.
     QuillmarApp app(container, *updater, *loginItem, [] { QMLogger::generic().info(u"Crash reports: the system's"); });
-    AppManager appManager(container);
+    AppManager appManager(
+        container, nullptr, [&deferred](std::function<void()> start) { deferred.add(std::move(start)); });
     AppLifecycleObserver lifecycleObserver(*container.resolve(ServiceKeys::sleepMonitor));
     CheckForUpdatesViewModel updates(*updater);
 
