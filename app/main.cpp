@@ -1,11 +1,12 @@
+#include <chrono>
 #include <cstdio>
 
 #include <QApplication>
 #include <QFile>
-#include <QStyleFactory>
 
 #include "app/Composition/BridgeRegistrations.h"
 #include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/DeferredStartup.h"
 #include "app/Composition/MainWindowServices.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/Onboarding/OnboardingServices.h"
@@ -18,6 +19,7 @@
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/ui/MainWindow.h"
 #include "app/Shell/ui/ShellScenes.h"
+#include "app/Shell/ui/ShellStyle.h"
 #include "app/BridgeProtocol/ui/AuthUserScene.h"
 #include "app/Shell/ui/WindowRegistry.h"
 #include "app/MainWindow/PasswordGateDependencies.h"
@@ -44,6 +46,9 @@
 using namespace quillmar;
 
 namespace {
+
+// When the window has not been painted by then (opened hidden), the deferred services start anyway.
+constexpr std::chrono::milliseconds DeferredStartFallback { 2000 };
 
 // Posted by a user's vault session manager once it has loaded the whole vault.
 constexpr QStringView VaultLoadedNotification = u"getAllVaultObjects";
@@ -93,7 +98,7 @@ int main(int argc, char* argv[])
     // object): a configuration fault, such as a bad server address, stops the process here.
     ServerConfiguration::process();
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new ShellStyle);
     // The window draws its own dark backdrop, so text and fields take the kit's dark colours, whatever
     // the desktop's theme is.
     QApplication::setPalette(darkPalette());
@@ -101,6 +106,9 @@ int main(int argc, char* argv[])
 
     ServiceContainer& container = ServiceContainer::shared();
     container.setAutoRegister(&registerCoreServices);
+    // The reachability monitor and the session's sleep and lock events start after the first paint.
+    DeferredStartup deferred;
+    deferred.install(container);
     if (options.demo) {
         QMLogger::generic().info(u"Demo mode: the simulated radio and the fake web service");
         container.override(ServiceKeys::bluetoothRadio, [] { return platform::makeBluetoothRadio(true); });
@@ -132,7 +140,8 @@ int main(int argc, char* argv[])
     // Linux has no crash-report service of the product's own: the system's (systemd-coredump, the
     // distribution's reporter) takes crashes.
     QuillmarApp app(container, *updater, *loginItem, [] { QMLogger::generic().info(u"Crash reports: the system's"); });
-    AppManager appManager(container);
+    AppManager appManager(
+        container, nullptr, [&deferred](std::function<void()> start) { deferred.add(std::move(start)); });
     AppLifecycleObserver lifecycleObserver(*container.resolve(ServiceKeys::sleepMonitor));
     CheckForUpdatesViewModel updates(*updater);
 
@@ -191,9 +200,11 @@ int main(int argc, char* argv[])
         if (options.quitAfterFirstPaint) {
             QObject::connect(mainWindow, &MainWindow::firstPaintDone, &application, &printResidentFiguresAndQuit);
         }
+        QObject::connect(mainWindow, &MainWindow::firstPaintDone, &deferred, &DeferredStartup::startSoon);
         return mainWindow;
     });
     windows.openWindow(WindowIds::main.toString());
+    deferred.startAfter(DeferredStartFallback);
 
     // Without a dock or tray to bring the window back, closing the last window quits.
     return application.exec();

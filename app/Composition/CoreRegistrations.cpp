@@ -2,6 +2,7 @@
 
 #include "app/MainWindow/VaultKeyService.h"
 #include "app/Proximity/AutolockMonitor.h"
+#include "app/Proximity/GeoFenceMonitor.h"
 #include "app/Pairing/SetupWebClient.h"
 #include "core/Foundation/Clock.h"
 
@@ -39,6 +40,7 @@
 #include "platform/CredentialIdentities/linux/NoCredentialIdentities.h"
 #include "platform/Biometrics/memory/MemoryBiometrics.h"
 #include "platform/Keychain/KeychainFactory.h"
+#include "platform/Location/LocationMonitorFactory.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "platform/Session/memory/ManualSleepLockEvents.h"
 #include "platform/Session/SleepLockEventsFactory.h"
@@ -236,6 +238,18 @@ void registerAutolockMonitor(ServiceContainer& container)
         .test([]() { return std::make_shared<AutolockMonitorProtocol>(); });
 }
 
+// The same real monitor in every context (tests included): it starts nothing by itself, reads the
+// container's keychain (in memory under test) and writes the shared flags. Linux has no region
+// monitoring, so its location service reports nothing.
+void registerGeofenceMonitor(ServiceContainer& container)
+{
+    container.define(ServiceKeys::geofenceMonitor, ServiceScope::Singleton, [&container] {
+        return std::make_shared<GeoFenceMonitor>(container.resolve(ServiceKeys::keychain),
+            platform::makeLocationMonitor(), NotificationCenter::defaultCenter(),
+            container.resolve(ServiceKeys::sharedSuiteFlags));
+    });
+}
+
 void registerApplicationServices(ServiceContainer& container)
 {
     const auto pending = [&container](const auto& key) { definePending(container, key); };
@@ -244,6 +258,7 @@ void registerApplicationServices(ServiceContainer& container)
     pending(ServiceKeys::websocketManager);
     pending(ServiceKeys::legacyWebsocketManager);
     registerAutolockMonitor(container);
+    registerGeofenceMonitor(container);
 }
 
 template <typename Manager, typename Service>
@@ -268,7 +283,13 @@ void registerDeviceManagers(ServiceContainer& container)
             return std::make_shared<platform::MemoryBluetoothRadio>();
         });
     defineDeviceManager<PendingFobCentralManager>(container, ServiceKeys::fobCentralManager);
-    defineDeviceManager<PendingKeyAuthPeripheralManager>(container, ServiceKeys::keyAuthPeripheralManager);
+    // The phone-key peripheral also holds the geofence monitor: outside the safe regions it counts
+    // every phone key as disabled.
+    container.define(ServiceKeys::keyAuthPeripheralManager, ServiceScope::Singleton,
+        [&container]() -> std::shared_ptr<KeyAuthPeripheralManagerProtocol> {
+            return std::make_shared<PendingKeyAuthPeripheralManager>(container.resolve(ServiceKeys::bluetoothRadio),
+                container.resolve(ServiceKeys::userStore), container.resolve(ServiceKeys::geofenceMonitor));
+        });
     defineDeviceManager<PendingKeyAuthCentralManager>(container, ServiceKeys::keyAuthCentralManager);
 }
 

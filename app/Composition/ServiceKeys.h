@@ -40,6 +40,7 @@ class VaultStateManagerProtocol;
 class FobCentralManagerProtocol;
 class KeyAuthPeripheralManagerProtocol;
 class KeyAuthCentralManagerProtocol;
+class GeoFenceMonitor;
 
 // The keys of the framework's registrations, each with the type a resolution yields. Declared here
 // once; CoreRegistrations.cpp gives each its builder, scope and test replacements.
@@ -103,6 +104,9 @@ inline constexpr ServiceKey<platform::BluetoothRadio> bluetoothRadio { u"bluetoo
 inline constexpr ServiceKey<FobCentralManagerProtocol> fobCentralManager { u"fobCentralManager" };
 inline constexpr ServiceKey<KeyAuthPeripheralManagerProtocol> keyAuthPeripheralManager { u"keyAuthPeripheralManager" };
 inline constexpr ServiceKey<KeyAuthCentralManagerProtocol> keyAuthCentralManager { u"keyAuthCentralManager" };
+// The user's safe regions and where this computer stands in them; one per process, made by its first
+// user (the phone-key peripheral manager, the lock screens). The real monitor in every context.
+inline constexpr ServiceKey<GeoFenceMonitor> geofenceMonitor { u"geofenceMonitor" };
 
 } // namespace ServiceKeys
 

@@ -1,5 +1,6 @@
 #include "app/Shell/AppManager.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include "app/Composition/ServiceKeys.h"
@@ -52,11 +53,12 @@ QCoro::Task<> detachAll(std::shared_ptr<NetworkingClient> client, LoginId loginI
 
 } // namespace appmanager_detail
 
-AppManager::AppManager(ServiceContainer& container, QObject* parent)
+AppManager::AppManager(ServiceContainer& container, QObject* parent, Defer deferManagers)
     : QObject(parent)
     , m_container(container)
     , m_userStore(container.resolve(ServiceKeys::userStore))
     , m_networkClient(container.resolve(ServiceKeys::networkClient))
+    , m_deferManagers(std::move(deferManagers))
 {
     startUserSessions();
     m_addQuillmarObservation = NotificationCenter::defaultCenter().observe(
@@ -87,7 +89,15 @@ void AppManager::startUserSessions()
         for (const std::shared_ptr<User>& user : m_userStore->users()) {
             user->startSession();
         }
-        startBluetoothManagers();
+        if (m_deferManagers) {
+            m_deferManagers([self = QPointer<AppManager>(this)] {
+                if (self) {
+                    self->startBluetoothManagers();
+                }
+            });
+        } else {
+            startBluetoothManagers();
+        }
     }
     m_vaultStateManager = m_container.resolve(ServiceKeys::vaultStateManager);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,7 +30,13 @@ class AppManager : public QObject {
     Q_PROPERTY(bool showOnboarding READ showOnboarding WRITE setShowOnboarding NOTIFY showOnboardingChanged)
 
 public:
-    explicit AppManager(ServiceContainer& container, QObject* parent = nullptr);
+    // Runs a start now or hands it on to run later.
+    using Defer = std::function<void(std::function<void()> start)>;
+
+    // The first start of the device managers goes through `deferManagers` when one is given: the
+    // program runs it after its first paint, since a manager starts its radio work (and the phone-key
+    // peripheral reads the saved safe regions) when it is made.
+    explicit AppManager(ServiceContainer& container, QObject* parent = nullptr, Defer deferManagers = {});
     ~AppManager() override;
 
     bool showOnboarding() const { return m_showOnboarding; }
@@ -71,6 +78,7 @@ private:
     OnboardingType m_onboardingType;
     std::shared_ptr<VaultStateManagerProtocol> m_vaultStateManager;
     std::shared_ptr<NetworkingClient> m_networkClient;
+    Defer m_deferManagers;
     ObservationToken m_addQuillmarObservation;
 };
 

@@ -5,6 +5,7 @@
 #include "app/Shell/FobCentralManagerProtocol.h"
 #include "app/Shell/KeyAuthCentralManagerProtocol.h"
 #include "app/Shell/KeyAuthPeripheralManagerProtocol.h"
+#include "app/Shell/PendingKeyAuthPeripheralManager.h"
 #include "base/LogStore.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "platform/Bluetooth/BluetoothRadioFactory.h"
@@ -25,7 +26,12 @@ private Q_SLOTS:
     {
         ServiceContainer container(&registerCoreServices, ServiceContext::Test);
         QVERIFY(container.resolve(ServiceKeys::fobCentralManager));
-        QVERIFY(container.resolve(ServiceKeys::keyAuthPeripheralManager));
+        const auto* peripheral = dynamic_cast<PendingKeyAuthPeripheralManager*>(
+            container.resolve(ServiceKeys::keyAuthPeripheralManager).get());
+        QVERIFY(peripheral);
+        // It holds the one geofence monitor, which its first resolution made.
+        QVERIFY(peripheral->geofence());
+        QCOMPARE(peripheral->geofence(), container.resolve(ServiceKeys::geofenceMonitor));
         QVERIFY(container.resolve(ServiceKeys::keyAuthCentralManager));
         QVERIFY(dynamic_cast<platform::MemoryBluetoothRadio*>(container.resolve(ServiceKeys::bluetoothRadio).get()));
 

@@ -176,6 +176,20 @@ private Q_SLOTS:
         QCOMPARE(managersMade(), made);
     }
 
+    // The program hands the managers' first start to after its first paint.
+    void theManagersCanWaitForTheirDeferredStart()
+    {
+        store().addUser(user(1, { fob(1) }));
+        std::function<void()> deferred;
+        AppManager manager(
+            *m_container, nullptr, [&deferred](std::function<void()> start) { deferred = std::move(start); });
+        QCOMPARE(m_sessions.size(), 1); // the vault sessions do not wait
+        QVERIFY(managersMade().isEmpty());
+        QVERIFY(deferred);
+        deferred();
+        QCOMPARE(managersMade(), QStringList { u"fobCentralManager"_qs });
+    }
+
     void addQuillmarOpensAddKeyForTheActiveUserOnly()
     {
         AppManager manager(*m_container);

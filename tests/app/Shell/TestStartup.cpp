@@ -4,12 +4,16 @@
 
 #include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/ServiceKeys.h"
+#include "app/Proximity/GeoFenceMonitor.h"
+#include "app/Proximity/GeoFenceMonitorKeys.h"
 #include "app/Shell/AppLifecycleObserver.h"
 #include "app/Shell/CheckForUpdatesViewModel.h"
 #include "app/Shell/QuillmarApp.h"
 #include "app/Shell/ShellKeys.h"
 #include "base/LogStore.h"
+#include "core/Foundation/JsonCoding.h"
 #include "core/Foundation/SleepMonitor.h"
+#include "platform/Keychain/Keychain.h"
 #include "platform/LoginItem/memory/MemoryLoginItem.h"
 #include "platform/Session/memory/ManualSleepLockEvents.h"
 #include "platform/Settings/SettingsStore.h"
@@ -70,6 +74,25 @@ private Q_SLOTS:
             != m_container->resolve(ServiceKeys::legacyWebsocketManager));
         QCOMPARE(m_doubles.made->size(), order.size());
         QCOMPARE(&app->userStore(), m_container->resolve(ServiceKeys::userStore).get());
+    }
+
+    // The doubles stand in for the long-lived services, never for the geofence monitor: the fixture's
+    // container makes the real one, over its own (in-memory) keychain, once.
+    void theGeofenceMonitorIsTheRealOneUnderTheDoubles()
+    {
+        GeofenceRegion home;
+        home.identifier = QUuid::fromString(u"6f1c2a3b-4d5e-4f60-8a7b-9c8d7e6f5a4b");
+        home.name = QStringLiteral("Home");
+        m_container->resolve(ServiceKeys::keychain)
+            ->set(json::encodeToBytes(QList<GeofenceRegion> { home }), GeoFenceMonitorKeys::regionsItem.toString());
+        const auto app = start();
+
+        const std::shared_ptr<GeoFenceMonitor> monitor = m_container->resolve(ServiceKeys::geofenceMonitor);
+        QVERIFY(monitor);
+        QCOMPARE(m_container->resolve(ServiceKeys::geofenceMonitor), monitor);
+        QCOMPARE(monitor->monitoredRegions(), QList<GeofenceRegion> { home });
+        QCOMPARE(monitor->regionState(), platform::RegionState::outside);
+        QVERIFY(!m_doubles.made->contains(ServiceKeys::geofenceMonitor.name.toString()));
     }
 
     void theLoginItemIsWrittenOnceAndRetriedAfterAFailure_data()

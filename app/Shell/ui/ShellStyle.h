@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace quillmar {
+
+// The application's widget style: Fusion, except that the menu bar's overflow arrow is loaded when it
+// is first drawn. Every menu bar builds that button (shown only when its menus do not fit) and asks
+// for its icon at once, which costs the first window an icon-theme search and the loading of the
+// image plug-ins before anything shows.
+class ShellStyle : public QProxyStyle {
+    Q_OBJECT
+
+public:
+    ShellStyle();
+
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
+        const QWidget* widget = nullptr) const override;
+};
+
+} // namespace quillmar
