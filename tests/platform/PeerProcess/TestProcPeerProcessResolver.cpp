@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSet>
 #include <QDir>
@@ -150,6 +151,42 @@ private Q_SLOTS:
         QCOMPARE(clientEnd, std::optional<quint64>(owners[0].socketInode));
         // The same as asking for each alone.
         QCOMPARE(ProcPeerProcessResolver().resolve(connections[2]).socketInode, owners[2].socketInode);
+    }
+    // A user with many processes is walked in several runs at once; every holder is found, wherever
+    // it stands in the list, and the processes that hold other things are passed over.
+    void everyHolderIsFoundAmongManyProcesses()
+    {
+        QTemporaryDir proc;
+        QDir root(proc.path());
+        QVERIFY(root.mkpath(QStringLiteral("net")));
+        QFile table(root.filePath(QStringLiteral("net/tcp")));
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        table.write(
+            QByteArray(ProcTcpFixture).replace(" 1001 ", QByteArray::number(geteuid()).prepend(' ').append(' ')));
+        table.close();
+        const QString program = QCoreApplication::applicationFilePath();
+        const QSet<qint64> holders { 7, 151, 299 };
+        for (qint64 pid = 1; pid <= 300; ++pid) {
+            const QString fds = QStringLiteral("%1/fd").arg(pid);
+            QVERIFY(root.mkpath(fds));
+            QVERIFY(QFile::link(QStringLiteral("pipe:[99]"), root.filePath(fds + QStringLiteral("/0"))));
+            QVERIFY(
+                QFile::link(holders.contains(pid) ? QStringLiteral("socket:[41003]") : QStringLiteral("socket:[41002]"),
+                    root.filePath(fds + QStringLiteral("/3"))));
+            QVERIFY(QFile::link(program, root.filePath(QStringLiteral("%1/exe").arg(pid))));
+        }
+        const PeerSocketOwners owners = ProcPeerProcessResolver(proc.path())
+                                            .resolve({ QHostAddress(QStringLiteral("127.0.0.1")), 35727,
+                                                QHostAddress(QStringLiteral("127.0.0.1")), 50123 });
+        QCOMPARE(owners.socketInode, quint64(41003));
+        QSet<qint64> found;
+        for (const PeerSocketHolder& holder : owners.holders) {
+            found.insert(holder.pid);
+            QVERIFY(holder.executable);
+            QCOMPARE(holder.executable->path, program);
+        }
+        QCOMPARE(owners.holders.size(), holders.size());
+        QCOMPARE(found, holders);
     }
 };
 
