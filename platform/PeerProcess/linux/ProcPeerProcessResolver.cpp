@@ -11,12 +11,9 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
 #include <unistd.h>
 
@@ -160,9 +157,6 @@ template <typename Visit> bool procEachEntry(int directory, Visit&& visit)
         }
     }
 }
-
-constexpr size_t ProcPidsPerWorker = 64;
-constexpr size_t ProcMaxWorkers = 4;
 
 // One process of ours that holds sockets of the connections being checked.
 struct ProcHolding {
@@ -368,43 +362,15 @@ void ProcPeerProcessResolver::findHolders(QList<PeerSocketOwners>& owners) const
         ::close(procFd);
         return;
     }
-    // Each process costs several system calls, a few per descriptor: a user with hundreds of processes
-    // is walked by a few threads at once, each over its own run of the list, so that a connection is
-    // not kept waiting for one thread to read them all.
     const quint32 uid = currentUid();
-    const size_t workers = std::clamp<size_t>(pids.size() / ProcPidsPerWorker, 1, ProcMaxWorkers);
-    std::vector<std::vector<ProcHolding>> found(workers);
-    const auto walkRun = [&](size_t worker) {
-        const size_t first = worker * pids.size() / workers;
-        const size_t last = (worker + 1) * pids.size() / workers;
-        for (size_t i = first; i < last; ++i) {
-            if (std::optional<ProcHolding> holding = procHoldingOf(procFd, pids[i], uid, byInode)) {
-                found[worker].push_back(std::move(*holding));
+    for (const qint64 pid : pids) {
+        if (const std::optional<ProcHolding> holding = procHoldingOf(procFd, pid, uid, byInode)) {
+            for (const qsizetype index : holding->connections) {
+                owners[index].holders.append(holding->holder);
             }
         }
-    };
-    std::vector<std::thread> threads;
-    for (size_t worker = 1; worker < workers; ++worker) {
-        try {
-            threads.emplace_back(walkRun, worker);
-        } catch (const std::system_error&) {
-            // No thread to spare: this one reads that run too.
-            walkRun(worker);
-        }
-    }
-    walkRun(0);
-    for (std::thread& thread : threads) {
-        thread.join();
     }
     ::close(procFd);
-    // In the order of the process list, as if one thread had walked it.
-    for (const std::vector<ProcHolding>& run : found) {
-        for (const ProcHolding& holding : run) {
-            for (const qsizetype index : holding.connections) {
-                owners[index].holders.append(holding.holder);
-            }
-        }
-    }
 }
 
 } // namespace quillmar::platform

@@ -152,8 +152,8 @@ private Q_SLOTS:
         // The same as asking for each alone.
         QCOMPARE(ProcPeerProcessResolver().resolve(connections[2]).socketInode, owners[2].socketInode);
     }
-    // A user with many processes is walked in several runs at once; every holder is found, wherever
-    // it stands in the list, and the processes that hold other things are passed over.
+    // Among many processes of the user every holder is found, wherever it stands in the list, and the
+    // processes that hold other sockets are passed over.
     void everyHolderIsFoundAmongManyProcesses()
     {
         QTemporaryDir proc;
