@@ -141,7 +141,8 @@ std::optional<std::pair<quint32, quint64>> procDiagnoseSocket(int netlink, const
 
 // Calls `visit` with the name of each entry of the open directory `directory`, straight from the
 // kernel's getdents64: no DIR object to allocate and none of readdir's extra calls, which count when
-// the walk opens a directory for every process. False when the listing failed part way.
+// the walk opens a directory for every process. `visit` returns false to end the listing early.
+// False when the listing failed part way.
 template <typename Visit> bool procEachEntry(int directory, Visit&& visit)
 {
     alignas(dirent64) char buffer[16 * 1024];
@@ -152,7 +153,9 @@ template <typename Visit> bool procEachEntry(int directory, Visit&& visit)
         }
         for (ssize_t offset = 0; offset < length;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
-            visit(static_cast<const char*>(entry->d_name));
+            if (!visit(static_cast<const char*>(entry->d_name))) {
+                return true;
+            }
             offset += entry->d_reclen;
         }
     }
@@ -189,19 +192,19 @@ std::optional<ProcHolding> procHoldingOf(
     // A process that ends during the listing holds nothing any more.
     procEachEntry(fdDirFd, [&](const char* fdText) {
         if (fdText[0] < '0' || fdText[0] > '9') {
-            return;
+            return true;
         }
         char target[64];
         const ssize_t length = ::readlinkat(fdDirFd, fdText, target, sizeof(target) - 1);
         if (length <= ssize_t(SocketPrefixLength) || memcmp(target, SocketPrefix, SocketPrefixLength) != 0
             || target[length - 1] != ']') {
-            return;
+            return true;
         }
         target[length] = '\0';
         char* inodeEnd = nullptr;
         const quint64 inode = std::strtoull(target + SocketPrefixLength, &inodeEnd, 10);
         if (inodeEnd != target + length - 1) {
-            return;
+            return true;
         }
         const auto wanted = byInode.equal_range(inode);
         for (auto it = wanted.first; it != wanted.second; ++it) {
@@ -209,6 +212,9 @@ std::optional<ProcHolding> procHoldingOf(
                 held.append(*it);
             }
         }
+        // A process found holding every socket asked about has nothing more to tell: the rest of its
+        // descriptors (a browser has hundreds) are not read.
+        return held.size() < byInode.size();
     });
     ::close(fdDirFd);
     if (held.isEmpty()) {
@@ -356,6 +362,7 @@ void ProcPeerProcessResolver::findHolders(QList<PeerSocketOwners>& owners) const
         if (name[0] >= '0' && name[0] <= '9' && *end == '\0') {
             pids.push_back(pid);
         }
+        return true;
     });
     if (!listed) {
         // Processes not looked at may hold a socket too: no connection can be judged on this walk.
