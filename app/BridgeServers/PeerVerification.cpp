@@ -35,51 +35,73 @@ QList<std::optional<platform::VerifiedPeer>> PeerVerification::verifyAll(
         return peers;
     }
     const QList<platform::PeerSocketOwners> owners = m_resolver->resolveAll(loopback);
+    // Steps 2 and 3 for each connection; the programs of those that pass go to the verifier together,
+    // so that the allow-list is read once for the burst.
+    struct Asked {
+        qsizetype position;
+        qint64 pid;
+        qsizetype first;
+        qsizetype count;
+    };
+    QList<Asked> asked;
+    QList<platform::ExecutableIdentity> programs;
     for (qsizetype j = 0; j < loopback.size(); ++j) {
         // A resolver that answered short has found nothing for the rest.
-        peers[positions[j]] = judge(loopback[j], owners.value(j), verifier);
+        const platform::PeerSocketOwners found = owners.value(j);
+        if (!readableHolders(loopback[j], found)) {
+            continue;
+        }
+        asked.append({ positions[j], found.holders.constFirst().pid, programs.size(), found.holders.size() });
+        for (const platform::PeerSocketHolder& holder : found.holders) {
+            programs.append(*holder.executable);
+        }
+    }
+    if (programs.isEmpty()) {
+        return peers;
+    }
+    const QList<std::optional<QString>> names = verifier.validatedBrowserNames(programs);
+    for (const Asked& connection : std::as_const(asked)) {
+        bool allTrusted = true;
+        for (qsizetype k = connection.first; k < connection.first + connection.count; ++k) {
+            allTrusted = allTrusted && names.value(k).has_value();
+        }
+        if (allTrusted) {
+            peers[connection.position] = platform::VerifiedPeer { *names.value(connection.first), connection.pid };
+        }
     }
     return peers;
 }
 
-std::optional<platform::VerifiedPeer> PeerVerification::judge(const platform::SocketEndpoints& endpoints,
-    const platform::PeerSocketOwners& owners, PortVerifierProtocol& verifier) const
+bool PeerVerification::readableHolders(
+    const platform::SocketEndpoints& endpoints, const platform::PeerSocketOwners& owners) const
 {
     const QMLogger& logger = QMLogger::websocket();
     const QString connection = endpoints.text();
     if (!owners.socketUid) {
         logger.error(u"Failed to get PID: %{public}s", { connection });
-        return std::nullopt;
+        return false;
     }
     const quint32 ourUid = m_resolver->currentUid();
     if (*owners.socketUid != ourUid) {
         logger.error(u"Peer belongs to another user (uid %d): %{public}s", { *owners.socketUid, connection });
-        return std::nullopt;
+        return false;
     }
     if (owners.holders.isEmpty()) {
         logger.error(u"Failed to get PID: %{public}s", { connection });
-        return std::nullopt;
+        return false;
     }
-    std::optional<platform::VerifiedPeer> peer;
     for (const platform::PeerSocketHolder& holder : owners.holders) {
         if (!holder.executable) {
             logger.error(u"Can't get running application of %{public}s, pid: %{public}d", { connection, holder.pid });
-            return std::nullopt;
+            return false;
         }
         if (holder.executableReplaced) {
             logger.error(u"%{public}s was replaced while it ran (pid %{public}d); restart it to connect: %{public}s",
                 { holder.executable->path, holder.pid, connection });
-            return std::nullopt;
-        }
-        const std::optional<QString> name = verifier.validatedBrowserName(*holder.executable);
-        if (!name) {
-            return std::nullopt;
-        }
-        if (!peer) {
-            peer = platform::VerifiedPeer { *name, holder.pid };
+            return false;
         }
     }
-    return peer;
+    return true;
 }
 
 } // namespace quillmar

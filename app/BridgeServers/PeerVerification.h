@@ -26,6 +26,7 @@ struct PeerSocketOwners;
 // 4. every holder runs a program the verifier accepts (an updated, still running browser fails until
 //    it restarts);
 // 5. the name is the verifier's, the process the first holder.
+// The verifier is asked about the programs of all the connections of one call at once.
 // Blocking: it reads the process table. Run it off the GUI thread.
 class PeerVerification {
 public:
@@ -39,8 +40,8 @@ public:
         const QList<platform::SocketEndpoints>& connections, PortVerifierProtocol& verifier) const;
 
 private:
-    std::optional<platform::VerifiedPeer> judge(const platform::SocketEndpoints& endpoints,
-        const platform::PeerSocketOwners& owners, PortVerifierProtocol& verifier) const;
+    // Steps 2 and 3: the socket is our user's and every holder's program can be read.
+    bool readableHolders(const platform::SocketEndpoints& endpoints, const platform::PeerSocketOwners& owners) const;
 
     std::shared_ptr<const platform::PeerProcessResolver> m_resolver;
 };

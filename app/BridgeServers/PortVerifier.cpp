@@ -1,5 +1,7 @@
 #include "app/BridgeServers/PortVerifier.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
 #include "base/QMLogger.h"
@@ -42,13 +44,33 @@ QString PortVerifier::browserName(const QString& path)
 
 std::optional<QString> PortVerifier::validatedBrowserName(const platform::ExecutableIdentity& running)
 {
-    const std::optional<platform::ExecutableIdentity> trusted = m_trust ? m_trust->match(running) : std::nullopt;
-    if (!trusted) {
+    return validatedBrowserNames({ running }).constFirst();
+}
+
+QList<std::optional<QString>> PortVerifier::validatedBrowserNames(const QList<platform::ExecutableIdentity>& running)
+{
+    // The allow-list and its files as they are now, read once for all the programs of this burst.
+    const QList<platform::ExecutableIdentity> trusted
+        = m_trust && !running.isEmpty() ? m_trust->trustedExecutables() : QList<platform::ExecutableIdentity> {};
+    QList<std::optional<QString>> names;
+    names.reserve(running.size());
+    for (const platform::ExecutableIdentity& program : running) {
+        names.append(nameIfTrusted(program, trusted));
+    }
+    return names;
+}
+
+std::optional<QString> PortVerifier::nameIfTrusted(
+    const platform::ExecutableIdentity& running, const QList<platform::ExecutableIdentity>& trusted)
+{
+    const auto match = std::find_if(trusted.cbegin(), trusted.cend(),
+        [&](const platform::ExecutableIdentity& file) { return file.sameFile(running); });
+    if (match == trusted.cend()) {
         QMLogger::websocket().error(u"%{public}s is not an allowed browser", { running.path });
         return std::nullopt;
     }
-    QMLogger::websocket().info(u"%{public}s is validated", { trusted->path });
-    return browserName(trusted->path);
+    QMLogger::websocket().info(u"%{public}s is validated", { match->path });
+    return browserName(match->path);
 }
 
 } // namespace quillmar

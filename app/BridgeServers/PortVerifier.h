@@ -23,10 +23,14 @@ public:
 
     bool isValid(const QString& origin) override;
     std::optional<QString> validatedBrowserName(const platform::ExecutableIdentity& running) override;
+    QList<std::optional<QString>> validatedBrowserNames(const QList<platform::ExecutableIdentity>& running) override;
 
     static QString browserName(const QString& path);
 
 private:
+    static std::optional<QString> nameIfTrusted(
+        const platform::ExecutableIdentity& running, const QList<platform::ExecutableIdentity>& trusted);
+
     QSet<QString> m_extensionIds;
     std::unique_ptr<FirefoxVerifier> m_firefoxVerifier;
     std::shared_ptr<const platform::ExecutableTrust> m_trust;

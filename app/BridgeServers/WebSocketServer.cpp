@@ -116,10 +116,11 @@ QCoro::Task<> WebSocketServer::receive(QString text, quint64 connectionId)
 {
     const QPointer<WebSocketServer> self(this);
     // The handler stays alive for this request even if its connection closes meanwhile.
-    const std::shared_ptr<WebSocketHandlerProtocol> handler = m_connections.value(connectionId).handler;
-    if (!handler) {
+    const auto connection = m_connections.constFind(connectionId);
+    if (connection == m_connections.cend() || !connection->handler) {
         co_return;
     }
+    const std::shared_ptr<WebSocketHandlerProtocol> handler = connection->handler;
     QStringList replies;
     std::exception_ptr failure;
     try {

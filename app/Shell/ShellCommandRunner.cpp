@@ -1,8 +1,7 @@
 #include "app/Shell/ShellCommandRunner.h"
 
-#include <QProcess>
-
 #include "base/QMLogger.h"
+#include "platform/Process/linux/QtProcessRunner.h"
 
 namespace quillmar {
 
@@ -23,34 +22,37 @@ QString shellArgumentsText(const QStringList& arguments)
 std::optional<QString> runCommand(
     const QString& command, const QStringList& arguments, std::chrono::milliseconds timeout)
 {
+    // The runner holds no state: one per call keeps this free function free of shared objects.
+    const platform::QtProcessRunner runner;
+    return runCommand(runner, command, arguments, timeout);
+}
+
+std::optional<QString> runCommand(const platform::ProcessRunner& runner, const QString& command,
+    const QStringList& arguments, std::chrono::milliseconds timeout)
+{
     const QMLogger& logger = QMLogger::generic();
-    QProcess process;
-    process.setProgram(command);
-    process.setArguments(arguments);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted()) {
+    const platform::ProcessResult result = runner.run(command, arguments, timeout);
+    switch (result.end) {
+    case platform::ProcessResult::End::failedToStart:
         logger.error(u"Failed to execute command: %{public}s with option %{public}s: %{public}@",
-            { command, shellArgumentsText(arguments), process.errorString() });
+            { command, shellArgumentsText(arguments), result.error });
         return std::nullopt;
-    }
-    // waitForFinished keeps draining the pipe, so a child that prints more than a pipe holds ends.
-    if (!process.waitForFinished(static_cast<int>(timeout.count()))) {
-        process.kill();
-        process.waitForFinished(-1);
+    case platform::ProcessResult::End::timedOut:
         logger.error(u"Failed to execute command: %{public}s with option %{public}s: %{public}@",
             { command, shellArgumentsText(arguments),
                 QStringLiteral("killed after %1 ms without exiting").arg(timeout.count()) });
         return std::nullopt;
+    case platform::ProcessResult::End::exited:
+    case platform::ProcessResult::End::crashed:
+        break;
     }
-    const QByteArray output = process.readAll();
-    if (output.isEmpty()) {
+    if (result.output.isEmpty()) {
         logger.error(u"No output from command %{public}s", { command });
         return std::nullopt;
     }
-    const QString text = QString::fromUtf8(output);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        const int status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    const QString text = QString::fromUtf8(result.output);
+    if (result.end != platform::ProcessResult::End::exited || result.exitCode != 0) {
+        const int status = result.end == platform::ProcessResult::End::exited ? result.exitCode : -1;
         logger.error(u"Failed to execute command %s: %d, %s", { command, status, text });
         return std::nullopt;
     }

@@ -39,6 +39,8 @@ void QtLocalWebSocketConnection::sendText(const QString& text)
 {
     if (isOpen()) {
         m_socket->sendTextMessage(text);
+        // Out now rather than from the next turn of the event loop, which first polls every socket.
+        m_socket->flush();
     }
 }
 

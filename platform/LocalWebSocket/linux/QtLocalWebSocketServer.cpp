@@ -218,6 +218,9 @@ QCoro::Task<> QtLocalWebSocketServer::checkPeerThenUpgrade(QPointer<QTcpSocket> 
     m_upgrading.insert(key, *peer);
     connect(socket, &QTcpSocket::disconnected, this, [this, key] { m_upgrading.remove(key); });
     socket->setReadBufferSize(0);
+    // Each reply is one small frame written at once. With Nagle's algorithm a reply that follows
+    // another still unacknowledged waits for the browser's delayed ACK, up to 40 ms.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_webSocketServer->handleConnection(socket);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
@@ -10,8 +11,10 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <unistd.h>
 
 #include <QFile>
@@ -136,6 +139,105 @@ std::optional<std::pair<quint32, quint64>> procDiagnoseSocket(int netlink, const
     return std::nullopt;
 }
 
+// Calls `visit` with the name of each entry of the open directory `directory`, straight from the
+// kernel's getdents64: no DIR object to allocate and none of readdir's extra calls, which count when
+// the walk opens a directory for every process. `visit` returns false to end the listing early.
+// False when the listing failed part way.
+template <typename Visit> bool procEachEntry(int directory, Visit&& visit)
+{
+    alignas(dirent64) char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t length = ::getdents64(directory, buffer, sizeof(buffer));
+        if (length <= 0) {
+            return length == 0;
+        }
+        for (ssize_t offset = 0; offset < length;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+            if (!visit(static_cast<const char*>(entry->d_name))) {
+                return true;
+            }
+            offset += entry->d_reclen;
+        }
+    }
+}
+
+// One process of ours that holds sockets of the connections being checked.
+struct ProcHolding {
+    PeerSocketHolder holder;
+    // Indexes of the connections whose socket it holds.
+    QList<qsizetype> connections;
+};
+
+// Looks at process `pid` under the open /proc directory `procFd`: none unless it runs as `uid` and
+// holds one of the sockets of `byInode`. Uses the *at calls, each relative to a directory already
+// open, so that each lookup walks one path component rather than four, and allocates nothing per
+// descriptor.
+std::optional<ProcHolding> procHoldingOf(
+    int procFd, qint64 pid, quint32 uid, const QMultiHash<quint64, qsizetype>& byInode)
+{
+    static constexpr char SocketPrefix[] = "socket:[";
+    static constexpr size_t SocketPrefixLength = sizeof(SocketPrefix) - 1;
+    char relative[32];
+    std::snprintf(relative, sizeof(relative), "%lld", static_cast<long long>(pid));
+    struct stat processStat { };
+    if (::fstatat(procFd, relative, &processStat, 0) != 0 || processStat.st_uid != uid) {
+        return std::nullopt;
+    }
+    std::snprintf(relative, sizeof(relative), "%lld/fd", static_cast<long long>(pid));
+    const int fdDirFd = ::openat(procFd, relative, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fdDirFd < 0) {
+        return std::nullopt;
+    }
+    QList<qsizetype> held;
+    // A process that ends during the listing holds nothing any more.
+    procEachEntry(fdDirFd, [&](const char* fdText) {
+        if (fdText[0] < '0' || fdText[0] > '9') {
+            return true;
+        }
+        char target[64];
+        const ssize_t length = ::readlinkat(fdDirFd, fdText, target, sizeof(target) - 1);
+        if (length <= ssize_t(SocketPrefixLength) || memcmp(target, SocketPrefix, SocketPrefixLength) != 0
+            || target[length - 1] != ']') {
+            return true;
+        }
+        target[length] = '\0';
+        char* inodeEnd = nullptr;
+        const quint64 inode = std::strtoull(target + SocketPrefixLength, &inodeEnd, 10);
+        if (inodeEnd != target + length - 1) {
+            return true;
+        }
+        const auto wanted = byInode.equal_range(inode);
+        for (auto it = wanted.first; it != wanted.second; ++it) {
+            if (!held.contains(*it)) {
+                held.append(*it);
+            }
+        }
+        // A process found holding every socket asked about has nothing more to tell: the rest of its
+        // descriptors (a browser has hundreds) are not read.
+        return held.size() < byInode.size();
+    });
+    ::close(fdDirFd);
+    if (held.isEmpty()) {
+        return std::nullopt;
+    }
+    ProcHolding holding { PeerSocketHolder { pid, std::nullopt, false }, std::move(held) };
+    std::snprintf(relative, sizeof(relative), "%lld/exe", static_cast<long long>(pid));
+    struct stat exeStat { };
+    char exePath[4096] = {};
+    const ssize_t exeLength = ::readlinkat(procFd, relative, exePath, sizeof(exePath) - 1);
+    if (exeLength > 0 && ::fstatat(procFd, relative, &exeStat, 0) == 0) {
+        QString path = QFile::decodeName(QByteArray(exePath, exeLength));
+        const QString deleted = QStringLiteral(" (deleted)");
+        if (path.endsWith(deleted)) {
+            holding.holder.executableReplaced = true;
+            path.chop(deleted.size());
+        }
+        holding.holder.executable
+            = ExecutableIdentity { path, static_cast<quint64>(exeStat.st_dev), static_cast<quint64>(exeStat.st_ino) };
+    }
+    return holding;
+}
+
 } // namespace
 
 ProcPeerProcessResolver::ProcPeerProcessResolver(QString procRoot)
@@ -240,85 +342,42 @@ QList<PeerSocketOwners> ProcPeerProcessResolver::resolveAll(const QList<SocketEn
 void ProcPeerProcessResolver::findHolders(QList<PeerSocketOwners>& owners) const
 {
     // Every connection is looked for in the same walk: the walk begins after the tables were read, so
-    // each socket existed before any process was looked at, and every holder is seen.
+    // each socket existed before any process was looked at, and every holder is seen. The walk cannot
+    // stop at the first holder it finds: a process that handed its socket to a child running a
+    // browser would then pass as the browser.
     QMultiHash<quint64, qsizetype> byInode;
     for (qsizetype i = 0; i < owners.size(); ++i) {
         if (owners[i].socketUid) {
             byInode.insert(owners[i].socketInode, i);
         }
     }
-    static constexpr char SocketPrefix[] = "socket:[";
-    static constexpr size_t SocketPrefixLength = sizeof(SocketPrefix) - 1;
-    const quint32 uid = currentUid();
-    // Plain readdir and readlink: this reads every descriptor of every process of the user, and Qt's
-    // directory listing would stat each entry besides.
-    const QByteArray procRoot = QFile::encodeName(m_procRoot);
-    DIR* processes = ::opendir(procRoot.constData());
-    if (!processes) {
+    const int procFd = ::open(QFile::encodeName(m_procRoot).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (procFd < 0) {
         return;
     }
-    QList<qsizetype> held;
-    while (const dirent* processEntry = ::readdir(processes)) {
+    std::vector<qint64> pids;
+    const bool listed = procEachEntry(procFd, [&](const char* name) {
         char* end = nullptr;
-        const qint64 pid = std::strtoll(processEntry->d_name, &end, 10);
-        if (processEntry->d_name[0] < '0' || processEntry->d_name[0] > '9' || *end != '\0') {
-            continue;
+        const qint64 pid = std::strtoll(name, &end, 10);
+        if (name[0] >= '0' && name[0] <= '9' && *end == '\0') {
+            pids.push_back(pid);
         }
-        const QByteArray processDir = procRoot + '/' + processEntry->d_name;
-        struct stat processStat { };
-        if (::stat(processDir.constData(), &processStat) != 0 || processStat.st_uid != uid) {
-            continue;
-        }
-        held.clear();
-        const QByteArray fdDir = processDir + "/fd";
-        if (DIR* fds = ::opendir(fdDir.constData())) {
-            char target[64];
-            while (const dirent* fdEntry = ::readdir(fds)) {
-                const QByteArray fdPath = fdDir + '/' + fdEntry->d_name;
-                const ssize_t length = ::readlink(fdPath.constData(), target, sizeof(target) - 1);
-                if (length <= ssize_t(SocketPrefixLength) || memcmp(target, SocketPrefix, SocketPrefixLength) != 0
-                    || target[length - 1] != ']') {
-                    continue;
-                }
-                target[length] = '\0';
-                char* inodeEnd = nullptr;
-                const quint64 inode = std::strtoull(target + SocketPrefixLength, &inodeEnd, 10);
-                if (inodeEnd != target + length - 1) {
-                    continue;
-                }
-                const auto wanted = byInode.equal_range(inode);
-                for (auto it = wanted.first; it != wanted.second; ++it) {
-                    if (!held.contains(*it)) {
-                        held.append(*it);
-                    }
-                }
+        return true;
+    });
+    if (!listed) {
+        // Processes not looked at may hold a socket too: no connection can be judged on this walk.
+        ::close(procFd);
+        return;
+    }
+    const quint32 uid = currentUid();
+    for (const qint64 pid : pids) {
+        if (const std::optional<ProcHolding> holding = procHoldingOf(procFd, pid, uid, byInode)) {
+            for (const qsizetype index : holding->connections) {
+                owners[index].holders.append(holding->holder);
             }
-            ::closedir(fds);
-        }
-        if (held.isEmpty()) {
-            continue;
-        }
-        PeerSocketHolder holder;
-        holder.pid = pid;
-        const QByteArray exeLink = processDir + "/exe";
-        struct stat exeStat { };
-        char exePath[4096] = {};
-        const ssize_t exeLength = ::readlink(exeLink.constData(), exePath, sizeof(exePath) - 1);
-        if (exeLength > 0 && ::stat(exeLink.constData(), &exeStat) == 0) {
-            QString path = QFile::decodeName(QByteArray(exePath, exeLength));
-            const QString deleted = QStringLiteral(" (deleted)");
-            if (path.endsWith(deleted)) {
-                holder.executableReplaced = true;
-                path.chop(deleted.size());
-            }
-            holder.executable = ExecutableIdentity { path, static_cast<quint64>(exeStat.st_dev),
-                static_cast<quint64>(exeStat.st_ino) };
-        }
-        for (const qsizetype index : std::as_const(held)) {
-            owners[index].holders.append(holder);
         }
     }
-    ::closedir(processes);
+    ::close(procFd);
 }
 
 } // namespace quillmar::platform

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -182,6 +183,35 @@ private Q_SLOTS:
             quint64(info.st_ino) };
         QCOMPARE(safari.validatedBrowserName(same), std::optional<QString>(QStringLiteral("safari-host")));
         QCOMPARE(safari.validatedBrowserName({ host, quint64(info.st_dev), quint64(info.st_ino) + 1 }), std::nullopt);
+    }
+    // The programs of one burst of connections are judged on one reading of the allow-list, each
+    // with its own answer.
+    void allowListIsReadOncePerBurst()
+    {
+        const QString browser = m_home.path() + QStringLiteral("/browser");
+        const QString loose = m_home.path() + QStringLiteral("/loose");
+        for (const QString& path : { browser, loose }) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(::chmod(QFile::encodeName(browser).constData(), 0755), 0);
+        // Writable by the group: skipped with a log line at each reading of the list.
+        QCOMPARE(::chmod(QFile::encodeName(loose).constData(), 0775), 0);
+        platform::ExecutableTrust::Options options;
+        options.builtInPaths = { browser, loose };
+        options.listFile = m_home.path() + QStringLiteral("/no-list");
+        options.ownerUid = ::geteuid();
+        PortVerifier verifier({}, nullptr, std::make_shared<const platform::ExecutableTrust>(options));
+        struct stat info { };
+        QCOMPARE(::stat(QFile::encodeName(browser).constData(), &info), 0);
+        const platform::ExecutableIdentity running { browser, quint64(info.st_dev), quint64(info.st_ino) };
+        const platform::ExecutableIdentity other { loose, quint64(info.st_dev), quint64(info.st_ino) + 1 };
+
+        const QList<std::optional<QString>> names = verifier.validatedBrowserNames({ running, other, running });
+        QCOMPARE(names,
+            (QList<std::optional<QString>> { QStringLiteral("browser"), std::nullopt, QStringLiteral("browser") }));
+        QCOMPARE(
+            test::logLines(u"WebSocket", LogLevel::Error).filter(QStringLiteral("Skipping allowed browser")).size(), 1);
     }
 };
 

@@ -5,10 +5,14 @@
 
 #include "app/Shell/ShellCommandRunner.h"
 #include "base/LogStore.h"
+#include "platform/Process/memory/MemoryProcessRunner.h"
 #include "tests/support/LogLines.h"
 
 using namespace quillmar;
 using namespace std::chrono_literals;
+
+using End = platform::ProcessResult::End;
+Q_DECLARE_METATYPE(platform::ProcessResult)
 
 namespace {
 
@@ -83,6 +87,58 @@ private Q_SLOTS:
         QVERIFY(lines.first().startsWith(
             QStringLiteral("Failed to execute command: /bin/sleep with option [\"30\"]: killed")));
         QVERIFY(!hasUnreapedChild());
+    }
+
+    // What the function makes of each way a child can end, on canned results.
+    void outcomes_data()
+    {
+        QTest::addColumn<platform::ProcessResult>("result");
+        QTest::addColumn<std::optional<QString>>("output");
+        QTest::addColumn<QString>("logLine");
+        const QString pmsetFailed
+            = QStringLiteral("Failed to execute command: /usr/bin/pmset with option [\"displaysleepnow\"]: ");
+        QTest::newRow("failed to start") << platform::ProcessResult {
+            End::failedToStart, 0, {}, QStringLiteral("No such file or directory")
+        } << std::optional<QString>() << pmsetFailed + QStringLiteral("No such file or directory");
+        QTest::newRow("timed out after printing") << platform::ProcessResult { End::timedOut, 0, "partial",
+            {} } << std::optional<QString>() << pmsetFailed + QStringLiteral("killed after 10000 ms without exiting");
+        QTest::newRow("nothing printed, exit 0") << platform::ProcessResult { End::exited, 0, {},
+            {} } << std::optional<QString>() << QStringLiteral("No output from command /usr/bin/pmset");
+        QTest::newRow("printed, exit 1") << platform::ProcessResult { End::exited, 1, "oops\n", {} }
+                                         << std::optional<QString>()
+                                         << QStringLiteral("Failed to execute command <private>: 1, <private>");
+        QTest::newRow("printed, then a signal") << platform::ProcessResult { End::crashed, 0, "half",
+            {} } << std::optional<QString>() << QStringLiteral("Failed to execute command <private>: -1, <private>");
+        QTest::newRow("signal before printing") << platform::ProcessResult { End::crashed, 0, {},
+            {} } << std::optional<QString>() << QStringLiteral("No output from command /usr/bin/pmset");
+        QTest::newRow("output as printed, trailing line feed kept")
+            << platform::ProcessResult { End::exited, 0, "Path = /usr/lib/x\n", {} }
+            << std::optional<QString>(QStringLiteral("Path = /usr/lib/x\n")) << QString();
+        QTest::newRow("invalid UTF-8 replaced") << platform::ProcessResult { End::exited, 0,
+            "a\xff"
+            "b",
+            {} } << std::optional<QString>(QStringLiteral("a\uFFFDb"))
+                                                << QString();
+    }
+
+    void outcomes()
+    {
+        QFETCH(platform::ProcessResult, result);
+        QFETCH(std::optional<QString>, output);
+        QFETCH(QString, logLine);
+        platform::MemoryProcessRunner runner;
+        const QString pmset = QStringLiteral("/usr/bin/pmset");
+        const QStringList arguments { QStringLiteral("displaysleepnow") };
+        runner.setResult(pmset, arguments, result);
+        QCOMPARE(runCommand(runner, pmset, arguments), output);
+        const QStringList lines = test::logLines(u"Generic", LogLevel::Error);
+        QCOMPARE(lines, logLine.isEmpty() ? QStringList {} : QStringList { logLine });
+        // One child, given the arguments as they are and the default time-out.
+        const QList<platform::MemoryProcessRunner::Call> calls = runner.calls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().program, pmset);
+        QCOMPARE(calls.first().arguments, arguments);
+        QCOMPARE(calls.first().timeout, std::chrono::milliseconds(10s));
     }
 };
 

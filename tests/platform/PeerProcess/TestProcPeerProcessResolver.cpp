@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSet>
 #include <QDir>
@@ -150,6 +151,58 @@ private Q_SLOTS:
         QCOMPARE(clientEnd, std::optional<quint64>(owners[0].socketInode));
         // The same as asking for each alone.
         QCOMPARE(ProcPeerProcessResolver().resolve(connections[2]).socketInode, owners[2].socketInode);
+    }
+    // Among many processes of the user every holder of each socket is found, wherever it stands in the
+    // list, including a process that holds both sockets asked about; processes that hold other
+    // sockets are passed over.
+    void everyHolderIsFoundAmongManyProcesses()
+    {
+        QTemporaryDir proc;
+        QDir root(proc.path());
+        QVERIFY(root.mkpath(QStringLiteral("net")));
+        QFile table(root.filePath(QStringLiteral("net/tcp")));
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        const QByteArray uid = ' ' + QByteArray::number(geteuid()) + ' ';
+        // The fixture's client end (50123, inode 41003), and a second client on 50124 (inode 41004).
+        table.write(QByteArray(ProcTcpFixture).replace(" 1001 ", uid)
+            + "   4: 0100007F:C3CC 0100007F:8B8F 01 00000000:00000000 00:00000000 00000000" + uid
+            + "       0 41004 1 0 20 4 30 10 -1\n");
+        table.close();
+        const QString program = QCoreApplication::applicationFilePath();
+        const QSet<qint64> firstHolders { 7, 151, 299 };
+        const QSet<qint64> secondHolders { 151, 152 };
+        const auto link = [&](const QString& target, qint64 pid, const QString& name) {
+            return QFile::link(target, root.filePath(QStringLiteral("%1/%2").arg(pid).arg(name)));
+        };
+        for (qint64 pid = 1; pid <= 300; ++pid) {
+            QVERIFY(root.mkpath(QStringLiteral("%1/fd").arg(pid)));
+            QVERIFY(link(QStringLiteral("pipe:[99]"), pid, QStringLiteral("fd/0")));
+            QVERIFY(link(QStringLiteral("socket:[41002]"), pid, QStringLiteral("fd/2")));
+            if (firstHolders.contains(pid)) {
+                QVERIFY(link(QStringLiteral("socket:[41003]"), pid, QStringLiteral("fd/3")));
+            }
+            if (secondHolders.contains(pid)) {
+                QVERIFY(link(QStringLiteral("socket:[41004]"), pid, QStringLiteral("fd/4")));
+            }
+            QVERIFY(link(program, pid, QStringLiteral("exe")));
+        }
+        const QHostAddress loopback(QStringLiteral("127.0.0.1"));
+        const QList<PeerSocketOwners> owners
+            = ProcPeerProcessResolver(proc.path())
+                  .resolveAll({ { loopback, 35727, loopback, 50123 }, { loopback, 35727, loopback, 50124 } });
+        QCOMPARE(owners.size(), 2);
+        QCOMPARE(owners[0].socketInode, quint64(41003));
+        QCOMPARE(owners[1].socketInode, quint64(41004));
+        for (const auto& [entry, expected] : { std::pair { owners[0], firstHolders }, { owners[1], secondHolders } }) {
+            QSet<qint64> found;
+            for (const PeerSocketHolder& holder : entry.holders) {
+                found.insert(holder.pid);
+                QVERIFY(holder.executable);
+                QCOMPARE(holder.executable->path, program);
+            }
+            QCOMPARE(entry.holders.size(), expected.size());
+            QCOMPARE(found, expected);
+        }
     }
 };
 
