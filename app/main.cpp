@@ -7,26 +7,21 @@
 #include "app/Composition/BridgeRegistrations.h"
 #include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/DeferredStartup.h"
-#include "app/Composition/MainWindowServices.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/Onboarding/OnboardingServices.h"
 #include "app/Shell/AppLifecycleObserver.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/CheckForUpdatesViewModel.h"
 #include "app/Shell/LaunchOptions.h"
-#include "app/Shell/PendingMigrationAssistant.h"
 #include "app/Shell/QuillmarApp.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/ui/MainWindow.h"
+#include "app/Shell/ui/MainWindowScene.h"
 #include "app/Shell/ui/ShellScenes.h"
 #include "app/Shell/ui/ShellStyle.h"
 #include "app/BridgeProtocol/ui/AuthUserScene.h"
 #include "app/Shell/ui/WindowRegistry.h"
-#include "app/MainWindow/PasswordGateDependencies.h"
-#include "app/MainWindow/PasswordMenuCommands.h"
-#include "app/Shell/ui/MainMenuBar.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
-#include "app/MainWindow/ui/MainBranchView.h"
 #include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
@@ -151,7 +146,6 @@ int main(int argc, char* argv[])
         AuthUserScene::contentBuilder(
             container.resolve(ServiceKeys::userStore), container.resolve(ServiceKeys::networkClient), center));
     const std::shared_ptr<AppTracking> tracker = container.resolve(ServiceKeys::appTracker);
-    const std::shared_ptr<platform::SettingsStore> standardDefaults = container.resolve(ServiceKeys::standardDefaults);
     // The item detail's copies go through one pasteboard on the desktop's clipboard.
     const std::unique_ptr<platform::Clipboard> clipboard = platform::makeClipboard();
     Pasteboard pasteboard(*clipboard);
@@ -168,41 +162,20 @@ int main(int argc, char* argv[])
         services.detail.icons.settings = services.model.settings;
         return services;
     };
-    QPointer<MainWindow> mainWindow;
-    windows.setContentBuilder(WindowIds::main, [&](const QVariant&) -> QWidget* {
-        // The active user's password window behind its gate, on the container's services.
-        auto onboardingServices = [&container, &appManager, urlOpener] {
-            // The system clock lives as long as the program: the pointer only lends it.
-            return OnboardingServices::resolve(
-                container, appManager, urlOpener, std::shared_ptr<Clock>(std::shared_ptr<Clock>(), &Clock::system()));
-        };
-        auto makeMainBranch = [&, onboardingServices](const std::shared_ptr<User>& user, QWidget* parent) -> QWidget* {
-            MainSplitView::Environment split { mainPasswordListServices(container), standardDefaults,
-                container.resolve(ServiceKeys::networkClient), appManager, center, Clock::system(), &windows,
-                [&mainWindow](std::shared_ptr<VaultObject> object) {
-                    // The Edit menu's password commands act on the window's selected item.
-                    if (mainWindow) {
-                        mainWindow->menus()->passwordCommands()->setFocusedObject(std::move(object));
-                    }
-                },
-                onboardingServices,
-                [&](std::shared_ptr<VaultObject> object, std::shared_ptr<User> owner,
-                    std::function<void()> deleted) -> QWidget* {
-                    return new ItemDetailPane(
-                        std::move(object), std::move(owner), itemDetailServices(), std::move(deleted));
-                } };
-            return new MainBranchView(user, std::move(split), passwordGateDependencies(container), parent);
-        };
-        ContentView::Environment environment { appManager, *tracker,
-            [standardDefaults] { return std::make_shared<PendingMigrationAssistant>(standardDefaults); }, windows,
-            Clock::system(), center, {}, onboardingServices, makeMainBranch };
-        mainWindow = new MainWindow(std::move(environment), app, updates, *urlOpener);
-        if (options.quitAfterFirstPaint) {
-            QObject::connect(mainWindow, &MainWindow::firstPaintDone, &application, &printResidentFiguresAndQuit);
-        }
-        QObject::connect(mainWindow, &MainWindow::firstPaintDone, &deferred, &DeferredStartup::startSoon);
-        return mainWindow;
-    });
+    // The system clock lives as long as the program: the pointer only lends it.
+    auto onboardingServices = [&container, &appManager, urlOpener] {
+        return OnboardingServices::resolve(
+            container, appManager, urlOpener, std::shared_ptr<Clock>(std::shared_ptr<Clock>(), &Clock::system()));
+    };
+    MainWindowScene::Services mainScene { container, appManager, *tracker, app, updates, *urlOpener, windows, center,
+        Clock::system(), container.resolve(ServiceKeys::networkClient), itemDetailServices, onboardingServices };
+    windows.setContentBuilder(
+        WindowIds::main, MainWindowScene::contentBuilder(std::move(mainScene), [&](MainWindow* mainWindow) {
+            if (options.quitAfterFirstPaint) {
+                QObject::connect(mainWindow, &MainWindow::firstPaintDone, &application, &printResidentFiguresAndQuit);
+            }
+            QObject::connect(mainWindow, &MainWindow::firstPaintDone, &deferred, &DeferredStartup::startSoon);
+        }));
     windows.openWindow(WindowIds::main.toString());
     deferred.startAfter(DeferredStartFallback);
 

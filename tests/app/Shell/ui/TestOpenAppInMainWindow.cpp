@@ -6,21 +6,17 @@
 
 #include "app/BridgeProtocol/BridgeCommandRouter.h"
 #include "app/Composition/CoreRegistrations.h"
-#include "app/Composition/MainWindowServices.h"
 #include "app/Composition/ServiceKeys.h"
-#include "app/MainWindow/PasswordGateDependencies.h"
-#include "app/MainWindow/PasswordMenuCommands.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
 #include "app/MainWindow/ui/MainBranchView.h"
 #include "app/MainWindow/ui/MainSplitView.h"
 #include "app/MainWindow/ui/PasswordListColumn.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/CheckForUpdatesViewModel.h"
-#include "app/Shell/PendingMigrationAssistant.h"
 #include "app/Shell/QuillmarApp.h"
 #include "app/Shell/ShellKeys.h"
-#include "app/Shell/ui/MainMenuBar.h"
 #include "app/Shell/ui/MainWindow.h"
+#include "app/Shell/ui/MainWindowScene.h"
 #include "app/Shell/ui/WindowRegistry.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
@@ -107,29 +103,10 @@ class TestOpenAppInMainWindow : public QObject {
     // The "main" window with the active user's gated password window, built as the program builds it.
     MainWindow* openMain()
     {
-        m_windows->setContentBuilder(WindowIds::main, [this](const QVariant&) -> QWidget* {
-            const auto defaults = m_container->resolve(ServiceKeys::standardDefaults);
-            auto makeMainBranch = [this, defaults](const std::shared_ptr<User>& user, QWidget* parent) -> QWidget* {
-                MainSplitView::Environment split { mainPasswordListServices(*m_container), defaults, m_vault->client(),
-                    *m_appManager, NotificationCenter::defaultCenter(), m_clock, m_windows.get(),
-                    [this](std::shared_ptr<VaultObject> object) {
-                        if (m_window) {
-                            m_window->menus()->passwordCommands()->setFocusedObject(std::move(object));
-                        }
-                    },
-                    {},
-                    [this](std::shared_ptr<VaultObject> object, std::shared_ptr<User> owner,
-                        std::function<void()> deleted) -> QWidget* {
-                        return new ItemDetailPane(
-                            std::move(object), std::move(owner), itemDetailServices(), std::move(deleted));
-                    } };
-                return new MainBranchView(user, std::move(split), passwordGateDependencies(*m_container), parent);
-            };
-            ContentView::Environment environment { *m_appManager, *m_tracker,
-                [defaults] { return std::make_shared<PendingMigrationAssistant>(defaults); }, *m_windows, m_clock,
-                NotificationCenter::defaultCenter(), {}, {}, makeMainBranch };
-            return new MainWindow(std::move(environment), *m_app, *m_updates, m_urlOpener);
-        });
+        m_windows->setContentBuilder(WindowIds::main,
+            MainWindowScene::contentBuilder({ *m_container, *m_appManager, *m_tracker, *m_app, *m_updates, m_urlOpener,
+                *m_windows, NotificationCenter::defaultCenter(), m_clock, m_vault->client(),
+                [this] { return itemDetailServices(); } }));
         m_window = qobject_cast<MainWindow*>(m_windows->openWindow(u"main"_qs, {}));
         if (m_window && !QTest::qWaitForWindowExposed(m_window)) {
             qWarning("The main window was not exposed");

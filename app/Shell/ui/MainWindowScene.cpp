@@ -1,0 +1,53 @@
+#include "app/Shell/ui/MainWindowScene.h"
+
+#include <QPointer>
+
+#include "app/Composition/MainWindowServices.h"
+#include "app/Composition/ServiceKeys.h"
+#include "app/MainWindow/PasswordGateDependencies.h"
+#include "app/MainWindow/PasswordMenuCommands.h"
+#include "app/MainWindow/ui/MainBranchView.h"
+#include "app/Shell/PendingMigrationAssistant.h"
+#include "app/Shell/ui/MainMenuBar.h"
+#include "app/Shell/ui/MainWindow.h"
+#include "app/Shell/ui/WindowRegistry.h"
+#include "core/Foundation/ServiceContainer.h"
+
+namespace quillmar {
+
+std::function<QWidget*(const QVariant&)> MainWindowScene::contentBuilder(
+    Services services, std::function<void(MainWindow*)> made)
+{
+    return [services = std::move(services), made = std::move(made)](const QVariant&) -> QWidget* {
+        auto window = std::make_shared<QPointer<MainWindow>>();
+        const auto standardDefaults = services.container.resolve(ServiceKeys::standardDefaults);
+        auto makeMainBranch
+            = [services, standardDefaults, window](const std::shared_ptr<User>& user, QWidget* parent) -> QWidget* {
+            MainSplitView::Environment split { mainPasswordListServices(services.container), standardDefaults,
+                services.networkClient, services.appManager, services.center, services.clock, &services.windows,
+                [window](std::shared_ptr<VaultObject> object) {
+                    if (*window) {
+                        (*window)->menus()->passwordCommands()->setFocusedObject(std::move(object));
+                    }
+                },
+                services.onboardingServices,
+                [itemDetailServices = services.itemDetailServices](std::shared_ptr<VaultObject> object,
+                    std::shared_ptr<User> owner, std::function<void()> deleted) -> QWidget* {
+                    return new ItemDetailPane(
+                        std::move(object), std::move(owner), itemDetailServices(), std::move(deleted));
+                } };
+            return new MainBranchView(user, std::move(split), passwordGateDependencies(services.container), parent);
+        };
+        ContentView::Environment environment { services.appManager, services.tracker,
+            [standardDefaults] { return std::make_shared<PendingMigrationAssistant>(standardDefaults); },
+            services.windows, services.clock, services.center, {}, services.onboardingServices,
+            std::move(makeMainBranch) };
+        *window = new MainWindow(std::move(environment), services.app, services.updates, services.urlOpener);
+        if (made) {
+            made(*window);
+        }
+        return *window;
+    };
+}
+
+} // namespace quillmar

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/MainWindow/ui/ItemDetailPane.h"
+#include "app/Onboarding/OnboardingServices.h"
+
+class QVariant;
+class QWidget;
+
+namespace quillmar {
+
+class AppManager;
+class AppTracking;
+class CheckForUpdatesViewModel;
+class Clock;
+class MainWindow;
+class NetworkingClient;
+class NotificationCenter;
+class QuillmarApp;
+class ServiceContainer;
+class WindowRegistry;
+
+namespace platform {
+class UrlOpener;
+}
+
+// The content of the shell's "main" window: the onboarding while nobody is signed in, otherwise the
+// active user's password window behind its gate, whose selected item the Edit menu's password
+// commands act on.
+class MainWindowScene {
+public:
+    struct Services {
+        ServiceContainer& container;
+        AppManager& appManager;
+        AppTracking& tracker;
+        QuillmarApp& app;
+        CheckForUpdatesViewModel& updates;
+        platform::UrlOpener& urlOpener;
+        WindowRegistry& windows;
+        NotificationCenter& center;
+        Clock& clock;
+        std::shared_ptr<NetworkingClient> networkClient;
+        // Asked for each time an item's detail is built.
+        std::function<ItemDetailPane::Services()> itemDetailServices;
+        // Asked for each time an onboarding is built; empty gives its screens the manager only.
+        std::function<OnboardingServices()> onboardingServices = {};
+    };
+
+    MainWindowScene() = delete;
+
+    // `made` sees every window built, before it shows.
+    static std::function<QWidget*(const QVariant&)> contentBuilder(
+        Services services, std::function<void(MainWindow*)> made = {});
+};
+
+} // namespace quillmar
