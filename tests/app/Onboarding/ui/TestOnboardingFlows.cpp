@@ -1,9 +1,11 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include "app/Onboarding/ui/ChooseFobOrQuillmarGoView.h"
+#include "app/Onboarding/ConfirmEmailViewModel.h"
 #include "app/Onboarding/ui/ConfirmEmailView.h"
 #include "app/Onboarding/ui/ConfirmRecoveryCodeView.h"
 #include "app/Onboarding/ui/LoginPasswordView.h"
@@ -136,13 +138,17 @@ private Q_SLOTS:
         QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("registerPassword")), late.password);
         QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("registerConfirmPassword")), late.password);
         form->findChild<QAbstractButton*>(QStringLiteral("registerButton"))->click();
-        QVERIFY(waitFor<ConfirmEmailView>());
+        auto* confirm = waitFor<ConfirmEmailView>();
+        QVERIFY(confirm);
+        const QPointer<ConfirmEmailViewModel> model = confirm->viewModel();
 
-        // Two checks find the address unconfirmed; the third moves on, once.
+        // Two checks find the address unconfirmed; the third moves on, once. Checks run one at a
+        // time, so each tick waits for the previous check's answer (a tick during one is skipped).
         const auto logins = [this] { return m_scene->demo->web().requestsTo(QStringLiteral("/api/login")).size(); };
         for (int check = 1; check <= 3; ++check) {
             m_scene->clock->advance(std::chrono::seconds(5));
             QTRY_COMPARE(logins(), check);
+            QTRY_VERIFY(!model || !model->isChecking());
         }
         QVERIFY(waitFor<ChooseFobOrQuillmarGoView>());
         m_scene->clock->advance(std::chrono::seconds(15));
