@@ -153,9 +153,12 @@ int runLoad(quint16 port, int connections, int rate, int seconds)
             return 1;
         }
     }
-    // Latency counts from when a request was due, not from when it went out, so a stalled sender
-    // shows in the figures instead of hiding them (open loop).
+    // Open loop: requests go out on their schedule whatever the replies do. Latency counts from
+    // when a request went out; the sender only wakes every millisecond, so counting from when it
+    // was due would charge the server for the sender's own timer. The sender's worst lag is printed
+    // beside the figures, so a stalled sender still shows.
     QHash<QString, qint64> dueAt;
+    qint64 worstSendLag = 0;
     std::vector<qint64> latencies;
     int failures = 0;
     for (auto& socket : sockets) {
@@ -185,8 +188,11 @@ int runLoad(quint16 port, int connections, int rate, int seconds)
         for (size_t c = 0; c < sockets.size(); ++c) {
             while (nextDue[c] <= now && nextDue[c] < end) {
                 const QString senderId = QString::number(sent++);
-                dueAt.insert(senderId, nextDue[c]);
-                sockets[c]->sendTextMessage(sealedRequest(senderId));
+                const QString request = sealedRequest(senderId);
+                const qint64 sentAt = nowMicroseconds();
+                worstSendLag = std::max(worstSendLag, sentAt - nextDue[c]);
+                dueAt.insert(senderId, sentAt);
+                sockets[c]->sendTextMessage(request);
                 nextDue[c] += interval;
             }
         }
@@ -199,6 +205,7 @@ int runLoad(quint16 port, int connections, int rate, int seconds)
     loop.exec();
     failures += int(dueAt.size());
     printLatencies("load", latencies, failures);
+    std::fprintf(stderr, "load: the sender was at most %lld us late\n", static_cast<long long>(worstSendLag));
     return 0;
 }
 
