@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include <QWidget>
+#include "app/MainWindow/ui/PendingScreen.h"
 
 namespace quillmar {
 
@@ -11,7 +11,7 @@ class VaultObject;
 
 // The screen for changing one existing item of the signed-in user. Until the editing screen lands it
 // names the item and changes nothing.
-class EditPasswordView : public QWidget {
+class EditPasswordView : public PendingScreen {
     Q_OBJECT
 
 public:

@@ -19,12 +19,15 @@ PendingScreen::PendingScreen(const QString& screenName, const QString& detail, Q
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
     auto* name = new QLabel(screenName, this);
+    name->setTextFormat(Qt::PlainText);
     name->setAlignment(Qt::AlignCenter);
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
     layout->addWidget(name);
+    // The detail may carry an item's title or an e-mail address: outside text, never markup.
     auto* about = new QLabel(detail, this);
+    about->setTextFormat(Qt::PlainText);
     about->setObjectName(QStringLiteral("pendingDetail"));
     about->setAlignment(Qt::AlignCenter);
     about->setWordWrap(true);

@@ -23,7 +23,7 @@ class PendingScreen : public QWidget {
 public:
     PendingScreen(const QString& screenName, const QString& detail, QWidget* parent = nullptr);
 
-    // 21.140's home screen for the user.
+    // The home screen for the user.
     static PendingScreen* home(const std::shared_ptr<User>& user);
     // The add-password sheet; `passwordAdded` is called with the created item.
     static PendingScreen* addPassword(const std::shared_ptr<User>& user, const std::optional<QStringList>& domains,

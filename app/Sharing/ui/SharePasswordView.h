@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include <QWidget>
+#include "app/MainWindow/ui/PendingScreen.h"
 
 namespace quillmar {
 
@@ -11,7 +11,7 @@ class VaultObject;
 
 // The share screen of an item, opening on its first sharing method ("Email", "Previously Shared",
 // "Group"). Until the sharing screens land it names the item and offers nothing to send.
-class SharePasswordView : public QWidget {
+class SharePasswordView : public PendingScreen {
     Q_OBJECT
 
 public:
