@@ -4,8 +4,11 @@
 // built. `firstOpen` is the whole road; the other benchmarks time its parts one by one, so that the
 // split (answer parse, unwrap, items, store, cache) can be read off next to the total.
 
+#include <ctime>
 #include <memory>
 #include <stdexcept>
+
+#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
@@ -227,6 +230,56 @@ struct Fixture {
             VaultKeyUnwrap::getVaultKey(*web, recorded.userId, user->email(), LockId(), *recorded.credential));
     }
 };
+
+// This process's CPU time and minor page faults so far; a step's cost is the difference of two.
+struct Reading {
+    double cpuMs = 0;
+    long pageFaults = 0;
+
+    static Reading now()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        timespec cpu {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        return { double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6, usage.ru_minflt };
+    }
+};
+
+// The process's first open, step by step: the road `firstOpen` takes, with each step's CPU time and the
+// fresh pages it touched. It runs first, as a user's first open runs in a fresh process: on some
+// virtual machines each first touch of a page costs microseconds, which a loop over warm memory hides.
+void firstOpenSplit(benchmark::State& state)
+{
+    const Recorded& recorded = Recorded::shared();
+    Fixture fixture;
+    for (auto _ : state) {
+        const Reading start = Reading::now();
+        const DecryptedVaultKey key = fixture.unwrap();
+        const Reading unwrapped = Reading::now();
+        // Untimed: an empty download hands the aggregator the session and key it opens items with.
+        fixture.web->emptyDownload = true;
+        VaultObjectAggregator aggregator(fixture.user, fixture.web, fixture.cache);
+        resultOf(aggregator.request(recorded.sessionId, key));
+        const Reading primed = Reading::now();
+        const QList<RawVaultObject> raw = decodeAnswer<GetVaultResponse>(recorded.downloadAnswer).vaultData;
+        const Reading parsed = Reading::now();
+        const auto objects = aggregator.decodeVaultRawObjects(raw, recorded.sessionId);
+        const Reading opened = Reading::now();
+        const auto store = std::make_shared<VaultObjectStore>(objects, recorded.userId, fixture.cache);
+        const Reading stored = Reading::now();
+        benchmark::DoNotOptimize(store);
+        const auto report = [&state](const char* name, const Reading& from, const Reading& to) {
+            state.counters[std::string(name) + "Ms"] = to.cpuMs - from.cpuMs;
+            state.counters[std::string(name) + "Faults"] = double(to.pageFaults - from.pageFaults);
+        };
+        report("unwrap", start, unwrapped);
+        report("parse", primed, parsed);
+        report("items", parsed, opened);
+        report("storeAndCache", opened, stored);
+    }
+}
+BENCHMARK(firstOpenSplit)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void firstOpen(benchmark::State& state)
 {
