@@ -12,15 +12,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <qcoro/qcorotask.h>
 
-#ifdef QUILLMAR_BENCH_SIMDJSON
 #include <simdjson.h>
-#endif
 
 #include "core/Account/User.h"
 #include "core/Crypto/AesKeys.h"
@@ -30,6 +29,7 @@
 #include "core/Crypto/VaultKey.h"
 #include "core/Foundation/JsonCoding.h"
 #include "core/Networking/APIResponse.h"
+#include "core/Networking/AnswerBody.h"
 #include "core/Networking/AnswerStatus.h"
 #include "core/Networking/QMJSONDecoder.h"
 #include "core/Vault/VaultObject.h"
@@ -125,8 +125,12 @@ struct Recorded {
                 { "objKey", SharePackage(encrypt(cek, itemKey, makeNonce())).toJson() },
                 { "encryptedData", encrypt(itemKey, payload, makeNonce()).toJson() } });
         }
-        recorded.downloadAnswer
+        // Held as the transport hands an answer on.
+        QByteArray answer
             = QJsonDocument(QJsonObject { { "status", 0 }, { "vaultData", items } }).toJson(QJsonDocument::Compact);
+        QBuffer received(&answer);
+        received.open(QIODevice::ReadOnly);
+        recorded.downloadAnswer = readAnswerBody(received);
         recorded.emptyDownloadAnswer = QJsonDocument(QJsonObject { { "status", 0 }, { "vaultData", QJsonArray() } })
                                            .toJson(QJsonDocument::Compact);
         return recorded;
@@ -377,7 +381,6 @@ void answerWalkQJsonDocument(benchmark::State& state)
 }
 BENCHMARK(answerWalkQJsonDocument)->Unit(benchmark::kMillisecond);
 
-#ifdef QUILLMAR_BENCH_SIMDJSON
 // The same parse and walk with Debian's simdjson (DOM parser).
 size_t simdjsonWalk(simdjson::dom::parser& parser, const simdjson::padded_string& padded)
 {
@@ -417,7 +420,6 @@ void answerWalkSimdjsonNewParser(benchmark::State& state)
     }
 }
 BENCHMARK(answerWalkSimdjsonNewParser)->Unit(benchmark::kMillisecond);
-#endif
 
 void unwrap(benchmark::State& state)
 {

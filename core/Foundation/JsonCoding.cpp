@@ -237,21 +237,36 @@ int jsonCodingBase64Digit(char16_t c)
     return c < 128 ? jsonCodingBase64Table[c] : -1;
 }
 
+int jsonCodingBase64Digit(char c)
+{
+    return jsonCodingBase64Digit(char16_t(static_cast<unsigned char>(c)));
+}
+
+const char16_t* jsonCodingUnits(QStringView text)
+{
+    return text.utf16();
+}
+
+const char* jsonCodingUnits(QByteArrayView text)
+{
+    return text.data();
+}
+
 // Standard padded base64 decoded by table; nothing when the text is anything else, which the caller
 // then hands to Qt's decoder to judge. Qt's decoder goes a byte at a time through a copy, and a vault
 // download is almost all base64.
-std::optional<QByteArray> jsonCodingDecodePaddedBase64(QStringView text)
+template <typename Text> std::optional<QByteArray> jsonCodingDecodePaddedBase64(Text text)
 {
     const qsizetype size = text.size();
     if (size % 4 != 0) {
         return std::nullopt;
     }
     qsizetype padding = 0;
-    if (size > 0 && text[size - 1] == u'=') {
-        padding = text[size - 2] == u'=' ? 2 : 1;
+    const auto* in = jsonCodingUnits(text);
+    if (size > 0 && in[size - 1] == '=') {
+        padding = in[size - 2] == '=' ? 2 : 1;
     }
     QByteArray bytes(size / 4 * 3 - padding, Qt::Uninitialized);
-    const char16_t* in = text.utf16();
     char* out = bytes.data();
     const qsizetype wholeGroups = size / 4 - (padding > 0 ? 1 : 0);
     for (qsizetype group = 0; group < wholeGroups; ++group, in += 4, out += 3) {
@@ -285,9 +300,14 @@ std::optional<QByteArray> jsonCodingDecodePaddedBase64(QStringView text)
 
 } // namespace
 
+std::optional<QByteArray> decodeStrictBase64(QByteArrayView ascii)
+{
+    return jsonCodingDecodePaddedBase64(ascii);
+}
+
 QByteArray decodeBase64(const QString& text, bool lenient)
 {
-    if (auto bytes = jsonCodingDecodePaddedBase64(text)) {
+    if (auto bytes = jsonCodingDecodePaddedBase64(QStringView(text))) {
         return std::move(*bytes);
     }
     QByteArray latin = text.toLatin1();

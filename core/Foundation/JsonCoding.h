@@ -181,6 +181,9 @@ QJsonValue convertKeysFromSnakeCase(const QJsonValue& value);
 QJsonValue encodeDate(const QDateTime& date);
 QDateTime decodeDate(const QJsonValue& value);
 QByteArray decodeBase64(const QString& text, bool lenient);
+// Standard padded base64 read straight from its ASCII characters; nothing when the text is anything
+// else (`decodeBase64` then judges it). Reads what `decodeBase64` reads from such text.
+std::optional<QByteArray> decodeStrictBase64(QByteArrayView ascii);
 
 // The written forms that the coder shares with the dictionary records of the vault's payloads
 // (RecordCodecs.h): an identifier is lower-case UUID text and bytes are standard base64 (see

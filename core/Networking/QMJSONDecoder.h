@@ -1,5 +1,8 @@
 #pragma once
 
+#include <concepts>
+#include <optional>
+
 #include <QByteArray>
 #include <QJsonValue>
 
@@ -14,6 +17,22 @@ namespace quillmar {
 class QMJSONDecoder {
 public:
     template <typename T> static T decode(const QByteArray& bytes)
+    {
+        // An answer may read itself straight from its text; it hands back nothing for whatever it
+        // leaves to the tree below, which stays the rule for every answer.
+        if constexpr (requires {
+                          {
+                              T::fromAnswerText(bytes)
+                              } -> std::same_as<std::optional<T>>;
+                      }) {
+            if (std::optional<T> read = T::fromAnswerText(bytes)) {
+                return std::move(*read);
+            }
+        }
+        return decodeTree<T>(bytes);
+    }
+
+    template <typename T> static T decodeTree(const QByteArray& bytes)
     {
         QJsonValue value = json::parse(bytes);
         if (mayHoldSnakeCaseKey(bytes)) {

@@ -17,6 +17,7 @@
 #include "core/Foundation/JsonCoding.h"
 #include "core/Foundation/URLError.h"
 #include "core/Networking/APIError.h"
+#include "core/Networking/AnswerBody.h"
 #include "core/Networking/APIResponse.h"
 #include "core/Networking/AnswerStatus.h"
 #include "core/Networking/UnexpectedAPIResponseError.h"
@@ -111,7 +112,7 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     }
 
     const int statusCode = statusAttribute.toInt();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = readAnswerBody(*reply);
     if (statusCode != 200 && statusCode != 201) {
         // The body may hold what the request carried; only its size is public.
         QMLogger::network().error(u"Request failed with status %ld, %ld bytes: %{private}s",

@@ -2,6 +2,7 @@
 
 #include "core/Foundation/FailableDecodable.h"
 #include "core/Foundation/JsonCoding.h"
+#include "core/VaultWeb/VaultDownloadReader.h"
 
 namespace quillmar {
 
@@ -11,14 +12,24 @@ GetVaultResponse GetVaultResponse::fromJson(const QJsonObject& object)
     const QList<QJsonValue> elements = json::field<QList<QJsonValue>>(object, QStringLiteral("vaultData"));
     response.vaultData.reserve(elements.size());
     for (const QJsonValue& value : elements) {
-        auto element = FailableDecodable<RawVaultObject>::fromJsonValue(value);
-        if (element.base) {
-            response.vaultData.append(std::move(*element.base));
-        } else if (const auto id = json::idFromText(value.toObject().value(u"credId").toString())) {
-            response.undecodedIds.append(VaultObjectId(*id));
-        }
+        appendElement(response, value);
     }
     return response;
+}
+
+std::optional<GetVaultResponse> GetVaultResponse::fromAnswerText(const QByteArray& answer)
+{
+    return VaultDownloadReader::read(answer);
+}
+
+void GetVaultResponse::appendElement(GetVaultResponse& response, const QJsonValue& element)
+{
+    auto decoded = FailableDecodable<RawVaultObject>::fromJsonValue(element);
+    if (decoded.base) {
+        response.vaultData.append(std::move(*decoded.base));
+    } else if (const auto id = json::idFromText(element.toObject().value(u"credId").toString())) {
+        response.undecodedIds.append(VaultObjectId(*id));
+    }
 }
 
 } // namespace quillmar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <tuple>
 
 #include <QByteArray>
@@ -74,6 +75,10 @@ struct GetVaultResponse {
     QList<VaultObjectId> undecodedIds;
 
     static GetVaultResponse fromJson(const QJsonObject& object);
+    // The answer read straight from its text (see `VaultDownloadReader`), or nothing for the tree.
+    static std::optional<GetVaultResponse> fromAnswerText(const QByteArray& answer);
+    // One element of "vaultData" taken into `response`: the item, or its id when only that reads.
+    static void appendElement(GetVaultResponse& response, const QJsonValue& element);
 };
 
 struct GetAllVaultRequest {

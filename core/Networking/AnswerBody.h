@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+
+namespace quillmar {
+
+// Room left after an answer's text. The decoder of the largest answer (a vault download) reads in
+// place with a parser that may look this far past the text's end; without the room it has to copy
+// tens of megabytes first.
+inline constexpr qsizetype AnswerBodySlack = 64;
+
+// Everything `device` holds, in a buffer with `AnswerBodySlack` bytes of room after it.
+QByteArray readAnswerBody(QIODevice& device);
+
+} // namespace quillmar

@@ -1,0 +1,332 @@
+#include "core/VaultWeb/VaultDownloadReader.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+
+#include <simdjson.h>
+
+#include "core/Networking/AnswerBody.h"
+#include "core/Networking/QMJSONDecoder.h"
+
+namespace quillmar {
+
+namespace {
+
+namespace ondemand = simdjson::ondemand;
+
+// Thrown for text the tree decoder is to judge as a whole; it never leaves `read`.
+struct LeftToTreeDecoder { };
+
+template <typename T> T take(simdjson::simdjson_result<T>&& result)
+{
+    T value;
+    if (std::move(result).get(value) != simdjson::SUCCESS) {
+        throw LeftToTreeDecoder {};
+    }
+    return value;
+}
+
+QByteArray viewBytes(std::string_view text)
+{
+    return QByteArray::fromRawData(text.data(), qsizetype(text.size()));
+}
+
+// Reads every value it is given to the end, so that text the tree decoder would reject is never
+// taken here because it sat in a value the download does not use.
+void checkValue(ondemand::value value)
+{
+    switch (take(value.type())) {
+    case ondemand::json_type::object:
+        for (auto field : take(value.get_object())) {
+            ondemand::field member = take(std::move(field));
+            take(member.unescaped_key());
+            checkValue(member.value());
+        }
+        break;
+    case ondemand::json_type::array:
+        for (auto element : take(value.get_array())) {
+            checkValue(take(std::move(element)));
+        }
+        break;
+    case ondemand::json_type::string:
+        take(value.get_string());
+        break;
+    case ondemand::json_type::number:
+        take(value.get_number());
+        break;
+    case ondemand::json_type::boolean:
+        take(value.get_bool());
+        break;
+    case ondemand::json_type::null:
+        if (!take(value.is_null())) {
+            throw LeftToTreeDecoder {};
+        }
+        break;
+    }
+}
+
+// A string's characters: in place when it holds no escape (base64 and ids never need one), else
+// unescaped. Nothing when the value is no string; it is then still read to its end.
+std::optional<std::string_view> stringValue(ondemand::value value)
+{
+    if (take(value.type()) != ondemand::json_type::string) {
+        checkValue(value);
+        return std::nullopt;
+    }
+    std::string_view token = value.raw_json_token();
+    while (!token.empty() && token.back() != '"') {
+        token.remove_suffix(1);
+    }
+    const std::string_view characters = token.substr(1, token.size() >= 2 ? token.size() - 2 : 0);
+    if (characters.find('\\') == std::string_view::npos) {
+        take(value.get_raw_json_string());
+        return characters;
+    }
+    return take(value.get_string());
+}
+
+// Keys the tree decoder would rename (snake case) leave the element to it.
+bool isPlainKey(std::string_view key)
+{
+    return key.find('_') == std::string_view::npos;
+}
+
+// One element's sealed value ({"encryptedData", "nonce", "extraAuthenticatedData"?}) in the form
+// the tree decoder accepts without a word; nothing for any other form.
+template <typename Plain> std::optional<GCMObject<Plain>> sealedValue(ondemand::value value)
+{
+    if (take(value.type()) != ondemand::json_type::object) {
+        checkValue(value);
+        return std::nullopt;
+    }
+    std::optional<QByteArray> encryptedData;
+    std::optional<QByteArray> nonce;
+    std::optional<QByteArray> extraAuthenticatedData;
+    bool plain = true;
+    int extraAuthenticatedDataSeen = 0;
+    const auto readBytes = [&plain](ondemand::value member, std::optional<QByteArray>& into) {
+        const std::optional<std::string_view> text = stringValue(member);
+        std::optional<QByteArray> bytes = text ? json::decodeStrictBase64(viewBytes(*text)) : std::nullopt;
+        plain = plain && bytes && !into;
+        into = std::move(bytes);
+    };
+    for (auto field : take(value.get_object())) {
+        ondemand::field member = take(std::move(field));
+        const std::string_view key = take(member.unescaped_key());
+        plain = plain && isPlainKey(key);
+        if (key == "encryptedData") {
+            readBytes(member.value(), encryptedData);
+        } else if (key == "nonce") {
+            readBytes(member.value(), nonce);
+        } else if (key == "extraAuthenticatedData") {
+            plain = plain && ++extraAuthenticatedDataSeen == 1;
+            // Null reads as absent, as it does for every optional key.
+            if (!take(member.value().is_null())) {
+                readBytes(member.value(), extraAuthenticatedData);
+            }
+        } else {
+            checkValue(member.value());
+        }
+    }
+    if (!plain || !encryptedData || !nonce) {
+        return std::nullopt;
+    }
+    return GCMObject<Plain>(std::move(*encryptedData), Nonce(std::move(*nonce)), std::move(extraAuthenticatedData));
+}
+
+// An item key sealed under the CEK ({"aes": …}); an unaccepted share ("rsa" only) is left to the
+// tree decoder, which also logs why the AES form did not read.
+std::optional<SharePackage> sharePackageValue(ondemand::value value)
+{
+    if (take(value.type()) != ondemand::json_type::object) {
+        checkValue(value);
+        return std::nullopt;
+    }
+    std::optional<GCMObject<AESKey>> aes;
+    bool plain = true;
+    bool aesSeen = false;
+    for (auto field : take(value.get_object())) {
+        ondemand::field member = take(std::move(field));
+        const std::string_view key = take(member.unescaped_key());
+        plain = plain && isPlainKey(key);
+        if (key == "aes") {
+            plain = plain && !aesSeen;
+            aesSeen = true;
+            aes = sealedValue<AESKey>(member.value());
+        } else {
+            checkValue(member.value());
+        }
+    }
+    if (!plain || !aes) {
+        return std::nullopt;
+    }
+    return SharePackage(std::move(*aes));
+}
+
+class Reading {
+public:
+    explicit Reading(ondemand::document& document)
+        : m_document(document)
+    {
+    }
+
+    void readElement(ondemand::value element, GetVaultResponse& response)
+    {
+        const std::string_view token = element.raw_json_token();
+        const ondemand::json_type type = take(element.type());
+        if (std::optional<RawVaultObject> object = readObject(element, type)) {
+            response.vaultData.append(std::move(*object));
+            return;
+        }
+        // The element is read to its end by now. A list or an object runs to where the document
+        // stands; any other value is its one token.
+        std::string_view text = token;
+        if (type == ondemand::json_type::object || type == ondemand::json_type::array) {
+            text = std::string_view(token.data(), std::size_t(take(m_document.current_location()) - token.data()));
+        }
+        while (!text.empty() && std::string_view(" \t\r\n").find(text.back()) != std::string_view::npos) {
+            text.remove_suffix(1);
+        }
+        GetVaultResponse::appendElement(response, treeValue(text));
+    }
+
+private:
+    std::optional<RawVaultObject> readObject(ondemand::value element, ondemand::json_type type)
+    {
+        if (type != ondemand::json_type::object) {
+            checkValue(element);
+            return std::nullopt;
+        }
+        std::optional<std::string_view> credId;
+        std::optional<QList<VaultUser>> users;
+        std::optional<SharePackage> objKey;
+        std::optional<GCMObject<QByteArray>> encryptedData;
+        bool plain = true;
+        int seen[4] = {};
+        for (auto field : take(element.get_object())) {
+            ondemand::field member = take(std::move(field));
+            const std::string_view key = take(member.unescaped_key());
+            plain = plain && isPlainKey(key);
+            if (key == "credId") {
+                ++seen[0];
+                credId = stringValue(member.value());
+            } else if (key == "users") {
+                ++seen[1];
+                users = usersValue(member.value());
+            } else if (key == "objKey") {
+                ++seen[2];
+                objKey = sharePackageValue(member.value());
+            } else if (key == "encryptedData") {
+                ++seen[3];
+                encryptedData = sealedValue<QByteArray>(member.value());
+            } else {
+                checkValue(member.value());
+            }
+        }
+        const bool eachOnce = std::all_of(std::begin(seen), std::end(seen), [](int count) { return count == 1; });
+        if (!plain || !eachOnce || !credId || !users || !objKey || !encryptedData) {
+            return std::nullopt;
+        }
+        const auto id = json::idFromText(QString::fromUtf8(credId->data(), qsizetype(credId->size())));
+        if (!id) {
+            return std::nullopt;
+        }
+        return RawVaultObject(VaultObjectId(*id), std::move(*users), std::move(*objKey), std::move(*encryptedData));
+    }
+
+    // Who holds an item, decoded by the tree decoder from the list's text. In a vault most items
+    // are held by the same people, so each distinct text is decoded once and its list shared.
+    std::optional<QList<VaultUser>> usersValue(ondemand::value value)
+    {
+        if (take(value.type()) != ondemand::json_type::array) {
+            checkValue(value);
+            return std::nullopt;
+        }
+        ondemand::array list = take(value.get_array());
+        const std::string_view text = take(list.raw_json());
+        if (const auto known = m_users.find(text); known != m_users.end()) {
+            return known->second;
+        }
+        try {
+            QList<VaultUser> users = json::decode<QList<VaultUser>>(treeValue(text));
+            m_users.emplace(text, users);
+            return users;
+        } catch (const DecodingError&) {
+            return std::nullopt;
+        }
+    }
+
+    // A piece of the answer as the tree decoder has it: parsed by Qt, keys converted where it would.
+    static QJsonValue treeValue(std::string_view text)
+    {
+        const QByteArray bytes = viewBytes(text);
+        QJsonValue value;
+        try {
+            value = json::parse(bytes);
+        } catch (const DecodingError&) {
+            // Text Qt rejects fails the whole answer there.
+            throw LeftToTreeDecoder {};
+        }
+        return QMJSONDecoder::mayHoldSnakeCaseKey(bytes) ? json::convertKeysFromSnakeCase(value) : value;
+    }
+
+    ondemand::document& m_document;
+    std::unordered_map<std::string_view, QList<VaultUser>> m_users;
+};
+
+} // namespace
+
+static_assert(AnswerBodySlack >= qsizetype(simdjson::SIMDJSON_PADDING), "answers are read in place");
+
+std::optional<GetVaultResponse> VaultDownloadReader::read(const QByteArray& answer)
+{
+    // The parser reads up to its padding past the text's end: in place when the buffer has that much
+    // room (the transport leaves it), else from a copy.
+    QByteArray copy;
+    const QByteArray* text = &answer;
+    if (answer.capacity() - answer.size() < qsizetype(simdjson::SIMDJSON_PADDING)) {
+        copy.reserve(answer.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+        copy.append(answer);
+        text = &copy;
+    }
+    const json::OptionsScope scope(QMJSONDecoder::options());
+    try {
+        ondemand::parser parser;
+        ondemand::document document = take(parser.iterate(
+            text->constData(), std::size_t(text->size()), std::size_t(text->size()) + simdjson::SIMDJSON_PADDING));
+        Reading reading(document);
+        GetVaultResponse response;
+        int vaultDataSeen = 0;
+        for (auto field : take(document.get_object())) {
+            ondemand::field member = take(std::move(field));
+            const std::string_view key = take(member.unescaped_key());
+            if (!isPlainKey(key)) {
+                return std::nullopt;
+            }
+            if (key != "vaultData") {
+                checkValue(member.value());
+                continue;
+            }
+            if (++vaultDataSeen > 1) {
+                return std::nullopt;
+            }
+            ondemand::value list = member.value();
+            if (take(list.type()) != ondemand::json_type::array) {
+                return std::nullopt;
+            }
+            for (auto element : take(list.get_array())) {
+                reading.readElement(take(std::move(element)), response);
+            }
+        }
+        // Anything after the answer's object is for the tree decoder to reject.
+        if (vaultDataSeen != 1 || document.current_location().error() != simdjson::OUT_OF_BOUNDS) {
+            return std::nullopt;
+        }
+        return response;
+    } catch (const LeftToTreeDecoder&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace quillmar

@@ -1,0 +1,160 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+#include "base/LogStore.h"
+#include "core/Networking/QMJSONDecoder.h"
+#include "core/VaultWeb/VaultDownloadReader.h"
+#include "tests/support/LogLines.h"
+
+using namespace quillmar;
+using quillmar::test::logLines;
+
+namespace {
+
+const QString Owner = QStringLiteral(R"({"userId":"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b","email":"ann@example.com",)"
+                                     R"("name":"Ann","permission":2147483647})");
+
+QString base64(const char* text)
+{
+    return QString::fromLatin1(QByteArray(text).toBase64());
+}
+
+QString sealed(const char* payload)
+{
+    return QStringLiteral(R"({"encryptedData":"%1","nonce":"%2"})").arg(base64(payload), base64("twelve-bytes"));
+}
+
+// An item as the service sends it, with `id` and the given members in place of the usual ones.
+QString item(const QString& id, const QString& users = QStringLiteral("[%1]").arg(Owner),
+    const QString& objKey = QStringLiteral(R"({"aes":%1,"rsa":""})").arg(sealed("item key")),
+    const QString& payload = sealed("payload"))
+{
+    return QStringLiteral(R"({"credId":"%1","users":%2,"objKey":%3,"encryptedData":%4})")
+        .arg(id, users, objKey, payload);
+}
+
+QByteArray answer(const QStringList& items)
+{
+    return QStringLiteral(R"({"status":0,"vaultData":[%1]})").arg(items.join(u",")).toUtf8();
+}
+
+const QString A = QStringLiteral("c2d3e4f5-a6b7-4c8d-9e0f-112233445566");
+const QString B = QStringLiteral("D3E4F5A6-B7C8-4D9E-8F10-223344556677");
+
+// What a decoding gave: the items, the carried ids of the rest, and the error lines it logged.
+struct Outcome {
+    QList<RawVaultObject> items;
+    QList<VaultObjectId> undecodedIds;
+    QStringList lines;
+};
+
+Outcome outcome(const GetVaultResponse& response)
+{
+    return { response.vaultData, response.undecodedIds, logLines(u"Generic") + logLines(u"Vault") };
+}
+
+} // namespace
+
+class TestVaultDownloadReader : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The reader must read exactly what the tree decoder reads, log lines included, or leave the
+    // answer to it.
+    void readsWhatTheTreeDecoderReads_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("read");
+        const QString share = QStringLiteral(R"({"rsa":"%1","aes":""})").arg(base64("rsa key"));
+        const QString withExtra = QStringLiteral(R"({"encryptedData":"%1","nonce":"%2","extraAuthenticatedData":%3})");
+
+        QTest::newRow("owned items") << answer({ item(A), item(B) }) << true;
+        QTest::newRow("empty vault") << answer({}) << true;
+        QTest::newRow("other members, spaces") << QByteArray(R"( { "vaultData" : [ )" + item(A).toUtf8()
+            + R"( ] , "status" : 0 , "more" : { "list" : [ 1.5, true, null, "x" ] } } )")
+                                               << true;
+        QTest::newRow("unaccepted share")
+            << answer({ item(A), item(B, QStringLiteral("[%1]").arg(Owner), share) }) << true;
+        QString escapedSlashes = QStringLiteral(R"({"encryptedData":"%1","nonce":"%2"})")
+                                     .arg(base64("\xff\xff\xffpayload"), base64("nonce"))
+                                     .replace(u"/"_qs, u"\\/"_qs);
+        QTest::newRow("escaped slash in base64") << answer({ item(
+            A, QStringLiteral("[%1]").arg(Owner), QStringLiteral(R"({"aes":%1})").arg(sealed("key")), escapedSlashes) })
+                                                 << true;
+        QTest::newRow("line breaks in base64") << answer(
+            { item(A, QStringLiteral("[%1]").arg(Owner), QStringLiteral(R"({"aes":%1})").arg(sealed("item key")),
+                QStringLiteral(R"({"encryptedData":"cGF5\nbG9hZA==","nonce":"%1"})").arg(base64("nonce"))) })
+                                               << true;
+        QTest::newRow("no base64") << answer(
+            { item(A, QStringLiteral("[%1]").arg(Owner), QStringLiteral(R"({"aes":%1})").arg(sealed("item key")),
+                QStringLiteral(R"({"encryptedData":"!","nonce":""})")) })
+                                   << true;
+        QTest::newRow("additional data") << answer({ item(A, QStringLiteral("[%1]").arg(Owner),
+            QStringLiteral(R"({"aes":%1})").arg(withExtra.arg(base64("key"), base64("nonce"), u"null"_qs)),
+            withExtra.arg(base64("payload"), base64("nonce"), u"\""_qs + base64("aad") + u"\""_qs)) })
+                                         << true;
+        QTest::newRow("element no object") << answer({ item(A), u"5"_qs, u"[]"_qs }) << true;
+        QTest::newRow("users missing, id carried") << answer(
+            { QStringLiteral(R"({"credId":"%1","objKey":{"aes":%2},"encryptedData":%2})").arg(B, sealed("x")) })
+                                                   << true;
+        QTest::newRow("id no uuid") << answer({ item(u"item-1"_qs), item(A) }) << true;
+        QTest::newRow("repeated key in an element")
+            << answer({ item(A).replace(u"{\"credId\""_qs, u"{\"credId\":\""_qs + B + u"\",\"credId\""_qs) }) << true;
+        QTest::newRow("snake-case element") << answer({ item(A).replace(u"credId"_qs, u"cred_id"_qs) }) << true;
+        QTest::newRow("snake-case user") << answer({ item(A).replace(u"userId"_qs, u"user_id"_qs), item(B) }) << true;
+        QTest::newRow("users of several people")
+            << answer({ item(A), item(B, QStringLiteral("[%1,%1]").arg(Owner)), item(A, u"[]"_qs) }) << true;
+
+        QTest::newRow("snake-case top key") << QByteArray(R"({"status":0,"vault_data":[]})") << false;
+        QTest::newRow("escaped underscore in top key") << QByteArray("{\"status\":0,\"vault\\u005fdata\":[]}") << false;
+        QTest::newRow("no vaultData") << QByteArray(R"({"status":0})") << false;
+        QTest::newRow("vaultData twice") << QByteArray(R"({"vaultData":[],"vaultData":[]})") << false;
+        QTest::newRow("vaultData null") << QByteArray(R"({"status":0,"vaultData":null})") << false;
+        QTest::newRow("malformed unused value")
+            << answer({ item(A).replace(u"\"rsa\":\"\""_qs, u"\"rsa\":tru"_qs) }) << false;
+        QTest::newRow("text after the answer") << answer({ item(A) }) + " {}" << false;
+        QTest::newRow("cut short") << answer({ item(A) }).chopped(3) << false;
+        QTest::newRow("array at the top") << QByteArray("[]") << false;
+    }
+    void readsWhatTheTreeDecoderReads()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, read);
+
+        LogStore::shared().clear();
+        const std::optional<GetVaultResponse> fromText = VaultDownloadReader::read(text);
+        const std::optional<Outcome> readOutcome = fromText ? std::optional(outcome(*fromText)) : std::nullopt;
+        QCOMPARE(fromText.has_value(), read);
+
+        LogStore::shared().clear();
+        std::optional<Outcome> treeOutcome;
+        try {
+            treeOutcome = outcome(QMJSONDecoder::decodeTree<GetVaultResponse>(text));
+        } catch (const DecodingError&) {
+        }
+        if (!read) {
+            return;
+        }
+        QVERIFY(treeOutcome);
+        QCOMPARE(readOutcome->items, treeOutcome->items);
+        QCOMPARE(readOutcome->undecodedIds, treeOutcome->undecodedIds);
+        QCOMPARE(readOutcome->lines, treeOutcome->lines);
+        // The decoder's own entry point takes the reader's answer, and the tree's for what it leaves.
+        QCOMPARE(QMJSONDecoder::decode<GetVaultResponse>(text).vaultData, treeOutcome->items);
+    }
+
+    // A buffer without room after the text is read from a copy; the transport's leaves the room.
+    void readsABufferWithoutRoomAfterIt()
+    {
+        const QByteArray text = answer({ item(A), item(B) });
+        const QByteArray tight = QByteArray::fromRawData(text.constData(), text.size());
+        QCOMPARE(tight.capacity(), 0);
+        const std::optional<GetVaultResponse> response = VaultDownloadReader::read(tight);
+        QVERIFY(response);
+        QCOMPARE(response->vaultData, QMJSONDecoder::decodeTree<GetVaultResponse>(text).vaultData);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVaultDownloadReader)
+#include "TestVaultDownloadReader.moc"
