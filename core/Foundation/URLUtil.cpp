@@ -44,7 +44,9 @@ std::optional<QUrl> parse(const QString& text)
 // such hosts are names, and are looked up as names.
 bool isIPLiteral(const QString& host)
 {
-    if (RegexUtil::isIPAddress(host)) {
+    // A dotted quad ends in a digit: names, nearly every host, are told apart without the expression.
+    const bool endsInDigit = !host.isEmpty() && host.back() >= u'0' && host.back() <= u'9';
+    if (endsInDigit && RegexUtil::isIPAddress(host)) {
         return true;
     }
     if (!host.startsWith(u'[') || !host.endsWith(u']')) {
