@@ -113,6 +113,19 @@ public:
         }
     }
 
+    // Stores bytes the caller encoded as `T` itself, where a value is large enough for a writer of its
+    // own to pay (they must read back through `decode` as that value). A failure is logged and thrown
+    // as `set` does. Not for lists, whose writes keep the stored undecodable elements.
+    void setEncoded(const QByteArray& data) const requires(!isQList<T>)
+    {
+        try {
+            storeData(data);
+        } catch (const std::exception& error) {
+            logSetFailure(error);
+            throw;
+        }
+    }
+
     // Reads the value, lets `change` edit it (an `std::optional<T>&`) and writes the whole value back,
     // also when nothing changed. When the read fails nothing is written: saving a default over data
     // that could not be read would lose it. Not atomic: holders serialise their own accesses.

@@ -44,7 +44,9 @@ std::optional<QUrl> parse(const QString& text)
 // such hosts are names, and are looked up as names.
 bool isIPLiteral(const QString& host)
 {
-    if (RegexUtil::isIPAddress(host)) {
+    // A dotted quad ends in a digit: names, nearly every host, are told apart without the expression.
+    const bool endsInDigit = !host.isEmpty() && host.back() >= u'0' && host.back() <= u'9';
+    if (endsInDigit && RegexUtil::isIPAddress(host)) {
         return true;
     }
     if (!host.startsWith(u'[') || !host.endsWith(u']')) {
@@ -132,8 +134,12 @@ std::optional<QUrl> URLUtil::secureWebAddress(const QString& text)
         return std::nullopt;
     }
     QString secured;
-    const QRegularExpressionMatch scheme = leadingScheme.match(text);
-    if (!scheme.hasMatch()) {
+    // Nearly every stored address starts with a web scheme: what the expression makes of those two.
+    if (text.startsWith(u"https://")) {
+        secured = text;
+    } else if (text.startsWith(u"http://")) {
+        secured = QStringLiteral("https:") + QStringView(text).mid(5);
+    } else if (const QRegularExpressionMatch scheme = leadingScheme.match(text); !scheme.hasMatch()) {
         secured = QStringLiteral("https://") + text;
     } else if (const QString rest = scheme.captured(2); rest.startsWith(u"//")) {
         secured = QStringLiteral("https:") + rest;

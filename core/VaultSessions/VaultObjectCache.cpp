@@ -1,7 +1,13 @@
 #include "core/VaultSessions/VaultObjectCache.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <vector>
 
+#include <QJsonArray>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include "core/Foundation/KeychainStorageKey.h"
@@ -34,7 +40,206 @@ const QRegularExpression& emailPattern()
     return pattern;
 }
 
+// ---- The keychain item's JSON, as Qt's writer (json::toBytes) writes it -----------------------------
+
+// One value in Qt's writer's own words: the way for everything the plain cases below leave to it.
+void appendAsQtWrites(QByteArray& out, const QJsonValue& value)
+{
+    const QByteArray text = json::toBytes(QJsonArray { value });
+    out.append(text.constData() + 1, text.size() - 2); // without the array's brackets
+}
+
+// Text with nothing the writer escapes (quotes, backslashes, control characters) and no surrogates
+// goes out as its UTF-8, as the writer sends it; the writer itself takes anything else.
+void appendText(QByteArray& out, QStringView text)
+{
+    qsizetype length = 2;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == u'"' || u == u'\\' || QChar::isSurrogate(u)) {
+            appendAsQtWrites(out, QJsonValue(text.toString()));
+            return;
+        }
+        length += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+    }
+    const qsizetype start = out.size();
+    out.resize(start + length);
+    char* cursor = out.data() + start;
+    *cursor++ = '"';
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            *cursor++ = char(u);
+        } else if (u < 0x800) {
+            *cursor++ = char(0xC0 | (u >> 6));
+            *cursor++ = char(0x80 | (u & 0x3F));
+        } else {
+            *cursor++ = char(0xE0 | (u >> 12));
+            *cursor++ = char(0x80 | ((u >> 6) & 0x3F));
+            *cursor++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    *cursor = '"';
+}
+
+void appendValue(QByteArray& out, qint64 number)
+{
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    out.append(digits, end - digits);
+}
+
+// A JSON number as the writer writes it: a whole number below 2^53 as an integer, any other finite
+// one in the shortest form that reads back the same.
+void appendNumber(QByteArray& out, double number)
+{
+    constexpr double ExactIntegers = 9007199254740992.0;
+    if (!std::isfinite(number)) {
+        appendAsQtWrites(out, QJsonValue(number));
+    } else if (std::trunc(number) == number && std::abs(number) < ExactIntegers) {
+        appendValue(out, qint64(number));
+    } else {
+        out.append(QByteArray::number(number, 'g', QLocale::FloatingPointShortest));
+    }
+}
+
+void appendValue(QByteArray& out, bool flag)
+{
+    out.append(flag ? "true" : "false");
+}
+
+void appendValue(QByteArray& out, const QString& text)
+{
+    appendText(out, text);
+}
+
+// In the form the options in force choose, as the coder writes dates.
+void appendValue(QByteArray& out, const QDateTime& date)
+{
+    appendNumber(out, json::encodeDate(date).toDouble());
+}
+
+template <typename Tag> void appendValue(QByteArray& out, const TypesafeWrapper<LowercaseUUID, Tag>& id)
+{
+    // The lower-case hyphenated form of json::idText, which is all ASCII.
+    out.append('"');
+    out.append(id.rawValue().uuid().toByteArray(QUuid::WithoutBraces));
+    out.append('"');
+}
+
+// Any type a summary may come to hold that the cases above do not know.
+template <typename T> void appendValue(QByteArray& out, const T& value)
+{
+    appendAsQtWrites(out, json::encode(value));
+}
+
+template <typename T> void appendValue(QByteArray& out, const std::optional<T>& value)
+{
+    appendValue(out, *value);
+}
+
+// An empty optional leaves its key out, as json::put does.
+template <typename T> bool isPresent(const T&)
+{
+    return true;
+}
+
+template <typename T> bool isPresent(const std::optional<T>& value)
+{
+    return value.has_value();
+}
+
+// One field of VaultObjectCacheItem::fields(), ready to be written.
+struct ItemField {
+    QStringView key;
+    // The key as JSON text, with its colon.
+    QByteArray name;
+    std::function<bool(const VaultObjectCacheItem&)> isPresent;
+    std::function<void(QByteArray&, const VaultObjectCacheItem&)> append;
+};
+
+template <typename Member> ItemField itemField(const json::Field<VaultObjectCacheItem, Member>& field)
+{
+    QByteArray name;
+    appendText(name, field.key);
+    name.append(':');
+    return { field.key, name,
+        [member = field.member](const VaultObjectCacheItem& item) { return isPresent(item.*member); },
+        [field](QByteArray& out, const VaultObjectCacheItem& item) {
+            std::optional<json::OptionsScope> scope;
+            if (field.dates) {
+                json::CodingOptions options = json::currentOptions();
+                options.dates = *field.dates;
+                scope.emplace(options);
+            }
+            appendValue(out, item.*field.member);
+        } };
+}
+
+// The fields in the order a QJsonObject keeps its keys, which is the order the writer writes them in.
+const std::vector<ItemField>& itemFields()
+{
+    static const std::vector<ItemField> fields = [] {
+        std::vector<ItemField> list;
+        std::apply(
+            [&list](const auto&... field) { (list.push_back(itemField(field)), ...); }, VaultObjectCacheItem::fields());
+        std::sort(list.begin(), list.end(), [](const ItemField& a, const ItemField& b) { return a.key < b.key; });
+        return list;
+    }();
+    return fields;
+}
+
+void appendItem(QByteArray& out, const VaultObjectCacheItem& item)
+{
+    out.append('{');
+    bool first = true;
+    for (const ItemField& field : itemFields()) {
+        if (!field.isPresent(item)) {
+            continue;
+        }
+        if (!first) {
+            out.append(',');
+        }
+        first = false;
+        out.append(field.name);
+        field.append(out, item);
+    }
+    out.append('}');
+}
+
 } // namespace vaultobjectcache
+
+QByteArray VaultObjectCache::encode(const Cache& cache)
+{
+    qsizetype itemCount = 0;
+    for (const UserItems& items : cache) {
+        itemCount += items.size();
+    }
+    QByteArray out;
+    // About twice what a summary takes: the pages past the end of what is written are never touched.
+    out.reserve(64 + itemCount * 512);
+    // A map keyed by identifiers is one array alternating keys and values, here nested twice.
+    out.append('[');
+    for (auto user = cache.cbegin(); user != cache.cend(); ++user) {
+        if (user != cache.cbegin()) {
+            out.append(',');
+        }
+        vaultobjectcache::appendValue(out, user.key());
+        out.append(",[");
+        for (auto item = user->cbegin(); item != user->cend(); ++item) {
+            if (item != user->cbegin()) {
+                out.append(',');
+            }
+            vaultobjectcache::appendValue(out, item.key());
+            out.append(',');
+            vaultobjectcache::appendItem(out, item.value());
+        }
+        out.append(']');
+    }
+    out.append(']');
+    out.squeeze();
+    return out;
+}
 
 VaultObjectCache::VaultObjectCache(std::shared_ptr<platform::Keychain> keychain, QObject* parent)
     : QObject(parent)
@@ -67,14 +272,27 @@ std::optional<VaultObjectCache::Cache> VaultObjectCache::read() const
     return m_lastRead->cache;
 }
 
+std::optional<VaultObjectCache::Cache> VaultObjectCache::readForChange()
+{
+    std::optional<Cache> cache = read();
+    // The change writes it back, which replaces the kept copy anyway; letting go of it now leaves the
+    // caller the only holder, so that changing one summary does not copy the whole user's map.
+    m_lastRead.reset();
+    return cache;
+}
+
 void VaultObjectCache::write(const Cache& cache)
 {
     m_lastRead.reset();
+    QByteArray bytes = encode(cache);
     try {
-        m_storage.set(cache);
+        m_storage.setEncoded(bytes);
     } catch (const std::exception&) {
         // Logged by the storage; the summaries are a convenience and the caller has nothing to undo.
+        return;
     }
+    // The bytes read back as `cache`: the next query need not decode what was just written.
+    m_lastRead = Decoded { std::move(bytes), cache };
 }
 
 void VaultObjectCache::replaceAllWithVaultObjects(
@@ -99,7 +317,7 @@ void VaultObjectCache::replaceAllWithVaultObjects(
 
 void VaultObjectCache::updateVaultObjects(const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId)
 {
-    if (std::optional<Cache> cache = read()) {
+    if (std::optional<Cache> cache = readForChange()) {
         UserItems& items = (*cache)[userId];
         for (const std::shared_ptr<VaultObject>& object : objects) {
             items.insert(object->credId(), VaultObjectCacheItem::make(*object, userId));
@@ -111,7 +329,7 @@ void VaultObjectCache::updateVaultObjects(const QList<std::shared_ptr<VaultObjec
 
 void VaultObjectCache::deleteVaultObjects(const QList<VaultObjectId>& ids, const UserId& userId)
 {
-    std::optional<Cache> cache = read();
+    std::optional<Cache> cache = readForChange();
     if (!cache) {
         return;
     }

@@ -27,8 +27,8 @@ class Keychain;
 // decoded, queries answer empty and nothing is written over it.
 //
 // Decoding the item is what a query costs (tens of milliseconds for a vault of thousands of items),
-// so the last bytes read are kept with what they decoded to, and bytes equal to them are not decoded
-// again; anything else the keychain hands back, whoever wrote it, is decoded anew.
+// so the last bytes read or written are kept with the cache they hold, and bytes equal to them are
+// not decoded again; anything else the keychain hands back, whoever wrote it, is decoded anew.
 class VaultObjectCache : public QObject {
     Q_OBJECT
 
@@ -63,12 +63,19 @@ public:
 
     static constexpr qsizetype RecentLimit = 5;
 
+    // The keychain item's bytes for `cache`: the compact JSON the generic coder writes
+    // (`json::encodeToBytes`), byte for byte, written straight from the summaries. Writing a vault
+    // of thousands of items through the coder's tree of JSON objects cost more than making them.
+    static QByteArray encode(const Cache& cache);
+
 Q_SIGNALS:
     // The stored summaries may have changed; the lists are to be read again.
     void cacheChanged();
 
 private:
     std::optional<Cache> read() const;
+    // What read() answers, for a change that writes the whole cache back.
+    std::optional<Cache> readForChange();
     // Writes the whole cache; a failure is logged by the storage and leaves what the keychain kept.
     void write(const Cache& cache);
     QList<VaultObjectCacheItem> newest(
@@ -80,7 +87,8 @@ private:
         QByteArray bytes;
         Cache cache;
     };
-    // Dropped on every write, so a removed user's summaries do not outlive their removal here.
+    // Replaced by every write that succeeded and dropped by every one that failed, so a removed
+    // user's summaries do not outlive their removal here.
     mutable std::optional<Decoded> m_lastRead;
 };
 

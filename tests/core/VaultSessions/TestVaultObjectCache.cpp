@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -225,6 +227,61 @@ private Q_SLOTS:
             m_keychain->failAlways(MemoryKeychain::Call::Data);
         }
         QCOMPARE(titles(cache->allItems(ann())), answer);
+    }
+
+    // The cache writes its item straight from the summaries; other runs read it with the generic
+    // coder, so the bytes must be the coder's own, whatever the text, date or count.
+    void writesTheBytesTheCoderWrites_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("milliseconds");
+        QTest::addColumn<qint64>("count");
+        const qint64 now = 1700000000123;
+        QTest::newRow("plain") << u"ann@example.com"_qs << now << qint64(3);
+        QTest::newRow("empty text, whole seconds") << QString() << qint64(1700000000000) << qint64(0);
+        QTest::newRow("escaped characters") << u"a\"b\\c/d\n\t\u0001\u001f\u007f"_qs << now << qint64(-1);
+        QTest::newRow("accents and wide characters") << u"Zoë, 東京, \u2028\ufeff\uffff"_qs << now << qint64(1);
+        QTest::newRow("surrogate pair") << QString::fromUtf8("key \xF0\x9F\x94\x91") << now << qint64(1);
+        QTest::newRow("unpaired surrogates") << (QString(QChar(0xD800)) + u"x"_qs + QChar(0xDFFF)) << now << qint64(1);
+        QTest::newRow("before 2001, beyond 2^53 counts") << u"t"_qs << qint64(-123456789) << (qint64(1) << 60);
+        QTest::newRow("far future") << u"t"_qs << qint64(99999999999999) << std::numeric_limits<qint64>::max();
+    }
+    void writesTheBytesTheCoderWrites()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, milliseconds);
+        QFETCH(qint64, count);
+        const QDateTime date = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
+        VaultObjectCacheItem full { VaultObjectId(), text, text, date, date.addMSecs(1), date.addSecs(-1), count, true,
+            text, true };
+        VaultObjectCacheItem bare { VaultObjectId(), text, u"u"_qs, {}, {}, {}, 0, false, {}, {} };
+        const VaultObjectCache::Cache cache { { ann(), { { full.id, full }, { bare.id, bare } } },
+            { UserId(LowercaseUUID()), {} } };
+
+        const QByteArray written = VaultObjectCache::encode(cache);
+        QCOMPARE(written, json::encodeToBytes(cache));
+        QCOMPARE(VaultObjectCache::encode({}), json::encodeToBytes(VaultObjectCache::Cache()));
+
+        // And through the keychain: the summaries a fresh reader decodes are the ones written.
+        m_keychain->putRaw(StorageKey, written);
+        VaultObjectCache reader(m_keychain);
+        QCOMPARE(reader.allItems(ann()), cache.value(ann()).values());
+    }
+
+    // What a write leaves in memory for the next query is what the keychain took, never what it refused.
+    void aFailedWriteIsLoggedAndQueriesAnswerWhatTheKeychainKept()
+    {
+        auto cache = cacheHolding({ summary(u"kept"_qs, u"u"_qs) });
+        QSignalSpy changed(cache.get(), &VaultObjectCache::cacheChanged);
+        m_keychain->failNext(MemoryKeychain::Call::Set);
+        cache->replaceAllWithVaultObjects({ VaultObject::make(ann(), u"refused"_qs, u"pw"_qs) }, ann());
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(titles(cache->allItems(ann())), QStringList { u"kept"_qs });
+        QCOMPARE(LogStore::shared().entries({}).last().message, u"Failed to set keychain item <private>: <private>"_qs);
+
+        cache->replaceAllWithVaultObjects({ VaultObject::make(ann(), u"taken"_qs, u"pw"_qs) }, ann());
+        QCOMPARE(titles(cache->allItems(ann())), QStringList { u"taken"_qs });
+        QCOMPARE(titles(VaultObjectCache(m_keychain).allItems(ann())), QStringList { u"taken"_qs });
     }
 
     void anUnreadableItemAnswersEmptyAndIsNeverOverwritten_data()
