@@ -2,11 +2,13 @@
 
 // What the AES operations share of OpenSSL. Internal to core/Crypto.
 
+#include <QByteArrayView>
 #include <QtGlobal>
 
 #include <openssl/evp.h>
 
 #include "core/Crypto/AesCipherError.h"
+#include "core/Crypto/OpenSslKeyHandles.h"
 
 namespace quillmar::detail {
 
@@ -18,5 +20,26 @@ const EVP_CIPHER* aesCipher(AesMode mode, qsizetype keyLength);
 
 // Clears this thread's OpenSSL error queue and throws.
 [[noreturn]] void failAes(AesCipherErrorCode code);
+
+// An OpenSSL context for AES-GCM and what it was last set up for. A context that already holds the
+// cipher of the next key only takes the new key and nonce: creating and setting up a context costs
+// more than opening a small item. Freeing it cleanses the key schedule it holds.
+struct GcmContext {
+    openssl::CipherContext context;
+    const EVP_CIPHER* cipher = nullptr;
+    qsizetype nonceLength = 0;
+};
+
+// Sets `gcm` up to seal or open under `key` with `nonce`, and feeds it the additional data. Throws
+// `InvalidKeySize` for a key of another length than 16, 24 or 32 bytes and `InvalidInput` for an
+// empty nonce.
+void startGcm(
+    GcmContext& gcm, QByteArrayView key, QByteArrayView nonce, QByteArrayView additionalData, bool encrypting);
+
+// Checks the tag (the last 16 bytes of `sealed`) and writes the plaintext, as long as the ciphertext
+// before the tag, to `plaintext`. On a wrong tag the plaintext written is overwritten with zeros
+// before `DecryptionFailed` is thrown.
+void openGcm(GcmContext& gcm, QByteArrayView key, QByteArrayView nonce, QByteArrayView sealed,
+    QByteArrayView additionalData, char* plaintext);
 
 } // namespace quillmar::detail
