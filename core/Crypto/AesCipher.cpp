@@ -1,8 +1,10 @@
 #include "core/Crypto/AesCipher.h"
 
 #include <climits>
+#include <cstring>
 
 #include <openssl/core_names.h>
+#include <openssl/crypto.h>
 
 #include "core/Crypto/AesOpenSsl.h"
 #include "core/Crypto/OpenSslKeyHandles.h"
@@ -51,6 +53,11 @@ const unsigned char* gcmBytes(QByteArrayView bytes)
 
 } // namespace
 
+GcmContext::~GcmContext()
+{
+    OPENSSL_cleanse(key, sizeof(key));
+}
+
 void startGcm(GcmContext& gcm, QByteArrayView key, QByteArrayView nonce, QByteArrayView additionalData, bool encrypting)
 {
     const EVP_CIPHER* cipher = aesCipher(AesMode::Gcm, key.size());
@@ -71,6 +78,7 @@ void startGcm(GcmContext& gcm, QByteArrayView key, QByteArrayView nonce, QByteAr
         // Forgotten first, so that a failure below never leaves a context that claims a set-up.
         gcm.cipher = nullptr;
         gcm.nonceLength = 0;
+        gcm.keyLength = 0;
         if (EVP_CipherInit_ex2(context, cipher, nullptr, nullptr, encrypting ? 1 : 0, nullptr) != 1) {
             failAes(AesCipherErrorCode::CipherFailed);
         }
@@ -83,9 +91,21 @@ void startGcm(GcmContext& gcm, QByteArrayView key, QByteArrayView nonce, QByteAr
         }
         gcm.nonceLength = nonce.size();
     }
-    // The key and nonce are always set anew, which also starts a new message on a context used before.
-    if (EVP_CipherInit_ex2(context, nullptr, gcmBytes(key), gcmBytes(nonce), encrypting ? 1 : 0, nullptr) != 1) {
+    // The nonce is always set anew, which also starts a new message on a context used before; the key
+    // only when it changed (compared in constant time, as every secret).
+    const bool sameKey
+        = gcm.keyLength == key.size() && CRYPTO_memcmp(gcm.key, key.data(), static_cast<size_t>(key.size())) == 0;
+    if (!sameKey) {
+        gcm.keyLength = 0;
+    }
+    if (EVP_CipherInit_ex2(
+            context, nullptr, sameKey ? nullptr : gcmBytes(key), gcmBytes(nonce), encrypting ? 1 : 0, nullptr)
+        != 1) {
         failAes(AesCipherErrorCode::CipherFailed);
+    }
+    if (!sameKey) {
+        std::memcpy(gcm.key, key.data(), static_cast<size_t>(key.size()));
+        gcm.keyLength = key.size();
     }
     int ignored = 0;
     if (!additionalData.isEmpty()

@@ -22,12 +22,21 @@ const EVP_CIPHER* aesCipher(AesMode mode, qsizetype keyLength);
 [[noreturn]] void failAes(AesCipherErrorCode code);
 
 // An OpenSSL context for AES-GCM and what it was last set up for. A context that already holds the
-// cipher of the next key only takes the new key and nonce: creating and setting up a context costs
-// more than opening a small item. Freeing it cleanses the key schedule it holds.
+// cipher of the next key only takes the new key and nonce, and one that already holds the key only
+// the nonce: creating a context, and a key's schedule, cost more than opening a small item. The key
+// is kept to be compared with the next one; it is overwritten with zeros at the end, and freeing the
+// context cleanses the key schedule.
 struct GcmContext {
+    GcmContext() = default;
+    ~GcmContext();
+    GcmContext(const GcmContext&) = delete;
+    GcmContext& operator=(const GcmContext&) = delete;
+
     openssl::CipherContext context;
     const EVP_CIPHER* cipher = nullptr;
     qsizetype nonceLength = 0;
+    unsigned char key[32] = {};
+    qsizetype keyLength = 0; // 0 while the context holds no key
 };
 
 // Sets `gcm` up to seal or open under `key` with `nonce`, and feeds it the additional data. Throws

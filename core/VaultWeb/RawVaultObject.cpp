@@ -44,10 +44,9 @@ std::shared_ptr<VaultObject> RawVaultObject::open(
     if (!owned) {
         throw AesCipherError(AesCipherErrorCode::InvalidKeySize);
     }
-    // The item key is copied out before the payload's open reuses the buffer it lies in.
-    AESKey itemKey(decryptInto(opener.cipher, cek, owned->aes).toByteArray());
+    AESKey itemKey(decryptInto(opener.itemKeys, cek, owned->aes).toByteArray());
     auto payload
-        = DecryptedVaultRawObject::fromPlaintext(decryptInto(opener.cipher, itemKey, m_encryptedData), opener.text);
+        = DecryptedVaultRawObject::fromPlaintext(decryptInto(opener.payloads, itemKey, m_encryptedData), opener.text);
     if (!payload) {
         return nullptr;
     }

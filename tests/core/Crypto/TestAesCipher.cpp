@@ -132,8 +132,9 @@ private Q_SLOTS:
             std::optional(AesCipherErrorCode(code)));
     }
 
-    // One opener used for seal after seal must give what a fresh context gives, whichever key length,
-    // nonce length or refusal came before: its context keeps its set-up from one open to the next.
+    // One opener used for seal after seal must give what a fresh context gives, whichever key, key
+    // length, nonce length or refusal came before: its context keeps its set-up from one open to the
+    // next, and the key's schedule while the key stays the same.
     void openerReusedAcrossKeysNoncesAndRefusals()
     {
         struct Case {
@@ -149,6 +150,10 @@ private Q_SLOTS:
             { QByteArray(24, 7), QByteArray(60, 8), QByteArray(), QByteArray() },
             { QByteArray(32, 9), QByteArray(8, 10), QByteArray(2000, 'd'), QByteArray("more aad") },
             { QByteArray(32, 1), QByteArray(16, 2), QByteArray(17, 'e'), QByteArray() },
+            // The same key again, as every item key under one CEK, with another nonce and then another key
+            // that differs in its last byte only.
+            { QByteArray(32, 1), QByteArray(16, 3), QByteArray(40, 'f'), QByteArray() },
+            { QByteArray(31, 1) + '\x02', QByteArray(16, 3), QByteArray(40, 'g'), QByteArray() },
         };
         AesGcmOpener opener;
         for (int round = 0; round < 2; ++round) {
