@@ -38,12 +38,13 @@ constexpr QStringView RewrittenPayloadKeys[] = { vaultKeys::Type, vaultKeys::Use
 DecryptedVaultRawObject unknownPayloadKeys(const DecryptedVaultRawObject& payload)
 {
     const QJsonObject& dictionary = payload.rawDictionary();
+    // The usual payload holds the first six keys and nothing else: done once they are all found.
     qsizetype rewritten = 0;
     for (const QStringView key : RewrittenPayloadKeys) {
         rewritten += dictionary.contains(key) ? 1 : 0;
-    }
-    if (rewritten == dictionary.size()) {
-        return DecryptedVaultRawObject();
+        if (rewritten == dictionary.size()) {
+            return DecryptedVaultRawObject();
+        }
     }
     QJsonObject unknown = dictionary;
     for (const QStringView key : RewrittenPayloadKeys) {
