@@ -3,6 +3,7 @@
 #include "base/QMLogger.h"
 #include "core/Crypto/AesCipher.h"
 #include "core/Crypto/AesCipherError.h"
+#include "core/Crypto/AesGcmOpener.h"
 
 namespace quillmar::detail {
 
@@ -23,6 +24,18 @@ QByteArray openLogged(const QByteArray& key, const QByteArray& nonce, const QByt
 {
     try {
         return AesCipher::openGcm(key, nonce, sealed, additionalData);
+    } catch (const AesCipherError& error) {
+        QMLogger::generic().error(u"AES.GCM: %{public}s Failed to decrypt %{public}s: %@",
+            { keyTypeName, valueTypeName, LogArgument(error) });
+        throw;
+    }
+}
+
+QByteArrayView openLogged(AesGcmOpener& opener, const QByteArray& key, const QByteArray& nonce,
+    const QByteArray& sealed, QByteArrayView additionalData, const QString& keyTypeName, const QString& valueTypeName)
+{
+    try {
+        return opener.open(key, nonce, sealed, additionalData);
     } catch (const AesCipherError& error) {
         QMLogger::generic().error(u"AES.GCM: %{public}s Failed to decrypt %{public}s: %@",
             { keyTypeName, valueTypeName, LogArgument(error) });

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonObject>
 
 #include "core/Crypto/AesKeys.h"
@@ -10,6 +11,8 @@
 #include "core/Foundation/JsonCoding.h"
 
 namespace quillmar {
+
+class AesGcmOpener;
 
 // A value sealed with AES-GCM: the ciphertext with its 16-byte tag appended, the nonce and the
 // additional authenticated data. `Plain` is not stored; it only says what opening gives back.
@@ -59,6 +62,8 @@ QByteArray sealLogged(const QByteArray& key, const QByteArray& nonce, const QByt
     const QString& keyTypeName, const QString& valueTypeName);
 QByteArray openLogged(const QByteArray& key, const QByteArray& nonce, const QByteArray& sealed,
     const QByteArray& additionalData, const QString& keyTypeName, const QString& valueTypeName);
+QByteArrayView openLogged(AesGcmOpener& opener, const QByteArray& key, const QByteArray& nonce,
+    const QByteArray& sealed, QByteArrayView additionalData, const QString& keyTypeName, const QString& valueTypeName);
 } // namespace detail
 
 // Seals `data` under `key` with the caller's nonce and no additional data. Throws `AesCipherError`.
@@ -76,6 +81,17 @@ template <AESKeyProtocol Key, Encryptable Plain> Plain decrypt(const Key& key, c
     return encryptableFromBytes<Plain>(
         detail::openLogged(aesKeyBytes(key), sealed.nonce().rawValue(), sealed.encryptedData(),
             sealed.extraAuthenticatedData().value_or(QByteArray()), cryptoTypeName<Key>(), cryptoTypeName<Plain>()));
+}
+
+// Opens `sealed` under `key` as `decrypt` does, with its errors and log line, into `opener`'s buffer:
+// the bytes stay valid until the opener's next open. For opening many values in a row.
+template <AESKeyProtocol Key, Encryptable Plain>
+QByteArrayView decryptInto(AesGcmOpener& opener, const Key& key, const GCMObject<Plain>& sealed)
+{
+    const std::optional<QByteArray>& additionalData = sealed.extraAuthenticatedData();
+    return detail::openLogged(opener, aesKeyBytes(key), sealed.nonce().rawValue(), sealed.encryptedData(),
+        additionalData ? QByteArrayView(*additionalData) : QByteArrayView(), cryptoTypeName<Key>(),
+        cryptoTypeName<Plain>());
 }
 
 // The two seals of a vault item: its payload under its own key, and its key under the vault's CEK.

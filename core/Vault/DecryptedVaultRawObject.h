@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -30,7 +31,10 @@ public:
 
     // The payload of opened bytes: JSON text in UTF-8, UTF-16 or UTF-32 of either byte order. None
     // when the text is no JSON object.
-    static std::optional<DecryptedVaultRawObject> fromPlaintext(const QByteArray& plaintext);
+    static std::optional<DecryptedVaultRawObject> fromPlaintext(QByteArrayView plaintext);
+    // The same, with the UTF-8 form of text in another encoding written into `textBuffer`, which the
+    // caller keeps for the next payload instead of a fresh copy each time, and wipes when done.
+    static std::optional<DecryptedVaultRawObject> fromPlaintext(QByteArrayView plaintext, QByteArray& textBuffer);
     // The sealed form's plaintext: compact JSON as UTF-16 little-endian, without a byte-order mark.
     QByteArray plaintext() const;
 

@@ -27,6 +27,32 @@ template <typename Buffer> void wipeIfSoleHolder(const Buffer& buffer) noexcept
     }
 }
 
+// The payload keys that sealing writes from the item's own members, or leaves out, whatever the opened
+// payload held under them.
+constexpr QStringView RewrittenPayloadKeys[] = { vaultKeys::Type, vaultKeys::Username, vaultKeys::Password,
+    vaultKeys::Usages, vaultKeys::Meta, vaultKeys::Users, vaultKeys::CredId, vaultKeys::UserId };
+
+// What sealing still needs of an opened payload once the item holds its login, usages and meta: the
+// keys other clients wrote that this client does not know. The rest of the parsed payload is let go
+// at once instead of living as long as the item (most payloads hold no other key).
+DecryptedVaultRawObject unknownPayloadKeys(const DecryptedVaultRawObject& payload)
+{
+    const QJsonObject& dictionary = payload.rawDictionary();
+    // The usual payload holds the first six keys and nothing else: done once they are all found.
+    qsizetype rewritten = 0;
+    for (const QStringView key : RewrittenPayloadKeys) {
+        rewritten += dictionary.contains(key) ? 1 : 0;
+        if (rewritten == dictionary.size()) {
+            return DecryptedVaultRawObject();
+        }
+    }
+    QJsonObject unknown = dictionary;
+    for (const QStringView key : RewrittenPayloadKeys) {
+        unknown.remove(key);
+    }
+    return DecryptedVaultRawObject(std::move(unknown));
+}
+
 } // namespace vaultobjectdetail
 
 VaultObject::VaultObject(
@@ -39,7 +65,7 @@ VaultObject::VaultObject(
     , m_users(std::move(users))
     , m_usages(payload.usages())
     , m_meta(payload.meta())
-    , m_payload(std::move(payload))
+    , m_payload(vaultobjectdetail::unknownPayloadKeys(payload))
 {
 }
 

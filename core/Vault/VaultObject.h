@@ -24,7 +24,8 @@ class VaultItemEventLogger;
 
 // One decrypted item of a user's vault: the login, where it is used, who has it with which rights,
 // and its metadata. Items are compared by identity (`credId`); their stores hold them by shared
-// pointer. An item keeps the payload it was opened from, so keys other clients wrote survive sealing.
+// pointer. An item keeps the keys of the payload it was opened from that it does not hold itself, so
+// keys other clients wrote survive sealing.
 class VaultObject : public QObject {
     Q_OBJECT
 
@@ -162,6 +163,7 @@ private:
     QList<VaultUser> m_users;
     QList<VaultUsage> m_usages;
     QList<VaultMeta> m_meta;
+    // The opened payload's keys other than those sealing writes from the members above.
     DecryptedVaultRawObject m_payload;
     mutable std::optional<QString> m_cachedTitle;
     mutable std::optional<QString> m_titleSortKey;

@@ -129,9 +129,11 @@ VaultObjectAggregator::Decoded VaultObjectAggregator::decode(
 {
     Decoded decoded;
     decoded.objects.reserve(rawObjects.size());
+    // One opener for the whole list: a vault opens thousands of items at once.
+    RawVaultObject::Opener opener;
     for (const RawVaultObject& rawObject : rawObjects) {
         try {
-            if (auto object = decrypt(context, rawObject, sessionId)) {
+            if (auto object = decrypt(context, rawObject, sessionId, opener)) {
                 decoded.objects.append(std::move(object));
             }
         } catch (const std::exception& error) {
@@ -148,11 +150,12 @@ VaultObjectAggregator::Decoded VaultObjectAggregator::decode(
 std::shared_ptr<VaultObject> VaultObjectAggregator::decryptVaultObject(
     const RawVaultObject& rawObject, const VaultSessionId& sessionId)
 {
-    return decrypt(context(), rawObject, sessionId);
+    RawVaultObject::Opener opener;
+    return decrypt(context(), rawObject, sessionId, opener);
 }
 
-std::shared_ptr<VaultObject> VaultObjectAggregator::decrypt(
-    const Context& context, const RawVaultObject& rawObject, const VaultSessionId& sessionId)
+std::shared_ptr<VaultObject> VaultObjectAggregator::decrypt(const Context& context, const RawVaultObject& rawObject,
+    const VaultSessionId& sessionId, RawVaultObject::Opener& opener)
 {
     if (!context.vaultKey) {
         throw VaultSessionManagerError(VaultSessionManagerErrorCode::noKey);
@@ -160,7 +163,7 @@ std::shared_ptr<VaultObject> VaultObjectAggregator::decrypt(
     const ContentEncryptionKey& cek = context.vaultKey->CEK();
     const auto* shared = std::get_if<SharePackage::Shared>(&rawObject.objKey().type());
     if (!shared) {
-        return rawObject.open(context.user->id(), cek);
+        return rawObject.open(context.user->id(), cek, opener);
     }
     // A share not accepted yet: the item key is re-sealed under our own CEK, which is both how this
     // copy opens now and what the service is told to keep from now on.
@@ -168,7 +171,7 @@ std::shared_ptr<VaultObject> VaultObjectAggregator::decrypt(
         SharePackage(SharePackage::acceptShare(shared->rsa, *context.vaultKey)), rawObject.encryptedData());
     runDetached(
         acceptShare(context.user, context.web, sessionId, accepted), QMLogger::vault(), u"Accepting a share"_qs);
-    return accepted.open(context.user->id(), cek);
+    return accepted.open(context.user->id(), cek, opener);
 }
 
 QCoro::Task<> VaultObjectAggregator::acceptShare(std::shared_ptr<User> user, std::shared_ptr<VaultWebProtocol> web,

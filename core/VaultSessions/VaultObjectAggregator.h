@@ -10,10 +10,10 @@
 #include "core/Account/RequestAggregator.h"
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/VaultSessions/DecryptedVaultKey.h"
+#include "core/VaultWeb/RawVaultObject.h"
 
 namespace quillmar {
 
-class RawVaultObject;
 class User;
 class VaultObject;
 class VaultObjectCache;
@@ -72,8 +72,8 @@ private:
     Context context() const { return { m_user, m_web, m_vaultKey }; }
     static Decoded decode(
         const Context& context, const QList<RawVaultObject>& rawObjects, const VaultSessionId& sessionId);
-    static std::shared_ptr<VaultObject> decrypt(
-        const Context& context, const RawVaultObject& rawObject, const VaultSessionId& sessionId);
+    static std::shared_ptr<VaultObject> decrypt(const Context& context, const RawVaultObject& rawObject,
+        const VaultSessionId& sessionId, RawVaultObject::Opener& opener);
     static QCoro::Task<> acceptShare(std::shared_ptr<User> user, std::shared_ptr<VaultWebProtocol> web,
         VaultSessionId sessionId, RawVaultObject accepted);
 

@@ -1,6 +1,7 @@
 #include "core/VaultWeb/RawVaultObject.h"
 
 #include "core/Crypto/AesCipherError.h"
+#include "core/Crypto/Bytes.h"
 #include "core/Foundation/JsonCoding.h"
 #include "core/Vault/VaultObject.h"
 
@@ -23,14 +24,29 @@ RawVaultObject RawVaultObject::make(const VaultObject& item, const ContentEncryp
     return RawVaultObject(item.credId(), item.users(), std::move(objKey), std::move(encryptedData));
 }
 
+RawVaultObject::Opener::~Opener()
+{
+    if (!text.isEmpty()) {
+        Bytes::wipe(text.data(), text.size());
+    }
+}
+
 std::shared_ptr<VaultObject> RawVaultObject::open(const UserId& userId, const ContentEncryptionKey& cek) const
+{
+    Opener opener;
+    return open(userId, cek, opener);
+}
+
+std::shared_ptr<VaultObject> RawVaultObject::open(
+    const UserId& userId, const ContentEncryptionKey& cek, Opener& opener) const
 {
     const auto* owned = std::get_if<SharePackage::Owned>(&m_objKey.type());
     if (!owned) {
         throw AesCipherError(AesCipherErrorCode::InvalidKeySize);
     }
-    AESKey itemKey = decrypt(cek, owned->aes);
-    auto payload = DecryptedVaultRawObject::fromPlaintext(decrypt(itemKey, m_encryptedData));
+    AESKey itemKey(decryptInto(opener.itemKeys, cek, owned->aes).toByteArray());
+    auto payload
+        = DecryptedVaultRawObject::fromPlaintext(decryptInto(opener.payloads, itemKey, m_encryptedData), opener.text);
     if (!payload) {
         return nullptr;
     }

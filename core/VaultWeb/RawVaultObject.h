@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 
+#include "core/Crypto/AesGcmOpener.h"
 #include "core/Crypto/GCMObject.h"
 #include "core/Crypto/SharePackage.h"
 #include "core/Foundation/AccountIdentifiers.h"
@@ -36,6 +37,24 @@ public:
     // the item is left out of the vault. Throws `AesCipherError` when a key or the payload does not
     // open, including an item key still RSA-encrypted to this vault (a share not yet accepted).
     std::shared_ptr<VaultObject> open(const UserId& userId, const ContentEncryptionKey& cek) const;
+
+    // What opening items one after another reuses: the cipher contexts, one for the item keys (all
+    // under the same CEK, whose key schedule it keeps) and one for the payloads, and the buffers that
+    // hold each opened payload until it is parsed, so that an item costs no set-up and no fresh memory
+    // for text thrown away at once. The buffers are overwritten with zeros when it ends. One thread at
+    // a time.
+    struct Opener {
+        Opener() = default;
+        ~Opener();
+        Opener(const Opener&) = delete;
+        Opener& operator=(const Opener&) = delete;
+
+        AesGcmOpener itemKeys;
+        AesGcmOpener payloads;
+        QByteArray text;
+    };
+    // `open` with the caller's opener, for many items in a row.
+    std::shared_ptr<VaultObject> open(const UserId& userId, const ContentEncryptionKey& cek, Opener& opener) const;
 
     static RawVaultObject fromJson(const QJsonObject& object);
     QJsonObject toJson() const;

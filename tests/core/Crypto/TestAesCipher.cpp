@@ -3,6 +3,7 @@
 #include "core/Crypto/AesCipher.h"
 #include "core/Crypto/AesCipherError.h"
 #include "core/Crypto/AesEcbKeyProtocol.h"
+#include "core/Crypto/AesGcmOpener.h"
 #include "tests/support/ThrownCode.h"
 
 using namespace quillmar;
@@ -129,6 +130,51 @@ private Q_SLOTS:
 
         QCOMPARE(test::thrownCode<AesCipherError>([&] { AesCipher::openGcm(key, nonce, sealed, aad); }),
             std::optional(AesCipherErrorCode(code)));
+    }
+
+    // One opener used for seal after seal must give what a fresh context gives, whichever key, key
+    // length, nonce length or refusal came before: its context keeps its set-up from one open to the
+    // next, and the key's schedule while the key stays the same.
+    void openerReusedAcrossKeysNoncesAndRefusals()
+    {
+        struct Case {
+            QByteArray key;
+            QByteArray nonce;
+            QByteArray plaintext;
+            QByteArray aad;
+        };
+        const QList<Case> cases {
+            { QByteArray(32, 1), QByteArray(16, 2), QByteArray(1000, 'a'), QByteArray() },
+            { QByteArray(32, 3), QByteArray(16, 4), QByteArray(32, 'b'), QByteArray() },
+            { QByteArray(16, 5), QByteArray(12, 6), QByteArray(60, 'c'), QByteArray("aad") },
+            { QByteArray(24, 7), QByteArray(60, 8), QByteArray(), QByteArray() },
+            { QByteArray(32, 9), QByteArray(8, 10), QByteArray(2000, 'd'), QByteArray("more aad") },
+            { QByteArray(32, 1), QByteArray(16, 2), QByteArray(17, 'e'), QByteArray() },
+            // The same key again, as every item key under one CEK, with another nonce and then another key
+            // that differs in its last byte only.
+            { QByteArray(32, 1), QByteArray(16, 3), QByteArray(40, 'f'), QByteArray() },
+            { QByteArray(31, 1) + '\x02', QByteArray(16, 3), QByteArray(40, 'g'), QByteArray() },
+        };
+        AesGcmOpener opener;
+        for (int round = 0; round < 2; ++round) {
+            for (const Case& c : cases) {
+                const QByteArray sealed = AesCipher::sealGcm(c.key, c.nonce, c.plaintext, c.aad);
+                QByteArray flipped = sealed;
+                flipped[0] = char(flipped[0] ^ 1);
+                QCOMPARE(test::thrownCode<AesCipherError>([&] { opener.open(c.key, c.nonce, flipped, c.aad); }),
+                    std::optional(AesCipherErrorCode::DecryptionFailed));
+                QCOMPARE(opener.open(c.key, c.nonce, sealed, c.aad).toByteArray(), c.plaintext);
+                QCOMPARE(
+                    test::thrownCode<AesCipherError>([&] { opener.open(QByteArray(17, 1), c.nonce, sealed, c.aad); }),
+                    std::optional(AesCipherErrorCode::InvalidKeySize));
+            }
+        }
+        QCOMPARE(test::thrownCode<AesCipherError>(
+                     [&] { opener.open(QByteArray(32, 1), QByteArray(16, 2), QByteArray(15, 0), {}); }),
+            std::optional(AesCipherErrorCode::InvalidInput));
+        QCOMPARE(test::thrownCode<AesCipherError>(
+                     [&] { opener.open(QByteArray(32, 1), QByteArray(), QByteArray(16, 0), {}); }),
+            std::optional(AesCipherErrorCode::InvalidInput));
     }
 
     // FIPS-197 appendix C: one block under each key length is plain AES.

@@ -112,6 +112,16 @@ private Q_SLOTS:
         const auto payload = DecryptedVaultRawObject::fromPlaintext(bytes);
         QVERIFY(payload);
         QCOMPARE(payload->username(), QStringLiteral("änn"));
+
+        // The same through a text buffer kept from a longer payload, as a vault's items are opened one
+        // after another: nothing of the earlier text may be read along.
+        QByteArray buffer;
+        const QString longer = QStringLiteral(R"({"username":"%1"})").arg(QString(300, u'x'));
+        QVERIFY(DecryptedVaultRawObject::fromPlaintext(
+            QByteArray(QStringEncoder(QStringConverter::Utf16LE).encode(longer)), buffer));
+        const auto again = DecryptedVaultRawObject::fromPlaintext(bytes, buffer);
+        QVERIFY(again);
+        QCOMPARE(again->rawDictionary(), payload->rawDictionary());
     }
 
     void nonObjectPlaintextIsLeftOut_data()

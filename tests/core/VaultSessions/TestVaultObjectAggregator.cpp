@@ -182,6 +182,9 @@ private Q_SLOTS:
         const auto objects = m_objects->decodeVaultRawObjects(raw, VaultSessionId());
 
         QCOMPARE(idsOf(objects), (QList<VaultObjectId> { raw[0].credId(), raw[3].credId() }));
+        // Each item reads its own payload, also after items that did not open.
+        QCOMPARE(objects.at(0)->username(), u"a"_qs);
+        QCOMPARE(objects.at(1)->username(), u"c"_qs);
         const QStringList failures
             = logLines(u"Vault", LogLevel::Error).filter(u"Failed to decrypt ValutObject for <private>: "_qs);
         QCOMPARE(failures.size(), 1);
