@@ -5,9 +5,11 @@
 
 #include "base/LogStore.h"
 #include "core/Account/User.h"
+#include "core/Foundation/NotificationCenter.h"
 #include "core/PasswordScreens/PasswordDetailViewModel.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultSessionManager.h"
+#include "core/VaultSessions/VaultSessionNotifications.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/LogLines.h"
@@ -64,6 +66,10 @@ class TestPasswordDetailViewModel : public QObject {
     std::shared_ptr<User> m_user;
     std::shared_ptr<VaultObject> m_object;
     VaultObjectId m_credId;
+    // Saves the client saw answered. A test waits for these, not only for the service's count: a
+    // save still in flight when the service goes would fail into the next test's log.
+    int m_savesDone = 0;
+    ObservationToken m_savesObserver;
 
     std::unique_ptr<Model> makeModel(bool protectedItem)
     {
@@ -84,10 +90,14 @@ private Q_SLOTS:
         LogStore::shared().clear();
         m_vault = std::make_unique<test::SignedInVault>();
         m_user = m_vault->signIn(DetailAnn, u"ann@example.com"_qs, u"Ann"_qs);
+        m_savesDone = 0;
+        m_savesObserver = m_vault->notifications().observe(
+            VaultSessionNotifications::updateVaultObjects.toString(), this, [this](const auto&) { ++m_savesDone; });
     }
 
     void cleanup()
     {
+        m_savesObserver.cancel();
         m_object.reset();
         m_user.reset();
         m_vault.reset();
@@ -100,8 +110,9 @@ private Q_SLOTS:
         bool copied = false;
         model->handleSecureFieldAction(Action::copyPassword, [&] { copied = true; });
         QVERIFY(copied);
-        QTRY_COMPARE(saves(), 1);
-        QTRY_VERIFY(!storedUsageText(m_vault->vault().payload(m_credId, DetailAnn).value()).isEmpty());
+        QTRY_COMPARE(m_savesDone, 1);
+        QCOMPARE(saves(), 1);
+        QVERIFY(!storedUsageText(m_vault->vault().payload(m_credId, DetailAnn).value()).isEmpty());
         const QString stored = storedUsageText(*m_vault->vault().payload(m_credId, DetailAnn));
         QVERIFY2(stored.contains(u"first.example.com"_qs), qPrintable(stored));
         QVERIFY2(!stored.contains(u"second.example.com"_qs), qPrintable(stored));
@@ -142,7 +153,8 @@ private Q_SLOTS:
 
         model->twoFactor().twoFactorConfirmed();
         QVERIFY(copied);
-        QTRY_COMPARE(saves(), 1);
+        QTRY_COMPARE(m_savesDone, 1);
+        QCOMPARE(saves(), 1);
     }
 
     void failedSaveLogsOnceAndShowsNothing()
