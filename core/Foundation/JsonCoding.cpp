@@ -4,8 +4,14 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <type_traits>
 
 #include <QJsonDocument>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QUILLMAR_BASE64_AVX2 1
+#endif
 
 #include "core/Foundation/DateExtensions.h"
 
@@ -252,6 +258,63 @@ const char* jsonCodingUnits(QByteArrayView text)
     return text.data();
 }
 
+#ifdef QUILLMAR_BASE64_AVX2
+
+// Decodes whole groups 32 characters at a time while each block's 32-byte store stays inside `out`'s
+// `outSize` bytes: characters are checked and turned into their six bits by nibble lookups, then
+// packed into 24 bytes. Gives the characters read, all of which were base64 digits; stops early,
+// before a block holding anything else, for the table to judge. A vault download is almost all
+// base64, and this reads it several times faster than the table.
+__attribute__((target("avx2"))) qsizetype jsonCodingDecodeBase64Blocks(
+    const char* in, qsizetype inSize, char* out, qsizetype outSize)
+{
+    // Each character is a digit when the masks of its low and high nibble share no bit.
+    const __m256i lowMasks
+        = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B,
+            0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    const __m256i highMasks
+        = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,
+            0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    // What to add to a digit to get its value, by its high nibble ('/' is moved down to its own).
+    const __m256i offsets = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4,
+        -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i slash = _mm256_set1_epi8('/');
+    // Four six-bit values to one 24-bit value per 32-bit lane, then the three bytes of each in order.
+    const __m256i pairs = _mm256_set1_epi32(0x01400140);
+    const __m256i quads = _mm256_set1_epi32(0x00011000);
+    const __m256i byteOrder = _mm256_setr_epi8(
+        2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const __m256i laneOrder = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+
+    qsizetype read = 0;
+    qsizetype written = 0;
+    while (read + 32 <= inSize && written + 32 <= outSize) {
+        const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + read));
+        const __m256i high = _mm256_and_si256(_mm256_srli_epi32(text, 4), nibble);
+        const __m256i low = _mm256_and_si256(text, nibble);
+        if (!_mm256_testz_si256(_mm256_shuffle_epi8(lowMasks, low), _mm256_shuffle_epi8(highMasks, high))) {
+            break;
+        }
+        const __m256i offset = _mm256_shuffle_epi8(offsets, _mm256_add_epi8(_mm256_cmpeq_epi8(text, slash), high));
+        const __m256i values = _mm256_add_epi8(text, offset);
+        const __m256i packed = _mm256_madd_epi16(_mm256_maddubs_epi16(values, pairs), quads);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(packed, byteOrder), laneOrder);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + written), bytes);
+        read += 32;
+        written += 24;
+    }
+    return read;
+}
+
+bool jsonCodingHasAvx2()
+{
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+
+#endif
+
 // Standard padded base64 decoded by table; nothing when the text is anything else, which the caller
 // then hands to Qt's decoder to judge. Qt's decoder goes a byte at a time through a copy, and a vault
 // download is almost all base64.
@@ -269,7 +332,17 @@ template <typename Text> std::optional<QByteArray> jsonCodingDecodePaddedBase64(
     QByteArray bytes(size / 4 * 3 - padding, Qt::Uninitialized);
     char* out = bytes.data();
     const qsizetype wholeGroups = size / 4 - (padding > 0 ? 1 : 0);
-    for (qsizetype group = 0; group < wholeGroups; ++group, in += 4, out += 3) {
+    qsizetype group = 0;
+#ifdef QUILLMAR_BASE64_AVX2
+    if constexpr (std::is_same_v<Text, QByteArrayView>) {
+        if (jsonCodingHasAvx2()) {
+            group = jsonCodingDecodeBase64Blocks(in, wholeGroups * 4, out, bytes.size()) / 4;
+            in += group * 4;
+            out += group * 3;
+        }
+    }
+#endif
+    for (; group < wholeGroups; ++group, in += 4, out += 3) {
         const int a = jsonCodingBase64Digit(in[0]);
         const int b = jsonCodingBase64Digit(in[1]);
         const int c = jsonCodingBase64Digit(in[2]);

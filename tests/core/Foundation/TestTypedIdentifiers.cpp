@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 
 #include <QJsonArray>
@@ -7,6 +8,7 @@
 #include "core/Foundation/FailableDecodable.h"
 #include "core/Foundation/JsonCoding.h"
 #include "core/Foundation/TypesafeWrapper.h"
+#include "tests/support/SeededRandom.h"
 
 using namespace quillmar;
 
@@ -166,6 +168,43 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(DecodingError, json::decodeBase64(text, lenient));
         } else {
             QCOMPARE(json::decodeBase64(text, lenient), *expected);
+        }
+    }
+
+    // Long texts go through the block decoder: every length around its block edges, and one character
+    // of a long text replaced by every byte, must read exactly as Qt's decoder reads them, and be
+    // refused exactly when they are not standard padded base64.
+    void strictBase64ReadsBlocksAsQtReadsThem()
+    {
+        const QByteArray alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+        const auto isStandard = [&alphabet](const QByteArray& text) {
+            qsizetype end = text.size();
+            while (end > 0 && text.size() - end < 2 && text.at(end - 1) == '=') {
+                --end;
+            }
+            return text.size() % 4 == 0
+                && std::all_of(text.begin(), text.begin() + end, [&](char c) { return alphabet.contains(c); });
+        };
+        const auto check = [&isStandard](const QByteArray& text) {
+            const std::optional<QByteArray> strict = json::decodeStrictBase64(text);
+            QCOMPARE(strict.has_value(), isStandard(text));
+            if (strict) {
+                QCOMPARE(*strict, *QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors));
+            }
+        };
+        test::SeededRandom random;
+        QByteArray bytes(400, Qt::Uninitialized);
+        random.fill(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+        for (qsizetype length = 0; length <= bytes.size(); ++length) {
+            check(bytes.left(length).toBase64());
+        }
+        const QByteArray text = bytes.left(128).toBase64();
+        for (qsizetype at = 0; at < text.size(); ++at) {
+            for (int byte = 0; byte < 256; ++byte) {
+                QByteArray changed = text;
+                changed[at] = char(byte);
+                check(changed);
+            }
         }
     }
 
