@@ -315,7 +315,11 @@ std::optional<GetVaultResponse> VaultDownloadReader::read(const QByteArray& answ
             if (take(list.type()) != ondemand::json_type::array) {
                 return std::nullopt;
             }
-            for (auto element : take(list.get_array())) {
+            ondemand::array elements = take(list.get_array());
+            // Counted first, a quick pass over the list's structure, so that the list of items is
+            // made once instead of growing, and copied, as they arrive.
+            response.vaultData.reserve(qsizetype(take(elements.count_elements())));
+            for (auto element : elements) {
                 reading.readElement(take(std::move(element)), response);
             }
         }
