@@ -1,5 +1,7 @@
 #include "core/Foundation/URLUtil.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include <libpsl.h>
@@ -18,10 +20,11 @@ namespace {
 // Entries kept in the site-domain cache; sorting a large vault asks for a few thousand.
 constexpr qsizetype CacheCapacity = 8192;
 
-struct SiteDomain {
-    QString domain;
-    bool hasHost = false;
-};
+using detail::SiteDomain;
+
+// The longest host name and label DNS allows; the plain path leaves longer ones to the full parse.
+constexpr qsizetype MaxPlainHostLength = 253;
+constexpr qsizetype MaxPlainLabelLength = 63;
 
 const psl_ctx_t* publicSuffixList()
 {
@@ -62,30 +65,82 @@ bool isListedSuffix(const char* suffix)
     return psl_is_public_suffix2(publicSuffixList(), suffix, PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE) != 0;
 }
 
-SiteDomain registrableDomain(const QString& text)
+// The registrable domain of a host with dots, as a tail of `ace`; null when the host is its own site:
+// itself a public suffix ("co.uk", "github.io") or under a suffix the list does not name.
+const char* listedRegistrableDomain(const char* ace)
 {
-    const auto url = parse(text);
-    const auto host = url ? URLUtil::hostString(*url) : std::nullopt;
-    if (!host) {
-        return { text, false };
-    }
-    if (isIPLiteral(*host) || !host->contains(u'.')) {
-        return { *host, true };
-    }
-    if (!publicSuffixList()) {
-        return { *host, true };
-    }
-    const QByteArray ace = host->toLatin1();
-    // Null when the host is itself a public suffix ("co.uk", "github.io"); otherwise a tail of `ace`.
-    const char* registrable = psl_registrable_domain(publicSuffixList(), ace.constData());
+    const char* registrable = psl_registrable_domain(publicSuffixList(), ace);
     // Under an unlisted suffix ("x.a.corp") nothing says where the site begins: the host is its own
     // site, so that hosts of one private network are not taken for one site.
     const char* suffix = registrable ? std::strchr(registrable, '.') : nullptr;
     if (!suffix || !isListedSuffix(suffix + 1)) {
-        registrable = nullptr;
+        return nullptr;
     }
-    // Shown to people, so international names in their own letters.
-    return { QUrl::fromAce(registrable ? QByteArray(registrable) : ace), true };
+    return registrable;
+}
+
+bool isPlainHostCharacter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-';
+}
+
+bool isPlainPathCharacter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.'
+        || c == u'_' || c == u'~' || c == u'/';
+}
+
+// A label that every reading of a URL keeps as it is: not empty, not too long, no hyphen at either
+// end and no "--" (which international names and their checks give a meaning).
+bool isPlainLabel(QStringView label)
+{
+    return !label.isEmpty() && label.size() <= MaxPlainLabelLength && label.front() != u'-' && label.back() != u'-'
+        && !label.contains(u"--");
+}
+
+// The host of a plain address: an optional "http://" or "https://", then lower-case letters, digits,
+// hyphens and dots in well-formed labels, then nothing or a path of characters that need no escaping.
+// The last label is letters only, so that no reading takes the host for an IP address.
+std::optional<QStringView> plainHost(QStringView text)
+{
+    QStringView rest = text;
+    if (rest.startsWith(u"https://")) {
+        rest = rest.mid(8);
+    } else if (rest.startsWith(u"http://")) {
+        rest = rest.mid(7);
+    }
+    const qsizetype slash = rest.indexOf(u'/');
+    const QStringView host = slash < 0 ? rest : rest.first(slash);
+    if (host.isEmpty() || host.size() > MaxPlainHostLength) {
+        return std::nullopt;
+    }
+    if (slash >= 0 && !std::all_of(rest.begin() + slash, rest.end(), isPlainPathCharacter)) {
+        return std::nullopt;
+    }
+    if (!std::all_of(host.begin(), host.end(), [](QChar c) { return isPlainHostCharacter(c) || c == u'.'; })) {
+        return std::nullopt;
+    }
+    qsizetype lastDot = -1;
+    for (qsizetype dot = host.indexOf(u'.'); dot >= 0; dot = host.indexOf(u'.', lastDot + 1)) {
+        if (!isPlainLabel(host.sliced(lastDot + 1, dot - lastDot - 1))) {
+            return std::nullopt;
+        }
+        lastDot = dot;
+    }
+    const QStringView lastLabel = host.sliced(lastDot + 1);
+    if (!isPlainLabel(lastLabel)
+        || !std::all_of(lastLabel.begin(), lastLabel.end(), [](QChar c) { return c >= u'a' && c <= u'z'; })) {
+        return std::nullopt;
+    }
+    return host;
+}
+
+SiteDomain registrableDomain(const QString& text)
+{
+    if (std::optional<SiteDomain> plain = detail::siteDomainOfPlainAddress(text)) {
+        return std::move(*plain);
+    }
+    return detail::siteDomainOfAnyText(text);
 }
 
 SiteDomain cachedRegistrableDomain(const QString& text)
@@ -102,6 +157,42 @@ SiteDomain cachedRegistrableDomain(const QString& text)
 }
 
 } // namespace
+
+SiteDomain detail::siteDomainOfAnyText(const QString& text)
+{
+    const auto url = parse(text);
+    const auto host = url ? URLUtil::hostString(*url) : std::nullopt;
+    if (!host) {
+        return { text, false };
+    }
+    if (isIPLiteral(*host) || !host->contains(u'.')) {
+        return { *host, true };
+    }
+    if (!publicSuffixList()) {
+        return { *host, true };
+    }
+    const QByteArray ace = host->toLatin1();
+    const char* registrable = listedRegistrableDomain(ace.constData());
+    // Shown to people, so international names in their own letters.
+    return { QUrl::fromAce(registrable ? QByteArray(registrable) : ace), true };
+}
+
+std::optional<SiteDomain> detail::siteDomainOfPlainAddress(QStringView text)
+{
+    const std::optional<QStringView> host = plainHost(text);
+    if (!host) {
+        return std::nullopt;
+    }
+    if (!host->contains(u'.') || !publicSuffixList()) {
+        return SiteDomain { host->toString(), true };
+    }
+    // The host is ASCII already: its bytes are its ACE form, on the stack.
+    std::array<char, MaxPlainHostLength + 1> ace {};
+    std::transform(host->begin(), host->end(), ace.begin(), [](QChar c) { return char(c.unicode()); });
+    const char* registrable = listedRegistrableDomain(ace.data());
+    const qsizetype start = registrable ? registrable - ace.data() : 0;
+    return SiteDomain { host->sliced(start).toString(), true };
+}
 
 std::optional<QString> URLUtil::hostString(const QUrl& url)
 {
