@@ -6,7 +6,7 @@
 
 #include <libpsl.h>
 
-#include <QCache>
+#include <QHash>
 #include <QHostAddress>
 #include <QMutex>
 #include <QRegularExpression>
@@ -17,8 +17,10 @@ namespace quillmar {
 
 namespace {
 
-// Entries kept in the site-domain cache; sorting a large vault asks for a few thousand.
-constexpr qsizetype CacheCapacity = 8192;
+// Entries kept in the site-domain cache. Each item asks for the site of its address and of its login
+// page on every rebuild of the site index, so a vault of tens of thousands of items must fit whole:
+// an LRU cache smaller than one pass evicts every entry before it is asked again.
+constexpr qsizetype CacheCapacity = 65536;
 
 using detail::SiteDomain;
 
@@ -146,13 +148,18 @@ SiteDomain registrableDomain(const QString& text)
 SiteDomain cachedRegistrableDomain(const QString& text)
 {
     static QMutex mutex;
-    static QCache<QString, SiteDomain> cache(CacheCapacity);
+    // Values inline and keys sharing the callers' texts: an entry costs no allocation of its own.
+    static QHash<QString, SiteDomain> cache;
     QMutexLocker locker(&mutex);
-    if (const SiteDomain* hit = cache.object(text)) {
+    if (const auto hit = cache.constFind(text); hit != cache.constEnd()) {
         return *hit;
     }
     SiteDomain result = registrableDomain(text);
-    cache.insert(text, new SiteDomain(result));
+    // Emptied whole when full: bounded, and a vault with fewer addresses never loses an entry.
+    if (cache.size() >= CacheCapacity) {
+        cache.clear();
+    }
+    cache.insert(text, result);
     return result;
 }
 
