@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include <libpsl.h>
 
@@ -27,6 +30,9 @@ using detail::SiteDomain;
 // The longest host name and label DNS allows; the plain path leaves longer ones to the full parse.
 constexpr qsizetype MaxPlainHostLength = 253;
 constexpr qsizetype MaxPlainLabelLength = 63;
+
+// Suffixes whose listing is remembered; a vault's addresses use far fewer.
+constexpr qsizetype MaxRememberedSuffixes = 1024;
 
 const psl_ctx_t* publicSuffixList()
 {
@@ -60,11 +66,28 @@ bool isIPLiteral(const QString& host)
     return QHostAddress(host.mid(1, host.size() - 2)).protocol() == QAbstractSocket::IPv6Protocol;
 }
 
+struct SuffixTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+};
+
 // Whether the suffix is a rule of the list itself, not only the list's fallback rule that makes
-// every unknown top-level label a suffix.
+// every unknown top-level label a suffix. A vault's addresses share a few suffixes ("com", "co.uk")
+// and each list lookup costs thousands of instructions, so the answers are kept, per thread so that
+// no lock is taken, and forgotten all at once when there are many.
 bool isListedSuffix(const char* suffix)
 {
-    return psl_is_public_suffix2(publicSuffixList(), suffix, PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE) != 0;
+    thread_local std::unordered_map<std::string, bool, SuffixTextHash, std::equal_to<>> answers;
+    const std::string_view text(suffix);
+    if (const auto known = answers.find(text); known != answers.end()) {
+        return known->second;
+    }
+    const bool listed = psl_is_public_suffix2(publicSuffixList(), suffix, PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE) != 0;
+    if (qsizetype(answers.size()) >= MaxRememberedSuffixes) {
+        answers.clear();
+    }
+    answers.emplace(text, listed);
+    return listed;
 }
 
 // The registrable domain of a host with dots, as a tail of `ace`; null when the host is its own site:
