@@ -104,28 +104,17 @@ const char* listedRegistrableDomain(const char* ace)
     return registrable;
 }
 
-bool isPlainHostCharacter(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-';
-}
-
 bool isPlainPathCharacter(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.'
         || c == u'_' || c == u'~' || c == u'/';
 }
 
-// A label that every reading of a URL keeps as it is: not empty, not too long, no hyphen at either
-// end and no "--" (which international names and their checks give a meaning).
-bool isPlainLabel(QStringView label)
-{
-    return !label.isEmpty() && label.size() <= MaxPlainLabelLength && label.front() != u'-' && label.back() != u'-'
-        && !label.contains(u"--");
-}
-
 // The host of a plain address: an optional "http://" or "https://", then lower-case letters, digits,
-// hyphens and dots in well-formed labels, then nothing or a path of characters that need no escaping.
-// The last label is letters only, so that no reading takes the host for an IP address.
+// hyphens and dots, then nothing or a path of characters that need no escaping. Every label is one
+// that each reading of a URL keeps as it is: not empty, not too long, no hyphen at either end and no
+// "--" (which international names and their checks give a meaning). The last label is letters only,
+// so that no reading takes the host for an IP address.
 std::optional<QStringView> plainHost(QStringView text)
 {
     QStringView rest = text;
@@ -142,19 +131,32 @@ std::optional<QStringView> plainHost(QStringView text)
     if (slash >= 0 && !std::all_of(rest.begin() + slash, rest.end(), isPlainPathCharacter)) {
         return std::nullopt;
     }
-    if (!std::all_of(host.begin(), host.end(), [](QChar c) { return isPlainHostCharacter(c) || c == u'.'; })) {
-        return std::nullopt;
-    }
-    qsizetype lastDot = -1;
-    for (qsizetype dot = host.indexOf(u'.'); dot >= 0; dot = host.indexOf(u'.', lastDot + 1)) {
-        if (!isPlainLabel(host.sliced(lastDot + 1, dot - lastDot - 1))) {
+    // One pass over the host, label by label; the end of the host ends the last label.
+    qsizetype labelStart = 0;
+    bool labelIsLetters = true;
+    for (qsizetype i = 0; i < host.size(); ++i) {
+        const QChar c = host[i];
+        if (c >= u'a' && c <= u'z') {
+            continue;
+        }
+        labelIsLetters = false;
+        if (c == u'.') {
+            const qsizetype length = i - labelStart;
+            if (length == 0 || length > MaxPlainLabelLength || host[labelStart] == u'-' || host[i - 1] == u'-') {
+                return std::nullopt;
+            }
+            labelStart = i + 1;
+            labelIsLetters = true;
+        } else if (c == u'-') {
+            if (i > 0 && host[i - 1] == u'-') {
+                return std::nullopt;
+            }
+        } else if (c < u'0' || c > u'9') {
             return std::nullopt;
         }
-        lastDot = dot;
     }
-    const QStringView lastLabel = host.sliced(lastDot + 1);
-    if (!isPlainLabel(lastLabel)
-        || !std::all_of(lastLabel.begin(), lastLabel.end(), [](QChar c) { return c >= u'a' && c <= u'z'; })) {
+    const qsizetype lastLength = host.size() - labelStart;
+    if (!labelIsLetters || lastLength == 0 || lastLength > MaxPlainLabelLength) {
         return std::nullopt;
     }
     return host;
