@@ -24,6 +24,9 @@ namespace {
 // page on every rebuild of the site index, so a vault of tens of thousands of items must fit whole:
 // an LRU cache smaller than one pass evicts every entry before it is asked again.
 constexpr qsizetype CacheCapacity = 65536;
+// Characters of texts and site domains the cache may hold (16 MiB): the texts are the callers' and may
+// outlive them there, and a few very long ones must not keep the cache large.
+constexpr qsizetype CacheCharacterCapacity = qsizetype(1) << 23;
 
 using detail::SiteDomain;
 
@@ -175,16 +178,20 @@ SiteDomain cachedRegistrableDomain(const QString& text)
     static QMutex mutex;
     // Values inline and keys sharing the callers' texts: an entry costs no allocation of its own.
     static QHash<QString, SiteDomain> cache;
+    static qsizetype cachedCharacters = 0;
     QMutexLocker locker(&mutex);
     if (const auto hit = cache.constFind(text); hit != cache.constEnd()) {
         return *hit;
     }
     SiteDomain result = registrableDomain(text);
     // Emptied whole when full: bounded, and a vault with fewer addresses never loses an entry.
-    if (cache.size() >= CacheCapacity) {
+    const qsizetype characters = text.size() + result.domain.size();
+    if (cache.size() >= CacheCapacity || cachedCharacters + characters > CacheCharacterCapacity) {
         cache.clear();
+        cachedCharacters = 0;
     }
     cache.insert(text, result);
+    cachedCharacters += characters;
     return result;
 }
 
