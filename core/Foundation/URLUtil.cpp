@@ -1,10 +1,15 @@
 #include "core/Foundation/URLUtil.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include <libpsl.h>
 
-#include <QCache>
+#include <QHash>
 #include <QHostAddress>
 #include <QMutex>
 #include <QRegularExpression>
@@ -15,13 +20,22 @@ namespace quillmar {
 
 namespace {
 
-// Entries kept in the site-domain cache; sorting a large vault asks for a few thousand.
-constexpr qsizetype CacheCapacity = 8192;
+// Entries kept in the site-domain cache. Each item asks for the site of its address and of its login
+// page on every rebuild of the site index, so a vault of tens of thousands of items must fit whole:
+// an LRU cache smaller than one pass evicts every entry before it is asked again.
+constexpr qsizetype CacheCapacity = 65536;
+// Characters of texts and site domains the cache may hold (16 MiB): the texts are the callers' and may
+// outlive them there, and a few very long ones must not keep the cache large.
+constexpr qsizetype CacheCharacterCapacity = qsizetype(1) << 23;
 
-struct SiteDomain {
-    QString domain;
-    bool hasHost = false;
-};
+using detail::SiteDomain;
+
+// The longest host name and label DNS allows; the plain path leaves longer ones to the full parse.
+constexpr qsizetype MaxPlainHostLength = 253;
+constexpr qsizetype MaxPlainLabelLength = 63;
+
+// Suffixes whose listing is remembered; a vault's addresses use far fewer.
+constexpr qsizetype MaxRememberedSuffixes = 1024;
 
 const psl_ctx_t* publicSuffixList()
 {
@@ -55,14 +69,135 @@ bool isIPLiteral(const QString& host)
     return QHostAddress(host.mid(1, host.size() - 2)).protocol() == QAbstractSocket::IPv6Protocol;
 }
 
+struct SuffixTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+};
+
 // Whether the suffix is a rule of the list itself, not only the list's fallback rule that makes
-// every unknown top-level label a suffix.
+// every unknown top-level label a suffix. A vault's addresses share a few suffixes ("com", "co.uk")
+// and each list lookup costs thousands of instructions, so the answers are kept, per thread so that
+// no lock is taken, and forgotten all at once when there are many.
 bool isListedSuffix(const char* suffix)
 {
-    return psl_is_public_suffix2(publicSuffixList(), suffix, PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE) != 0;
+    thread_local std::unordered_map<std::string, bool, SuffixTextHash, std::equal_to<>> answers;
+    const std::string_view text(suffix);
+    if (const auto known = answers.find(text); known != answers.end()) {
+        return known->second;
+    }
+    const bool listed = psl_is_public_suffix2(publicSuffixList(), suffix, PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE) != 0;
+    if (qsizetype(answers.size()) >= MaxRememberedSuffixes) {
+        answers.clear();
+    }
+    answers.emplace(text, listed);
+    return listed;
+}
+
+// The registrable domain of a host with dots, as a tail of `ace`; null when the host is its own site:
+// itself a public suffix ("co.uk", "github.io") or under a suffix the list does not name.
+const char* listedRegistrableDomain(const char* ace)
+{
+    const char* registrable = psl_registrable_domain(publicSuffixList(), ace);
+    // Under an unlisted suffix ("x.a.corp") nothing says where the site begins: the host is its own
+    // site, so that hosts of one private network are not taken for one site.
+    const char* suffix = registrable ? std::strchr(registrable, '.') : nullptr;
+    if (!suffix || !isListedSuffix(suffix + 1)) {
+        return nullptr;
+    }
+    return registrable;
+}
+
+bool isPlainPathCharacter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.'
+        || c == u'_' || c == u'~' || c == u'/';
+}
+
+// The host of a plain address: an optional "http://" or "https://", then lower-case letters, digits,
+// hyphens and dots, then nothing or a path of characters that need no escaping. Every label is one
+// that each reading of a URL keeps as it is: not empty, not too long, no hyphen at either end and no
+// "--" (which international names and their checks give a meaning). The last label is letters only,
+// so that no reading takes the host for an IP address.
+std::optional<QStringView> plainHost(QStringView text)
+{
+    QStringView rest = text;
+    if (rest.startsWith(u"https://")) {
+        rest = rest.mid(8);
+    } else if (rest.startsWith(u"http://")) {
+        rest = rest.mid(7);
+    }
+    const qsizetype slash = rest.indexOf(u'/');
+    const QStringView host = slash < 0 ? rest : rest.first(slash);
+    if (host.isEmpty() || host.size() > MaxPlainHostLength) {
+        return std::nullopt;
+    }
+    if (slash >= 0 && !std::all_of(rest.begin() + slash, rest.end(), isPlainPathCharacter)) {
+        return std::nullopt;
+    }
+    // One pass over the host, label by label; the end of the host ends the last label.
+    qsizetype labelStart = 0;
+    bool labelIsLetters = true;
+    for (qsizetype i = 0; i < host.size(); ++i) {
+        const QChar c = host[i];
+        if (c >= u'a' && c <= u'z') {
+            continue;
+        }
+        labelIsLetters = false;
+        if (c == u'.') {
+            const qsizetype length = i - labelStart;
+            if (length == 0 || length > MaxPlainLabelLength || host[labelStart] == u'-' || host[i - 1] == u'-') {
+                return std::nullopt;
+            }
+            labelStart = i + 1;
+            labelIsLetters = true;
+        } else if (c == u'-') {
+            if (i > 0 && host[i - 1] == u'-') {
+                return std::nullopt;
+            }
+        } else if (c < u'0' || c > u'9') {
+            return std::nullopt;
+        }
+    }
+    const qsizetype lastLength = host.size() - labelStart;
+    if (!labelIsLetters || lastLength == 0 || lastLength > MaxPlainLabelLength) {
+        return std::nullopt;
+    }
+    return host;
 }
 
 SiteDomain registrableDomain(const QString& text)
+{
+    if (std::optional<SiteDomain> plain = detail::siteDomainOfPlainAddress(text)) {
+        return std::move(*plain);
+    }
+    return detail::siteDomainOfAnyText(text);
+}
+
+SiteDomain cachedRegistrableDomain(const QString& text)
+{
+    static QMutex mutex;
+    // Values inline and keys sharing the callers' texts: an entry costs no allocation of its own.
+    static QHash<QString, SiteDomain> cache;
+    static qsizetype cachedCharacters = 0;
+    QMutexLocker locker(&mutex);
+    if (const auto hit = cache.constFind(text); hit != cache.constEnd()) {
+        return *hit;
+    }
+    SiteDomain result = registrableDomain(text);
+    // Emptied whole when full: bounded, and a vault with fewer addresses never loses an entry.
+    const qsizetype characters = text.size() + result.domain.size();
+    if (cache.size() >= CacheCapacity || cachedCharacters + characters > CacheCharacterCapacity) {
+        cache.clear();
+        cachedCharacters = 0;
+    }
+    cache.insert(text, result);
+    cachedCharacters += characters;
+    return result;
+}
+
+} // namespace
+
+SiteDomain detail::siteDomainOfAnyText(const QString& text)
 {
     const auto url = parse(text);
     const auto host = url ? URLUtil::hostString(*url) : std::nullopt;
@@ -76,32 +211,27 @@ SiteDomain registrableDomain(const QString& text)
         return { *host, true };
     }
     const QByteArray ace = host->toLatin1();
-    // Null when the host is itself a public suffix ("co.uk", "github.io"); otherwise a tail of `ace`.
-    const char* registrable = psl_registrable_domain(publicSuffixList(), ace.constData());
-    // Under an unlisted suffix ("x.a.corp") nothing says where the site begins: the host is its own
-    // site, so that hosts of one private network are not taken for one site.
-    const char* suffix = registrable ? std::strchr(registrable, '.') : nullptr;
-    if (!suffix || !isListedSuffix(suffix + 1)) {
-        registrable = nullptr;
-    }
+    const char* registrable = listedRegistrableDomain(ace.constData());
     // Shown to people, so international names in their own letters.
     return { QUrl::fromAce(registrable ? QByteArray(registrable) : ace), true };
 }
 
-SiteDomain cachedRegistrableDomain(const QString& text)
+std::optional<SiteDomain> detail::siteDomainOfPlainAddress(QStringView text)
 {
-    static QMutex mutex;
-    static QCache<QString, SiteDomain> cache(CacheCapacity);
-    QMutexLocker locker(&mutex);
-    if (const SiteDomain* hit = cache.object(text)) {
-        return *hit;
+    const std::optional<QStringView> host = plainHost(text);
+    if (!host) {
+        return std::nullopt;
     }
-    SiteDomain result = registrableDomain(text);
-    cache.insert(text, new SiteDomain(result));
-    return result;
+    if (!host->contains(u'.') || !publicSuffixList()) {
+        return SiteDomain { host->toString(), true };
+    }
+    // The host is ASCII already: its bytes are its ACE form, on the stack.
+    std::array<char, MaxPlainHostLength + 1> ace {};
+    std::transform(host->begin(), host->end(), ace.begin(), [](QChar c) { return char(c.unicode()); });
+    const char* registrable = listedRegistrableDomain(ace.data());
+    const qsizetype start = registrable ? registrable - ace.data() : 0;
+    return SiteDomain { host->sliced(start).toString(), true };
 }
-
-} // namespace
 
 std::optional<QString> URLUtil::hostString(const QUrl& url)
 {

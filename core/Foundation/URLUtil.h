@@ -53,4 +53,21 @@ public:
     static std::optional<QUrl> secureWebAddress(const QString& text);
 };
 
+namespace detail {
+// A text's site domain, and whether the text had a host at all.
+struct SiteDomain {
+    QString domain;
+    bool hasHost = false;
+
+    bool operator==(const SiteDomain&) const = default;
+};
+
+// The site domain of any text, by a full parse of the address (what `prettyDomainName` caches).
+SiteDomain siteDomainOfAnyText(const QString& text);
+
+// The same result for a plain address ("https://host/path", "host") without parsing a URL; none for
+// every other text. Tests and the fuzzer hold the two to the same results.
+std::optional<SiteDomain> siteDomainOfPlainAddress(QStringView text);
+} // namespace detail
+
 } // namespace quillmar

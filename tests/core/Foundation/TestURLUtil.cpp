@@ -49,6 +49,94 @@ private Q_SLOTS:
         QCOMPARE(URLUtil::prettyDomainName(text), expected);
     }
 
+    // Plain addresses take a short road to their site domain; it must give what the full parse
+    // gives, or a stored login would be offered to another site. `plain` says whether the short road
+    // takes the text at all: every text it declines is read by the full parse alone.
+    void plainAddressesAgreeWithTheFullParse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("plain");
+        const auto row
+            = [](const char* name, const QString& text, bool plain) { QTest::newRow(name) << text << plain; };
+        const auto utf8 = [](const char* text) { return QString::fromUtf8(text); };
+        // A host of the longest label DNS allows, and one of the longest host.
+        const QString longLabel(63, u'a');
+        const QString longHost = QStringList { QString(63, u'b'), QString(63, u'c'), QString(63, u'd'),
+            QString(57, u'e'), QStringLiteral("com") }
+                                     .join(u'.');
+
+        row("https with a path", utf8("https://login.example.com/path"), true);
+        row("http", utf8("http://shop.example.co.uk"), true);
+        row("no scheme", utf8("login.example.com"), true);
+        row("no scheme with a path", utf8("login.example.com/a/b"), true);
+        row("empty path", utf8("https://example.com/"), true);
+        row("private suffix", utf8("https://a.github.io/x"), true);
+        row("host is a public suffix", utf8("https://co.uk"), true);
+        row("unlisted top-level label", utf8("https://x.a.corp/"), true);
+        row("wildcard rule of the list", utf8("https://shop.example.ck/"), true);
+        row("single label", utf8("localhost"), true);
+        row("single label after a scheme", utf8("https://intranet/"), true);
+        row("a scheme's name alone", utf8("https"), true);
+        row("hyphens and digits inside labels", utf8("http://a-1.b2b.example.com/"), true);
+        row("digits in a label before the last", utf8("https://123.example.com"), true);
+        row("path with every plain character", utf8("https://example.com/A-Z_a.z~0/9"), true);
+        row("dot segments", utf8("example.com/../x/./y"), true);
+        row("doubled slashes in the path", utf8("https://example.com//x//"), true);
+        row("longest label", QStringLiteral("https://%1.example.com/").arg(longLabel), true);
+        row("longest host", QStringLiteral("https://") + longHost, true);
+
+        row("label too long", QStringLiteral("https://%1a.example.com/").arg(longLabel), false);
+        row("host too long", QStringLiteral("https://b.") + longHost, false);
+        row("trailing dot", utf8("example.com."), false);
+        row("leading dot", utf8(".example.com"), false);
+        row("empty label", utf8("https://a..example.com"), false);
+        row("label starts with a hyphen", utf8("https://-a.example.com"), false);
+        row("label ends with a hyphen", utf8("https://a-.example.com"), false);
+        row("ACE label", utf8("https://shop.xn--mnchen-3ya.de/"), false);
+        row("double hyphen", utf8("https://ab--cd.example.com"), false);
+        row("dotted quad", utf8("http://192.168.1.10/admin"), false);
+        row("numeric name", utf8("http://19162.161.10/"), false);
+        row("hexadecimal last label", utf8("http://10.0xff/"), false);
+        row("last label with a digit", utf8("https://example.c0m"), false);
+        row("upper-case host", utf8("https://Login.Example.COM/"), false);
+        row("upper-case scheme", utf8("HTTPS://example.com/"), false);
+        row("port", utf8("https://www.example.com:8443/a"), false);
+        row("port without scheme", utf8("localhost:3000"), false);
+        row("user information", utf8("https://user@example.com/"), false);
+        row("fragment", utf8("https://example.com/#top"), false);
+        row("query", utf8("https://example.com/a?b=c"), false);
+        row("percent escape in the path", utf8("https://www.example.com/a%20b"), false);
+        row("escaped slash in the host", utf8("https://bank.com%2F@evil.com/"), false);
+        row("backslash", utf8("https://evil.com\\@bank.com/"), false);
+        row("space in the path", utf8("https://example.com/a b"), false);
+        row("leading space", utf8(" example.com"), false);
+        row("international name", utf8("https://shop.münchen.de/"), false);
+        row("full-width letter", utf8("https://ｅxample.com"), false);
+        row("other scheme", utf8("ftp://example.com"), false);
+        row("scheme without slashes", utf8("http:example.com"), false);
+        row("one slash after the scheme", utf8("http:/example.com"), false);
+        row("three slashes after the scheme", utf8("https:///example.com"), false);
+        row("scheme twice", utf8("https://https://example.com"), false);
+        row("scheme alone", utf8("https://"), false);
+        row("network-path reference", utf8("//example.com/x"), false);
+        row("path alone", utf8("/login"), false);
+        row("empty", QString(), false);
+    }
+    void plainAddressesAgreeWithTheFullParse()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, plain);
+        const detail::SiteDomain full = detail::siteDomainOfAnyText(text);
+        const std::optional<detail::SiteDomain> fast = detail::siteDomainOfPlainAddress(text);
+        QCOMPARE(fast.has_value(), plain);
+        if (fast) {
+            QCOMPARE(fast->domain, full.domain);
+            QCOMPARE(fast->hasHost, full.hasHost);
+        }
+        QCOMPARE(URLUtil::prettyDomainName(text), full.domain);
+        QCOMPARE(URLUtil::isSameDomain(text, text), full.hasHost);
+    }
+
     void domainNames()
     {
         QVERIFY(URLUtil::isDomainName(QStringLiteral("example.com")));
