@@ -285,6 +285,23 @@ std::optional<QUrl> URLUtil::secureWebAddress(const QString& text)
     return url;
 }
 
+std::optional<QString> URLUtil::secureWebAddressText(const QString& text)
+{
+    // A plain address reads back from the parse exactly as it is written, so its https form is the
+    // text; only other texts are parsed.
+    if (plainHost(text)) {
+        if (text.startsWith(u"https://")) {
+            return text;
+        }
+        if (text.startsWith(u"http://")) {
+            return QStringLiteral("https:") + QStringView(text).mid(5);
+        }
+        return QStringLiteral("https://") + text;
+    }
+    const std::optional<QUrl> url = secureWebAddress(text);
+    return url ? std::optional(url->toString()) : std::nullopt;
+}
+
 QString URLUtil::prettyDomainName(const QString& text)
 {
     return cachedRegistrableDomain(text).domain;

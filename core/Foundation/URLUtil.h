@@ -51,6 +51,8 @@ public:
     // "https://" in front. Any other scheme ("javascript:", "mailto:", "data:") and anything that
     // leaves no host ("file:///etc/passwd") gives none: a stored text never runs or opens a file.
     static std::optional<QUrl> secureWebAddress(const QString& text);
+    // `secureWebAddress(text)` as its text (`QUrl::toString()`), without a parse for a plain address.
+    static std::optional<QString> secureWebAddressText(const QString& text);
 };
 
 namespace detail {

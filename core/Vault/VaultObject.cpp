@@ -67,6 +67,7 @@ VaultObject::VaultObject(
     , m_meta(payload.meta())
     , m_payload(vaultobjectdetail::unknownPayloadKeys(payload))
 {
+    readMetaTimes();
 }
 
 std::shared_ptr<VaultObject> VaultObject::make(const UserId& userId, const QString& username, const QString& password)
@@ -89,6 +90,7 @@ std::shared_ptr<VaultObject> VaultObject::makeFromForm(
     if (!component.note.isEmpty()) {
         item->m_meta.append(VaultMeta(VaultMeta::Note::withNote(component.note)));
     }
+    item->readMetaTimes();
     item->updateOTPAuth(owner.userId(), component, eventLogger);
     return item;
 }
@@ -134,7 +136,16 @@ void VaultObject::setUsages(const QList<VaultUsage>& usages)
 void VaultObject::setMeta(const QList<VaultMeta>& meta)
 {
     m_meta = meta;
+    readMetaTimes();
     Q_EMIT metaChanged();
+}
+
+void VaultObject::readMetaTimes()
+{
+    const auto created = firstMeta<VaultMeta::CreatedAt>(m_meta);
+    m_createdAt = created ? created->value() : std::nullopt;
+    const auto updated = firstMeta<VaultMeta::UpdatedAt>(m_meta);
+    m_updatedAt = updated ? updated->value() : std::nullopt;
 }
 
 DecryptedVaultRawObject VaultObject::decryptedVaultRawObject() const
@@ -664,36 +675,50 @@ std::optional<QDateTime> VaultObject::lastPasswordUpdatedAt() const
     return sorted.first().updatedAt();
 }
 
+namespace {
+
+// The same rule as the website field's "Open" button, so both open the same address: the first usage
+// whose login page, or else whose address, makes a secure web address.
+template <typename Secure>
+auto firstSecureWebsite(const QList<CredWeb>& webs, Secure secure) -> decltype(secure(QString()))
+{
+    for (const CredWeb& web : webs) {
+        if (auto address = secure(web.navigateUrl())) {
+            return address;
+        }
+        if (auto address = secure(web.url())) {
+            return address;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QUrl> VaultObject::websiteURL() const
 {
-    if (m_websiteURL) {
-        return *m_websiteURL;
-    }
-    m_websiteURL.emplace();
-    for (const CredWeb& web : allCredWebs()) {
-        // The same rule as the website field's "Open" button, so both open the same address.
-        if (auto url = URLUtil::secureWebAddress(web.navigateUrl())) {
-            m_websiteURL->emplace(*url);
-            break;
-        }
-        if (auto url = URLUtil::secureWebAddress(web.url())) {
-            m_websiteURL->emplace(*url);
-            break;
-        }
+    if (!m_websiteURL) {
+        m_websiteURL = firstSecureWebsite(allCredWebs(), &URLUtil::secureWebAddress);
     }
     return *m_websiteURL;
 }
 
+std::optional<QString> VaultObject::websiteURLText() const
+{
+    if (m_websiteURL) {
+        return *m_websiteURL ? std::optional((*m_websiteURL)->toString()) : std::nullopt;
+    }
+    return firstSecureWebsite(allCredWebs(), &URLUtil::secureWebAddressText);
+}
+
 std::optional<QDateTime> VaultObject::createdAt() const
 {
-    const auto record = firstMeta<VaultMeta::CreatedAt>(m_meta);
-    return record ? record->value() : std::nullopt;
+    return m_createdAt;
 }
 
 std::optional<QDateTime> VaultObject::updatedAt() const
 {
-    const auto record = firstMeta<VaultMeta::UpdatedAt>(m_meta);
-    return record ? record->value() : std::nullopt;
+    return m_updatedAt;
 }
 
 std::optional<QDateTime> VaultObject::lastUsedAt() const

@@ -129,6 +129,8 @@ public:
     // The first web usage's address to open (else its address) with the secure scheme, when it is a
     // web address. Kept until the usages change.
     std::optional<QUrl> websiteURL() const;
+    // The text of `websiteURL()`, read without a parse from a plain address.
+    std::optional<QString> websiteURLText() const;
 
     std::optional<QDateTime> createdAt() const;
     std::optional<QDateTime> updatedAt() const;
@@ -170,6 +172,11 @@ private:
     mutable std::optional<QString> m_usernameSortKey;
     // Every summary the item cache makes asks for it, and it parses addresses.
     mutable std::optional<std::optional<QUrl>> m_websiteURL;
+    // Read off the meta whenever it is set, while it is fresh in memory: every summary asks for both.
+    std::optional<QDateTime> m_createdAt;
+    std::optional<QDateTime> m_updatedAt;
+
+    void readMetaTimes();
 };
 
 bool operator==(const VaultObject& a, const VaultObject& b);

@@ -16,12 +16,8 @@ int compareIgnoringCase(const QString& a, const QString& b)
 
 VaultObjectCacheItem VaultObjectCacheItem::make(const VaultObject& object, const UserId& /*userId*/)
 {
-    std::optional<QString> imageIcon;
-    if (const std::optional<QUrl> website = object.websiteURL()) {
-        imageIcon = website->toString();
-    }
     return { object.credId(), object.title(), object.username(), object.createdAt(), object.updatedAt(),
-        object.lastUsedAt(), object.usageCount(), object.isFavorited(), imageIcon, object.isShared() };
+        object.lastUsedAt(), object.usageCount(), object.isFavorited(), object.websiteURLText(), object.isShared() };
 }
 
 bool operator<(const VaultObjectCacheItem& a, const VaultObjectCacheItem& b)

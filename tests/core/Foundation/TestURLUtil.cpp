@@ -267,6 +267,12 @@ private Q_SLOTS:
         row("file", "file:///etc/passwd", "");
         row("scheme without host", "http://", "");
         row("empty", "", "");
+        // Plain addresses, whose text is read without a parse, next to near ones that are parsed.
+        row("plain bare host and path", "login.example.com/a/b", "https://login.example.com/a/b");
+        row("plain with dot segments", "http://example.com/a/../b", "https://example.com/a/../b");
+        row("upper-case host", "https://Example.COM/a", "https://example.com/a");
+        row("escaped path", "https://example.com/a%20b", "https://example.com/a b");
+        row("space in path", "https://example.com/a b", "https://example.com/a b");
     }
     void secureWebAddresses()
     {
@@ -274,6 +280,7 @@ private Q_SLOTS:
         QFETCH(QString, opened);
         const std::optional<QUrl> url = URLUtil::secureWebAddress(text);
         QCOMPARE(url ? url->toString() : QString(), opened);
+        QCOMPARE(URLUtil::secureWebAddressText(text).value_or(QString()), opened);
         if (url) {
             QCOMPARE(url->scheme(), QStringLiteral("https"));
         }
