@@ -1,8 +1,9 @@
 // A user's first vault open, in-process against recorded answers of the web service: the key answer
 // is parsed and unwrapped (KEK, RSA private key, CEK), the download answer of 10,000 items with
 // payloads of about 1 KiB is parsed, every item is opened, and the item store and the item cache are
-// built. `firstOpen` is the whole road; the other benchmarks time its parts one by one, so that the
-// split (answer parse, unwrap, items, store, cache) can be read off next to the total.
+// built. `firstOpen` is the whole road, and `laterOpen` the same road once the summaries are stored;
+// the other benchmarks time its parts one by one, so that the split (answer parse, unwrap, items,
+// store, cache) can be read off next to the total.
 
 #include <ctime>
 #include <memory>
@@ -285,20 +286,51 @@ void firstOpenSplit(benchmark::State& state)
 }
 BENCHMARK(firstOpenSplit)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// Each round is a first open: a new fixture, so the keychain holds no summaries and all are written.
+// Making the fixture and letting the opened vault go are not timed.
 void firstOpen(benchmark::State& state)
 {
     const Recorded& recorded = Recorded::shared();
-    Fixture fixture;
     for (auto _ : state) {
-        const DecryptedVaultKey key = fixture.unwrap();
-        VaultObjectAggregator aggregator(fixture.user, fixture.web, fixture.cache);
-        const auto store = resultOf(aggregator.request(recorded.sessionId, key));
+        state.PauseTiming();
+        auto fixture = std::make_unique<Fixture>();
+        state.ResumeTiming();
+        const DecryptedVaultKey key = fixture->unwrap();
+        auto aggregator = std::make_unique<VaultObjectAggregator>(fixture->user, fixture->web, fixture->cache);
+        auto store = resultOf(aggregator->request(recorded.sessionId, key));
         benchmark::DoNotOptimize(store);
+        state.PauseTiming();
+        store.reset();
+        aggregator.reset();
+        fixture.reset();
+        state.ResumeTiming();
     }
     state.counters["answerMiB"] = double(recorded.downloadAnswer.size()) / (1024 * 1024);
     state.counters["payloadBytesPerItem"] = double(recorded.payloadBytes) / ItemCount;
 }
 BENCHMARK(firstOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// A later open in the same process: the keychain already holds these summaries, found unchanged.
+void laterOpen(benchmark::State& state)
+{
+    const Recorded& recorded = Recorded::shared();
+    Fixture fixture;
+    {
+        VaultObjectAggregator aggregator(fixture.user, fixture.web, fixture.cache);
+        benchmark::DoNotOptimize(resultOf(aggregator.request(recorded.sessionId, fixture.unwrap())));
+    }
+    for (auto _ : state) {
+        const DecryptedVaultKey key = fixture.unwrap();
+        auto aggregator = std::make_unique<VaultObjectAggregator>(fixture.user, fixture.web, fixture.cache);
+        auto store = resultOf(aggregator->request(recorded.sessionId, key));
+        benchmark::DoNotOptimize(store);
+        state.PauseTiming();
+        store.reset();
+        aggregator.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(laterOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void answerParse(benchmark::State& state)
 {
