@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,6 +10,10 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <QJsonArray>
 #include <QLocale>
@@ -170,32 +173,30 @@ void appendAsQtWrites(CacheWriter& out, const QJsonValue& value)
     out.append(QByteArrayView(text).sliced(1, text.size() - 2)); // without the array's brackets
 }
 
-// Whether four UTF-16 units, read as one little-endian word, are all printable ASCII that the writer
-// leaves as they are: none at or above 0x80, below 0x20, a quote or a backslash. Each test looks at
-// the top bit of every 16-bit lane; with all lanes below 0x80 none of them borrows from the next.
-constexpr bool arePlainAscii(quint64 units)
+#if defined(__SSE2__)
+// The eight UTF-16 units at `units` as eight bytes at `cursor`, when all are printable ASCII that the
+// writer leaves as they are (none below 0x20 or above 0x7F, no quote, no backslash).
+inline bool putPlainAscii(char*& cursor, const char16_t* units)
 {
-    constexpr quint64 Ones = 0x0001000100010001ULL;
-    constexpr quint64 TopBits = 0x8000800080008000ULL;
-    const auto anyZero = [](quint64 lanes) { return ((lanes - Ones) & ~lanes & TopBits) != 0; };
-    return (units & 0xFF80FF80FF80FF80ULL) == 0 && ((units - 0x20 * Ones) & ~units & TopBits) == 0
-        && !anyZero(units ^ (u'"' * Ones)) && !anyZero(units ^ (u'\\' * Ones));
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    // Compared as signed: units from 0x8000 up are negative, so below 0x20 too.
+    __m128i escaped
+        = _mm_or_si128(_mm_cmplt_epi16(chunk, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(chunk, _mm_set1_epi16(0x7F)));
+    escaped = _mm_or_si128(escaped, _mm_cmpeq_epi16(chunk, _mm_set1_epi16(u'"')));
+    escaped = _mm_or_si128(escaped, _mm_cmpeq_epi16(chunk, _mm_set1_epi16(u'\\')));
+    if (_mm_movemask_epi8(escaped) != 0) {
+        return false;
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cursor), _mm_packus_epi16(chunk, chunk));
+    cursor += 8;
+    return true;
 }
-
-// The four ASCII units of `units` as four bytes at `cursor`.
-inline char* putAscii(char* cursor, quint64 units)
-{
-    // Lanes [a 0 b 0 c 0 d 0] folded to [a b b c c d d 0]; the bytes wanted are the 1st, 2nd, 5th and 6th.
-    const quint64 folded = units | (units >> 8);
-    const quint32 bytes = quint32(folded & 0xFFFF) | quint32((folded >> 16) & 0xFFFF0000);
-    std::memcpy(cursor, &bytes, 4);
-    return cursor + 4;
-}
+#endif
 
 // Text with nothing the writer escapes (quotes, backslashes, control characters) and no surrogates
-// goes out as its UTF-8, as the writer sends it, in one pass (runs of plain ASCII four units at a
-// time); on meeting anything else the bytes written so far are taken back and the writer itself
-// writes the text.
+// goes out as its UTF-8, as the writer sends it, in one pass (plain ASCII eight units at a time where
+// the processor can); on meeting anything else the bytes written so far are taken back and the
+// writer itself writes the text.
 void appendText(CacheWriter& out, QStringView text)
 {
     // A UTF-16 unit takes at most three bytes of UTF-8.
@@ -206,17 +207,12 @@ void appendText(CacheWriter& out, QStringView text)
     const char16_t* unit = text.utf16();
     const char16_t* const end = unit + text.size();
     while (unit != end) {
-        if constexpr (std::endian::native == std::endian::little) {
-            if (end - unit >= 4) {
-                quint64 units;
-                std::memcpy(&units, unit, sizeof units);
-                if (arePlainAscii(units)) {
-                    cursor = putAscii(cursor, units);
-                    unit += 4;
-                    continue;
-                }
-            }
+#if defined(__SSE2__)
+        if (end - unit >= 8 && putPlainAscii(cursor, unit)) {
+            unit += 8;
+            continue;
         }
+#endif
         const char16_t u = *unit++;
         if (u < 0x80) {
             if (u < 0x20 || u == u'"' || u == u'\\') {

@@ -245,16 +245,17 @@ private Q_SLOTS:
         QTest::newRow("unpaired surrogates") << (QString(QChar(0xD800)) + u"x"_qs + QChar(0xDFFF)) << now << qint64(1);
         QTest::newRow("before 2001, beyond 2^53 counts") << u"t"_qs << qint64(-123456789) << (qint64(1) << 60);
         QTest::newRow("far future") << u"t"_qs << qint64(99999999999999) << std::numeric_limits<qint64>::max();
-        // Runs of printable ASCII go four characters at a time: what follows or interrupts a run, and
+        // Runs of printable ASCII go eight characters at a time: what follows or interrupts a run, and
         // the characters either side of those the writer escapes.
         QTest::newRow("non-ASCII after a long ASCII run")
             << u"abcdefghijklmnopq\u00e9rst\u6771uvw\u07ff\u0800\u0080x"_qs << now << qint64(1);
+        QTest::newRow("wide character closing a run") << u"abcdefg\uac00hijklmnopqrstuvw"_qs << now << qint64(1);
         QTest::newRow("quote after a long ASCII run") << u"abcdefghijklmnopqrs\"tuvw"_qs << now << qint64(1);
         QTest::newRow("backslash after a long ASCII run") << u"abcdefghijklmnopqrs\\tuvw"_qs << now << qint64(1);
-        QTest::newRow("control character after a long ASCII run") << u"abcdefgh\u001fijk"_qs << now << qint64(1);
+        QTest::newRow("control character after a long ASCII run") << u"abcdefgh\u001fijklmnop"_qs << now << qint64(1);
         QTest::newRow("surrogate after a long ASCII run")
-            << QString::fromUtf8("abcdefgh\xF0\x9F\x94\x91ijkl") << now << qint64(1);
-        QTest::newRow("neighbours of escaped characters") << u" !#$[]^_ ~\u007f!#[]"_qs << now << qint64(1);
+            << QString::fromUtf8("abcdefgh\xF0\x9F\x94\x91ijklmnop") << now << qint64(1);
+        QTest::newRow("neighbours of escaped characters") << u" !#$[]^_ ~\u007f!#[]a"_qs << now << qint64(1);
         // Dates in seconds with thousandths: the shortest text, from either side of 2001 up to 15 digits.
         QTest::newRow("a thousandth after 2001") << u"t"_qs << qint64(978307200001) << qint64(1);
         QTest::newRow("tenths and hundredths") << u"t"_qs << qint64(978307200100) << qint64(1);
