@@ -245,6 +245,25 @@ private Q_SLOTS:
         QTest::newRow("unpaired surrogates") << (QString(QChar(0xD800)) + u"x"_qs + QChar(0xDFFF)) << now << qint64(1);
         QTest::newRow("before 2001, beyond 2^53 counts") << u"t"_qs << qint64(-123456789) << (qint64(1) << 60);
         QTest::newRow("far future") << u"t"_qs << qint64(99999999999999) << std::numeric_limits<qint64>::max();
+        // Runs of printable ASCII go eight characters at a time: what follows or interrupts a run, and
+        // the characters either side of those the writer escapes.
+        QTest::newRow("non-ASCII after a long ASCII run")
+            << u"abcdefghijklmnopq\u00e9rst\u6771uvw\u07ff\u0800\u0080x"_qs << now << qint64(1);
+        QTest::newRow("wide character closing a run") << u"abcdefg\uac00hijklmnopqrstuvw"_qs << now << qint64(1);
+        QTest::newRow("quote after a long ASCII run") << u"abcdefghijklmnopqrs\"tuvw"_qs << now << qint64(1);
+        QTest::newRow("backslash after a long ASCII run") << u"abcdefghijklmnopqrs\\tuvw"_qs << now << qint64(1);
+        QTest::newRow("control character after a long ASCII run") << u"abcdefgh\u001fijklmnop"_qs << now << qint64(1);
+        QTest::newRow("surrogate after a long ASCII run")
+            << QString::fromUtf8("abcdefgh\xF0\x9F\x94\x91ijklmnop") << now << qint64(1);
+        QTest::newRow("neighbours of escaped characters") << u" !#$[]^_ ~\u007f!#[]a"_qs << now << qint64(1);
+        // Dates in seconds with thousandths: the shortest text, from either side of 2001 up to 15 digits.
+        QTest::newRow("a thousandth after 2001") << u"t"_qs << qint64(978307200001) << qint64(1);
+        QTest::newRow("tenths and hundredths") << u"t"_qs << qint64(978307200100) << qint64(1);
+        QTest::newRow("hundredths before 2001") << u"t"_qs << qint64(978307199980) << qint64(1);
+        QTest::newRow("thousandths before 2001") << u"t"_qs << qint64(978307199999) << qint64(1);
+        QTest::newRow("fifteen digits") << u"t"_qs << qint64(1000978307199999) << qint64(1);
+        QTest::newRow("fifteen digits before 2001") << u"t"_qs << qint64(-999021692799999) << qint64(1);
+        QTest::newRow("sixteen digits") << u"t"_qs << qint64(1000978307200001) << qint64(1);
     }
     void writesTheBytesTheCoderWrites()
     {
@@ -266,6 +285,40 @@ private Q_SLOTS:
         m_keychain->putRaw(StorageKey, written);
         VaultObjectCache reader(m_keychain);
         QCOMPARE(reader.allItems(ann()), cache.value(ann()).values());
+    }
+
+    // Ids are written from their bytes, and dates in the form the options in force choose.
+    void writesTheCodersIdsAndDateForms_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<qint64>("milliseconds");
+        QTest::addColumn<bool>("millisecondDates");
+        const qint64 exactLimit = qint64(1) << 53;
+        QTest::newRow("all hex letters") << u"abcdefab-cdef-fbcd-efab-cdefabcdefab"_qs << qint64(0) << false;
+        QTest::newRow("all f") << u"ffffffff-ffff-ffff-ffff-ffffffffffff"_qs << qint64(0) << false;
+        QTest::newRow("null id") << u"00000000-0000-0000-0000-000000000000"_qs << qint64(0) << false;
+        QTest::newRow("every digit") << u"01234567-89ab-cdef-0123-456789abcdef"_qs << qint64(0) << false;
+        QTest::newRow("milliseconds since 1970") << QString() << qint64(1700000000123) << true;
+        QTest::newRow("milliseconds before 1970") << QString() << qint64(-123456789) << true;
+        QTest::newRow("milliseconds below 2^53") << QString() << exactLimit - 2 << true;
+        QTest::newRow("milliseconds at 2^53") << QString() << exactLimit << true;
+        QTest::newRow("milliseconds below -2^53") << QString() << -exactLimit - 3 << true;
+    }
+    void writesTheCodersIdsAndDateForms()
+    {
+        QFETCH(QString, id);
+        QFETCH(qint64, milliseconds);
+        QFETCH(bool, millisecondDates);
+        std::optional<json::OptionsScope> scope;
+        if (millisecondDates) {
+            scope.emplace(json::CodingOptions(json::DateEncoding::MillisecondsSince1970));
+        }
+        const QDateTime date = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
+        const VaultObjectId itemId = id.isEmpty() ? VaultObjectId() : VaultObjectId(QUuid::fromString(id));
+        const VaultObjectCacheItem item { itemId, u"t"_qs, u"u"_qs, date, date.addMSecs(1), date.addMSecs(-1), 1, false,
+            {}, false };
+        const VaultObjectCache::Cache cache { { ann(), { { item.id, item } } } };
+        QCOMPARE(VaultObjectCache::encode(cache), json::encodeToBytes(cache));
     }
 
     // What a write leaves in memory for the next query is what the keychain took, never what it refused.
