@@ -21,9 +21,6 @@ namespace {
 
 thread_local CodingOptions t_options;
 
-// 2001-01-01 00:00:00 UTC, the reference date of the default date encoding, in ms since 1970.
-constexpr qint64 ReferenceDateMsecs = 978307200000LL;
-
 } // namespace
 
 const CodingOptions& currentOptions()

@@ -36,6 +36,9 @@ namespace quillmar::json {
 
 enum class DateEncoding { SecondsSince2001, MillisecondsSince1970 };
 
+// 2001-01-01 00:00:00 UTC, the origin of seconds-since-2001 dates, in milliseconds since 1970.
+inline constexpr qint64 ReferenceDateMsecs = 978307200000LL;
+
 struct CodingOptions {
     CodingOptions(DateEncoding dateEncoding = DateEncoding::SecondsSince2001, bool lenient = false)
         : dates(dateEncoding)

@@ -312,9 +312,7 @@ void appendDate(CacheWriter& out, const QDateTime& date, json::DateEncoding date
         appendNumber(out, static_cast<double>(milliseconds));
         return;
     }
-    // 2001-01-01 00:00 UTC, the origin of seconds-since-2001 dates.
-    constexpr qint64 ReferenceDateMilliseconds = 978307200000LL;
-    const qint64 sinceReference = milliseconds - ReferenceDateMilliseconds;
+    const qint64 sinceReference = milliseconds - json::ReferenceDateMsecs;
     constexpr qint64 ExactMilliseconds = 1000000000000000LL;
     if (sinceReference <= -ExactMilliseconds || sinceReference >= ExactMilliseconds) {
         appendNumber(out, static_cast<double>(sinceReference) / 1000.0);
