@@ -263,7 +263,15 @@ void UserStore::logout(const User& user)
 void UserStore::logoutAll()
 {
     removeUsers([](const User&) { return true; });
-    saveUsers();
+    // Signing out of every account leaves none behind, also none this version cannot read: the item
+    // goes first, so that its unreadable entries (or a value that is no list) go with it.
+    try {
+        m_usersInKeychain.set(std::nullopt);
+        m_usersInKeychain.set(QList<std::shared_ptr<User>>());
+        m_persisting = true;
+    } catch (const std::exception&) {
+        // Logged by the storage; a keychain that cannot be written keeps what it holds.
+    }
 }
 
 std::shared_ptr<Lock> UserStore::getLock(const Lock& lock) const

@@ -23,9 +23,10 @@ class Lockable;
 
 // The accounts signed in on this computer, which of them is active, and the lookups of a user, lock or
 // key across all of them. The list lives in memory and in the keychain item "Users", the active id in
-// "ActiveUserId". Saving keeps, in their places, stored accounts this version cannot read. While
-// "Users" cannot be read, the store keeps its accounts in memory only and writes nothing to it until a
-// read succeeds. Used on the main thread only.
+// "ActiveUserId". Saving keeps, in their places, stored accounts this version cannot read (an account
+// signed in again takes the place of its unreadable entry), and the keys of read accounts that this
+// version does not know. While "Users" cannot be read, the store keeps its accounts in memory only and
+// writes nothing to it until a read succeeds. Used on the main thread only.
 class UserStore : public QObject {
     Q_OBJECT
 
@@ -64,6 +65,8 @@ public:
     void lockApp();
     // Removes the account, locks it, drops its session manager and announces it; saves.
     void logout(const User& user);
+    // Logs every account out; "Users" is left an empty list, without the entries this version cannot
+    // read, and is written to from then on even when it could not be read before.
     void logoutAll();
     void removeAllUsers() { logoutAll(); }
 

@@ -36,10 +36,15 @@ protected:
     // Stores the bytes, or deletes the item for nothing; throws KeychainError.
     void storeData(const std::optional<QByteArray>& data) const;
 
-    // `written` with the elements of the stored array that `decodes` refuses put back where they
-    // were, so that a list edited by a version that cannot read them does not lose them.
-    static QByteArray keepingUndecodable(const QJsonArray& written, const std::optional<QByteArray>& stored,
-        const std::function<bool(const QJsonValue&)>& decodes);
+    // A stored element as this version writes it back, or nothing when this version cannot read it.
+    using Reread = std::function<std::optional<QJsonValue>(const QJsonValue&)>;
+    // `written` merged with the stored array, so that a list edited by a version that cannot read all
+    // of it loses nothing: the elements `reread` refuses are put back where they were, and, where the
+    // key names the elements' identity, a written element takes the keys that its stored self holds
+    // and this version does not write. A refused element with the identity of a written one is what
+    // that element replaces: it takes the refused one's place instead of being kept beside it.
+    QByteArray keepingUnread(
+        const QJsonArray& written, const std::optional<QByteArray>& stored, const Reread& reread) const;
 
     void logSetFailure(const std::exception& error) const;
     void logInitFailure(LogLevel level, const std::exception& error) const;
@@ -57,7 +62,8 @@ private:
 // stored is never replaced by it, even when it no longer decodes as `T` (it is reported instead,
 // and stays for a later version to read). A list is decoded element by element, so one malformed
 // element costs only itself: reading leaves it out, and every write puts it back unchanged in its
-// place, so that a later version that can read it still finds it.
+// place, so that a later version that can read it still finds it; with the key's element identity,
+// an element read keeps the keys this version does not know (KeychainStorageBase::keepingUnread).
 template <typename T> class KeychainStorage : public KeychainStorageBase {
 public:
     // A storage without an initial value: building it does not touch the keychain.
@@ -167,14 +173,14 @@ private:
         if (!newValue) {
             storeData(std::nullopt);
         } else if constexpr (isQList<T>) {
-            storeData(keepingUndecodable(json::encode(*newValue).toArray(), stored, [](const QJsonValue& element) {
-                try {
-                    json::decode<typename T::value_type>(element);
-                    return true;
-                } catch (const DecodingError&) {
-                    return false;
-                }
-            }));
+            storeData(keepingUnread(
+                json::encode(*newValue).toArray(), stored, [](const QJsonValue& element) -> std::optional<QJsonValue> {
+                    try {
+                        return json::encode(json::decode<typename T::value_type>(element));
+                    } catch (const DecodingError&) {
+                        return std::nullopt;
+                    }
+                }));
         } else {
             storeData(json::encodeToBytes(*newValue));
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <QString>
 
 namespace quillmar {
@@ -7,7 +9,16 @@ namespace quillmar {
 // The name of one keychain item of KeychainStorage: the item's account. The keys the framework uses
 // are declared here, once.
 struct KeychainStorageKey {
+    explicit KeychainStorageKey(QString itemName, QString elementIdName = {})
+        : name(std::move(itemName))
+        , elementIdKey(std::move(elementIdName))
+    {
+    }
+
     QString name;
+    // For an item that holds a list of records: the JSON key of each record's identity, by which a
+    // record written back is matched with the one stored before it. Empty for anything else.
+    QString elementIdKey;
 
     static const KeychainStorageKey users; // list of User
     static const KeychainStorageKey activeUserId; // user id

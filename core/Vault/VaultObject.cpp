@@ -373,6 +373,9 @@ void VaultObject::update(const VaultObject& other)
     if (other.m_credId != m_credId) {
         return;
     }
+    // The fetched copy holds what other clients wrote last, the keys this version cannot read too;
+    // sealing this item again must not put back the values it had before.
+    m_payload = other.m_payload;
     setUsername(other.m_username);
     setPassword(other.m_password);
     setMeta(other.m_meta);

@@ -95,6 +95,8 @@ public:
     void updateUser(const VaultUser& user);
 
     // --- changes
+    // Takes a fetched copy of this item (same id only): its login, usages, meta and the payload keys
+    // this version does not read, and fresher entries for the users this copy already lists.
     void update(const VaultObject& other);
     bool update(const CredWeb& credWeb);
     template <UserProtocol User>

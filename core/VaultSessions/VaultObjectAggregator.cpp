@@ -1,5 +1,6 @@
 #include "core/VaultSessions/VaultObjectAggregator.h"
 
+#include <exception>
 #include <stdexcept>
 
 #include "base/QMLogger.h"
@@ -68,10 +69,10 @@ QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::getAllVaul
     QMLogger::vault().info(u"Downloaded %{public}ld vault objects", { rawObjects.size() });
     const Decoded decoded = decode(context, rawObjects, sessionId);
     QMLogger::vault().info(u"Decoded %{public}ld vault objects", { decoded.objects.size() });
-    // A key that opens none of the items that arrived is the wrong key; an empty store would read as
-    // an empty vault and the cache would lose every summary.
+    // When none of the items that arrived opens, the download fails, with what kept the first one
+    // closed: an empty store would read as an empty vault and the cache would lose every summary.
     if (!rawObjects.isEmpty() && decoded.failures == rawObjects.size()) {
-        throw VaultSessionManagerError(VaultSessionManagerErrorCode::noKey);
+        std::rethrow_exception(decoded.firstFailure);
     }
     co_return std::make_shared<VaultObjectStore>(decoded.objects, context.user->id(), cache);
 }
@@ -137,7 +138,9 @@ VaultObjectAggregator::Decoded VaultObjectAggregator::decode(
                 decoded.objects.append(std::move(object));
             }
         } catch (const std::exception& error) {
-            ++decoded.failures;
+            if (decoded.failures++ == 0) {
+                decoded.firstFailure = std::current_exception();
+            }
             // Who holds an item is other people's e-mails and names: kept out of the stored log.
             QMLogger::vault().error(u"Failed to decrypt ValutObject for %{private}s: %{public}s %{private}s %{public}@",
                 { context.user->email(), rawObject.credId().uuidString(),

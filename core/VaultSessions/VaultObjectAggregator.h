@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -33,8 +34,8 @@ public:
     // while no store is held.
     QCoro::Task<std::shared_ptr<VaultObjectStore>> request(VaultSessionId sessionId, DecryptedVaultKey vaultKey);
     // Downloads and opens every item of the session kept by `request`. Throws std::logic_error when
-    // no session was given, VaultSessionManagerError `noKey` without a vault key or when items
-    // arrived and none of them opened, and the service's errors unchanged.
+    // no session was given, VaultSessionManagerError `noKey` without a vault key, the first item's
+    // error when items arrived and none of them opened, and the service's errors unchanged.
     QCoro::Task<std::shared_ptr<VaultObjectStore>> getAllVaultObjects();
     QCoro::Task<QList<std::shared_ptr<VaultObject>>> getVaultObjects(
         VaultSessionId sessionId, QList<VaultObjectId> objectIds);
@@ -61,6 +62,7 @@ private:
     struct Decoded {
         QList<std::shared_ptr<VaultObject>> objects;
         qsizetype failures = 0;
+        std::exception_ptr firstFailure;
     };
     // What a download needs after its request is held by the download itself: the aggregator may go
     // away while a load still runs for those waiting on it.

@@ -66,6 +66,8 @@ public:
     // The keychain item's bytes for `cache`: the compact JSON the generic coder writes
     // (`json::encodeToBytes`), byte for byte, written straight from the summaries. Writing a vault
     // of thousands of items through the coder's tree of JSON objects cost more than making them.
+    // One difference: a text that opens with U+FEFF has it escaped ("\ufeff"), as Qt's reader drops
+    // that mark when the coder writes it as it stands.
     static QByteArray encode(const Cache& cache);
 
 Q_SIGNALS:

@@ -169,12 +169,13 @@ QCoro::Task<> VaultStateManager::checkVaultStatus(QList<Entry> entries)
             entryOfSession.insert(*sessionId, i);
         }
     }
-    if (sent.isEmpty()) {
-        co_return;
+    // With no session to ask about, nothing is requested, but users without a session still go on to
+    // be reset below: else a lone user whose session failed once would never be synced again.
+    QList<VaultState> states;
+    if (!sent.isEmpty()) {
+        auto request = m_dependencies.web->getVaultStatus(sent);
+        states = (co_await request).vaultStates;
     }
-
-    auto request = m_dependencies.web->getVaultStatus(sent);
-    const QList<VaultState> states = (co_await request).vaultStates;
 
     // A state speaks for a user only when its session is the one that user's manager was asked about.
     const auto ownerOf = [&](const VaultState& state) -> std::pair<std::shared_ptr<User>, const Entry*> {

@@ -260,6 +260,67 @@ private Q_SLOTS:
         const QJsonArray written = storedUsers();
         QCOMPARE(written.size(), 3);
         QCOMPARE(written.first().toObject(), broken);
+
+        // The account signs in again: its entry is replaced in its place, never joined by a second.
+        const auto again = user(1);
+        store->addUser(again);
+        const QJsonArray replaced = storedUsers();
+        QCOMPARE(replaced.size(), 3);
+        QCOMPARE(replaced.first().toObject(), again->toJson());
+        QCOMPARE(replaced.at(1).toObject().value(u"id"), QJsonValue(idNumber(2).uuidString()));
+        QCOMPARE(makeStore()->users().size(), 3);
+    }
+
+    // Keys a later version added to an account outlive this version's saves; keys it knows and
+    // cleared stay cleared, and an account logged out takes its keys with it.
+    void savingKeepsTheKeysOfAnAccountThisVersionDoesNotKnow()
+    {
+        const auto withSerial = user(1);
+        withSerial->setSerialNumber(*SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs));
+        QJsonObject later = withSerial->toJson();
+        later.insert(u"passkeyVault", QJsonObject { { "v", 2 } });
+        later.insert(u"id", idNumber(1).uuidString().toUpper());
+        m_keychain->putRaw(UsersItem, QJsonDocument(QJsonArray { user(2)->toJson(), later }).toJson());
+        const auto store = makeStore();
+        QCOMPARE(store->users().size(), 2);
+
+        store->getUser(idNumber(1))->setSerialNumber(std::nullopt);
+        store->saveUsers();
+        store->logout(*store->getUser(idNumber(2)));
+        const auto third = user(3);
+        store->addUser(third);
+
+        const QJsonArray written = storedUsers();
+        QCOMPARE(written.size(), 2);
+        const QJsonObject kept = written.first().toObject();
+        QCOMPARE(kept.value(u"passkeyVault"), QJsonValue(QJsonObject { { "v", 2 } }));
+        QVERIFY(!kept.contains(u"serialNumber"));
+        QCOMPARE(kept.value(u"id"), QJsonValue(idNumber(1).uuidString()));
+        QCOMPARE(written.at(1).toObject(), third->toJson());
+    }
+
+    void logoutAllLeavesNoEntryBehind_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QJsonObject broken = user(1)->toJson();
+        broken.remove(u"homeViewConfig");
+        QTest::newRow("an entry this version cannot read")
+            << QJsonDocument(QJsonArray { broken, user(2)->toJson() }).toJson();
+        QTest::newRow("a value that is no list") << QByteArray("{\"not\":\"a list\"}");
+    }
+    void logoutAllLeavesNoEntryBehind()
+    {
+        QFETCH(QByteArray, stored);
+        m_keychain->putRaw(UsersItem, stored);
+        const auto store = makeStore();
+
+        store->logoutAll();
+        QVERIFY(store->users().isEmpty());
+        QCOMPARE(m_keychain->items().value(UsersItem), QByteArray("[]"));
+        QVERIFY(store->isPersisting());
+        const auto third = user(3);
+        store->addUser(third);
+        QCOMPARE(storedUsers(), QJsonArray { third->toJson() });
     }
 
     void unreadableUsersKeepTheStoreInMemory_data()

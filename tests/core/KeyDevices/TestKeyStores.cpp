@@ -94,6 +94,33 @@ private Q_SLOTS:
         QCOMPARE(keychain->items().value(u"Cached Key Data"_qs), QByteArray("[]"));
     }
 
+    // An entry this version reads keeps the keys it does not know; one it cannot read stays whole
+    // until its user's data is saved again, which then takes its place.
+    void cachedKeyDataKeepsWhatThisVersionCannotRead()
+    {
+        auto keychain = std::make_shared<MemoryKeychain>();
+        const CachedKeyStore store(keychain);
+        const QByteArray unreadable
+            = R"({"KEK":{"sealed":"AQI="},"serialNumber":"AA:BB:CC:DD:EE:FF","userId":"22222222-2222-4222-8222-222222222222"})";
+        keychain->putRaw(u"Cached Key Data"_qs,
+            R"([{"KEK":"AQI=","serialNumber":"0A:1B:2C:3D:4E:5F","userId":"11111111-1111-4111-8111-111111111111",)"
+            R"("keyFamily":"fob2"},)"
+                + unreadable + "]");
+        QCOMPARE(store.count(), 1);
+
+        store.saveCachedKeyData(cached(FirstUser, SecondSerial, "\x05\x06"));
+        QCOMPARE(keychain->items().value(u"Cached Key Data"_qs),
+            R"([{"KEK":"BQY=","keyFamily":"fob2","serialNumber":"AA:BB:CC:DD:EE:FF","userId":"11111111-1111-4111-8111-111111111111"},)"
+                + unreadable + "]");
+
+        store.saveCachedKeyData(cached(SecondUser, FirstSerial, "\x07"));
+        QCOMPARE(keychain->items().value(u"Cached Key Data"_qs),
+            QByteArray(
+                R"([{"KEK":"BQY=","keyFamily":"fob2","serialNumber":"AA:BB:CC:DD:EE:FF","userId":"11111111-1111-4111-8111-111111111111"},)"
+                R"({"KEK":"Bw==","serialNumber":"0A:1B:2C:3D:4E:5F","userId":"22222222-2222-4222-8222-222222222222"}])"));
+        QCOMPARE(store.count(), 2);
+    }
+
     void cachedKeyDataOpensTheSealedKEK()
     {
         const EncryptionKey deviceKey(AESKey(QByteArray::fromHex("000102030405060708090a0b0c0d0e0f")));

@@ -5,6 +5,7 @@
 #include "base/LogStore.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/Crypto/AesCipherError.h"
 #include "core/Crypto/GCMObject.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/LocalLockId.h"
@@ -191,14 +192,43 @@ private Q_SLOTS:
         QVERIFY(failures.constFirst().contains(raw[1].credId().uuidString()));
     }
 
-    void aKeyThatOpensNoItemFailsTheDownload()
+    // A download in which no item opens fails with what kept the first item closed, and replaces
+    // no summary.
+    void aDownloadInWhichNoItemOpensFailsWithTheFirstItemsError_data()
     {
+        QTest::addColumn<QString>("items"); // k: an item key of the wrong size, c: sealed under another CEK
+        QTest::addColumn<AesCipherErrorCode>("error");
+        QTest::newRow("a key that opens no item") << QString() << AesCipherErrorCode::DecryptionFailed;
+        QTest::newRow("short item key first") << u"kc"_qs << AesCipherErrorCode::InvalidKeySize;
+        QTest::newRow("another CEK first") << u"ck"_qs << AesCipherErrorCode::DecryptionFailed;
+    }
+    void aDownloadInWhichNoItemOpensFailsWithTheFirstItemsError()
+    {
+        QFETCH(QString, items);
+        QFETCH(AesCipherErrorCode, error);
         m_vault->addItem(Ann, loginPayload(u"ann"_qs));
         const VaultSessionId session = await(m_sessions->session());
-        DecryptedVaultKey key = *m_sessions->vaultKey();
+        const DecryptedVaultKey key = *m_sessions->vaultKey();
         const DecryptedVaultKey wrong(key.KEK(), makeAESKey<ContentEncryptionKey>(), key.privateKey(), key.nonce());
-        QCOMPARE(test::thrownCode<VaultSessionManagerError>([&] { await(m_objects->request(session, wrong)); }),
-            std::optional(VaultSessionManagerErrorCode::noKey));
+        if (!items.isEmpty()) {
+            QJsonArray answer;
+            for (const QChar kind : items) {
+                RawVaultObject raw = rawItem(makeAESKey<ContentEncryptionKey>(), "{}");
+                if (kind == u'k') {
+                    const AESKey shortKey(QByteArray(5, 'k'));
+                    raw = RawVaultObject(VaultObjectId(), {},
+                        SharePackage(encryptAESKeyUnderCEK(key.CEK(), shortKey, Nonce(QByteArray(16, 'n')))),
+                        raw.encryptedData());
+                }
+                answer.append(raw.toJson());
+            }
+            m_vault->failNext(
+                u"get-all-vault-objects"_qs, FakeWebService::Response::envelope(0, { { "vaultData", answer } }));
+        }
+
+        QCOMPARE(test::thrownCode<AesCipherError>(
+                     [&] { await(m_objects->request(session, items.isEmpty() ? wrong : key)); }),
+            std::optional(error));
         QVERIFY(m_cache->allItems(Ann).isEmpty());
     }
 

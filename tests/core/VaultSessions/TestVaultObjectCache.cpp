@@ -243,6 +243,9 @@ private Q_SLOTS:
         QTest::newRow("accents and wide characters") << u"Zoë, 東京, \u2028\ufeff\uffff"_qs << now << qint64(1);
         QTest::newRow("surrogate pair") << QString::fromUtf8("key \xF0\x9F\x94\x91") << now << qint64(1);
         QTest::newRow("unpaired surrogates") << (QString(QChar(0xD800)) + u"x"_qs + QChar(0xDFFF)) << now << qint64(1);
+        // Qt's reader drops a byte-order mark that opens a string it reads as plain UTF-8.
+        QTest::newRow("opening byte-order mark") << u"\ufeffann\ufeff"_qs << now << qint64(1);
+        QTest::newRow("opening byte-order mark, escapes after") << u"\ufeff\ufeff\"\u0001"_qs << now << qint64(1);
         QTest::newRow("before 2001, beyond 2^53 counts") << u"t"_qs << qint64(-123456789) << (qint64(1) << 60);
         QTest::newRow("far future") << u"t"_qs << qint64(99999999999999) << std::numeric_limits<qint64>::max();
         // Runs of printable ASCII go eight characters at a time: what follows or interrupts a run, and
@@ -278,13 +281,14 @@ private Q_SLOTS:
             { UserId(LowercaseUUID()), {} } };
 
         const QByteArray written = VaultObjectCache::encode(cache);
-        QCOMPARE(written, json::encodeToBytes(cache));
-        QCOMPARE(VaultObjectCache::encode({}), json::encodeToBytes(VaultObjectCache::Cache()));
-
-        // And through the keychain: the summaries a fresh reader decodes are the ones written.
+        // Through the keychain: the summaries a fresh reader decodes are the ones written.
         m_keychain->putRaw(StorageKey, written);
         VaultObjectCache reader(m_keychain);
         QCOMPARE(reader.allItems(ann()), cache.value(ann()).values());
+
+        // The coder's bytes, but for the opening byte-order mark that the cache writes escaped.
+        QCOMPARE(written, json::encodeToBytes(cache).replace(":\"\xEF\xBB\xBF", ":\"\\ufeff"));
+        QCOMPARE(VaultObjectCache::encode({}), json::encodeToBytes(VaultObjectCache::Cache()));
     }
 
     // Ids are written from their bytes, and dates in the form the options in force choose.

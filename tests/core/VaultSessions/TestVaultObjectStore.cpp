@@ -1,3 +1,4 @@
+#include <QJsonObject>
 #include <QTest>
 
 #include "core/Vault/VaultObject.h"
@@ -100,6 +101,35 @@ private Q_SLOTS:
         QCOMPARE(fresh->username(), u"fresh again"_qs);
         QCOMPARE(store->count(), 2);
         QCOMPARE(cachedTitles(*m_cache), (QStringList { u"fresh again"_qs, u"stored renamed"_qs }));
+    }
+
+    // Another client changed a key this version does not read, added one and dropped one; the next
+    // local change seals what that client wrote, not what the item held before.
+    void aFetchedChangeKeepsTheKeysOtherClientsWrote()
+    {
+        const auto opened = [](const VaultObjectId& id, const AESKey& key, const QJsonObject& payload) {
+            return std::make_shared<VaultObject>(
+                storeOwner(), id, QList<VaultUser>(), DecryptedVaultRawObject(payload), key);
+        };
+        const auto stored = opened(VaultObjectId(), makeAESKey<AESKey>(),
+            { { "type", "credBase" }, { "username", "me" }, { "password", "pw" }, { "counter", 1 },
+                { "retired", "old" } });
+        const auto store = storeWith({ stored });
+        const auto fetched = opened(stored->credId(), stored->aesKey(),
+            { { "type", "credBase" }, { "username", "me" }, { "password", "pw2" }, { "counter", 2 },
+                { "added", QJsonObject { { "nested", true } } } });
+
+        QCOMPARE(store->addVaultObjects({ fetched }), QList { stored });
+        stored->updateUsage(std::nullopt);
+        stored->toggleFavorite();
+
+        const QJsonObject sealed = stored->decryptedVaultRawObject().rawDictionary();
+        QCOMPARE(sealed.value("password"), QJsonValue("pw2"));
+        QCOMPARE(sealed.value("counter"), QJsonValue(2));
+        QCOMPARE(sealed.value("added"), QJsonValue(QJsonObject { { "nested", true } }));
+        QVERIFY(!sealed.contains("retired"));
+        QVERIFY(stored->isFavorited());
+        QCOMPARE(stored->usageCount(), 1);
     }
 
     void lookupsSkipUnknownIds()

@@ -245,33 +245,40 @@ private Q_SLOTS:
         QCOMPARE(m_clock->activeTimerCount(), 0);
     }
 
-    void withNothingToAskNoRequestIsSentAndNobodyReset_data()
+    // Without a session to ask about no request goes out, but a user without a session is still
+    // given a new one, which the next poll asks about.
+    void withNothingToAskNoRequestIsSent_data()
     {
         QTest::addColumn<int>("users");
-        QTest::addColumn<bool>("withSession");
 
-        QTest::newRow("no users") << 0 << false;
-        QTest::newRow("no user holds a session") << 2 << false;
+        QTest::newRow("no users") << 0;
+        QTest::newRow("no user holds a session") << 2;
     }
-    void withNothingToAskNoRequestIsSentAndNobodyReset()
+    void withNothingToAskNoRequestIsSent()
     {
         QFETCH(int, users);
-        QFETCH(bool, withSession);
         QList<Account> accounts;
         for (int i = 0; i < users; ++i) {
             accounts.append(addUser(QStringLiteral("user%1@example.com").arg(i)));
-            if (!withSession) {
-                accounts.last().session->id.reset();
-            }
+            accounts.last().session->id.reset();
         }
 
         startPolling();
 
         QCOMPARE(statusRequests(), 0);
+        QStringList renewed;
         for (const Account& account : accounts) {
-            QCOMPARE(account.session->resets, 0);
+            QCOMPARE(account.session->resets, 1);
+            QCOMPARE(account.session->reloads, 1);
             // The two-factor pass runs all the same.
             QCOMPARE(account.session->twoFactorChecks, 1);
+            renewed.append(account.session->id->uuidString());
+        }
+
+        nextPoll();
+        QCOMPARE(statusRequests(), users > 0 ? 1 : 0);
+        if (users > 0) {
+            QCOMPARE(lastAskedSessions(), renewed);
         }
     }
 
@@ -490,11 +497,22 @@ private Q_SLOTS:
         QCOMPARE(ann.user->twoFactorPINStatus(), after);
     }
 
-    // A user whose check keeps failing is asked after 30 s, then 60 s, ... rather than every poll.
+    // A user whose check keeps failing is asked after 30 s, then 60 s, ... rather than every poll,
+    // whether or not another user's session makes the poll ask the service anything.
+    void failingChecksAreRetriedAfterAGrowingPause_data()
+    {
+        QTest::addColumn<bool>("withAnn");
+        QTest::newRow("beside a user with a session") << true;
+        QTest::newRow("a lone user without a session") << false;
+    }
     void failingChecksAreRetriedAfterAGrowingPause()
     {
-        const Account ann = addUser("ann@example.com");
-        ann.session->failTwoFactor = true;
+        QFETCH(bool, withAnn);
+        std::optional<Account> ann;
+        if (withAnn) {
+            ann = addUser("ann@example.com");
+            ann->session->failTwoFactor = true;
+        }
         const Account bob = addUser("bob@example.com");
         bob.session->id.reset();
         bob.session->failResets = true;
@@ -503,26 +521,33 @@ private Q_SLOTS:
         QList<int> resets;
         startPolling();
         for (int poll = 0; poll < 7; ++poll) {
-            checks.append(ann.session->twoFactorChecks);
+            checks.append(ann ? ann->session->twoFactorChecks : 0);
             resets.append(bob.session->resets);
             nextPoll();
         }
 
         // Polls at 0, 15, 30, ... 90 s: tries at 0, 30 and 90 s.
-        QCOMPARE(checks, (QList<int> { 1, 1, 2, 2, 2, 2, 3 }));
+        if (ann) {
+            QCOMPARE(checks, (QList<int> { 1, 1, 2, 2, 2, 2, 3 }));
+            QCOMPARE(ann->user->twoFactorPINStatus(), User::TwoFactorPINStatus::unknown);
+            QVERIFY(test::logLines(u"Vault", LogLevel::Error)
+                        .contains("Failed to get two factor state for <private>: <private>"));
+        }
         QCOMPARE(resets, (QList<int> { 1, 1, 2, 2, 2, 2, 3 }));
-        QCOMPARE(ann.user->twoFactorPINStatus(), User::TwoFactorPINStatus::unknown);
-        QVERIFY(test::logLines(u"Vault", LogLevel::Error)
-                    .contains("Failed to get two factor state for <private>: <private>"));
         QVERIFY(test::logLines(u"Vault", LogLevel::Error).contains("Failed to reset session for <private>: <private>"));
 
         bob.session->failResets = false;
-        ann.session->failTwoFactor = false;
+        if (ann) {
+            ann->session->failTwoFactor = false;
+        }
         for (int poll = 0; poll < 8; ++poll) {
             nextPoll();
         }
         QVERIFY(bob.session->id.has_value());
-        QCOMPARE(ann.user->twoFactorPINStatus(), User::TwoFactorPINStatus::set);
+        QVERIFY(lastAskedSessions().contains(bob.session->id->uuidString()));
+        if (ann) {
+            QCOMPARE(ann->user->twoFactorPINStatus(), User::TwoFactorPINStatus::set);
+        }
     }
 
     void aUserWhoSignsOutDuringThePollIsSkipped()
