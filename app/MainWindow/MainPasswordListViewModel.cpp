@@ -1,5 +1,7 @@
 #include "app/MainWindow/MainPasswordListViewModel.h"
 
+#include <algorithm>
+
 #include <QPointer>
 
 #include "app/MainWindow/MainWindowKeys.h"
@@ -34,6 +36,7 @@ MainPasswordListViewModel::MainPasswordListViewModel(std::shared_ptr<User> user,
     // Loads and the user's vault notifications all end in a new state: the selected id is looked up
     // again then, so the detail never shows an object the store no longer holds.
     connect(this, &PasswordListViewModel::stateChanged, this, &MainPasswordListViewModel::lookUpSelectedObject);
+    connect(this, &PasswordListViewModel::searchTextChanged, this, &MainPasswordListViewModel::updateShownObject);
 }
 
 MainPasswordListViewModel::~MainPasswordListViewModel() = default;
@@ -100,6 +103,7 @@ void MainPasswordListViewModel::setSidebarSelection(std::optional<SidebarItem> s
                 && selection->title() == m_sidebarSelection->title()));
     m_sidebarSelection = std::move(selection);
     if (!sameEntry) {
+        updateShownObject();
         Q_EMIT sidebarSelectionChanged();
     }
 }
@@ -127,9 +131,28 @@ void MainPasswordListViewModel::lookUpSelectedObject()
             found = store->vaultObject(*m_selectedObjectId);
         }
     }
-    if (found != m_selectedObject) {
-        m_selectedObject = std::move(found);
+    const bool changed = found != m_selectedObject;
+    m_selectedObject = std::move(found);
+    // Whoever hears of the new object finds the shown one already up to date.
+    updateShownObject();
+    if (changed) {
         Q_EMIT selectedObjectChanged();
+    }
+}
+
+void MainPasswordListViewModel::updateShownObject()
+{
+    std::shared_ptr<VaultObject> shown;
+    if (m_selectedObject) {
+        const Objects listed = filteredObjects();
+        const VaultObjectId id = m_selectedObject->credId();
+        if (std::any_of(listed.cbegin(), listed.cend(), [&id](const auto& object) { return object->credId() == id; })) {
+            shown = m_selectedObject;
+        }
+    }
+    if (shown != m_shownObject) {
+        m_shownObject = std::move(shown);
+        Q_EMIT shownObjectChanged();
     }
 }
 

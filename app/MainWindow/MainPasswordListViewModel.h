@@ -58,6 +58,10 @@ public:
     // Every assignment looks the item up, the same id again included.
     void setSelectedObjectId(std::optional<VaultObjectId> id);
     const std::shared_ptr<VaultObject>& selectedObject() const { return m_selectedObject; }
+    // The selected item while the list shows it; none while a search or the sidebar's list leaves it
+    // out. The detail, the toolbar and the password commands act on this one; the selection itself
+    // stays and comes back with the item.
+    const std::shared_ptr<VaultObject>& shownObject() const { return m_shownObject; }
 
     const std::optional<QString>& addingPasswordURL() const { return m_addingPasswordURL; }
     void setAddingPasswordURL(std::optional<QString> url) { m_addingPasswordURL = std::move(url); }
@@ -77,17 +81,20 @@ Q_SIGNALS:
     void selectedObjectIdChanged();
     // The selected object is another object (or none): the detail is built anew for it.
     void selectedObjectChanged();
+    void shownObjectChanged();
 
 private:
     void observeSelectionCommands(NotificationCenter& center);
     void selectPassword(const Notification& notification);
     void selectKey(const Notification& notification);
     void lookUpSelectedObject();
+    void updateShownObject();
 
     Services m_services;
     std::optional<SidebarItem> m_sidebarSelection;
     std::optional<VaultObjectId> m_selectedObjectId;
     std::shared_ptr<VaultObject> m_selectedObject;
+    std::shared_ptr<VaultObject> m_shownObject;
     std::optional<QString> m_addingPasswordURL;
     std::vector<ObservationToken> m_selectionCommands;
 };

@@ -1,5 +1,7 @@
 #include "app/Onboarding/LoginViewModel.h"
 
+#include <algorithm>
+
 #include <QPointer>
 
 #include "core/Account/AuthenticationWebProtocol.h"
@@ -12,6 +14,21 @@
 #include "platform/UrlOpener/UrlOpener.h"
 
 namespace quillmar {
+
+namespace login_detail {
+
+// Why `email` (trimmed) cannot be an address worth asking the service about, or nothing. Such text
+// would otherwise count as an unknown address and open the registration page with it.
+QString emailError(const QString& email)
+{
+    if (email.isEmpty())
+        return QStringLiteral("Please Enter Email Address");
+    const bool hasControl
+        = std::any_of(email.cbegin(), email.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    return hasControl ? QStringLiteral("Email Address Contains Invalid Characters") : QString();
+}
+
+} // namespace login_detail
 
 LoginViewModel::LoginViewModel(std::shared_ptr<AuthenticationWebProtocol> authentication,
     std::shared_ptr<AppTracking> tracker, std::shared_ptr<platform::UrlOpener> urlOpener, QObject* parent)
@@ -30,7 +47,16 @@ void LoginViewModel::setEmail(const QString& email)
         m_email = email;
         Q_EMIT emailChanged();
     }
+    setEmailError(QString());
     checkEmail();
+}
+
+void LoginViewModel::setEmailError(const QString& error)
+{
+    if (m_emailError == error)
+        return;
+    m_emailError = error;
+    Q_EMIT emailErrorChanged();
 }
 
 void LoginViewModel::checkEmail()
@@ -85,6 +111,12 @@ QCoro::Task<> LoginViewModel::continueSignIn(OnboardingNavigationViewModel& navi
     // A second press while a probe runs would start a second flow on the same stack.
     if (m_buttonState == ContinuousInputButtonState::loading)
         co_return;
+    if (const QString error = login_detail::emailError(trimmedEmail()); !error.isEmpty()) {
+        setEmailError(error);
+        Q_EMIT focusRequested();
+        co_return;
+    }
+    setEmailError(QString());
     setButtonState(ContinuousInputButtonState::loading);
     QPointer<LoginViewModel> self(this);
     QPointer<OnboardingNavigationViewModel> stack(&navigation);

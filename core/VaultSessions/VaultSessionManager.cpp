@@ -236,7 +236,14 @@ QCoro::Task<> VaultSessionManager::makeRequest(Operation operation)
         co_return;
     }
     QMLogger::vault().error(u"VaultSession for %{private}s has expired.", { user->email() });
-    auto renewing = resetSession();
+    // Requests sent together with one session find it expired together, and each opening registers a
+    // new challenge for this computer's lock in place of the one before: a second opening beside the
+    // first would make it fail. So the session is renewed once, by the first request to find it
+    // expired; the others take the one being, or already, opened in its place.
+    const std::optional<VaultSessionId> current = this->sessionId();
+    const bool opening = std::holds_alternative<RequestAggregator<VaultSessionId>::InProgress>(
+        m_sessions->aggregator().loadingState());
+    auto renewing = (current && *current != sessionId) || (!current && opening) ? requestSession() : resetSession();
     const VaultSessionId renewed = co_await renewing;
     auto again = operation(renewed);
     co_await again;

@@ -12,6 +12,7 @@
 #include "core/Crypto/GCMObject.h"
 #include "core/Crypto/SecureRandom.h"
 #include "core/Crypto/VaultKey.h"
+#include "tests/support/FakeVault.h"
 #include "tests/support/SessionSignature.h"
 
 namespace quillmar::test {
@@ -86,10 +87,11 @@ FakeKeyService::FakeKeyService(FakeWebService& service, std::shared_ptr<FakeKeyR
         const FakeWebService::Handler previous = passOn ? service.handler(method, path) : FakeWebService::Handler();
         service.on(method, path, [this, endpoint, route, previous](const Request& request) -> Response {
             const QJsonObject body = request.json();
-            // Requests about accounts made elsewhere go to the routes that served them before.
+            // Requests about accounts made elsewhere, or whose vault was handed over, go to the
+            // routes that served them before.
             if (previous) {
                 const auto userId = fakekeys::idIn<UserId>(body, QStringLiteral("userId"));
-                if (userId && !m_accounts.contains(*userId)) {
+                if (userId && (!m_accounts.contains(*userId) || m_accounts.value(*userId).vaultHandedOver)) {
                     return previous(request);
                 }
             }
@@ -266,10 +268,12 @@ FakeKeyService::Account* FakeKeyService::bySession(const QJsonObject& body)
 {
     Account* holder = byUser(body);
     const auto token = fakekeys::idIn<VaultSessionId>(body, QStringLiteral("token"));
-    if (!holder || !token || m_sessions.value(*token) != holder->login.userId) {
+    if (!holder || !token) {
         return nullptr;
     }
-    return holder;
+    const bool live = holder->vaultHandedOver ? m_vault->sessions(holder->login.userId).contains(*token)
+                                              : m_sessions.value(*token) == holder->login.userId;
+    return live ? holder : nullptr;
 }
 
 FakeKeyService::Account& FakeKeyService::account(const UserId& userId)
@@ -360,6 +364,10 @@ FakeKeyService::Response FakeKeyService::pair(const QJsonObject& body)
         // The first pairing of an account brings its vault.
         own->publicKey = vaultKey.value(QStringLiteral("publicKey")).toString();
         own->vaultKey = vaultKey;
+        if (m_vault) {
+            m_vault->adoptAccount(*owner, own->login.email, own->login.name, vaultKey);
+            own->vaultHandedOver = true;
+        }
     }
     FakeKeyRegistry::Key key;
     key.serialNumber = body.value(QStringLiteral("keyId")).toString();

@@ -21,6 +21,8 @@
 
 namespace quillmar::test {
 
+class FakeVault;
+
 // The web service's side of keys, pairing and recovery, served from a `FakeWebService`: serial
 // numbers for new keys, pairing keys (fresh P-256 keys from OpenSSL, SEC 1 DER), lock installs,
 // pairings, the recovery record, key names and states, pair status, the browser nonce and the group
@@ -64,6 +66,12 @@ public:
     void addKey(const UserId& userId, const QString& serialNumber, const QByteArray& aesKey, const LockId& lockId,
         const QString& keyName = QStringLiteral("Fob"));
 
+    // From now on the first pairing of an account made here hands the vault it creates to `vault`
+    // (installed before this service, on the same service and key registry), which then serves its
+    // sessions, items and PIN, as for its own accounts; keys, pairing and the recovery record stay
+    // here. `vault` must outlive this object.
+    void handVaultsTo(FakeVault& vault) { m_vault = &vault; }
+
     // get-key-sn hands out `count` serial numbers in all, then answers -84.
     void setSerialNumberLimit(int count) { m_serialNumberLimit = count; }
     // initiate-pair writes its Base64 in lines of 64 characters.
@@ -101,6 +109,8 @@ private:
         std::optional<KeyEncryptionKey> seededKek;
         QJsonObject recoveryRecord;
         bool canSendEmails = true;
+        // Its vault lives in `m_vault`, which answers the vault endpoints for it.
+        bool vaultHandedOver = false;
     };
     using Response = FakeWebService::Response;
     using Request = FakeWebService::Request;
@@ -143,6 +153,7 @@ private:
     const Account& account(const UserId& userId) const;
 
     std::shared_ptr<FakeKeyRegistry> m_keys;
+    FakeVault* m_vault = nullptr;
     QHash<UserId, Account> m_accounts;
     QHash<QString, QByteArray> m_challenges; // by user id + lock id
     QHash<VaultSessionId, UserId> m_sessions;

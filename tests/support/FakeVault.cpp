@@ -186,6 +186,19 @@ void FakeVault::addAccount(const UserId& userId, const QString& email, const QSt
     m_accountOrder.append(userId);
 }
 
+void FakeVault::adoptAccount(
+    const UserId& userId, const QString& email, const QString& name, const QJsonObject& vaultKey)
+{
+    Account adopted;
+    adopted.userId = userId;
+    adopted.email = email;
+    adopted.name = name;
+    adopted.publicKey = PEM::PublicKey(vaultKey.value(QStringLiteral("publicKey")).toString());
+    adopted.vaultKey = vaultKey;
+    m_accounts.insert(userId, adopted);
+    m_accountOrder.append(userId);
+}
+
 void FakeVault::addCredential(
     const UserId& userId, const QString& serialNumber, const QByteArray& aesKey, const QString& keyName)
 {

@@ -61,6 +61,10 @@ public:
     void seed(const QJsonObject& description);
 
     void addAccount(const UserId& userId, const QString& email, const QString& name, int rsaFixture = 1);
+    // An account whose vault a client made with its first pairing: the service holds only the key
+    // bundle as it was uploaded, whose public key opens the account's sessions, and keeps the items
+    // as the client seals them (`payload` opens none of them).
+    void adoptAccount(const UserId& userId, const QString& email, const QString& name, const QJsonObject& vaultKey);
     // `keyName` empty marks the account's own (local) credential, which vault-status does not list.
     void addCredential(
         const UserId& userId, const QString& serialNumber, const QByteArray& aesKey, const QString& keyName = {});

@@ -89,6 +89,8 @@ MainSplitView::MainSplitView(std::shared_ptr<User> user, Environment environment
 
     connect(m_model, &MainPasswordListViewModel::sidebarSelectionChanged, this, &MainSplitView::refresh);
     connect(m_model, &MainPasswordListViewModel::selectedObjectChanged, this, &MainSplitView::refresh);
+    // A search or another list may leave the selected item out: the detail follows what the list shows.
+    connect(m_model, &MainPasswordListViewModel::shownObjectChanged, this, &MainSplitView::refresh);
     connect(m_model, &PasswordListViewModel::stateChanged, this, &MainSplitView::refresh);
     connect(m_toolbar, &MainToolbar::toggleSidebarRequested, this,
         [this] { m_sidebarSlot->setVisible(!m_sidebarSlot->isVisible()); });
@@ -158,7 +160,7 @@ void MainSplitView::refresh()
     m_toolbar->update();
     updateTabOrder();
     if (m_environment.publishFocusedObject) {
-        m_environment.publishFocusedObject(m_model->selectedObject());
+        m_environment.publishFocusedObject(m_model->shownObject());
     }
 }
 
@@ -189,7 +191,7 @@ MainSplitView::DetailIdentity MainSplitView::detailIdentity() const
 {
     using Detail = MainWindowLayout::DetailColumn;
     const Detail kind = MainWindowLayout::detailColumn(
-        m_model->selection(), m_model->listHasItems(), m_model->selectedObject() != nullptr);
+        m_model->selection(), m_model->listHasItems(), m_model->shownObject() != nullptr);
     switch (kind) {
     case Detail::key:
         return { kind, m_model->sidebarSelection()->id(), m_model->sidebarSelection()->key().get() };
@@ -197,7 +199,7 @@ MainSplitView::DetailIdentity MainSplitView::detailIdentity() const
         return { kind, m_model->sidebarSelection()->id(), m_model->sidebarSelection()->lock().get() };
     case Detail::item:
         // Another object for the same id (a full reload) is another detail.
-        return { kind, m_model->selectedObject()->credId().uuidString(), m_model->selectedObject().get() };
+        return { kind, m_model->shownObject()->credId().uuidString(), m_model->shownObject().get() };
     case Detail::emptyForm:
     case Detail::loading:
         break;
@@ -240,9 +242,9 @@ QWidget* MainSplitView::makeDetail(const DetailIdentity& identity)
             }
         };
         if (m_environment.makeItemDetail) {
-            return m_environment.makeItemDetail(m_model->selectedObject(), m_user, deleted);
+            return m_environment.makeItemDetail(m_model->shownObject(), m_user, deleted);
         }
-        return PendingScreen::itemDetail(m_model->selectedObject(), m_user, deleted);
+        return PendingScreen::itemDetail(m_model->shownObject(), m_user, deleted);
     }
     case Detail::loading: {
         QPointer<MainSplitView> self(this);

@@ -35,7 +35,7 @@ class SettingsStore;
 // window toolbar over them. It owns the list model all of them share, chooses what the list and
 // detail columns show (`MainWindowLayout`) and re-creates a column's content only when its identity
 // changes (another kind, key, lock or item object). It opens the add-password, onboarding and
-// clean-up sheets, and publishes the selected item as the item the password commands act on.
+// clean-up sheets, and publishes the item its detail shows as the item the password commands act on.
 class MainSplitView : public QWidget {
     Q_OBJECT
 
@@ -48,7 +48,7 @@ public:
         NotificationCenter& center;
         Clock& clock;
         WindowOpener* opener = nullptr;
-        // Receives the selected item after every change, and none when the window goes.
+        // Receives the item the detail shows after every change, and none when the window goes.
         std::function<void(std::shared_ptr<VaultObject>)> publishFocusedObject;
         // What the onboarding sheet's screens use, asked for when the sheet is built.
         std::function<OnboardingServices()> onboardingServices = {};

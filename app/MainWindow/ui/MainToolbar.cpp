@@ -142,7 +142,7 @@ void MainToolbar::buildPasswordToolbar()
     m_delete->setObjectName(QStringLiteral("deletePassword"));
     connect(m_delete, &QAction::triggered, this, [this] { post(PasswordCommandNotifications::deletePassword, true); });
     connect(m_passwordMenu, &QMenu::aboutToShow, this, [this] {
-        const std::shared_ptr<VaultObject>& selected = m_model->selectedObject();
+        const std::shared_ptr<VaultObject>& selected = m_model->shownObject();
         m_delete->setText(
             MainWindowLayout::deleteItemTitle(selected ? std::optional<bool>(selected->isShared()) : std::nullopt));
     });
@@ -182,7 +182,7 @@ void MainToolbar::checkStoredSortOption()
 
 void MainToolbar::post(QStringView name, bool withItem)
 {
-    m_center.post(name.toString(), withItem ? m_model->selectedObject().get() : nullptr);
+    m_center.post(name.toString(), withItem ? m_model->shownObject().get() : nullptr);
 }
 
 void MainToolbar::attach(QMainWindow* window)
@@ -228,7 +228,7 @@ void MainToolbar::detach()
 
 void MainToolbar::update()
 {
-    const std::shared_ptr<VaultObject>& selected = m_model->selectedObject();
+    const std::shared_ptr<VaultObject>& selected = m_model->shownObject();
     const auto items = MainWindowLayout::toolbarItems(selected
             ? std::optional<MainWindowLayout::ItemPermissions>({ selected->canEdit(), selected->canShare() })
             : std::nullopt);

@@ -57,8 +57,16 @@ QIcon symbolIcon(const QString& name, const QWidget& widget)
 {
     // A symbol the design kit cannot draw gets the plain list's picture rather than a placeholder glyph.
     static const QStringList drawable = IconRegistry::symbolNames();
-    return QIcon(IconRegistry::symbol(drawable.contains(name) ? name : QStringLiteral("list.bullet"), QSize(16, 16),
-        widget.palette().color(QPalette::Highlight), widget.devicePixelRatioF()));
+    const QString shown = drawable.contains(name) ? name : QStringLiteral("list.bullet");
+    const QSize size(16, 16);
+    const QPalette& palette = widget.palette();
+    QIcon icon(IconRegistry::symbol(shown, size, palette.color(QPalette::Highlight), widget.devicePixelRatioF()));
+    // On a selected row the symbol takes the selection's text colour: in the accent colour it would
+    // vanish into the selection behind it.
+    icon.addPixmap(
+        IconRegistry::symbol(shown, size, palette.color(QPalette::HighlightedText), widget.devicePixelRatioF()),
+        QIcon::Selected);
+    return icon;
 }
 
 } // namespace sidebarDetail

@@ -6,8 +6,8 @@ class QLabel;
 
 namespace quillmar {
 
-// The registration form's inline error: a warning sign and the text in red, in the footnote style,
-// invisible but keeping its room while the text is empty.
+// A form field's inline error (the registration form, the e-mail screen): a warning sign and the text
+// in red, in the footnote style, invisible but keeping its room while the text is empty.
 class ErrorLabel : public QWidget {
     Q_OBJECT
 

@@ -10,6 +10,7 @@
 
 #include "app/Onboarding/LoginViewModel.h"
 #include "app/Onboarding/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/ui/ErrorLabel.h"
 #include "app/Shell/ui/LogoHeaderComponent.h"
 #include "base/QMLogger.h"
 #include "core/Analytics/AppTracking.h"
@@ -85,6 +86,9 @@ LoginView::LoginView(Context context, OnboardingNavigationViewModel& navigation,
         m_viewModel->buttonState(), [this] { continueAction(); }, m_email, form);
     m_field->continueButton()->setAccessibleName(tr("Continue"));
     entry->addWidget(m_field);
+    m_emailError = new ErrorLabel(form);
+    m_emailError->setObjectName(QStringLiteral("emailError"));
+    entry->addWidget(m_emailError);
     formColumn->addLayout(entry);
     column->addStretch();
     column->addStretch();
@@ -99,6 +103,10 @@ LoginView::LoginView(Context context, OnboardingNavigationViewModel& navigation,
     connect(m_viewModel, &LoginViewModel::buttonStateChanged, this,
         [this] { m_field->setState(m_viewModel->buttonState()); });
     connect(m_viewModel, &LoginViewModel::focusRequested, this, [this] { m_email->setFocus(); });
+    connect(m_viewModel, &LoginViewModel::emailErrorChanged, this, [this] {
+        m_emailError->setText(m_viewModel->emailError());
+        m_email->setAccessibleDescription(m_viewModel->emailError());
+    });
 
     m_fadeIn->setEndValue(1.0);
     m_fadeIn->setDuration(FadeInMilliseconds);

@@ -13,6 +13,7 @@ namespace quillmar {
 class AppTracking;
 class AuthenticationWebProtocol;
 class ContinuousInputFieldContainer;
+class ErrorLabel;
 class LoginViewModel;
 class OnboardingNavigationViewModel;
 class QMTextField;
@@ -42,6 +43,7 @@ public:
     LoginViewModel* viewModel() const { return m_viewModel; }
     QMTextField* emailField() const { return m_email; }
     ContinuousInputFieldContainer* field() const { return m_field; }
+    ErrorLabel* emailError() const { return m_emailError; }
 
     qreal opacity() const { return m_opacity; }
     void setOpacity(qreal opacity);
@@ -60,6 +62,7 @@ private:
     LoginViewModel* m_viewModel;
     QMTextField* m_email;
     ContinuousInputFieldContainer* m_field;
+    ErrorLabel* m_emailError;
     qreal m_opacity;
     QList<QGraphicsOpacityEffect*> m_faded;
     QPropertyAnimation* m_fadeIn;

@@ -9,6 +9,7 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "core/DesignKit/BannerKeys.h"
@@ -126,7 +127,10 @@ BannerHost::BannerHost(QWidget* parent, NotificationCenter& center, Clock& clock
     m_transition = new QParallelAnimationGroup(this);
     m_fade = new QPropertyAnimation(opacity, "opacity", m_transition);
     m_move = new QPropertyAnimation(m_card, "pos", m_transition);
-    for (QPropertyAnimation* animation : { m_fade, m_move }) {
+    m_room = new QVariantAnimation(m_transition);
+    connect(m_room, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { keepRoom(value.toInt()); });
+    const QList<QVariantAnimation*> animations { m_fade, m_move, m_room };
+    for (QVariantAnimation* animation : animations) {
         animation->setDuration(bannerhost_detail::TransitionMilliseconds);
         animation->setEasingCurve(QEasingCurve::InOutQuad);
         m_transition->addAnimation(animation);
@@ -200,7 +204,37 @@ void BannerHost::animateCard(bool in)
     m_move->setEndValue(in ? onScreen : above);
     m_fade->setStartValue(in ? 0.0 : 1.0);
     m_fade->setEndValue(in ? 1.0 : 0.0);
+    // The content moves down as the card comes in, and back up as it leaves.
+    m_room->setStartValue(m_keptRoom);
+    m_room->setEndValue(in ? roomFor(m_card->height()) : 0);
     m_transition->start();
+}
+
+int BannerHost::roomFor(int cardHeight) const
+{
+    const QWidget* host = parentWidget();
+    const QLayout* layout = host ? host->layout() : nullptr;
+    if (!layout) {
+        return 0;
+    }
+    // Never more than the content can give up: a parent pressed below its content's minimum height
+    // would grow (a window at its minimum size), so the rest of the card lies over the content.
+    const int spare = host->height() - (layout->minimumSize().height() - m_keptRoom);
+    return qBound(0, cardHeight + 2 * bannerhost_detail::HostPadding, qMax(0, spare));
+}
+
+void BannerHost::keepRoom(int height)
+{
+    QWidget* host = parentWidget();
+    QLayout* layout = host ? host->layout() : nullptr;
+    if (!layout || height == m_keptRoom) {
+        return;
+    }
+    if (m_keptRoom == 0) {
+        m_parentMargins = layout->contentsMargins();
+    }
+    m_keptRoom = height;
+    layout->setContentsMargins(m_parentMargins + QMargins(0, height, 0, 0));
 }
 
 void BannerHost::refreshCard()
@@ -237,6 +271,8 @@ void BannerHost::fitToParent()
         m_card->resize(width, cardHeight);
     } else {
         m_card->setGeometry(padding, padding, width, cardHeight);
+        // A replacement of another height, or a new width: the room follows the card on screen.
+        keepRoom(m_shown ? roomFor(cardHeight) : 0);
     }
     // The host covers only the card, so clicks elsewhere reach the window beneath.
     setGeometry(

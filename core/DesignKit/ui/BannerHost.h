@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include <QMargins>
 #include <QWidget>
 
 #include "core/DesignKit/BannerData.h"
@@ -10,6 +11,7 @@
 class QFrame;
 class QParallelAnimationGroup;
 class QPropertyAnimation;
+class QVariantAnimation;
 class QLabel;
 class QPushButton;
 
@@ -20,8 +22,10 @@ class WindowOpener;
 
 // Shows the banners requested through `BannerView` over one window or sheet: a card at the top of
 // the host's area, at most `maxWidth` wide and centred, kept on top of its parent and resized with
-// it. At most one card at a time; the last request wins. A card leaves at the deadline of the card
-// that came on screen (a replacement keeps that deadline), on a click, or through either button.
+// it. While a card is on screen the parent's content moves down to make room for it (as far as the
+// content can spare the height), so the card hides no title or field under it. At most one card at
+// a time; the last request wins. A card leaves at the deadline of the card that came on screen (a
+// replacement keeps that deadline), on a click, or through either button.
 class BannerHost : public QWidget {
     Q_OBJECT
 
@@ -48,6 +52,9 @@ private:
     void fitToParent();
     void scheduleHide(double seconds);
     void animateCard(bool in);
+    // The room a card of `cardHeight` takes above the content, as much of it as the parent can spare.
+    int roomFor(int cardHeight) const;
+    void keepRoom(int height);
 
     NotificationCenter& m_center;
     Clock& m_clock;
@@ -64,6 +71,10 @@ private:
     QParallelAnimationGroup* m_transition;
     QPropertyAnimation* m_fade;
     QPropertyAnimation* m_move;
+    QVariantAnimation* m_room;
+    int m_keptRoom = 0;
+    // The parent layout's own margins, from before the host moved its content.
+    QMargins m_parentMargins;
     ObservationToken m_showObservation;
     ObservationToken m_withdrawObservation;
 };

@@ -1,6 +1,7 @@
 #include "core/DesignKit/ui/PopoverOrSheet.h"
 
 #include <QFrame>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "core/DesignKit/Sizing.h"
@@ -28,11 +29,31 @@ QWidget* PopoverOrSheet::present(
     popover->setMinimumWidth(static_cast<int>(Sizing::minPopoverWidth));
     popover->setMaximumWidth(static_cast<int>(Sizing::maxPopoverWidth));
     popover->adjustSize();
-    // Under the control, its arrow edge at the control's bottom, centred on it.
-    const QPoint below = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
-    popover->move(below.x() - popover->width() / 2, below.y());
+    popover->move(popoverPosition(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()), popover->size(),
+        anchor->window()->screen()->availableGeometry()));
     popover->show();
     return popover;
+}
+
+QPoint PopoverOrSheet::popoverPosition(const QRect& anchor, const QSize& size, const QRect& screen)
+{
+    // Under the control, its top edge at the control's bottom, centred on it; else above it; else
+    // centred on the part of the control that is on the screen.
+    QPoint position(anchor.left() + anchor.width() / 2 - size.width() / 2, anchor.bottom() + 1);
+    if (position.y() + size.height() > screen.bottom() + 1) {
+        position.setY(anchor.top() - size.height());
+        if (position.y() < screen.top()) {
+            const QRect onScreen = anchor.intersected(screen);
+            const QRect middle = onScreen.isEmpty() ? screen : onScreen;
+            position = QPoint(middle.left() + middle.width() / 2 - size.width() / 2,
+                middle.top() + middle.height() / 2 - size.height() / 2);
+        }
+    }
+    // Whatever the control's place, the whole popover stays on the screen (its top-left corner first
+    // when it is larger than the screen).
+    position.setX(qMax(screen.left(), qMin(position.x(), screen.right() + 1 - size.width())));
+    position.setY(qMax(screen.top(), qMin(position.y(), screen.bottom() + 1 - size.height())));
+    return position;
 }
 
 } // namespace quillmar

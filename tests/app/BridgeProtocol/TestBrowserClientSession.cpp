@@ -197,6 +197,31 @@ private Q_SLOTS:
         const QJsonObject names = QJsonDocument::fromJson(lines.at(2)).object();
         QCOMPARE(names.value(u"data").toObject().value(u"usernames").toArray(), QJsonArray { "ann" });
     }
+
+    // The line the demo prints: a command's name after "list" is the next command, not a domain.
+    void aCommandAfterListRunsAfterTheWholeList()
+    {
+        QProcess program;
+        program.start(QStringLiteral(QUILLMAR_BROWSER_CLIENT),
+            { QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--origin"), SessionOrigin,
+                QStringLiteral("list"), QStringLiteral("usernames") });
+        QSignalSpy finished(&program, &QProcess::finished);
+        QVERIFY(finished.wait(20000));
+        const QList<QByteArray> lines = program.readAllStandardOutput().trimmed().split('\n');
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(QJsonDocument::fromJson(lines.at(1))
+                     .object()
+                     .value(u"data")
+                     .toObject()
+                     .value(u"credentials")
+                     .toArray()
+                     .size(),
+            2);
+        const QJsonObject names = QJsonDocument::fromJson(lines.at(2)).object();
+        QCOMPARE(names.value(u"command").toString(), QStringLiteral("list-suggested-usernames"));
+        QCOMPARE(names.value(u"data").toObject().value(u"usernames").toArray(), QJsonArray { "ann" });
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBrowserClientSession)

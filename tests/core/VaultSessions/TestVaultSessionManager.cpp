@@ -254,6 +254,25 @@ private Q_SLOTS:
         QCOMPARE(requestsTo(u"get-vault-object-users"_qs), 2);
     }
 
+    // Two requests sent with the same session both find it expired: one new session serves both, so
+    // neither opening voids the other's challenge.
+    void requestsThatFindTheSessionExpiredTogetherShareOneRenewal()
+    {
+        const VaultObjectId id = m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        await(m_manager->requestSession());
+        m_vault->expireSessions(Ann);
+        const int openings = requestsTo(u"open-vault-session"_qs);
+
+        auto users = m_manager->getVaultObjectUsers(id);
+        auto items = m_manager->getVaultObject({ id });
+        QVERIFY(!await(std::move(users)).users.isEmpty());
+        QCOMPARE(await(std::move(items)).size(), 1);
+
+        QCOMPARE(requestsTo(u"register-vault-session"_qs) - openings, 1);
+        QCOMPARE(requestsTo(u"open-vault-session"_qs) - openings, 1);
+        QCOMPARE(m_vault->sessions(Ann), QList<VaultSessionId> { *m_manager->sessionId() });
+    }
+
     void aSecondExpiryReachesTheCallerWithoutAThirdSession()
     {
         const VaultObjectId id = m_vault->addItem(Ann, loginPayload(u"ann"_qs));

@@ -3,7 +3,7 @@
 //   quillmar-browser-client [--port N] [--origin ORIGIN] [--version V] [--listen] COMMAND...
 //
 // Commands, run in order after the key exchange:
-//   list [DOMAIN|-]              list-vault-objects ("-" or nothing: no domains key)
+//   list [DOMAIN|-]              list-vault-objects ("-", nothing or another command: no domains key)
 //   get CREDID [USERID]          get-vault-object
 //   used CREDID USERID URL       vault-object-used (answers nothing)
 //   auth-user USERID             auth-user
@@ -24,6 +24,9 @@
 using quillmar::test::BrowserClient;
 
 namespace {
+
+const QStringList Commands { QStringLiteral("list"), QStringLiteral("get"), QStringLiteral("used"),
+    QStringLiteral("auth-user"), QStringLiteral("usernames"), QStringLiteral("open-app") };
 
 void printReply(const QString& command, const BrowserClient::Reply& reply)
 {
@@ -85,10 +88,13 @@ int main(int argc, char** argv)
         bool answers = true;
         if (word == u"list") {
             command = QStringLiteral("list-vault-objects");
-            if (!argument(1).isEmpty() && argument(1) != u"-") {
-                payload.insert(QStringLiteral("domains"), QJsonArray { argument(1) });
+            // "list usernames" lists everything and then asks for the usernames: a command's name is
+            // never taken for a domain.
+            const QString domain = Commands.contains(argument(1)) ? QString() : argument(1);
+            if (!domain.isEmpty() && domain != u"-") {
+                payload.insert(QStringLiteral("domains"), QJsonArray { domain });
             }
-            used = argument(1).isEmpty() ? 0 : 1;
+            used = domain.isEmpty() ? 0 : 1;
         } else if (word == u"get") {
             command = QStringLiteral("get-vault-object");
             payload.insert(QStringLiteral("credId"), argument(1));

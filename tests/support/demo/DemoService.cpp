@@ -36,6 +36,8 @@ DemoService::DemoService(DemoSeed seed, QObject* parent)
     , m_accounts(std::make_unique<FakeAccountService>(*m_web, m_vault.get()))
 {
     m_vault->seed(m_seed.vaultDescription());
+    // The fresh account's vault, once its first pairing made it, is served like the others.
+    m_keys->handVaultsTo(*m_vault);
 
     // The key service makes the fresh account's ids and knows it by its one login id.
     LoginResponse fresh = m_keys->seedAccountWithoutVault(m_seed.fresh.email);

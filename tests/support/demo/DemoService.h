@@ -22,8 +22,9 @@ class FakeWebService;
 
 // The fake web service of a demo, filled from a `DemoSeed`, on one free loopback port: the vaults and
 // their items (`FakeVault`), keys, pairing and recovery (`FakeKeyService`, which holds the fresh
-// account, so that its first pairing creates its vault), and sign-in (`FakeAccountService`). The
-// vaulted account's recovery record is answered here, since its vault lives in the `FakeVault`.
+// account, so that its first pairing creates its vault and hands it to the `FakeVault`), and sign-in
+// (`FakeAccountService`). The vaulted account's recovery record is answered here, since its vault
+// lives in the `FakeVault`.
 class DemoService : public QObject {
     Q_OBJECT
 

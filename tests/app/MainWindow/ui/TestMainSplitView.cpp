@@ -212,6 +212,48 @@ private Q_SLOTS:
         QVERIFY(view->listColumn()->isVisible());
     }
 
+    // A search or another list that leaves the selected item out empties the detail (and the toolbar
+    // and the password commands with it); the item comes back with the list that shows it.
+    void theDetailShowsOnlyAnItemTheListShows_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("sidebar");
+        QTest::newRow("search without a result") << u"zzz"_qs << QString();
+        QTest::newRow("search finding another item") << u"bet"_qs << QString();
+        QTest::newRow("favourites without it") << QString() << u"favorites"_qs;
+        QTest::newRow("shared without it") << QString() << u"shared"_qs;
+    }
+    void theDetailShowsOnlyAnItemTheListShows()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, sidebar);
+        const auto alpha = splitItem(u"Alpha"_qs);
+        MainSplitView* view = openSplitView({ alpha, splitItem(u"Beta"_qs) });
+        MainPasswordListViewModel* model = view->model();
+        model->setSelectedObjectId(alpha->credId());
+        QCOMPARE(view->detailContent()->objectName(), u"passwordDetailView"_qs);
+        QVERIFY(view->toolbar()->editAction()->isEnabled());
+
+        if (!search.isEmpty()) {
+            QTest::keyClicks(view->toolbar()->searchField(), search);
+        } else {
+            model->setSidebarSelection(MainPasswordListViewModel::listEntry(
+                sidebar == u"favorites" ? SidebarTileKind::favorites : SidebarTileKind::shared));
+        }
+        QCOMPARE(view->detailContent()->objectName(), u"emptyDetail"_qs);
+        QCOMPARE(m_focused, nullptr);
+        QVERIFY(!view->toolbar()->editAction()->isEnabled());
+        QCOMPARE(model->selectedObjectId(), std::optional(alpha->credId()));
+
+        if (!search.isEmpty()) {
+            view->toolbar()->searchField()->clear();
+        } else {
+            model->setSidebarSelection(MainPasswordListViewModel::listEntry(SidebarTileKind::allItems));
+        }
+        QCOMPARE(view->detailContent()->objectName(), u"passwordDetailView"_qs);
+        QCOMPARE(m_focused, alpha);
+    }
+
     void anEmptyVaultShowsThePlaceholderAndCollapsesTheList()
     {
         MainSplitView* view = openSplitView({});
@@ -412,6 +454,7 @@ private Q_SLOTS:
     void aLockDestroysTheWindowAndAPasswordOpensANewOne()
     {
         const auto a = splitItem(u"Alpha"_qs);
+        a->toggleFavorite(); // listed under the favourites the window is left on
         m_source->store = std::make_shared<VaultObjectStore>(Objects { a }, splitUserId(), m_cache);
         m_user->passwordConfirmed();
         m_window = std::make_unique<QMainWindow>();

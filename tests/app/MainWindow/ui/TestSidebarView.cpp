@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -216,6 +218,52 @@ private Q_SLOTS:
         screenshot(*sidebar, u"key-selected"_qs);
         // The group's title row is not an item.
         QVERIFY(!(rowTitled(*sidebar, u"Keys"_qs)->flags() & Qt::ItemIsSelectable));
+    }
+
+    // The selected row's symbol stands out from the selection drawn behind it, for a plain row and a
+    // key's row alike.
+    void theSelectedRowKeepsItsSymbolVisible_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("list row") << u"Favorites"_qs;
+        QTest::newRow("key row") << u"Blue"_qs;
+    }
+    void theSelectedRowKeepsItsSymbolVisible()
+    {
+        QFETCH(QString, title);
+        const auto key = test::ScriptedKey::make(u"Blue"_qs, Owner, u"0A:1B:2C:3D:4E:5F"_qs);
+        const auto sidebar = sidebarFor(User::make(u"a@example.com"_qs, u"A"_qs, Owner, { key }));
+        sidebar->resize(240, 360);
+        sidebar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sidebar.get()));
+        QTreeWidgetItem* row = rowTitled(*sidebar, title);
+        if (row->parent()) {
+            row->parent()->setExpanded(true);
+        }
+        sidebar->list()->setCurrentItem(row);
+        QVERIFY(row->isSelected());
+        // Without its title only the symbol is drawn over the selection.
+        row->setText(0, QString());
+        const QImage drawn = sidebar->list()->viewport()->grab(sidebar->list()->visualItemRect(row)).toImage();
+
+        // The selection's colour is the row's most common one; the symbol is what differs clearly.
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                ++counts[drawn.pixel(x, y)];
+            }
+        }
+        const QColor selection = QColor::fromRgb(std::max_element(counts.cbegin(), counts.cend()).key());
+        int standingOut = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                const int distance = qAbs(pixel.red() - selection.red()) + qAbs(pixel.green() - selection.green())
+                    + qAbs(pixel.blue() - selection.blue());
+                standingOut += distance > 150 ? 1 : 0;
+            }
+        }
+        QVERIFY2(standingOut >= 12, qPrintable(QString::number(standingOut)));
     }
 
     void aRenamedKeyStaysSelected()

@@ -39,11 +39,13 @@ public:
 };
 
 // The application's own registrations over the demo's fake web service (accounts, keys, vaults),
-// with the device managers and vault sessions doubled, a manual clock and a recording URL opener:
-// what an onboarding needs to run a whole flow.
+// with the device managers doubled, and the vault sessions too unless the flow goes on into the vault,
+// a manual clock and a recording URL opener: what an onboarding needs to run a whole flow.
 class OnboardingScene {
 public:
-    OnboardingScene()
+    enum class VaultSessions { doubled, real };
+
+    explicit OnboardingScene(VaultSessions sessions = VaultSessions::doubled)
         : demo(std::make_unique<DemoService>(DemoSeed::make(2)))
         , container(std::make_unique<ServiceContainer>(&registerCoreServices, ServiceContext::Test))
         , tracker(std::make_shared<OnboardingPageViews>())
@@ -51,10 +53,12 @@ public:
         , clock(std::make_shared<ManualClock>())
     {
         ShellDoubles().installAll(*container);
-        container->define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
-            [](std::shared_ptr<User>) -> std::shared_ptr<VaultSessionManagerProtocol> {
-                return std::make_shared<MockVaultSessionManager>();
-            });
+        if (sessions == VaultSessions::doubled) {
+            container->define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
+                [](std::shared_ptr<User>) -> std::shared_ptr<VaultSessionManagerProtocol> {
+                    return std::make_shared<MockVaultSessionManager>();
+                });
+        }
         container->overrideInstance(ServiceKeys::networkClient, demo->web().makeClient());
         container->overrideInstance(ServiceKeys::appTracker, std::shared_ptr<AppTracking>(tracker));
         appManager = std::make_unique<AppManager>(*container);

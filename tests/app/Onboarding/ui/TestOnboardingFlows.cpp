@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QTest>
 
+#include "app/Composition/MainWindowServices.h"
+#include "app/MainWindow/PasswordGateDependencies.h"
+#include "app/MainWindow/ui/MainBranchView.h"
 #include "app/Onboarding/ui/ChooseFobOrQuillmarGoView.h"
 #include "app/Onboarding/ConfirmEmailViewModel.h"
 #include "app/Onboarding/ui/ConfirmEmailView.h"
@@ -19,6 +22,8 @@
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/PasswordField.h"
 #include "core/DesignKit/ui/QMTextField.h"
+#include "core/DesignKit/ui/SheetHost.h"
+#include "core/PasswordScreens/ui/LoadingPasswordView.h"
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
 #include "tests/support/FakeKeyService.h"
 
@@ -58,15 +63,29 @@ class TestOnboardingFlows : public QObject {
 
     bool isUserHere(const UserId& id) { return m_scene->users().getUser(id) != nullptr; }
 
-private Q_SLOTS:
-    void init()
+    void open(test::OnboardingScene::VaultSessions sessions)
     {
-        m_scene = std::make_unique<test::OnboardingScene>();
+        m_view.reset();
+        m_scene = std::make_unique<test::OnboardingScene>(sessions);
         m_scene->appManager->openOnboarding(OnboardingType::login());
         m_view = std::make_unique<OnboardingNavigationView>(OnboardingType::login(), nullptr, m_scene->services());
         m_view->resize(600, 600);
         m_view->show();
     }
+
+    // The signed-in user's password window as the program builds it behind its gate.
+    std::unique_ptr<MainBranchView> mainBranch(const std::shared_ptr<User>& user)
+    {
+        ServiceContainer& container = *m_scene->container;
+        MainSplitView::Environment environment { mainPasswordListServices(container),
+            container.resolve(ServiceKeys::standardDefaults), container.resolve(ServiceKeys::networkClient),
+            *m_scene->appManager, NotificationCenter::defaultCenter(), *m_scene->clock, nullptr,
+            [](std::shared_ptr<VaultObject>) {} };
+        return std::make_unique<MainBranchView>(user, std::move(environment), passwordGateDependencies(container));
+    }
+
+private Q_SLOTS:
+    void init() { open(test::OnboardingScene::VaultSessions::doubled); }
 
     void cleanup()
     {
@@ -90,6 +109,32 @@ private Q_SLOTS:
         QVERIFY(!m_scene->appManager->showOnboarding());
         QCOMPARE(m_view->viewModel()->path(), path); // completing the sign-in leaves the path alone
         QVERIFY(m_scene->banners.isEmpty());
+    }
+
+    // On into the vault the sign-in made: the main window opens on an empty vault, whose sessions,
+    // items and PIN state come from the same web service as the keys that made it.
+    void aFreshAccountOpensItsNewEmptyVault()
+    {
+        open(test::OnboardingScene::VaultSessions::real);
+        const test::DemoSeed::Person fresh = m_scene->demo->seed().fresh;
+        auto* keyType = signIn(fresh);
+        QVERIFY(keyType);
+        keyType->keylessButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(isUserHere(fresh.userId), 60000);
+        m_view.reset();
+
+        const std::unique_ptr<MainBranchView> branch = mainBranch(m_scene->users().getUser(fresh.userId));
+        branch->resize(1100, 700);
+        branch->show();
+        QVERIFY(branch->splitView());
+        const auto placeholder
+            = [&branch] { return qobject_cast<LoadingPasswordView*>(branch->splitView()->detailContent()); };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            placeholder() && placeholder()->content() != LoadingPasswordView::Content::loading, 20000);
+        QCOMPARE(placeholder()->content(), LoadingPasswordView::Content::empty);
+        QVERIFY2(m_scene->banners.isEmpty(), qPrintable(m_scene->banners.join(u'\n')));
+        QCOMPARE(m_scene->demo->web().requestsTo(QStringLiteral("/api/open-vault-session")).size(), 1);
+        m_scene->users().logoutAll();
     }
 
     void aVaultedAccountAsksForItsRecoveryCode()

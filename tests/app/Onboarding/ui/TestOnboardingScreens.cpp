@@ -4,13 +4,16 @@
 #include <QPropertyAnimation>
 #include <QTest>
 
+#include "app/Onboarding/LoginViewModel.h"
 #include "app/Onboarding/ui/ChooseFobOrQuillmarGoView.h"
+#include "app/Onboarding/ui/ErrorLabel.h"
 #include "app/Onboarding/ui/LoginView.h"
 #include "app/Onboarding/ui/OnboardingNavigationView.h"
 #include "app/Onboarding/ui/RecoveryCodeField.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/LoadingButton.h"
+#include "core/DesignKit/ui/QMTextField.h"
 #include "core/Foundation/WebLinks.h"
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
 
@@ -120,6 +123,43 @@ private Q_SLOTS:
         QCOMPARE(page->opacity(), 1.0);
         for (QGraphicsOpacityEffect* effect : faded)
             QCOMPARE(effect->opacity(), 1.0);
+    }
+
+    // Text that cannot be an address is neither sent nor taken for a new account's address (which
+    // would open the registration page): the field says why, until the address is edited.
+    void anAddressThatCannotBeOneStaysOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("nothing") << QString() << u"Please Enter Email Address"_qs;
+        QTest::newRow("spaces only") << u"   "_qs << u"Please Enter Email Address"_qs;
+        QTest::newRow("a tab inside") << u"ada\t@example.com"_qs << u"Email Address Contains Invalid Characters"_qs;
+        QTest::newRow("a bell inside") << u"ada@exa\u0007mple.com"_qs
+                                       << u"Email Address Contains Invalid Characters"_qs;
+    }
+    void anAddressThatCannotBeOneStaysOnTheScreen()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, error);
+        OnboardingNavigationView view(OnboardingType::login(), nullptr, m_scene->services());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* page = qobject_cast<LoginView*>(view.currentPage());
+        QVERIFY(page);
+        QLineEdit* field = page->emailField();
+        field->insert(pasted);
+        QCOMPARE(field->text(), pasted);
+
+        QTest::keyClick(field, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(page->emailError()->text(), error);
+        QVERIFY(page->emailError()->isVisible());
+        QVERIFY(m_scene->urlOpener->opened.isEmpty());
+        QVERIFY(m_scene->demo->web().requestsTo(QStringLiteral("/api/login")).isEmpty());
+        QVERIFY(page->viewModel()->buttonState() != ContinuousInputButtonState::loading);
+
+        QTest::keyClicks(field, u"a"_qs);
+        QCOMPARE(page->emailError()->text(), QString());
     }
 
     // "Add Account" is the e-mail screen without the logo and the privacy link.

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include "base/Error.h"
 #include "base/LogStore.h"
@@ -293,6 +294,51 @@ private Q_SLOTS:
             { { BannerKeys::DataKey.toString(), QStringLiteral("not a banner") } });
         settle();
         QVERIFY(!window.host->isShowingBanner());
+    }
+
+    // A card makes room above the window's content, so the title under it stays in sight (a copy's
+    // banner over an item's title), and gives the room back when it leaves; a window whose content
+    // needs all its height keeps its content where it is, under the card.
+    void theCardMakesRoomAboveTheContent_data()
+    {
+        QTest::addColumn<int>("contentMinimum");
+        QTest::addColumn<bool>("makesRoom");
+        QTest::newRow("content with height to spare") << 100 << true;
+        QTest::newRow("content needing all the height") << 500 << false;
+    }
+    void theCardMakesRoomAboveTheContent()
+    {
+        QFETCH(int, contentMinimum);
+        QFETCH(bool, makesRoom);
+        QWidget widget;
+        auto* layout = new QVBoxLayout(&widget);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* title = new QLabel(QStringLiteral("example.com"));
+        title->setMinimumHeight(48); // a header row, as an item's title is
+        layout->addWidget(title);
+        auto* rest = new QWidget;
+        rest->setMinimumHeight(contentMinimum - title->sizeHint().height());
+        layout->addWidget(rest, 1);
+        widget.resize(800, 500);
+        auto* host = new BannerHost(&widget, NotificationCenter::defaultCenter(), m_clock, nullptr, 430);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        const QRect titleAtRest = title->geometry();
+
+        BannerView::showSuccess(QString(), QStringLiteral("Username copied."));
+        settle();
+        QWidget* card = host->findChild<QWidget*>(QStringLiteral("bannerCard"));
+        QTRY_COMPARE(card->y(), 16);
+        QCoreApplication::processEvents();
+        const QRect cardInWindow = card->geometry().translated(host->pos());
+        QCOMPARE(cardInWindow.intersects(title->geometry()), !makesRoom);
+        QCOMPARE(title->height(), titleAtRest.height());
+        QCOMPARE(widget.size(), QSize(800, 500));
+
+        m_clock.advance(3s);
+        QTRY_VERIFY(!card->isVisible());
+        QTRY_COMPARE(title->geometry(), titleAtRest);
     }
 
     void hostFollowsItsWindow()
