@@ -56,11 +56,7 @@ FileSettingsStore::FileSettingsStore(QString suiteName, const QString& directory
     , m_path(QDir(directory).filePath(this->suiteName() + QStringLiteral(".json")))
     , m_watcher(new QFileSystemWatcher(this))
 {
-    // The suite holds the user's choices about their vault, so only the user may list or read it.
-    if (!QFileInfo::exists(directory)) {
-        QDir().mkpath(QFileInfo(directory).absolutePath());
-        QDir().mkdir(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    makeDirectory(directory);
     m_settings = std::make_unique<QSettings>(m_path, jsonFormat());
     if (m_settings->status() == QSettings::FormatError) {
         // Reads fall back to the defaults; the next write replaces the unreadable file.
@@ -80,6 +76,17 @@ QString FileSettingsStore::defaultDirectory()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("Quillmar"));
+}
+
+bool FileSettingsStore::makeDirectory(const QString& directory)
+{
+    // The suite holds the user's choices about their vault, so only the user may list or read it. The
+    // folder is made with that mode rather than restricted afterwards, so it is never open to others.
+    if (!QFileInfo::exists(directory)) {
+        QDir().mkpath(QFileInfo(directory).absolutePath());
+        QDir().mkdir(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return QFileInfo(directory).isDir();
 }
 
 QVariant FileSettingsStore::rawValue(const QString& key) const

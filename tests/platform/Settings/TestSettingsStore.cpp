@@ -9,6 +9,7 @@
 
 #include "platform/Settings/SettingKey.h"
 #include "platform/Settings/SettingsStore.h"
+#include "platform/Settings/SettingsStoreFactory.h"
 #include "platform/Settings/linux/FileSettingsStore.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 
@@ -133,18 +134,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("folderExists");
         QTest::addColumn<QByteArray>("existingFile"); // null: no file yet
-        QTest::newRow("new folder") << false << QByteArray();
-        QTest::newRow("empty folder") << true << QByteArray();
-        QTest::newRow("file readable by others") << true << QByteArray(R"({"flag": false})");
+        QTest::addColumn<bool>("throughFactory");
+        QTest::newRow("new folder") << false << QByteArray() << false;
+        QTest::newRow("empty folder") << true << QByteArray() << false;
+        QTest::newRow("file readable by others") << true << QByteArray(R"({"flag": false})") << false;
+        // The program opens its suites through the factory, which makes the folder before the store does.
+        QTest::newRow("new folder and parent, made by the factory") << false << QByteArray() << true;
+        QTest::newRow("existing folder, through the factory") << true << QByteArray() << true;
     }
     void suiteFileIsPrivateToTheUser()
     {
         QFETCH(bool, folderExists);
         QFETCH(QByteArray, existingFile);
+        QFETCH(bool, throughFactory);
         const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
         const auto everyone = ownerOnly | QFile::ReadGroup | QFile::ReadOther;
         QTemporaryDir parent;
-        const QString folder = parent.filePath(QStringLiteral("Quillmar"));
+        const QString folder = throughFactory && !folderExists ? parent.filePath(QStringLiteral("config/Quillmar"))
+                                                               : parent.filePath(QStringLiteral("Quillmar"));
         if (folderExists) {
             QVERIFY(QDir().mkdir(folder, everyone | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
         }
@@ -155,7 +162,11 @@ private Q_SLOTS:
         }
         const auto folderPermissions = QFileInfo(folder).permissions();
 
-        FileSettingsStore store(QStringLiteral("suite"), folder);
+        const std::unique_ptr<SettingsStore> opened = throughFactory
+            ? makeSettingsStore(QStringLiteral("suite"), folder)
+            : std::make_unique<FileSettingsStore>(QStringLiteral("suite"), folder);
+        QVERIFY(dynamic_cast<FileSettingsStore*>(opened.get()));
+        SettingsStore& store = *opened;
         if (!folderExists) {
             QCOMPARE(modeOf(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         } else {
