@@ -40,11 +40,18 @@ std::optional<double> parseSeconds(const QString& text)
     return value;
 }
 
-// A time-out of zero would mean none at all, and a negative one is no time-out either.
+std::chrono::milliseconds roundedMilliseconds(std::chrono::duration<double> seconds)
+{
+    return std::chrono::milliseconds(std::llround(seconds.count() * 1000));
+}
+
+// A time-out of zero would mean none at all to the transport, and so would one that rounds to no
+// whole millisecond; a negative one is no time-out either.
 std::optional<double> parseTimeout(const QString& text)
 {
     const std::optional<double> seconds = parseSeconds(text);
-    if (!seconds || *seconds <= 0 || *seconds > MaximumTimeoutSeconds) {
+    if (!seconds || *seconds > MaximumTimeoutSeconds
+        || roundedMilliseconds(std::chrono::duration<double>(*seconds)).count() < 1) {
         return std::nullopt;
     }
     return seconds;
@@ -60,6 +67,11 @@ bool isLoopbackHost(const QString& host)
 }
 
 } // namespace
+
+std::chrono::milliseconds ServerConfiguration::transferTimeout() const
+{
+    return roundedMilliseconds(timeout);
+}
 
 bool ServerConfiguration::isAllowedAddress(const QString& address)
 {

@@ -16,6 +16,8 @@ struct ServerConfiguration {
     QString baseURL;
     // Time-out of every request; the configuration gives it in seconds, fractions allowed.
     std::chrono::duration<double> timeout { 0 };
+    // The time-out as the transport applies it: rounded to whole milliseconds.
+    std::chrono::milliseconds transferTimeout() const;
     // Base address of the push-challenge gateway; its calls fail as an invalid address without it.
     std::optional<QString> pushGatewayBaseURL;
 
@@ -31,8 +33,8 @@ struct ServerConfiguration {
     };
 
     // Checks the values; a fault gives the message the process stops with. The time-out must be a
-    // decimal number with nothing before or after it, and every address must be https (plain http
-    // only for a loopback host, as tests and local runs use).
+    // decimal number with nothing before or after it that comes to at least one whole millisecond,
+    // and every address must be https (plain http only for a loopback host, as tests and local runs use).
     static std::variant<ServerConfiguration, QString> fromValues(const RawValues& values);
 
     // The values of `filePath` with the environment's overrides.

@@ -64,8 +64,7 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     }
 
     QNetworkRequest request(url);
-    const std::chrono::duration<double, std::milli> timeout = configuration().timeout;
-    request.setTransferTimeout(static_cast<int>(std::lround(timeout.count())));
+    request.setTransferTimeout(static_cast<int>(configuration().transferTimeout().count()));
     // A redirect would carry the body (credentials among it) to another host, or make another
     // host's answer count as ours: a 3xx fails like every other status that is not a success.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
