@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -129,14 +131,20 @@ QString ServerConfiguration::defaultFilePath()
 
 const ServerConfiguration& ServerConfiguration::process()
 {
-    static const ServerConfiguration configuration = [] {
-        auto result = fromValues(read(defaultFilePath()));
-        if (const QString* fault = std::get_if<QString>(&result)) {
-            qFatal("%s", qPrintable(*fault));
-        }
-        return std::get<ServerConfiguration>(result);
-    }();
-    return configuration;
+    static const std::variant<ServerConfiguration, QString> result = fromValues(read(defaultFilePath()));
+    if (const QString* fault = std::get_if<QString>(&result)) {
+        // A missing or wrong setting is the user's to mend, not a crash: say what is wrong and where
+        // the values go, and stop with the status of a usage error (no abort, no core dump).
+        const QString message = *fault + QStringLiteral("\nSet ") + BaseUrlKey.toString() + QStringLiteral(" and ")
+            + TimeoutKey.toString() + QStringLiteral(" (seconds) in ") + QDir::toNativeSeparators(defaultFilePath())
+            + QStringLiteral(", or in the environment as ") + EnvironmentPrefix.toString() + BaseUrlKey.toString()
+            + QStringLiteral(" and ") + EnvironmentPrefix.toString() + TimeoutKey.toString()
+            + QStringLiteral("; or try the program against its demo service with scripts/run --demo.\n");
+        std::fputs(message.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        std::exit(2);
+    }
+    return std::get<ServerConfiguration>(result);
 }
 
 } // namespace quillmar

@@ -43,8 +43,9 @@ struct ServerConfiguration {
     // "quillmar.conf" in the program's folder.
     static QString defaultFilePath();
 
-    // The configuration of this process, read and checked on first use (call it at start-up); a
-    // configuration fault stops the process with its message.
+    // The configuration of this process, read and checked on first use (call it at start-up). A
+    // configuration fault stops the process with exit status 2, after printing its message and where
+    // the values are set.
     static const ServerConfiguration& process();
 
     // True for an address the client may talk to: https, or http to a loopback host.
