@@ -3,12 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStandardPaths>
 
 #include "platform/Settings/SettingsChanges.h"
 #include "platform/Settings/SettingsLog.h"
+#include "platform/Settings/linux/SettingsFileFormat.h"
 
 namespace quillmar::platform {
 
@@ -16,30 +15,18 @@ namespace {
 
 bool readJson(QIODevice& device, QSettings::SettingsMap& map)
 {
-    const QByteArray bytes = device.readAll();
-    if (bytes.trimmed().isEmpty()) {
-        return true;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    std::optional<QVariantMap> contents = SettingsFileFormat::read(device.readAll());
+    if (!contents) {
         return false;
     }
-    map = document.object().toVariantMap();
+    map = std::move(*contents);
     return true;
 }
 
 bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
 {
-    const QByteArray bytes = QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented);
+    const QByteArray bytes = SettingsFileFormat::write(map);
     return device.write(bytes) == bytes.size();
-}
-
-// QSettings looks a key up by its normalised form (no empty, leading, trailing or doubled slash), so a
-// name another writer stored in any other form is listed by it but can never be read, written or watched.
-bool isReadableKey(const QString& key)
-{
-    return !key.isEmpty() && !key.startsWith(u'/') && !key.endsWith(u'/') && !key.contains(QStringLiteral("//"));
 }
 
 QSettings::Format jsonFormat()
@@ -156,7 +143,7 @@ QVariantMap FileSettingsStore::snapshotLocked() const
 QStringList FileSettingsStore::readableKeysLocked() const
 {
     QStringList keys = m_settings->allKeys();
-    keys.removeIf([](const QString& key) { return !isReadableKey(key); });
+    keys.removeIf([](const QString& key) { return !SettingsFileFormat::isReadableKey(key); });
     return keys;
 }
 

@@ -10,7 +10,9 @@
 #include "platform/Settings/SettingKey.h"
 #include "platform/Settings/SettingsStore.h"
 #include "platform/Settings/SettingsStoreFactory.h"
+#include "platform/Settings/SettingsChanges.h"
 #include "platform/Settings/linux/FileSettingsStore.h"
+#include "platform/Settings/linux/SettingsFileFormat.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 
 using namespace quillmar::platform;
@@ -187,18 +189,32 @@ private Q_SLOTS:
     {
         QTemporaryDir directory;
         const QString path = directory.filePath(QStringLiteral("suite.json"));
-        writeFile(path, "{\"flag\": false, \"group/name\": \"x\", \"/lead\": 1, \"trail/\": 2, \"a//b\": 3, \"\": 4}");
+        const QByteArray contents
+            = "{\"flag\": false, \"group/name\": \"x\", \"/lead\": 1, \"trail/\": 2, \"a//b\": 3, "
+              "\"\": 4, \"back\\\\slash\": [1, null], \"nested\": {\"a/\": {}}}";
+        writeFile(path, contents);
         FileSettingsStore store(QStringLiteral("suite"), directory.path());
 
         QStringList keys = store.keys();
         keys.sort();
-        QCOMPARE(keys, (QStringList { QStringLiteral("flag"), QStringLiteral("group/name") }));
+        QCOMPARE(keys,
+            (QStringList { QStringLiteral("back\\slash"), QStringLiteral("flag"), QStringLiteral("group/name"),
+                QStringLiteral("nested") }));
         for (const QString& key : keys) {
             QVERIFY2(store.rawValue(key).isValid(), qPrintable(key));
         }
+        // The format read from the bytes in memory, as the fuzzer reads it, lists and reads what the store does.
+        const std::optional<QVariantMap> file = SettingsFileFormat::read(contents);
+        QVERIFY(file);
+        const QVariantMap inMemory = SettingsFileFormat::readableContents(*file);
+        QCOMPARE(inMemory.keys(), keys);
+        for (const QString& key : keys) {
+            QVERIFY2(sameStoredValue(inMemory.value(key), store.rawValue(key)), qPrintable(key));
+        }
 
         QSignalSpy spy(&store, &SettingsStore::valueChanged);
-        writeFile(path, "{\"flag\": true, \"group/name\": \"x\", \"/lead\": 5, \"trail/\": 2, \"a//b\": 3, \"\": 4}");
+        writeFile(path,
+            QByteArray(contents).replace("\"flag\": false", "\"flag\": true").replace("\"/lead\": 1", "\"/lead\": 5"));
         store.reload();
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("flag"));
