@@ -1,79 +1,39 @@
-// The shared settings file, which every process of the product and the user can write. Whatever
-// the store lists can be read; values read from a file, written to a new suite and read again from
-// its file, are the same values under the same names.
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+// The shared settings file, which every process of the product and the user can write, read from
+// bytes in memory by the same functions the store reads and writes its file with. Whatever the store
+// would list can be read; values read from the bytes, written out and read again, are the same values
+// under the same names.
 
 #include "platform/Settings/SettingsChanges.h"
-#include "platform/Settings/linux/FileSettingsStore.h"
+#include "platform/Settings/linux/SettingsFileFormat.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace quillmar;
-using quillmar::platform::FileSettingsStore;
-
-namespace {
-
-QTemporaryDir* folder = nullptr;
-int suiteCount = 0;
-
-// A suite name used once: the settings library caches files by name.
-QString freshSuite()
-{
-    return QStringLiteral("suite%1").arg(++suiteCount);
-}
-
-QString writeSuiteFile(const QString& suite, const QByteArray& contents)
-{
-    const QString path = QDir(folder->path()).filePath(suite + QStringLiteral(".json"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(contents) != contents.size()) {
-        std::abort();
-    }
-    return path;
-}
-
-} // namespace
+using quillmar::platform::SettingsFileFormat;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::setUp();
-    folder = new QTemporaryDir;
-    return folder->isValid() ? 0 : 1;
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString suite = freshSuite();
-    const QString path = writeSuiteFile(suite, fuzz::bytes(data, size));
-    QVariantMap read;
-    {
-        FileSettingsStore store(suite, folder->path());
-        for (const QString& key : store.keys()) {
-            const QVariant value = store.rawValue(key);
-            fuzz::require(value.isValid(), "a listed name can be read");
-            read.insert(key, value);
-        }
+    const std::optional<QVariantMap> file = SettingsFileFormat::read(fuzz::bytes(data, size));
+    if (!file) {
+        // An unreadable file reads as the defaults; the store's next write replaces it.
+        return 0;
     }
-    QFile::remove(path);
+    const QVariantMap read = SettingsFileFormat::readableContents(*file);
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        fuzz::require(it.value().isValid(), "a listed name can be read");
+    }
 
-    const QString copySuite = freshSuite();
-    {
-        FileSettingsStore copy(copySuite, folder->path());
-        for (auto it = read.cbegin(); it != read.cend(); ++it) {
-            copy.setRawValue(it.key(), it.value());
-        }
+    const std::optional<QVariantMap> copy = SettingsFileFormat::read(SettingsFileFormat::write(read));
+    fuzz::require(copy.has_value(), "a written suite reads back");
+    const QVariantMap reread = SettingsFileFormat::readableContents(*copy);
+    fuzz::require(reread.keys() == read.keys(), "written names read back");
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        fuzz::require(platform::sameStoredValue(reread.value(it.key()), it.value()), "written values read back");
     }
-    {
-        FileSettingsStore reread(copySuite, folder->path());
-        const QStringList keys = reread.keys();
-        fuzz::require(QSet<QString>(keys.cbegin(), keys.cend()) == QSet<QString>(read.keyBegin(), read.keyEnd()),
-            "written names read back");
-        for (auto it = read.cbegin(); it != read.cend(); ++it) {
-            fuzz::require(platform::sameStoredValue(reread.rawValue(it.key()), it.value()), "written values read back");
-        }
-    }
-    QFile::remove(QDir(folder->path()).filePath(copySuite + QStringLiteral(".json")));
     return 0;
 }

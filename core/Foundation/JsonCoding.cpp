@@ -377,33 +377,34 @@ std::optional<QByteArray> decodeStrictBase64(QByteArrayView ascii)
 
 QByteArray decodeBase64(const QString& text, bool lenient)
 {
+    // One rule for both readers: whole groups of four, "=" only as the last one or two characters
+    // of the last group. The lenient reader first drops every character outside the alphabet (line
+    // breaks, spaces), so any text the strict reader takes, the lenient one takes as the same bytes.
     if (auto bytes = jsonCodingDecodePaddedBase64(QStringView(text))) {
         return std::move(*bytes);
     }
-    QByteArray latin = text.toLatin1();
-    const auto inBase64Alphabet = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'
-            || c == '=';
-    };
-    // Almost every text is plain base64: it is only copied without the skipped characters when it has some.
-    if (lenient && !std::all_of(latin.cbegin(), latin.cend(), inBase64Alphabet)) {
-        QByteArray filtered;
-        filtered.reserve(latin.size());
-        std::copy_if(latin.cbegin(), latin.cend(), std::back_inserter(filtered), inBase64Alphabet);
-        latin = filtered;
-    }
-    auto result = QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors);
-    // What is left after skipping must still be whole, padded base64 groups.
-    if (!result || (lenient && latin.size() % 4 != 0)) {
-        const CodingOptions& options = currentOptions();
-        if (options.invalidBase64Hook) {
-            options.invalidBase64Hook(text);
+    if (lenient) {
+        const auto inBase64Alphabet = [](QChar c) {
+            const char16_t u = c.unicode();
+            return jsonCodingBase64Digit(u) >= 0 || u == u'=';
+        };
+        // Almost every text is plain base64, and those never get here: the copy is for the few that are not.
+        QString kept;
+        kept.reserve(text.size());
+        std::copy_if(text.cbegin(), text.cend(), std::back_inserter(kept), inBase64Alphabet);
+        if (kept.size() != text.size()) {
+            if (auto bytes = jsonCodingDecodePaddedBase64(QStringView(kept))) {
+                return std::move(*bytes);
+            }
         }
-        throw DecodingError::dataCorrupted({},
-            options.invalidBase64Description.isEmpty() ? QStringLiteral("Encountered Data is not valid Base64.")
-                                                       : options.invalidBase64Description);
     }
-    return *result;
+    const CodingOptions& options = currentOptions();
+    if (options.invalidBase64Hook) {
+        options.invalidBase64Hook(text);
+    }
+    throw DecodingError::dataCorrupted({},
+        options.invalidBase64Description.isEmpty() ? QStringLiteral("Encountered Data is not valid Base64.")
+                                                   : options.invalidBase64Description);
 }
 
 } // namespace quillmar::json

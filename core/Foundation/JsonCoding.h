@@ -183,6 +183,9 @@ QJsonValue convertKeysFromSnakeCase(const QJsonValue& value);
 // Dates and bytes in the forms the options choose.
 QJsonValue encodeDate(const QDateTime& date);
 QDateTime decodeDate(const QJsonValue& value);
+// Standard padded base64 (whole groups of four, "=" only at the end); `lenient` first skips every
+// character outside the alphabet, so it takes every text the strict reading takes, as the same bytes.
+// Anything else throws DecodingError.
 QByteArray decodeBase64(const QString& text, bool lenient);
 // Standard padded base64 read straight from its ASCII characters; nothing when the text is anything
 // else (`decodeBase64` then judges it). Reads what `decodeBase64` reads from such text.

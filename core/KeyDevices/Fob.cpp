@@ -176,28 +176,33 @@ void Fob::handleAdvertisement(const ManufacturerData& advertisement, int rssi)
 
 void Fob::updateFob(const DecryptedManufacturerData& record, int rssi)
 {
-    // An advertisement older than one already accepted may be a recording played back: it is still
-    // measured (a clock gone wrong must be flagged for repair), but it never makes the fob present.
-    const bool stale = m_lastAcceptedTimestamp && record.timestamp < *m_lastAcceptedTimestamp;
-    if (!stale) {
-        m_lastAcceptedTimestamp = record.timestamp;
-        // A fob that unlocks with our key and serial has been paired again since it was reset.
-        if (m_state == State::factoryReset) {
-            setState(State::normal);
+    const double difference = double(record.timestamp.msecsTo(clock().now())) / 1000.0;
+    const double drift = std::abs(m_dateOffset - difference);
+    // Only a clock that moved on proves a fresh advertisement; one that did not may be a recording
+    // played back, and it never feeds the drift filter, so a recording cannot push the fob into needing
+    // repair. An older one is dropped whole. One of the very second of the newest accepted is a repeat
+    // (a fob advertises several times a second): it keeps a normal fob present while its own drift is
+    // within tolerance, so the newest advertisement played back later proves nothing beyond that.
+    if (m_lastAcceptedTimestamp && record.timestamp <= *m_lastAcceptedTimestamp) {
+        if (record.timestamp == *m_lastAcceptedTimestamp && m_state == State::normal && drift <= clockTolerance()) {
+            setRssi(rssi);
+            setInRange(true);
         }
+        return;
+    }
+    m_lastAcceptedTimestamp = record.timestamp;
+    // A fob that unlocks with our key and serial has been paired again since it was reset.
+    if (m_state == State::factoryReset) {
+        setState(State::normal);
     }
     setRssi(rssi);
     setBatteryStatus(record.batteryStatus);
-    const double difference = double(record.timestamp.msecsTo(clock().now())) / 1000.0;
-    setClockDrift(std::abs(m_dateOffset - difference));
+    setClockDrift(drift);
     const double filteredDrift = m_clockDriftStats->kalmanFilteredValue();
     if (filteredDrift > clockTolerance()) {
         QMLogger::fobCentral().error(u"Fob clock drift exceeds tolerance: %f", { filteredDrift });
         setInRange(false);
         setState(State::needsRepair);
-        return;
-    }
-    if (stale) {
         return;
     }
     setInRange(m_state == State::normal);

@@ -60,7 +60,8 @@ public:
 
     // One advertisement of this fob, as the fob central parsed it, with its signal strength.
     void handleAdvertisement(const ManufacturerData& advertisement, int rssi);
-    // Applies an advertisement that opened with this fob's key and names its serial.
+    // Applies an advertisement that opened with this fob's key and names its serial. Only one whose
+    // clock is newer than the newest accepted is measured for drift.
     void updateFob(const DecryptedManufacturerData& record, int rssi);
     // After a date and time update measured the fob's clock anew: the new offset, a fresh drift
     // history and the normal state. The fob becomes present with its next advertisement.
@@ -92,8 +93,8 @@ private:
     std::optional<QDateTime> m_lastEmailSent;
     double m_clockDrift = 0;
     std::unique_ptr<KalmanFilteredStats> m_clockDriftStats;
-    // The fob's clock in the newest advertisement accepted since the last repair; an older one may be
-    // a replay and proves no presence.
+    // The fob's clock in the newest advertisement accepted since the last repair; one that is not newer
+    // may be a replay: it never feeds the drift filter, and an older one proves no presence.
     std::optional<QDateTime> m_lastAcceptedTimestamp;
 };
 

@@ -13,4 +13,8 @@ inline constexpr qsizetype AnswerBodySlack = 64;
 // Everything `device` holds, in a buffer with `AnswerBodySlack` bytes of room after it.
 QByteArray readAnswerBody(QIODevice& device);
 
+// Appends what `device` holds now to `body`, keeping `AnswerBodySlack` bytes of room after it, for an
+// answer read as it arrives.
+void appendAnswerBody(QIODevice& device, QByteArray& body);
+
 } // namespace quillmar

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,11 +42,18 @@ std::optional<double> parseSeconds(const QString& text)
     return value;
 }
 
-// A time-out of zero would mean none at all, and a negative one is no time-out either.
+std::chrono::milliseconds roundedMilliseconds(std::chrono::duration<double> seconds)
+{
+    return std::chrono::milliseconds(std::llround(seconds.count() * 1000));
+}
+
+// A time-out of zero would mean none at all to the transport, and so would one that rounds to no
+// whole millisecond; a negative one is no time-out either.
 std::optional<double> parseTimeout(const QString& text)
 {
     const std::optional<double> seconds = parseSeconds(text);
-    if (!seconds || *seconds <= 0 || *seconds > MaximumTimeoutSeconds) {
+    if (!seconds || *seconds > MaximumTimeoutSeconds
+        || roundedMilliseconds(std::chrono::duration<double>(*seconds)).count() < 1) {
         return std::nullopt;
     }
     return seconds;
@@ -60,6 +69,11 @@ bool isLoopbackHost(const QString& host)
 }
 
 } // namespace
+
+std::chrono::milliseconds ServerConfiguration::transferTimeout() const
+{
+    return roundedMilliseconds(timeout);
+}
 
 bool ServerConfiguration::isAllowedAddress(const QString& address)
 {
@@ -117,14 +131,20 @@ QString ServerConfiguration::defaultFilePath()
 
 const ServerConfiguration& ServerConfiguration::process()
 {
-    static const ServerConfiguration configuration = [] {
-        auto result = fromValues(read(defaultFilePath()));
-        if (const QString* fault = std::get_if<QString>(&result)) {
-            qFatal("%s", qPrintable(*fault));
-        }
-        return std::get<ServerConfiguration>(result);
-    }();
-    return configuration;
+    static const std::variant<ServerConfiguration, QString> result = fromValues(read(defaultFilePath()));
+    if (const QString* fault = std::get_if<QString>(&result)) {
+        // A missing or wrong setting is the user's to mend, not a crash: say what is wrong and where
+        // the values go, and stop with the status of a usage error (no abort, no core dump).
+        const QString message = *fault + QStringLiteral("\nSet ") + BaseUrlKey.toString() + QStringLiteral(" and ")
+            + TimeoutKey.toString() + QStringLiteral(" (seconds) in ") + QDir::toNativeSeparators(defaultFilePath())
+            + QStringLiteral(", or in the environment as ") + EnvironmentPrefix.toString() + BaseUrlKey.toString()
+            + QStringLiteral(" and ") + EnvironmentPrefix.toString() + TimeoutKey.toString()
+            + QStringLiteral("; or try the program against its demo service with scripts/run --demo.\n");
+        std::fputs(message.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        std::exit(2);
+    }
+    return std::get<ServerConfiguration>(result);
 }
 
 } // namespace quillmar

@@ -16,6 +16,8 @@ struct ServerConfiguration {
     QString baseURL;
     // Time-out of every request; the configuration gives it in seconds, fractions allowed.
     std::chrono::duration<double> timeout { 0 };
+    // The time-out as the transport applies it: rounded to whole milliseconds.
+    std::chrono::milliseconds transferTimeout() const;
     // Base address of the push-challenge gateway; its calls fail as an invalid address without it.
     std::optional<QString> pushGatewayBaseURL;
 
@@ -31,8 +33,8 @@ struct ServerConfiguration {
     };
 
     // Checks the values; a fault gives the message the process stops with. The time-out must be a
-    // decimal number with nothing before or after it, and every address must be https (plain http
-    // only for a loopback host, as tests and local runs use).
+    // decimal number with nothing before or after it that comes to at least one whole millisecond,
+    // and every address must be https (plain http only for a loopback host, as tests and local runs use).
     static std::variant<ServerConfiguration, QString> fromValues(const RawValues& values);
 
     // The values of `filePath` with the environment's overrides.
@@ -41,8 +43,9 @@ struct ServerConfiguration {
     // "quillmar.conf" in the program's folder.
     static QString defaultFilePath();
 
-    // The configuration of this process, read and checked on first use (call it at start-up); a
-    // configuration fault stops the process with its message.
+    // The configuration of this process, read and checked on first use (call it at start-up). A
+    // configuration fault stops the process with exit status 2, after printing its message and where
+    // the values are set.
     static const ServerConfiguration& process();
 
     // True for an address the client may talk to: https, or http to a loopback host.

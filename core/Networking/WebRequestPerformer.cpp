@@ -17,7 +17,7 @@
 #include "core/Foundation/JsonCoding.h"
 #include "core/Foundation/URLError.h"
 #include "core/Networking/APIError.h"
-#include "core/Networking/AnswerBody.h"
+#include "core/Networking/AnswerContent.h"
 #include "core/Networking/APIResponse.h"
 #include "core/Networking/AnswerStatus.h"
 #include "core/Networking/UnexpectedAPIResponseError.h"
@@ -31,6 +31,27 @@ constexpr char JsonContentType[] = "application/json; charset=utf-8";
 
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+// What has arrived of an answer; shared with the reply's handlers, which may outlive the request.
+struct ReceivedAnswer {
+    // Made when the first bytes arrive, when the answer's coding is known.
+    std::unique_ptr<AnswerContent> content;
+    bool announcedTooLarge = false;
+
+    AnswerContent& contentOf(const QNetworkReply& reply, qint64 limit)
+    {
+        if (!content) {
+            const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+            content = std::make_unique<AnswerContent>(
+                reply.rawHeader("Content-Encoding"), length.isValid() ? length.toLongLong() : -1, limit);
+        }
+        return *content;
+    }
+    bool tooLarge() const
+    {
+        return announcedTooLarge || (content && content->fault() == AnswerContent::Fault::tooLarge);
+    }
 };
 
 } // namespace
@@ -64,38 +85,74 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     }
 
     QNetworkRequest request(url);
-    const std::chrono::duration<double, std::milli> timeout = configuration().timeout;
-    request.setTransferTimeout(static_cast<int>(std::lround(timeout.count())));
+    request.setTransferTimeout(static_cast<int>(configuration().transferTimeout().count()));
     // A redirect would carry the body (credentials among it) to another host, or make another
     // host's answer count as ours: a 3xx fails like every other status that is not a success.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("Content-Type", JsonContentType);
     request.setRawHeader("Accept", JsonContentType);
+    // Qt's own decoding takes a body that is not what its coding says for garbage or for a whole
+    // answer; asking for gzip ourselves makes Qt hand the body over as sent, for `AnswerContent`.
+    request.setRawHeader("Accept-Encoding", "gzip");
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         m_manager->sendCustomRequest(request, enumText(requestMethod).toLatin1(), requestData.value_or(QByteArray())));
-    const auto tooLarge = std::make_shared<bool>(false);
+    // The answer is taken out of the reply as it arrives, and the reply holds little at a time: Qt
+    // stops reading the connection while its buffer is full, so an answer that grows past the limit
+    // is abandoned at the limit, before it fills memory, whether it announced its size or not.
+    // Qt hands the size to its transfer only once that has started, and a request with a body starts
+    // from the event loop: a size set before then is lost. Set it again right after the start, which
+    // is queued ahead of this, and before any answer can arrive.
+    reply->setReadBufferSize(AnswerReadBufferSize);
+    QMetaObject::invokeMethod(
+        reply.get(), [target = reply.get()] { target->setReadBufferSize(AnswerReadBufferSize); }, Qt::QueuedConnection);
+    const auto answer = std::make_shared<ReceivedAnswer>();
+    const auto take = [answer, limit = m_answerSizeLimit](QNetworkReply& from) {
+        AnswerContent& content = answer->contentOf(from, limit);
+        content.read(from);
+        if (content.fault() != AnswerContent::Fault::none && from.isRunning()) {
+            from.abort();
+        }
+    };
+    QObject::connect(
+        reply.get(), &QNetworkReply::readyRead, reply.get(), [take, target = reply.get()] { take(*target); });
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-        [tooLarge, limit = m_answerSizeLimit, target = reply.get()](qint64 received, qint64 total) {
-            if (!*tooLarge && (received > limit || total > limit)) {
-                *tooLarge = true;
+        [answer, limit = m_answerSizeLimit, target = reply.get()](qint64, qint64 total) {
+            // An answer that announces more than the limit is abandoned before it is read.
+            if (!answer->announcedTooLarge && total > limit) {
+                answer->announcedTooLarge = true;
                 target->abort();
             }
         });
     QTimer::singleShot(m_attemptDeadline, reply.get(), [target = reply.get()] { target->abort(); });
     co_await reply.get();
+    take(*reply);
 
-    if (*tooLarge) {
+    if (answer->tooLarge()) {
         QMLogger::network().error(u"Answer from %{public}s exceeds %ld bytes", { path.rawValue, m_answerSizeLimit });
         throw URLError(QNetworkReply::UnknownContentError, QStringLiteral("The answer is too large."));
     }
+    // Content that does not decode as its coding says failed in transfer, as a cut connection does,
+    // whatever the status: what arrived is no answer, and no decoder ever sees it. A fault found
+    // while reading cancelled the transfer; a stream that stopped short shows when the transfer ended.
+    AnswerContent& content = answer->contentOf(*reply, m_answerSizeLimit);
+    const auto throwIfUndecodable = [&content, &reply, &path] {
+        if (content.fault() == AnswerContent::Fault::undecodable) {
+            QMLogger::network().error(u"Answer from %{public}s does not decode as its coding %{public}s says",
+                { path.rawValue, QString::fromLatin1(reply->rawHeader("Content-Encoding")) });
+            throw URLError(
+                QNetworkReply::ProtocolFailure, QStringLiteral("The answer's content could not be decoded."));
+        }
+    };
+    throwIfUndecodable();
     // A transfer that failed fails the request whatever status line came before: an answer cut short
     // is not an answer, and a time-out is a time-out wherever it falls. Qt numbers the transfer
     // failures (connection, time-out, TLS, proxy) below its content and HTTP errors.
     const QNetworkReply::NetworkError transferError = reply->error();
     if (transferError != QNetworkReply::NoError && transferError < QNetworkReply::ContentAccessDenied) {
         // The manager cancels a transfer whose time-out ran out, and the deadline above cancels one
-        // that ran too long; the size limit, the only other canceller, was handled before.
+        // that ran too long; the size limit and the content's faults, the only other cancellers,
+        // were handled before.
         if (transferError == QNetworkReply::OperationCanceledError) {
             throw URLError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
         }
@@ -112,7 +169,9 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     }
 
     const int statusCode = statusAttribute.toInt();
-    const QByteArray body = readAnswerBody(*reply);
+    content.finish();
+    throwIfUndecodable();
+    const QByteArray body = content.takeBody();
     if (statusCode != 200 && statusCode != 201) {
         // The body may hold what the request carried; only its size is public.
         QMLogger::network().error(u"Request failed with status %ld, %ld bytes: %{private}s",

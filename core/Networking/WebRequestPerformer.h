@@ -32,6 +32,9 @@ public:
     // a server must not be able to make the program hold an unbounded answer in memory.
     static constexpr qint64 DefaultAnswerSizeLimit = qint64(256) * 1024 * 1024;
     void setAnswerSizeLimit(qint64 bytes) { m_answerSizeLimit = bytes; }
+    // How much of an answer the reply holds before Qt stops reading the connection until it is taken:
+    // an answer is abandoned when it passes the limit, with at most about this much more received.
+    static constexpr qint64 AnswerReadBufferSize = qint64(1) << 20;
 
     // The longest one attempt may take, however steadily its bytes trickle in: the configured
     // time-out only bounds the silence between them. Long enough for a slow download of a large vault.

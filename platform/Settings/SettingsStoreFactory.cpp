@@ -1,6 +1,5 @@
 #include "platform/Settings/SettingsStoreFactory.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include "platform/Settings/SettingsLog.h"
@@ -11,8 +10,12 @@ namespace quillmar::platform {
 
 std::unique_ptr<SettingsStore> makeSettingsStore(const QString& suiteName)
 {
-    const QString directory = FileSettingsStore::defaultDirectory();
-    if (!directory.isEmpty() && QDir().mkpath(directory) && QFileInfo(directory).isWritable()) {
+    return makeSettingsStore(suiteName, FileSettingsStore::defaultDirectory());
+}
+
+std::unique_ptr<SettingsStore> makeSettingsStore(const QString& suiteName, const QString& directory)
+{
+    if (!directory.isEmpty() && FileSettingsStore::makeDirectory(directory) && QFileInfo(directory).isWritable()) {
         qCInfo(lcSettings, "Settings suite %s: file in %s", qUtf8Printable(suiteName), qUtf8Printable(directory));
         return std::make_unique<FileSettingsStore>(suiteName, directory);
     }

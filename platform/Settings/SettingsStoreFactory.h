@@ -13,4 +13,7 @@ namespace quillmar::platform {
 // be written, so the product still runs (its settings then last until it quits).
 std::unique_ptr<SettingsStore> makeSettingsStore(const QString& suiteName);
 
+// The same choice for a suite kept in `directory` rather than the user's configuration directory.
+std::unique_ptr<SettingsStore> makeSettingsStore(const QString& suiteName, const QString& directory);
+
 } // namespace quillmar::platform

@@ -3,12 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStandardPaths>
 
 #include "platform/Settings/SettingsChanges.h"
 #include "platform/Settings/SettingsLog.h"
+#include "platform/Settings/linux/SettingsFileFormat.h"
 
 namespace quillmar::platform {
 
@@ -16,30 +15,18 @@ namespace {
 
 bool readJson(QIODevice& device, QSettings::SettingsMap& map)
 {
-    const QByteArray bytes = device.readAll();
-    if (bytes.trimmed().isEmpty()) {
-        return true;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    std::optional<QVariantMap> contents = SettingsFileFormat::read(device.readAll());
+    if (!contents) {
         return false;
     }
-    map = document.object().toVariantMap();
+    map = std::move(*contents);
     return true;
 }
 
 bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
 {
-    const QByteArray bytes = QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented);
+    const QByteArray bytes = SettingsFileFormat::write(map);
     return device.write(bytes) == bytes.size();
-}
-
-// QSettings looks a key up by its normalised form (no empty, leading, trailing or doubled slash), so a
-// name another writer stored in any other form is listed by it but can never be read, written or watched.
-bool isReadableKey(const QString& key)
-{
-    return !key.isEmpty() && !key.startsWith(u'/') && !key.endsWith(u'/') && !key.contains(QStringLiteral("//"));
 }
 
 QSettings::Format jsonFormat()
@@ -56,11 +43,7 @@ FileSettingsStore::FileSettingsStore(QString suiteName, const QString& directory
     , m_path(QDir(directory).filePath(this->suiteName() + QStringLiteral(".json")))
     , m_watcher(new QFileSystemWatcher(this))
 {
-    // The suite holds the user's choices about their vault, so only the user may list or read it.
-    if (!QFileInfo::exists(directory)) {
-        QDir().mkpath(QFileInfo(directory).absolutePath());
-        QDir().mkdir(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    makeDirectory(directory);
     m_settings = std::make_unique<QSettings>(m_path, jsonFormat());
     if (m_settings->status() == QSettings::FormatError) {
         // Reads fall back to the defaults; the next write replaces the unreadable file.
@@ -80,6 +63,17 @@ QString FileSettingsStore::defaultDirectory()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("Quillmar"));
+}
+
+bool FileSettingsStore::makeDirectory(const QString& directory)
+{
+    // The suite holds the user's choices about their vault, so only the user may list or read it. The
+    // folder is made with that mode rather than restricted afterwards, so it is never open to others.
+    if (!QFileInfo::exists(directory)) {
+        QDir().mkpath(QFileInfo(directory).absolutePath());
+        QDir().mkdir(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return QFileInfo(directory).isDir();
 }
 
 QVariant FileSettingsStore::rawValue(const QString& key) const
@@ -149,7 +143,7 @@ QVariantMap FileSettingsStore::snapshotLocked() const
 QStringList FileSettingsStore::readableKeysLocked() const
 {
     QStringList keys = m_settings->allKeys();
-    keys.removeIf([](const QString& key) { return !isReadableKey(key); });
+    keys.removeIf([](const QString& key) { return !SettingsFileFormat::isReadableKey(key); });
     return keys;
 }
 

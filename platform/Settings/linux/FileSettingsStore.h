@@ -26,6 +26,10 @@ public:
     // "Quillmar" in the user's configuration directory, shared by every process of the product.
     static QString defaultDirectory();
 
+    // Makes `directory` (and any missing parent) if it does not exist, the directory itself readable
+    // only by the user; an existing directory keeps its mode. True when the directory exists afterwards.
+    static bool makeDirectory(const QString& directory);
+
     QString filePath() const { return m_path; }
 
     QVariant rawValue(const QString& key) const override;

@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <cctype>
+#include <utility>
 
 #include <QJsonArray>
 #include <QTest>
@@ -137,37 +137,47 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DecodingError, json::decode<QByteArray>(QStringLiteral("AP\n8=")));
     }
 
-    void base64ReadsAsQtReadsIt_data()
+    // One rule for both readers: whole groups of four, padding only at the end. The lenient reader
+    // first skips what is outside the alphabet, so it takes whatever the strict one takes, as the same
+    // bytes. An invalid QVariant stands for a refused text.
+    void base64StrictAndLenientReadings_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("lenient");
-        QTest::newRow("empty") << QString() << false;
-        QTest::newRow("one byte, two pads") << QStringLiteral("/w==") << false;
-        QTest::newRow("two bytes, one pad") << QStringLiteral("AP8=") << false;
-        QTest::newRow("three bytes") << QStringLiteral("+/9h") << false;
-        QTest::newRow("groups then a pad") << QStringLiteral("QUJDREVGRw==") << false;
-        QTest::newRow("unpadded") << QStringLiteral("AP8") << false;
-        QTest::newRow("loose low bits") << QStringLiteral("QR==") << false;
-        QTest::newRow("pad inside") << QStringLiteral("AP==AP8=") << false;
-        QTest::newRow("three pads") << QStringLiteral("A===") << false;
-        QTest::newRow("url alphabet") << QStringLiteral("-_8=") << false;
-        QTest::newRow("beyond latin-1") << QStringLiteral("AP\u00e98=") << false;
-        QTest::newRow("lenient, line break") << QStringLiteral("QUJD\nREVG") << true;
-        QTest::newRow("lenient, beyond latin-1") << QStringLiteral("AP\u20ac8=") << true;
+        QTest::addColumn<QVariant>("strict");
+        QTest::addColumn<QVariant>("lenient");
+        const auto bytes = [](const char* hex) { return QVariant(QByteArray::fromHex(hex)); };
+        const QVariant refused;
+        QTest::newRow("empty") << QString() << bytes("") << bytes("");
+        QTest::newRow("one byte, two pads") << QStringLiteral("/w==") << bytes("ff") << bytes("ff");
+        QTest::newRow("two bytes, one pad") << QStringLiteral("AP8=") << bytes("00ff") << bytes("00ff");
+        QTest::newRow("three bytes") << QStringLiteral("+/9h") << bytes("fbff61") << bytes("fbff61");
+        QTest::newRow("groups then a pad")
+            << QStringLiteral("QUJDREVGRw==") << bytes("41424344454647") << bytes("41424344454647");
+        QTest::newRow("loose low bits") << QStringLiteral("QR==") << bytes("41") << bytes("41");
+        QTest::newRow("unpadded") << QStringLiteral("Q0") << refused << refused;
+        QTest::newRow("unpadded, group and a half") << QStringLiteral("AP8") << refused << refused;
+        QTest::newRow("one pad short") << QStringLiteral("Q0=") << refused << refused;
+        QTest::newRow("pad inside") << QStringLiteral("AP==AP8=") << refused << refused;
+        QTest::newRow("three pads") << QStringLiteral("A===") << refused << refused;
+        QTest::newRow("only pads") << QStringLiteral("====") << refused << refused;
+        QTest::newRow("url alphabet") << QStringLiteral("-_8=") << refused << refused;
+        QTest::newRow("line break") << QStringLiteral("QUJD\nREVG") << refused << bytes("414243444546");
+        QTest::newRow("blanks around") << QStringLiteral(" Q0== ") << refused << bytes("43");
+        QTest::newRow("latin-1 letter") << QStringLiteral("AP\u00e98=") << refused << bytes("00ff");
+        QTest::newRow("beyond latin-1") << QStringLiteral("AP\u20ac8=") << refused << bytes("00ff");
+        QTest::newRow("unpadded after skipping") << QStringLiteral("Q0\n") << refused << refused;
     }
-    void base64ReadsAsQtReadsIt()
+    void base64StrictAndLenientReadings()
     {
         QFETCH(QString, text);
-        QFETCH(bool, lenient);
-        QByteArray latin = text.toLatin1();
-        if (lenient) {
-            latin.removeIf([](char c) { return !(std::isalnum(uchar(c)) || c == '+' || c == '/' || c == '='); });
-        }
-        const auto expected = QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors);
-        if (!expected || (lenient && latin.size() % 4 != 0)) {
-            QVERIFY_THROWS_EXCEPTION(DecodingError, json::decodeBase64(text, lenient));
-        } else {
-            QCOMPARE(json::decodeBase64(text, lenient), *expected);
+        QFETCH(QVariant, strict);
+        QFETCH(QVariant, lenient);
+        for (const auto& [isLenient, expected] : { std::pair { false, strict }, std::pair { true, lenient } }) {
+            if (!expected.isValid()) {
+                QVERIFY_THROWS_EXCEPTION(DecodingError, json::decodeBase64(text, isLenient));
+            } else {
+                QCOMPARE(json::decodeBase64(text, isLenient), expected.toByteArray());
+            }
         }
     }
 
@@ -185,11 +195,23 @@ private Q_SLOTS:
             return text.size() % 4 == 0
                 && std::all_of(text.begin(), text.begin() + end, [&](char c) { return alphabet.contains(c); });
         };
-        const auto check = [&isStandard](const QByteArray& text) {
+        const auto reading = [](const QByteArray& text, bool lenient) -> std::optional<QByteArray> {
+            try {
+                return json::decodeBase64(QString::fromLatin1(text), lenient);
+            } catch (const DecodingError&) {
+                return std::nullopt;
+            }
+        };
+        const auto check = [&isStandard, &reading](const QByteArray& text) {
             const std::optional<QByteArray> strict = json::decodeStrictBase64(text);
             QCOMPARE(strict.has_value(), isStandard(text));
             if (strict) {
                 QCOMPARE(*strict, *QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors));
+            }
+            // The text readers agree with the byte reader, and the lenient one takes what the strict one takes.
+            QCOMPARE(reading(text, false), strict);
+            if (strict) {
+                QCOMPARE(reading(text, true), strict);
             }
         };
         test::SeededRandom random;

@@ -165,6 +165,49 @@ private Q_SLOTS:
         QVERIFY(fob->inRange());
     }
 
+    // A recording played back long after cannot make the fob present, nor push it into needing repair:
+    // only an advertisement newer than the newest accepted is measured for drift. One of the very same
+    // second is a repeat, which keeps the fob present while its own drift is within tolerance.
+    void aRecordingNeverFeedsTheDriftFilter_data()
+    {
+        QTest::addColumn<bool>("newest");
+        QTest::newRow("an older advertisement") << false;
+        QTest::newRow("the newest advertisement") << true;
+    }
+    void aRecordingNeverFeedsTheDriftFilter()
+    {
+        QFETCH(bool, newest);
+        SimulatedFob simulated(FobSerial, FobKey);
+        const std::shared_ptr<Fob> fob = makeFob();
+        setDrift(simulated, 0ms);
+        advertise(*fob, simulated, 2);
+        const ManufacturerData recorded = simulated.manufacturerData();
+        advertise(*fob, simulated, newest ? 1 : 3);
+        fob->outOfRange();
+
+        // At once, a repeat of the newest second is one; an older advertisement never is.
+        fob->handleAdvertisement(recorded, -60);
+        QCOMPARE(fob->inRange(), newest);
+        fob->outOfRange();
+
+        // The fob is gone; a minute later its recording is played back, for minutes.
+        m_clock.advance(60s);
+        for (int second = 0; second < 120; ++second) {
+            m_clock.advance(1s);
+            fob->handleAdvertisement(recorded, -60);
+        }
+        QVERIFY(!fob->inRange());
+        QCOMPARE(fob->state(), Fob::State::normal);
+        QCOMPARE(fob->clockDrift(), 0.0);
+        QCOMPARE(fob->clockDriftStats().latestValue(), 0.0);
+
+        // The fob itself comes back, its clock still right.
+        simulated.clock().setNow(m_clock.now());
+        advertise(*fob, simulated, 1);
+        QVERIFY(fob->inRange());
+        QVERIFY(fob->authenticated());
+    }
+
     void repairByDateUpdateMakesTheFobPresentAgain()
     {
         SimulatedFob simulated(FobSerial, FobKey);
@@ -202,9 +245,8 @@ private Q_SLOTS:
         SimulatedFob simulated(FobSerial, FobKey);
         const std::shared_ptr<Fob> fob = makeFob();
         setDrift(simulated, 0ms);
-        advertise(*fob, simulated, 1);
-        QVERIFY(fob->inRange());
-        // Day 0 of month 0, hour 99: read as a date in 1999, decades of drift.
+        // Day 0 of month 0, hour 99: read as a date in 1999, decades of drift. (After a newer
+        // advertisement it would be older than that one, so no different from a recording.)
         simulated.setRawClockBytes(QByteArray::fromHex("000000633b3b"));
         advertise(*fob, simulated, 1);
         QCOMPARE(fob->state(), Fob::State::needsRepair);

@@ -49,6 +49,14 @@ private Q_SLOTS:
                                       << "" << noTimeout;
         QTest::newRow("negative timeout") << https << "-5"
                                           << "" << noTimeout;
+        // The transport counts whole milliseconds, where 0 means no time-out at all.
+        QTest::newRow("rounds to no millisecond") << https << "0.0001"
+                                                  << "" << noTimeout;
+        QTest::newRow("just under half a millisecond") << https << "0.00049"
+                                                       << "" << noTimeout;
+        QTest::newRow("half a millisecond rounds up") << https << "0.0005"
+                                                      << ""
+                                                      << "";
         QTest::newRow("over an hour") << https << "3600.5"
                                       << "" << noTimeout;
         QTest::newRow("beyond an int of milliseconds") << https << "3e9"
@@ -78,8 +86,14 @@ private Q_SLOTS:
         const auto result = ServerConfiguration::fromValues(values);
         if (fault.isEmpty()) {
             QVERIFY(std::holds_alternative<ServerConfiguration>(result));
-            QCOMPARE(std::get<ServerConfiguration>(result).baseURL, baseUrl);
+            const ServerConfiguration& configuration = std::get<ServerConfiguration>(result);
+            QCOMPARE(configuration.baseURL, baseUrl);
+            // What the transport is given.
+            const QHash<QString, qint64> milliseconds { { "30", 30000 }, { "+30", 30000 }, { "0.5", 500 },
+                { "3600", 3600000 }, { "0.0005", 1 } };
+            QCOMPARE(configuration.transferTimeout().count(), milliseconds.value(timeout, -1));
         } else {
+            QVERIFY(std::holds_alternative<QString>(result));
             QCOMPARE(std::get<QString>(result), fault);
         }
     }

@@ -1,4 +1,12 @@
+#include <array>
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QtEndian>
 
 #include "core/Account/TwoFactorError.h"
 #include "core/Foundation/DecodingError.h"
@@ -22,6 +30,115 @@ using Response = FakeWebService::Response;
 namespace {
 
 const NetworkPath Check = NetworkPath::api(QStringLiteral("2fa/check"));
+
+quint32 crc32(const QByteArray& data)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> entries {};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int bit = 0; bit < 8; ++bit) {
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+            }
+            entries[n] = c;
+        }
+        return entries;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data) {
+        crc = table[(crc ^ quint8(byte)) & 0xFFu] ^ (crc >> 8);
+    }
+    return ~crc;
+}
+
+// `data` as a gzip member: qCompress gives a zlib stream (after its four-byte length), whose deflate
+// data a gzip header and trailer wrap instead.
+QByteArray gzip(const QByteArray& data)
+{
+    const QByteArray zlib = qCompress(data, 9);
+    QByteArray member("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10);
+    member += zlib.mid(6, zlib.size() - 10);
+    const quint32 trailer[] = { qToLittleEndian(crc32(data)), qToLittleEndian(quint32(data.size())) };
+    member.append(reinterpret_cast<const char*>(trailer), sizeof trailer);
+    return member;
+}
+
+// Answers one request with a success that never ends, from a thread of its own so that it sends as
+// fast as the client takes the bytes, until the client hangs up.
+class EndlessAnswer {
+public:
+    static constexpr qint64 Chunk = 64 * 1024;
+    // However the client behaves, the test ends.
+    static constexpr qint64 MostSent = qint64(1) << 30;
+
+    EndlessAnswer()
+    {
+        std::promise<quint16> port;
+        std::future<quint16> listening = port.get_future();
+        m_thread = std::thread([this, &port] { serve(port); });
+        m_port = listening.get();
+    }
+    ~EndlessAnswer()
+    {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    // Waits until the client hung up.
+    qint64 sentInAll()
+    {
+        m_thread.join();
+        return m_sent;
+    }
+
+private:
+    void serve(std::promise<quint16>& port)
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        port.set_value(server.serverPort());
+        if (!server.waitForNewConnection(30000)) {
+            return;
+        }
+        const std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, int(Chunk));
+        QByteArray request;
+        while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(30000)) {
+            request += socket->readAll();
+        }
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+        const QByteArray chunk = QByteArray::number(Chunk, 16) + "\r\n" + QByteArray(Chunk, ' ') + "\r\n";
+        while (m_sent < MostSent && socket->state() == QAbstractSocket::ConnectedState) {
+            socket->write(chunk);
+            if (!socket->waitForBytesWritten(30000)) {
+                return;
+            }
+            m_sent += Chunk;
+        }
+    }
+
+    std::thread m_thread;
+    quint16 m_port = 0;
+    std::atomic<qint64> m_sent { 0 };
+};
+
+// The bytes this process has read from files and sockets, as the kernel counts them; nothing where
+// it does not.
+std::optional<qint64> bytesReadByThisProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:")) {
+            return line.mid(6).trimmed().toLongLong();
+        }
+    }
+    return std::nullopt;
+}
 
 // Runs a request and gives the text of the error it failed with ("ok" when it passed).
 template <typename Task> QString outcome(Task task)
@@ -213,6 +330,8 @@ private Q_SLOTS:
                                            << "Network connection was lost";
         QTest::newRow("answer over the size limit") << "large"
                                                     << "An unexpected network error occured";
+        QTest::newRow("gzip with a wrong check value") << "bad gzip"
+                                                       << "An unexpected network error occured";
     }
     void answersThatAreNotOursFailTheRequest()
     {
@@ -225,6 +344,10 @@ private Q_SLOTS:
         } else if (kind == u"large") {
             m_performer->setAnswerSizeLimit(1024);
             m_service->on("POST", "/api/2fa/check", Response::raw(200, QByteArray(4096, ' ') + "{\"status\":0}"));
+        } else if (kind == u"bad gzip") {
+            QByteArray body = gzip("{\"status\":0}");
+            body[body.size() - 8] = char(body[body.size() - 8] ^ 1);
+            m_service->on("POST", "/api/2fa/check", Response::raw(200, body).withHeader("Content-Encoding", "gzip"));
         } else {
             m_service->on("POST", "/api/2fa/check",
                 Response::raw(kind.toInt(), {})
@@ -238,6 +361,61 @@ private Q_SLOTS:
         // Nothing reaches the other host, and only a time-out is tried again.
         QVERIFY(elsewhere.requests().isEmpty());
         QCOMPARE(m_service->requests().size(), 1);
+    }
+
+    // The transport asks for gzip and reads it; content that does not decode as its coding says failed
+    // in transfer: it never reaches the decoders, nor counts as the answer it may begin with. One that
+    // inflates past the size limit is abandoned there.
+    void answerContentIsDecodedAsItsCodingSays_data()
+    {
+        QTest::addColumn<QByteArray>("coding");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        const QByteArray success = R"({"status":0})";
+        const QString undecodable = QStringLiteral("The answer's content could not be decoded.");
+        QByteArray wrongCheck = gzip(success);
+        wrongCheck[wrongCheck.size() - 8] = char(wrongCheck[wrongCheck.size() - 8] ^ 1);
+        QTest::newRow("gzip") << QByteArray("gzip") << gzip(success) << "ok";
+        QTest::newRow("gzip in capitals") << QByteArray("GZIP") << gzip(success) << "ok";
+        QTest::newRow("no coding") << QByteArray("identity") << success << "ok";
+        QTest::newRow("not gzip though said to be") << QByteArray("gzip") << success << undecodable;
+        QTest::newRow("wrong check value") << QByteArray("gzip") << wrongCheck << undecodable;
+        QTest::newRow("cut short") << QByteArray("gzip") << gzip(success).chopped(4) << undecodable;
+        QTest::newRow("more after the end") << QByteArray("gzip") << gzip(success) + "{}" << undecodable;
+        QTest::newRow("gzip twice") << QByteArray("gzip, gzip") << gzip(gzip(success)) << undecodable;
+        QTest::newRow("a coding not asked for") << QByteArray("compress") << success << undecodable;
+        // 8 MiB of blanks before a success, in a few kilobytes, against a limit of one.
+        QTest::newRow("gzip bomb") << QByteArray("gzip") << gzip(QByteArray(8 << 20, ' ') + success)
+                                   << "The answer is too large.";
+    }
+    void answerContentIsDecodedAsItsCodingSays()
+    {
+        QFETCH(QByteArray, coding);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        m_performer->setAnswerSizeLimit(1 << 20);
+        m_service->on("POST", "/api/2fa/check", Response::raw(200, body).withHeader("Content-Encoding", coding));
+        QCOMPARE(outcome(post(Check)), expected);
+        QCOMPARE(m_service->requests().constFirst().header("Accept-Encoding"), QByteArray("gzip"));
+    }
+
+    // An answer with no announced size is abandoned once what arrived passes the limit, and the client
+    // takes no more from the connection than a little past it: the reply holds one read buffer at a
+    // time, rather than whatever the connection brings until the size is next looked at.
+    void anEndlessAnswerIsCutOffAtTheSizeLimit()
+    {
+        const std::optional<qint64> readBefore = bytesReadByThisProcess();
+        if (!readBefore) {
+            QSKIP("this kernel does not count the bytes a process reads");
+        }
+        EndlessAnswer endless;
+        usePerformer(endless.baseUrl());
+        constexpr qint64 limit = 4 << 20;
+        m_performer->setAnswerSizeLimit(limit);
+        QCOMPARE(outcome(post(Check)), QStringLiteral("The answer is too large."));
+        const qint64 read = *bytesReadByThisProcess() - *readBefore;
+        QVERIFY(endless.sentInAll() > limit);
+        QVERIFY2(read < limit + 4 * WebRequestPerformer::AnswerReadBufferSize, qPrintable(QString::number(read)));
     }
 
     void anAttemptEndsAtItsDeadlineAsATimeOut()

@@ -9,7 +9,10 @@
 
 #include "platform/Settings/SettingKey.h"
 #include "platform/Settings/SettingsStore.h"
+#include "platform/Settings/SettingsStoreFactory.h"
+#include "platform/Settings/SettingsChanges.h"
 #include "platform/Settings/linux/FileSettingsStore.h"
+#include "platform/Settings/linux/SettingsFileFormat.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 
 using namespace quillmar::platform;
@@ -133,18 +136,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("folderExists");
         QTest::addColumn<QByteArray>("existingFile"); // null: no file yet
-        QTest::newRow("new folder") << false << QByteArray();
-        QTest::newRow("empty folder") << true << QByteArray();
-        QTest::newRow("file readable by others") << true << QByteArray(R"({"flag": false})");
+        QTest::addColumn<bool>("throughFactory");
+        QTest::newRow("new folder") << false << QByteArray() << false;
+        QTest::newRow("empty folder") << true << QByteArray() << false;
+        QTest::newRow("file readable by others") << true << QByteArray(R"({"flag": false})") << false;
+        // The program opens its suites through the factory, which makes the folder before the store does.
+        QTest::newRow("new folder and parent, made by the factory") << false << QByteArray() << true;
+        QTest::newRow("existing folder, through the factory") << true << QByteArray() << true;
     }
     void suiteFileIsPrivateToTheUser()
     {
         QFETCH(bool, folderExists);
         QFETCH(QByteArray, existingFile);
+        QFETCH(bool, throughFactory);
         const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
         const auto everyone = ownerOnly | QFile::ReadGroup | QFile::ReadOther;
         QTemporaryDir parent;
-        const QString folder = parent.filePath(QStringLiteral("Quillmar"));
+        const QString folder = throughFactory && !folderExists ? parent.filePath(QStringLiteral("config/Quillmar"))
+                                                               : parent.filePath(QStringLiteral("Quillmar"));
         if (folderExists) {
             QVERIFY(QDir().mkdir(folder, everyone | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
         }
@@ -155,7 +164,11 @@ private Q_SLOTS:
         }
         const auto folderPermissions = QFileInfo(folder).permissions();
 
-        FileSettingsStore store(QStringLiteral("suite"), folder);
+        const std::unique_ptr<SettingsStore> opened = throughFactory
+            ? makeSettingsStore(QStringLiteral("suite"), folder)
+            : std::make_unique<FileSettingsStore>(QStringLiteral("suite"), folder);
+        QVERIFY(dynamic_cast<FileSettingsStore*>(opened.get()));
+        SettingsStore& store = *opened;
         if (!folderExists) {
             QCOMPARE(modeOf(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         } else {
@@ -176,18 +189,32 @@ private Q_SLOTS:
     {
         QTemporaryDir directory;
         const QString path = directory.filePath(QStringLiteral("suite.json"));
-        writeFile(path, "{\"flag\": false, \"group/name\": \"x\", \"/lead\": 1, \"trail/\": 2, \"a//b\": 3, \"\": 4}");
+        const QByteArray contents
+            = "{\"flag\": false, \"group/name\": \"x\", \"/lead\": 1, \"trail/\": 2, \"a//b\": 3, "
+              "\"\": 4, \"back\\\\slash\": [1, null], \"nested\": {\"a/\": {}}}";
+        writeFile(path, contents);
         FileSettingsStore store(QStringLiteral("suite"), directory.path());
 
         QStringList keys = store.keys();
         keys.sort();
-        QCOMPARE(keys, (QStringList { QStringLiteral("flag"), QStringLiteral("group/name") }));
+        QCOMPARE(keys,
+            (QStringList { QStringLiteral("back\\slash"), QStringLiteral("flag"), QStringLiteral("group/name"),
+                QStringLiteral("nested") }));
         for (const QString& key : keys) {
             QVERIFY2(store.rawValue(key).isValid(), qPrintable(key));
         }
+        // The format read from the bytes in memory, as the fuzzer reads it, lists and reads what the store does.
+        const std::optional<QVariantMap> file = SettingsFileFormat::read(contents);
+        QVERIFY(file);
+        const QVariantMap inMemory = SettingsFileFormat::readableContents(*file);
+        QCOMPARE(inMemory.keys(), keys);
+        for (const QString& key : keys) {
+            QVERIFY2(sameStoredValue(inMemory.value(key), store.rawValue(key)), qPrintable(key));
+        }
 
         QSignalSpy spy(&store, &SettingsStore::valueChanged);
-        writeFile(path, "{\"flag\": true, \"group/name\": \"x\", \"/lead\": 5, \"trail/\": 2, \"a//b\": 3, \"\": 4}");
+        writeFile(path,
+            QByteArray(contents).replace("\"flag\": false", "\"flag\": true").replace("\"/lead\": 1", "\"/lead\": 5"));
         store.reload();
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("flag"));

@@ -1,0 +1,136 @@
+#include "core/Networking/AnswerContent.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <zlib.h>
+
+#include <QIODevice>
+
+#include "core/Networking/AnswerBody.h"
+
+namespace quillmar {
+
+namespace {
+
+// Inflated a piece at a time, so an answer is never given much more room than the limit allows.
+constexpr qsizetype InflatePiece = 256 * 1024;
+
+} // namespace
+
+struct AnswerContent::Inflater {
+    Inflater() { valid = inflateInit2(&stream, 16 + MAX_WBITS) == Z_OK; }
+    ~Inflater()
+    {
+        if (valid) {
+            inflateEnd(&stream);
+        }
+    }
+
+    z_stream stream {};
+    bool valid = false;
+    bool ended = false;
+};
+
+AnswerContent::AnswerContent(QByteArrayView contentEncoding, qint64 announcedSize, qint64 sizeLimit)
+    : m_sizeLimit(sizeLimit)
+{
+    const QByteArray coding = contentEncoding.toByteArray().trimmed().toLower();
+    if (coding == "gzip" || coding == "x-gzip") {
+        m_inflater = std::make_unique<Inflater>();
+        if (!m_inflater->valid) {
+            fail(Fault::undecodable);
+        }
+    } else if (!coding.isEmpty() && coding != "identity") {
+        // A coding we did not ask for, or several codings one after the other.
+        fail(Fault::undecodable);
+    } else if (announcedSize > 0 && announcedSize <= sizeLimit) {
+        // A large download is then read into place, not copied as it grows.
+        m_body.reserve(qsizetype(announcedSize) + AnswerBodySlack);
+    }
+}
+
+AnswerContent::~AnswerContent() = default;
+
+void AnswerContent::read(QIODevice& device)
+{
+    while (m_fault == Fault::none && device.bytesAvailable() > 0) {
+        if (!m_inflater) {
+            appendAnswerBody(device, m_body);
+            if (m_body.size() > m_sizeLimit) {
+                fail(Fault::tooLarge);
+            }
+            continue;
+        }
+        const QByteArray coded = device.read(InflatePiece);
+        if (coded.isEmpty()) {
+            break;
+        }
+        inflate(coded);
+    }
+}
+
+void AnswerContent::inflate(QByteArrayView coded)
+{
+    z_stream& stream = m_inflater->stream;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(coded.data()));
+    stream.avail_in = uInt(coded.size());
+    while (stream.avail_in > 0) {
+        if (m_inflater->ended) {
+            // Bytes after the end of the stream are no part of the content.
+            fail(Fault::undecodable);
+            return;
+        }
+        // Room for one piece, and never past one byte over the limit.
+        const qsizetype size = m_body.size();
+        const qsizetype room = qsizetype(std::min<qint64>(InflatePiece, m_sizeLimit + 1 - size));
+        if (m_body.capacity() < size + room + AnswerBodySlack) {
+            const qsizetype grown = std::min<qint64>(m_body.capacity() + m_body.capacity() / 2, m_sizeLimit + 1);
+            m_body.reserve(std::max(size + room, grown) + AnswerBodySlack);
+        }
+        m_body.resize(size + room);
+        stream.next_out = reinterpret_cast<Bytef*>(m_body.data() + size);
+        stream.avail_out = uInt(room);
+        const int result = ::inflate(&stream, Z_NO_FLUSH);
+        m_body.resize(size + room - qsizetype(stream.avail_out));
+        if (result == Z_STREAM_END) {
+            m_inflater->ended = true;
+        } else if (result != Z_OK && result != Z_BUF_ERROR) {
+            fail(Fault::undecodable);
+            return;
+        }
+        if (m_body.size() > m_sizeLimit) {
+            fail(Fault::tooLarge);
+            return;
+        }
+        if (result == Z_BUF_ERROR && stream.avail_out > 0) {
+            // No progress with both input and room left: the stream is stuck.
+            fail(Fault::undecodable);
+            return;
+        }
+    }
+}
+
+void AnswerContent::finish()
+{
+    if (m_fault == Fault::none && m_inflater && !m_inflater->ended) {
+        // The coded stream was cut short: what it gave so far is not the content.
+        fail(Fault::undecodable);
+    }
+}
+
+void AnswerContent::fail(Fault fault)
+{
+    m_fault = fault;
+    m_body = QByteArray();
+}
+
+QByteArray AnswerContent::takeBody()
+{
+    if (m_body.capacity() - m_body.size() < AnswerBodySlack) {
+        m_body.reserve(m_body.size() + AnswerBodySlack);
+    }
+    return std::exchange(m_body, QByteArray());
+}
+
+} // namespace quillmar

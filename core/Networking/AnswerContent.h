@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+class QIODevice;
+
+namespace quillmar {
+
+// An answer's content as it arrives, decoded from the coding it was sent in and held to a size limit.
+// The transport asks for gzip or nothing, and decodes gzip itself: every fault of the coding (a body
+// that is not gzip, a wrong check value, a stream cut short or followed by more bytes, a coding not
+// asked for) is caught here, and a body that inflates past the limit (a gzip bomb) is abandoned there.
+class AnswerContent {
+public:
+    enum class Fault { none, tooLarge, undecodable };
+
+    // `contentEncoding` is the answer's Content-Encoding header (empty when it has none);
+    // `announcedSize` its Content-Length, -1 when it has none, which makes room for an answer sent as
+    // it is in one go.
+    AnswerContent(QByteArrayView contentEncoding, qint64 announcedSize, qint64 sizeLimit);
+    ~AnswerContent();
+    AnswerContent(const AnswerContent&) = delete;
+    AnswerContent& operator=(const AnswerContent&) = delete;
+
+    // Takes everything `device` holds now; nothing once a fault was found.
+    void read(QIODevice& device);
+    // After the last byte arrived: a coded content must have ended exactly there.
+    void finish();
+
+    Fault fault() const { return m_fault; }
+    // The decoded content, with `AnswerBodySlack` bytes of room after it; empty after a fault.
+    QByteArray takeBody();
+
+private:
+    struct Inflater;
+
+    void inflate(QByteArrayView coded);
+    void fail(Fault fault);
+
+    qint64 m_sizeLimit;
+    Fault m_fault = Fault::none;
+    QByteArray m_body;
+    // Set for a gzip-coded content; null for one sent as it is.
+    std::unique_ptr<Inflater> m_inflater;
+};
+
+} // namespace quillmar

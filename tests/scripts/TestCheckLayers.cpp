@@ -1,0 +1,50 @@
+#include <QTest>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+class TestCheckLayers : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // An include of ours is judged by the folder it names, however it is written; library headers in
+    // angle brackets are not ours and pass. One tree holds every case, each in a file of its own.
+    void judgesIncludesOfOurFoldersInEitherForm()
+    {
+        const QHash<QString, QByteArray> files {
+            { "base/Quoted.h", "#include \"core/Vault/X.h\"\n" },
+            { "base/Angled.h", "#include <core/Vault/X.h>\n" },
+            { "core/Crypto/Spaced.cpp", "  #  include<core/Vault/X.h>\n" },
+            { "platform/Tests.cpp", "#include <tests/support/X.h>\n" },
+            { "core/Vault/Below.cpp", "#include <platform/Settings/X.h>\n" },
+            { "base/Libraries.h", "#include <QString>\n#include <openssl/evp.h>\n#include <qcoro/qcorotask.h>\n" },
+        };
+        QTemporaryDir tree;
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            const QString path = tree.filePath(it.key());
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(it.value()), it.value().size());
+        }
+
+        QProcess check;
+        check.start(QStringLiteral("python3"),
+            { QFINDTESTDATA("../../scripts/check-layers"), QStringLiteral("--root"), tree.path() });
+        QVERIFY(check.waitForFinished(60000));
+        QCOMPARE(check.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(check.exitCode(), 1);
+        QStringList printed = QString::fromUtf8(check.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        printed.sort();
+        QCOMPARE(printed,
+            (QStringList { "base/Angled.h:1: base -> core/Vault (core/Vault/X.h)",
+                "base/Quoted.h:1: base -> core/Vault (core/Vault/X.h)", "check-layers: 4 forbidden include(s)",
+                "core/Crypto/Spaced.cpp:1: core/Crypto -> core/Vault (core/Vault/X.h)",
+                "platform/Tests.cpp:1: platform -> tests (tests/support/X.h)" }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCheckLayers)
+#include "TestCheckLayers.moc"
