@@ -432,9 +432,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("keyed");
         QTest::addColumn<QString>("frame");
         QTest::addColumn<int>("status");
-        QTest::newRow("malformed JSON") << false << QStringLiteral("{\"command\":") << -64;
-        QTest::newRow("malformed JSON after a key") << true << QStringLiteral("{\"command\":") << -61;
-        QTest::newRow("wrong key") << true << sealedRequest("{}", EncryptionKey2(AESKey(QByteArray(32, 'w')))) << -1;
+        QTest::addColumn<QStringList>("keys"); // of the error envelope
+        const QStringList bare { QStringLiteral("data"), QStringLiteral("status") };
+        QTest::newRow("malformed JSON") << false << QStringLiteral("{\"command\":") << -64 << bare;
+        QTest::newRow("malformed JSON after a key") << true << QStringLiteral("{\"command\":") << -61 << bare;
+        QTest::newRow("senderId a number after a key")
+            << true << QStringLiteral("{\"command\":\"list-vault-objects\",\"senderId\":42}") << -61 << bare;
+        QTest::newRow("wrong key") << true << sealedRequest("{}", EncryptionKey2(AESKey(QByteArray(32, 'w')))) << -1
+                                   << QStringList { QStringLiteral("command"), QStringLiteral("data"),
+                                          QStringLiteral("senderId"), QStringLiteral("status") };
     }
 
     void badRequests()
@@ -442,6 +448,7 @@ private Q_SLOTS:
         QFETCH(bool, keyed);
         QFETCH(QString, frame);
         QFETCH(int, status);
+        QFETCH(QStringList, keys);
         auto client = openGood();
         QVERIFY(client);
         if (keyed) {
@@ -449,7 +456,9 @@ private Q_SLOTS:
                 statusOf(ask(*client, QStringLiteral("{\"command\":\"app-auth-request\",\"publicKey\":\"k\"}"))), 0);
             --m_exchange->exchanges; // this row's own exchange, not the good client's
         }
-        QCOMPARE(statusOf(ask(*client, frame)), status);
+        const QJsonObject envelope = QJsonDocument::fromJson(ask(*client, frame).toUtf8()).object();
+        QCOMPARE(envelope.value(u"status").toInt(-999), status);
+        QCOMPARE(envelope.keys(), keys);
         QVERIFY(client->isValid());
     }
 
