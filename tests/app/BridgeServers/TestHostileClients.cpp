@@ -7,10 +7,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
+#include <thread>
+
 #include <QDir>
 #include <QMutex>
 #include <QNetworkInterface>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -532,6 +537,88 @@ private Q_SLOTS:
         client->sendTextMessage(QString(int(LocalWebSocketServer::MessageLimit) + 1, u'x'));
         QVERIFY(closed.wait(10000));
         QCOMPARE(client->closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+        QTRY_COMPARE(m_server->connections().size(), 1);
+    }
+
+    // A client that writes a frame over the limit in one go is still sending when the server closes:
+    // it must get to read the close code and a clean end, not a reset in the middle of its write.
+    void oversizedFrameSentInOneWriteSeesTheCloseCode()
+    {
+        struct Outcome {
+            ssize_t sent = -1;
+            int closeCode = -1;
+            bool cleanEnd = false;
+            QByteArray error;
+        };
+        const QByteArray head = hostileHead("/", GoodOrigin.toUtf8());
+        const quint64 payloadSize = 2 * 1024 * 1024;
+        QByteArray frame("\x81\xff", 2); // a final text frame, masked, with a 64-bit length
+        for (int shift = 56; shift >= 0; shift -= 8) {
+            frame.append(char((payloadSize >> shift) & 0xff));
+        }
+        frame.append("\x01\x02\x03\x04", 4);
+        frame.append(QByteArray(qsizetype(payloadSize), 'x'));
+        const quint16 port = m_port;
+        Outcome outcome;
+        std::atomic<bool> done = false;
+        // Blocking calls, as a browser's network thread makes them, on a thread of their own.
+        std::thread client([&] {
+            const auto fail = [&](const char* step) {
+                outcome.error = QByteArray(step) + ": " + strerror(errno);
+                done = true;
+            };
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const timeval bound { 10, 0 };
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof(bound));
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof(bound));
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+                || ::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL) != head.size()) {
+                fail("connect");
+                ::close(fd);
+                return;
+            }
+            QByteArray received;
+            char buffer[4096];
+            while (!received.contains("\r\n\r\n")) {
+                const ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
+                if (got <= 0) {
+                    fail("upgrade");
+                    ::close(fd);
+                    return;
+                }
+                received.append(buffer, got);
+            }
+            received.remove(0, received.indexOf("\r\n\r\n") + 4);
+            outcome.sent = ::send(fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL);
+            if (outcome.sent < 0) {
+                outcome.error = QByteArray("send: ") + strerror(errno);
+            }
+            ssize_t got = 0;
+            while ((got = ::recv(fd, buffer, sizeof(buffer), 0)) > 0) {
+                received.append(buffer, got);
+            }
+            if (got < 0) {
+                outcome.error = QByteArray("receive: ") + strerror(errno);
+            }
+            outcome.cleanEnd = got == 0;
+            // The first frame: a close (0x88) whose payload starts with the code.
+            if (received.size() >= 4 && quint8(received[0]) == 0x88) {
+                outcome.closeCode = quint8(received[2]) << 8 | quint8(received[3]);
+            }
+            ::close(fd);
+            done = true;
+        });
+        // The client's own time-outs bound it; it is waited for whatever happens here.
+        const auto joinClient = qScopeGuard([&] { client.join(); });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        QCOMPARE(outcome.error, QByteArray());
+        QCOMPARE(outcome.sent, ssize_t(frame.size()));
+        QCOMPARE(outcome.closeCode, int(QWebSocketProtocol::CloseCodeTooMuchData));
+        QVERIFY(outcome.cleanEnd);
         QTRY_COMPARE(m_server->connections().size(), 1);
     }
 
