@@ -1,6 +1,7 @@
 // One frame of a browser extension on the encrypted bridge, read as the application reads it: the
-// error envelope's first pass, the request envelope with its sealed payload, the sealed value's JSON,
-// opening under the connection's key, and the whole connection handler once it holds a key. Whatever
+// error envelope's first pass, the key exchange's recogniser, the request envelope with its sealed
+// payload, the sealed value's JSON, opening under the connection's key, and the whole connection
+// handler once it holds a key. Whatever
 // the frame, the reader answers with one of our errors or a well-formed reply, and a reply opens.
 
 #include <QJsonArray>
@@ -8,6 +9,7 @@
 #include <QJsonObject>
 
 #include "app/BridgeProtocol/AppAuthExchange.h"
+#include "app/BridgeProtocol/AppAuthRequestHandler.h"
 #include "app/BridgeProtocol/BrowserCommandRouter.h"
 #include "app/BridgeProtocol/WebSocketErrorResponse.h"
 #include "app/BridgeProtocol/WebSocketHandler.h"
@@ -20,17 +22,24 @@ using namespace quillmar;
 namespace {
 
 const EncryptionKey2 FuzzSessionKey(AESKey(QByteArray(32, '\x5a')));
-const QByteArray FuzzExchangeFrame = "{\"command\":\"app-auth-request\"}";
+const QByteArray FuzzExchangeFrame
+    = "{\"command\":\"app-auth-request\",\"data\":{\"version\":\"5.0.0\",\"publicKey\":\"k\",\"nonce\":\"n\"}}";
+const QString FuzzExchangeReply = QStringLiteral("{\"status\":0}");
 
-// Gives the fixed key to the one exchange frame the target sends first; a fuzzed frame that spells it
-// exactly is an exchange too, as it would be for a real recogniser.
+// The application's own exchange decides which frames are exchanges; only the exchange itself, which
+// asks the web service for a nonce, is replaced by one that hands out the fixed key. A fuzzed frame that
+// the recogniser takes is an exchange, as it would be in the application.
 class FuzzExchange final : public AppAuthExchange {
 public:
-    bool recognises(const QByteArray& frame) const override { return frame == FuzzExchangeFrame; }
+    bool recognises(const QByteArray& frame) const override { return m_real.recognises(frame); }
     QCoro::Task<Result> exchange(QByteArray, QString) override
     {
-        co_return Result { QStringLiteral("{\"status\":0}"), FuzzSessionKey };
+        co_return Result { FuzzExchangeReply, FuzzSessionKey };
     }
+
+private:
+    // Its services are used by the exchange only, never by the recogniser.
+    AppAuthRequestHandler m_real { nullptr, nullptr, nullptr };
 };
 
 // Every command answers with what it was given, so the reply path sees the opened payload.
@@ -75,6 +84,31 @@ void checkErrorEnvelope(const QString& frame)
     fuzz::require(object.value(u"data").toObject().value(u"status").toInt() == -61, "and again under data");
     fuzz::require(object.contains(u"command") == response.command.has_value(), "command only when read");
     fuzz::require(!response.senderId || response.command, "a senderId only with a command");
+    // The frame is read as one record: a sender id of another type spoils the command too.
+    const QJsonValue senderId = QJsonDocument::fromJson(frame.toUtf8()).object().value(u"senderId");
+    if (!senderId.isUndefined() && !senderId.isNull() && !senderId.isString()) {
+        fuzz::require(!response.command, "no command beside a sender id that is not text");
+    }
+}
+
+// The recogniser takes exactly the frames that the exchange can read: an object whose "command" is the
+// exchange's and whose "data" holds the three texts. The handler sends those to the exchange, never to
+// the command table.
+void checkExchangeRecogniser(const QByteArray& frame)
+{
+    const bool recognised = AppAuthRequestHandler(nullptr, nullptr, nullptr).recognises(frame);
+    const std::optional<AppAuthRequestHandler::Request> request = AppAuthRequestHandler::Request::fromFrame(frame);
+    fuzz::require(recognised == request.has_value(), "recognised exactly when the request reads");
+    if (!recognised) {
+        return;
+    }
+    const QJsonObject object = QJsonDocument::fromJson(frame).object();
+    fuzz::require(object.value(u"command").toString() == AppAuthRequestHandler::Command, "an exchange command");
+    const QJsonObject data = object.value(u"data").toObject();
+    fuzz::require(data.value(u"version").toString() == request->version
+            && data.value(u"publicKey").toString() == request->publicKey
+            && data.value(u"nonce").toString() == request->nonce,
+        "the request holds the frame's three texts");
 }
 
 void checkEnvelope(const QByteArray& frame)
@@ -139,8 +173,9 @@ void checkHandler(const QString& frame)
     if (outcome.failed) {
         return;
     }
-    if (outcome.replies.size() == 1 && outcome.replies.first() == u"{\"status\":0}") {
-        return; // the frame was the exchange itself
+    if (AppAuthRequestHandler(nullptr, nullptr, nullptr).recognises(frame.toUtf8())) {
+        fuzz::require(outcome.replies == QStringList { FuzzExchangeReply }, "an exchange frame gets the exchange");
+        return;
     }
     fuzz::require(outcome.replies.size() == 1, "one reply to an answered request");
     const QJsonObject reply = QJsonDocument::fromJson(outcome.replies.first().toUtf8()).object();
@@ -163,6 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray frame = fuzz::bytes(data, size);
     const QString text = fuzz::text(data, size);
     checkErrorEnvelope(text);
+    checkExchangeRecogniser(text.toUtf8());
     checkEnvelope(text.toUtf8());
     checkSealedValue(frame);
     checkSealAndOpen(frame);

@@ -17,9 +17,15 @@ WebSocketErrorResponse WebSocketErrorResponse::forFrame(WebSocketError status, c
     if (!document.isObject() || !object.value(QStringLiteral("command")).isString()) {
         return response;
     }
+    // The frame is read as one record, as the request reader reads it: a "senderId" that is there but
+    // not text spoils the whole record, so neither field is copied. Absent or null is no sender.
+    const QJsonValue senderId = object.value(QStringLiteral("senderId"));
+    if (!senderId.isString() && !senderId.isUndefined() && !senderId.isNull()) {
+        return response;
+    }
     response.command = object.value(QStringLiteral("command")).toString();
-    if (object.value(QStringLiteral("senderId")).isString()) {
-        response.senderId = object.value(QStringLiteral("senderId")).toString();
+    if (senderId.isString()) {
+        response.senderId = senderId.toString();
     }
     return response;
 }

@@ -18,7 +18,7 @@ struct WebSocketErrorResponse {
     std::optional<QString> senderId;
 
     // The frame's "command" and "senderId" as the server's first pass sees them: both absent unless
-    // the frame is a JSON object with a text "command"; "senderId" only when it is text.
+    // the frame is a JSON object with a text "command" and a "senderId" that is text, null or absent.
     static WebSocketErrorResponse forFrame(WebSocketError status, const QString& frame);
 
     QString text() const;

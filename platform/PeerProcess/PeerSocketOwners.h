@@ -18,6 +18,15 @@ struct PeerSocketHolder {
     bool executableReplaced = false;
 };
 
+// A process of our user whose descriptors cannot be listed: it made itself non-dumpable, as a
+// browser's sandboxed helpers and a few agents do. It may hold the socket without our seeing it.
+struct PeerHiddenProcess {
+    qint64 pid = -1;
+    // Its parent, that one's parent and so on, nearest first, each with its program as far as it can
+    // be read (the same facts as for a holder).
+    QList<PeerSocketHolder> ancestors;
+};
+
 // What the system says about the client's end of one loopback TCP connection.
 struct PeerSocketOwners {
     // The owner of the client end's socket; none when no such socket exists on this computer.
@@ -25,6 +34,8 @@ struct PeerSocketOwners {
     quint64 socketInode = 0;
     // Our user's processes that hold that socket.
     QList<PeerSocketHolder> holders;
+    // Our user's processes that might hold it unseen, as of the same reading.
+    QList<PeerHiddenProcess> hidden {};
 };
 
 } // namespace quillmar::platform

@@ -1,7 +1,12 @@
 #include "platform/LocalWebSocket/linux/QtLocalWebSocketServer.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -42,6 +47,103 @@ QTcpServer* localWebSocketListener(QObject* parent)
 SocketEndpoints localWebSocketEndpoints(const QAbstractSocket& socket)
 {
     return { socket.localAddress(), socket.localPort(), socket.peerAddress(), socket.peerPort() };
+}
+
+// How long a closed connection's input is still read and dropped, for a client that goes on sending.
+constexpr int LingerMs = 2000;
+
+// The end of a connection that we closed with a close frame. Qt closes its descriptor right after
+// writing the frame; a socket closed with input still unread (the rest of an oversized message) is
+// answered by the kernel with a reset, which reaches a client that is still sending before our frame
+// does: it then sees 1006 instead of our close code. A second descriptor of the same socket keeps the
+// connection alive past Qt's close: once Qt has let go, the write side is shut (the client reads our
+// frame, then the end of the stream) and input is read and dropped until the client closes, or
+// `LingerMs` pass.
+class LingeringClose final : public QObject {
+public:
+    LingeringClose(int descriptor, QObject* parent)
+        : QObject(parent)
+        , m_descriptor(descriptor)
+        , m_notifier(descriptor, QSocketNotifier::Read)
+    {
+        m_notifier.setEnabled(false);
+        connect(&m_notifier, &QSocketNotifier::activated, this, &LingeringClose::drain);
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, &LingeringClose::finish);
+    }
+
+    ~LingeringClose() override
+    {
+        if (m_descriptor >= 0) {
+            ::close(m_descriptor);
+        }
+    }
+
+    // Once Qt's descriptor is closed, and nothing more of ours can be written.
+    void start()
+    {
+        if (m_started || m_descriptor < 0) {
+            return;
+        }
+        m_started = true;
+        ::shutdown(m_descriptor, SHUT_WR);
+        m_notifier.setEnabled(true);
+        m_timer.start(LingerMs);
+        drain();
+    }
+
+private:
+    void drain()
+    {
+        char discarded[16 * 1024];
+        for (;;) {
+            const ssize_t got = ::recv(m_descriptor, discarded, sizeof(discarded), MSG_DONTWAIT);
+            if (got > 0) {
+                continue;
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+                return;
+            }
+            finish(); // the client closed, or the connection failed
+            return;
+        }
+    }
+
+    void finish()
+    {
+        m_notifier.setEnabled(false);
+        m_timer.stop();
+        if (m_descriptor >= 0) {
+            ::close(m_descriptor);
+            m_descriptor = -1;
+        }
+        deleteLater();
+    }
+
+    int m_descriptor;
+    QSocketNotifier m_notifier;
+    QTimer m_timer;
+    bool m_started = false;
+};
+
+// Arms a lingering close for `webSocket`, whose connection is `transport`, for the first close frame
+// it sends.
+void localWebSocketLingerOnClose(QWebSocket* webSocket, QPointer<QTcpSocket> transport, QObject* owner)
+{
+    auto armed = std::make_shared<bool>(false);
+    QObject::connect(webSocket, &QWebSocket::aboutToClose, owner, [transport, owner, armed] {
+        if (*armed || !transport || transport->socketDescriptor() < 0) {
+            return;
+        }
+        *armed = true;
+        const int descriptor = ::fcntl(int(transport->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+        if (descriptor < 0) {
+            return;
+        }
+        auto* lingering = new LingeringClose(descriptor, owner);
+        QObject::connect(transport, &QAbstractSocket::disconnected, lingering, &LingeringClose::start);
+        QObject::connect(transport, &QObject::destroyed, lingering, &LingeringClose::start);
+    });
 }
 
 } // namespace
@@ -215,7 +317,7 @@ QCoro::Task<> QtLocalWebSocketServer::checkPeerThenUpgrade(QPointer<QTcpSocket> 
     m_pending.remove(socket);
     disconnect(socket, nullptr, this, nullptr);
     const QString key = endpoints.text();
-    m_upgrading.insert(key, *peer);
+    m_upgrading.insert(key, { *peer, socket });
     connect(socket, &QTcpSocket::disconnected, this, [this, key] { m_upgrading.remove(key); });
     socket->setReadBufferSize(0);
     // Each reply is one small frame written at once. With Nagle's algorithm a reply that follows
@@ -243,7 +345,8 @@ void QtLocalWebSocketServer::upgraded()
             webSocket->deleteLater();
             continue;
         }
-        const VerifiedPeer peer = *found;
+        const VerifiedPeer peer = found->peer;
+        localWebSocketLingerOnClose(webSocket, found->transport, this);
         m_upgrading.erase(found);
         auto* connection = new QtLocalWebSocketConnection(m_nextId++, webSocket, endpoints, peer, this);
         ++m_openCount;

@@ -49,8 +49,12 @@ private:
     QWebSocketServer* m_webSocketServer;
     // Sockets whose head or peer check is under way.
     QHash<QTcpSocket*, std::shared_ptr<Pending>> m_pending;
+    struct Upgrading {
+        VerifiedPeer peer;
+        QPointer<QTcpSocket> transport;
+    };
     // Sockets handed to the upgrade, by their 4-tuple, with the peer that was verified.
-    QHash<QString, VerifiedPeer> m_upgrading;
+    QHash<QString, Upgrading> m_upgrading;
     int m_openCount = 0;
     quint64 m_nextId = 1;
     bool m_loggedIpv6Failure = false;

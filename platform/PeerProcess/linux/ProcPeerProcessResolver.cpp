@@ -11,14 +11,19 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 #include <unistd.h>
 
 #include <QFile>
+#include <QHash>
 #include <QMultiHash>
+#include <QSet>
 #include <QtEndian>
 
 namespace quillmar::platform {
@@ -161,66 +166,107 @@ template <typename Visit> bool procEachEntry(int directory, Visit&& visit)
     }
 }
 
-// One process of ours that holds sockets of the connections being checked.
-struct ProcHolding {
-    PeerSocketHolder holder;
-    // Indexes of the connections whose socket it holds.
-    QList<qsizetype> connections;
+// How far up a hidden process's parents are followed: further than any browser nests its helpers,
+// and a bound on a table that changes while it is read.
+constexpr qsizetype ProcMaxAncestors = 64;
+
+// The process has ended (or its pid is no longer there) while it was being looked at.
+bool procGone(int error)
+{
+    return error == ENOENT || error == ESRCH;
+}
+
+// The lines of /proc/<pid>/status the walk needs.
+struct ProcStatus {
+    quint32 effectiveUid = 0;
+    qint64 parent = 0;
+    // A zombie: it released its descriptors when it ended.
+    bool ended = false;
 };
 
-// Looks at process `pid` under the open /proc directory `procFd`: none unless it runs as `uid` and
-// holds one of the sockets of `byInode`. Uses the *at calls, each relative to a directory already
-// open, so that each lookup walks one path component rather than four, and allocates nothing per
-// descriptor.
-std::optional<ProcHolding> procHoldingOf(
-    int procFd, qint64 pid, quint32 uid, const QMultiHash<quint64, qsizetype>& byInode)
+enum class ProcRead { Read, Gone, Failed };
+
+// The rest of the line of `text` that starts with `key`, its leading blanks passed over.
+std::optional<std::string_view> procStatusLine(std::string_view text, std::string_view key)
 {
-    static constexpr char SocketPrefix[] = "socket:[";
-    static constexpr size_t SocketPrefixLength = sizeof(SocketPrefix) - 1;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        if (line.substr(0, key.size()) == key) {
+            const std::string_view rest = line.substr(key.size());
+            return rest.substr(std::min(rest.find_first_not_of(" \t"), rest.size()));
+        }
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+// The `field`-th (from 0) of the blank-separated numbers of `line`.
+std::optional<quint64> procStatusNumber(std::optional<std::string_view> line, int field = 0)
+{
+    if (!line) {
+        return std::nullopt;
+    }
+    size_t at = 0;
+    for (int index = 0;; ++index) {
+        at = line->find_first_not_of(" \t", at);
+        if (at == std::string_view::npos || (*line)[at] < '0' || (*line)[at] > '9') {
+            return std::nullopt;
+        }
+        quint64 value = 0;
+        for (; at < line->size() && (*line)[at] >= '0' && (*line)[at] <= '9'; ++at) {
+            value = value * 10 + quint64((*line)[at] - '0');
+        }
+        if (index == field) {
+            return value;
+        }
+    }
+}
+
+ProcRead procReadStatus(int procFd, qint64 pid, ProcStatus& status)
+{
     char relative[32];
-    std::snprintf(relative, sizeof(relative), "%lld", static_cast<long long>(pid));
-    struct stat processStat { };
-    if (::fstatat(procFd, relative, &processStat, 0) != 0 || processStat.st_uid != uid) {
-        return std::nullopt;
+    std::snprintf(relative, sizeof(relative), "%lld/status", static_cast<long long>(pid));
+    const int fd = ::openat(procFd, relative, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return procGone(errno) ? ProcRead::Gone : ProcRead::Failed;
     }
-    std::snprintf(relative, sizeof(relative), "%lld/fd", static_cast<long long>(pid));
-    const int fdDirFd = ::openat(procFd, relative, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fdDirFd < 0) {
-        return std::nullopt;
+    // The lines wanted come first, within a few hundred bytes.
+    char buffer[4096];
+    size_t length = 0;
+    while (length < sizeof(buffer)) {
+        const ssize_t got = ::read(fd, buffer + length, sizeof(buffer) - length);
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            return procGone(error) ? ProcRead::Gone : ProcRead::Failed;
+        }
+        if (got == 0) {
+            break;
+        }
+        length += size_t(got);
     }
-    QList<qsizetype> held;
-    // A process that ends during the listing holds nothing any more.
-    procEachEntry(fdDirFd, [&](const char* fdText) {
-        if (fdText[0] < '0' || fdText[0] > '9') {
-            return true;
-        }
-        char target[64];
-        const ssize_t length = ::readlinkat(fdDirFd, fdText, target, sizeof(target) - 1);
-        if (length <= ssize_t(SocketPrefixLength) || memcmp(target, SocketPrefix, SocketPrefixLength) != 0
-            || target[length - 1] != ']') {
-            return true;
-        }
-        target[length] = '\0';
-        char* inodeEnd = nullptr;
-        const quint64 inode = std::strtoull(target + SocketPrefixLength, &inodeEnd, 10);
-        if (inodeEnd != target + length - 1) {
-            return true;
-        }
-        const auto wanted = byInode.equal_range(inode);
-        for (auto it = wanted.first; it != wanted.second; ++it) {
-            if (!held.contains(*it)) {
-                held.append(*it);
-            }
-        }
-        // A process found holding every socket asked about has nothing more to tell: the rest of its
-        // descriptors (a browser has hundreds) are not read.
-        return held.size() < byInode.size();
-    });
-    ::close(fdDirFd);
-    if (held.isEmpty()) {
-        return std::nullopt;
+    ::close(fd);
+    const std::string_view text(buffer, length);
+    // "Uid:" lists the real, effective, saved and file-system uids; the effective one is what the
+    // process acts as, and what owns its /proc directory.
+    const std::optional<quint64> uid = procStatusNumber(procStatusLine(text, "Uid:"), 1);
+    const std::optional<quint64> parent = procStatusNumber(procStatusLine(text, "PPid:"));
+    const std::optional<std::string_view> state = procStatusLine(text, "State:");
+    if (!uid || !parent || !state || state->empty()) {
+        return ProcRead::Failed;
     }
-    ProcHolding holding { PeerSocketHolder { pid, std::nullopt, false }, std::move(held) };
+    status.effectiveUid = quint32(*uid);
+    status.parent = qint64(*parent);
+    status.ended = state->front() == 'Z' || state->front() == 'X';
+    return ProcRead::Read;
+}
+
+// The process's program, as far as it can be read.
+PeerSocketHolder procProgramOf(int procFd, qint64 pid)
+{
+    PeerSocketHolder process { pid, std::nullopt, false };
+    char relative[32];
     std::snprintf(relative, sizeof(relative), "%lld/exe", static_cast<long long>(pid));
     struct stat exeStat { };
     char exePath[4096] = {};
@@ -229,13 +275,157 @@ std::optional<ProcHolding> procHoldingOf(
         QString path = QFile::decodeName(QByteArray(exePath, exeLength));
         const QString deleted = QStringLiteral(" (deleted)");
         if (path.endsWith(deleted)) {
-            holding.holder.executableReplaced = true;
+            process.executableReplaced = true;
             path.chop(deleted.size());
         }
-        holding.holder.executable
+        process.executable
             = ExecutableIdentity { path, static_cast<quint64>(exeStat.st_dev), static_cast<quint64>(exeStat.st_ino) };
     }
-    return holding;
+    return process;
+}
+
+// One process of ours that holds sockets of the connections being checked.
+struct ProcHolding {
+    PeerSocketHolder holder;
+    // Indexes of the connections whose socket it holds.
+    QList<qsizetype> connections;
+};
+
+// What one process of the table tells about the sockets asked for.
+struct ProcFinding {
+    enum class Kind { Nothing, Holding, Hidden };
+    Kind kind = Kind::Nothing;
+    ProcHolding holding;
+    // For a hidden process: its parent, 0 when unknown.
+    qint64 parent = 0;
+};
+
+// Looks at process `pid` under the open /proc directory `procFd`. Nothing when it is not ours, has
+// ended, or holds none of the sockets of `byInode`; hidden when it is ours and its descriptors cannot
+// be listed, so that it may hold one unseen. Uses the *at calls, each relative to a directory already
+// open, so that each lookup walks one path component rather than four, and allocates nothing per
+// descriptor.
+ProcFinding procFindingOf(int procFd, qint64 pid, quint32 uid, const QMultiHash<quint64, qsizetype>& byInode)
+{
+    static constexpr char SocketPrefix[] = "socket:[";
+    static constexpr size_t SocketPrefixLength = sizeof(SocketPrefix) - 1;
+    char relative[32];
+    std::snprintf(relative, sizeof(relative), "%lld", static_cast<long long>(pid));
+    // The directory's owner is the process's effective uid, as the "Uid:" line of its status gives it,
+    // also once the process made itself non-dumpable (unlike the files inside, which then turn root's).
+    // It is one stat where the status text would be built and read for every process of the system;
+    // the status is read for the few processes that cannot be listed.
+    struct stat processStat { };
+    if (::fstatat(procFd, relative, &processStat, 0) != 0) {
+        return { procGone(errno) ? ProcFinding::Kind::Nothing : ProcFinding::Kind::Hidden, {}, 0 };
+    }
+    if (processStat.st_uid != uid) {
+        return {};
+    }
+    bool hidden = false;
+    QList<qsizetype> held;
+    std::snprintf(relative, sizeof(relative), "%lld/fd", static_cast<long long>(pid));
+    const int fdDirFd = ::openat(procFd, relative, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fdDirFd < 0) {
+        if (procGone(errno)) {
+            return {};
+        }
+        hidden = true;
+    } else {
+        bool gone = false;
+        const bool listed = procEachEntry(fdDirFd, [&](const char* fdText) {
+            if (fdText[0] < '0' || fdText[0] > '9') {
+                return true;
+            }
+            char target[64];
+            const ssize_t length = ::readlinkat(fdDirFd, fdText, target, sizeof(target) - 1);
+            if (length < 0) {
+                // A descriptor closed since the listing is simply not there; any other failure leaves
+                // the rest of the table unknown.
+                if (errno == ENOENT) {
+                    return true;
+                }
+                gone = errno == ESRCH;
+                hidden = !gone;
+                return false;
+            }
+            if (length <= ssize_t(SocketPrefixLength) || memcmp(target, SocketPrefix, SocketPrefixLength) != 0
+                || target[length - 1] != ']') {
+                return true;
+            }
+            target[length] = '\0';
+            char* inodeEnd = nullptr;
+            const quint64 inode = std::strtoull(target + SocketPrefixLength, &inodeEnd, 10);
+            if (inodeEnd != target + length - 1) {
+                return true;
+            }
+            const auto wanted = byInode.equal_range(inode);
+            for (auto it = wanted.first; it != wanted.second; ++it) {
+                if (!held.contains(*it)) {
+                    held.append(*it);
+                }
+            }
+            // A process found holding every socket asked about has nothing more to tell: the rest of its
+            // descriptors (a browser has hundreds) are not read.
+            return held.size() < byInode.size();
+        });
+        if (!listed) {
+            gone = procGone(errno);
+            hidden = !gone;
+        }
+        ::close(fdDirFd);
+        if (gone) {
+            return {};
+        }
+    }
+    // The first process of our pid namespace started everything in it, this program included: no
+    // program of ours can become it after us, and some containers let no one look into it, root included.
+    if (hidden && pid == 1) {
+        return {};
+    }
+    if (hidden) {
+        ProcStatus status;
+        switch (procReadStatus(procFd, pid, status)) {
+        case ProcRead::Gone:
+            return {};
+        case ProcRead::Failed:
+            return { ProcFinding::Kind::Hidden, {}, 0 };
+        case ProcRead::Read:
+            // A zombie holds nothing; a process that took another uid meanwhile is not ours any more.
+            if (status.ended || status.effectiveUid != uid) {
+                return {};
+            }
+            return { ProcFinding::Kind::Hidden, {}, status.parent };
+        }
+    }
+    if (held.isEmpty()) {
+        return {};
+    }
+    return { ProcFinding::Kind::Holding, ProcHolding { procProgramOf(procFd, pid), std::move(held) }, 0 };
+}
+
+// The parents of a hidden process up from `parent`, each with its program. `known` keeps what was read
+// for the other hidden processes of the same walk, which often share their parents.
+QList<PeerSocketHolder> procAncestors(
+    int procFd, qint64 child, qint64 parent, QHash<qint64, std::pair<PeerSocketHolder, qint64>>& known)
+{
+    QList<PeerSocketHolder> ancestors;
+    QSet<qint64> seen { child };
+    for (qint64 pid = parent; pid > 0 && ancestors.size() < ProcMaxAncestors && !seen.contains(pid);) {
+        seen.insert(pid);
+        auto entry = known.find(pid);
+        if (entry == known.end()) {
+            ProcStatus status;
+            const ProcRead read = procReadStatus(procFd, pid, status);
+            if (read == ProcRead::Gone) {
+                break;
+            }
+            entry = known.insert(pid, { procProgramOf(procFd, pid), read == ProcRead::Read ? status.parent : 0 });
+        }
+        ancestors.append(entry->first);
+        pid = entry->second;
+    }
+    return ancestors;
 }
 
 } // namespace
@@ -370,10 +560,25 @@ void ProcPeerProcessResolver::findHolders(QList<PeerSocketOwners>& owners) const
         return;
     }
     const quint32 uid = currentUid();
+    QList<std::pair<qint64, qint64>> hidden;
     for (const qint64 pid : pids) {
-        if (const std::optional<ProcHolding> holding = procHoldingOf(procFd, pid, uid, byInode)) {
-            for (const qsizetype index : holding->connections) {
-                owners[index].holders.append(holding->holder);
+        const ProcFinding finding = procFindingOf(procFd, pid, uid, byInode);
+        if (finding.kind == ProcFinding::Kind::Holding) {
+            for (const qsizetype index : finding.holding.connections) {
+                owners[index].holders.append(finding.holding.holder);
+            }
+        } else if (finding.kind == ProcFinding::Kind::Hidden) {
+            hidden.append({ pid, finding.parent });
+        }
+    }
+    // A process whose descriptors cannot be read may hold any of the sockets: each connection is told
+    // of all of them, with their parents, for the caller to judge.
+    QHash<qint64, std::pair<PeerSocketHolder, qint64>> known;
+    for (const auto& [pid, parent] : std::as_const(hidden)) {
+        const PeerHiddenProcess process { pid, procAncestors(procFd, pid, parent, known) };
+        for (PeerSocketOwners& entry : owners) {
+            if (entry.socketUid) {
+                entry.hidden.append(process);
             }
         }
     }

@@ -7,7 +7,9 @@
 namespace quillmar::platform {
 
 // The resolver over /proc: the client end's row of /proc/net/tcp or tcp6 gives the socket's owner and
-// inode, the fd links of our user's processes give its holders, /proc/<pid>/exe their programs.
+// inode, the fd links of our user's processes give its holders, /proc/<pid>/exe their programs. Our
+// processes whose fd links cannot be read are reported as hidden, with the parents that the "PPid:"
+// lines of /proc/<pid>/status lead to.
 class ProcPeerProcessResolver final : public PeerProcessResolver {
 public:
     // One row of /proc/net/tcp{,6}.

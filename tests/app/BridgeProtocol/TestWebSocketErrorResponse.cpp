@@ -47,8 +47,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("keys");
         QTest::newRow("command and senderId") << QStringLiteral(R"({"command":"Get-X","senderId":"s"})")
                                               << QStringList { "command", "data", "senderId", "status" };
-        QTest::newRow("senderId not text")
-            << QStringLiteral(R"({"command":"x","senderId":4})") << QStringList { "command", "data", "status" };
+        QTest::newRow("senderId a number")
+            << QStringLiteral(R"({"command":"x","senderId":42})") << QStringList { "data", "status" };
+        QTest::newRow("senderId an object")
+            << QStringLiteral(R"({"command":"x","senderId":{"id":"s"}})") << QStringList { "data", "status" };
+        QTest::newRow("senderId null") << QStringLiteral(R"({"command":"x","senderId":null})")
+                                       << QStringList { "command", "data", "status" };
         QTest::newRow("command not text")
             << QStringLiteral(R"({"command":1,"senderId":"s"})") << QStringList { "data", "status" };
         QTest::newRow("not JSON") << QStringLiteral("hello") << QStringList { "data", "status" };

@@ -1,3 +1,4 @@
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -6,10 +7,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
+#include <thread>
+
 #include <QDir>
+#include <QMutex>
 #include <QNetworkInterface>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -38,23 +46,35 @@ namespace {
 const QString GoodOrigin = QStringLiteral("chrome-extension://abcdefghijklmnopabcdefghijklmnop");
 const EncryptionKey2 HostileSessionKey(AESKey(QByteArray(32, '\x33')));
 
-// Accepts the good origin and, as the only allowed program, this test's own executable.
+// Accepts the good origin and, as the only allowed program, this test's own executable, or another one
+// in its place.
 class SelfVerifier final : public PortVerifierProtocol {
 public:
     SelfVerifier()
     {
         struct stat self { };
         ::stat("/proc/self/exe", &self);
-        m_inode = self.st_ino;
+        m_allowed = { quint64(self.st_dev), quint64(self.st_ino) };
     }
     bool isValid(const QString& origin) override { return origin == GoodOrigin; }
     std::optional<QString> validatedBrowserName(const ExecutableIdentity& running) override
     {
-        return running.inode == m_inode ? std::optional<QString>(QStringLiteral("testbrowser")) : std::nullopt;
+        const QMutexLocker lock(&m_mutex);
+        return std::pair { running.device, running.inode } == m_allowed
+            ? std::optional<QString>(QStringLiteral("testbrowser"))
+            : std::nullopt;
+    }
+    void allowInstead(const QString& program)
+    {
+        struct stat info { };
+        ::stat(QFile::encodeName(program).constData(), &info);
+        const QMutexLocker lock(&m_mutex);
+        m_allowed = { quint64(info.st_dev), quint64(info.st_ino) };
     }
 
 private:
-    quint64 m_inode = 0;
+    QMutex m_mutex;
+    std::pair<quint64, quint64> m_allowed;
 };
 
 class HostileExchange final : public AppAuthExchange {
@@ -184,6 +204,30 @@ QByteArray readUntilClosed(QTcpSocket& client)
     return received;
 }
 
+// This whole process acts as `uid` (and the same gid) while it lives; glibc applies the change to
+// every thread, the peer check's among them. Nothing when none is given.
+class EffectiveUser {
+public:
+    explicit EffectiveUser(std::optional<quint32> uid)
+        : m_changed(uid && ::setresgid(gid_t(-1), *uid, gid_t(-1)) == 0 && ::setresuid(uid_t(-1), *uid, uid_t(-1)) == 0)
+    {
+    }
+    ~EffectiveUser()
+    {
+        if (m_changed) {
+            (void)::setresuid(uid_t(-1), 0, uid_t(-1));
+            (void)::setresgid(gid_t(-1), 0, gid_t(-1));
+            // Changing the effective uid made the process non-dumpable.
+            ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+        }
+    }
+    EffectiveUser(const EffectiveUser&) = delete;
+    EffectiveUser& operator=(const EffectiveUser&) = delete;
+
+private:
+    bool m_changed;
+};
+
 int openFileCount()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size());
@@ -203,6 +247,7 @@ class TestHostileClients : public QObject {
 
 private:
     std::unique_ptr<WebSocketServer> m_server;
+    std::shared_ptr<SelfVerifier> m_verifier;
     QtLocalWebSocketServer* m_local = nullptr;
     std::shared_ptr<HostileExchange> m_exchange;
     std::shared_ptr<CountingRouter> m_router;
@@ -262,7 +307,7 @@ private Q_SLOTS:
         m_local = local.get();
         m_port = hostileFreePort();
         m_server = std::make_unique<WebSocketServer>(
-            m_port, std::move(local), std::make_shared<SelfVerifier>(),
+            m_port, std::move(local), m_verifier = std::make_shared<SelfVerifier>(),
             std::make_shared<PeerVerification>(std::make_shared<ProcPeerProcessResolver>()),
             [this](const QString& browser, quint16 port) {
                 m_handlers.append(std::make_shared<WebSocketHandler>(browser, port, m_exchange, m_router));
@@ -382,6 +427,84 @@ private Q_SLOTS:
         QCOMPARE(m_server->connections().size(), 1);
     }
 
+    // A program that made itself non-dumpable connects, starts an allowed program that inherits the
+    // socket, and asks for the upgrade itself: the allowed program is the only holder anyone can see.
+    // The check must run as a user without the right to look into other processes, as a real user's
+    // application does: under root the whole process takes another effective uid for the row.
+    void nonDumpableProgramBehindAnAllowedChildIsRefused()
+    {
+        const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+        QVERIFY(!sleep.isEmpty());
+        m_verifier->allowInstead(sleep);
+        const bool root = geteuid() == 0;
+        const EffectiveUser nobody(root ? std::optional<quint32>(65534) : std::nullopt);
+        const QByteArray head = hostileHead("/", GoodOrigin.toUtf8());
+        const std::string sleepPath = QFile::encodeName(sleep).toStdString();
+        const quint16 port = m_port;
+        int report[2];
+        QCOMPARE(::pipe2(report, O_NONBLOCK | O_CLOEXEC), 0);
+        const pid_t program = fork();
+        if (program == 0) {
+            const auto finish = [&](char code) {
+                (void)::write(report[1], &code, 1);
+                _exit(0);
+            };
+            if (root && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) {
+                finish('3');
+            }
+            ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0); // inherited across exec
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+                finish('4');
+            }
+            // The child's end of this pipe closes when its exec succeeds.
+            int started[2];
+            if (::pipe2(started, O_CLOEXEC) != 0) {
+                finish('5');
+            }
+            const pid_t child = fork();
+            if (child == 0) {
+                const char* argv[] = { sleepPath.c_str(), "30", nullptr };
+                ::execv(sleepPath.c_str(), const_cast<char**>(argv));
+                _exit(127);
+            }
+            ::close(started[1]);
+            char ignored = 0;
+            (void)::read(started[0], &ignored, 1);
+            if (::write(fd, head.constData(), size_t(head.size())) != head.size()) {
+                finish('6');
+            }
+            const timeval bound { 10, 0 };
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof(bound));
+            char answer[12] = {}; // as much as "HTTP/1.1 101"
+            const ssize_t got = ::read(fd, answer, sizeof(answer));
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            // '0': closed without a byte; '1': upgraded; '2': anything else
+            finish(got == 0                                                                        ? '0'
+                    : got == sizeof(answer) && memcmp(answer, "HTTP/1.1 101", sizeof(answer)) == 0 ? '1'
+                                                                                                   : '2');
+        }
+        QVERIFY(program > 0);
+        ::close(report[1]);
+        char code = 0;
+        bool reported = false;
+        QTRY_VERIFY_WITH_TIMEOUT(reported || (reported = ::read(report[0], &code, 1) == 1), 15000);
+        ::close(report[0]);
+        ::waitpid(program, nullptr, 0);
+        QCOMPARE(code, '0');
+        const QStringList lines = test::logLines(u"WebSocket", LogLevel::Error);
+        const QString refusal = QStringLiteral("Can't list the open files of pid %1,").arg(program);
+        QVERIFY2(
+            std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) { return line.startsWith(refusal); }),
+            qPrintable(lines.join(u'\n')));
+        QCOMPARE(m_server->connections().size(), 1);
+    }
+
     void unlistedProgramIsDroppedBeforeTheUpgrade()
     {
         QProcess bash;
@@ -417,6 +540,88 @@ private Q_SLOTS:
         QTRY_COMPARE(m_server->connections().size(), 1);
     }
 
+    // A client that writes a frame over the limit in one go is still sending when the server closes:
+    // it must get to read the close code and a clean end, not a reset in the middle of its write.
+    void oversizedFrameSentInOneWriteSeesTheCloseCode()
+    {
+        struct Outcome {
+            ssize_t sent = -1;
+            int closeCode = -1;
+            bool cleanEnd = false;
+            QByteArray error;
+        };
+        const QByteArray head = hostileHead("/", GoodOrigin.toUtf8());
+        const quint64 payloadSize = 2 * 1024 * 1024;
+        QByteArray frame("\x81\xff", 2); // a final text frame, masked, with a 64-bit length
+        for (int shift = 56; shift >= 0; shift -= 8) {
+            frame.append(char((payloadSize >> shift) & 0xff));
+        }
+        frame.append("\x01\x02\x03\x04", 4);
+        frame.append(QByteArray(qsizetype(payloadSize), 'x'));
+        const quint16 port = m_port;
+        Outcome outcome;
+        std::atomic<bool> done = false;
+        // Blocking calls, as a browser's network thread makes them, on a thread of their own.
+        std::thread client([&] {
+            const auto fail = [&](const char* step) {
+                outcome.error = QByteArray(step) + ": " + strerror(errno);
+                done = true;
+            };
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const timeval bound { 10, 0 };
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof(bound));
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof(bound));
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+                || ::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL) != head.size()) {
+                fail("connect");
+                ::close(fd);
+                return;
+            }
+            QByteArray received;
+            char buffer[4096];
+            while (!received.contains("\r\n\r\n")) {
+                const ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
+                if (got <= 0) {
+                    fail("upgrade");
+                    ::close(fd);
+                    return;
+                }
+                received.append(buffer, got);
+            }
+            received.remove(0, received.indexOf("\r\n\r\n") + 4);
+            outcome.sent = ::send(fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL);
+            if (outcome.sent < 0) {
+                outcome.error = QByteArray("send: ") + strerror(errno);
+            }
+            ssize_t got = 0;
+            while ((got = ::recv(fd, buffer, sizeof(buffer), 0)) > 0) {
+                received.append(buffer, got);
+            }
+            if (got < 0) {
+                outcome.error = QByteArray("receive: ") + strerror(errno);
+            }
+            outcome.cleanEnd = got == 0;
+            // The first frame: a close (0x88) whose payload starts with the code.
+            if (received.size() >= 4 && quint8(received[0]) == 0x88) {
+                outcome.closeCode = quint8(received[2]) << 8 | quint8(received[3]);
+            }
+            ::close(fd);
+            done = true;
+        });
+        // The client's own time-outs bound it; it is waited for whatever happens here.
+        const auto joinClient = qScopeGuard([&] { client.join(); });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        QCOMPARE(outcome.error, QByteArray());
+        QCOMPARE(outcome.sent, ssize_t(frame.size()));
+        QCOMPARE(outcome.closeCode, int(QWebSocketProtocol::CloseCodeTooMuchData));
+        QVERIFY(outcome.cleanEnd);
+        QTRY_COMPARE(m_server->connections().size(), 1);
+    }
+
     void binaryFrameIsIgnored()
     {
         auto client = openGood();
@@ -432,9 +637,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("keyed");
         QTest::addColumn<QString>("frame");
         QTest::addColumn<int>("status");
-        QTest::newRow("malformed JSON") << false << QStringLiteral("{\"command\":") << -64;
-        QTest::newRow("malformed JSON after a key") << true << QStringLiteral("{\"command\":") << -61;
-        QTest::newRow("wrong key") << true << sealedRequest("{}", EncryptionKey2(AESKey(QByteArray(32, 'w')))) << -1;
+        QTest::addColumn<QStringList>("keys"); // of the error envelope
+        const QStringList bare { QStringLiteral("data"), QStringLiteral("status") };
+        QTest::newRow("malformed JSON") << false << QStringLiteral("{\"command\":") << -64 << bare;
+        QTest::newRow("malformed JSON after a key") << true << QStringLiteral("{\"command\":") << -61 << bare;
+        QTest::newRow("senderId a number after a key")
+            << true << QStringLiteral("{\"command\":\"list-vault-objects\",\"senderId\":42}") << -61 << bare;
+        QTest::newRow("wrong key") << true << sealedRequest("{}", EncryptionKey2(AESKey(QByteArray(32, 'w')))) << -1
+                                   << QStringList { QStringLiteral("command"), QStringLiteral("data"),
+                                          QStringLiteral("senderId"), QStringLiteral("status") };
     }
 
     void badRequests()
@@ -442,6 +653,7 @@ private Q_SLOTS:
         QFETCH(bool, keyed);
         QFETCH(QString, frame);
         QFETCH(int, status);
+        QFETCH(QStringList, keys);
         auto client = openGood();
         QVERIFY(client);
         if (keyed) {
@@ -449,7 +661,9 @@ private Q_SLOTS:
                 statusOf(ask(*client, QStringLiteral("{\"command\":\"app-auth-request\",\"publicKey\":\"k\"}"))), 0);
             --m_exchange->exchanges; // this row's own exchange, not the good client's
         }
-        QCOMPARE(statusOf(ask(*client, frame)), status);
+        const QJsonObject envelope = QJsonDocument::fromJson(ask(*client, frame).toUtf8()).object();
+        QCOMPARE(envelope.value(u"status").toInt(-999), status);
+        QCOMPARE(envelope.keys(), keys);
         QVERIFY(client->isValid());
     }
 

@@ -154,8 +154,10 @@ private Q_SLOTS:
         QTest::newRow("no socket row") << PeerSocketOwners {};
         QTest::newRow("other user") << PeerSocketOwners { 65534, 9, { PeerSocketHolder { 7, firefox, false } } };
         QTest::newRow("no holder") << PeerSocketOwners { 1000, 9, {} };
-        QTest::newRow("unreadable holder")
-            << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 7, std::nullopt, false } } };
+        // A program that made itself non-dumpable holds the socket unseen and handed a copy to a browser
+        // it started: the browser is the only holder in sight.
+        QTest::newRow("unreadable holder") << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 7, firefox, false } },
+            { PeerHiddenProcess { 6, { PeerSocketHolder { 1, std::nullopt, false } } } } };
         QTest::newRow("unlisted program") << PeerSocketOwners { 1000, 9,
             { PeerSocketHolder { 7, ExecutableIdentity { QStringLiteral("/tmp/evil"), 1, 3 }, false } } };
         QTest::newRow("one of two holders unlisted") << PeerSocketOwners { 1000, 9,
@@ -173,6 +175,53 @@ private Q_SLOTS:
         QVERIFY(result.dropped);
         QVERIFY(m_server->connections().isEmpty());
         QVERIFY(test::logLines(u"WebSocket", LogLevel::Error).contains(QStringLiteral("Browser signature not valid.")));
+    }
+
+    // Processes of ours that cannot be looked into pass only when a running, accepted browser started them,
+    // however far up; a program that cannot be read or was replaced vouches for nothing.
+    void hiddenProcessesMustDescendFromABrowser_data()
+    {
+        QTest::addColumn<QList<PeerHiddenProcess>>("hidden");
+        QTest::addColumn<qint64>("refused"); // the hidden process that fails the check, 0 when served
+        const ExecutableIdentity firefox { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 };
+        const ExecutableIdentity shell { QStringLiteral("/usr/bin/bash"), 1, 4 };
+        const PeerSocketHolder browser { 7, firefox, false };
+        const PeerSocketHolder zygote { 8, std::nullopt, false };
+        const PeerSocketHolder session { 3, shell, false };
+        const PeerSocketHolder init { 1, std::nullopt, false };
+        using Hidden = QList<PeerHiddenProcess>;
+        QTest::newRow("none") << Hidden {} << qint64(0);
+        QTest::newRow("browser's sandboxed child") << Hidden { { 9, { browser, session, init } } } << qint64(0);
+        QTest::newRow("grandchild under an unreadable helper")
+            << Hidden { { 10, { zygote, browser, session, init } } } << qint64(0);
+        QTest::newRow("started by another program") << Hidden { { 9, { session, init } } } << qint64(9);
+        QTest::newRow("no parent readable") << Hidden { { 9, { zygote, init } } } << qint64(9);
+        QTest::newRow("parents unknown") << Hidden { { 9, {} } } << qint64(9);
+        QTest::newRow("browser replaced since it started")
+            << Hidden { { 9, { PeerSocketHolder { 7, firefox, true }, session } } } << qint64(9);
+        QTest::newRow("one of two from elsewhere")
+            << Hidden { { 9, { browser, session } }, { 11, { session, init } } } << qint64(11);
+    }
+
+    void hiddenProcessesMustDescendFromABrowser()
+    {
+        QFETCH(QList<PeerHiddenProcess>, hidden);
+        QFETCH(qint64, refused);
+        const ExecutableIdentity firefox { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 };
+        m_resolver->setOwners(50000, { 1000, 9, { PeerSocketHolder { 7, firefox, false } }, hidden });
+        const auto result = connect(QStringLiteral("good"), 50000);
+        QCOMPARE(result.connection != nullptr, refused == 0);
+        QCOMPARE(m_server->connections().size(), refused == 0 ? 1 : 0);
+        const QStringList lines = test::logLines(u"WebSocket", LogLevel::Error);
+        QCOMPARE(lines.contains(QStringLiteral("Browser signature not valid.")), refused != 0);
+        // The refusal names the process that could not be looked into, and only that one.
+        QStringList named;
+        for (const QString& line : lines) {
+            if (line.startsWith(u"Can't list the open files of pid ")) {
+                named.append(line.section(u' ', 7, 7).chopped(1));
+            }
+        }
+        QCOMPARE(named, refused == 0 ? QStringList() : QStringList { QString::number(refused) });
     }
 
     void unreadablePeerPortIsDropped()

@@ -36,6 +36,20 @@ const QByteArray ProcTcp6Fixture = "  sl  local_address                         
                                    "   0: 00000000000000000000000001000000:C3CB 00000000000000000000000001000000:8B8F "
                                    "01 00000000:00000000 00:00000000 00000000  1000        0 52001 1 0 20 4 30 10 -1\n";
 
+// A /proc/<pid>/status as the kernel writes it, as far as the resolver reads it. `state` is its letter.
+bool writeStatus(const QDir& root, qint64 pid, qint64 parent, char state = 'S', quint32 uid = geteuid())
+{
+    QFile status(root.filePath(QStringLiteral("%1/status").arg(pid)));
+    if (!status.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    const QByteArray ids = QByteArray::number(uid);
+    status.write("Name:\tprocess\nUmask:\t0022\nState:\t" + QByteArray(1, state) + " (state)\nTgid:\t"
+        + QByteArray::number(pid) + "\nPid:\t" + QByteArray::number(pid) + "\nPPid:\t" + QByteArray::number(parent)
+        + "\nTracerPid:\t0\nUid:\t" + ids + '\t' + ids + '\t' + ids + '\t' + ids + "\nGid:\t0\t0\t0\t0\n");
+    return true;
+}
+
 } // namespace
 
 class TestProcPeerProcessResolver : public QObject {
@@ -203,6 +217,64 @@ private Q_SLOTS:
             QCOMPARE(entry.holders.size(), expected.size());
             QCOMPARE(found, expected);
         }
+    }
+
+    // A process of ours whose descriptors cannot be listed is reported with its parents, nearest first,
+    // whatever it holds; one that ended, or a zombie, is not. (Under root every real descriptor table can
+    // be read, so an "fd" that is a plain file stands for one that cannot.)
+    void unlistableProcessesAreReportedWithTheirParents()
+    {
+        QTemporaryDir proc;
+        QDir root(proc.path());
+        QVERIFY(root.mkpath(QStringLiteral("net")));
+        QFile table(root.filePath(QStringLiteral("net/tcp")));
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        const QByteArray uid = ' ' + QByteArray::number(geteuid()) + ' ';
+        table.write(QByteArray(ProcTcpFixture).replace(" 1001 ", uid));
+        table.close();
+        const QString browser = QCoreApplication::applicationFilePath();
+        const auto process = [&](qint64 pid, qint64 parent, bool listable, const QString& program, char state = 'S') {
+            QVERIFY(root.mkpath(QString::number(pid)));
+            if (listable) {
+                QVERIFY(root.mkpath(QStringLiteral("%1/fd").arg(pid)));
+            } else {
+                QFile file(root.filePath(QStringLiteral("%1/fd").arg(pid)));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+            if (!program.isEmpty()) {
+                QVERIFY(QFile::link(program, root.filePath(QStringLiteral("%1/exe").arg(pid))));
+            }
+            QVERIFY(writeStatus(root, pid, parent, state));
+        };
+        process(1, 0, true, QStringLiteral("/bin/sh"));
+        process(10, 1, true, browser); // the browser, holding the client's socket
+        QVERIFY(QFile::link(QStringLiteral("socket:[41003]"), root.filePath(QStringLiteral("10/fd/7"))));
+        process(11, 10, false, {}); // its sandboxed helper, whose program cannot be read either
+        process(12, 11, false, {}); // a helper of that helper
+        process(20, 1, false, QStringLiteral("/bin/sh")); // someone else's hidden process
+        process(21, 10, false, {}, 'Z'); // a zombie: nothing left to hold
+        process(22, 10, false, {});
+        QVERIFY(QFile::remove(root.filePath(QStringLiteral("22/status")))); // ended while looked at
+
+        const QHostAddress loopback(QStringLiteral("127.0.0.1"));
+        const PeerSocketOwners owners
+            = ProcPeerProcessResolver(proc.path()).resolve({ loopback, 35727, loopback, 50123 });
+        QCOMPARE(owners.holders.size(), 1);
+        QCOMPARE(owners.holders.first().pid, qint64(10));
+        QHash<qint64, QList<std::pair<qint64, QString>>> hidden;
+        for (const PeerHiddenProcess& entry : owners.hidden) {
+            QList<std::pair<qint64, QString>> parents;
+            for (const PeerSocketHolder& ancestor : entry.ancestors) {
+                parents.append({ ancestor.pid, ancestor.executable ? ancestor.executable->path : QString() });
+            }
+            hidden.insert(entry.pid, parents);
+        }
+        using Chain = QList<std::pair<qint64, QString>>;
+        const QString shell = QStringLiteral("/bin/sh");
+        QCOMPARE(hidden.size(), 3);
+        QCOMPARE(hidden.value(11), (Chain { { 10, browser }, { 1, shell } }));
+        QCOMPARE(hidden.value(12), (Chain { { 11, QString() }, { 10, browser }, { 1, shell } }));
+        QCOMPARE(hidden.value(20), (Chain { { 1, shell } }));
     }
 };
 
