@@ -7,8 +7,9 @@
 #include "app/Composition/BridgeRegistrations.h"
 #include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/DeferredStartup.h"
+#include "app/Composition/MainWindowServices.h"
 #include "app/Composition/ServiceKeys.h"
-#include "app/Onboarding/OnboardingServices.h"
+#include "app/Composition/ShellServices.h"
 #include "app/Shell/AppLifecycleObserver.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/CheckForUpdatesViewModel.h"
@@ -99,8 +100,10 @@ int main(int argc, char* argv[])
     QApplication::setPalette(darkPalette());
     const LaunchOptions options = LaunchOptions::parse(QApplication::arguments());
 
-    ServiceContainer& container = ServiceContainer::shared();
-    container.setAutoRegister(&registerCoreServices);
+    // The composition root: the one container of the process, which alone resolves services and hands
+    // them to what it makes. Made after the application object and so torn down before it, together
+    // with the sockets and QObjects it holds.
+    ServiceContainer container(&registerCoreServices);
     // The reachability monitor and the session's sleep and lock events start after the first paint.
     DeferredStartup deferred;
     deferred.install(container);
@@ -134,9 +137,10 @@ int main(int argc, char* argv[])
 
     // Linux has no crash-report service of the product's own: the system's (systemd-coredump, the
     // distribution's reporter) takes crashes.
-    QuillmarApp app(container, *updater, *loginItem, [] { QMLogger::generic().info(u"Crash reports: the system's"); });
-    AppManager appManager(
-        container, nullptr, [&deferred](std::function<void()> start) { deferred.add(std::move(start)); });
+    QuillmarApp app(quillmarAppServices(container), *updater, *loginItem,
+        [] { QMLogger::generic().info(u"Crash reports: the system's"); });
+    AppManager appManager(appManagerServices(container), nullptr,
+        [&deferred](std::function<void()> start) { deferred.add(std::move(start)); });
     AppLifecycleObserver lifecycleObserver(*container.resolve(ServiceKeys::sleepMonitor));
     CheckForUpdatesViewModel updates(*updater);
 
@@ -163,12 +167,14 @@ int main(int argc, char* argv[])
         return services;
     };
     // The system clock lives as long as the program: the pointer only lends it.
-    auto onboardingServices = [&container, &appManager, urlOpener] {
-        return OnboardingServices::resolve(
+    auto onboarding = [&container, &appManager, urlOpener] {
+        return onboardingServices(
             container, appManager, urlOpener, std::shared_ptr<Clock>(std::shared_ptr<Clock>(), &Clock::system()));
     };
-    MainWindowScene::Services mainScene { container, appManager, *tracker, app, updates, *urlOpener, windows, center,
-        Clock::system(), container.resolve(ServiceKeys::networkClient), itemDetailServices, onboardingServices };
+    MainWindowScene::Services mainScene { appManager, *tracker, app, updates, *urlOpener, windows, center,
+        Clock::system(), container.resolve(ServiceKeys::networkClient),
+        container.resolve(ServiceKeys::standardDefaults), [&container] { return mainPasswordListServices(container); },
+        [&container] { return passwordGateDependencies(container); }, itemDetailServices, onboarding };
     windows.setContentBuilder(
         WindowIds::main, MainWindowScene::contentBuilder(std::move(mainScene), [&](MainWindow* mainWindow) {
             if (options.quitAfterFirstPaint) {

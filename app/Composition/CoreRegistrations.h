@@ -17,8 +17,8 @@ inline constexpr QStringView AccessGroupSuffix = u".com.quillmar.ios";
 } // namespace KeychainServices
 
 // Declares the framework's registrations, with the replacements used when the process runs as a
-// unit-test host. Each program installs it in the shared container as it starts
-// (`ServiceContainer::setAutoRegister`); the container runs it once, before it first resolves anything.
+// unit-test host. Each program hands it to the container it makes as it starts (the constructor's
+// `autoRegister`); the container runs it once, before it first resolves anything.
 void registerCoreServices(ServiceContainer& container);
 
 } // namespace quillmar

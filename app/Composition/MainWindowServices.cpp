@@ -4,10 +4,15 @@
 #include "app/MainWindow/VaultKeyService.h"
 #include "core/Account/BiometricAuth.h"
 #include "core/Account/UserStore.h"
+#include "core/Foundation/Clock.h"
 #include "core/Foundation/ServiceContainer.h"
+#include "core/Foundation/SleepMonitor.h"
 #include "core/KeyDevices/CachedKeyStore.h"
 #include "core/KeyDevices/LocalLockId.h"
+#include "core/Networking/NetworkingClient.h"
 #include "core/VaultWeb/VaultWebProtocol.h"
+#include "platform/Biometrics/BiometricContext.h"
+#include "platform/Settings/SettingsStore.h"
 
 namespace quillmar {
 
@@ -22,6 +27,19 @@ MainPasswordListViewModel::Services mainPasswordListServices(ServiceContainer& c
     services.localLockId = container.resolve(ServiceKeys::localLockId);
     services.userStore = container.resolve(ServiceKeys::userStore);
     return services;
+}
+
+PasswordProtectedViewModel::Dependencies passwordGateDependencies(ServiceContainer& container)
+{
+    PasswordProtectedViewModel::Dependencies dependencies;
+    dependencies.userStore = container.resolve(ServiceKeys::userStore);
+    dependencies.networkClient = container.resolve(ServiceKeys::networkClient);
+    dependencies.sleepMonitor = container.resolve(ServiceKeys::sleepMonitor);
+    dependencies.settings = container.resolve(ServiceKeys::userDefaults);
+    dependencies.makeBiometricAuth = [&container] { return container.resolve(ServiceKeys::biometricAuth); };
+    dependencies.makeBiometricContext = [&container] { return container.resolve(ServiceKeys::biometricContext); };
+    dependencies.clock = &Clock::system();
+    return dependencies;
 }
 
 } // namespace quillmar

@@ -13,18 +13,19 @@ namespace quillmar {
 class AppManager;
 class AppTracking;
 class AuthenticationWebProtocol;
+class CachedKeyStore;
 class Clock;
 class RecoveryWebClient;
-class ServiceContainer;
 class UserStore;
 class VaultKeyService;
+class VaultWebProtocol;
 
 namespace platform {
 class UrlOpener;
 }
 
-// What the onboarding screens need, handed to the container by whoever hosts it (the main window's
-// root, a sheet, a test) so that the screens never reach for the service container themselves.
+// What the onboarding screens need, filled by whoever hosts them (the composition root for the main
+// window and its sheets, a test) so that the screens never reach for the service container.
 struct OnboardingServices {
     using KeylessResult = ChooseFobOrQuillmarGoViewModel::Result;
     // The keyless set-up of the key-type page for one login.
@@ -41,9 +42,10 @@ struct OnboardingServices {
     std::shared_ptr<VaultKeyService> vaultKeyService;
     ContinueWithoutKey continueWithoutKey;
 
-    // Everything from the application's registrations; `urlOpener` and `clock` are the host's own.
-    static OnboardingServices resolve(ServiceContainer& container, AppManager& appManager,
-        std::shared_ptr<platform::UrlOpener> urlOpener, std::shared_ptr<Clock> clock);
+    // The key-type page's keyless set-up over these services: a new set-up model for each login.
+    static ContinueWithoutKey keylessSetUp(std::shared_ptr<VaultWebProtocol> vaultWeb,
+        std::shared_ptr<UserStore> userStore, std::shared_ptr<CachedKeyStore> cachedKeys,
+        std::shared_ptr<VaultKeyService> vaultKeys);
 };
 
 } // namespace quillmar

@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "app/Composition/ServiceKeys.h"
 #include "app/Pairing/SetupWebClient.h"
 #include "app/Shell/FobCentralManagerProtocol.h"
 #include "app/Shell/KeyAuthCentralManagerProtocol.h"
@@ -14,7 +13,6 @@
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/Foundation/DetachedTask.h"
-#include "core/Foundation/ServiceContainer.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/Key.h"
 #include "core/KeyDevices/LocalLockId.h"
@@ -53,11 +51,9 @@ QCoro::Task<> detachAll(std::shared_ptr<NetworkingClient> client, LoginId loginI
 
 } // namespace appmanager_detail
 
-AppManager::AppManager(ServiceContainer& container, QObject* parent, Defer deferManagers)
+AppManager::AppManager(Services services, QObject* parent, Defer deferManagers)
     : QObject(parent)
-    , m_container(container)
-    , m_userStore(container.resolve(ServiceKeys::userStore))
-    , m_networkClient(container.resolve(ServiceKeys::networkClient))
+    , m_services(std::move(services))
     , m_deferManagers(std::move(deferManagers))
 {
     startUserSessions();
@@ -85,8 +81,8 @@ void AppManager::openOnboarding(OnboardingType type)
 
 void AppManager::startUserSessions()
 {
-    if (m_userStore->activeUser()) {
-        for (const std::shared_ptr<User>& user : m_userStore->users()) {
+    if (m_services.userStore->activeUser()) {
+        for (const std::shared_ptr<User>& user : m_services.userStore->users()) {
             user->startSession();
         }
         if (m_deferManagers) {
@@ -99,26 +95,26 @@ void AppManager::startUserSessions()
             startBluetoothManagers();
         }
     }
-    m_vaultStateManager = m_container.resolve(ServiceKeys::vaultStateManager);
+    m_vaultStateManager = m_services.vaultStateManager();
 }
 
 void AppManager::startBluetoothManagers()
 {
-    if (m_userStore->hasAnyFob()) {
-        m_container.resolve(ServiceKeys::fobCentralManager);
+    if (m_services.userStore->hasAnyFob()) {
+        m_services.fobCentralManager();
     }
-    if (m_userStore->hasAnyLock()) {
-        m_container.resolve(ServiceKeys::keyAuthPeripheralManager);
+    if (m_services.userStore->hasAnyLock()) {
+        m_services.keyAuthPeripheralManager();
     }
-    if (m_userStore->hasAnyQuillmarGo()) {
-        m_container.resolve(ServiceKeys::keyAuthCentralManager);
+    if (m_services.userStore->hasAnyQuillmarGo()) {
+        m_services.keyAuthCentralManager();
     }
 }
 
 void AppManager::completeSignIn(const std::shared_ptr<User>& user)
 {
     user->passwordConfirmed();
-    m_userStore->addUser(user);
+    m_services.userStore->addUser(user);
     user->startSession();
     startBluetoothManagers();
     setShowOnboarding(false);
@@ -127,8 +123,8 @@ void AppManager::completeSignIn(const std::shared_ptr<User>& user)
 void AppManager::deleteLockable(const std::shared_ptr<Lockable>& lockable, User& user)
 {
     if (const auto lock = std::dynamic_pointer_cast<Lock>(lockable)) {
-        m_container.resolve(ServiceKeys::keyAuthPeripheralManager)->deleteLock(lock);
-        m_userStore->deleteLockable(*lock, user);
+        m_services.keyAuthPeripheralManager()->deleteLock(lock);
+        m_services.userStore->deleteLockable(*lock, user);
     } else if (const auto key = std::dynamic_pointer_cast<Key>(lockable)) {
         deleteKey(key, user);
     }
@@ -137,11 +133,11 @@ void AppManager::deleteLockable(const std::shared_ptr<Lockable>& lockable, User&
 void AppManager::deleteKey(const std::shared_ptr<Key>& key, User& user)
 {
     if (const auto fob = std::dynamic_pointer_cast<Fob>(key)) {
-        m_container.resolve(ServiceKeys::fobCentralManager)->didRemoveFob(fob);
+        m_services.fobCentralManager()->didRemoveFob(fob);
     } else if (const auto phone = std::dynamic_pointer_cast<QuillmarGo>(key)) {
-        m_container.resolve(ServiceKeys::keyAuthCentralManager)->deleteKey(phone);
+        m_services.keyAuthCentralManager()->deleteKey(phone);
     }
-    m_userStore->deleteLockable(*key, user);
+    m_services.userStore->deleteLockable(*key, user);
 }
 
 void AppManager::logout(const std::shared_ptr<User>& user, const std::optional<LoginId>& loginId)
@@ -152,14 +148,14 @@ void AppManager::logout(const std::shared_ptr<User>& user, const std::optional<L
     // Copies: each removal changes the user's lists.
     const QList<std::shared_ptr<Lock>> locks = user->locks();
     for (const std::shared_ptr<Lock>& lock : locks) {
-        m_container.resolve(ServiceKeys::keyAuthPeripheralManager)->deleteLock(lock);
-        m_userStore->deleteLockable(*lock, *user);
+        m_services.keyAuthPeripheralManager()->deleteLock(lock);
+        m_services.userStore->deleteLockable(*lock, *user);
     }
     const QList<std::shared_ptr<Key>> keys = user->keys();
     for (const std::shared_ptr<Key>& key : keys) {
         deleteKey(key, *user);
     }
-    m_userStore->logout(*user);
+    m_services.userStore->logout(*user);
 }
 
 void AppManager::removeKeysFromLocks(const User& user, const LoginId& loginId)
@@ -172,13 +168,13 @@ void AppManager::removeKeysFromLocks(const User& user, const LoginId& loginId)
         detachments.append({ lock->serialNumber(), lock->lockId() });
     }
     if (const std::optional<SerialNumber> serial = user.serialNumber()) {
-        detachments.append({ *serial, m_container.resolve(ServiceKeys::localLockId)->value() });
+        detachments.append({ *serial, m_services.localLockId->value() });
     }
     if (detachments.isEmpty()) {
         return;
     }
     // After this turn, so the local removal that follows is complete before the first request.
-    QTimer::singleShot(0, this, [client = m_networkClient, loginId, detachments] {
+    QTimer::singleShot(0, this, [client = m_services.networkClient, loginId, detachments] {
         runDetached(appmanager_detail::detachAll(client, loginId, detachments), QMLogger::generic(),
             QStringLiteral("Removing keys from locks"));
     });
@@ -186,7 +182,7 @@ void AppManager::removeKeysFromLocks(const User& user, const LoginId& loginId)
 
 void AppManager::addKeyForActiveUser()
 {
-    if (const std::shared_ptr<User> user = m_userStore->activeUser()) {
+    if (const std::shared_ptr<User> user = m_services.userStore->activeUser()) {
         openOnboarding(OnboardingType::addKey(user->email()));
     }
 }

@@ -12,10 +12,13 @@
 
 namespace quillmar {
 
+class FobCentralManagerProtocol;
 class Key;
+class KeyAuthCentralManagerProtocol;
+class KeyAuthPeripheralManagerProtocol;
+class LocalLockId;
 class Lockable;
 class NetworkingClient;
-class ServiceContainer;
 class User;
 class UserStore;
 class VaultStateManagerProtocol;
@@ -24,7 +27,7 @@ class VaultStateManagerProtocol;
 // sessions and Bluetooth managers the stored users need, and the account-level actions that touch
 // several services at once (finishing a sign-in, deleting a key or lock, logging a user out). Lives
 // on the main thread for the life of the process. The device managers are made on demand through the
-// container, since making one starts its radio work.
+// factories it is given, since making one starts its radio work.
 class AppManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool showOnboarding READ showOnboarding WRITE setShowOnboarding NOTIFY showOnboardingChanged)
@@ -33,10 +36,23 @@ public:
     // Runs a start now or hands it on to run later.
     using Defer = std::function<void(std::function<void()> start)>;
 
+    // The composition root's services. Each factory hands out its one shared instance; the device
+    // managers' factories are called only when some user needs that manager, and the vault state
+    // manager's only once the users' sessions have started.
+    struct Services {
+        std::shared_ptr<UserStore> userStore;
+        std::shared_ptr<NetworkingClient> networkClient;
+        std::shared_ptr<LocalLockId> localLockId;
+        std::function<std::shared_ptr<VaultStateManagerProtocol>()> vaultStateManager;
+        std::function<std::shared_ptr<FobCentralManagerProtocol>()> fobCentralManager;
+        std::function<std::shared_ptr<KeyAuthPeripheralManagerProtocol>()> keyAuthPeripheralManager;
+        std::function<std::shared_ptr<KeyAuthCentralManagerProtocol>()> keyAuthCentralManager;
+    };
+
     // The first start of the device managers goes through `deferManagers` when one is given: the
     // program runs it after its first paint, since a manager starts its radio work (and the phone-key
     // peripheral reads the saved safe regions) when it is made.
-    explicit AppManager(ServiceContainer& container, QObject* parent = nullptr, Defer deferManagers = {});
+    explicit AppManager(Services services, QObject* parent = nullptr, Defer deferManagers = {});
     ~AppManager() override;
 
     bool showOnboarding() const { return m_showOnboarding; }
@@ -46,7 +62,7 @@ public:
     // What every opener does: show the onboarding, then choose its flow.
     void openOnboarding(OnboardingType type);
 
-    UserStore& userStore() const { return *m_userStore; }
+    UserStore& userStore() const { return *m_services.userStore; }
     const std::shared_ptr<VaultStateManagerProtocol>& vaultStateManager() const { return m_vaultStateManager; }
 
     // With an active user: every user's vault session, then the managers their devices need. In
@@ -72,12 +88,10 @@ Q_SIGNALS:
 private:
     void addKeyForActiveUser();
 
-    ServiceContainer& m_container;
-    std::shared_ptr<UserStore> m_userStore;
+    Services m_services;
     bool m_showOnboarding = false;
     OnboardingType m_onboardingType;
     std::shared_ptr<VaultStateManagerProtocol> m_vaultStateManager;
-    std::shared_ptr<NetworkingClient> m_networkClient;
     Defer m_deferManagers;
     ObservationToken m_addQuillmarObservation;
 };

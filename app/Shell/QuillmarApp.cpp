@@ -1,6 +1,5 @@
 #include "app/Shell/QuillmarApp.h"
 
-#include "app/Composition/ServiceKeys.h"
 #include "app/Shell/AutolockMonitorProtocol.h"
 #include "app/Shell/DeviceUnlockProtocol.h"
 #include "app/Shell/LockOnWalkAwayProtocol.h"
@@ -8,29 +7,20 @@
 #include "app/Shell/WebSocketManagerProtocol.h"
 #include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
-#include "core/Foundation/ServiceContainer.h"
 #include "platform/LoginItem/LoginItem.h"
 #include "platform/Settings/SettingsStore.h"
 #include "platform/Updater/Updater.h"
 
 namespace quillmar {
 
-QuillmarApp::QuillmarApp(ServiceContainer& container, platform::Updater& updater, platform::LoginItem& loginItem,
+QuillmarApp::QuillmarApp(Services services, platform::Updater& updater, platform::LoginItem& loginItem,
     std::function<void()> configureReports, QObject* parent)
     : QObject(parent)
-    , m_userStore(container.resolve(ServiceKeys::userStore))
-    // Each first resolution starts its service: they come up in exactly this order.
-    , m_deviceUnlock(container.resolve(ServiceKeys::deviceUnlock))
-    , m_lockOnWalkAway(container.resolve(ServiceKeys::lockOnWalkAway))
-    , m_websocketManager(container.resolve(ServiceKeys::websocketManager))
-    , m_legacyWebsocketManager(container.resolve(ServiceKeys::legacyWebsocketManager))
-    , m_autolockMonitor(container.resolve(ServiceKeys::autolockMonitor))
-    , m_standardDefaults(container.resolve(ServiceKeys::standardDefaults))
-    , m_userDefaults(container.resolve(ServiceKeys::userDefaults))
+    , m_services(std::move(services))
     , m_updater(updater)
     , m_loginItem(loginItem)
 {
-    platform::connectSetting(*m_standardDefaults, ShellSettings::oldAppUninstalled, this,
+    platform::connectSetting(*m_services.standardDefaults, ShellSettings::oldAppUninstalled, this,
         [this](bool uninstalled) { Q_EMIT oldAppUninstalledChanged(uninstalled); });
     m_updater.start();
     registerLoginItemOnce();
@@ -59,17 +49,17 @@ void QuillmarApp::setShowExporter(bool show)
 
 bool QuillmarApp::oldAppUninstalled() const
 {
-    return m_standardDefaults->value(ShellSettings::oldAppUninstalled);
+    return m_services.standardDefaults->value(ShellSettings::oldAppUninstalled);
 }
 
 void QuillmarApp::registerLoginItemOnce()
 {
-    if (!m_userDefaults || m_userDefaults->value(ShellSettings::setupLoginItem)) {
+    if (!m_services.userDefaults || m_services.userDefaults->value(ShellSettings::setupLoginItem)) {
         return;
     }
     try {
         m_loginItem.registerItem();
-        m_userDefaults->setValue(ShellSettings::setupLoginItem, true);
+        m_services.userDefaults->setValue(ShellSettings::setupLoginItem, true);
         QMLogger::generic().info(u"Login item registered");
     } catch (const std::exception& error) {
         QMLogger::generic().error(u"Login item not registered, trying again at the next start: %{public}@", { error });

@@ -10,7 +10,6 @@ namespace quillmar {
 class AutolockMonitorProtocol;
 class DeviceUnlockProtocol;
 class LockOnWalkAwayProtocol;
-class ServiceContainer;
 class UserStore;
 class WebSocketManagerProtocol;
 
@@ -20,10 +19,10 @@ class SettingsStore;
 class Updater;
 } // namespace platform
 
-// The application object: making it is the start-up of everything that works without a window. In
-// this order it resolves the user store and the long-lived services (screen unlock, walk-away lock,
-// the two browser bridges, the auto-lock monitor), starts the updater, writes the login item once,
-// and configures the report service last. It also owns the little state the windows and menus
+// The application object: it holds the user store and the long-lived services that work without a
+// window (screen unlock, walk-away lock, the two browser bridges, the auto-lock monitor), which the
+// composition root makes in that order before it; then it starts the updater, writes the login item
+// once, and configures the report service last. It also owns the little state the windows and menus
 // share: the import/export flags and whether the previous version was cleaned up.
 class QuillmarApp : public QObject {
     Q_OBJECT
@@ -32,12 +31,24 @@ class QuillmarApp : public QObject {
     Q_PROPERTY(bool oldAppUninstalled READ oldAppUninstalled NOTIFY oldAppUninstalledChanged)
 
 public:
+    // The composition root's services; making each long-lived service starts it.
+    struct Services {
+        std::shared_ptr<UserStore> userStore;
+        std::shared_ptr<DeviceUnlockProtocol> deviceUnlock;
+        std::shared_ptr<LockOnWalkAwayProtocol> lockOnWalkAway;
+        std::shared_ptr<WebSocketManagerProtocol> websocketManager;
+        std::shared_ptr<WebSocketManagerProtocol> legacyWebsocketManager;
+        std::shared_ptr<AutolockMonitorProtocol> autolockMonitor;
+        std::shared_ptr<platform::SettingsStore> standardDefaults;
+        std::shared_ptr<platform::SettingsStore> userDefaults;
+    };
+
     // `configureReports`: sets up the usage- and crash-report service; called once, last.
-    QuillmarApp(ServiceContainer& container, platform::Updater& updater, platform::LoginItem& loginItem,
+    QuillmarApp(Services services, platform::Updater& updater, platform::LoginItem& loginItem,
         std::function<void()> configureReports, QObject* parent = nullptr);
     ~QuillmarApp() override;
 
-    UserStore& userStore() const { return *m_userStore; }
+    UserStore& userStore() const { return *m_services.userStore; }
     platform::Updater& updater() const { return m_updater; }
 
     bool showImporter() const { return m_showImporter; }
@@ -56,16 +67,10 @@ Q_SIGNALS:
     void oldAppUninstalledChanged(bool uninstalled);
 
 private:
-    std::shared_ptr<UserStore> m_userStore;
-    std::shared_ptr<DeviceUnlockProtocol> m_deviceUnlock;
-    std::shared_ptr<LockOnWalkAwayProtocol> m_lockOnWalkAway;
-    std::shared_ptr<WebSocketManagerProtocol> m_websocketManager;
-    std::shared_ptr<WebSocketManagerProtocol> m_legacyWebsocketManager;
-    std::shared_ptr<AutolockMonitorProtocol> m_autolockMonitor;
+    // Holds the long-lived services for as long as the application runs.
+    Services m_services;
     bool m_showImporter = false;
     bool m_showExporter = false;
-    std::shared_ptr<platform::SettingsStore> m_standardDefaults;
-    std::shared_ptr<platform::SettingsStore> m_userDefaults;
     platform::Updater& m_updater;
     platform::LoginItem& m_loginItem;
 };

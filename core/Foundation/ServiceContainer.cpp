@@ -10,14 +10,6 @@ ServiceContainer::ServiceContainer(Registrar autoRegister, ServiceContext contex
 
 ServiceContainer::~ServiceContainer() = default;
 
-ServiceContainer& ServiceContainer::shared()
-{
-    // Never destroyed: singletons may be QObjects and sockets that must not be torn down after the
-    // application object during static destruction.
-    static auto* container = new ServiceContainer();
-    return *container;
-}
-
 ServiceContext ServiceContainer::context() const
 {
     std::lock_guard lock(m_mutex);
@@ -34,15 +26,6 @@ void ServiceContainer::setContext(ServiceContext context)
     for (auto& [name, entry] : m_entries) {
         entry.instance.reset();
     }
-}
-
-void ServiceContainer::setAutoRegister(Registrar autoRegister)
-{
-    std::lock_guard lock(m_mutex);
-    if (m_autoRegistered) {
-        throw ResolutionError(QStringLiteral("The registrations were installed after the container was first used."));
-    }
-    m_autoRegister = std::move(autoRegister);
 }
 
 void ServiceContainer::ensureAutoRegistered()

@@ -31,9 +31,11 @@ template <typename T, typename... Args> struct ServiceKey {
     QStringView name;
 };
 
-// The composition root: long-lived services are registered here under a fixed key and resolved from
-// here instead of being constructed by their users. Resolution is safe from any thread; a singleton
-// is built once even when several threads ask for it first at the same time.
+// The composition root's registry: long-lived services are registered here under a fixed key, and
+// the root (the program's start-up, or a test's fixture) resolves them and hands them to what it
+// makes, instead of their users constructing or resolving them. Each program owns one container.
+// Resolution is safe from any thread; a singleton is built once even when several threads ask for it
+// first at the same time.
 class ServiceContainer {
 public:
     template <typename T, typename... Args> using Builder = std::function<std::shared_ptr<T>(Args...)>;
@@ -70,14 +72,6 @@ public:
     ~ServiceContainer();
     ServiceContainer(const ServiceContainer&) = delete;
     ServiceContainer& operator=(const ServiceContainer&) = delete;
-
-    // The process-wide container. It lives until the process ends. It declares nothing itself: the
-    // composition root installs the registrations with `setAutoRegister` as the process starts.
-    static ServiceContainer& shared();
-
-    // Replaces the automatic registration; throws `ResolutionError` once the container has already
-    // resolved, defined or overridden anything, since the registrations would then come too late.
-    void setAutoRegister(Registrar autoRegister);
 
     ServiceContext context() const;
     // Switches the builders in use; instances built for the previous context are dropped.

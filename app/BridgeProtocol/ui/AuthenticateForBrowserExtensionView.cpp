@@ -35,7 +35,9 @@ AuthenticateForBrowserExtensionView::AuthenticateForBrowserExtensionView(std::sh
 
     auto* headline = new Headline(QStringLiteral("Quillmar is trying to unlock the browser extension"), content);
     headline->setObjectName(QStringLiteral("authUserHeadline"));
-    column->addWidget(headline, 0, Qt::AlignHCenter);
+    // The whole column's width: the label centres its own lines, and a layout alignment would hold it
+    // to its preferred width, where the text wraps to more lines than the column's height for it.
+    column->addWidget(headline);
     column->addSpacing(int(Padding::large));
 
     m_field = new PasswordField(QStringLiteral("Password"));

@@ -2,16 +2,12 @@
 
 #include <QPointer>
 
-#include "app/Composition/MainWindowServices.h"
-#include "app/Composition/ServiceKeys.h"
-#include "app/MainWindow/PasswordGateDependencies.h"
 #include "app/MainWindow/PasswordMenuCommands.h"
 #include "app/MainWindow/ui/MainBranchView.h"
 #include "app/Shell/PendingMigrationAssistant.h"
 #include "app/Shell/ui/MainMenuBar.h"
 #include "app/Shell/ui/MainWindow.h"
 #include "app/Shell/ui/WindowRegistry.h"
-#include "core/Foundation/ServiceContainer.h"
 
 namespace quillmar {
 
@@ -20,10 +16,10 @@ std::function<QWidget*(const QVariant&)> MainWindowScene::contentBuilder(
 {
     return [services = std::move(services), made = std::move(made)](const QVariant&) -> QWidget* {
         auto window = std::make_shared<QPointer<MainWindow>>();
-        const auto standardDefaults = services.container.resolve(ServiceKeys::standardDefaults);
+        const std::shared_ptr<platform::SettingsStore> standardDefaults = services.standardDefaults;
         auto makeMainBranch
             = [services, standardDefaults, window](const std::shared_ptr<User>& user, QWidget* parent) -> QWidget* {
-            MainSplitView::Environment split { mainPasswordListServices(services.container), standardDefaults,
+            MainSplitView::Environment split { services.passwordListServices(), standardDefaults,
                 services.networkClient, services.appManager, services.center, services.clock, &services.windows,
                 [window](std::shared_ptr<VaultObject> object) {
                     if (*window) {
@@ -36,7 +32,7 @@ std::function<QWidget*(const QVariant&)> MainWindowScene::contentBuilder(
                     return new ItemDetailPane(
                         std::move(object), std::move(owner), itemDetailServices(), std::move(deleted));
                 } };
-            return new MainBranchView(user, std::move(split), passwordGateDependencies(services.container), parent);
+            return new MainBranchView(user, std::move(split), services.passwordGate(), parent);
         };
         ContentView::Environment environment { services.appManager, services.tracker,
             [standardDefaults] { return std::make_shared<PendingMigrationAssistant>(standardDefaults); },

@@ -3,8 +3,10 @@
 #include <functional>
 #include <memory>
 
+#include "app/MainWindow/MainPasswordListViewModel.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
 #include "app/Onboarding/OnboardingServices.h"
+#include "core/PasswordEditing/PasswordProtectedViewModel.h"
 
 class QVariant;
 class QWidget;
@@ -19,12 +21,12 @@ class MainWindow;
 class NetworkingClient;
 class NotificationCenter;
 class QuillmarApp;
-class ServiceContainer;
 class WindowRegistry;
 
 namespace platform {
+class SettingsStore;
 class UrlOpener;
-}
+} // namespace platform
 
 // The content of the shell's "main" window: the onboarding while nobody is signed in, otherwise the
 // active user's password window behind its gate, whose selected item the Edit menu's password
@@ -32,7 +34,6 @@ class UrlOpener;
 class MainWindowScene {
 public:
     struct Services {
-        ServiceContainer& container;
         AppManager& appManager;
         AppTracking& tracker;
         QuillmarApp& app;
@@ -42,6 +43,10 @@ public:
         NotificationCenter& center;
         Clock& clock;
         std::shared_ptr<NetworkingClient> networkClient;
+        std::shared_ptr<platform::SettingsStore> standardDefaults;
+        // Asked for each time the active user's password window is built: its list and its gate.
+        std::function<MainPasswordListViewModel::Services()> passwordListServices;
+        std::function<PasswordProtectedViewModel::Dependencies()> passwordGate;
         // Asked for each time an item's detail is built.
         std::function<ItemDetailPane::Services()> itemDetailServices;
         // Asked for each time an onboarding is built; empty gives its screens the manager only.

@@ -7,9 +7,11 @@
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/ui/AboutQuillmarView.h"
 #include "app/Shell/ui/WindowRegistry.h"
+#include "core/Account/ConfirmTwoFactorPinViewModel.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/Foundation/ui/OSLogView.h"
+#include "core/PasswordEditing/ui/ConfirmTwoFactorPINView.h"
 
 namespace quillmar {
 
@@ -62,16 +64,20 @@ void ShellScenes::install(WindowRegistry& registry, UserStore& userStore, Notifi
         if (!user) {
             return new QWidget();
         }
-        QWidget* page = shellPlaceholder(QStringLiteral("confirmPIN"),
-            QObject::tr("Confirming the PIN of %1 is not available in this build yet.").arg(user->email()));
-        // The request that opened the window waits for an answer: closing it declines.
+        auto* page = new QWidget();
+        page->setObjectName(QStringLiteral("confirmPIN"));
+        auto* layout = new QVBoxLayout(page);
+        // The browser request that opened the window waits for its answer: true once the PIN was
+        // confirmed, false when the window goes away without one (Cancel or closed).
+        auto* model = new ConfirmTwoFactorPinViewModel(user,
+            [&center, id = user->id()](bool confirmed) { WindowRegistry::postPinConfirmed(center, id, confirmed); });
+        layout->addWidget(new ConfirmTwoFactorPINView(model, page));
         auto* cancel = new QPushButton(QObject::tr("Cancel"), page);
         cancel->setObjectName(QStringLiteral("cancelPin"));
-        page->layout()->addWidget(cancel);
-        QObject::connect(cancel, &QPushButton::clicked, page, [page, &center, id = user->id()] {
-            WindowRegistry::postPinConfirmed(center, id, false);
-            page->window()->close();
-        });
+        // A click must not take the focus from the PIN boxes.
+        cancel->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(cancel, 0, Qt::AlignHCenter);
+        QObject::connect(cancel, &QPushButton::clicked, page, [page] { page->window()->close(); });
         return page;
     });
 }

@@ -6,8 +6,9 @@ class NotificationCenter;
 class UserStore;
 class WindowRegistry;
 
-// Installs the contents of every scene but "main": About, the log, and the per-user, per-key and
-// settings windows (whose screens stand in until their subsystems exist).
+// Installs the contents of every scene but "main": About, the log, the two-factor PIN window a
+// browser request opens for an account, and the per-key, settings and vault-password windows (whose
+// screens here stand in until their subsystems exist or the program installs its own).
 class ShellScenes {
 public:
     ShellScenes() = delete;

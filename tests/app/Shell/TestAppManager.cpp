@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/ShellServices.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/ShellKeys.h"
@@ -120,7 +121,7 @@ private Q_SLOTS:
 
     void withoutAnActiveUserNothingStartsButTheVaultStateManager()
     {
-        AppManager manager(*m_container);
+        AppManager manager(appManagerServices(*m_container));
         QCOMPARE(m_sessions.size(), 0);
         QCOMPARE(*m_doubles.made, QStringList { u"vaultStateManager"_qs });
         QVERIFY(manager.vaultStateManager());
@@ -132,7 +133,7 @@ private Q_SLOTS:
     {
         store().addUser(user(1));
         store().addUser(user(2));
-        AppManager manager(*m_container);
+        AppManager manager(appManagerServices(*m_container));
         QCOMPARE(m_sessions.size(), 2);
         QTRY_VERIFY(std::all_of(m_sessions.cbegin(), m_sessions.cend(),
             [](const auto& session) { return session->getAllVaultObjectsCalls == 1; }));
@@ -170,7 +171,7 @@ private Q_SLOTS:
             owner->addLock(lock(1));
         }
         store().addUser(owner);
-        AppManager manager(*m_container);
+        AppManager manager(appManagerServices(*m_container));
         QCOMPARE(managersMade(), made);
         manager.startBluetoothManagers(); // a second call makes nothing new
         QCOMPARE(managersMade(), made);
@@ -181,8 +182,8 @@ private Q_SLOTS:
     {
         store().addUser(user(1, { fob(1) }));
         std::function<void()> deferred;
-        AppManager manager(
-            *m_container, nullptr, [&deferred](std::function<void()> start) { deferred = std::move(start); });
+        AppManager manager(appManagerServices(*m_container), nullptr,
+            [&deferred](std::function<void()> start) { deferred = std::move(start); });
         QCOMPARE(m_sessions.size(), 1); // the vault sessions do not wait
         QVERIFY(managersMade().isEmpty());
         QVERIFY(deferred);
@@ -192,7 +193,7 @@ private Q_SLOTS:
 
     void addQuillmarOpensAddKeyForTheActiveUserOnly()
     {
-        AppManager manager(*m_container);
+        AppManager manager(appManagerServices(*m_container));
         NotificationCenter::defaultCenter().post(ShellNotifications::addQuillmar.toString());
         QTest::qWait(0);
         QCoreApplication::processEvents();
@@ -209,7 +210,7 @@ private Q_SLOTS:
 
     void completeSignInStoresStartsAndClosesOnboarding()
     {
-        AppManager manager(*m_container);
+        AppManager manager(appManagerServices(*m_container));
         manager.openOnboarding(OnboardingType::login());
         const auto signedIn = user(3, { fob(1) });
         manager.completeSignIn(signedIn);
@@ -228,7 +229,7 @@ private Q_SLOTS:
         const auto owner = user(1, { theFob, thePhone });
         owner->addLock(theLock);
         store().addUser(owner);
-        AppManager manager(*m_container);
+        AppManager manager(appManagerServices(*m_container));
 
         manager.deleteLockable(thePhone, *owner);
         manager.deleteLockable(theFob, *owner);
@@ -271,7 +272,7 @@ private Q_SLOTS:
         owner->addLock(lock(1));
         owner->setSerialNumber(serialNumber(0x77));
         store().addUser(owner);
-        AppManager manager(*m_container);
+        AppManager manager(appManagerServices(*m_container));
         manager.logout(owner, Login);
         // Removed here at once, before any request went out.
         QVERIFY(store().users().isEmpty());
@@ -309,7 +310,7 @@ private Q_SLOTS:
         m_service->on("POST", "/api/remove-key-from-lock", Response::envelope(0));
         const auto owner = withLoginId ? user(1) : user(1, { fob(1) });
         store().addUser(owner);
-        AppManager manager(*m_container);
+        AppManager manager(appManagerServices(*m_container));
         manager.logout(owner, withLoginId ? std::optional<LoginId>(Login) : std::nullopt);
         QTest::qWait(50);
         QVERIFY(m_service->requests().isEmpty());

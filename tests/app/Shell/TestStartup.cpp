@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/ShellServices.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/Proximity/GeoFenceMonitor.h"
 #include "app/Proximity/GeoFenceMonitorKeys.h"
@@ -36,7 +37,8 @@ class TestStartup : public QObject {
 
     std::unique_ptr<QuillmarApp> start(std::function<void()> configureReports = {})
     {
-        return std::make_unique<QuillmarApp>(*m_container, m_updater, m_loginItem, std::move(configureReports));
+        return std::make_unique<QuillmarApp>(
+            quillmarAppServices(*m_container), m_updater, m_loginItem, std::move(configureReports));
     }
 
     platform::SettingsStore& suite() { return *m_container->resolve(ServiceKeys::userDefaults); }

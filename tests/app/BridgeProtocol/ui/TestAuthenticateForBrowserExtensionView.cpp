@@ -103,6 +103,32 @@ private Q_SLOTS:
         }
     }
 
+    // The window is 640 wide; narrower, the headline takes more lines. Each line of it must show,
+    // not only the first: the label is as tall as its text at the width it was given.
+    void theHeadlineShowsWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("authUser window") << QSize(640, 480);
+        QTest::newRow("narrow") << QSize(300, 480);
+    }
+    void theHeadlineShowsWhole()
+    {
+        QFETCH(QSize, size);
+        m_view->resize(size);
+        const auto* headline = m_view->findChild<QLabel*>(QStringLiteral("authUserHeadline"));
+        QTRY_COMPARE(m_view->size(), size);
+        QCoreApplication::processEvents();
+        const QRect contents = headline->contentsRect();
+        const QRect needed = headline->fontMetrics().boundingRect(
+            contents, int(headline->alignment()) | Qt::TextWordWrap, headline->text());
+        QVERIFY2(needed.height() <= contents.height(),
+            qPrintable(QStringLiteral("text %1 px high in %2 px").arg(needed.height()).arg(contents.height())));
+        QVERIFY(headline->height() >= headline->heightForWidth(headline->width()));
+        if (size.width() < 400) {
+            QVERIFY(needed.height() >= 2 * headline->fontMetrics().lineSpacing());
+        }
+    }
+
     void errorLine_data()
     {
         QTest::addColumn<QByteArray>("answer");

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/ShellServices.h"
 #include "app/MainWindow/ui/MainMenu.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/ShellKeys.h"
@@ -62,7 +63,7 @@ private Q_SLOTS:
         m_container = std::make_unique<ServiceContainer>(&registerCoreServices, ServiceContext::Test);
         m_doubles = test::ShellDoubles();
         m_doubles.installAll(*m_container);
-        m_appManager = std::make_unique<AppManager>(*m_container);
+        m_appManager = std::make_unique<AppManager>(appManagerServices(*m_container));
     }
 
     void cleanup()

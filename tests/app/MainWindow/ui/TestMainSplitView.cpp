@@ -9,9 +9,10 @@
 #include <QTreeView>
 
 #include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/ShellServices.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/MainWindow/MainWindowKeys.h"
-#include "app/MainWindow/PasswordGateDependencies.h"
+#include "app/Composition/MainWindowServices.h"
 #include "core/Foundation/UserIdBox.h"
 #include "app/MainWindow/ui/MainBranchView.h"
 #include "core/PasswordEditing/ui/PasswordProtectedView.h"
@@ -139,7 +140,7 @@ private Q_SLOTS:
             [](std::shared_ptr<User>) -> std::shared_ptr<VaultSessionManagerProtocol> {
                 return std::make_shared<MockVaultSessionManager>();
             });
-        m_appManager = std::make_unique<AppManager>(*m_container);
+        m_appManager = std::make_unique<AppManager>(appManagerServices(*m_container));
         m_center = std::make_unique<NotificationCenter>();
         m_clock = std::make_unique<test::ManualClock>();
         m_defaults = std::make_shared<platform::MemorySettingsStore>(u"standard"_qs);

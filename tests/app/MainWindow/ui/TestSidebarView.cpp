@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/ShellServices.h"
 #include "app/MainWindow/SidebarSettingsKeys.h"
 #include "app/MainWindow/ui/MainMenu.h"
 #include "app/MainWindow/ui/SidebarView.h"
@@ -90,7 +91,7 @@ private Q_SLOTS:
         m_container = std::make_unique<ServiceContainer>(&registerCoreServices, ServiceContext::Test);
         m_doubles = test::ShellDoubles();
         m_doubles.installAll(*m_container);
-        m_appManager = std::make_unique<AppManager>(*m_container);
+        m_appManager = std::make_unique<AppManager>(appManagerServices(*m_container));
         m_defaults = std::make_shared<platform::MemorySettingsStore>(u"standard"_qs);
     }
 

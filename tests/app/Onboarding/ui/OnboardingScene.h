@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/ShellServices.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/Onboarding/OnboardingServices.h"
 #include "app/Shell/AppManager.h"
@@ -61,7 +62,7 @@ public:
         }
         container->overrideInstance(ServiceKeys::networkClient, demo->web().makeClient());
         container->overrideInstance(ServiceKeys::appTracker, std::shared_ptr<AppTracking>(tracker));
-        appManager = std::make_unique<AppManager>(*container);
+        appManager = std::make_unique<AppManager>(appManagerServices(*container));
         bannerObservation = BannerView::center().observe(
             BannerKeys::ShowBanner.toString(), nullptr, [this](const Notification& notification) {
                 const auto banner = notification.userInfo.value(BannerKeys::DataKey.toString()).value<BannerData>();
@@ -76,7 +77,7 @@ public:
         container.reset();
     }
 
-    OnboardingServices services() { return OnboardingServices::resolve(*container, *appManager, urlOpener, clock); }
+    OnboardingServices services() { return onboardingServices(*container, *appManager, urlOpener, clock); }
     UserStore& users() { return *container->resolve(ServiceKeys::userStore); }
 
     std::unique_ptr<DemoService> demo;

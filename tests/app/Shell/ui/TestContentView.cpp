@@ -6,6 +6,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/ShellServices.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/Onboarding/ui/OnboardingNavigationView.h"
 #include "app/Shell/AppManager.h"
@@ -122,7 +123,7 @@ private Q_SLOTS:
         m_analytics = std::make_shared<platform::MemoryUsageAnalytics>();
         m_tracker = std::make_unique<AppTracker>(m_analytics);
         m_clock = std::make_unique<ManualClock>();
-        m_appManager = std::make_unique<AppManager>(*m_container);
+        m_appManager = std::make_unique<AppManager>(appManagerServices(*m_container));
         m_migration = std::make_shared<ScriptedMigration>();
         m_opened.clear();
         m_opener.opened = &m_opened;

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/ShellServices.h"
 #include "app/MainWindow/PasswordMenuCommands.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/MainWindow/ui/ContentSheets.h"
@@ -87,8 +88,9 @@ private Q_SLOTS:
             });
         m_tracker = std::make_unique<AppTracker>();
         m_updater.setCanCheckForUpdates(false);
-        m_app = std::make_unique<QuillmarApp>(*m_container, m_updater, m_loginItem, std::function<void()>());
-        m_appManager = std::make_unique<AppManager>(*m_container);
+        m_app = std::make_unique<QuillmarApp>(
+            quillmarAppServices(*m_container), m_updater, m_loginItem, std::function<void()>());
+        m_appManager = std::make_unique<AppManager>(appManagerServices(*m_container));
         m_updates = std::make_unique<CheckForUpdatesViewModel>(m_updater);
         m_windows = std::make_unique<WindowRegistry>(m_activation, NotificationCenter::defaultCenter());
         m_urlOpener.opened.clear();

@@ -6,6 +6,8 @@
 
 #include "app/BridgeProtocol/BridgeCommandRouter.h"
 #include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/MainWindowServices.h"
+#include "app/Composition/ShellServices.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
 #include "app/MainWindow/ui/MainBranchView.h"
@@ -104,9 +106,11 @@ class TestOpenAppInMainWindow : public QObject {
     MainWindow* openMain()
     {
         m_windows->setContentBuilder(WindowIds::main,
-            MainWindowScene::contentBuilder({ *m_container, *m_appManager, *m_tracker, *m_app, *m_updates, m_urlOpener,
-                *m_windows, NotificationCenter::defaultCenter(), m_clock, m_vault->client(),
-                [this] { return itemDetailServices(); } }));
+            MainWindowScene::contentBuilder({ *m_appManager, *m_tracker, *m_app, *m_updates, m_urlOpener, *m_windows,
+                NotificationCenter::defaultCenter(), m_clock, m_vault->client(),
+                m_container->resolve(ServiceKeys::standardDefaults),
+                [this] { return mainPasswordListServices(*m_container); },
+                [this] { return passwordGateDependencies(*m_container); }, [this] { return itemDetailServices(); } }));
         m_window = qobject_cast<MainWindow*>(m_windows->openWindow(u"main"_qs, {}));
         if (m_window && !QTest::qWaitForWindowExposed(m_window)) {
             qWarning("The main window was not exposed");
@@ -185,8 +189,9 @@ private Q_SLOTS:
         m_pasteboard = std::make_unique<Pasteboard>(m_clipboard, m_clock);
         m_tracker = std::make_unique<AppTracker>();
         m_updater.setCanCheckForUpdates(false);
-        m_app = std::make_unique<QuillmarApp>(*m_container, m_updater, m_loginItem, std::function<void()>());
-        m_appManager = std::make_unique<AppManager>(*m_container);
+        m_app = std::make_unique<QuillmarApp>(
+            quillmarAppServices(*m_container), m_updater, m_loginItem, std::function<void()>());
+        m_appManager = std::make_unique<AppManager>(appManagerServices(*m_container));
         m_updates = std::make_unique<CheckForUpdatesViewModel>(m_updater);
         m_windows = std::make_unique<WindowRegistry>(m_activation, NotificationCenter::defaultCenter());
         m_activations = 0;

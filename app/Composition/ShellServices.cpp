@@ -1,0 +1,72 @@
+#include "app/Composition/ShellServices.h"
+
+#include "app/Composition/ServiceKeys.h"
+#include "app/MainWindow/VaultKeyService.h"
+#include "app/Onboarding/RecoveryWebClient.h"
+#include "app/Shell/AutolockMonitorProtocol.h"
+#include "app/Shell/DeviceUnlockProtocol.h"
+#include "app/Shell/FobCentralManagerProtocol.h"
+#include "app/Shell/KeyAuthCentralManagerProtocol.h"
+#include "app/Shell/KeyAuthPeripheralManagerProtocol.h"
+#include "app/Shell/LockOnWalkAwayProtocol.h"
+#include "app/Shell/WebSocketManagerProtocol.h"
+#include "core/Account/AuthenticationWebProtocol.h"
+#include "core/Account/UserStore.h"
+#include "core/Analytics/AppTracking.h"
+#include "core/Foundation/ServiceContainer.h"
+#include "core/KeyDevices/CachedKeyStore.h"
+#include "core/KeyDevices/LocalLockId.h"
+#include "core/Networking/NetworkingClient.h"
+#include "core/VaultSessions/VaultStateManagerProtocol.h"
+#include "core/VaultWeb/VaultWebProtocol.h"
+#include "platform/Settings/SettingsStore.h"
+
+namespace quillmar {
+
+QuillmarApp::Services quillmarAppServices(ServiceContainer& container)
+{
+    QuillmarApp::Services services;
+    services.userStore = container.resolve(ServiceKeys::userStore);
+    // Each first resolution starts its service: they come up in exactly this order.
+    services.deviceUnlock = container.resolve(ServiceKeys::deviceUnlock);
+    services.lockOnWalkAway = container.resolve(ServiceKeys::lockOnWalkAway);
+    services.websocketManager = container.resolve(ServiceKeys::websocketManager);
+    services.legacyWebsocketManager = container.resolve(ServiceKeys::legacyWebsocketManager);
+    services.autolockMonitor = container.resolve(ServiceKeys::autolockMonitor);
+    services.standardDefaults = container.resolve(ServiceKeys::standardDefaults);
+    services.userDefaults = container.resolve(ServiceKeys::userDefaults);
+    return services;
+}
+
+AppManager::Services appManagerServices(ServiceContainer& container)
+{
+    AppManager::Services services;
+    services.userStore = container.resolve(ServiceKeys::userStore);
+    services.networkClient = container.resolve(ServiceKeys::networkClient);
+    services.localLockId = container.resolve(ServiceKeys::localLockId);
+    services.vaultStateManager = [&container] { return container.resolve(ServiceKeys::vaultStateManager); };
+    services.fobCentralManager = [&container] { return container.resolve(ServiceKeys::fobCentralManager); };
+    services.keyAuthPeripheralManager
+        = [&container] { return container.resolve(ServiceKeys::keyAuthPeripheralManager); };
+    services.keyAuthCentralManager = [&container] { return container.resolve(ServiceKeys::keyAuthCentralManager); };
+    return services;
+}
+
+OnboardingServices onboardingServices(ServiceContainer& container, AppManager& appManager,
+    std::shared_ptr<platform::UrlOpener> urlOpener, std::shared_ptr<Clock> clock)
+{
+    OnboardingServices services;
+    services.appManager = &appManager;
+    services.tracker = container.resolve(ServiceKeys::appTracker);
+    services.authentication = container.resolve(ServiceKeys::authenticationClient);
+    services.urlOpener = std::move(urlOpener);
+    services.clock = std::move(clock);
+    services.userStore = container.resolve(ServiceKeys::userStore);
+    services.recoveryWeb = std::make_shared<RecoveryWebClient>(container.resolve(ServiceKeys::networkClient));
+    services.vaultKeyService = container.resolve(ServiceKeys::vaultKeyService);
+    services.continueWithoutKey = OnboardingServices::keylessSetUp(container.resolve(ServiceKeys::vaultWebClient),
+        services.userStore, container.resolve(ServiceKeys::cachedKeyStore), services.vaultKeyService);
+    return services;
+}
+
+} // namespace quillmar
