@@ -5,7 +5,6 @@
 #include <QTest>
 
 #include "app/Composition/MainWindowServices.h"
-#include "app/MainWindow/PasswordGateDependencies.h"
 #include "app/MainWindow/ui/MainBranchView.h"
 #include "app/Onboarding/ui/ChooseFobOrQuillmarGoView.h"
 #include "app/Onboarding/ConfirmEmailViewModel.h"
