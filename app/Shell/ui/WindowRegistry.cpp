@@ -15,8 +15,8 @@ namespace quillmar {
 
 std::optional<WindowRegistry::Scene> WindowRegistry::scene(QStringView identifier)
 {
-    const QSize minWindow(int(Sizing::minWindowWidth), int(Sizing::minWindowHeight));
-    const QSize idealWindow(int(Sizing::idealWindowWidth), int(Sizing::idealWindowHeight));
+    const QSize minWindow { int(Sizing::minWindowWidth), int(Sizing::minWindowHeight) };
+    const QSize idealWindow { int(Sizing::idealWindowWidth), int(Sizing::idealWindowHeight) };
     if (identifier == WindowIds::main) {
         return Scene { QObject::tr("Quillmar"), false, minWindow, false, idealWindow, true };
     }
