@@ -36,6 +36,7 @@
 
 #include <simdjson.h>
 
+#include "bench/BenchAllocator.h"
 #include "core/Account/User.h"
 #include "core/Crypto/AesKeys.h"
 #include "core/Crypto/GCMObject.h"
@@ -250,10 +251,12 @@ struct Fixture {
     }
 };
 
-// This process's CPU time and minor page faults so far; a step's cost is the difference of two.
+// This process's CPU time, minor page faults and bytes held so far; a step's cost is the difference
+// of two.
 struct Reading {
     double cpuMs = 0;
     long pageFaults = 0;
+    double bytes = 0;
 
     static Reading now()
     {
@@ -261,7 +264,7 @@ struct Reading {
         getrusage(RUSAGE_SELF, &usage);
         timespec cpu {};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-        return { double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6, usage.ru_minflt };
+        return { double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6, usage.ru_minflt, benchAllocatedBytes() };
     }
 };
 
@@ -291,6 +294,7 @@ void firstOpenSplit(benchmark::State& state)
         const auto report = [&state](const char* name, const Reading& from, const Reading& to) {
             state.counters[std::string(name) + "Ms"] = to.cpuMs - from.cpuMs;
             state.counters[std::string(name) + "Faults"] = double(to.pageFaults - from.pageFaults);
+            state.counters[std::string(name) + "BytesPerItem"] = (to.bytes - from.bytes) / s_itemCount;
         };
         report("unwrap", start, unwrapped);
         report("parse", primed, parsed);
@@ -512,6 +516,28 @@ void storeWithCache(benchmark::State& state)
     }
 }
 BENCHMARK(storeWithCache)->Unit(benchmark::kMillisecond);
+
+// What the item cache holds per item on a later start: once it has read the stored summaries
+// (`readBytesPerItem`), and once the opened vault replaced them with its own, whose texts are the
+// items' (`openBytesPerItem`).
+void cacheMemory(benchmark::State& state)
+{
+    const auto objects = openedItems();
+    const auto keychain = std::make_shared<platform::MemoryKeychain>();
+    VaultObjectCache(keychain).replaceAllWithVaultObjects(objects, Recorded::shared().userId);
+    for (auto _ : state) {
+        const double before = benchAllocatedBytes();
+        VaultObjectCache cache(keychain);
+        benchmark::DoNotOptimize(cache.allItems(Recorded::shared().userId).size());
+        const double read = benchAllocatedBytes();
+        cache.replaceAllWithVaultObjects(objects, Recorded::shared().userId);
+        benchmark::DoNotOptimize(cache.allItems(Recorded::shared().userId).size());
+        const double opened = benchAllocatedBytes();
+        state.counters["readBytesPerItem"] = (read - before) / s_itemCount;
+        state.counters["openBytesPerItem"] = (opened - before) / s_itemCount;
+    }
+}
+BENCHMARK(cacheMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void cache(benchmark::State& state)
 {
