@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include "bench/BenchAllocator.h"
 #include "core/Account/User.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/PasswordScreens/PasswordListAdapter.h"
@@ -134,18 +135,22 @@ struct ListWindow {
     }
 };
 
-// From the store's announcement that the vault is loaded until the list is painted.
+// From the store's announcement that the vault is loaded until the list is painted (and its search
+// texts made while the window is idle). `listBytesPerItem` is what the list holds per item then: its
+// rows, its view's row positions and the search texts.
 void BM_ListShown(benchmark::State& state)
 {
     const BenchObjects items = listBenchItems();
     for (auto _ : state) {
         state.PauseTiming();
         auto window = std::make_unique<ListWindow>(items);
+        const double before = benchAllocatedBytes();
         state.ResumeTiming();
         window->announceLoaded();
         settle();
         state.PauseTiming();
         state.counters["rows"] = window->view->adapter()->rowCount();
+        state.counters["listBytesPerItem"] = (benchAllocatedBytes() - before) / double(items.size());
         window.reset();
         state.ResumeTiming();
     }
