@@ -124,13 +124,17 @@ private Q_SLOTS:
         QTRY_COMPARE(rectOf(1).width(), list->viewport()->width());
     }
 
-    // A list built small and grown later (as a new list is, after the sort order changed) pins its
-    // header across its whole width, not the width it had when it first scrolled to the selection.
+    // A list made anew after a change of sort order is small when it first scrolls to the selection and
+    // grows when the window lays it out: the pinned month header then spans the grown list, shows its
+    // whole title and covers no more than a header's height of the rows.
     void pinnedHeaderSpansTheListAfterItGrows()
     {
-        m_model->setSortOption(VaultObjectSorter::SortOption::title);
+        for (const auto& item : std::as_const(m_items)) {
+            item->setMeta(
+                { VaultMeta(VaultMeta::CreatedAt(QDateTime(QDate(2023, 11, 14), QTime(12, 0), QTimeZone::utc()))) });
+        }
         PasswordListView view(
-            m_model.get(), VaultObjectSorter::FilterOption::all, VaultObjectSorter::SortOption::title);
+            m_model.get(), VaultObjectSorter::FilterOption::all, VaultObjectSorter::SortOption::created);
         view.resize(100, 120);
         view.setSelection(m_items[5]->credId());
         view.itemView()->scrollTo(view.adapter()->index(view.adapter()->rowOf(m_items[5]->credId()).value()),
@@ -138,9 +142,14 @@ private Q_SLOTS:
         view.resize(360, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY(view.stickyHeader()->isVisible());
-        QCOMPARE(view.stickyHeader()->text(), u"B"_qs);
-        QCOMPARE(view.stickyHeader()->width(), view.itemView()->viewport()->width());
+        QLabel* header = view.stickyHeader();
+        QTRY_VERIFY(header->isVisible());
+        const QString month = QLocale().toString(QDate(2023, 11, 1), u"MMMM yyyy"_qs);
+        QCOMPARE(header->text(), month);
+        const QWidget* viewport = view.itemView()->viewport();
+        QCOMPARE(header->geometry(), QRect(0, 0, viewport->width(), PasswordListDelegate::HeaderHeight));
+        QCOMPARE(header->visibleRegion().boundingRect(), header->rect());
+        QVERIFY(header->fontMetrics().horizontalAdvance(month) <= header->contentsRect().width() - 2 * 16);
         view.grab().save(u"/tmp/password-list-pinned.png"_qs);
     }
 
