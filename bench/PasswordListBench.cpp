@@ -1,15 +1,18 @@
 // The password list as a user meets it: the real list model, adapter and view, offscreen, each figure
 // taken from the change until the window has handled it (painted, or found nothing to paint).
 // The item count is the first argument: `PasswordListBench 100000 [--benchmark_...]` (10,000 when
-// none is given).
+// none is given). The headline, printed first, is what a user meets: each figure from a new process
+// of this program (a window shown, its first keystroke, then the others in turn), median of five.
 //
 // Goals, Release build:                               10,000 items   100,000 items
 //   a loaded vault's list shown (store filled → painted)   <= 100 ms       <= 1 s
+//     (and the load finishing under a list already shown)
 //   first search keystroke after a load                     <= 10 ms        <= 60 ms
 //   a keystroke that matches every item, and Backspace      <= 10 ms        <= 60 ms
 //   star or unstar one item                                 <= 5 ms         <= 16 ms
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -20,8 +23,9 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 
-#include "bench/BenchAllocator.h"
+#include "bench/BenchSupport.h"
 #include "core/Account/User.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/PasswordScreens/PasswordListAdapter.h"
@@ -156,9 +160,8 @@ void BM_ListShown(benchmark::State& state)
     }
 }
 
-// The first keystroke in the search field after the list was shown: nothing about the search is
-// warm but what showing the list made.
-void BM_FirstSearchKeystroke(benchmark::State& state)
+// Times `act` on a window that has just shown the loaded vault, a new window each round.
+template <typename Act> void timeOnAShownList(benchmark::State& state, Act act)
 {
     const BenchObjects items = listBenchItems();
     for (auto _ : state) {
@@ -167,13 +170,27 @@ void BM_FirstSearchKeystroke(benchmark::State& state)
         window->announceLoaded();
         settle();
         state.ResumeTiming();
-        window->model->setSearchText(QStringLiteral("b"));
+        act(*window);
         settle();
         state.PauseTiming();
         state.counters["rows"] = window->view->adapter()->rowCount();
         window.reset();
         state.ResumeTiming();
     }
+}
+
+// The vault's load finishing under a list that already shows its items, as after Enter while the
+// vault was still loading: the same rows again, none of which says what changed.
+void BM_LoadFinishesUnderTheList(benchmark::State& state)
+{
+    timeOnAShownList(state, [](ListWindow& window) { window.announceLoaded(); });
+}
+
+// The first keystroke in the search field after the list was shown: nothing about the search is
+// warm but what showing the list made.
+void BM_FirstSearchKeystroke(benchmark::State& state)
+{
+    timeOnAShownList(state, [](ListWindow& window) { window.model->setSearchText(QStringLiteral("b")); });
 }
 
 // Typing a letter that every item's address holds, then Backspace, in turn.
@@ -240,6 +257,9 @@ void registerBenchmarks()
     benchmark::RegisterBenchmark(("BM_ListShown" + suffix).c_str(), BM_ListShown)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
+    benchmark::RegisterBenchmark(("BM_LoadFinishesUnderTheList" + suffix).c_str(), BM_LoadFinishesUnderTheList)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     benchmark::RegisterBenchmark(("BM_FirstSearchKeystroke" + suffix).c_str(), BM_FirstSearchKeystroke)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
@@ -249,6 +269,75 @@ void registerBenchmarks()
     benchmark::RegisterBenchmark(("BM_SortByTitle" + suffix).c_str(), BM_SortByTitle)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_SectionsByTitle" + suffix).c_str(), BM_SectionsByTitle)
         ->Unit(benchmark::kMillisecond);
+}
+
+// The headline's runs: this program again, told to time one window from its start.
+constexpr char FreshProcessFlag[] = "--fresh-process";
+constexpr int FreshProcesses = 5;
+
+// One window in this new process, each step timed from the change until the window settled: the
+// loaded vault's list shown, the first keystroke, Backspace, a keystroke that matches every item,
+// starring one item. Prints them in milliseconds.
+int runFreshProcess()
+{
+    const BenchObjects items = listBenchItems();
+    ListWindow window(items);
+    QElapsedTimer clock;
+    const auto timed = [&clock](const auto& act) {
+        clock.start();
+        act();
+        settle();
+        return double(clock.nsecsElapsed()) / 1e6;
+    };
+    const double shown = timed([&window] { window.announceLoaded(); });
+    const double first = timed([&window] { window.model->setSearchText(QStringLiteral("b")); });
+    const double backspace = timed([&window] { window.model->setSearchText({}); });
+    const double everyItem = timed([&window] { window.model->setSearchText(QStringLiteral("w")); });
+    const std::shared_ptr<VaultObject> item = items[items.size() / 2];
+    const double star = timed([&window, &item] {
+        item->toggleFavorite();
+        window.saveChanged(item);
+    });
+    std::printf("%.3f %.3f %.3f %.3f %.3f\n", shown, first, backspace, everyItem, star);
+    return 0;
+}
+
+// Runs the fresh processes one after another and prints each step's median against its goal.
+void printFreshProcessHeadline()
+{
+    constexpr int Steps = 5;
+    std::vector<std::vector<double>> times(Steps);
+    for (int run = 0; run < FreshProcesses; ++run) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+            { QString::number(s_itemCount), QString::fromLatin1(FreshProcessFlag) });
+        double step[Steps] = {};
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
+            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf", &step[0], &step[1],
+                   &step[2], &step[3], &step[4])
+                != Steps) {
+            std::printf("A window in a fresh process: run %d failed\n", run + 1);
+            return;
+        }
+        for (int i = 0; i < Steps; ++i) {
+            times[i].push_back(step[i]);
+        }
+    }
+    const bool large = s_itemCount > 10000;
+    const struct {
+        const char* name;
+        double goalMs;
+    } rows[Steps] = { { "loaded vault's list shown", large ? 1000.0 : 100.0 },
+        { "first search keystroke", large ? 60.0 : 10.0 }, { "Backspace", large ? 60.0 : 10.0 },
+        { "keystroke matching every item", large ? 60.0 : 10.0 }, { "star one item", large ? 16.0 : 5.0 } };
+    std::printf("A window in a fresh process, %d items (median of %d processes):\n", s_itemCount, FreshProcesses);
+    for (int i = 0; i < Steps; ++i) {
+        const double median = benchMedian(times[i]);
+        std::printf("  %-30s %9.2f ms  goal %6.0f ms: %s\n", rows[i].name, median, rows[i].goalMs,
+            median <= rows[i].goalMs ? "met" : "MISSED");
+    }
+    std::printf("\n");
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -265,6 +354,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], FreshProcessFlag) == 0) {
+        return runFreshProcess();
+    }
+    printFreshProcessHeadline();
     registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

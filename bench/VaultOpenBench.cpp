@@ -36,7 +36,7 @@
 
 #include <simdjson.h>
 
-#include "bench/BenchAllocator.h"
+#include "bench/BenchSupport.h"
 #include "core/Account/User.h"
 #include "core/Crypto/AesKeys.h"
 #include "core/Crypto/GCMObject.h"
@@ -574,13 +574,6 @@ int runFreshFirstOpen()
     return 0;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // Runs the fresh first opens one after another and prints their median.
 void printFreshFirstOpenHeadline()
 {
@@ -601,11 +594,12 @@ void printFreshFirstOpenHeadline()
         processor.push_back(processorMs);
     }
     const double goalMs = 0.015 * s_itemCount;
-    const double medianMs = median(wall);
+    const double medianMs = benchMedian(wall);
     std::printf("First vault open in a fresh process, %d items: %.1f ms (median of %d processes; fastest %.1f, "
                 "slowest %.1f; processor time %.1f ms); goal %.0f ms: %s\n\n",
         s_itemCount, medianMs, FreshProcesses, *std::min_element(wall.begin(), wall.end()),
-        *std::max_element(wall.begin(), wall.end()), median(processor), goalMs, medianMs <= goalMs ? "met" : "MISSED");
+        *std::max_element(wall.begin(), wall.end()), benchMedian(processor), goalMs,
+        medianMs <= goalMs ? "met" : "MISSED");
     std::fflush(stdout);
 }
 
