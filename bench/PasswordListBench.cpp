@@ -23,6 +23,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QListView>
 #include <QProcess>
 
 #include "bench/BenchSupport.h"
@@ -271,13 +272,28 @@ void registerBenchmarks()
         ->Unit(benchmark::kMillisecond);
 }
 
+// Counts the paints of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // The headline's runs: this program again, told to time one window from its start.
 constexpr char FreshProcessFlag[] = "--fresh-process";
 constexpr int FreshProcesses = 5;
 
 // One window in this new process, each step timed from the change until the window settled: the
 // loaded vault's list shown, the first keystroke, Backspace, a keystroke that matches every item,
-// starring one item. Prints them in milliseconds.
+// and (with the search cleared again) starring one item. Prints them in milliseconds.
 int runFreshProcess()
 {
     const BenchObjects items = listBenchItems();
@@ -289,10 +305,24 @@ int runFreshProcess()
         settle();
         return double(clock.nsecsElapsed()) / 1e6;
     };
-    const double shown = timed([&window] { window.announceLoaded(); });
+    // The list is there once its rows are painted; the search texts are then made while the window is
+    // idle, which the first keystroke may find done or not.
+    PaintCounter paints;
+    window.view->itemView()->viewport()->installEventFilter(&paints);
+    clock.start();
+    window.announceLoaded();
+    while (paints.count == 0 && clock.elapsed() < 10000) {
+        QCoreApplication::sendPostedEvents();
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+    }
+    const double shown = double(clock.nsecsElapsed()) / 1e6;
+    settle();
     const double first = timed([&window] { window.model->setSearchText(QStringLiteral("b")); });
     const double backspace = timed([&window] { window.model->setSearchText({}); });
     const double everyItem = timed([&window] { window.model->setSearchText(QStringLiteral("w")); });
+    // Starred from the whole list, as the in-process figure is: under a search every change of an
+    // item runs the search again.
+    timed([&window] { window.model->setSearchText({}); });
     const std::shared_ptr<VaultObject> item = items[items.size() / 2];
     const double star = timed([&window, &item] {
         item->toggleFavorite();
