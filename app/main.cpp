@@ -30,6 +30,7 @@
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Networking/ServerConfiguration.h"
+#include "core/VaultSessions/VaultObjectCache.h"
 #include "core/Foundation/Pasteboard.h"
 #include "platform/Bluetooth/BluetoothRadioFactory.h"
 #include "platform/Clipboard/ClipboardFactory.h"
@@ -107,6 +108,9 @@ int main(int argc, char* argv[])
     // The reachability monitor and the session's sleep and lock events start after the first paint.
     DeferredStartup deferred;
     deferred.install(container);
+    // The item summaries are read after the first paint, on a worker thread: for a large vault they
+    // take a second to read and decode, which neither the window nor opening the vault should wait for.
+    deferred.add([&container] { container.resolve(ServiceKeys::vaultObjectCache)->loadInBackground(); });
     if (options.demo) {
         QMLogger::generic().info(u"Demo mode: the simulated radio and the fake web service");
         container.override(ServiceKeys::bluetoothRadio, [] { return platform::makeBluetoothRadio(true); });

@@ -1,13 +1,25 @@
 // A user's first vault open, in-process against recorded answers of the web service: the key answer
-// is parsed and unwrapped (KEK, RSA private key, CEK), the download answer of 10,000 items with
-// payloads of about 1 KiB is parsed, every item is opened, and the item store and the item cache are
-// built. `firstOpen` is the whole road, and `laterOpen` the same road once the summaries are stored;
-// the other benchmarks time its parts one by one, so that the split (answer parse, unwrap, items,
-// store, cache) can be read off next to the total.
+// is parsed and unwrapped (KEK, RSA private key, CEK), the download answer of the items (payloads of
+// about 1 KiB) is parsed, every item is opened, and the item store and the item cache are built.
+// The item count is the first argument: `VaultOpenBench 100000 [--benchmark_...]` (10,000 when none
+// is given).
+//
+// The headline is what a user meets: the first open in a fresh process, run in several new processes
+// of this program and printed as their median before the table. Goal (Release): <= 150 ms for
+// 10,000 items, <= 1.5 s for 100,000 (15 microseconds an item).
+//
+// In the table `firstOpen` is the whole road in a process that has opened before, and `laterOpen`
+// the same road once the summaries are stored; the other benchmarks time its parts one by one, so
+// that the split (answer parse, unwrap, items, store, cache) can be read off next to the total.
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -15,13 +27,16 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 
 #include <qcoro/qcorotask.h>
 
 #include <simdjson.h>
 
+#include "bench/BenchSupport.h"
 #include "core/Account/User.h"
 #include "core/Crypto/AesKeys.h"
 #include "core/Crypto/GCMObject.h"
@@ -46,7 +61,7 @@ using namespace quillmar;
 
 namespace {
 
-constexpr int ItemCount = 10000;
+int s_itemCount = 10000;
 
 QByteArray utf16LittleEndian(const QString& text)
 {
@@ -117,7 +132,7 @@ struct Recorded {
             VaultUser::PermissionOptions::owner)
                                       .toJson();
         QJsonArray items;
-        for (int i = 0; i < ItemCount; ++i) {
+        for (int i = 0; i < s_itemCount; ++i) {
             const AESKey itemKey = makeAESKey<AESKey>();
             const QByteArray payload
                 = utf16LittleEndian(QString::fromUtf8(QJsonDocument(itemPayload(i)).toJson(QJsonDocument::Compact)));
@@ -236,10 +251,12 @@ struct Fixture {
     }
 };
 
-// This process's CPU time and minor page faults so far; a step's cost is the difference of two.
+// This process's CPU time, minor page faults and bytes held so far; a step's cost is the difference
+// of two.
 struct Reading {
     double cpuMs = 0;
     long pageFaults = 0;
+    double bytes = 0;
 
     static Reading now()
     {
@@ -247,7 +264,7 @@ struct Reading {
         getrusage(RUSAGE_SELF, &usage);
         timespec cpu {};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-        return { double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6, usage.ru_minflt };
+        return { double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6, usage.ru_minflt, benchAllocatedBytes() };
     }
 };
 
@@ -277,6 +294,7 @@ void firstOpenSplit(benchmark::State& state)
         const auto report = [&state](const char* name, const Reading& from, const Reading& to) {
             state.counters[std::string(name) + "Ms"] = to.cpuMs - from.cpuMs;
             state.counters[std::string(name) + "Faults"] = double(to.pageFaults - from.pageFaults);
+            state.counters[std::string(name) + "BytesPerItem"] = (to.bytes - from.bytes) / s_itemCount;
         };
         report("unwrap", start, unwrapped);
         report("parse", primed, parsed);
@@ -306,7 +324,7 @@ void firstOpen(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["answerMiB"] = double(recorded.downloadAnswer.size()) / (1024 * 1024);
-    state.counters["payloadBytesPerItem"] = double(recorded.payloadBytes) / ItemCount;
+    state.counters["payloadBytesPerItem"] = double(recorded.payloadBytes) / s_itemCount;
 }
 BENCHMARK(firstOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
@@ -473,7 +491,7 @@ void items(benchmark::State& state)
     const QList<RawVaultObject> raw = decodeAnswer<GetVaultResponse>(recorded.downloadAnswer).vaultData;
     for (auto _ : state) {
         const auto objects = aggregator.decodeVaultRawObjects(raw, recorded.sessionId);
-        if (objects.size() != ItemCount) {
+        if (objects.size() != s_itemCount) {
             state.SkipWithError("items did not open");
         }
     }
@@ -499,6 +517,28 @@ void storeWithCache(benchmark::State& state)
 }
 BENCHMARK(storeWithCache)->Unit(benchmark::kMillisecond);
 
+// What the item cache holds per item on a later start: once it has read the stored summaries
+// (`readBytesPerItem`), and once the opened vault replaced them with its own, whose texts are the
+// items' (`openBytesPerItem`).
+void cacheMemory(benchmark::State& state)
+{
+    const auto objects = openedItems();
+    const auto keychain = std::make_shared<platform::MemoryKeychain>();
+    VaultObjectCache(keychain).replaceAllWithVaultObjects(objects, Recorded::shared().userId);
+    for (auto _ : state) {
+        const double before = benchAllocatedBytes();
+        VaultObjectCache cache(keychain);
+        benchmark::DoNotOptimize(cache.allItems(Recorded::shared().userId).size());
+        const double read = benchAllocatedBytes();
+        cache.replaceAllWithVaultObjects(objects, Recorded::shared().userId);
+        benchmark::DoNotOptimize(cache.allItems(Recorded::shared().userId).size());
+        const double opened = benchAllocatedBytes();
+        state.counters["readBytesPerItem"] = (read - before) / s_itemCount;
+        state.counters["openBytesPerItem"] = (opened - before) / s_itemCount;
+    }
+}
+BENCHMARK(cacheMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void cache(benchmark::State& state)
 {
     const auto objects = openedItems();
@@ -509,11 +549,75 @@ void cache(benchmark::State& state)
 }
 BENCHMARK(cache)->Unit(benchmark::kMillisecond);
 
+// The headline's runs: this program again, told to make one first open and print its figures.
+constexpr char FreshOpenFlag[] = "--fresh-first-open";
+constexpr int FreshProcesses = 5;
+
+// The road of `firstOpen`, once, in this new process: prints its wall-clock and processor times.
+int runFreshFirstOpen()
+{
+    const Recorded& recorded = Recorded::shared();
+    Fixture fixture;
+    const Reading before = Reading::now();
+    QElapsedTimer clock;
+    clock.start();
+    const DecryptedVaultKey key = fixture.unwrap();
+    VaultObjectAggregator aggregator(fixture.user, fixture.web, fixture.cache);
+    const auto store = resultOf(aggregator.request(recorded.sessionId, key));
+    const double wallMs = double(clock.nsecsElapsed()) / 1e6;
+    const Reading after = Reading::now();
+    if (!store || store->count() != s_itemCount) {
+        std::fprintf(stderr, "the items did not open\n");
+        return 1;
+    }
+    std::printf("%.3f %.3f\n", wallMs, after.cpuMs - before.cpuMs);
+    return 0;
+}
+
+// Runs the fresh first opens one after another and prints their median.
+void printFreshFirstOpenHeadline()
+{
+    std::vector<double> wall;
+    std::vector<double> processor;
+    for (int run = 0; run < FreshProcesses; ++run) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+            { QString::number(s_itemCount), QString::fromLatin1(FreshOpenFlag) });
+        double wallMs = 0;
+        double processorMs = 0;
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
+            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &wallMs, &processorMs) != 2) {
+            std::printf("First vault open in a fresh process: run %d failed\n", run + 1);
+            return;
+        }
+        wall.push_back(wallMs);
+        processor.push_back(processorMs);
+    }
+    const double goalMs = 0.015 * s_itemCount;
+    const double medianMs = benchMedian(wall);
+    std::printf("First vault open in a fresh process, %d items: %.1f ms (median of %d processes; fastest %.1f, "
+                "slowest %.1f; processor time %.1f ms); goal %.0f ms: %s\n\n",
+        s_itemCount, medianMs, FreshProcesses, *std::min_element(wall.begin(), wall.end()),
+        *std::max_element(wall.begin(), wall.end()), benchMedian(processor), goalMs,
+        medianMs <= goalMs ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The item count, when given, comes first; Google Benchmark reads the rest.
+    if (argc > 1 && argv[1][0] != '\0' && std::strspn(argv[1], "0123456789") == std::strlen(argv[1])) {
+        s_itemCount = std::max(1, std::atoi(argv[1]));
+        std::copy(argv + 2, argv + argc, argv + 1);
+        argv[--argc] = nullptr;
+    }
     QCoreApplication application(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], FreshOpenFlag) == 0) {
+        return runFreshFirstOpen();
+    }
+    printFreshFirstOpenHeadline();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,8 @@
 #include "core/PasswordScreens/PasswordListAdapter.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/PasswordScreens/PasswordListViewModel.h"
 #include "core/Vault/VaultObject.h"
 
@@ -7,17 +10,39 @@ namespace quillmar {
 
 namespace {
 
-// Same rows in the same places: only what they show may differ.
-bool adapterSameShape(const QList<PasswordListRows::Row>& a, const QList<PasswordListRows::Row>& b)
+using AdapterKind = PasswordListRows::Kind;
+
+// Whether row `a` of `before` and row `b` of `after` stand for the same thing: the same item (by
+// id), the same section's header, the heading or the count line.
+bool adapterSamePlace(const PasswordListRows& before, qsizetype a, const PasswordListRows& after, qsizetype b)
 {
-    if (a.size() != b.size()) {
+    const VaultObject* left = before.objectAt(a);
+    const VaultObject* right = after.objectAt(b);
+    if (left || right) {
+        return left && right && (left == right || left->credId() == right->credId());
+    }
+    const AdapterKind kind = before.kind(a);
+    if (kind != after.kind(b)) {
         return false;
     }
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i].kind != b[i].kind || a[i].object != b[i].object
-            || (a[i].kind == PasswordListRows::Kind::sectionHeader && a[i].text != b[i].text)) {
-            return false;
-        }
+    return kind != AdapterKind::sectionHeader || before.text(a) == after.text(b);
+}
+
+// Whether the view may draw a row that stayed in its place (row `a` before, row `b` after)
+// differently now, leaving aside the items a state write named as changed.
+bool adapterShowsAnew(const PasswordListRows& before, qsizetype a, const PasswordListRows& after, qsizetype b)
+{
+    if (before.separatorOffset(a) != after.separatorOffset(b)) {
+        return true;
+    }
+    switch (after.kind(b)) {
+    case AdapterKind::item:
+        return after.objectAt(b) != before.objectAt(a);
+    case AdapterKind::heading:
+    case AdapterKind::count:
+        return before.text(a) != after.text(b);
+    case AdapterKind::sectionHeader:
+        return false;
     }
     return true;
 }
@@ -28,30 +53,158 @@ PasswordListAdapter::PasswordListAdapter(PasswordListViewModel* model, QObject* 
     : QAbstractListModel(parent)
     , m_model(model)
 {
-    connect(model, &PasswordListViewModel::stateChanged, this, &PasswordListAdapter::refresh);
+    connect(model, &PasswordListViewModel::stateChanged, this, &PasswordListAdapter::stateChanged);
     connect(model, &PasswordListViewModel::searchTextChanged, this, &PasswordListAdapter::refresh);
-    refresh();
+    m_rows = build();
 }
 
 void PasswordListAdapter::refresh()
 {
-    QList<PasswordListRows::Row> rows;
-    if (m_model) {
-        const std::optional<QString> heading = m_model->passwordForLabel();
-        const auto objects = m_model->filteredObjects();
-        rows = heading ? PasswordListRows::rows(heading, objects, {})
-                       : PasswordListRows::rows(std::nullopt, {}, m_model->sections(objects));
-    }
-    if (adapterSameShape(m_rows, rows)) {
-        m_rows = std::move(rows);
-        if (!m_rows.isEmpty()) {
-            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
-        }
+    apply(build(), QSet<const VaultObject*>());
+}
+
+void PasswordListAdapter::stateChanged()
+{
+    if (!m_model) {
         return;
     }
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    const std::optional<QSet<const VaultObject*>>& changed = m_model->changedObjects();
+    if (!changed || !rowsStillHold(*changed)) {
+        apply(build(), changed);
+        return;
+    }
+    // The same rows: only the changed items are drawn again.
+    for (const VaultObject* object : *changed) {
+        for (qsizetype row = 0; row < m_rows.size(); ++row) {
+            if (m_rows.objectAt(row) == object) {
+                Q_EMIT dataChanged(index(int(row)), index(int(row)));
+            }
+        }
+    }
+}
+
+bool PasswordListAdapter::rowsStillHold(const QSet<const VaultObject*>& changed) const
+{
+    // A large vault's list is refreshed after every change of an item; sectioning it anew each time
+    // would cost more than the change.
+    constexpr qsizetype FewChanged = 16;
+    if (changed.size() > FewChanged || m_model->passwordForLabel()
+        || m_model->sortOption() != VaultObjectSorter::SortOption::title) {
+        return false;
+    }
+    const PasswordListViewModel::Objects objects = m_model->filteredObjects();
+    if (objects.constData() != m_madeFrom.constData() || objects.size() != m_madeFrom.size()) {
+        return false;
+    }
+    for (const VaultObject* object : changed) {
+        for (qsizetype row = 0; row < m_rows.size(); ++row) {
+            if (m_rows.objectAt(row) == object
+                && VaultObjectSorter::titleSectionKey(object->title()) != m_rows.section(row)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+PasswordListRows PasswordListAdapter::build()
+{
+    if (!m_model) {
+        m_madeFrom.clear();
+        return {};
+    }
+    const std::optional<QString> heading = m_model->passwordForLabel();
+    m_madeFrom = m_model->filteredObjects();
+    if (heading) {
+        return PasswordListRows(heading, m_madeFrom, {});
+    }
+    return PasswordListRows(std::nullopt, {}, m_model->filteredSections(m_madeFrom));
+}
+
+void PasswordListAdapter::apply(PasswordListRows rows, const std::optional<QSet<const VaultObject*>>& changed)
+{
+    // The rows that stay in their places at the top and at the bottom; what lies between them went
+    // or came.
+    const qsizetype oldCount = m_rows.size();
+    const qsizetype newCount = rows.size();
+    const qsizetype shorter = std::min(oldCount, newCount);
+    qsizetype head = 0;
+    while (head < shorter && adapterSamePlace(m_rows, head, rows, head)) {
+        ++head;
+    }
+    qsizetype tail = 0;
+    while (tail < shorter - head && adapterSamePlace(m_rows, oldCount - 1 - tail, rows, newCount - 1 - tail)) {
+        ++tail;
+    }
+    const qsizetype gone = oldCount - head - tail;
+    const qsizetype came = newCount - head - tail;
+    // Rows that went in one place and came in another, or a list that had no items before (its view
+    // then selects afresh what was asked for while it loaded): all rows are new.
+    if ((gone > 0 && came > 0) || (came > 0 && m_rows.itemCount() == 0)) {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+        return;
+    }
+    // The rows that stayed and may show something new, by their new rows.
+    std::vector<qsizetype> anew;
+    const auto inPlace = [&](qsizetype newRow) { return newRow < head || newRow >= newCount - tail; };
+    const auto compare = [&](qsizetype oldRow, qsizetype newRow) {
+        const bool anyItemMayHaveChanged = !changed && rows.kind(newRow) == AdapterKind::item;
+        if (anyItemMayHaveChanged || adapterShowsAnew(m_rows, oldRow, rows, newRow)) {
+            anew.push_back(newRow);
+        }
+    };
+    for (qsizetype row = 0; row < head; ++row) {
+        compare(row, row);
+    }
+    for (qsizetype i = 0; i < tail; ++i) {
+        compare(oldCount - tail + i, newCount - tail + i);
+    }
+    // The named items: a few are looked for, many are asked about row by row.
+    if (changed && !changed->isEmpty()) {
+        constexpr qsizetype FewChanged = 16;
+        if (changed->size() <= FewChanged) {
+            for (const VaultObject* object : *changed) {
+                for (qsizetype row = 0; row < newCount; ++row) {
+                    if (rows.objectAt(row) == object && inPlace(row)) {
+                        anew.push_back(row);
+                    }
+                }
+            }
+        } else {
+            for (qsizetype row = 0; row < newCount; ++row) {
+                if (inPlace(row) && changed->contains(rows.objectAt(row))) {
+                    anew.push_back(row);
+                }
+            }
+        }
+        std::sort(anew.begin(), anew.end());
+        anew.erase(std::unique(anew.begin(), anew.end()), anew.end());
+    }
+    QList<std::pair<int, int>> shown;
+    for (const qsizetype row : anew) {
+        if (!shown.isEmpty() && shown.last().second == int(row) - 1) {
+            shown.last().second = int(row);
+        } else {
+            shown.append({ int(row), int(row) });
+        }
+    }
+    // The old rows answer until the view has heard that they go.
+    if (gone > 0) {
+        beginRemoveRows(QModelIndex(), int(head), int(head + gone - 1));
+        m_rows = std::move(rows);
+        endRemoveRows();
+    } else if (came > 0) {
+        beginInsertRows(QModelIndex(), int(head), int(head + came - 1));
+        m_rows = std::move(rows);
+        endInsertRows();
+    } else {
+        m_rows = std::move(rows);
+    }
+    for (const auto& [first, last] : shown) {
+        Q_EMIT dataChanged(index(first), index(last));
+    }
 }
 
 int PasswordListAdapter::rowCount(const QModelIndex& parent) const
@@ -59,41 +212,33 @@ int PasswordListAdapter::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-const PasswordListRows::Row* PasswordListAdapter::rowAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
-}
-
 std::optional<int> PasswordListAdapter::rowOf(const VaultObjectId& id) const
 {
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].object && m_rows[i].object->credId() == id) {
-            return int(i);
-        }
-    }
-    return std::nullopt;
+    const std::optional<qsizetype> row = m_rows.rowOf(id);
+    return row ? std::optional<int>(int(*row)) : std::nullopt;
 }
 
 QVariant PasswordListAdapter::data(const QModelIndex& index, int role) const
 {
-    const PasswordListRows::Row* row = rowAt(index.row());
-    if (!row || index.column() != 0) {
+    if (!index.isValid() || index.column() != 0 || index.row() >= m_rows.size()) {
         return {};
     }
+    const qsizetype row = index.row();
+    const VaultObject* object = m_rows.objectAt(row);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return row->object ? row->object->title() : row->text;
+        return object ? object->title() : m_rows.text(row);
     case KindRole:
-        return int(row->kind);
+        return int(m_rows.kind(row));
     case CredIdRole:
-        return row->object ? QVariant(row->object->credId().uuidString()) : QVariant();
+        return object ? QVariant(object->credId().uuidString()) : QVariant();
     case UsernameRole:
-        return row->object ? QVariant(row->object->username()) : QVariant();
+        return object ? QVariant(object->username()) : QVariant();
     case SectionRole:
-        return row->section;
+        return m_rows.section(row);
     case SeparatorOffsetRole:
-        return row->separatorOffset;
+        return m_rows.separatorOffset(row);
     default:
         return {};
     }
@@ -101,8 +246,7 @@ QVariant PasswordListAdapter::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags PasswordListAdapter::flags(const QModelIndex& index) const
 {
-    const PasswordListRows::Row* row = rowAt(index.row());
-    if (row && row->kind == PasswordListRows::Kind::item) {
+    if (index.isValid() && index.row() < m_rows.size() && m_rows.kind(index.row()) == AdapterKind::item) {
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     }
     return Qt::ItemIsEnabled;

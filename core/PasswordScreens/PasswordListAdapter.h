@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QPointer>
+#include <QSet>
 
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/PasswordScreens/PasswordListRows.h"
@@ -15,8 +16,12 @@ class VaultObject;
 
 // The password list's rows (PasswordListRows) as a Qt item model for the list view. Rebuilds them
 // whenever the list model publishes a state or search text, and on `refresh()` after the caller
-// changed the sort or filter option. When only the rows' contents changed it says so row by row, so
-// the view keeps its selection and scroll position; otherwise it resets.
+// changed the sort or filter option, and tells the view only what changed. Rows are matched by what
+// they stand for (an item by its id, a header by its title); rows that came or went in one place are
+// inserted or removed there, and a row that stayed is announced only when it may show something new:
+// its item is another object now, or the model names it among the items a state write changed. The
+// view so keeps its selection and scroll position and lays out nothing it already had. A change that
+// moves rows about in more than one place resets the rows instead.
 class PasswordListAdapter : public QAbstractListModel {
     Q_OBJECT
 
@@ -36,16 +41,28 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // Rebuilds the rows for the model's current options; no item shows anything new.
     void refresh();
 
-    const QList<PasswordListRows::Row>& rows() const { return m_rows; }
-    const PasswordListRows::Row* rowAt(int row) const;
+    const PasswordListRows& rows() const { return m_rows; }
     // The row of the item, or none when it is not listed.
     std::optional<int> rowOf(const VaultObjectId& id) const;
 
 private:
+    void stateChanged();
+    // Whether rows built from the model now would be the rows shown, but for what the `changed`
+    // items show: the list is the very one the rows were made from (the store keeps its list while
+    // its items keep their order), in title sections, and no changed item left its section.
+    bool rowsStillHold(const QSet<const VaultObject*>& changed) const;
+    PasswordListRows build();
+    // Moves to `rows`; an item row that stays in its place is announced as changed when its object is
+    // another one or among `changed` (all of them when nothing says which).
+    void apply(PasswordListRows rows, const std::optional<QSet<const VaultObject*>>& changed);
+
     QPointer<PasswordListViewModel> m_model;
-    QList<PasswordListRows::Row> m_rows;
+    PasswordListRows m_rows;
+    // The items the rows were made from, as the model handed them over.
+    QList<std::shared_ptr<VaultObject>> m_madeFrom;
 };
 
 } // namespace quillmar

@@ -25,8 +25,12 @@ PasswordListViewModel::PasswordListViewModel(
     , m_context(std::move(context))
     , m_services(std::move(services))
     , m_twoFactor(new TwoFactorChecker(m_user, m_services.settings, m_services.makeBiometric, this))
-    , m_searchCache(new VaultObjectSearchCache(this))
+    , m_searchCache(std::make_unique<VaultObjectSearchCache>())
+    , m_searchWarmUp(new QTimer(this))
 {
+    m_searchWarmUp->setSingleShot(true);
+    m_searchWarmUp->setInterval(0);
+    connect(m_searchWarmUp, &QTimer::timeout, this, &PasswordListViewModel::warmUpSearch);
     if (!m_services.source) {
         m_services.source = VaultSessionListSource::of(*m_user);
     }
@@ -36,7 +40,7 @@ PasswordListViewModel::PasswordListViewModel(
     // Only this user's session moves the list; other users' notifications never reach it.
     m_notifications.push_back(center.observe(
         VaultSessionNotifications::updateVaultObjects.toString(), this,
-        [this](const Notification&) { updateVaultObjects(); }, m_user.get()));
+        [this](const Notification& notification) { updateVaultObjects(notification); }, m_user.get()));
     m_notifications.push_back(center.observe(
         VaultSessionNotifications::getAllVaultObjects.toString(), this,
         [this](const Notification&) { vaultObjectsLoaded(); }, m_user.get()));
@@ -55,6 +59,16 @@ bool PasswordListViewModel::commitState(quint64 generation, State state)
         return false;
     }
     m_state = std::move(state);
+    m_loadedInTitleOrder.reset();
+    // Another list of items (not the same list kept after an item changed) is searched anew.
+    const auto* loaded = std::get_if<Loaded>(&m_state);
+    if (loaded && loaded->objects.constData() != m_warmedObjects.constData()) {
+        m_warmedObjects = loaded->objects;
+        m_warmedCount = 0;
+        m_searchWarmUp->start();
+    } else if (!loaded) {
+        m_warmedObjects.clear();
+    }
     Q_EMIT stateChanged();
     return true;
 }
@@ -79,13 +93,25 @@ void PasswordListViewModel::vaultObjectsLoaded()
     }
 }
 
-void PasswordListViewModel::updateVaultObjects()
+void PasswordListViewModel::updateVaultObjects(const Notification& notification)
 {
     // Without a store there is nothing newer to show, and a load still running stays the latest.
     const auto store = m_services.source->vaultObjectStore();
-    if (store) {
-        setState(Loaded { store->sortedCachedObjects() });
+    if (!store) {
+        return;
     }
+    const QString idsKey = VaultSessionNotifications::credIdsKey.toString();
+    if (notification.userInfo.contains(idsKey)) {
+        QSet<const VaultObject*> changed;
+        for (const VaultObjectId& id : notification.userInfo.value(idsKey).value<QList<VaultObjectId>>()) {
+            if (const auto object = store->vaultObject(id)) {
+                changed.insert(object.get());
+            }
+        }
+        m_changedObjects = std::move(changed);
+    }
+    setState(Loaded { store->sortedCachedObjects() });
+    m_changedObjects.reset();
 }
 
 void PasswordListViewModel::getAllVaultObjects(bool forceReload)
@@ -117,6 +143,19 @@ QCoro::Task<> PasswordListViewModel::load(bool forceReload)
     }
 }
 
+void PasswordListViewModel::warmUpSearch()
+{
+    // A few milliseconds at a time, so that input waits no longer than that.
+    constexpr qsizetype ItemsAtATime = 1000;
+    const qsizetype end = std::min(m_warmedObjects.size(), m_warmedCount + ItemsAtATime);
+    for (; m_warmedCount < end; ++m_warmedCount) {
+        m_searchCache->prepare(*m_warmedObjects.at(m_warmedCount));
+    }
+    if (m_warmedCount < m_warmedObjects.size()) {
+        m_searchWarmUp->start();
+    }
+}
+
 PasswordListViewModel::Objects PasswordListViewModel::vaultObjects() const
 {
     const auto* loaded = std::get_if<Loaded>(&m_state);
@@ -138,12 +177,14 @@ PasswordListViewModel::Objects PasswordListViewModel::vaultObjects() const
 PasswordListViewModel::Objects PasswordListViewModel::searchResults() const
 {
     const QString needle = VaultObjectSearchCache::normalized(m_searchText);
+    const Objects objects = vaultObjects();
     Objects results;
-    for (const auto& object : vaultObjects()) {
+    for (const auto& object : objects) {
         if (m_searchCache->matches(*object, needle)) {
             results.append(object);
         }
     }
+    m_searchCache->forgetUnlisted(objects);
     return results;
 }
 
@@ -174,9 +215,24 @@ QList<PasswordListViewModel::Section> PasswordListViewModel::sections(const Obje
     return VaultObjectSorter::sections(objects, m_sortOption, m_services.locale, m_services.timeZone);
 }
 
+QList<PasswordListViewModel::Section> PasswordListViewModel::filteredSections(const Objects& filtered) const
+{
+    const auto* loaded = std::get_if<Loaded>(&m_state);
+    const bool keepsLoadedOrder
+        = !m_searchText.isEmpty() || std::holds_alternative<AppContext::Main>(m_context.state());
+    bool inTitleOrder = false;
+    if (loaded && keepsLoadedOrder && m_sortOption == VaultObjectSorter::SortOption::title) {
+        if (!m_loadedInTitleOrder) {
+            m_loadedInTitleOrder = VaultObjectSorter::isInTitleOrder(loaded->objects);
+        }
+        inTitleOrder = *m_loadedInTitleOrder;
+    }
+    return VaultObjectSorter::sections(filtered, m_sortOption, m_services.locale, m_services.timeZone, inTitleOrder);
+}
+
 QList<PasswordListViewModel::Section> PasswordListViewModel::sortedObjects() const
 {
-    return sections(filteredObjects());
+    return filteredSections(filteredObjects());
 }
 
 std::optional<QString> PasswordListViewModel::passwordForLabel() const

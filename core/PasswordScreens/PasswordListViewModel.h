@@ -9,8 +9,10 @@
 #include <QList>
 #include <QLocale>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -79,6 +81,11 @@ public:
     void setState(State state);
     bool isLoaded() const { return std::holds_alternative<Loaded>(m_state); }
 
+    // The items a state write is known to have changed, read while its `stateChanged` is emitted:
+    // after the session's announcement of changed items, those of them the store holds; after any
+    // other write none is known (any item may have changed).
+    const std::optional<QSet<const VaultObject*>>& changedObjects() const { return m_changedObjects; }
+
     const QString& searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
 
@@ -102,6 +109,10 @@ public:
     QList<Section> sortedObjects() const;
     // The sections of `objects` for the sort option, in the user's locale and zone.
     QList<Section> sections(const Objects& objects) const;
+    // The sections of `filtered`, what filteredObjects() answered. Search results and the main list
+    // keep the loaded order, so while the loaded items are in the item order (looked at once a
+    // state) they are sectioned without another look at their order.
+    QList<Section> filteredSections(const Objects& filtered) const;
     // The heading of AutoFill and passkey lists; none while searching and in the main application.
     std::optional<QString> passwordForLabel() const;
 
@@ -129,14 +140,23 @@ protected:
 private:
     QCoro::Task<> load(bool forceReload);
     void vaultObjectsLoaded();
-    void updateVaultObjects();
+    void updateVaultObjects(const Notification& notification);
     Objects searchResults() const;
+    void warmUpSearch();
 
     std::shared_ptr<User> m_user;
     AppContext m_context;
     Services m_services;
     TwoFactorChecker* m_twoFactor = nullptr;
-    VaultObjectSearchCache* m_searchCache = nullptr;
+    std::unique_ptr<VaultObjectSearchCache> m_searchCache;
+    std::optional<QSet<const VaultObject*>> m_changedObjects;
+    // Whether the loaded items are in the item order; none until asked in this state.
+    mutable std::optional<bool> m_loadedInTitleOrder;
+    // The search texts of loaded items are made a part at a time while the window is idle, so that
+    // the first keystroke does not make them all; the list last gone through, and how far.
+    QTimer* m_searchWarmUp = nullptr;
+    Objects m_warmedObjects;
+    qsizetype m_warmedCount = 0;
     State m_state = Loading {};
     QString m_searchText;
     VaultObjectSorter::SortOption m_sortOption = VaultObjectSorter::SortOption::title;

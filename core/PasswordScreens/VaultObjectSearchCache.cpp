@@ -1,5 +1,7 @@
 #include "core/PasswordScreens/VaultObjectSearchCache.h"
 
+#include <QVarLengthArray>
+
 #include "core/Vault/VaultObject.h"
 
 namespace quillmar {
@@ -8,12 +10,30 @@ namespace {
 
 constexpr QChar SearchCacheSeparator = u'\0';
 
-} // namespace
-
-VaultObjectSearchCache::VaultObjectSearchCache(QObject* parent)
-    : QObject(parent)
+// Same storage, so the same text: a copy kept in an entry keeps that storage from being reused.
+bool searchCacheSameStorage(const QString& a, const QString& b)
 {
+    return a.constData() == b.constData() && a.size() == b.size();
 }
+
+// Appends `text` as `normalized` gives it. Plain ASCII, which most titles and addresses are, needs
+// neither composing nor more than A-Z lowered, and goes straight into `out` without a copy of its own.
+void searchCacheAppend(QString& out, const QString& text)
+{
+    if (!QtPrivate::isAscii(QStringView(text))) {
+        out += VaultObjectSearchCache::normalized(text);
+        return;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char16_t* target = reinterpret_cast<char16_t*>(out.data()) + at;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        *target++ = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+    }
+}
+
+} // namespace
 
 QString VaultObjectSearchCache::normalized(const QString& text)
 {
@@ -27,21 +47,41 @@ QStringList VaultObjectSearchCache::texts(const VaultObject& object)
 
 const QString& VaultObjectSearchCache::joinedTexts(const VaultObject& object)
 {
-    auto found = m_texts.find(&object);
-    if (found != m_texts.end()) {
-        return *found;
+    Entry& entry = m_entries[&object];
+    if (!entry.joined.isNull() && searchCacheSameStorage(entry.username, object.username())
+        && entry.usages.constData() == object.usages().constData() && entry.usages.size() == object.usages().size()) {
+        return entry.joined;
     }
-    QString joined = normalized(object.title());
-    for (const CredWeb& web : object.allCredWebs()) {
-        joined += SearchCacheSeparator + normalized(web.url()) + SearchCacheSeparator + normalized(web.navigateUrl());
+    entry.username = object.username();
+    entry.usages = object.usages();
+    // Read through a const view: a non-const walk would detach the copy from the item's storage.
+    const QList<VaultUsage>& usages = entry.usages;
+    QVarLengthArray<QString, 3> parts { object.title() };
+    for (const VaultUsage& usage : usages) {
+        if (const CredWeb* web = usage.web()) {
+            parts.append(web->url());
+            parts.append(web->navigateUrl());
+        }
     }
-    // The title follows the username and the usages; nothing else searched can change.
-    const VaultObject* key = &object;
-    const auto drop = [this, key] { forget(key); };
-    connect(&object, &VaultObject::usernameChanged, this, drop);
-    connect(&object, &VaultObject::usagesChanged, this, drop);
-    connect(&object, &QObject::destroyed, this, drop);
-    return *m_texts.insert(key, std::move(joined));
+    qsizetype length = parts.size() - 1;
+    for (const QString& part : parts) {
+        length += part.size();
+    }
+    QString joined;
+    joined.reserve(length);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            joined += SearchCacheSeparator;
+        }
+        searchCacheAppend(joined, parts[i]);
+    }
+    // Never null, so that an entry made for an item without any text still counts as made.
+    if (joined.isNull()) {
+        joined = QStringLiteral("");
+    }
+    joined.squeeze();
+    entry.joined = std::move(joined);
+    return entry.joined;
 }
 
 bool VaultObjectSearchCache::matches(const VaultObject& object, const QString& needle)
@@ -59,11 +99,20 @@ bool VaultObjectSearchCache::matches(const VaultObject& object, const QString& n
     return false;
 }
 
-void VaultObjectSearchCache::forget(const VaultObject* object)
+void VaultObjectSearchCache::forgetUnlisted(const QList<std::shared_ptr<VaultObject>>& listed)
 {
-    if (m_texts.remove(object) > 0) {
-        disconnect(object, nullptr, this, nullptr);
+    if (m_entries.size() <= 2 * listed.size() + 64) {
+        return;
     }
+    QHash<const VaultObject*, Entry> kept;
+    kept.reserve(listed.size());
+    for (const std::shared_ptr<VaultObject>& object : listed) {
+        const auto found = m_entries.find(object.get());
+        if (found != m_entries.end()) {
+            kept.insert(found.key(), std::move(found.value()));
+        }
+    }
+    m_entries = std::move(kept);
 }
 
 } // namespace quillmar

@@ -15,10 +15,14 @@
 #include <emmintrin.h>
 #endif
 
+#include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QtConcurrent>
 
+#include "base/QMLogger.h"
 #include "core/Foundation/DateExtensions.h"
 #include "core/Foundation/KeychainStorageKey.h"
 #include "core/Vault/VaultObject.h"
@@ -507,118 +511,272 @@ QByteArray VaultObjectCache::encode(const Cache& cache)
     return out.take();
 }
 
+namespace vaultobjectcache {
+
+// The summaries the keychain holds, read and decoded on whichever thread calls it; none when the item
+// cannot be read or decoded. Where there is no item yet, an empty cache is stored and answered.
+std::optional<VaultObjectCache::Cache> readStored(const KeychainStorage<VaultObjectCache::Cache>& storage)
+{
+    try {
+        if (std::optional<VaultObjectCache::Cache> cache = storage.read()) {
+            return cache;
+        }
+    } catch (const std::exception& error) {
+        QMLogger::generic().error(u"Failed to read keychain item %s: %@", { storage.key().name, LogArgument(error) });
+        return std::nullopt;
+    }
+    try {
+        storage.setEncoded(VaultObjectCache::encode({}));
+    } catch (const std::exception&) {
+        // Logged by the storage; the first change stores the item again.
+    }
+    return VaultObjectCache::Cache();
+}
+
+} // namespace vaultobjectcache
+
 VaultObjectCache::VaultObjectCache(std::shared_ptr<platform::Keychain> keychain, QObject* parent)
     : QObject(parent)
     , m_keychain(keychain)
-    , m_storage(std::move(keychain), Cache(), KeychainStorageKey::vaultObjectCache)
+    , m_storage(std::move(keychain), KeychainStorageKey::vaultObjectCache)
 {
+    m_writeTimer.setSingleShot(true);
+    m_writeTimer.setInterval(WriteDelay);
+    connect(&m_writeTimer, &QTimer::timeout, this, &VaultObjectCache::startWrite);
+    // The last changes reach the keychain before the program ends.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this, &VaultObjectCache::flush);
+    }
 }
 
-std::optional<VaultObjectCache::Cache> VaultObjectCache::read() const
+VaultObjectCache::~VaultObjectCache()
 {
-    // What the storage's `value()` answers, with the decoding of unchanged bytes spared.
-    std::optional<QByteArray> bytes;
-    try {
-        bytes = m_keychain->data(m_storage.key().name);
-    } catch (const platform::KeychainError&) {
-        return std::nullopt;
-    }
-    if (!bytes) {
-        return std::nullopt;
-    }
-    if (m_lastRead && m_lastRead->bytes == *bytes) {
-        return m_lastRead->cache;
-    }
-    try {
-        m_lastRead = Decoded { *bytes, KeychainStorage<Cache>::decode(*bytes) };
-    } catch (const DecodingError&) {
-        m_lastRead.reset();
-        return std::nullopt;
-    }
-    return m_lastRead->cache;
+    flush();
 }
 
-std::optional<VaultObjectCache::Cache> VaultObjectCache::readForChange()
+void VaultObjectCache::loadInBackground()
 {
-    std::optional<Cache> cache = read();
-    // The change writes it back, which replaces the kept copy anyway; letting go of it now leaves the
-    // caller the only holder, so that changing one summary does not copy the whole user's map.
-    m_lastRead.reset();
-    return cache;
-}
-
-void VaultObjectCache::write(const Cache& cache)
-{
-    m_lastRead.reset();
-    QByteArray bytes = encode(cache);
-    try {
-        m_storage.setEncoded(bytes);
-    } catch (const std::exception&) {
-        // Logged by the storage; the summaries are a convenience and the caller has nothing to undo.
+    if (m_load != Load::notStarted) {
         return;
     }
-    // The bytes read back as `cache`: the next query need not decode what was just written.
-    m_lastRead = Decoded { std::move(bytes), cache };
+    m_load = Load::running;
+    m_reading = QtConcurrent::run([storage = m_storage] { return vaultobjectcache::readStored(storage); });
+    auto* watcher = new QFutureWatcher<std::optional<Cache>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        finishLoading();
+    });
+    watcher->setFuture(m_reading);
+}
+
+void VaultObjectCache::finishLoading()
+{
+    if (m_load == Load::done) {
+        return;
+    }
+    // Waits for the worker when it still reads.
+    m_cache = m_load == Load::running ? m_reading.result() : vaultobjectcache::readStored(m_storage);
+    m_reading = {};
+    m_load = Load::done;
+    applyWaitingEdits();
+}
+
+void VaultObjectCache::applyWaitingEdits()
+{
+    bool changed = false;
+    for (const Edit& edit : std::exchange(m_waitingEdits, {})) {
+        if (m_cache && edit(*m_cache)) {
+            changed = true;
+        }
+    }
+    if (changed) {
+        m_dirty = true;
+        scheduleWrite();
+    }
+}
+
+const VaultObjectCache::Cache* VaultObjectCache::summaries() const
+{
+    // Finishing the read and applying the changes that waited alter what this object holds, never
+    // what it answers.
+    auto* self = const_cast<VaultObjectCache*>(this);
+    self->finishLoading();
+    self->applyWaitingEdits();
+    return m_cache ? &*m_cache : nullptr;
+}
+
+std::optional<bool> VaultObjectCache::change(Edit edit)
+{
+    // A change never waits for the keychain: before the summaries are read it starts their read,
+    // and while they are read, or a write still encodes a copy of them (changing them now would copy
+    // them whole), the change waits its turn.
+    loadInBackground();
+    if (m_load == Load::running || m_writeRunning) {
+        m_waitingEdits.append(std::move(edit));
+        return true;
+    }
+    if (!m_cache) {
+        return std::nullopt;
+    }
+    const bool changed = edit(*m_cache);
+    if (changed) {
+        m_dirty = true;
+    }
+    if (m_dirty) {
+        scheduleWrite();
+    }
+    return changed;
+}
+
+void VaultObjectCache::scheduleWrite()
+{
+    if (!m_writeTimer.isActive() && !m_writeRunning) {
+        m_writeTimer.start();
+    }
+}
+
+void VaultObjectCache::startWrite()
+{
+    if (m_writeRunning || !m_cache || !m_dirty) {
+        return;
+    }
+    m_dirty = false;
+    m_writeRunning = true;
+    const quint64 id = ++m_writeId;
+    // Encoded and stored on a worker thread, with the dates in the keychain item's own form. The copy
+    // shares the summaries, which stay as they are until the write is done.
+    m_writing = QtConcurrent::run([storage = m_storage, snapshot = std::make_shared<Cache>(*m_cache)]() mutable {
+        const QByteArray bytes = encode(*snapshot);
+        snapshot.reset();
+        try {
+            storage.setEncoded(bytes);
+            return true;
+        } catch (const std::exception&) {
+            return false; // logged by the storage
+        }
+    });
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id] {
+        watcher->deleteLater();
+        writeFinished(id);
+    });
+    watcher->setFuture(m_writing);
+}
+
+void VaultObjectCache::writeFinished(quint64 id)
+{
+    if (!m_writeRunning || id != m_writeId) {
+        return;
+    }
+    m_writeRunning = false;
+    const bool failed = !m_writing.result();
+    m_writing = {};
+    if (failed) {
+        // Not tried again at once: a keychain that refused is asked again with the next change.
+        m_dirty = true;
+    }
+    applyWaitingEdits();
+    // A query may have applied changes while the write ran.
+    if (m_dirty && !failed) {
+        scheduleWrite();
+    }
+}
+
+void VaultObjectCache::flush()
+{
+    if (m_load == Load::running) {
+        finishLoading();
+    }
+    if (m_writeRunning) {
+        m_writing.waitForFinished();
+        writeFinished(m_writeId);
+    }
+    applyWaitingEdits();
+    m_writeTimer.stop();
+    if (!m_dirty || !m_cache) {
+        return;
+    }
+    m_dirty = false;
+    try {
+        m_storage.setEncoded(encode(*m_cache));
+    } catch (const std::exception&) {
+        m_dirty = true; // logged by the storage
+    }
 }
 
 void VaultObjectCache::replaceAllWithVaultObjects(
     const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId)
 {
-    if (std::optional<Cache> cache = read()) {
-        const UserItems items = vaultobjectcache::summariesOf(objects, userId);
+    // Made now, from the items as they are; the summaries they replace may still be on their way.
+    change([userId, items = vaultobjectcache::summariesOf(objects, userId)](Cache& cache) {
         // Each start of the application loads the vault anew, mostly to the summaries the keychain
-        // already holds: those are not written again (for a large vault, megabytes every start).
-        const auto stored = cache->constFind(userId);
-        if (stored == cache->cend() || *stored != items) {
-            cache->insert(userId, items);
-            write(*cache);
-        }
-    }
-    // Announced after the write, so that an observer that reads again sees the new summaries.
+        // already holds: those are not written again (for a large vault, megabytes every start). The
+        // new ones are kept all the same, since their texts are the items' own rather than copies.
+        const auto stored = cache.constFind(userId);
+        const bool changed = stored == cache.cend() || *stored != items;
+        cache.insert(userId, items);
+        return changed;
+    });
+    // Announced after the change, so that an observer that reads again sees the new summaries.
     Q_EMIT cacheChanged();
 }
 
 void VaultObjectCache::updateVaultObjects(const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId)
 {
-    if (std::optional<Cache> cache = readForChange()) {
-        UserItems& items = (*cache)[userId];
-        for (const std::shared_ptr<VaultObject>& object : objects) {
-            items.insert(object->credId(), VaultObjectCacheItem::make(*object, userId));
-        }
-        write(*cache);
+    QList<VaultObjectCacheItem> made;
+    made.reserve(objects.size());
+    for (const std::shared_ptr<VaultObject>& object : objects) {
+        made.append(VaultObjectCacheItem::make(*object, userId));
     }
+    change([userId, made](Cache& cache) {
+        bool changed = !cache.contains(userId);
+        UserItems& items = cache[userId];
+        for (const VaultObjectCacheItem& item : made) {
+            const auto stored = items.constFind(item.id);
+            if (stored == items.cend() || *stored != item) {
+                items.insert(item.id, item);
+                changed = true;
+            }
+        }
+        return changed;
+    });
     Q_EMIT cacheChanged();
 }
 
 void VaultObjectCache::deleteVaultObjects(const QList<VaultObjectId>& ids, const UserId& userId)
 {
-    std::optional<Cache> cache = readForChange();
-    if (!cache) {
-        return;
-    }
-    if (const auto entry = cache->find(userId); entry != cache->end()) {
-        for (const VaultObjectId& id : ids) {
-            entry->remove(id);
+    const std::optional<bool> changed = change([userId, ids](Cache& cache) {
+        if (!cache.contains(userId)) {
+            return false;
         }
+        bool removed = false;
+        UserItems& items = cache[userId];
+        for (const VaultObjectId& id : ids) {
+            // Asked first: removing from a map shared with a write in progress copies the map.
+            if (items.contains(id)) {
+                items.remove(id);
+                removed = true;
+            }
+        }
+        return removed;
+    });
+    if (changed) {
+        Q_EMIT cacheChanged();
     }
-    write(*cache);
-    Q_EMIT cacheChanged();
 }
 
 void VaultObjectCache::removeUser(const UserId& userId)
 {
-    std::optional<Cache> cache = read();
-    if (!cache || !cache->contains(userId)) {
-        return;
+    const std::optional<bool> changed
+        = change([userId](Cache& cache) { return cache.contains(userId) && cache.remove(userId) > 0; });
+    if (changed.value_or(false)) {
+        Q_EMIT cacheChanged();
     }
-    cache->remove(userId);
-    write(*cache);
-    Q_EMIT cacheChanged();
 }
 
 QList<VaultObjectCacheItem> VaultObjectCache::allItems(const UserId& userId) const
 {
-    const std::optional<Cache> cache = read();
+    const Cache* cache = summaries();
     if (!cache) {
         return {};
     }

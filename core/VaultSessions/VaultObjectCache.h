@@ -1,12 +1,16 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include <QFuture>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/Foundation/KeychainStorage.h"
@@ -21,14 +25,20 @@ class Keychain;
 } // namespace platform
 
 // A summary of every item of every user of this computer, kept in one keychain item so that the home
-// screen's lists and the user-name suggestions are there before any vault is opened. The keychain
-// item is the only state: each query reads it whole and each change writes it whole. Used on the main
-// thread only, which keeps two read-modify-writes from overlapping. When the item cannot be read or
-// decoded, queries answer empty and nothing is written over it.
+// screen's lists and the user-name suggestions are there before any vault is opened. Used on the main
+// thread only.
 //
-// Decoding the item is what a query costs (tens of milliseconds for a vault of thousands of items),
-// so the last bytes read or written are kept with the cache they hold, and bytes equal to them are
-// not decoded again; anything else the keychain hands back, whoever wrote it, is decoded anew.
+// The keychain item is read once, whole, and the summaries are then kept here: this process is the
+// item's one writer. A large vault's summaries take a second to read and decode, so the program asks
+// for the read on a worker thread after its first paint (`loadInBackground`); a query made before the
+// read is done waits for it (or reads here when none was asked for), and a change starts the read if
+// need be and is applied to what it brings. A change
+// that alters the summaries has them written whole, encoded and stored on a worker thread a moment
+// later (`WriteDelay`), so that a burst of changes, such as a sync's, costs one write; a change made
+// while a write runs waits for it, rather than copy the summaries the write reads. A write that
+// fails is logged and tried again with the next change and at the program's end, whose `flush`
+// writes what is still due. When the item cannot be read or decoded, queries answer empty and
+// nothing is written over it.
 class VaultObjectCache : public QObject {
     Q_OBJECT
 
@@ -36,8 +46,17 @@ public:
     using UserItems = QMap<VaultObjectId, VaultObjectCacheItem>;
     using Cache = QMap<UserId, UserItems>;
 
-    // Stores an empty cache when the keychain has none yet.
+    // Touches no keychain: the read starts with `loadInBackground`, the first change or the first query.
     explicit VaultObjectCache(std::shared_ptr<platform::Keychain> keychain, QObject* parent = nullptr);
+    // Finishes the writes still due.
+    ~VaultObjectCache() override;
+
+    // Starts reading the stored summaries on a worker thread, unless they are read or being read.
+    // Where the keychain has none yet, an empty cache is stored.
+    void loadInBackground();
+    // Blocks until the summaries are read and every change so far is stored (or its write failed,
+    // which is logged). Called at the program's end.
+    void flush();
 
     // The user's summaries become exactly those of `objects` (a later duplicate id wins).
     void replaceAllWithVaultObjects(const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId);
@@ -62,6 +81,7 @@ public:
     QList<VaultObjectCacheItem> frequentlyUsed(const UserId& userId) const;
 
     static constexpr qsizetype RecentLimit = 5;
+    static constexpr std::chrono::milliseconds WriteDelay { 500 };
 
     // The keychain item's bytes for `cache`: the compact JSON the generic coder writes
     // (`json::encodeToBytes`), byte for byte, written straight from the summaries. Writing a vault
@@ -75,23 +95,41 @@ Q_SIGNALS:
     void cacheChanged();
 
 private:
-    std::optional<Cache> read() const;
-    // What read() answers, for a change that writes the whole cache back.
-    std::optional<Cache> readForChange();
-    // Writes the whole cache; a failure is logged by the storage and leaves what the keychain kept.
-    void write(const Cache& cache);
+    // Edits the summaries and tells whether it changed them.
+    using Edit = std::function<bool(Cache&)>;
+    enum class Load { notStarted, running, done };
+
+    // The summaries, once read, with every change made so far; none when the item could not be read
+    // or decoded.
+    const Cache* summaries() const;
+    // Waits for the read (or makes it here when none was started) and applies the changes that
+    // waited for it.
+    void finishLoading();
+    void applyWaitingEdits();
+    // Applies `edit` to the summaries, at once or when they are free, and has them written when it
+    // changed them (or an earlier write is still due). Whether it changed them (true while it
+    // waits); none when the summaries could not be read.
+    std::optional<bool> change(Edit edit);
+    // Starts the write timer unless a write is due or running already.
+    void scheduleWrite();
+    void startWrite();
+    void writeFinished(quint64 id);
     QList<VaultObjectCacheItem> newest(
         const UserId& userId, std::optional<QDateTime> VaultObjectCacheItem::*date) const;
 
     std::shared_ptr<platform::Keychain> m_keychain;
     KeychainStorage<Cache> m_storage;
-    struct Decoded {
-        QByteArray bytes;
-        Cache cache;
-    };
-    // Replaced by every write that succeeded and dropped by every one that failed, so a removed
-    // user's summaries do not outlive their removal here.
-    mutable std::optional<Decoded> m_lastRead;
+    Load m_load = Load::notStarted;
+    QFuture<std::optional<Cache>> m_reading;
+    std::optional<Cache> m_cache;
+    // Changes made while the summaries are read or written, in order.
+    QList<Edit> m_waitingEdits;
+    // Changed since the last write started, or that write failed.
+    bool m_dirty = false;
+    QTimer m_writeTimer;
+    QFuture<bool> m_writing;
+    bool m_writeRunning = false;
+    quint64 m_writeId = 0;
 };
 
 } // namespace quillmar

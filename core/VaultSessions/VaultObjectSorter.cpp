@@ -68,32 +68,77 @@ std::optional<QDateTime> sorterMonthStart(const std::optional<QDateTime>& date, 
 
 } // namespace
 
-QString VaultObjectSorter::titleSectionKey(const QString& title)
+namespace {
+
+// The sections every ASCII title falls in: "#", "*", then "A" to "Z".
+constexpr int SorterCommonKeys = 28;
+
+const std::array<QString, SorterCommonKeys>& sorterCommonKeyTexts()
+{
+    static const auto texts = [] {
+        std::array<QString, SorterCommonKeys> keys;
+        keys[0] = SorterNumberKey;
+        keys[1] = SorterOtherKey;
+        for (char16_t c = 0; c < 26; ++c) {
+            keys[2 + c] = QString(QChar(char16_t(u'A' + c)));
+        }
+        return keys;
+    }();
+    return texts;
+}
+
+// The common section of a title that starts with a plain ASCII character not followed by a
+// combining mark, or of an empty title; -1 for any other title.
+int sorterCommonKey(const QString& title)
 {
     if (title.isEmpty()) {
-        return SorterOtherKey;
+        return 1;
     }
+    const char16_t head = title.front().unicode();
+    if (head >= 0x80 || (title.size() > 1 && title.at(1).isMark())) {
+        return -1;
+    }
+    if (head >= u'0' && head <= u'9') {
+        return 0;
+    }
+    if (head >= u'a' && head <= u'z') {
+        return 2 + (head - u'a');
+    }
+    if (head >= u'A' && head <= u'Z') {
+        return 2 + (head - u'A');
+    }
+    return 1;
+}
+
+// The item order (VaultObject's `<`) on the items' sort keys.
+bool sorterKeysBefore(QStringView titleA, QStringView usernameA, QStringView titleB, QStringView usernameB)
+{
+    const int byTitle = titleA.compare(titleB);
+    return byTitle != 0 ? byTitle < 0 : usernameA.compare(usernameB) < 0;
+}
+
+} // namespace
+
+// One pass over neighbours, nothing allocated.
+bool VaultObjectSorter::isInTitleOrder(const Items& items)
+{
+    for (qsizetype i = 1; i < items.size(); ++i) {
+        const VaultObject& previous = *items[i - 1];
+        const VaultObject& next = *items[i];
+        if (sorterKeysBefore(
+                next.titleSortKey(), next.usernameSortKey(), previous.titleSortKey(), previous.usernameSortKey())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString VaultObjectSorter::titleSectionKey(const QString& title)
+{
     // Most titles start with a plain ASCII character not followed by a combining mark: answer those
     // without case mapping or composing (a list of thousands asks on every keystroke).
-    const char16_t head = title.front().unicode();
-    if (head < 0x80 && (title.size() == 1 || !title.at(1).isMark())) {
-        static const auto letters = [] {
-            std::array<QString, 26> keys;
-            for (char16_t c = 0; c < 26; ++c) {
-                keys[c] = QString(QChar(char16_t(u'A' + c)));
-            }
-            return keys;
-        }();
-        if (head >= u'0' && head <= u'9') {
-            return SorterNumberKey;
-        }
-        if (head >= u'a' && head <= u'z') {
-            return letters[head - u'a'];
-        }
-        if (head >= u'A' && head <= u'Z') {
-            return letters[head - u'A'];
-        }
-        return SorterOtherKey;
+    if (const int common = sorterCommonKey(title); common >= 0) {
+        return sorterCommonKeyTexts()[std::size_t(common)];
     }
     qsizetype end = 0;
     const char32_t first = sorterCodePointAt(title, end);
@@ -116,6 +161,11 @@ QString VaultObjectSorter::titleSectionKey(const QString& title)
 
 VaultObjectSorter::Items VaultObjectSorter::sortedByTitle(const Items& items)
 {
+    // The lists mostly come from the store's sorted view already: one pass tells, and a sorted list
+    // is handed back as it is (a stable sort would not move anything either).
+    if (isInTitleOrder(items)) {
+        return items;
+    }
     // The item order, with each item's keys looked up once: comparing views of the keys' text
     // touches the text alone instead of the item, its cache and then the text.
     struct Keyed {
@@ -128,16 +178,8 @@ VaultObjectSorter::Items VaultObjectSorter::sortedByTitle(const Items& items)
     for (qsizetype i = 0; i < items.size(); ++i) {
         keyed.push_back(Keyed { items[i]->titleSortKey(), items[i]->usernameSortKey(), i });
     }
-    const auto before = [](const Keyed& a, const Keyed& b) {
-        const int byTitle = a.title.compare(b.title);
-        return byTitle != 0 ? byTitle < 0 : a.username.compare(b.username) < 0;
-    };
-    // The lists mostly come from the store's sorted view already: one pass tells, and a sorted list
-    // is handed back as it is (a stable sort would not move anything either).
-    if (std::is_sorted(keyed.begin(), keyed.end(), before)) {
-        return items;
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), before);
+    std::stable_sort(keyed.begin(), keyed.end(),
+        [](const Keyed& a, const Keyed& b) { return sorterKeysBefore(a.title, a.username, b.title, b.username); });
     Items sorted;
     sorted.reserve(items.size());
     for (const Keyed& entry : keyed) {
@@ -146,21 +188,59 @@ VaultObjectSorter::Items VaultObjectSorter::sortedByTitle(const Items& items)
     return sorted;
 }
 
-QList<VaultObjectSorter::Section> VaultObjectSorter::sectionsByTitle(const Items& items)
+QList<VaultObjectSorter::Section> VaultObjectSorter::sectionsByTitle(const Items& items, bool inTitleOrder)
 {
-    QHash<QString, qsizetype> indexOfKey;
+    // Each item's section first, then each section filled at its final size: the sections of ASCII
+    // titles by their index, any other by its key's text.
+    std::array<qint32, SorterCommonKeys> commonSection;
+    commonSection.fill(-1);
+    QHash<QString, qint32> otherSection;
     QList<Section> sections;
-    for (const auto& item : items) {
-        const QString key = titleSectionKey(item->title());
-        auto found = indexOfKey.constFind(key);
-        if (found == indexOfKey.constEnd()) {
-            found = indexOfKey.insert(key, sections.size());
-            sections.append(Section { key, {}, std::nullopt, 0 });
+    std::vector<qsizetype> sizes;
+    std::vector<qint32> sectionOf(std::size_t(items.size()));
+    const auto open = [&sections, &sizes](const QString& key) {
+        sections.append(Section { key, {}, std::nullopt, 0 });
+        sizes.push_back(0);
+        return qint32(sections.size() - 1);
+    };
+    // Whether the items come in the item order, told in the same pass unless the caller knows: a part
+    // of a list in that order is in that order itself, so then no section is sorted.
+    bool inOrder = true;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const VaultObject& item = *items[i];
+        if (!inTitleOrder && inOrder && i > 0) {
+            const VaultObject& previous = *items[i - 1];
+            inOrder = !sorterKeysBefore(
+                item.titleSortKey(), item.usernameSortKey(), previous.titleSortKey(), previous.usernameSortKey());
         }
-        sections[*found].objects.append(item);
+        const QString title = item.title();
+        qint32 section = 0;
+        if (const int common = sorterCommonKey(title); common >= 0) {
+            section = commonSection[std::size_t(common)];
+            if (section < 0) {
+                section = commonSection[std::size_t(common)] = open(sorterCommonKeyTexts()[std::size_t(common)]);
+            }
+        } else {
+            const QString key = titleSectionKey(title);
+            auto found = otherSection.constFind(key);
+            if (found == otherSection.constEnd()) {
+                found = otherSection.insert(key, open(key));
+            }
+            section = *found;
+        }
+        sectionOf[std::size_t(i)] = section;
+        ++sizes[std::size_t(section)];
     }
-    for (Section& section : sections) {
-        section.objects = sortedByTitle(section.objects);
+    for (qsizetype s = 0; s < sections.size(); ++s) {
+        sections[s].objects.reserve(sizes[std::size_t(s)]);
+    }
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        sections[sectionOf[std::size_t(i)]].objects.append(items[i]);
+    }
+    if (!inOrder) {
+        for (Section& section : sections) {
+            section.objects = sortedByTitle(section.objects);
+        }
     }
     std::stable_sort(sections.begin(), sections.end(),
         [](const Section& a, const Section& b) { return sorterCodePointLess(a.title, b.title); });
@@ -289,11 +369,11 @@ QList<VaultObjectSorter::Section> VaultObjectSorter::sectionsByFrequency(const I
 }
 
 QList<VaultObjectSorter::Section> VaultObjectSorter::sections(
-    const Items& items, SortOption option, const QLocale& locale, const QTimeZone& zone)
+    const Items& items, SortOption option, const QLocale& locale, const QTimeZone& zone, bool inTitleOrder)
 {
     switch (option) {
     case SortOption::title:
-        return sectionsByTitle(items);
+        return sectionsByTitle(items, inTitleOrder);
     case SortOption::created:
         return sectionsByDate(items, DateKey::createdAt, locale, zone);
     case SortOption::updated:
@@ -303,7 +383,7 @@ QList<VaultObjectSorter::Section> VaultObjectSorter::sections(
     case SortOption::recentlyUsed:
         return sectionsByDate(items, DateKey::lastUsedAt, locale, zone);
     }
-    return sectionsByTitle(items);
+    return sectionsByTitle(items, inTitleOrder);
 }
 
 bool VaultObjectSorter::passes(const VaultObject& object, FilterOption option)

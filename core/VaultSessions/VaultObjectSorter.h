@@ -41,16 +41,18 @@ public:
 
     // `items` in the item order (VaultObject's `<`), stable.
     static Items sortedByTitle(const Items& items);
+    static bool isInTitleOrder(const Items& items);
     // Sections by the first character of the title: "#", "*", then letters by code point.
-    static QList<Section> sectionsByTitle(const Items& items);
+    // `inTitleOrder`: the caller knows that `items` come in the item order, which spares a look.
+    static QList<Section> sectionsByTitle(const Items& items, bool inTitleOrder = false);
     // Sections by calendar month of the keyed date in `zone`, titled in `locale`, latest first, then
     // "Unknown" for the items without the date.
     static QList<Section> sectionsByDate(const Items& items, DateKey key, const QLocale& locale = QLocale(),
         const QTimeZone& zone = QTimeZone::systemTimeZone());
     static QList<Section> sectionsByFrequency(const Items& items);
-    // The grouping that belongs to `option`.
+    // The grouping that belongs to `option`; `inTitleOrder` as for sectionsByTitle.
     static QList<Section> sections(const Items& items, SortOption option, const QLocale& locale = QLocale(),
-        const QTimeZone& zone = QTimeZone::systemTimeZone());
+        const QTimeZone& zone = QTimeZone::systemTimeZone(), bool inTitleOrder = false);
 
     // The letter section of a title: "#" for a leading number, the locale-free upper case of a
     // leading letter (with its combining marks, composed), "*" for anything else or nothing.

@@ -4,6 +4,7 @@
 
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultObjectCache.h"
+#include "core/VaultSessions/VaultObjectSorter.h"
 
 namespace quillmar {
 
@@ -41,10 +42,14 @@ QList<std::shared_ptr<VaultObject>> VaultObjectStore::addVaultObjects(
             if (found.value() != object) {
                 found.value()->update(*object);
             }
+            if (m_sorted) {
+                m_sorted->changed.append(found.value().get());
+            }
             result.append(found.value());
         } else {
             m_store.insert(object->credId(), object);
             result.append(object);
+            ++m_membership;
         }
     }
     ++m_revision;
@@ -113,6 +118,7 @@ void VaultObjectStore::deleteObject(const VaultObject& object)
     const VaultObjectId id = object.credId();
     m_store.remove(id);
     ++m_revision;
+    ++m_membership;
     m_vaultObjectCache->deleteVaultObjects({ id }, m_userId);
 }
 
@@ -122,6 +128,7 @@ void VaultObjectStore::deleteObjects(const QList<VaultObjectId>& ids)
         m_store.remove(id);
     }
     ++m_revision;
+    ++m_membership;
     m_vaultObjectCache->deleteVaultObjects(ids, m_userId);
 }
 
@@ -132,7 +139,9 @@ void VaultObjectStore::wipe()
     }
     m_store.clear();
     m_siteIndex.reset();
+    m_sorted.reset();
     ++m_revision;
+    ++m_membership;
 }
 
 QList<std::shared_ptr<VaultObject>> VaultObjectStore::cachedObjects() const
@@ -142,9 +151,28 @@ QList<std::shared_ptr<VaultObject>> VaultObjectStore::cachedObjects() const
 
 QList<std::shared_ptr<VaultObject>> VaultObjectStore::sortedCachedObjects() const
 {
-    auto objects = cachedObjects();
-    std::stable_sort(objects.begin(), objects.end(),
-        [](const std::shared_ptr<VaultObject>& a, const std::shared_ptr<VaultObject>& b) { return *a < *b; });
+    if (!m_sorted || m_sorted->membership != m_membership) {
+        m_sorted = SortedSnapshot { m_membership, VaultObjectSorter::sortedByTitle(cachedObjects()), {} };
+        return m_sorted->objects;
+    }
+    QList<std::shared_ptr<VaultObject>>& objects = m_sorted->objects;
+    const QList<const VaultObject*> changed = std::exchange(m_sorted->changed, {});
+    // A few changed items are found and looked at beside their neighbours; many are checked in one
+    // pass over the whole order.
+    constexpr qsizetype FewChanged = 16;
+    bool inPlace = changed.size() <= FewChanged;
+    for (qsizetype c = 0; inPlace && c < changed.size(); ++c) {
+        const auto at = std::find_if(objects.cbegin(), objects.cend(),
+            [item = changed[c]](const std::shared_ptr<VaultObject>& object) { return object.get() == item; });
+        if (at == objects.cend()) {
+            continue;
+        }
+        inPlace
+            = (at == objects.cbegin() || !(**at < **(at - 1))) && (at + 1 == objects.cend() || !(**(at + 1) < **at));
+    }
+    if (!inPlace) {
+        objects = VaultObjectSorter::sortedByTitle(objects);
+    }
     return objects;
 }
 

@@ -54,7 +54,10 @@ public:
 
     // In no defined order.
     QList<std::shared_ptr<VaultObject>> cachedObjects() const;
-    // By title, then username, ignoring letter case; sorted anew on every read.
+    // By title, then username, ignoring letter case. The order of the last read is kept, so that a
+    // list refreshed after every change does not sort a large vault each time: while the store holds
+    // the same items, a read looks only at the items changed through the store since (sorting again
+    // when one of them left its place), and sorts all items anew once items came or went.
     QList<std::shared_ptr<VaultObject>> sortedCachedObjects() const;
     qsizetype count() const { return m_store.size(); }
     // The items by site domain and passkey host, in the sorted order, so that a page's request looks
@@ -81,6 +84,15 @@ private:
     QHash<VaultObjectId, std::shared_ptr<VaultObject>> m_store;
     // Counts insertions, updates and removals, so that the site index knows it is out of date.
     quint64 m_revision = 0;
+    // Counts insertions and removals only: the items in the kept order are still the store's own.
+    quint64 m_membership = 0;
+    struct SortedSnapshot {
+        quint64 membership = 0;
+        QList<std::shared_ptr<VaultObject>> objects;
+        // The items updated since the order was last checked.
+        QList<const VaultObject*> changed;
+    };
+    mutable std::optional<SortedSnapshot> m_sorted;
     mutable std::optional<SiteIndexSnapshot> m_siteIndex;
     UserId m_userId;
     std::shared_ptr<VaultObjectCache> m_vaultObjectCache;

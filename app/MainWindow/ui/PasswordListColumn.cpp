@@ -1,7 +1,7 @@
 #include "app/MainWindow/ui/PasswordListColumn.h"
 
 #include <QKeyEvent>
-#include <QTreeView>
+#include <QListView>
 #include <QVBoxLayout>
 
 #include "app/MainWindow/MainPasswordListViewModel.h"
@@ -39,7 +39,7 @@ PasswordListColumn::PasswordListColumn(
 
 void PasswordListColumn::rebuild()
 {
-    const bool hadFocus = m_list && m_list->treeView()->hasFocus();
+    const bool hadFocus = m_list && m_list->itemView()->hasFocus();
     if (m_list) {
         m_layout->removeWidget(m_list);
         delete m_list.data();
@@ -56,10 +56,10 @@ void PasswordListColumn::rebuild()
             m_list->setSelection(m_model->selectedObjectId());
         }
     });
-    m_list->treeView()->installEventFilter(this);
-    setFocusProxy(m_list->treeView());
+    m_list->itemView()->installEventFilter(this);
+    setFocusProxy(m_list->itemView());
     // A click on a row (the same row again included) assigns the id, which looks the item up.
-    connect(m_list->treeView(), &QAbstractItemView::clicked, this, [this] {
+    connect(m_list->itemView(), &QAbstractItemView::clicked, this, [this] {
         if (m_list && m_list->selection()) {
             m_model->setSelectedObjectId(m_list->selection());
         }
@@ -70,13 +70,13 @@ void PasswordListColumn::rebuild()
         }
     });
     if (hadFocus) {
-        m_list->treeView()->setFocus();
+        m_list->itemView()->setFocus();
     }
 }
 
 bool PasswordListColumn::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_list && watched == m_list->treeView() && event->type() == QEvent::KeyPress) {
+    if (m_list && watched == m_list->itemView() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Left || key == Qt::Key_Right) {
             return true;

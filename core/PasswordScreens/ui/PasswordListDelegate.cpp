@@ -1,5 +1,6 @@
 #include "core/PasswordScreens/ui/PasswordListDelegate.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -17,6 +18,12 @@ constexpr int DelegateHorizontalPadding = 16;
 
 PasswordListRows::Kind delegateKind(const QModelIndex& index)
 {
+    // Read straight from the rows where it can: the list asks for every row's height when it lays
+    // out, a hundred thousand times for a large vault.
+    if (const auto* adapter = qobject_cast<const PasswordListAdapter*>(index.model());
+        adapter && index.row() < adapter->rows().size()) {
+        return adapter->rows().kind(index.row());
+    }
     return PasswordListRows::Kind(index.data(PasswordListAdapter::KindRole).toInt());
 }
 
@@ -35,7 +42,10 @@ QColor PasswordListDelegate::headerText(const QPalette& palette)
 
 QSize PasswordListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const int width = option.rect.width();
+    // As wide as the viewport the rows are drawn in, whatever width the last layout saw: a resize then
+    // changes no row's size, and the view need not lay a long list out again.
+    const auto* view = qobject_cast<const QAbstractScrollArea*>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
     switch (delegateKind(index)) {
     case PasswordListRows::Kind::heading:
         return { width, HeadingHeight };

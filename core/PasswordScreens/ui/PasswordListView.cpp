@@ -1,10 +1,9 @@
 #include "core/PasswordScreens/ui/PasswordListView.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QScrollBar>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "core/DesignKit/ColorName.h"
@@ -16,6 +15,24 @@
 
 namespace quillmar {
 
+namespace {
+
+// The list view of the rows. A change of what rows show never changes a row's height (that follows
+// from its kind alone, and a row that changes kind comes anew), so it does not lay out the whole
+// list again as the list view otherwise does for every changed row.
+class PasswordRowsView : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override
+    {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    }
+};
+
+} // namespace
+
 PasswordListView::PasswordListView(PasswordListViewModel* model, VaultObjectSorter::FilterOption filterOption,
     VaultObjectSorter::SortOption sortOption, QWidget* header, QWidget* parent)
     : QWidget(parent)
@@ -26,23 +43,29 @@ PasswordListView::PasswordListView(PasswordListViewModel* model, VaultObjectSort
     m_model->setFilterOption(filterOption);
     m_adapter = new PasswordListAdapter(model, this);
 
-    m_tree = new QTreeView(this);
-    m_tree->setObjectName(QStringLiteral("passwordList"));
-    m_tree->setAccessibleName(QStringLiteral("Passwords"));
-    m_tree->setHeaderHidden(true);
-    m_tree->setRootIsDecorated(false);
-    m_tree->setItemsExpandable(false);
-    m_tree->setUniformRowHeights(false);
-    m_tree->setFrameShape(QFrame::NoFrame);
-    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_tree->setMouseTracking(true);
-    m_tree->setItemDelegate(new PasswordListDelegate(m_tree));
-    m_tree->setModel(m_adapter);
-    m_tree->installEventFilter(this);
+    m_list = new PasswordRowsView(this);
+    m_list->setObjectName(QStringLiteral("passwordList"));
+    m_list->setAccessibleName(QStringLiteral("Passwords"));
+    m_list->setViewMode(QListView::ListMode);
+    m_list->setFlow(QListView::TopToBottom);
+    m_list->setWrapping(false);
+    m_list->setMovement(QListView::Static);
+    // All rows at once: a vault of 100,000 items takes one pass of a few milliseconds, where batches
+    // would leave the scroll bar growing for a while.
+    m_list->setLayoutMode(QListView::SinglePass);
+    m_list->setResizeMode(QListView::Fixed);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setMouseTracking(true);
+    m_list->setItemDelegate(new PasswordListDelegate(m_list));
+    m_list->setModel(m_adapter);
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
 
-    m_stickyHeader = new QLabel(m_tree->viewport());
+    m_stickyHeader = new QLabel(m_list->viewport());
     m_stickyHeader->setObjectName(QStringLiteral("stickyHeader"));
     m_stickyHeader->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_stickyHeader->setTextFormat(Qt::PlainText);
@@ -61,20 +84,25 @@ PasswordListView::PasswordListView(PasswordListViewModel* model, VaultObjectSort
     if (header) {
         layout->addWidget(header);
     }
-    layout->addWidget(m_tree, 1);
+    layout->addWidget(m_list, 1);
 
-    connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this, &PasswordListView::updateStickyHeader);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &PasswordListView::updateStickyHeader);
     connect(m_adapter, &QAbstractItemModel::modelReset, this, [this] {
         setSelection(m_selection);
         updateStickyHeader();
     });
+    // Rows that came or went above the top move the rows under the pinned header.
+    connect(m_adapter, &QAbstractItemModel::rowsInserted, this, &PasswordListView::updateStickyHeader);
+    connect(m_adapter, &QAbstractItemModel::rowsRemoved, this, &PasswordListView::updateStickyHeader);
     connect(m_adapter, &QAbstractItemModel::dataChanged, this, &PasswordListView::updateStickyHeader);
     connect(
-        m_tree->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-            const PasswordListRows::Row* row = m_adapter->rowAt(current.row());
+        m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+            const PasswordListRows& rows = m_adapter->rows();
             std::optional<VaultObjectId> id;
-            if (row && row->object) {
-                id = row->object->credId();
+            if (current.isValid() && current.row() < rows.size()) {
+                if (const VaultObject* object = rows.objectAt(current.row())) {
+                    id = object->credId();
+                }
             }
             if (id != m_selection) {
                 m_selection = id;
@@ -93,7 +121,7 @@ void PasswordListView::setSelection(const std::optional<VaultObjectId>& id)
 {
     const std::optional<int> row = id ? m_adapter->rowOf(*id) : std::nullopt;
     if (!row) {
-        m_tree->selectionModel()->clear();
+        m_list->selectionModel()->clear();
         if (m_selection) {
             m_selection.reset();
             Q_EMIT selectionChanged();
@@ -101,13 +129,13 @@ void PasswordListView::setSelection(const std::optional<VaultObjectId>& id)
         return;
     }
     const QModelIndex index = m_adapter->index(*row);
-    m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    m_tree->scrollTo(index);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_list->scrollTo(index);
 }
 
 bool PasswordListView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Up || key == Qt::Key_Down) && m_selection) {
             const auto next = m_model->handleArrowKey(m_selection.value(),
@@ -118,23 +146,28 @@ bool PasswordListView::eventFilter(QObject* watched, QEvent* event)
             }
             return true;
         }
+    } else if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
+        // The pinned header spans the viewport, whatever width the window gives it.
+        updateStickyHeader();
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void PasswordListView::updateStickyHeader()
 {
-    const QModelIndex top = m_tree->indexAt(QPoint(1, 1));
-    const PasswordListRows::Row* row = top.isValid() ? m_adapter->rowAt(top.row()) : nullptr;
+    const QModelIndex top = m_list->indexAt(QPoint(1, 1));
+    const PasswordListRows& rows = m_adapter->rows();
+    const bool listed = top.isValid() && top.row() < rows.size();
+    const QString section = listed ? rows.section(top.row()) : QString();
     // The real header shows itself while it is at the top; a flat run and the count line have none.
     const bool ownHeaderAtTop
-        = row && row->kind == PasswordListRows::Kind::sectionHeader && m_tree->visualRect(top).top() >= 0;
-    if (!row || row->section.isEmpty() || ownHeaderAtTop) {
+        = listed && rows.kind(top.row()) == PasswordListRows::Kind::sectionHeader && m_list->visualRect(top).top() >= 0;
+    if (section.isEmpty() || ownHeaderAtTop) {
         m_stickyHeader->hide();
         return;
     }
-    m_stickyHeader->setText(row->section);
-    m_stickyHeader->setGeometry(0, 0, m_tree->viewport()->width(), PasswordListDelegate::HeaderHeight);
+    m_stickyHeader->setText(section);
+    m_stickyHeader->setGeometry(0, 0, m_list->viewport()->width(), PasswordListDelegate::HeaderHeight);
     m_stickyHeader->show();
     m_stickyHeader->raise();
 }

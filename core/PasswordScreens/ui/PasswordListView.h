@@ -8,7 +8,7 @@
 #include "core/VaultSessions/VaultObjectSorter.h"
 
 class QLabel;
-class QTreeView;
+class QListView;
 
 namespace quillmar {
 
@@ -19,6 +19,11 @@ class PasswordListViewModel;
 // sections under a header that stays at the top while its section scrolls, each row with its
 // separator line; then the count line. Building it writes the caller's sort and filter options into
 // the model. Up and down walk the model's sections; the caller owns what a selection does.
+//
+// The rows are laid out by a list view, which keeps the top of every row from one pass over their
+// heights (four kinds, one height each) and finds the rows at a place by binary search, so scrolling
+// and a change of a few rows cost the same at any length. Row widths follow the viewport, so a resize
+// lays out nothing again.
 class PasswordListView : public QWidget {
     Q_OBJECT
 
@@ -26,7 +31,7 @@ public:
     PasswordListView(PasswordListViewModel* model, VaultObjectSorter::FilterOption filterOption,
         VaultObjectSorter::SortOption sortOption, QWidget* header = nullptr, QWidget* parent = nullptr);
 
-    QTreeView* treeView() const { return m_tree; }
+    QListView* itemView() const { return m_list; }
     PasswordListAdapter* adapter() const { return m_adapter; }
     // The header pinned over the list while its section scrolls; hidden in a flat run.
     QLabel* stickyHeader() const { return m_stickyHeader; }
@@ -46,7 +51,7 @@ private:
 
     PasswordListViewModel* m_model;
     PasswordListAdapter* m_adapter;
-    QTreeView* m_tree;
+    QListView* m_list;
     QLabel* m_stickyHeader;
     // Kept across a reset of the rows, so a changing list does not lose the selected item.
     std::optional<VaultObjectId> m_selection;

@@ -134,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(cache->allItems(leaving).isEmpty());
         QCOMPARE(cache->allItems(staying).size(), 1);
         store->logoutAll();
-        QCOMPARE(container.resolve(ServiceKeys::keychain)->data(u"vaultObjectCache"_qs), QByteArray("[]"));
+        QTRY_COMPARE(container.resolve(ServiceKeys::keychain)->data(u"vaultObjectCache"_qs), QByteArray("[]"));
     }
 
     void eachUserKeepsOneRealManagerWhoseVaultEndsAtSignOut()

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include "core/Account/User.h"
@@ -7,7 +8,12 @@
 #include "core/PasswordScreens/PasswordListRows.h"
 #include "core/PasswordScreens/PasswordListSource.h"
 #include "core/PasswordScreens/PasswordListViewModel.h"
+#include "core/Foundation/NotificationCenter.h"
 #include "core/Vault/VaultObject.h"
+#include "core/VaultSessions/VaultObjectCache.h"
+#include "core/VaultSessions/VaultObjectStore.h"
+#include "core/VaultSessions/VaultSessionNotifications.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 
 using namespace quillmar;
@@ -42,11 +48,36 @@ QStringList described(const QList<Rows::Row>& rows)
     return lines;
 }
 
-class NoSessionSource : public PasswordListSource {
+// A session as far as the list sees it: the store it holds, if any.
+class StoreSource : public PasswordListSource {
 public:
-    std::shared_ptr<VaultObjectStore> vaultObjectStore() override { return nullptr; }
+    std::shared_ptr<VaultObjectStore> store;
+
+    std::shared_ptr<VaultObjectStore> vaultObjectStore() override { return store; }
     QCoro::Task<Objects> getAllVaultObjects() override { co_return Objects {}; }
     QCoro::Task<Objects> reloadAllVaultObject() override { co_return Objects {}; }
+};
+
+// What the adapter told its view, one line a signal: "reset", "insert 3-3", "remove 0-4", "change 2-2".
+class ViewLog : public QObject {
+public:
+    QStringList lines;
+
+    explicit ViewLog(QAbstractItemModel* model)
+    {
+        const auto range = [](const QString& what, int first, int last) -> QString {
+            return what + u' ' + QString::number(first) + u'-' + QString::number(last);
+        };
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { lines.append(u"reset"_qs); });
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this, range](const QModelIndex&, int first, int last) { lines.append(range(u"insert"_qs, first, last)); });
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this, range](const QModelIndex&, int first, int last) { lines.append(range(u"remove"_qs, first, last)); });
+        connect(model, &QAbstractItemModel::dataChanged, this,
+            [this, range](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                lines.append(range(u"change"_qs, topLeft.row(), bottomRight.row()));
+            });
+    }
 };
 
 } // namespace
@@ -92,7 +123,7 @@ private Q_SLOTS:
     void adapterFollowsTheModel()
     {
         PasswordListViewModel::Services services;
-        services.source = std::make_shared<NoSessionSource>();
+        services.source = std::make_shared<StoreSource>();
         services.notifications = nullptr;
         services.settings = std::make_shared<platform::MemorySettingsStore>(u"list"_qs);
         auto user = User::make(u"ann@example.com"_qs, u"Ann"_qs, rowsHolder(), {});
@@ -111,21 +142,93 @@ private Q_SLOTS:
         const int last = adapter.rowCount() - 1;
         QCOMPARE(adapter.data(adapter.index(last), PasswordListAdapter::KindRole).toInt(), int(Kind::count));
 
-        // Same rows with new contents: no reset, so the view keeps its selection.
-        QSignalSpy resets(&adapter, &QAbstractItemModel::modelReset);
-        QSignalSpy changes(&adapter, &QAbstractItemModel::dataChanged);
-        model.setState(PasswordListViewModel::Loaded { items });
-        QCOMPARE(resets.size(), 0);
-        QCOMPARE(changes.size(), 1);
-
         model.setSearchText(u"j-"_qs);
-        QCOMPARE(resets.size(), 1);
-        QCOMPARE(
-            described(adapter.rows()), (QStringList { u"header:J:-1"_qs, u"item:j-item:0"_qs, u"count:1 item:-1"_qs }));
+        QCOMPARE(described(adapter.rows().toList()),
+            (QStringList { u"header:J:-1"_qs, u"item:j-item:0"_qs, u"count:1 item:-1"_qs }));
         QCOMPARE(adapter.rowOf(items[9]->credId()), std::optional(1));
         QCOMPARE(adapter.rowOf(items[0]->credId()), std::nullopt);
         QVERIFY(adapter.flags(adapter.index(1)) & Qt::ItemIsSelectable);
         QVERIFY(!(adapter.flags(adapter.index(0)) & Qt::ItemIsSelectable));
+    }
+
+    // The view hears of the rows that came, went or may look different, and of nothing else, so that
+    // it keeps its place and lays out no more than it must. Starting from
+    // 0 header A, 1 alpha, 2 apple, 3 header B, 4 bravo, 5 header C, 6 charlie, 7 count.
+    void adapterTellsTheViewOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("heard");
+        QTest::newRow("the session names one changed item") << "star bravo" << QStringList { u"change 4-4"_qs };
+        QTest::newRow("a state write that names none")
+            << "same state" << QStringList { u"change 1-2"_qs, u"change 4-4"_qs, u"change 6-6"_qs };
+        QTest::newRow("an item comes at the end of its section")
+            << "add avocado" << QStringList { u"insert 3-3"_qs, u"change 2-2"_qs, u"change 8-8"_qs };
+        QTest::newRow("an item goes with its section")
+            << "delete bravo" << QStringList { u"remove 3-4"_qs, u"change 5-5"_qs };
+        QTest::newRow("a renamed item moves to another section") << "rename alpha" << QStringList { u"reset"_qs };
+        QTest::newRow("a search keeps one run of rows")
+            << "search ch" << QStringList { u"remove 0-4"_qs, u"change 2-2"_qs };
+        QTest::newRow("the same search text again") << "search nothing new" << QStringList {};
+    }
+    void adapterTellsTheViewOnlyWhatChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, heard);
+        NotificationCenter center;
+        auto source = std::make_shared<StoreSource>();
+        const auto alpha = rowItem(u"alpha"_qs);
+        const auto apple = rowItem(u"apple"_qs);
+        const auto bravo = rowItem(u"bravo"_qs);
+        const auto charlie = rowItem(u"charlie"_qs);
+        source->store = std::make_shared<VaultObjectStore>(Objects { charlie, bravo, apple, alpha }, rowsHolder(),
+            std::make_shared<VaultObjectCache>(std::make_shared<platform::MemoryKeychain>()));
+        PasswordListViewModel::Services services;
+        services.source = source;
+        services.notifications = &center;
+        services.settings = std::make_shared<platform::MemorySettingsStore>(u"list"_qs);
+        auto user = User::make(u"ann@example.com"_qs, u"Ann"_qs, rowsHolder(), {});
+        PasswordListViewModel model(user, AppContext(AppContext::Main {}), services);
+        PasswordListAdapter adapter(&model);
+        QCOMPARE(adapter.rowCount(), 8);
+        // What the session does once the service took a change.
+        const auto saved = [&](const Objects& objects) {
+            QList<VaultObjectId> ids;
+            for (const auto& object : objects) {
+                ids.append(object->credId());
+            }
+            center.post(VaultSessionNotifications::updateVaultObjects.toString(), user.get(),
+                { { VaultSessionNotifications::credIdsKey.toString(), QVariant::fromValue(ids) } });
+            QCoreApplication::sendPostedEvents();
+        };
+
+        ViewLog log(&adapter);
+        if (change == u"star bravo") {
+            bravo->toggleFavorite();
+            source->store->addVaultObjects({ bravo });
+            saved({ bravo });
+        } else if (change == u"same state") {
+            model.setState(PasswordListViewModel::Loaded { source->store->sortedCachedObjects() });
+        } else if (change == u"add avocado") {
+            const auto avocado = rowItem(u"avocado"_qs);
+            source->store->addVaultObjects({ avocado });
+            saved({ avocado });
+        } else if (change == u"delete bravo") {
+            source->store->deleteObjects({ bravo->credId() });
+            saved({ bravo });
+        } else if (change == u"rename alpha") {
+            alpha->setUsages({ VaultUsage(CredAndroid(u"com.example"_qs, u"zulu"_qs)) });
+            source->store->addVaultObjects({ alpha });
+            saved({ alpha });
+        } else if (change == u"search ch") {
+            model.setSearchText(u"ch"_qs);
+        } else if (change == u"search nothing new") {
+            model.setSearchText(u"ch"_qs);
+            log.lines.clear();
+            adapter.refresh();
+        }
+        QCOMPARE(log.lines, heard);
+        // Whatever the view heard, the rows are those a fresh adapter makes.
+        QCOMPARE(described(adapter.rows().toList()), described(PasswordListAdapter(&model).rows().toList()));
     }
 };
 

@@ -3,8 +3,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include "base/LogStore.h"
 #include "core/Vault/VaultObject.h"
@@ -55,6 +57,36 @@ QStringList titles(const QList<VaultObjectCacheItem>& items)
     return result;
 }
 
+QStringList sortedTitles(const QList<VaultObjectCacheItem>& items)
+{
+    QStringList result = titles(items);
+    result.sort();
+    return result;
+}
+
+// A keychain that notes the thread of every read and write of the summaries, and can hold a read
+// until the test lets it go.
+class WatchedKeychain : public MemoryKeychain {
+public:
+    mutable QSemaphore readMayGo { 1000 };
+    mutable QSemaphore readStarted;
+    mutable QList<QThread*> readThreads;
+    QList<QThread*> writeThreads;
+
+    std::optional<QByteArray> data(const QString& key) const override
+    {
+        readStarted.release();
+        readThreads.append(QThread::currentThread());
+        readMayGo.acquire();
+        return MemoryKeychain::data(key);
+    }
+    void set(const QByteArray& data, const QString& key) override
+    {
+        writeThreads.append(QThread::currentThread());
+        MemoryKeychain::set(data, key);
+    }
+};
+
 } // namespace
 
 class TestVaultObjectCache : public QObject {
@@ -78,6 +110,9 @@ private Q_SLOTS:
     void storesTheExactForm()
     {
         VaultObjectCache cache(m_keychain);
+        // Built without touching the keychain; the first use reads it and stores an empty cache.
+        QCOMPARE(m_keychain->callCount(MemoryKeychain::Call::Data), 0);
+        QVERIFY(cache.allItems(ann()).isEmpty());
         QCOMPARE(m_keychain->items().value(StorageKey), QByteArray("[]"));
 
         const auto object = VaultObject::make(ann(), u"ann@example.com"_qs, u"secret"_qs);
@@ -89,6 +124,7 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(seen, QStringList { u"ann@example.com"_qs });
 
+        cache.flush();
         const QJsonArray top = QJsonDocument::fromJson(m_keychain->items().value(StorageKey)).array();
         QCOMPARE(top.size(), 2);
         QCOMPARE(top[0].toString(), AnnText);
@@ -106,6 +142,7 @@ private Q_SLOTS:
         }
 
         cache.deleteVaultObjects({ object->credId() }, ann());
+        cache.flush();
         QCOMPARE(m_keychain->items().value(StorageKey), QByteArray("[\"" + AnnText.toLatin1() + "\",[]]"));
         QCOMPARE(changed.size(), 2);
     }
@@ -120,6 +157,7 @@ private Q_SLOTS:
         cache->replaceAllWithVaultObjects({ first, again }, ann());
         QCOMPARE(titles(cache->allItems(ann())), QStringList { u"second"_qs });
         cache->replaceAllWithVaultObjects({}, ann());
+        cache->flush();
         QCOMPARE(m_keychain->items().value(StorageKey), QByteArray("[\"" + AnnText.toLatin1() + "\",[]]"));
     }
 
@@ -128,6 +166,7 @@ private Q_SLOTS:
         auto cache = cacheHolding({ summary(u"a"_qs, u"a"_qs) });
         QSignalSpy changed(cache.get(), &VaultObjectCache::cacheChanged);
         cache->removeUser(ann());
+        cache->flush();
         QCOMPARE(m_keychain->items().value(StorageKey), QByteArray("[]"));
         QCOMPARE(changed.size(), 1);
     }
@@ -202,31 +241,30 @@ private Q_SLOTS:
         QCOMPARE(cache->allUsernameDict(ann(), emailOnly, includeShared).value(username), counted ? 1 : 0);
     }
 
-    // A query after a first one still answers what the keychain holds at that moment, whoever changed it.
-    void queriesReadTheKeychainEachTime_data()
+    // The summaries are read once: later queries, and the changes of an opened vault, answer from
+    // what was read, whatever happens to the keychain item meanwhile.
+    void theSummariesAreReadOnce_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<QStringList>("answer");
-        QTest::newRow("unchanged") << "" << QStringList { u"a"_qs };
-        QTest::newRow("written by another cache") << "other cache" << QStringList { u"b"_qs };
-        QTest::newRow("replaced by undecodable bytes") << "undecodable" << QStringList();
-        QTest::newRow("keychain read fails") << "read fails" << QStringList();
+        QTest::newRow("unchanged") << "";
+        QTest::newRow("rewritten by someone else") << "rewritten";
+        QTest::newRow("keychain read fails later") << "read fails";
     }
-    void queriesReadTheKeychainEachTime()
+    void theSummariesAreReadOnce()
     {
         QFETCH(QString, change);
-        QFETCH(QStringList, answer);
         auto cache = cacheHolding({ summary(u"a"_qs, u"a"_qs) });
         QCOMPARE(titles(cache->allItems(ann())), QStringList { u"a"_qs });
-        if (change == u"other cache") {
-            VaultObjectCache(m_keychain)
-                .replaceAllWithVaultObjects({ VaultObject::make(ann(), u"b"_qs, u"pw"_qs) }, ann());
-        } else if (change == u"undecodable") {
-            m_keychain->putRaw(StorageKey, QByteArray("[\"" + AnnText.toLatin1() + "\",{}]"));
+        if (change == u"rewritten") {
+            m_keychain->putRaw(StorageKey, stored({ summary(u"b"_qs, u"b"_qs) }));
         } else if (change == u"read fails") {
             m_keychain->failAlways(MemoryKeychain::Call::Data);
         }
-        QCOMPARE(titles(cache->allItems(ann())), answer);
+        QCOMPARE(titles(cache->allItems(ann())), QStringList { u"a"_qs });
+        const auto object = VaultObject::make(ann(), u"c"_qs, u"pw"_qs);
+        cache->replaceAllWithVaultObjects({ object }, ann());
+        QCOMPARE(titles(cache->allItems(ann())), QStringList { u"c"_qs });
+        QCOMPARE(m_keychain->callCount(MemoryKeychain::Call::Data), 1);
     }
 
     // The cache writes its item straight from the summaries; other runs read it with the generic
@@ -325,20 +363,72 @@ private Q_SLOTS:
         QCOMPARE(VaultObjectCache::encode(cache), json::encodeToBytes(cache));
     }
 
-    // What a write leaves in memory for the next query is what the keychain took, never what it refused.
-    void aFailedWriteIsLoggedAndQueriesAnswerWhatTheKeychainKept()
+    // A refused write is logged and tried again with the next change; queries answer the summaries
+    // as the vault has them all the while.
+    void aFailedWriteIsLoggedAndTriedAgainWithTheNextChange()
     {
         auto cache = cacheHolding({ summary(u"kept"_qs, u"u"_qs) });
         QSignalSpy changed(cache.get(), &VaultObjectCache::cacheChanged);
         m_keychain->failNext(MemoryKeychain::Call::Set);
         cache->replaceAllWithVaultObjects({ VaultObject::make(ann(), u"refused"_qs, u"pw"_qs) }, ann());
+        cache->flush();
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(titles(cache->allItems(ann())), QStringList { u"kept"_qs });
+        QCOMPARE(titles(cache->allItems(ann())), QStringList { u"refused"_qs });
         QCOMPARE(LogStore::shared().entries({}).last().message, u"Failed to set keychain item <private>: <private>"_qs);
+        QCOMPARE(titles(VaultObjectCache(m_keychain).allItems(ann())), QStringList { u"kept"_qs });
 
-        cache->replaceAllWithVaultObjects({ VaultObject::make(ann(), u"taken"_qs, u"pw"_qs) }, ann());
-        QCOMPARE(titles(cache->allItems(ann())), QStringList { u"taken"_qs });
-        QCOMPARE(titles(VaultObjectCache(m_keychain).allItems(ann())), QStringList { u"taken"_qs });
+        // An unchanged vault still writes what the refused write left out.
+        cache->updateVaultObjects({}, ann());
+        cache->flush();
+        QCOMPARE(titles(VaultObjectCache(m_keychain).allItems(ann())), QStringList { u"refused"_qs });
+    }
+
+    // Reading, and writing what changed, happen on a worker thread, a burst of changes in one write;
+    // a vault opened again to the summaries already stored writes nothing.
+    void theKeychainIsReadAndWrittenOffTheMainThread()
+    {
+        auto keychain = std::make_shared<WatchedKeychain>();
+        keychain->putRaw(StorageKey, stored({ summary(u"a"_qs, u"a"_qs) }));
+        VaultObjectCache cache(keychain);
+        cache.loadInBackground();
+        QVERIFY(keychain->readStarted.tryAcquire(1, 5000));
+        QCOMPARE(titles(cache.allItems(ann())), QStringList { u"a"_qs });
+        QCOMPARE(keychain->readThreads.size(), 1);
+        QVERIFY(keychain->readThreads.first() != QThread::currentThread());
+
+        const QList<std::shared_ptr<VaultObject>> objects { VaultObject::make(ann(), u"b"_qs, u"pw"_qs),
+            VaultObject::make(ann(), u"c"_qs, u"pw"_qs) };
+        cache.replaceAllWithVaultObjects({ objects.first() }, ann());
+        cache.updateVaultObjects({ objects.last() }, ann());
+        QTRY_COMPARE(keychain->writeThreads.size(), 1);
+        QVERIFY(keychain->writeThreads.first() != QThread::currentThread());
+        QCOMPARE(sortedTitles(VaultObjectCache(keychain).allItems(ann())), (QStringList { u"b"_qs, u"c"_qs }));
+
+        cache.replaceAllWithVaultObjects(objects, ann());
+        cache.updateVaultObjects({ objects.last() }, ann());
+        cache.deleteVaultObjects({ VaultObjectId(LowercaseUUID()) }, ann());
+        cache.flush();
+        QCOMPARE(keychain->writeThreads.size(), 1);
+        QCOMPARE(keychain->callCount(MemoryKeychain::Call::Set), 1);
+    }
+
+    // A change made while the summaries are still being read is applied to what the read brings.
+    void changesWhileTheReadRunsAreKept()
+    {
+        auto keychain = std::make_shared<WatchedKeychain>();
+        keychain->putRaw(StorageKey, stored({ summary(u"stored"_qs, u"u"_qs) }));
+        keychain->readMayGo.acquire(1000);
+        VaultObjectCache cache(keychain);
+        cache.loadInBackground();
+        QVERIFY(keychain->readStarted.tryAcquire(1, 5000));
+        QSignalSpy changed(&cache, &VaultObjectCache::cacheChanged);
+        const auto object = VaultObject::make(ann(), u"new"_qs, u"pw"_qs);
+        cache.updateVaultObjects({ object }, ann());
+        QCOMPARE(changed.size(), 1);
+        keychain->readMayGo.release(1000);
+        QCOMPARE(sortedTitles(cache.allItems(ann())), (QStringList { u"new"_qs, u"stored"_qs }));
+        cache.flush();
+        QCOMPARE(sortedTitles(VaultObjectCache(keychain).allItems(ann())), (QStringList { u"new"_qs, u"stored"_qs }));
     }
 
     void anUnreadableItemAnswersEmptyAndIsNeverOverwritten_data()
@@ -367,6 +457,7 @@ private Q_SLOTS:
         cache->replaceAllWithVaultObjects({}, ann());
         cache->deleteVaultObjects({ VaultObjectId(LowercaseUUID()) }, ann());
         cache->removeUser(ann());
+        cache->flush();
         QCOMPARE(changed.size(), 2);
         QCOMPARE(m_keychain->items().value(StorageKey), before);
         QCOMPARE(m_keychain->callCount(MemoryKeychain::Call::Set), 0);

@@ -247,6 +247,43 @@ private Q_SLOTS:
             VaultObject::make(storeOwner(), u"alice"_qs, u"pw"_qs) });
         QCOMPARE(usernames(store->sortedCachedObjects()), (QStringList { u"alice"_qs, u"Bob"_qs, u"carol"_qs }));
     }
+
+    // The sorted view is kept between reads; every way the store's items change still lands in order.
+    void sortedViewFollowsEveryChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::newRow("renamed through a fetched copy")
+            << "fetched" << QStringList { u"bob"_qs, u"dave"_qs, u"erin"_qs };
+        QTest::newRow("renamed in place, then saved")
+            << "in place" << QStringList { u"bob"_qs, u"dave"_qs, u"erin"_qs };
+        QTest::newRow("saved unchanged") << "unchanged" << QStringList { u"alice"_qs, u"bob"_qs, u"dave"_qs };
+        QTest::newRow("added") << "added" << QStringList { u"alice"_qs, u"bob"_qs, u"carol"_qs, u"dave"_qs };
+        QTest::newRow("deleted") << "deleted" << QStringList { u"bob"_qs, u"dave"_qs };
+    }
+    void sortedViewFollowsEveryChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, sorted);
+        const auto alice = VaultObject::make(storeOwner(), u"alice"_qs, u"pw"_qs);
+        const auto bob = VaultObject::make(storeOwner(), u"bob"_qs, u"pw"_qs);
+        const auto dave = VaultObject::make(storeOwner(), u"dave"_qs, u"pw"_qs);
+        const auto store = storeWith({ dave, alice, bob });
+        QCOMPARE(usernames(store->sortedCachedObjects()), (QStringList { u"alice"_qs, u"bob"_qs, u"dave"_qs }));
+        if (change == u"fetched") {
+            store->addVaultObjects({ sameId(alice, u"erin"_qs) });
+        } else if (change == u"in place") {
+            alice->setUsername(u"erin"_qs);
+            store->addVaultObjects({ alice });
+        } else if (change == u"unchanged") {
+            store->addVaultObjects({ bob });
+        } else if (change == u"added") {
+            store->addVaultObjects({ VaultObject::make(storeOwner(), u"carol"_qs, u"pw"_qs) });
+        } else if (change == u"deleted") {
+            store->deleteObject(*alice);
+        }
+        QCOMPARE(usernames(store->sortedCachedObjects()), sorted);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVaultObjectStore)

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
+#include <QListView>
 
 #include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/ShellServices.h"
@@ -413,7 +413,7 @@ private Q_SLOTS:
         const auto b = splitItem(u"Bravo"_qs);
         const auto c = splitItem(u"Charlie"_qs);
         MainSplitView* view = openSplitView({ a, b, c });
-        QTreeView* tree = static_cast<PasswordListColumn*>(view->listContent())->listView()->treeView();
+        QListView* tree = static_cast<PasswordListColumn*>(view->listContent())->listView()->itemView();
         tree->setFocus();
         MainPasswordListViewModel* model = view->model();
 
@@ -439,7 +439,7 @@ private Q_SLOTS:
         QVERIFY(sidebar);
         sidebar->setFocus();
         QTRY_VERIFY(sidebar->hasFocus());
-        QWidget* list = static_cast<PasswordListColumn*>(view->listContent())->listView()->treeView();
+        QWidget* list = static_cast<PasswordListColumn*>(view->listContent())->listView()->itemView();
         // Through the sidebar's own controls (its add buttons), then on to the list.
         for (int i = 0; i < 5 && view->sidebar()->isAncestorOf(QApplication::focusWidget()); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

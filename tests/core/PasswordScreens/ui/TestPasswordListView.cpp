@@ -2,12 +2,13 @@
 
 #include <QLabel>
 #include <QScrollBar>
-#include <QTreeView>
+#include <QListView>
 
 #include "core/Account/User.h"
 #include "core/PasswordScreens/PasswordListAdapter.h"
 #include "core/PasswordScreens/PasswordListSource.h"
 #include "core/PasswordScreens/PasswordListViewModel.h"
+#include "core/PasswordScreens/ui/PasswordListDelegate.h"
 #include "core/PasswordScreens/ui/PasswordListView.h"
 #include "core/Vault/VaultObject.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
@@ -94,14 +95,62 @@ private Q_SLOTS:
 
         // Scroll so that the second row of section B is at the top.
         const int bankRow = view.adapter()->rowOf(m_items[4]->credId()).value();
-        view.treeView()->scrollTo(view.adapter()->index(bankRow), QAbstractItemView::PositionAtTop);
+        view.itemView()->scrollTo(view.adapter()->index(bankRow), QAbstractItemView::PositionAtTop);
         QTRY_VERIFY(view.stickyHeader()->isVisible());
         QCOMPARE(view.stickyHeader()->text(), u"B"_qs);
         view.grab().save(u"/tmp/password-list-scrolled.png"_qs);
 
-        view.treeView()->verticalScrollBar()->setValue(0);
+        view.itemView()->verticalScrollBar()->setValue(0);
         QTRY_VERIFY(view.stickyHeader()->isHidden());
         view.grab().save(u"/tmp/password-list.png"_qs);
+    }
+
+    // Each kind of row keeps its own height, whatever the list's length: a header, then its items.
+    void rowsStackAtTheirKindsHeights()
+    {
+        PasswordListView view(
+            m_model.get(), VaultObjectSorter::FilterOption::all, VaultObjectSorter::SortOption::title);
+        view.resize(320, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QListView* list = view.itemView();
+        const auto rectOf = [&](int row) { return list->visualRect(view.adapter()->index(row)); };
+        QCOMPARE(rectOf(0), QRect(0, 0, list->viewport()->width(), PasswordListDelegate::HeaderHeight));
+        QCOMPARE(rectOf(1).top(), PasswordListDelegate::HeaderHeight);
+        QCOMPARE(rectOf(1).height(), PasswordListDelegate::ItemHeight);
+        QCOMPARE(rectOf(5).top(), PasswordListDelegate::HeaderHeight * 2 + PasswordListDelegate::ItemHeight * 3);
+        // A wider window widens the rows at once.
+        view.resize(480, 400);
+        QTRY_COMPARE(rectOf(1).width(), list->viewport()->width());
+    }
+
+    // A list made anew after a change of sort order is small when it first scrolls to the selection and
+    // grows when the window lays it out: the pinned month header then spans the grown list, shows its
+    // whole title and covers no more than a header's height of the rows.
+    void pinnedHeaderSpansTheListAfterItGrows()
+    {
+        for (const auto& item : std::as_const(m_items)) {
+            item->setMeta(
+                { VaultMeta(VaultMeta::CreatedAt(QDateTime(QDate(2023, 11, 14), QTime(12, 0), QTimeZone::utc()))) });
+        }
+        PasswordListView view(
+            m_model.get(), VaultObjectSorter::FilterOption::all, VaultObjectSorter::SortOption::created);
+        view.resize(100, 120);
+        view.setSelection(m_items[5]->credId());
+        view.itemView()->scrollTo(view.adapter()->index(view.adapter()->rowOf(m_items[5]->credId()).value()),
+            QAbstractItemView::PositionAtTop);
+        view.resize(360, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QLabel* header = view.stickyHeader();
+        QTRY_VERIFY(header->isVisible());
+        const QString month = QLocale().toString(QDate(2023, 11, 1), u"MMMM yyyy"_qs);
+        QCOMPARE(header->text(), month);
+        const QWidget* viewport = view.itemView()->viewport();
+        QCOMPARE(header->geometry(), QRect(0, 0, viewport->width(), PasswordListDelegate::HeaderHeight));
+        QCOMPARE(header->visibleRegion().boundingRect(), header->rect());
+        QVERIFY(header->fontMetrics().horizontalAdvance(month) <= header->contentsRect().width() - 2 * 16);
+        view.grab().save(u"/tmp/password-list-pinned.png"_qs);
     }
 
     void arrowKeysWalkTheModelsSections()
@@ -113,19 +162,19 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.setSelection(m_items.first()->credId());
         QCOMPARE(view.selection(), std::optional(m_items.first()->credId()));
-        QTest::keyClick(view.treeView(), Qt::Key_Up);
+        QTest::keyClick(view.itemView(), Qt::Key_Up);
         QCOMPARE(view.selection(), std::optional(m_items.last()->credId()));
-        QTest::keyClick(view.treeView(), Qt::Key_Down);
+        QTest::keyClick(view.itemView(), Qt::Key_Down);
         QCOMPARE(view.selection(), std::optional(m_items.first()->credId()));
-        QTest::keyClick(view.treeView(), Qt::Key_Down);
-        QTest::keyClick(view.treeView(), Qt::Key_Down);
-        QTest::keyClick(view.treeView(), Qt::Key_Down);
+        QTest::keyClick(view.itemView(), Qt::Key_Down);
+        QTest::keyClick(view.itemView(), Qt::Key_Down);
+        QTest::keyClick(view.itemView(), Qt::Key_Down);
         QCOMPARE(view.selection(), std::optional(m_items[3]->credId())); // across the header of B
 
         // The list changes under the selection: the item stays selected.
         m_model->setSearchText(u"b"_qs);
         QCOMPARE(view.selection(), std::optional(m_items[3]->credId()));
-        QCOMPARE(view.treeView()->currentIndex().row(), view.adapter()->rowOf(m_items[3]->credId()).value());
+        QCOMPARE(view.itemView()->currentIndex().row(), view.adapter()->rowOf(m_items[3]->credId()).value());
     }
 
     void flatRunUnderTheHostsHeading()
