@@ -9,6 +9,8 @@ namespace quillmar {
 enum class EditingPasswordErrorCode {
     validationError,
     duplicatedEntry,
+    // A code read for the one-time-password field that is no one-time-password set-up code.
+    notOneTimePasswordCode,
 };
 
 template <>
@@ -17,6 +19,7 @@ inline constexpr auto enumTable<EditingPasswordErrorCode> = makeEnumTable<Editin
     {
         { EditingPasswordErrorCode::validationError, 0, u"Validation Error" },
         { EditingPasswordErrorCode::duplicatedEntry, 1, u"Username already exists for this website" },
+        { EditingPasswordErrorCode::notOneTimePasswordCode, 2, u"The QR code is not a one-time password code." },
     });
 
 class EditingPasswordError : public CodedError<EditingPasswordErrorCode> {
@@ -26,7 +29,10 @@ public:
     {
     }
 
-    QString errorTitle() const override { return QStringLiteral("Validation Error"); }
+    QString errorTitle() const override
+    {
+        return code() == Code::notOneTimePasswordCode ? QString() : QStringLiteral("Validation Error");
+    }
 };
 
 } // namespace quillmar
