@@ -93,6 +93,8 @@ EditSecureVaultObjectFieldEditingView::EditSecureVaultObjectFieldEditingView(Fie
     m_generate = new QPushButton(QStringLiteral("Generate"), this);
     m_generate->setObjectName(QStringLiteral("generateButton"));
     m_generate->setFlat(true);
+    // In a sheet, Return in a field must not open the generator.
+    m_generate->setAutoDefault(false);
     m_generate->setFont(fontFor(FontStyle::footnote, font()));
     connect(m_generate, &QPushButton::clicked, this, [this] {
         if (!m_presentGenerator) {

@@ -13,6 +13,8 @@ ConfirmDiscardChangesButton::ConfirmDiscardChangesButton(
     , m_dismiss(std::move(dismiss))
 {
     setObjectName(QStringLiteral("cancelButton"));
+    // In a sheet, Return in a field must move on, not press Cancel.
+    setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, &ConfirmDiscardChangesButton::cancel);
 }
 

@@ -56,6 +56,7 @@ EditVaultObjectOTPAuthView::EditVaultObjectOTPAuthView(
         m_scan = new QPushButton(QStringLiteral("Scan QR Code"), this);
         m_scan->setObjectName(QStringLiteral("scanQRCodeButton"));
         m_scan->setFlat(true);
+        m_scan->setAutoDefault(false);
         m_scan->setFont(fontFor(FontStyle::footnote, font()));
         connect(m_scan, &QPushButton::clicked, this, &EditVaultObjectOTPAuthView::scan);
         captionRow->addWidget(m_scan);

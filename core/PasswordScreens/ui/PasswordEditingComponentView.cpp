@@ -134,6 +134,7 @@ PasswordEditingComponentView::PasswordEditingComponentView(
     m_addWebsite = new QPushButton(plusIcon(this), QStringLiteral("Add website"), websites);
     m_addWebsite->setObjectName(QStringLiteral("addWebsiteButton"));
     TertiaryButtonStyle::apply(m_addWebsite);
+    m_addWebsite->setAutoDefault(false);
     websitesLayout->addWidget(m_websiteHolder);
     websitesLayout->addWidget(m_addWebsite, 0, Qt::AlignLeft);
     pageLayout->addWidget(new PasswordAdditionalDataSection(websites));
@@ -206,6 +207,10 @@ PasswordEditingComponentView::PasswordEditingComponentView(
         [this](const QString& text) { change([&](auto& c) { c.note = text; }); });
     connect(qApp, &QApplication::focusChanged, this, [this] { refreshSuggestions(); });
     rebuildRows();
+    // In a sheet, Return in a field moves on: no button of the form may take it as its default.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+    }
 }
 
 QStringList PasswordEditingComponentView::suggestions(const QStringList& usernames, const QString& typed)
@@ -368,6 +373,7 @@ void PasswordEditingComponentView::refreshSuggestions()
             // Taking a suggestion must not take the focus from the username first.
             button->setFocusPolicy(Qt::NoFocus);
             button->setFlat(true);
+            button->setAutoDefault(false);
             connect(button, &QPushButton::clicked, this, [this, name] { takeSuggestion(name); });
             static_cast<QHBoxLayout*>(m_suggestions->layout())->addWidget(button);
         }

@@ -1,6 +1,8 @@
 #include <QTest>
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QVBoxLayout>
 #include <QJsonArray>
 #include <QMenu>
 #include <QMessageBox>
@@ -300,6 +302,27 @@ private Q_SLOTS:
         QTest::keyClick(screen.form()->titleField(), Qt::Key_Backspace);
         screen.cancelButton()->click();
         QCOMPARE(dismissed.size(), 3);
+    }
+
+    void returnInASheetMovesOnAndPressesNoButton()
+    {
+        QDialog sheet;
+        auto* screen = new AddPasswordView(m_ann, std::nullopt, AppContext(AppContext::Main {}), {}, {}, &sheet);
+        auto* layout = new QVBoxLayout(&sheet);
+        layout->addWidget(screen);
+        QSignalSpy dismissed(screen, &AddPasswordView::dismissRequested);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        QTRY_VERIFY(screen->form()->titleField()->hasFocus());
+        QTest::keyClicks(screen->form()->titleField(), u"Shop"_qs);
+        QTest::keyClick(screen->form()->titleField(), Qt::Key_Return);
+        QVERIFY(screen->form()->usernameView()->valueField()->hasFocus());
+        QTest::keyClick(screen->form()->usernameView()->valueField(), Qt::Key_Return);
+        QVERIFY(screen->form()->passwordView()->valueField()->hasFocus());
+        QTest::keyClick(screen->form()->passwordView()->valueField(), Qt::Key_Return);
+        QVERIFY(!screen->cancelButton()->confirmation());
+        QCOMPARE(dismissed.size(), 0);
+        QVERIFY(sheet.isVisible());
     }
 
     void theAddScreenSavesOnlyAValidFormAndCloses_data()
