@@ -23,6 +23,9 @@
 #include "app/BridgeProtocol/ui/AuthUserScene.h"
 #include "app/Shell/ui/WindowRegistry.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
+#include "core/PasswordScreens/ui/MemorablePasswordGeneratorView.h"
+#include "platform/ScreenCapture/ScreenCaptureFactory.h"
+#include "platform/Settings/SettingsStore.h"
 #include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
@@ -157,8 +160,24 @@ int main(int argc, char* argv[])
     // The item detail's copies go through one pasteboard on the desktop's clipboard.
     const std::unique_ptr<platform::Clipboard> clipboard = platform::makeClipboard();
     Pasteboard pasteboard(*clipboard);
+    // The item forms: usernames to suggest, the password generator (a popover in this application)
+    // with its memorable options, and the event reports of a save.
+    const std::shared_ptr<platform::SettingsStore> standardDefaults = container.resolve(ServiceKeys::standardDefaults);
+    auto formServices = [&container, &center, standardDefaults] {
+        PasswordFormServices forms;
+        forms.vaultObjectCache = container.resolve(ServiceKeys::vaultObjectCache);
+        forms.presentGenerator = EditSecureVaultObjectFieldEditingView::generatorPresenter(*standardDefaults, true,
+            center, Clock::system(), [](PasswordGeneratorViewModel& model, QWidget* parent) -> QWidget* {
+                return new MemorablePasswordGeneratorView(model, parent);
+            });
+        forms.eventClient = container.resolve(ServiceKeys::networkClient);
+        forms.makeScreenCapture
+            = [] { return std::shared_ptr<platform::ScreenCapture>(platform::makeScreenCapture()); };
+        return forms;
+    };
     auto itemDetailServices = [&] {
         ItemDetailPane::Services services;
+        services.forms = formServices();
         services.model.settings = container.resolve(ServiceKeys::userDefaults);
         services.model.makeBiometric = [&container] { return container.resolve(ServiceKeys::biometricAuth); };
         services.model.eventClient = container.resolve(ServiceKeys::networkClient);
@@ -178,7 +197,7 @@ int main(int argc, char* argv[])
     MainWindowScene::Services mainScene { appManager, *tracker, app, updates, *urlOpener, windows, center,
         Clock::system(), container.resolve(ServiceKeys::networkClient),
         container.resolve(ServiceKeys::standardDefaults), [&container] { return mainPasswordListServices(container); },
-        [&container] { return passwordGateDependencies(container); }, itemDetailServices, onboarding };
+        [&container] { return passwordGateDependencies(container); }, itemDetailServices, onboarding, formServices };
     windows.setContentBuilder(
         WindowIds::main, MainWindowScene::contentBuilder(std::move(mainScene), [&](MainWindow* mainWindow) {
             if (options.quitAfterFirstPaint) {

@@ -158,7 +158,28 @@ void PasswordGeneratorViewModel::setCapitalized(bool on)
     }
     m_settings.setValue(Keys::capitalizedForMemorablePassword, on);
     Q_EMIT optionsChanged();
-    regenerate();
+    // The same words in the other case: a switch of case draws no new words.
+    if (selectedType() == PasswordType::Memorable && !m_password.value().isEmpty()) {
+        Password recased = m_password;
+        recased.setValue(on ? capitalizeWords(m_password.value()) : m_password.value().toLower());
+        setPassword(std::move(recased));
+    }
+}
+
+QString PasswordGeneratorViewModel::capitalizeWords(const QString& text)
+{
+    QString result = text;
+    bool startOfWord = true;
+    for (QChar& character : result) {
+        if (character.isLetter()) {
+            character = startOfWord ? character.toUpper() : character.toLower();
+            startOfWord = false;
+        } else {
+            // Digits and symbols join words too: the next letter starts a word.
+            startOfWord = true;
+        }
+    }
+    return result;
 }
 
 Password::Separator PasswordGeneratorViewModel::separator() const

@@ -55,6 +55,7 @@ public:
     double numWords() const;
     void setNumWords(double count);
     bool capitalized() const;
+    // Re-cases the current memorable proposal rather than drawing a new one.
     void setCapitalized(bool on);
     Password::Separator separator() const;
     void setSeparator(Password::Separator separator);
@@ -67,6 +68,8 @@ public:
     void cancel();
 
     static QString rawValue(PasswordType type);
+    // Each run of letters with its first letter in upper case and the rest in lower case.
+    static QString capitalizeWords(const QString& text);
     static std::optional<PasswordType> passwordTypeFromRawValue(const QString& text);
 
 Q_SIGNALS:

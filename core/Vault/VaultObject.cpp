@@ -95,6 +95,18 @@ std::shared_ptr<VaultObject> VaultObject::makeFromForm(
     return item;
 }
 
+std::shared_ptr<VaultObject> VaultObject::detachedCopy() const
+{
+    auto copy = std::make_shared<VaultObject>(m_userId, m_credId, m_users, DecryptedVaultRawObject(), m_aesKey);
+    copy->m_payload = m_payload;
+    copy->m_username = m_username;
+    copy->m_password = m_password;
+    copy->m_usages = m_usages;
+    copy->m_meta = m_meta;
+    copy->readMetaTimes();
+    return copy;
+}
+
 void VaultObject::wipeSecrets()
 {
     vaultobjectdetail::wipeIfSoleHolder(m_aesKey.rawValue());

@@ -37,6 +37,11 @@ public:
     // A new item with a fresh id and a fresh 32-byte key.
     static std::shared_ptr<VaultObject> make(const UserId& userId, const QString& username, const QString& password);
 
+    // A copy of this item that shares nothing with it but its values: the same id, key, login, users,
+    // usages, meta and payload. An editor changes and uploads the copy, so the item everyone shows
+    // changes only once the vault accepted the change (the store then takes the copy's values).
+    std::shared_ptr<VaultObject> detachedCopy() const;
+
     // A new item built from the add form, owned by `user`.
     template <UserProtocol User>
     static std::shared_ptr<VaultObject> make(

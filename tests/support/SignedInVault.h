@@ -40,6 +40,8 @@ public:
     NotificationCenter& notifications() { return *m_center; }
     // A client of the service, for what is sent outside the session manager (event reports).
     std::shared_ptr<NetworkingClient> client() const { return m_client; }
+    // The item cache every signed-in account's session fills.
+    std::shared_ptr<VaultObjectCache> cache() const { return m_cache; }
 
     // Adds the account to the service (with a fob credential and this computer's lock) and signs it in.
     std::shared_ptr<User> signIn(const UserId& id, const QString& email, const QString& name, int rsaFixture = 1);

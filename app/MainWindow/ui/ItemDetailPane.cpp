@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainWindow/ui/EditPasswordView.h"
+#include "core/PasswordScreens/ui/ConfirmDiscardChangesButton.h"
 #include "app/MainWindow/ui/ItemDetailRemoveConfirmation.h"
 #include "app/Sharing/ui/EditShareVaultView.h"
 #include "app/Sharing/ui/SharePasswordView.h"
@@ -71,8 +72,9 @@ ItemDetailPane::ItemDetailPane(std::shared_ptr<VaultObject> vaultObject, std::sh
 {
     setObjectName(QStringLiteral("itemDetailPane"));
     if (!m_services.makeEditSheet) {
-        m_services.makeEditSheet = [](std::shared_ptr<User> holder, std::shared_ptr<VaultObject> item) -> QWidget* {
-            return new EditPasswordView(std::move(holder), std::move(item));
+        m_services.makeEditSheet
+            = [forms = m_services.forms](std::shared_ptr<User> holder, std::shared_ptr<VaultObject> item) -> QWidget* {
+            return new EditPasswordView(std::move(holder), std::move(item), forms);
         };
     }
     if (!m_services.makeShareSheet) {
@@ -184,7 +186,7 @@ void ItemDetailPane::openSheet(bool open, const SheetFactory& factory, bool edit
 {
     if (!open) {
         if (m_sheet) {
-            m_sheet->close();
+            m_sheet->dismiss();
         }
         return;
     }
@@ -197,6 +199,11 @@ void ItemDetailPane::openSheet(bool open, const SheetFactory& factory, bool edit
     QWidget* content = factory(m_user, m_vaultObject);
     m_sheet = new SheetHost(window(), content, QSize(static_cast<int>(Sizing::minPopoverWidth), 400), center, clock);
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+    if (auto* form = qobject_cast<EditPasswordView*>(content)) {
+        // Esc and the close button go through the form's Cancel, which asks before edits are lost.
+        m_sheet->setCancelButton(form->cancelButton());
+        connect(form, &EditPasswordView::dismissRequested, m_sheet.data(), &QDialog::accept);
+    }
     // Closing the sheet in any way lowers its flag.
     connect(m_sheet.data(), &QDialog::finished, this, [this, editing] {
         if (editing) {

@@ -10,6 +10,7 @@
 #include "app/MainWindow/ui/ItemDetailRemoveConfirmation.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/PasswordScreens/ui/PasswordDetailView.h"
+#include "core/PasswordScreens/ui/PasswordFormServices.h"
 
 class QVBoxLayout;
 
@@ -36,6 +37,8 @@ public:
         // The contents of the edit and share sheets; the application's screens when empty.
         SheetFactory makeEditSheet;
         SheetFactory makeShareSheet;
+        // What the application's edit sheet takes.
+        PasswordFormServices forms;
     };
 
     // `passwordDeleted` runs after the item was deleted or its share removed.

@@ -23,6 +23,8 @@
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/KeyDevices/Key.h"
 #include "core/KeyDevices/Lock.h"
+#include "core/PasswordScreens/ui/AddPasswordView.h"
+#include "core/PasswordScreens/ui/ConfirmDiscardChangesButton.h"
 #include "core/PasswordScreens/ui/LoadingPasswordView.h"
 #include "core/Vault/VaultObject.h"
 #include "platform/Settings/SettingsStore.h"
@@ -119,7 +121,7 @@ MainSplitView::~MainSplitView()
     }
     for (SheetHost* sheet : { m_addPasswordSheet.data(), m_onboardingSheet.data(), m_uninstallerSheet.data() }) {
         if (sheet) {
-            sheet->close();
+            sheet->dismiss();
         }
     }
 }
@@ -325,17 +327,22 @@ void MainSplitView::presentAddPassword()
     const std::optional<QString> url = m_model->addingPasswordURL();
     const std::optional<QStringList> domains = url ? std::optional<QStringList>(QStringList { *url }) : std::nullopt;
     const QPointer<MainPasswordListViewModel> model(m_model);
-    QWidget* content = PendingScreen::addPassword(m_user, domains, [model](std::shared_ptr<VaultObject>) {
-        if (model) {
-            model->setAddingPasswordURL(std::nullopt);
-        }
-    });
+    auto* content = new AddPasswordView(m_user, domains, AppContext(AppContext::Main {}), m_environment.forms,
+        [model](std::shared_ptr<VaultObject> added) {
+            if (model) {
+                model->setAddingPasswordURL(std::nullopt);
+                model->setSelectedObjectId(added->credId());
+            }
+        });
     m_addPasswordSheet
         = QMSheet::present(this, content, m_environment.center, m_environment.clock, m_environment.opener, [model] {
               if (model) {
                   model->setAddingPasswordURL(std::nullopt);
               }
           });
+    // Esc and the close button go through the form's Cancel, which asks before edits are lost.
+    m_addPasswordSheet->setCancelButton(content->cancelButton());
+    connect(content, &AddPasswordView::dismissRequested, m_addPasswordSheet.data(), &QDialog::accept);
 }
 
 void MainSplitView::followOnboardingFlag(bool show)

@@ -10,6 +10,7 @@
 #include "app/MainWindow/MainWindowLayout.h"
 #include "app/Onboarding/OnboardingServices.h"
 #include "core/Foundation/NotificationCenter.h"
+#include "core/PasswordScreens/ui/PasswordFormServices.h"
 
 class QSplitter;
 class QVBoxLayout;
@@ -55,6 +56,8 @@ public:
         // The detail of one item; `passwordDeleted` runs after it was deleted. A stand-in when empty.
         std::function<QWidget*(std::shared_ptr<VaultObject>, std::shared_ptr<User>, std::function<void()>)>
             makeItemDetail = {};
+        // What the add-password sheet's form takes.
+        PasswordFormServices forms = {};
     };
 
     MainSplitView(std::shared_ptr<User> user, Environment environment, QWidget* parent = nullptr);

@@ -40,15 +40,6 @@ PendingScreen* PendingScreen::home(const std::shared_ptr<User>& user)
     return new PendingScreen(QStringLiteral("homeView"), tr("Home of %1").arg(user->email()));
 }
 
-PendingScreen* PendingScreen::addPassword(const std::shared_ptr<User>& user, const std::optional<QStringList>& domains,
-    std::function<void(std::shared_ptr<VaultObject>)> passwordAdded)
-{
-    Q_UNUSED(passwordAdded)
-    const QString detail = domains ? tr("New password for %1 at %2").arg(user->email(), domains->join(u", "))
-                                   : tr("New password for %1").arg(user->email());
-    return new PendingScreen(QStringLiteral("addPasswordView"), detail);
-}
-
 PendingScreen* PendingScreen::itemDetail(const std::shared_ptr<VaultObject>& object, const std::shared_ptr<User>& user,
     std::function<void()> passwordDeleted)
 {

@@ -25,9 +25,6 @@ public:
 
     // The home screen for the user.
     static PendingScreen* home(const std::shared_ptr<User>& user);
-    // The add-password sheet; `passwordAdded` is called with the created item.
-    static PendingScreen* addPassword(const std::shared_ptr<User>& user, const std::optional<QStringList>& domains,
-        std::function<void(std::shared_ptr<VaultObject>)> passwordAdded);
     // The detail of one item; `passwordDeleted` is called after a successful delete.
     static PendingScreen* itemDetail(const std::shared_ptr<VaultObject>& object, const std::shared_ptr<User>& user,
         std::function<void()> passwordDeleted);

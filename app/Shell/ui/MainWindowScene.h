@@ -51,6 +51,8 @@ public:
         std::function<ItemDetailPane::Services()> itemDetailServices;
         // Asked for each time an onboarding is built; empty gives its screens the manager only.
         std::function<OnboardingServices()> onboardingServices = {};
+        // Asked for each time an add-password sheet's window is built.
+        std::function<PasswordFormServices()> formServices = {};
     };
 
     MainWindowScene() = delete;

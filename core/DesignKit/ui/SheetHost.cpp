@@ -28,6 +28,18 @@ SheetHost::SheetHost(QWidget* parent, QWidget* content, QSize minimumSize, Notif
     }
 }
 
+void SheetHost::reject()
+{
+    if (!m_cancelButton) {
+        QDialog::reject();
+        return;
+    }
+    // The button decides: it closes, asks first, or (disabled while the form saves) does nothing.
+    if (m_cancelButton->isEnabled()) {
+        m_cancelButton->click();
+    }
+}
+
 void SheetHost::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QPointer>
 
 namespace quillmar {
 
@@ -11,7 +13,9 @@ class WindowOpener;
 
 // A window-modal sheet over its parent window, at least the caller's minimum size, with its own
 // banner host. In content-height mode it is exactly as tall as its content (300 until the content
-// has been measured) and follows the content as it grows. Esc closes it; nothing else runs.
+// has been measured) and follows the content as it grows. Esc closes it; nothing else runs, unless
+// the sheet has a cancel button: then Esc and the window's close button press that button instead,
+// so a form that must ask before it is discarded asks here too (and a disabled one keeps it open).
 class SheetHost : public QDialog {
     Q_OBJECT
 
@@ -23,6 +27,11 @@ public:
         WindowOpener* opener = nullptr, Height height = Height::free);
 
     QWidget* content() const { return m_content; }
+    // Esc and the close button press `button` from now on; it must belong to the content.
+    void setCancelButton(QAbstractButton* button) { m_cancelButton = button; }
+    // Closes the sheet whatever its cancel button would do (the window it belongs to goes away).
+    void dismiss() { QDialog::reject(); }
+    void reject() override;
     BannerHost* bannerHost() const { return m_banner; }
     int sheetHeight() const { return m_sheetHeight; }
 
@@ -34,6 +43,7 @@ private:
     void measure();
 
     QWidget* m_content;
+    QPointer<QAbstractButton> m_cancelButton;
     BannerHost* m_banner;
     Height m_height;
     int m_sheetHeight = UnmeasuredHeight;

@@ -43,13 +43,14 @@ void useCaptionLook(QWidget* widget)
 } // namespace
 
 EditSecureVaultObjectFieldEditingView::GeneratorPresenter EditSecureVaultObjectFieldEditingView::generatorPresenter(
-    platform::SettingsStore& standardDefaults, bool inMainApplication, NotificationCenter& center, Clock& clock)
+    platform::SettingsStore& standardDefaults, bool inMainApplication, NotificationCenter& center, Clock& clock,
+    PasswordGeneratorView::MemorableOptionsFactory memorableOptions)
 {
-    return [&standardDefaults, inMainApplication, &center, &clock](
+    return [&standardDefaults, inMainApplication, &center, &clock, memorableOptions](
                QWidget* anchor, std::function<void(const QString&)> done) {
         auto* holder = new QWidget;
         auto* model = new PasswordGeneratorViewModel(standardDefaults, holder);
-        auto* generator = new PasswordGeneratorView(*model, {}, holder);
+        auto* generator = new PasswordGeneratorView(*model, memorableOptions, holder);
         auto* layout = new QVBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(generator);
@@ -92,6 +93,8 @@ EditSecureVaultObjectFieldEditingView::EditSecureVaultObjectFieldEditingView(Fie
     m_generate = new QPushButton(QStringLiteral("Generate"), this);
     m_generate->setObjectName(QStringLiteral("generateButton"));
     m_generate->setFlat(true);
+    // In a sheet, Return in a field must not open the generator.
+    m_generate->setAutoDefault(false);
     m_generate->setFont(fontFor(FontStyle::footnote, font()));
     connect(m_generate, &QPushButton::clicked, this, [this] {
         if (!m_presentGenerator) {

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "core/PasswordGenerator/ui/PasswordGeneratorView.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,8 +40,9 @@ public:
 
     // The product's generator (PasswordGeneratorView over the standard suite's choices), as a popover
     // in the main application and as a sheet elsewhere; it closes itself when used or cancelled.
-    static GeneratorPresenter generatorPresenter(
-        platform::SettingsStore& standardDefaults, bool inMainApplication, NotificationCenter& center, Clock& clock);
+    // `memorableOptions` builds the options of the memorable kind, which belong to the password screens.
+    static GeneratorPresenter generatorPresenter(platform::SettingsStore& standardDefaults, bool inMainApplication,
+        NotificationCenter& center, Clock& clock, PasswordGeneratorView::MemorableOptionsFactory memorableOptions = {});
 
     EditSecureVaultObjectFieldEditingView(FieldType type, const QString& label, const QString& text,
         bool isLabelEditable, GeneratorPresenter presentGenerator, QWidget* parent = nullptr);

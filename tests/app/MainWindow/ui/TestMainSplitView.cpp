@@ -17,6 +17,8 @@
 #include "app/MainWindow/ui/MainBranchView.h"
 #include "core/PasswordEditing/ui/PasswordProtectedView.h"
 #include "app/MainWindow/ui/MainSplitView.h"
+#include "core/PasswordScreens/AddPasswordViewModel.h"
+#include "core/PasswordScreens/ui/AddPasswordView.h"
 #include "app/MainWindow/ui/MainToolbar.h"
 #include "app/MainWindow/ui/PasswordListColumn.h"
 #include "app/MainWindow/ui/PendingScreen.h"
@@ -383,11 +385,10 @@ private Q_SLOTS:
         m_center->post(u"com.quillmar.addPassword"_qs, &own, { { u"url"_qs, u"https://shop.example"_qs } });
         QTRY_VERIFY(view->addPasswordSheet());
         QCOMPARE(view->model()->addingPasswordURL(), std::optional<QString>(u"https://shop.example"_qs));
-        QVERIFY(view->addPasswordSheet()
-                    ->findChild<QWidget*>(u"pendingDetail"_qs)
-                    ->property("text")
-                    .toString()
-                    .contains(u"https://shop.example"_qs));
+        auto* form = qobject_cast<AddPasswordView*>(view->addPasswordSheet()->content());
+        QVERIFY(form);
+        QCOMPARE(form->viewModel().component().web.size(), 1);
+        QCOMPARE(form->viewModel().component().web.first().navigateUrl(), u"https://shop.example"_qs);
         view->addPasswordSheet()->reject();
         QTRY_VERIFY(!view->addPasswordSheet());
         QVERIFY(!view->model()->addingPasswordURL());

@@ -1,0 +1,50 @@
+#include "core/PasswordScreens/ui/EditVaultObjectNoteView.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/CornerRadius.h"
+#include "core/DesignKit/FontStyle.h"
+#include "core/DesignKit/Spacing.h"
+
+namespace quillmar {
+
+EditVaultObjectNoteView::EditVaultObjectNoteView(const QString& note, QWidget* parent)
+    : QWidget(parent)
+    , m_editor(new QPlainTextEdit(this))
+{
+    auto* caption = new QLabel(QStringLiteral("note"), this);
+    caption->setFont(fontFor(FontStyle::footnote, font()));
+    QPalette accent = caption->palette();
+    accent.setColor(QPalette::WindowText, colorOf(ColorName::accentColor));
+    caption->setPalette(accent);
+
+    m_editor->setObjectName(QStringLiteral("noteEditor"));
+    m_editor->setAccessibleName(QStringLiteral("note"));
+    m_editor->setPlainText(note);
+    // Tab leaves the note for the next control instead of typing a tab into it.
+    m_editor->setTabChangesFocus(true);
+    m_editor->setMinimumHeight(MinimumEditorHeight);
+    m_editor->setMaximumHeight(MaximumEditorHeight);
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border-radius: %2px; padding: 8px 0; }")
+                                .arg(colorOf(ColorName::inputContainerColor).name(QColor::HexArgb))
+                                .arg(int(CornerRadius::standard)));
+    caption->setBuddy(m_editor);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(static_cast<int>(Spacing::tiny));
+    layout->addWidget(caption);
+    layout->addWidget(m_editor);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT noteEdited(m_editor->toPlainText()); });
+}
+
+QString EditVaultObjectNoteView::note() const
+{
+    return m_editor->toPlainText();
+}
+
+} // namespace quillmar

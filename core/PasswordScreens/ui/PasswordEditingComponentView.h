@@ -1,0 +1,95 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QStringList>
+#include <QWidget>
+
+#include "core/PasswordScreens/ui/PasswordFormServices.h"
+#include "core/Vault/PasswordEditingComponent.h"
+
+class QCheckBox;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace quillmar {
+
+class EditAutofillDataView;
+class EditingPasswordViewModelProtocol;
+class EditSecureVaultObjectFieldEditingView;
+class EditVaultObjectFieldView;
+class EditVaultObjectNoteView;
+class EditVaultObjectOTPAuthView;
+class QMTextField;
+class User;
+
+// The form in which a user creates or edits one item. Every edit goes straight into the model's
+// component; the form keeps nothing itself and saves nothing. The title has the focus when the form
+// is first shown; Return moves on from the title to the username and from there to the password.
+// While the username has the focus, the usernames already used in the vault that contain the typed
+// text are offered below it; taking one fills it in and moves on to the password.
+class PasswordEditingComponentView : public QWidget {
+    Q_OBJECT
+
+public:
+    PasswordEditingComponentView(std::shared_ptr<User> user, EditingPasswordViewModelProtocol& model,
+        PasswordFormServices services, QWidget* parent = nullptr);
+
+    // The known usernames containing `typed` (letter case counts), in their order; none for "".
+    static QStringList suggestions(const QStringList& usernames, const QString& typed);
+
+    const QStringList& usernames() const { return m_usernames; }
+    QMTextField* titleField() const { return m_title; }
+    EditVaultObjectFieldView* usernameView() const { return m_username; }
+    EditSecureVaultObjectFieldEditingView* passwordView() const { return m_password; }
+    EditVaultObjectOTPAuthView* otpView() const { return m_otp; }
+    EditVaultObjectNoteView* noteView() const { return m_note; }
+    QWidget* passkeySection() const { return m_passkeyHolder; }
+    QWidget* websiteRows() const { return m_websiteHolder; }
+    QWidget* androidRows() const { return m_androidHolder; }
+    QWidget* autofillEditors() const { return m_autofillHolder; }
+    QPushButton* addWebsiteButton() const { return m_addWebsite; }
+    QToolButton* addFieldButton() const { return m_addField; }
+    QWidget* suggestionStrip() const { return m_suggestions; }
+    // The buttons of the strip as they stand.
+    QList<QPushButton*> suggestionButtons() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void change(const std::function<void(PasswordEditingComponent&)>& edit);
+    void rebuildRows();
+    void rebuildPasskey();
+    void rebuildWebsites();
+    void rebuildAndroid();
+    void rebuildAutofill();
+    void refreshSuggestions();
+    void takeSuggestion(const QString& username);
+    static void clear(QWidget* holder);
+
+    std::shared_ptr<User> m_user;
+    EditingPasswordViewModelProtocol& m_model;
+    PasswordFormServices m_services;
+    QStringList m_usernames;
+    QMTextField* m_title;
+    EditVaultObjectFieldView* m_username;
+    EditSecureVaultObjectFieldEditingView* m_password;
+    QWidget* m_passkeyHolder;
+    EditVaultObjectOTPAuthView* m_otp;
+    QCheckBox* m_twoFactor;
+    QCheckBox* m_chimeMFA;
+    QWidget* m_websiteHolder;
+    QPushButton* m_addWebsite;
+    QWidget* m_androidHolder;
+    QWidget* m_androidSection;
+    EditVaultObjectNoteView* m_note;
+    QWidget* m_autofillHolder;
+    QToolButton* m_addField;
+    QWidget* m_suggestions;
+    bool m_focusedOnce = false;
+};
+
+} // namespace quillmar

@@ -1,0 +1,403 @@
+#include <QTest>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QVBoxLayout>
+#include <QJsonArray>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include "base/LogStore.h"
+#include "core/Account/User.h"
+#include "core/DesignKit/BannerKeys.h"
+#include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/ToolbarLoadingButton.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "core/PasswordEditing/ui/EditSecureVaultObjectFieldEditingView.h"
+#include "core/PasswordScreens/AddPasswordViewModel.h"
+#include "core/PasswordScreens/ui/AddPasswordView.h"
+#include "core/PasswordScreens/ui/ConfirmDiscardChangesButton.h"
+#include "core/PasswordScreens/ui/DeleteVaultObjectFieldButtonModifier.h"
+#include "core/PasswordScreens/ui/EditAutofillDataView.h"
+#include "core/PasswordScreens/ui/EditHTMLInputFieldView.h"
+#include "core/PasswordScreens/ui/EditVaultObjectFieldView.h"
+#include "core/PasswordScreens/ui/EditVaultObjectOTPAuthView.h"
+#include "core/PasswordScreens/ui/PasswordEditingComponentView.h"
+#include "core/DesignKit/ui/QMTextField.h"
+#include "core/Vault/VaultObject.h"
+#include "core/VaultSessions/VaultSessionManager.h"
+#include "tests/support/AccessibleControls.h"
+#include "tests/support/AsyncTest.h"
+#include "tests/support/SignedInVault.h"
+
+using namespace quillmar;
+
+namespace {
+
+const UserId Ann = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+
+HTMLInputField input(const QString& label, const QString& value)
+{
+    return HTMLInputField(HTMLInputFieldType::text(), label, value);
+}
+
+// A model holding any component, for the form alone.
+class FormModel : public EditingPasswordViewModelProtocol {
+public:
+    explicit FormModel(PasswordEditingComponent component)
+        : m_component(component)
+        , m_initial(std::move(component))
+    {
+    }
+    const PasswordEditingComponent& component() const override { return m_component; }
+    void setComponent(const PasswordEditingComponent& component) override
+    {
+        m_component = component;
+        Q_EMIT componentChanged();
+    }
+    const PasswordEditingComponent& initialComponent() const override { return m_initial; }
+
+private:
+    PasswordEditingComponent m_component;
+    PasswordEditingComponent m_initial;
+};
+
+QList<DeleteVaultObjectFieldButtonModifier*> rowsIn(QWidget* holder)
+{
+    return holder->findChildren<DeleteVaultObjectFieldButtonModifier*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+// The item forms: the delete button, the recorded-input editor, the form itself, Cancel, and the add
+// screen saving through Ann's real vault session against the fake web service.
+class TestItemForms : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::SignedInVault> m_vault;
+    std::shared_ptr<User> m_ann;
+    int m_banners = 0;
+    ObservationToken m_bannerToken;
+
+private Q_SLOTS:
+    void init()
+    {
+        LogStore::shared().clear();
+        m_vault = std::make_unique<test::SignedInVault>();
+        m_ann = m_vault->signIn(Ann, u"ann@example.com"_qs, u"Ann"_qs);
+        m_banners = 0;
+        m_bannerToken = NotificationCenter::defaultCenter().observe(
+            BannerKeys::ShowBanner.toString(), this, [this](const Notification&) { ++m_banners; });
+    }
+
+    void cleanup()
+    {
+        m_bannerToken.cancel();
+        m_ann.reset();
+        m_vault.reset();
+    }
+
+    void theDeleteButtonActsOnlyWhenEnabled()
+    {
+        int calls = 0;
+        DeleteVaultObjectFieldButtonModifier row(new QWidget, false, [&] { ++calls; });
+        QCOMPARE(test::spokenName(row.deleteButton()), u"Delete"_qs);
+        QTest::mouseClick(row.deleteButton(), Qt::LeftButton);
+        QCOMPARE(calls, 0);
+        QVERIFY(!row.deleteButton()->isEnabled());
+        QCOMPARE(row.deleteButton()->property("tint").toString(), colorOf(ColorName::secondary).name());
+        row.setDeleteEnabled(true);
+        QTest::mouseClick(row.deleteButton(), Qt::LeftButton);
+        QTest::mouseClick(row.deleteButton(), Qt::LeftButton);
+        QCOMPARE(calls, 2);
+        QCOMPARE(row.deleteButton()->property("tint").toString(), colorOf(ColorName::red).name());
+    }
+
+    void theAutofillEditorShowsAFirstRowOnlyForAFilledInitialUsername_data()
+    {
+        QTest::addColumn<QJsonObject>("dictionary");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("no initial username") << QJsonObject() << 0;
+        QTest::newRow("an empty one") << QJsonObject { { "initialUsername", QJsonObject() } } << 0;
+        QTest::newRow("a filled one") << QJsonObject {
+            { "initialUsername", input(u"user"_qs, u"ann"_qs).rawDictionary() }
+        } << 1;
+    }
+
+    void theAutofillEditorShowsAFirstRowOnlyForAFilledInitialUsername()
+    {
+        QFETCH(QJsonObject, dictionary);
+        QFETCH(int, rows);
+        EditAutofillDataView editor(AutofillData(dictionary), {});
+        QCOMPARE(editor.rows().size(), rows);
+    }
+
+    void theAutofillEditorDeletesAndEditsOneInputAtATime()
+    {
+        AutofillData data;
+        data.setInitialUsername(input(u"user"_qs, u"ann"_qs));
+        data.setUnclassifiedInputsData({ input(u"pin"_qs, u"1234"_qs) });
+        data.setAllUsernames({ input(u"a"_qs, u"1"_qs), input(u"b"_qs, u"2"_qs), input(u"c"_qs, u"3"_qs) });
+        EditAutofillDataView editor(data, {});
+        QSignalSpy edited(&editor, &EditAutofillDataView::autofillDataEdited);
+        QCOMPARE(editor.rows().size(), 5);
+
+        // An edit changes its input's value only.
+        auto* pin = editor.rows()[1]->row()->findChild<QMTextField*>();
+        pin->setFocus();
+        pin->selectAll();
+        QTest::keyClicks(pin, u"99"_qs);
+        QCOMPARE(editor.autofillData().unclassifiedInputsData().first().value(), u"99"_qs);
+        QCOMPARE(editor.autofillData().unclassifiedInputsData().first().label(), std::optional(u"pin"_qs));
+        QCOMPARE(editor.autofillData().allUsernames().size(), 3);
+        QCOMPARE(editor.autofillData().initialUsername()->value(), u"ann"_qs);
+
+        // The middle username goes; the first and third stay, in order.
+        QTest::mouseClick(editor.rows()[3]->deleteButton(), Qt::LeftButton);
+        QTRY_COMPARE(editor.rows().size(), 4);
+        const QList<HTMLInputField> usernames = editor.autofillData().allUsernames();
+        QCOMPARE(usernames.size(), 2);
+        QCOMPARE(usernames[0].label(), std::optional(u"a"_qs));
+        QCOMPARE(usernames[1].label(), std::optional(u"c"_qs));
+
+        // The only unclassified input goes: an empty list stays.
+        QTest::mouseClick(editor.rows()[1]->deleteButton(), Qt::LeftButton);
+        QTRY_COMPARE(editor.rows().size(), 3);
+        QVERIFY(editor.autofillData().rawDictionary().value(u"unclassifiedInputsData").isArray());
+        QVERIFY(editor.autofillData().unclassifiedInputsData().isEmpty());
+
+        // Clearing the initial username keeps its key, holding an empty input.
+        QTest::mouseClick(editor.rows()[0]->deleteButton(), Qt::LeftButton);
+        QTRY_COMPARE(editor.rows().size(), 2);
+        QCOMPARE(editor.autofillData().rawDictionary().value(u"initialUsername").toObject(), QJsonObject());
+        // Two keystrokes and three deletes, each announced whole.
+        QCOMPARE(edited.size(), 5);
+    }
+
+    void websiteRowsAreDeletableOnlyWithTwoOrMore()
+    {
+        FormModel model(PasswordEditingComponent::withDomains(std::nullopt));
+        PasswordEditingComponentView form(m_ann, model, {});
+        QCOMPARE(rowsIn(form.websiteRows()).size(), 1);
+        QVERIFY(!rowsIn(form.websiteRows()).first()->isDeleteEnabled());
+        QTest::mouseClick(form.addWebsiteButton(), Qt::LeftButton);
+        QCOMPARE(model.component().web.size(), 2);
+        QCOMPARE(rowsIn(form.websiteRows()).size(), 2);
+        QVERIFY(rowsIn(form.websiteRows())[0]->isDeleteEnabled() && rowsIn(form.websiteRows())[1]->isDeleteEnabled());
+        auto* website = rowsIn(form.websiteRows())[1]->findChild<QMTextField*>();
+        QCOMPARE(website->placeholderText(), u"https://example.com"_qs);
+        QTest::keyClicks(website, u"https://shop.example.org"_qs);
+        QCOMPARE(model.component().web[1].navigateUrl(), u"https://shop.example.org"_qs);
+        QTest::mouseClick(rowsIn(form.websiteRows())[0]->deleteButton(), Qt::LeftButton);
+        QTRY_COMPARE(rowsIn(form.websiteRows()).size(), 1);
+        QCOMPARE(model.component().web.first().navigateUrl(), u"https://shop.example.org"_qs);
+        QVERIFY(!rowsIn(form.websiteRows()).first()->isDeleteEnabled());
+    }
+
+    void addingAFieldWithoutWebsitesMakesAnEmptyRow()
+    {
+        FormModel model(PasswordEditingComponent::withDomains(QStringList()));
+        PasswordEditingComponentView form(m_ann, model, {});
+        QVERIFY(rowsIn(form.websiteRows()).isEmpty());
+        QStringList entries;
+        for (QAction* action : form.addFieldButton()->menu()->actions()) {
+            entries.append(action->text());
+        }
+        QCOMPARE(entries, (QStringList { u"Text"_qs, u"Email Address"_qs, u"URL"_qs, u"Password"_qs }));
+        form.addFieldButton()->menu()->actions()[1]->trigger();
+        QCOMPARE(model.component().web.size(), 1);
+        QCOMPARE(model.component().web[0].url(), QString());
+        const QList<HTMLInputField> inputs = model.component().web[0].autofillData()->unclassifiedInputsData();
+        QCOMPARE(inputs.size(), 1);
+        QCOMPARE(inputs[0].label(), std::optional(u"Email Address"_qs));
+        QCOMPARE(rowsIn(form.websiteRows()).size(), 1);
+        QCOMPARE(form.autofillEditors()->findChildren<EditHTMLInputFieldView*>().size(), 1);
+    }
+
+    void deletingThePasskeyKeepsEverythingElse()
+    {
+        PasswordEditingComponent component = PasswordEditingComponent::withDomains(std::nullopt);
+        component.username = QStringLiteral("ann");
+        component.passkey = CredPasskey(QJsonObject {
+            { "type", "credPasskey" }, { "id", "6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9" }, { "rpId", "example.com" } });
+        FormModel model(component);
+        PasswordEditingComponentView form(m_ann, model, {});
+        const auto passkeyRows = rowsIn(form.passkeySection());
+        QCOMPARE(passkeyRows.size(), 1);
+        QTest::mouseClick(passkeyRows.first()->deleteButton(), Qt::LeftButton);
+        QTRY_VERIFY(!model.component().passkey);
+        PasswordEditingComponent expected = component;
+        expected.passkey.reset();
+        QCOMPARE(model.component(), expected);
+        QTRY_VERIFY(rowsIn(form.passkeySection()).isEmpty());
+    }
+
+    void suggestionsAreKnownUsernamesContainingTheText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList known { u"ann@example.com"_qs, u"Anna"_qs, u"joanne"_qs };
+        QTest::newRow("empty: none") << "" << QStringList();
+        QTest::newRow("case counts") << "ann" << QStringList { u"ann@example.com"_qs, u"joanne"_qs };
+        QTest::newRow("capital") << "Ann" << QStringList { u"Anna"_qs };
+        QTest::newRow("nothing matches") << "bob" << QStringList();
+    }
+
+    void suggestionsAreKnownUsernamesContainingTheText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, shown);
+        QCOMPARE(PasswordEditingComponentView::suggestions({ u"ann@example.com"_qs, u"Anna"_qs, u"joanne"_qs }, typed),
+            shown);
+    }
+
+    void takingASuggestionFillsTheUsernameAndMovesOn()
+    {
+        m_vault->vault().addItem(Ann, QJsonObject { { "type", "credBase" }, { "username", "ann@example.com" } });
+        test::await(m_vault->managerOf(*m_ann)->reloadAllVaultObject());
+        AddPasswordView screen(m_ann, std::nullopt, AppContext(AppContext::Main {}),
+            PasswordFormServices { m_vault->cache(), {}, {}, {} }, {});
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        PasswordEditingComponentView* form = screen.form();
+        QTRY_VERIFY(form->titleField()->hasFocus());
+        QCOMPARE(form->usernames(), QStringList { u"ann@example.com"_qs });
+        QTest::keyClick(form->titleField(), Qt::Key_Return);
+        QVERIFY(form->usernameView()->valueField()->hasFocus());
+        QVERIFY(form->suggestionStrip()->isHidden());
+        QTest::keyClicks(form->usernameView()->valueField(), u"exa"_qs);
+        QTRY_VERIFY(form->suggestionStrip()->isVisible());
+        QCOMPARE(form->suggestionButtons().size(), 1);
+        QTest::mouseClick(form->suggestionButtons().first(), Qt::LeftButton);
+        QCOMPARE(screen.viewModel().component().username, u"ann@example.com"_qs);
+        QVERIFY(form->passwordView()->valueField()->hasFocus());
+        QTRY_VERIFY(form->suggestionStrip()->isHidden());
+    }
+
+    void cancelClosesAnUnchangedFormAndAsksForAChangedOne()
+    {
+        AddPasswordView screen(m_ann, std::nullopt, AppContext(AppContext::Main {}), {}, {});
+        QSignalSpy dismissed(&screen, &AddPasswordView::dismissRequested);
+        screen.show();
+        screen.cancelButton()->click();
+        QCOMPARE(dismissed.size(), 1);
+
+        QTest::keyClicks(screen.form()->titleField(), u"x"_qs);
+        screen.cancelButton()->click();
+        QVERIFY(screen.cancelButton()->confirmation());
+        QCOMPARE(screen.cancelButton()->confirmation()->text(), u"You'll lose your changes to this item."_qs);
+        screen.cancelButton()->confirmation()->findChild<QPushButton*>(u"keepEditingButton"_qs)->click();
+        QTRY_VERIFY(!screen.cancelButton()->confirmation());
+        QCOMPARE(dismissed.size(), 1);
+        QCOMPARE(screen.viewModel().component().title, u"x"_qs);
+
+        screen.cancelButton()->click();
+        screen.cancelButton()->confirmation()->findChild<QPushButton*>(u"discardChangesButton"_qs)->click();
+        QTRY_COMPARE(dismissed.size(), 2);
+
+        // Typed back to how it was: closes at once again.
+        QTest::keyClick(screen.form()->titleField(), Qt::Key_Backspace);
+        screen.cancelButton()->click();
+        QCOMPARE(dismissed.size(), 3);
+    }
+
+    void returnInASheetMovesOnAndPressesNoButton()
+    {
+        QDialog sheet;
+        auto* screen = new AddPasswordView(m_ann, std::nullopt, AppContext(AppContext::Main {}), {}, {}, &sheet);
+        auto* layout = new QVBoxLayout(&sheet);
+        layout->addWidget(screen);
+        QSignalSpy dismissed(screen, &AddPasswordView::dismissRequested);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        QTRY_VERIFY(screen->form()->titleField()->hasFocus());
+        QTest::keyClicks(screen->form()->titleField(), u"Shop"_qs);
+        QTest::keyClick(screen->form()->titleField(), Qt::Key_Return);
+        QVERIFY(screen->form()->usernameView()->valueField()->hasFocus());
+        QTest::keyClick(screen->form()->usernameView()->valueField(), Qt::Key_Return);
+        QVERIFY(screen->form()->passwordView()->valueField()->hasFocus());
+        QTest::keyClick(screen->form()->passwordView()->valueField(), Qt::Key_Return);
+        QVERIFY(!screen->cancelButton()->confirmation());
+        QCOMPARE(dismissed.size(), 0);
+        QVERIFY(sheet.isVisible());
+    }
+
+    void theAddScreenSavesOnlyAValidFormAndCloses_data()
+    {
+        QTest::addColumn<bool>("inMain");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("main application") << true << "Save";
+        QTest::newRow("autofill") << false << "Save & Autofill";
+    }
+
+    void theAddScreenSavesOnlyAValidFormAndCloses()
+    {
+        QFETCH(bool, inMain);
+        QFETCH(QString, label);
+        std::shared_ptr<VaultObject> added;
+        AddPasswordView screen(m_ann, QStringList { u"https://shop.example.org/login"_qs },
+            inMain ? AppContext(AppContext::Main {}) : AppContext(AppContext::Autofill { {} }),
+            PasswordFormServices { {}, {}, m_vault->client(), {} },
+            [&](std::shared_ptr<VaultObject> item) { added = std::move(item); });
+        QSignalSpy dismissed(&screen, &AddPasswordView::dismissRequested);
+        QCOMPARE(screen.saveButton()->text(), label);
+        QCOMPARE(screen.form()->titleField()->text(), u"example.org"_qs);
+        screen.form()->titleField()->clear();
+        QTest::keyClick(screen.form()->titleField(), Qt::Key_A);
+        QTest::keyClick(screen.form()->titleField(), Qt::Key_Backspace);
+        QVERIFY(!screen.saveButton()->isEnabled());
+        QTest::keyClicks(screen.form()->usernameView()->valueField(), u"ann"_qs);
+        QVERIFY(screen.saveButton()->isEnabled());
+
+        screen.saveButton()->click();
+        QVERIFY(!screen.form()->isEnabled());
+        QVERIFY(!screen.cancelButton()->isEnabled());
+        QTRY_VERIFY(added);
+        QCOMPARE(added->username(), u"ann"_qs);
+        QCOMPARE(dismissed.size(), inMain ? 1 : 0);
+        QVERIFY(screen.form()->isEnabled());
+        QCOMPARE(m_vault->vault().itemIds(Ann), QList<VaultObjectId> { added->credId() });
+    }
+
+    void aFailedAddShowsABannerAndKeepsTheInput()
+    {
+        AddPasswordView screen(m_ann, std::nullopt, AppContext(AppContext::Main {}), {}, {});
+        QSignalSpy dismissed(&screen, &AddPasswordView::dismissRequested);
+        QTest::keyClicks(screen.form()->usernameView()->valueField(), u"ann"_qs);
+        m_vault->vault().failNext(u"create-vault-object"_qs, test::FakeVault::InvalidRequest);
+        screen.saveButton()->click();
+        QTRY_COMPARE(m_banners, 1);
+        QVERIFY(screen.saveButton()->isEnabled());
+        QVERIFY(screen.form()->isEnabled());
+        QCOMPARE(dismissed.size(), 0);
+        QCOMPARE(screen.form()->usernameView()->value(), u"ann"_qs);
+    }
+
+    void theOneTimePasswordFieldFlagsTextThatIsNoAddress()
+    {
+        EditVaultObjectOTPAuthView editor { QString() };
+        QVERIFY(!editor.showsError());
+        QTest::keyClicks(editor.uriField(), u"hello"_qs);
+        QVERIFY(editor.showsError());
+        editor.setUri(u"otpauth://totp/a?secret=JBSWY3DPEHPK3PXP"_qs);
+        QVERIFY(!editor.showsError());
+        QCOMPARE(editor.uriField()->echoMode(), QLineEdit::Password);
+    }
+
+    void everyControlIsNamedAndOnTheTabChain()
+    {
+        PasswordEditingComponent component = PasswordEditingComponent::withDomains(QStringList { u"a.example"_qs });
+        component.android.append(CredAndroid(u"com.example"_qs, u"Example"_qs));
+        component.addAutofillData(HTMLInputFieldType::password());
+        FormModel model(component);
+        PasswordEditingComponentView form(m_ann, model, {});
+        const QStringList problems = test::accessibilityProblems(form);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TestItemForms)
+#include "TestItemForms.moc"
