@@ -8,6 +8,7 @@
 
 #include "app/MainWindow/MainPasswordListViewModel.h"
 #include "app/MainWindow/MainWindowLayout.h"
+#include "app/MainWindow/ui/HomeView.h"
 #include "app/Onboarding/OnboardingServices.h"
 #include "core/Foundation/NotificationCenter.h"
 
@@ -55,6 +56,9 @@ public:
         // The detail of one item; `passwordDeleted` runs after it was deleted. A stand-in when empty.
         std::function<QWidget*(std::shared_ptr<VaultObject>, std::shared_ptr<User>, std::function<void()>)>
             makeItemDetail = {};
+        // What the home screen reads (its cache, icons, user store), asked for when it is built; the
+        // window fills in its own centre, clock, item source and item detail.
+        std::function<HomeView::Services()> homeServices = {};
     };
 
     MainSplitView(std::shared_ptr<User> user, Environment environment, QWidget* parent = nullptr);
@@ -95,6 +99,7 @@ private:
     void refreshList();
     void refreshDetail();
     DetailIdentity detailIdentity() const;
+    QWidget* makeHome();
     QWidget* makeDetail(const DetailIdentity& identity);
     void replaceContent(QWidget* slot, QPointer<QWidget>& current, QWidget* content);
     void updateTabOrder();

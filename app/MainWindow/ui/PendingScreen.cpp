@@ -35,9 +35,9 @@ PendingScreen::PendingScreen(const QString& screenName, const QString& detail, Q
     layout->addStretch();
 }
 
-PendingScreen* PendingScreen::home(const std::shared_ptr<User>& user)
+PendingScreen* PendingScreen::lockControl(const std::shared_ptr<User>& user)
 {
-    return new PendingScreen(QStringLiteral("homeView"), tr("Home of %1").arg(user->email()));
+    return new PendingScreen(QStringLiteral("lockControlView"), tr("Lock control of %1").arg(user->email()));
 }
 
 PendingScreen* PendingScreen::addPassword(const std::shared_ptr<User>& user, const std::optional<QStringList>& domains,

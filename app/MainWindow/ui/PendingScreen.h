@@ -23,8 +23,8 @@ class PendingScreen : public QWidget {
 public:
     PendingScreen(const QString& screenName, const QString& detail, QWidget* parent = nullptr);
 
-    // The home screen for the user.
-    static PendingScreen* home(const std::shared_ptr<User>& user);
+    // The home screen's lock control for the user.
+    static PendingScreen* lockControl(const std::shared_ptr<User>& user);
     // The add-password sheet; `passwordAdded` is called with the created item.
     static PendingScreen* addPassword(const std::shared_ptr<User>& user, const std::optional<QStringList>& domains,
         std::function<void(std::shared_ptr<VaultObject>)> passwordAdded);

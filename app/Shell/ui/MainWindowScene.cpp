@@ -31,7 +31,8 @@ std::function<QWidget*(const QVariant&)> MainWindowScene::contentBuilder(
                     std::shared_ptr<User> owner, std::function<void()> deleted) -> QWidget* {
                     return new ItemDetailPane(
                         std::move(object), std::move(owner), itemDetailServices(), std::move(deleted));
-                } };
+                },
+                services.homeServices };
             return new MainBranchView(user, std::move(split), services.passwordGate(), parent);
         };
         ContentView::Environment environment { services.appManager, services.tracker,

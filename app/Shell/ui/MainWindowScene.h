@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/MainWindow/MainPasswordListViewModel.h"
+#include "app/MainWindow/ui/HomeView.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
 #include "app/Onboarding/OnboardingServices.h"
 #include "core/PasswordEditing/PasswordProtectedViewModel.h"
@@ -51,6 +52,8 @@ public:
         std::function<ItemDetailPane::Services()> itemDetailServices;
         // Asked for each time an onboarding is built; empty gives its screens the manager only.
         std::function<OnboardingServices()> onboardingServices = {};
+        // Asked for each time the home screen is built.
+        std::function<HomeView::Services()> homeServices = {};
     };
 
     MainWindowScene() = delete;
