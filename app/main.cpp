@@ -23,6 +23,7 @@
 #include "app/BridgeProtocol/ui/AuthUserScene.h"
 #include "app/Shell/ui/WindowRegistry.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
+#include "core/PasswordScreens/FaviconLoader.h"
 #include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
@@ -164,6 +165,15 @@ int main(int argc, char* argv[])
         services.detail.clipboard = clipboard.get();
         services.detail.clock = &Clock::system();
         services.detail.icons.settings = services.model.settings;
+        services.detail.icons.loader = container.resolve(ServiceKeys::faviconLoader);
+        return services;
+    };
+    auto homeServices = [&container] {
+        HomeView::Services services;
+        services.sections.cache = container.resolve(ServiceKeys::vaultObjectCache);
+        services.sections.icons.settings = container.resolve(ServiceKeys::userDefaults);
+        services.sections.icons.loader = container.resolve(ServiceKeys::faviconLoader);
+        services.userStore = container.resolve(ServiceKeys::userStore);
         return services;
     };
     // The system clock lives as long as the program: the pointer only lends it.
@@ -174,7 +184,7 @@ int main(int argc, char* argv[])
     MainWindowScene::Services mainScene { appManager, *tracker, app, updates, *urlOpener, windows, center,
         Clock::system(), container.resolve(ServiceKeys::networkClient),
         container.resolve(ServiceKeys::standardDefaults), [&container] { return mainPasswordListServices(container); },
-        [&container] { return passwordGateDependencies(container); }, itemDetailServices, onboarding };
+        [&container] { return passwordGateDependencies(container); }, itemDetailServices, onboarding, homeServices };
     windows.setContentBuilder(
         WindowIds::main, MainWindowScene::contentBuilder(std::move(mainScene), [&](MainWindow* mainWindow) {
             if (options.quitAfterFirstPaint) {

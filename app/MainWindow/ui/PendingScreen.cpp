@@ -35,6 +35,16 @@ PendingScreen::PendingScreen(const QString& screenName, const QString& detail, Q
     layout->addStretch();
 }
 
+PendingScreen* PendingScreen::lockTab(const std::shared_ptr<User>& user)
+{
+    return new PendingScreen(QStringLiteral("lockTabView"), tr("Locks of %1").arg(user->email()));
+}
+
+PendingScreen* PendingScreen::keyTab(const std::shared_ptr<User>& user)
+{
+    return new PendingScreen(QStringLiteral("keyTabView"), tr("Keys of %1").arg(user->email()));
+}
+
 PendingScreen* PendingScreen::lockControl(const std::shared_ptr<User>& user)
 {
     return new PendingScreen(QStringLiteral("lockControlView"), tr("Lock control of %1").arg(user->email()));

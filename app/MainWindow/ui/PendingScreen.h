@@ -23,6 +23,9 @@ class PendingScreen : public QWidget {
 public:
     PendingScreen(const QString& screenName, const QString& detail, QWidget* parent = nullptr);
 
+    // The tab layout's lock and key tabs for the user.
+    static PendingScreen* lockTab(const std::shared_ptr<User>& user);
+    static PendingScreen* keyTab(const std::shared_ptr<User>& user);
     // The home screen's lock control for the user.
     static PendingScreen* lockControl(const std::shared_ptr<User>& user);
     // The add-password sheet; `passwordAdded` is called with the created item.

@@ -12,6 +12,9 @@
 #include "app/MainWindow/ui/HomeView.h"
 #include "app/MainWindow/ui/HomeViewPasswordDetailView.h"
 #include "app/MainWindow/ui/TabContainer.h"
+#include "app/Shell/ShellKeys.h"
+#include "app/Shell/ui/MainTabView.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/FavoriteIcon.h"
@@ -298,6 +301,28 @@ private Q_SLOTS:
         QSignalSpy dismissed(&editor, &CustomizeTileView::dismissRequested);
         editor.doneButton()->click();
         QCOMPARE(dismissed.size(), 1);
+    }
+
+    // The tab layout's tabs in tag order; the chosen tab is stored and opened again.
+    void theTabLayoutKeepsTheChosenTab()
+    {
+        auto defaults = std::make_shared<platform::MemorySettingsStore>(u"standard"_qs);
+        MainTabView::Services tabServices { defaults, services(), {} };
+        tabServices.passwords.list.source = m_source;
+        tabServices.passwords.list.notifications = m_center.get();
+        tabServices.passwords.list.settings = std::make_shared<platform::MemorySettingsStore>(u"group"_qs);
+        auto tabs = std::make_unique<MainTabView>(m_user, tabServices);
+        QStringList titles;
+        for (int tag = 0; tag < tabs->count(); ++tag) {
+            titles << tabs->tabText(tag);
+        }
+        QCOMPARE(titles, (QStringList { "Home", "Passwords", "Locks", "Keys" }));
+        QCOMPARE(tabs->currentIndex(), 0);
+        QVERIFY(tabs->widget(0)->findChild<HomeView*>());
+        tabs->setCurrentIndex(3);
+        QCOMPARE(defaults->value(ShellSettings::selectedTab), 3);
+        tabs = std::make_unique<MainTabView>(m_user, tabServices);
+        QCOMPARE(tabs->currentIndex(), 3);
     }
 };
 
