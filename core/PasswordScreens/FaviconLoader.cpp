@@ -15,6 +15,7 @@
 #include "core/Foundation/DecodingError.h"
 #include "core/Foundation/URLUtil.h"
 #include "core/PasswordScreens/FaviconLoaderError.h"
+#include "core/PasswordScreens/FaviconLoadingTask.h"
 #include "platform/FaviconService/FaviconService.h"
 #include "platform/FaviconService/FaviconServiceError.h"
 #include "platform/FaviconService/PlainHostName.h"
@@ -45,24 +46,6 @@ std::optional<QImage> decodePng(const QByteArray& png)
 }
 
 } // namespace
-
-class FaviconLoader::Pending : public QObject {
-    Q_OBJECT
-
-public:
-    void finish(std::variant<QImage, std::exception_ptr> result)
-    {
-        m_result = std::move(result);
-        Q_EMIT finished();
-    }
-    const std::optional<std::variant<QImage, std::exception_ptr>>& result() const { return m_result; }
-
-Q_SIGNALS:
-    void finished();
-
-private:
-    std::optional<std::variant<QImage, std::exception_ptr>> m_result;
-};
 
 FaviconLoader::CacheStatus FaviconLoader::CacheStatus::fromJson(const QJsonObject& object)
 {
@@ -164,7 +147,7 @@ QCoro::Task<QImage> FaviconLoader::lookUp(QString host, bool reload)
 {
     const auto cached = m_cache.constFind(host);
     if (cached != m_cache.cend()) {
-        if (const auto* pending = std::get_if<std::shared_ptr<Pending>>(&*cached)) {
+        if (const auto* pending = std::get_if<std::shared_ptr<FaviconLoadingTask>>(&*cached)) {
             auto waiting = awaitPending(*pending);
             co_return co_await waiting;
         }
@@ -194,17 +177,17 @@ QCoro::Task<QImage> FaviconLoader::lookUp(QString host, bool reload)
 QCoro::Task<QImage> FaviconLoader::imageLoadingTask(QString host)
 {
     // Recorded before anything suspends, so every later request for the host waits for this load.
-    auto pending = std::make_shared<Pending>();
+    auto pending = std::make_shared<FaviconLoadingTask>();
     m_cache.insert(host, pending);
     runLoad(host, pending);
     auto waiting = awaitPending(pending);
     co_return co_await waiting;
 }
 
-QCoro::Task<QImage> FaviconLoader::awaitPending(std::shared_ptr<Pending> pending)
+QCoro::Task<QImage> FaviconLoader::awaitPending(std::shared_ptr<FaviconLoadingTask> pending)
 {
     if (!pending->result()) {
-        co_await qCoro(pending.get(), &Pending::finished);
+        co_await qCoro(pending.get(), &FaviconLoadingTask::finished);
     }
     const auto& result = *pending->result();
     if (const auto* failure = std::get_if<std::exception_ptr>(&result)) {
@@ -213,7 +196,7 @@ QCoro::Task<QImage> FaviconLoader::awaitPending(std::shared_ptr<Pending> pending
     co_return std::get<QImage>(result);
 }
 
-QCoro::Task<> FaviconLoader::runLoad(QString host, std::shared_ptr<Pending> pending)
+QCoro::Task<> FaviconLoader::runLoad(QString host, std::shared_ptr<FaviconLoadingTask> pending)
 {
     QPointer<FaviconLoader> self(this);
     std::exception_ptr failure;
@@ -241,7 +224,7 @@ QCoro::Task<> FaviconLoader::runLoad(QString host, std::shared_ptr<Pending> pend
         failure = std::current_exception();
     }
     if (!self) {
-        pending->finish(failure ? std::variant<QImage, std::exception_ptr>(failure) : *image);
+        pending->finish(failure ? FaviconLoadingTask::Result(failure) : *image);
         co_return;
     }
     if (failure) {
@@ -380,5 +363,3 @@ void FaviconLoader::deleteAllLocalCache()
 }
 
 } // namespace quillmar
-
-#include "FaviconLoader.moc"

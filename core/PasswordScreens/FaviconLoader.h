@@ -18,6 +18,8 @@
 
 namespace quillmar {
 
+class FaviconLoadingTask;
+
 namespace platform {
 class FaviconService;
 class Keychain;
@@ -67,15 +69,13 @@ public:
     static std::optional<QString> defaultCacheDirectory();
 
 private:
-    // A load through the service that later requests for the host wait for.
-    class Pending;
-    using Status = std::variant<std::shared_ptr<Pending>, QByteArray, std::exception_ptr>;
+    using Status = std::variant<std::shared_ptr<FaviconLoadingTask>, QByteArray, std::exception_ptr>;
 
     // `reload`: past the icon or failure in memory and the index, straight to the service.
     QCoro::Task<QImage> lookUp(QString host, bool reload);
     QCoro::Task<QImage> imageLoadingTask(QString host);
-    QCoro::Task<> runLoad(QString host, std::shared_ptr<Pending> pending);
-    static QCoro::Task<QImage> awaitPending(std::shared_ptr<Pending> pending);
+    QCoro::Task<> runLoad(QString host, std::shared_ptr<FaviconLoadingTask> pending);
+    static QCoro::Task<QImage> awaitPending(std::shared_ptr<FaviconLoadingTask> pending);
     QImage fetched(const QString& host, const QByteArray& png);
     QImage loadCachedImage(const QString& host, const QString& sha1);
     void saveImage(const QByteArray& png, const QString& host);
