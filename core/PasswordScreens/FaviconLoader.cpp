@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -123,9 +122,26 @@ std::optional<QString> FaviconLoader::defaultCacheDirectory()
     return caches + QStringLiteral("/com.quillmar.ios/websiteIcons");
 }
 
+std::optional<QString> FaviconLoader::hostFor(const QString& url)
+{
+    // Rows ask for the same few addresses again and again; parsing each one every time is most of
+    // what a hit from memory would cost.
+    constexpr qsizetype RememberedAddresses = 4096;
+    const auto known = m_hosts.constFind(url);
+    if (known != m_hosts.cend()) {
+        return *known;
+    }
+    if (m_hosts.size() >= RememberedAddresses) {
+        m_hosts.clear();
+    }
+    const std::optional<QString> derived = host(url);
+    m_hosts.insert(url, derived);
+    return derived;
+}
+
 QCoro::Task<std::optional<QImage>> FaviconLoader::image(QString url)
 {
-    const std::optional<QString> host = FaviconLoader::host(url);
+    const std::optional<QString> host = hostFor(url);
     if (!host) {
         co_return std::nullopt;
     }
@@ -135,7 +151,7 @@ QCoro::Task<std::optional<QImage>> FaviconLoader::image(QString url)
 
 QCoro::Task<std::optional<QImage>> FaviconLoader::reloadImage(QString url)
 {
-    const std::optional<QString> host = FaviconLoader::host(url);
+    const std::optional<QString> host = hostFor(url);
     if (!host) {
         co_return std::nullopt;
     }
@@ -290,8 +306,9 @@ void FaviconLoader::saveImage(const QByteArray& png, const QString& host)
     if (!location) {
         return;
     }
-    QSaveFile file(*location);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit()) {
+    // A plain write, not a synced replace: a torn file fails its digest check and is fetched again.
+    QFile file(*location);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(png) != png.size()) {
         QMLogger::generic().error(u"Failed to save image file for %s: %@", { host, file.errorString() });
     }
 }

@@ -71,6 +71,7 @@ public:
 private:
     using Status = std::variant<std::shared_ptr<FaviconLoadingTask>, QByteArray, std::exception_ptr>;
 
+    std::optional<QString> hostFor(const QString& url);
     // `reload`: past the icon or failure in memory and the index, straight to the service.
     QCoro::Task<QImage> lookUp(QString host, bool reload);
     QCoro::Task<QImage> imageLoadingTask(QString host);
@@ -87,6 +88,8 @@ private:
     KeychainStorage<Index> m_storage;
     std::optional<QString> m_cacheDirectory;
     QHash<QString, Status> m_cache;
+    // Addresses already asked for, with their hosts.
+    QHash<QString, std::optional<QString>> m_hosts;
     QCache<QString, QImage> m_decoded;
     std::optional<Index> m_index;
     bool m_indexDirty = false;
