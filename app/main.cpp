@@ -26,6 +26,7 @@
 #include "core/PasswordScreens/ui/MemorablePasswordGeneratorView.h"
 #include "platform/ScreenCapture/ScreenCaptureFactory.h"
 #include "platform/Settings/SettingsStore.h"
+#include "core/PasswordScreens/FaviconLoader.h"
 #include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
@@ -187,6 +188,15 @@ int main(int argc, char* argv[])
         services.detail.clipboard = clipboard.get();
         services.detail.clock = &Clock::system();
         services.detail.icons.settings = services.model.settings;
+        services.detail.icons.loader = container.resolve(ServiceKeys::faviconLoader);
+        return services;
+    };
+    auto homeServices = [&container] {
+        HomeView::Services services;
+        services.sections.cache = container.resolve(ServiceKeys::vaultObjectCache);
+        services.sections.icons.settings = container.resolve(ServiceKeys::userDefaults);
+        services.sections.icons.loader = container.resolve(ServiceKeys::faviconLoader);
+        services.userStore = container.resolve(ServiceKeys::userStore);
         return services;
     };
     // The system clock lives as long as the program: the pointer only lends it.
@@ -197,7 +207,8 @@ int main(int argc, char* argv[])
     MainWindowScene::Services mainScene { appManager, *tracker, app, updates, *urlOpener, windows, center,
         Clock::system(), container.resolve(ServiceKeys::networkClient),
         container.resolve(ServiceKeys::standardDefaults), [&container] { return mainPasswordListServices(container); },
-        [&container] { return passwordGateDependencies(container); }, itemDetailServices, onboarding, formServices };
+        [&container] { return passwordGateDependencies(container); }, itemDetailServices, onboarding, formServices,
+        homeServices };
     windows.setContentBuilder(
         WindowIds::main, MainWindowScene::contentBuilder(std::move(mainScene), [&](MainWindow* mainWindow) {
             if (options.quitAfterFirstPaint) {

@@ -4,6 +4,7 @@
 #include "app/Proximity/AutolockMonitor.h"
 #include "app/Proximity/GeoFenceMonitor.h"
 #include "app/Pairing/SetupWebClient.h"
+#include "core/PasswordScreens/FaviconLoader.h"
 #include "core/Foundation/Clock.h"
 
 #include "core/Account/AuthenticationClient.h"
@@ -34,6 +35,8 @@
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "core/VaultSessions/VaultStateManager.h"
 #include "core/VaultWeb/VaultWebClient.h"
+#include "platform/FaviconService/FaviconService.h"
+#include "platform/FaviconService/FaviconServiceFactory.h"
 #include "platform/Biometrics/BiometricsFactory.h"
 #include "platform/Bluetooth/BluetoothRadioFactory.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
@@ -103,6 +106,20 @@ void registerVaultObjectCache(ServiceContainer& container)
 {
     container.define(ServiceKeys::vaultObjectCache, ServiceScope::Singleton,
         [&container] { return std::make_shared<VaultObjectCache>(container.resolve(ServiceKeys::keychain)); });
+}
+
+// Built on first use; without the icon service there is no loader and every icon is a letter icon.
+void registerFaviconLoader(ServiceContainer& container)
+{
+    container.define(
+        ServiceKeys::faviconLoader, ServiceScope::Singleton, [&container]() -> std::shared_ptr<FaviconLoader> {
+            std::shared_ptr<platform::FaviconService> service = platform::makeFaviconService();
+            if (!service) {
+                return nullptr;
+            }
+            return std::make_shared<FaviconLoader>(
+                std::move(service), container.resolve(ServiceKeys::keychain), FaviconLoader::defaultCacheDirectory());
+        });
 }
 
 // Each resolution is a new object on a new context, so two screens never share a check.
@@ -425,7 +442,7 @@ void registerCoreServices(ServiceContainer& container)
     registerVaultStateManager(container);
     registerAppTracker(container);
     // fobCentralManager: FobCentralManagerProtocol, singleton (test: MockFobCentralManager).
-    // faviconLoader: FaviconLoader, singleton.
+    registerFaviconLoader(container);
     registerSettings(container);
     registerSleepMonitor(container);
     registerWidgetCenter(container);

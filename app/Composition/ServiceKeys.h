@@ -31,6 +31,7 @@ class User;
 class UserStore;
 class VaultSessionManagerProtocol;
 class VaultObjectCache;
+class FaviconLoader;
 class VaultKeyService;
 class DeviceUnlockProtocol;
 class LockOnWalkAwayProtocol;
@@ -69,6 +70,8 @@ inline constexpr ServiceKey<VaultWebProtocol> vaultWebClient { u"vaultWebClient"
 inline constexpr ServiceKey<platform::Keychain> keychain { u"keychain" };
 // Every user's item summaries, kept in the keychain for the home screen and the user-name suggestions.
 inline constexpr ServiceKey<VaultObjectCache> vaultObjectCache { u"vaultObjectCache" };
+// The website icons of the process; null without the icon service (items show letter icons).
+inline constexpr ServiceKey<FaviconLoader> faviconLoader { u"faviconLoader" };
 // The application-group suite; null when a test context leaves it out.
 inline constexpr ServiceKey<platform::SettingsStore> userDefaults { u"userDefaults" };
 // The standard suite of the product's processes.

@@ -41,4 +41,6 @@ inline constexpr platform::SettingKey<bool> setupLoginItem { u"setupLoginItem", 
 inline constexpr platform::SettingKey<bool> oldAppUninstalled { u"oldAppUninstalled", false };
 // In the standard suite: the previous version's data was taken over (or there was none).
 inline constexpr platform::SettingKey<bool> migrated { u"migrated", false };
+// In the standard suite: the tag of the tab the tab layout last showed (0 is "Home").
+inline constexpr platform::SettingKey<int> selectedTab { u"selectedTab", 0 };
 } // namespace quillmar::ShellSettings

@@ -180,13 +180,34 @@ void MainSplitView::refreshList()
         content->setObjectName(QStringLiteral("emptyListColumn"));
         break;
     case MainWindowLayout::ListColumn::home:
-        content = PendingScreen::home(m_user);
+        content = makeHome();
         break;
     case MainWindowLayout::ListColumn::list:
         content = new PasswordListColumn(m_model, m_environment.standardDefaults);
         break;
     }
     replaceContent(m_listSlot, m_listContent, content);
+}
+
+QWidget* MainSplitView::makeHome()
+{
+    HomeView::Services home = m_environment.homeServices ? m_environment.homeServices() : HomeView::Services {};
+    home.center = &m_environment.center;
+    home.clock = &m_environment.clock;
+    home.opener = m_environment.opener;
+    if (!home.detail.notifications) {
+        home.detail.notifications = &m_environment.center;
+    }
+    if (!home.detail.source) {
+        home.detail.source = m_environment.list.list.source;
+    }
+    if (!home.makeItemDetail) {
+        home.makeItemDetail = m_environment.makeItemDetail ? m_environment.makeItemDetail : &PendingScreen::itemDetail;
+    }
+    if (!home.sections.makeLockControl) {
+        home.sections.makeLockControl = &PendingScreen::lockControl;
+    }
+    return HomeView::inContainer(m_user, std::move(home));
 }
 
 MainSplitView::DetailIdentity MainSplitView::detailIdentity() const

@@ -8,6 +8,7 @@
 
 #include "app/MainWindow/MainPasswordListViewModel.h"
 #include "app/MainWindow/MainWindowLayout.h"
+#include "app/MainWindow/ui/HomeView.h"
 #include "app/Onboarding/OnboardingServices.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/PasswordScreens/ui/PasswordFormServices.h"
@@ -58,6 +59,9 @@ public:
             makeItemDetail = {};
         // What the add-password sheet's form takes.
         PasswordFormServices forms = {};
+        // What the home screen reads (its cache, icons, user store), asked for when it is built; the
+        // window fills in its own centre, clock, item source and item detail.
+        std::function<HomeView::Services()> homeServices = {};
     };
 
     MainSplitView(std::shared_ptr<User> user, Environment environment, QWidget* parent = nullptr);
@@ -98,6 +102,7 @@ private:
     void refreshList();
     void refreshDetail();
     DetailIdentity detailIdentity() const;
+    QWidget* makeHome();
     QWidget* makeDetail(const DetailIdentity& identity);
     void replaceContent(QWidget* slot, QPointer<QWidget>& current, QWidget* content);
     void updateTabOrder();

@@ -35,9 +35,19 @@ PendingScreen::PendingScreen(const QString& screenName, const QString& detail, Q
     layout->addStretch();
 }
 
-PendingScreen* PendingScreen::home(const std::shared_ptr<User>& user)
+PendingScreen* PendingScreen::lockTab(const std::shared_ptr<User>& user)
 {
-    return new PendingScreen(QStringLiteral("homeView"), tr("Home of %1").arg(user->email()));
+    return new PendingScreen(QStringLiteral("lockTabView"), tr("Locks of %1").arg(user->email()));
+}
+
+PendingScreen* PendingScreen::keyTab(const std::shared_ptr<User>& user)
+{
+    return new PendingScreen(QStringLiteral("keyTabView"), tr("Keys of %1").arg(user->email()));
+}
+
+PendingScreen* PendingScreen::lockControl(const std::shared_ptr<User>& user)
+{
+    return new PendingScreen(QStringLiteral("lockControlView"), tr("Lock control of %1").arg(user->email()));
 }
 
 PendingScreen* PendingScreen::itemDetail(const std::shared_ptr<VaultObject>& object, const std::shared_ptr<User>& user,

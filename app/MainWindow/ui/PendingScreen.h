@@ -23,8 +23,11 @@ class PendingScreen : public QWidget {
 public:
     PendingScreen(const QString& screenName, const QString& detail, QWidget* parent = nullptr);
 
-    // The home screen for the user.
-    static PendingScreen* home(const std::shared_ptr<User>& user);
+    // The tab layout's lock and key tabs for the user.
+    static PendingScreen* lockTab(const std::shared_ptr<User>& user);
+    static PendingScreen* keyTab(const std::shared_ptr<User>& user);
+    // The home screen's lock control for the user.
+    static PendingScreen* lockControl(const std::shared_ptr<User>& user);
     // The detail of one item; `passwordDeleted` is called after a successful delete.
     static PendingScreen* itemDetail(const std::shared_ptr<VaultObject>& object, const std::shared_ptr<User>& user,
         std::function<void()> passwordDeleted);

@@ -32,7 +32,7 @@ std::function<QWidget*(const QVariant&)> MainWindowScene::contentBuilder(
                     return new ItemDetailPane(
                         std::move(object), std::move(owner), itemDetailServices(), std::move(deleted));
                 },
-                services.formServices ? services.formServices() : PasswordFormServices {} };
+                services.formServices ? services.formServices() : PasswordFormServices {}, services.homeServices };
             return new MainBranchView(user, std::move(split), services.passwordGate(), parent);
         };
         ContentView::Environment environment { services.appManager, services.tracker,

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/MainWindow/MainPasswordListViewModel.h"
+#include "app/MainWindow/ui/HomeView.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
 #include "app/Onboarding/OnboardingServices.h"
 #include "core/PasswordEditing/PasswordProtectedViewModel.h"
@@ -53,6 +54,8 @@ public:
         std::function<OnboardingServices()> onboardingServices = {};
         // Asked for each time an add-password sheet's window is built.
         std::function<PasswordFormServices()> formServices = {};
+        // Asked for each time the home screen is built.
+        std::function<HomeView::Services()> homeServices = {};
     };
 
     MainWindowScene() = delete;

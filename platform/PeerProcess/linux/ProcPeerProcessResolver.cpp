@@ -435,6 +435,17 @@ ProcPeerProcessResolver::ProcPeerProcessResolver(QString procRoot)
 {
 }
 
+PeerSocketHolder ProcPeerProcessResolver::programOf(qint64 pid) const
+{
+    const int procFd = ::open(QFile::encodeName(m_procRoot).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (procFd < 0) {
+        return { pid, std::nullopt, false };
+    }
+    PeerSocketHolder program = procProgramOf(procFd, pid);
+    ::close(procFd);
+    return program;
+}
+
 quint32 ProcPeerProcessResolver::currentUid() const
 {
     return static_cast<quint32>(geteuid());

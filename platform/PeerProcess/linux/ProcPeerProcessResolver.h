@@ -30,6 +30,10 @@ public:
     QList<PeerSocketOwners> resolveAll(const QList<SocketEndpoints>& connections) const override;
     quint32 currentUid() const override;
 
+    // The program of process `pid` from its "exe" link (and whether that file was replaced since the
+    // process started); no program when the link cannot be read.
+    PeerSocketHolder programOf(qint64 pid) const;
+
     // The rows of a /proc/net/tcp or tcp6 text; malformed lines are skipped.
     static QList<TcpRow> parseTcpTable(const QByteArray& text);
 

@@ -16,6 +16,7 @@
 #include "core/Foundation/UserIdBox.h"
 #include "app/MainWindow/ui/MainBranchView.h"
 #include "core/PasswordEditing/ui/PasswordProtectedView.h"
+#include "app/MainWindow/ui/HomeView.h"
 #include "app/MainWindow/ui/MainSplitView.h"
 #include "core/PasswordScreens/AddPasswordViewModel.h"
 #include "core/PasswordScreens/ui/AddPasswordView.h"
@@ -210,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(!view->listColumn()->isVisible());
         QCOMPARE(view->detailContent()->objectName(), u"keyDetailView"_qs);
         model->setSidebarSelection(MainPasswordListViewModel::listEntry(SidebarTileKind::home));
-        QCOMPARE(view->listContent()->objectName(), u"homeView"_qs);
+        QVERIFY(view->listContent()->findChild<HomeView*>());
         QCOMPARE(view->detailContent()->objectName(), u"emptyDetail"_qs);
         QVERIFY(view->listColumn()->isVisible());
     }

@@ -1,0 +1,162 @@
+#include "app/MainWindow/ui/CustomizeTileView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
+#include "core/DesignKit/ui/QMSection.h"
+
+namespace quillmar {
+
+namespace {
+
+constexpr int TileIdRole = Qt::UserRole;
+
+QToolButton* tileButton(
+    const QString& objectName, const QString& symbol, const QString& accessible, const QColor& colour)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setText(symbol);
+    button->setAccessibleName(accessible);
+    button->setAutoRaise(true);
+    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: bold; }").arg(colour.name()));
+    return button;
+}
+
+} // namespace
+
+CustomizeTileView::CustomizeTileView(std::shared_ptr<User> user, Set tileSet, std::function<void(const Set&)> action,
+    std::shared_ptr<UserStore> userStore, QWidget* parent)
+    : QWidget(parent)
+    , m_user(std::move(user))
+    , m_tileSet(std::move(tileSet))
+    , m_action(std::move(action))
+    , m_userStore(std::move(userStore))
+{
+    setObjectName(QStringLiteral("customizeTileView"));
+    setWindowTitle(tr("Customize ") + m_tileSet.title);
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(windowTitle());
+    title->setTextFormat(Qt::PlainText);
+    header->addWidget(title);
+    header->addStretch();
+    m_done = new QPushButton(tr("Done"));
+    m_done->setObjectName(QStringLiteral("doneButton"));
+    m_done->setDefault(true);
+    header->addWidget(m_done);
+    layout->addLayout(header);
+
+    m_included = new QListWidget;
+    m_included->setObjectName(QStringLiteral("includedItems"));
+    m_included->setDragDropMode(QAbstractItemView::InternalMove);
+    m_included->setDefaultDropAction(Qt::MoveAction);
+    m_more = new QListWidget;
+    m_more->setObjectName(QStringLiteral("moreItems"));
+    layout->addWidget(new QMSection(tr("Included Items"), m_included, QMSectionStyle::form));
+    layout->addWidget(new QMSection(tr("More Items"), m_more, QMSectionStyle::form));
+
+    connect(m_included->model(), &QAbstractItemModel::rowsMoved, this,
+        [this](const QModelIndex&, int start, int, const QModelIndex&, int destination) {
+            rowsMoved(start, destination);
+        });
+    connect(m_done, &QPushButton::clicked, this, &CustomizeTileView::done);
+    rebuild();
+}
+
+void CustomizeTileView::removeTile(const QUuid& id)
+{
+    m_tileSet = m_tileSet.removingTile(id);
+    rebuild();
+}
+
+void CustomizeTileView::addTile(const QUuid& id)
+{
+    m_tileSet = m_tileSet.addingTile(id);
+    rebuild();
+}
+
+void CustomizeTileView::moveTile(const QUuid& id, int destination)
+{
+    m_tileSet = m_tileSet.movingUsedTile(id, destination);
+    rebuild();
+}
+
+void CustomizeTileView::rowsMoved(int start, int destination)
+{
+    if (m_rebuilding || start < 0 || start >= m_tileSet.usedTiles.size()) {
+        return;
+    }
+    // The list already shows the move; the set follows it, and the rows are rebuilt from the set
+    // once the drag has finished with them.
+    m_tileSet = m_tileSet.movingUsedTile(m_tileSet.usedTiles[start].id, destination);
+    QTimer::singleShot(0, this, &CustomizeTileView::rebuild);
+}
+
+void CustomizeTileView::rebuild()
+{
+    m_rebuilding = true;
+    m_included->clear();
+    m_more->clear();
+    for (const auto& tile : m_tileSet.usedTiles) {
+        auto* item = new QListWidgetItem(m_included);
+        item->setData(TileIdRole, tile.id);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+        auto* row = new QWidget;
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(4, 2, 4, 2);
+        // A fixed tile (any `isFixed` value) keeps a grey minus that does nothing.
+        const bool removable = !tile.isFixed.has_value();
+        QToolButton* minus
+            = tileButton(QStringLiteral("removeTile"), QStringLiteral("\u2212"), tr("Remove %1").arg(tile.title()),
+                removable ? QColor(Qt::red) : palette().color(QPalette::PlaceholderText));
+        const QUuid id = tile.id;
+        if (removable) {
+            connect(minus, &QToolButton::clicked, this, [this, id] { removeTile(id); });
+        }
+        rowLayout->addWidget(minus);
+        auto* label = new QLabel(tile.title());
+        rowLayout->addWidget(label);
+        rowLayout->addStretch();
+        item->setSizeHint(row->sizeHint());
+        m_included->setItemWidget(item, row);
+    }
+    for (const auto& tile : m_tileSet.moreTiles) {
+        auto* item = new QListWidgetItem(m_more);
+        item->setData(TileIdRole, tile.id);
+        item->setFlags(Qt::ItemIsEnabled);
+        auto* row = new QWidget;
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(4, 2, 4, 2);
+        QToolButton* plus = tileButton(
+            QStringLiteral("addTile"), QStringLiteral("+"), tr("Add %1").arg(tile.title()), QColor(Qt::darkGreen));
+        const QUuid id = tile.id;
+        connect(plus, &QToolButton::clicked, this, [this, id] { addTile(id); });
+        rowLayout->addWidget(plus);
+        rowLayout->addWidget(new QLabel(tile.title()));
+        rowLayout->addStretch();
+        item->setSizeHint(row->sizeHint());
+        m_more->setItemWidget(item, row);
+    }
+    m_rebuilding = false;
+}
+
+void CustomizeTileView::done()
+{
+    if (m_action) {
+        m_action(m_tileSet);
+    }
+    if (m_userStore) {
+        m_userStore->saveUsers();
+    }
+    Q_EMIT dismissRequested();
+}
+
+} // namespace quillmar

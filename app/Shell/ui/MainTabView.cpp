@@ -1,0 +1,47 @@
+#include "app/Shell/ui/MainTabView.h"
+
+#include <QIcon>
+
+#include "app/MainWindow/ui/PasswordTabView.h"
+#include "app/MainWindow/ui/PendingScreen.h"
+#include "app/MainWindow/ui/TabContainer.h"
+#include "app/Shell/ShellKeys.h"
+#include "app/Shell/ui/HomeTabView.h"
+#include "core/DesignKit/ui/IconRegistry.h"
+#include "platform/Settings/SettingsStore.h"
+
+namespace quillmar {
+
+namespace {
+
+QIcon tabSymbol(const QString& name, const QColor& tint)
+{
+    return QIcon(IconRegistry::any(name, QSize(24, 24), tint));
+}
+
+} // namespace
+
+MainTabView::MainTabView(std::shared_ptr<User> user, Services services, QWidget* parent)
+    : QTabWidget(parent)
+{
+    setObjectName(QStringLiteral("mainTabView"));
+    const QColor tint = palette().color(QPalette::WindowText);
+    // Added in tag order, so a tab's index is its tag.
+    addTab(HomeTabView::make(user, services.home), tabSymbol(QStringLiteral("qm.logo"), tint), tr("Home"));
+    addTab(new PasswordTabView(user, services.passwords, services.standardDefaults),
+        tabSymbol(QStringLiteral("ellipsis.rectangle"), tint), tr("Passwords"));
+    addTab(new TabContainer(PendingScreen::lockTab(user)), tabSymbol(QStringLiteral("lock.fill"), tint), tr("Locks"));
+    addTab(
+        new TabContainer(PendingScreen::keyTab(user)), tabSymbol(QStringLiteral("key.horizontal"), tint), tr("Keys"));
+
+    const std::shared_ptr<platform::SettingsStore> settings = services.standardDefaults;
+    const int stored = settings ? settings->value(ShellSettings::selectedTab) : 0;
+    setCurrentIndex(stored >= 0 && stored < count() ? stored : 0);
+    connect(this, &QTabWidget::currentChanged, this, [settings](int tag) {
+        if (settings && tag >= 0) {
+            settings->setValue(ShellSettings::selectedTab, tag);
+        }
+    });
+}
+
+} // namespace quillmar

@@ -1,0 +1,330 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/MainWindow/UserTileSets.h"
+#include "app/MainWindow/ui/CustomizeTileView.h"
+#include "app/MainWindow/ui/HomeView.h"
+#include "app/MainWindow/ui/HomeViewPasswordDetailView.h"
+#include "app/MainWindow/ui/TabContainer.h"
+#include "app/Shell/ShellKeys.h"
+#include "app/Shell/ui/MainTabView.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
+#include "core/DesignKit/ui/FavoriteIcon.h"
+#include "core/DesignKit/ui/NavigationStack.h"
+#include "core/DesignKit/ui/PlaceholderView.h"
+#include "core/DesignKit/ui/QMSection.h"
+#include "core/DesignKit/ui/SheetHost.h"
+#include "core/Foundation/Clock.h"
+#include "core/KeyDevices/Fob.h"
+#include "core/Vault/VaultObject.h"
+#include "core/VaultSessions/VaultObjectCache.h"
+#include "core/VaultSessions/VaultObjectStore.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
+#include "tests/support/StoreListSource.h"
+
+using namespace quillmar;
+using Kind = HomeViewTileKind;
+
+namespace {
+
+const QString AnnText = QStringLiteral("0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+
+UserId ann()
+{
+    return *UserId::fromString(AnnText);
+}
+
+QStringList texts(const QWidget* parent, const QString& objectName)
+{
+    QStringList result;
+    for (const QLabel* label : parent->findChildren<QLabel*>(objectName)) {
+        result.append(label->text());
+    }
+    return result;
+}
+
+QStringList sectionHeaders(const HomeView& view)
+{
+    QStringList headers;
+    for (const HomeSectionView* section : view.sections()) {
+        if (section->section()) {
+            headers.append(HomeSectionView::header(section->kind()));
+        }
+    }
+    return headers;
+}
+
+} // namespace
+
+// The home screen: its sections by tile kind, the rows' pages, and the tile editor.
+class TestHomeView : public QObject {
+    Q_OBJECT
+
+private:
+    std::shared_ptr<platform::MemoryKeychain> m_keychain;
+    std::shared_ptr<VaultObjectCache> m_cache;
+    std::shared_ptr<User> m_user;
+    std::shared_ptr<test::StoreListSource> m_source;
+    std::unique_ptr<NotificationCenter> m_center;
+    std::shared_ptr<UserStore> m_userStore;
+    std::shared_ptr<VaultObject> m_alpha;
+    QList<std::shared_ptr<VaultObject>> m_detailsMade;
+
+    HomeView::Services services()
+    {
+        HomeView::Services services;
+        services.sections.cache = m_cache;
+        services.sections.makeLockControl = [](const std::shared_ptr<User>&) {
+            auto* control = new QLabel(u"lock control"_qs);
+            control->setObjectName(u"lockControlView"_qs);
+            return control;
+        };
+        services.userStore = m_userStore;
+        services.center = m_center.get();
+        services.clock = &Clock::system();
+        services.detail = { m_source, m_center.get() };
+        services.makeItemDetail
+            = [this](std::shared_ptr<VaultObject> object, std::shared_ptr<User>, std::function<void()> deleted) {
+                  m_detailsMade.append(object);
+                  auto* button = new QPushButton(u"delete"_qs);
+                  button->setObjectName(u"fakeDetail"_qs);
+                  connect(button, &QPushButton::clicked, button, [deleted] { deleted(); });
+                  return button;
+              };
+        return services;
+    }
+
+    // Alpha: a favourite with every date, used three times; Beta: never used, no dates.
+    void storeSummaries()
+    {
+        const auto summary = [](const QString& id, const QString& title, const QJsonObject& extra) {
+            QJsonObject object { { "id", id }, { "title", title },
+                { "username", QString(title.toLower() + u"@example.com"_qs) }, { "usageCount", 0 },
+                { "isFavorited", false } };
+            for (auto it = extra.begin(); it != extra.end(); ++it) {
+                object.insert(it.key(), it.value());
+            }
+            return object;
+        };
+        const QJsonObject alpha = summary(m_alpha->credId().uuidString(), u"Alpha"_qs,
+            { { "isFavorited", true }, { "usageCount", 3 }, { "createdAt", 86400.0 * 100 },
+                { "updatedAt", 86400.0 * 200 }, { "lastUsedAt", 86400.0 * 300 } });
+        const QJsonObject beta = summary(LowercaseUUID().uuidString(), u"Beta"_qs, {});
+        const QJsonArray items { alpha["id"], alpha, beta["id"], beta };
+        m_keychain->putRaw(u"vaultObjectCache"_qs, QJsonDocument(QJsonArray { AnnText, items }).toJson());
+        m_cache = std::make_shared<VaultObjectCache>(m_keychain);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_keychain = std::make_shared<platform::MemoryKeychain>();
+        m_user = User::make(u"ann@example.com"_qs, u"Ann"_qs, ann(), {});
+        m_source = std::make_shared<test::StoreListSource>();
+        m_center = std::make_unique<NotificationCenter>();
+        m_userStore = std::make_shared<UserStore>(m_keychain, UserEnvironment {});
+        m_alpha = VaultObject::make(ann(), u"alpha@example.com"_qs, u"pw"_qs);
+        m_detailsMade.clear();
+        storeSummaries();
+    }
+
+    void sectionByKind_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("dateLines");
+        QTest::addColumn<int>("stars");
+        QTest::newRow("favourites") << Kind::favorites << QStringList { "Alpha" } << 0 << 1;
+        QTest::newRow("frequently used") << Kind::frequentlyUsed << QStringList { "Alpha" } << 0 << 1;
+        QTest::newRow("recently used") << Kind::recentlyUsed << QStringList { "Alpha" } << 1 << 1;
+        QTest::newRow("recently created") << Kind::recentlyCreated << QStringList { "Alpha" } << 1 << 1;
+        QTest::newRow("recently updated") << Kind::recentlyUpdated << QStringList { "Alpha" } << 1 << 1;
+        QTest::newRow("keys without a key") << Kind::keys << QStringList {} << 0 << 0;
+        QTest::newRow("locks without a lock") << Kind::locks << QStringList {} << 0 << 0;
+        QTest::newRow("tips") << Kind::tips << QStringList {} << 0 << 0;
+    }
+    // What each kind lists; an empty list shows no section at all, not a bare header.
+    void sectionByKind()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QStringList, rows);
+        QFETCH(int, dateLines);
+        QFETCH(int, stars);
+        HomeSectionView view(m_user, kind, services().sections);
+        QCOMPARE(view.section() != nullptr, !rows.isEmpty());
+        if (rows.isEmpty()) {
+            QVERIFY(view.isHidden());
+            QVERIFY(view.findChildren<QLabel*>().isEmpty());
+            return;
+        }
+        QCOMPARE(view.findChild<QLabel*>()->text(), enumText(kind));
+        QCOMPARE(texts(&view, u"homeRowTitle"_qs), rows);
+        QCOMPARE(view.findChildren<QLabel*>(u"homeRowDate"_qs).size(), dateLines);
+        QCOMPARE(view.findChildren<FavoriteIcon*>().size(), rows.size());
+        int shown = 0;
+        for (const FavoriteIcon* icon : view.findChildren<FavoriteIcon*>()) {
+            shown += icon->isFavorited() ? 1 : 0;
+        }
+        QCOMPARE(shown, stars);
+    }
+
+    void lockControlAndKeysFollowTheUser()
+    {
+        HomeSectionView control(m_user, Kind::lockControl, services().sections);
+        QVERIFY(control.section());
+        QVERIFY(control.findChild<QLabel*>(u"lockControlView"_qs));
+
+        HomeSectionView keys(m_user, Kind::keys, services().sections);
+        QVERIFY(!keys.section());
+        auto fob = std::make_shared<Fob>(u"Blue"_qs, ann(), *SerialNumber::fromString(u"B1:00:00:00:00:01"_qs),
+            EncryptionKey(AESKey(QByteArray(16, 'k'))), 0.0, FirmwareVersion(731));
+        m_user->addKey(fob);
+        QVERIFY(keys.section());
+        QCOMPARE(keys.findChild<QPushButton*>(u"homeRow"_qs)->accessibleName(), u"Blue"_qs);
+        m_user->setKeys({});
+        QVERIFY(!keys.section());
+
+        // Another user's home lists none of Ann's items.
+        const auto bob = User::make(
+            u"bob@example.com"_qs, u"Bob"_qs, *UserId::fromString(u"1b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b"), {});
+        HomeSectionView favourites(bob, Kind::favorites, services().sections);
+        QVERIFY(!favourites.section());
+    }
+
+    // A row opens its own item's page, which waits for the item and shows the detail; deleting the
+    // item goes back to the home view.
+    void aRowOpensItsItemAndADeletionGoesBack()
+    {
+        std::unique_ptr<TabContainer> container(HomeView::inContainer(m_user, services()));
+        NavigationStack* stack = container->navigationStack();
+        auto* home = qobject_cast<HomeView*>(stack->root());
+        QVERIFY(home);
+        QPushButton* row = home->findChild<QPushButton*>(u"homeRow"_qs);
+        QVERIFY(row);
+        QCOMPARE(row->accessibleName(), u"Alpha"_qs);
+        row->click();
+        auto* page = qobject_cast<HomeViewPasswordDetailView*>(stack->currentPage());
+        QVERIFY(page);
+        QCOMPARE(page->viewModel()->item().id, m_alpha->credId());
+        QCOMPARE(page->windowTitle(), QString());
+        QCOMPARE(page->findChild<PlaceholderView*>()->findChild<QLabel*>()->text(), u"Loading passwords..."_qs);
+        // Not in the store yet: it waits, titled, for the user's next reload.
+        QTRY_COMPARE(page->windowTitle(), u"Alpha"_qs);
+        m_source->store
+            = std::make_shared<VaultObjectStore>(QList<std::shared_ptr<VaultObject>> { m_alpha }, ann(), m_cache);
+        m_center->post(u"getAllVaultObjects"_qs, m_user.get());
+        QTRY_COMPARE(m_detailsMade, (QList<std::shared_ptr<VaultObject>> { m_alpha }));
+        auto* detail = page->findChild<QPushButton*>(u"fakeDetail"_qs);
+        QVERIFY(detail);
+        detail->click();
+        QVERIFY(stack->path().isEmpty());
+        QCOMPARE(stack->currentPage(), home);
+    }
+
+    void aMissingItemShowsTheErrorAfterTheReload()
+    {
+        auto* model = new HomeViewPasswordDetailViewModel(
+            m_user, VaultObjectCacheItem::make(*m_alpha, ann()), { m_source, m_center.get() });
+        HomeViewPasswordDetailView page(model, {}, {});
+        QTRY_COMPARE(model->state().kind(), HomeViewPasswordDetailViewModel::State::Kind::Loading);
+        m_center->post(u"getAllVaultObjects"_qs, m_user.get());
+        QTRY_VERIFY(page.findChild<QWidget*>(u"homeDetailError"_qs));
+        QTRY_COMPARE(page.findChild<QWidget*>(u"homeDetailError"_qs)->findChild<QLabel*>()->text(),
+            u"Error loading password for "_qs + m_alpha->title());
+    }
+
+    // A new user's home shows six kinds; the editor's "Done" writes the edited tiles (without the
+    // hidden kinds) and saves; any other close keeps what is stored.
+    void customizingTheTiles()
+    {
+        HomeView view(m_user, services());
+        QCOMPARE(sectionHeaders(view),
+            (QStringList { "Favorites", "Frequently Used", "Recently Used", "Recently Created", "Recently Updated" }));
+        QCOMPARE(view.sections().size(), 6); // Keys: no key, no section
+        const auto storedBefore = m_user->homeViewConfig().items.size();
+        const int writesBefore = m_keychain->callCount(platform::MemoryKeychain::Call::Set);
+
+        // Closed without "Done": nothing changes.
+        view.customizeButton()->click();
+        QVERIFY(view.customizeSheet());
+        auto* editor = qobject_cast<CustomizeTileView*>(view.customizeSheet()->content());
+        QCOMPARE(editor->windowTitle(), u"Customize Home"_qs);
+        editor->removeTile(editor->tileSet().usedTiles[0].id);
+        view.customizeSheet()->close();
+        QTRY_VERIFY(!view.customizeSheet());
+        QCOMPARE(m_user->homeViewConfig().items.size(), storedBefore);
+        QCOMPARE(m_keychain->callCount(platform::MemoryKeychain::Call::Set), writesBefore);
+
+        // Every tile removed: only "Customize" is left.
+        view.customizeButton()->click();
+        editor = qobject_cast<CustomizeTileView*>(view.customizeSheet()->content());
+        QCOMPARE(editor->includedItems()->count(), 6);
+        while (!editor->tileSet().usedTiles.isEmpty()) {
+            editor->includedItems()
+                ->itemWidget(editor->includedItems()->item(0))
+                ->findChild<QToolButton*>(u"removeTile"_qs)
+                ->click();
+        }
+        QCOMPARE(editor->moreItems()->count(), 6);
+        // Added back, a tile lands last.
+        editor->moreItems()->itemWidget(editor->moreItems()->item(5))->findChild<QToolButton*>(u"addTile"_qs)->click();
+        editor->moreItems()->itemWidget(editor->moreItems()->item(0))->findChild<QToolButton*>(u"addTile"_qs)->click();
+        QCOMPARE(editor->tileSet().usedTiles[0].kind, Kind::keys);
+        QCOMPARE(editor->tileSet().usedTiles[1].kind, Kind::favorites);
+        editor->doneButton()->click();
+        QTRY_VERIFY(!view.customizeSheet());
+        QCOMPARE(sectionHeaders(view), (QStringList { "Favorites" }));
+        QCOMPARE(m_user->homeViewConfig().items.size(), 6);
+        for (const auto& tile : m_user->homeViewConfig().items) {
+            QVERIFY(tile.kind != Kind::tips && tile.kind != Kind::lockControl && tile.kind != Kind::locks);
+        }
+        QVERIFY(m_keychain->callCount(platform::MemoryKeychain::Call::Set) > writesBefore);
+    }
+
+    void aFixedTileCannotBeRemoved()
+    {
+        TileSet<Kind> set(u"Home"_qs, { Tile(Kind::favorites, true, false), Tile(Kind::keys, true) });
+        CustomizeTileView editor(m_user, set, {}, nullptr);
+        QToolButton* fixedMinus = editor.includedItems()
+                                      ->itemWidget(editor.includedItems()->item(0))
+                                      ->findChild<QToolButton*>(u"removeTile"_qs);
+        fixedMinus->click();
+        QCOMPARE(editor.tileSet().usedTiles.size(), 2);
+        QSignalSpy dismissed(&editor, &CustomizeTileView::dismissRequested);
+        editor.doneButton()->click();
+        QCOMPARE(dismissed.size(), 1);
+    }
+
+    // The tab layout's tabs in tag order; the chosen tab is stored and opened again.
+    void theTabLayoutKeepsTheChosenTab()
+    {
+        auto defaults = std::make_shared<platform::MemorySettingsStore>(u"standard"_qs);
+        MainTabView::Services tabServices { defaults, services(), {} };
+        tabServices.passwords.list.source = m_source;
+        tabServices.passwords.list.notifications = m_center.get();
+        tabServices.passwords.list.settings = std::make_shared<platform::MemorySettingsStore>(u"group"_qs);
+        auto tabs = std::make_unique<MainTabView>(m_user, tabServices);
+        QStringList titles;
+        for (int tag = 0; tag < tabs->count(); ++tag) {
+            titles << tabs->tabText(tag);
+        }
+        QCOMPARE(titles, (QStringList { "Home", "Passwords", "Locks", "Keys" }));
+        QCOMPARE(tabs->currentIndex(), 0);
+        QVERIFY(tabs->widget(0)->findChild<HomeView*>());
+        tabs->setCurrentIndex(3);
+        QCOMPARE(defaults->value(ShellSettings::selectedTab), 3);
+        tabs = std::make_unique<MainTabView>(m_user, tabServices);
+        QCOMPARE(tabs->currentIndex(), 3);
+    }
+};
+
+QTEST_MAIN(TestHomeView)
+#include "TestHomeView.moc"
