@@ -23,6 +23,9 @@
 #include "app/BridgeProtocol/ui/AuthUserScene.h"
 #include "app/Shell/ui/WindowRegistry.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
+#include "app/Sharing/GroupShareService.h"
+#include "core/Account/AuthenticationWebProtocol.h"
+#include "core/VaultSessions/SignedKeyCheck.h"
 #include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
@@ -153,6 +156,10 @@ int main(int argc, char* argv[])
     // The item detail's copies go through one pasteboard on the desktop's clipboard.
     const std::unique_ptr<platform::Clipboard> clipboard = platform::makeClipboard();
     Pasteboard pasteboard(*clipboard);
+    const SharingServices sharing { container.resolve(ServiceKeys::authenticationClient),
+        container.resolve(ServiceKeys::networkClient),
+        std::make_shared<GroupShareService>(
+            container.resolve(ServiceKeys::signedKeyCheck), container.resolve(ServiceKeys::networkClient)) };
     auto itemDetailServices = [&] {
         ItemDetailPane::Services services;
         services.model.settings = container.resolve(ServiceKeys::userDefaults);
@@ -164,6 +171,7 @@ int main(int argc, char* argv[])
         services.detail.clipboard = clipboard.get();
         services.detail.clock = &Clock::system();
         services.detail.icons.settings = services.model.settings;
+        services.sharing = sharing;
         return services;
     };
     // The system clock lives as long as the program: the pointer only lends it.
@@ -174,7 +182,8 @@ int main(int argc, char* argv[])
     MainWindowScene::Services mainScene { appManager, *tracker, app, updates, *urlOpener, windows, center,
         Clock::system(), container.resolve(ServiceKeys::networkClient),
         container.resolve(ServiceKeys::standardDefaults), [&container] { return mainPasswordListServices(container); },
-        [&container] { return passwordGateDependencies(container); }, itemDetailServices, onboarding };
+        [&container] { return passwordGateDependencies(container); }, itemDetailServices, onboarding,
+        sharing.groupShare };
     windows.setContentBuilder(
         WindowIds::main, MainWindowScene::contentBuilder(std::move(mainScene), [&](MainWindow* mainWindow) {
             if (options.quitAfterFirstPaint) {

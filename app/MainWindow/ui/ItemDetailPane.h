@@ -8,6 +8,7 @@
 
 #include "app/MainWindow/ItemDetailViewModel.h"
 #include "app/MainWindow/ui/ItemDetailRemoveConfirmation.h"
+#include "app/Sharing/SharingServices.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/PasswordScreens/ui/PasswordDetailView.h"
 
@@ -36,6 +37,8 @@ public:
         // The contents of the edit and share sheets; the application's screens when empty.
         SheetFactory makeEditSheet;
         SheetFactory makeShareSheet;
+        // What the share sheet and the "Shared with" rows send through.
+        SharingServices sharing;
     };
 
     // `passwordDeleted` runs after the item was deleted or its share removed.

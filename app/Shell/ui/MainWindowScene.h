@@ -15,6 +15,7 @@ namespace quillmar {
 
 class AppManager;
 class AppTracking;
+class GroupShareService;
 class CheckForUpdatesViewModel;
 class Clock;
 class MainWindow;
@@ -51,6 +52,8 @@ public:
         std::function<ItemDetailPane::Services()> itemDetailServices;
         // Asked for each time an onboarding is built; empty gives its screens the manager only.
         std::function<OnboardingServices()> onboardingServices = {};
+        // Answers the group share requests; without it the request sheet says it cannot.
+        std::shared_ptr<GroupShareService> groupShare = {};
     };
 
     MainWindowScene() = delete;
