@@ -7,6 +7,7 @@
 #include "app/Onboarding/CollectiveError.h"
 #include "app/Onboarding/Friend.h"
 #include "core/Crypto/SharePackage.h"
+#include "core/Foundation/APICredential.h"
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/Foundation/JsonCoding.h"
 #include "core/Networking/APIError.h"

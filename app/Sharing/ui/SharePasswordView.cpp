@@ -15,6 +15,7 @@
 #include "app/Sharing/ui/SharePasswordWithGroupView.h"
 #include "app/Sharing/ui/SharePasswordWithVaultUserView.h"
 #include "core/Account/User.h"
+#include "core/DesignKit/Sizing.h"
 #include "core/DesignKit/Spacing.h"
 #include "core/Vault/VaultObject.h"
 
@@ -32,6 +33,7 @@ SharePasswordView::SharePasswordView(
     setObjectName(QStringLiteral("sharePassword"));
     setAccessibleName(tr("Share Password"));
     setWindowTitle(tr("Share Password"));
+    setMinimumSize(int(Sizing::minSheetWidth), int(Sizing::minSheetHeight));
 
     auto* toolbar = new QHBoxLayout;
     auto* cancel = new QPushButton(tr("Cancel"));
