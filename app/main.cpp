@@ -27,6 +27,9 @@
 #include "platform/ScreenCapture/ScreenCaptureFactory.h"
 #include "platform/Settings/SettingsStore.h"
 #include "core/PasswordScreens/FaviconLoader.h"
+#include "app/Sharing/GroupShareService.h"
+#include "core/Account/AuthenticationWebProtocol.h"
+#include "core/VaultSessions/SignedKeyCheck.h"
 #include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
@@ -176,6 +179,10 @@ int main(int argc, char* argv[])
             = [] { return std::shared_ptr<platform::ScreenCapture>(platform::makeScreenCapture()); };
         return forms;
     };
+    const SharingServices sharing { container.resolve(ServiceKeys::authenticationClient),
+        container.resolve(ServiceKeys::networkClient),
+        std::make_shared<GroupShareService>(
+            container.resolve(ServiceKeys::signedKeyCheck), container.resolve(ServiceKeys::networkClient)) };
     auto itemDetailServices = [&] {
         ItemDetailPane::Services services;
         services.forms = formServices();
@@ -189,6 +196,7 @@ int main(int argc, char* argv[])
         services.detail.clock = &Clock::system();
         services.detail.icons.settings = services.model.settings;
         services.detail.icons.loader = container.resolve(ServiceKeys::faviconLoader);
+        services.sharing = sharing;
         return services;
     };
     auto homeServices = [&container] {
@@ -208,7 +216,7 @@ int main(int argc, char* argv[])
         Clock::system(), container.resolve(ServiceKeys::networkClient),
         container.resolve(ServiceKeys::standardDefaults), [&container] { return mainPasswordListServices(container); },
         [&container] { return passwordGateDependencies(container); }, itemDetailServices, onboarding, formServices,
-        homeServices };
+        homeServices, sharing.groupShare };
     windows.setContentBuilder(
         WindowIds::main, MainWindowScene::contentBuilder(std::move(mainScene), [&](MainWindow* mainWindow) {
             if (options.quitAfterFirstPaint) {

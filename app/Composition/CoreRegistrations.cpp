@@ -29,7 +29,9 @@
 #include "core/Networking/NetworkingClient.h"
 #include "core/Networking/NetworkMonitor.h"
 #include "core/Networking/WebRequestPerformer.h"
+#include "core/Networking/ServerConfiguration.h"
 #include "core/VaultSessions/SharedSuiteFlags.h"
+#include "core/VaultSessions/SignedKeyCheck.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultSessions/CredentialIdentityStore.h"
 #include "core/VaultSessions/VaultSessionManager.h"
@@ -52,6 +54,9 @@
 #include "platform/Settings/SettingsSuites.h"
 #include "platform/Widgets/memory/RecordingWidgetCenter.h"
 #include "platform/Widgets/WidgetCenter.h"
+
+#include <QCoreApplication>
+#include <QSettings>
 
 namespace quillmar {
 
@@ -384,9 +389,29 @@ void registerVaultSessionManager(ServiceContainer& container)
             dependencies.keychain = container.resolve(ServiceKeys::keychain);
             dependencies.localLockId = container.resolve(ServiceKeys::localLockId);
             dependencies.userStore = container.resolve(ServiceKeys::userStore);
+            dependencies.signedKeys = container.resolve(ServiceKeys::signedKeyCheck);
             dependencies.identities = identities;
             return std::make_shared<VaultSessionManager>(user, std::move(dependencies));
         });
+}
+
+// The web service's public key: "QMPubkey.pem" beside the program, or the file that
+// "SERVICE_PUBLIC_KEY_FILE" names in the configuration file (or "QUILLMAR_SERVICE_PUBLIC_KEY_FILE" in
+// the environment). Read on the first check; without it only removals go through.
+void registerSignedKeyCheck(ServiceContainer& container)
+{
+    container.define(ServiceKeys::signedKeyCheck, ServiceScope::Singleton, [] {
+        const QString key = QStringLiteral("SERVICE_PUBLIC_KEY_FILE");
+        const QByteArray variable = (ServerConfiguration::EnvironmentPrefix + key).toUtf8();
+        QString path = qEnvironmentVariable(variable.constData());
+        if (path.isEmpty()) {
+            path = QSettings(ServerConfiguration::defaultFilePath(), QSettings::IniFormat).value(key).toString();
+        }
+        if (path.isEmpty()) {
+            path = QCoreApplication::applicationDirPath() + QStringLiteral("/QMPubkey.pem");
+        }
+        return std::make_shared<SignedKeyCheck>(SignedKeyCheck::fromFile(path));
+    });
 }
 
 // One poller for every user; made (and so started) when the application manager starts the users'
@@ -438,6 +463,7 @@ void registerCoreServices(ServiceContainer& container)
     registerBiometricAuth(container);
     registerUserDefaults(container);
     registerNetworkMonitor(container);
+    registerSignedKeyCheck(container);
     registerVaultSessionManager(container);
     registerVaultStateManager(container);
     registerAppTracker(container);

@@ -7,6 +7,7 @@ namespace quillmar {
 class AppSettings;
 class DebuggingSupport;
 class SharedSuiteFlags;
+class SignedKeyCheck;
 class SleepMonitor;
 class AppTracking;
 class BiometricAuthProtocol;
@@ -56,6 +57,9 @@ inline constexpr ServiceKey<UserStore> userStore { u"userStore" };
 inline constexpr ServiceKey<VaultSessionManagerProtocol, std::shared_ptr<User>> vaultSessionManager {
     u"vaultSessionManager"
 };
+// The check of recipients' public keys against the web service's own key; one per process, so the
+// service key is read once.
+inline constexpr ServiceKey<SignedKeyCheck> signedKeyCheck { u"signedKeyCheck" };
 // Polls every user's vault state; one per process, and its first resolution starts the polling.
 inline constexpr ServiceKey<VaultStateManagerProtocol> vaultStateManager { u"vaultStateManager" };
 // This computer's id as a lock, one reader of its keychain item for everyone.

@@ -7,6 +7,7 @@
 #include "app/Onboarding/CollectiveError.h"
 #include "app/Onboarding/Friend.h"
 #include "core/Crypto/SharePackage.h"
+#include "core/Foundation/APICredential.h"
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/Foundation/JsonCoding.h"
 #include "core/Networking/APIError.h"
@@ -14,9 +15,12 @@
 #include "core/Networking/SetupError.h"
 #include "core/Vault/Collective.h"
 #include "core/Vault/CollectiveId.h"
+#include "core/VaultWeb/RawVaultObject.h"
 
-// Bodies of the account pane's and the sharing screens' group requests. Each is sent as a request
-// of its own (`sendRecord`): POST to "/api/" and its path, basic credential, up to three attempts.
+// Bodies of the account pane's and the sharing screens' group requests: POST to "/api/" and its path
+// with the basic credential. The account pane's are sent with `sendRecord` (up to three attempts); the
+// sharing screens' group requests (`GroupRecord`) go out once with `send`, since a repeated share
+// after a lost answer would reach the service twice.
 namespace quillmar {
 
 struct EnableGroupSharing {
@@ -40,6 +44,7 @@ struct GetAllCollectiveResponse {
 
 struct GetAllCollectiveRequest {
     static constexpr QStringView path = u"group/get-all";
+    static constexpr APICredential credential = APICredential::basic;
     using Response = GetAllCollectiveResponse;
     using Error = APIError;
 
@@ -79,6 +84,7 @@ struct GetAllFriendsRequest {
 
 struct ShareVaultObjectToGroupRequest {
     static constexpr QStringView path = u"share-vault-object-to-group";
+    static constexpr APICredential credential = APICredential::basic;
     using Response = APIResponse;
     using Error = CollectiveError;
 
@@ -107,6 +113,64 @@ struct ShareVaultObjectToGroupRequest {
             json::Field { u"groupId", &ShareVaultObjectToGroupRequest::groupId },
             json::Field { u"credId", &ShareVaultObjectToGroupRequest::credId },
             json::Field { u"users", &ShareVaultObjectToGroupRequest::users } };
+    }
+};
+
+struct GetAllUsersInCollectiveResponse {
+    QList<Collective::User> users;
+
+    static constexpr auto fields()
+    {
+        return std::tuple { json::Field { u"users", &GetAllUsersInCollectiveResponse::users } };
+    }
+};
+
+struct GetAllUsersInCollectiveRequest {
+    static constexpr QStringView path = u"group/users";
+    static constexpr APICredential credential = APICredential::basic;
+    using Response = GetAllUsersInCollectiveResponse;
+    using Error = CollectiveError;
+
+    UserId userId;
+    VaultSessionId token;
+    CollectiveId groupId;
+
+    static constexpr auto fields()
+    {
+        return std::tuple { json::Field { u"userId", &GetAllUsersInCollectiveRequest::userId },
+            json::Field { u"token", &GetAllUsersInCollectiveRequest::token },
+            json::Field { u"groupId", &GetAllUsersInCollectiveRequest::groupId } };
+    }
+};
+
+struct InitiateVaultShareToNewGroupUserResponse {
+    QList<RawVaultObject> vaultObjects;
+
+    static constexpr auto fields()
+    {
+        return std::tuple { json::Field { u"vaultObjects", &InitiateVaultShareToNewGroupUserResponse::vaultObjects } };
+    }
+};
+
+struct InitiateVaultShareToNewGroupUserRequest {
+    static constexpr QStringView path = u"initiate-vault-share-to-new-group-user";
+    static constexpr APICredential credential = APICredential::basic;
+    using Response = InitiateVaultShareToNewGroupUserResponse;
+    using Error = CollectiveError;
+
+    VaultSessionId token;
+    UserId userId;
+    CollectiveId groupId;
+    UserId recipientId;
+    bool willShare = false;
+
+    static constexpr auto fields()
+    {
+        return std::tuple { json::Field { u"token", &InitiateVaultShareToNewGroupUserRequest::token },
+            json::Field { u"userId", &InitiateVaultShareToNewGroupUserRequest::userId },
+            json::Field { u"groupId", &InitiateVaultShareToNewGroupUserRequest::groupId },
+            json::Field { u"recipientId", &InitiateVaultShareToNewGroupUserRequest::recipientId },
+            json::Field { u"willShare", &InitiateVaultShareToNewGroupUserRequest::willShare } };
     }
 };
 

@@ -10,6 +10,7 @@
 #include "base/QMLogger.h"
 #include "core/Crypto/Bytes.h"
 #include "core/Crypto/OpenSslKeyHandles.h"
+#include "core/Crypto/CryptoStatusError.h"
 #include "core/Crypto/RsaError.h"
 
 namespace quillmar::PEM {
@@ -270,6 +271,29 @@ QByteArray sign(const PrivateKey& privateKey, const QByteArray& challenge)
     }
     signature.truncate(static_cast<qsizetype>(length));
     return signature;
+}
+
+bool verify(const QByteArray& pkcs1Der, const QByteArray& message, const QByteArray& signature)
+{
+    if (pkcs1Der.size() > INT_MAX) {
+        throw CryptoStatusError(CryptoStatus::invalidKey);
+    }
+    const unsigned char* cursor = openssl::bytes(pkcs1Der);
+    openssl::PKey key(d2i_PublicKey(EVP_PKEY_RSA, nullptr, &cursor, static_cast<long>(pkcs1Der.size())));
+    if (!isRsa(key) || cursor != openssl::bytes(pkcs1Der) + pkcs1Der.size()) {
+        throw CryptoStatusError(CryptoStatus::invalidKey);
+    }
+    openssl::DigestContext context(EVP_MD_CTX_new());
+    if (!context) {
+        throw CryptoStatusError(CryptoStatus::memoryFailure);
+    }
+    if (EVP_DigestVerifyInit_ex(context.get(), nullptr, "SHA512", nullptr, nullptr, key.get(), nullptr) != 1) {
+        throw CryptoStatusError(CryptoStatus::paramError);
+    }
+    // 1: valid; 0: the signature does not match; below 0: a malformed signature, which matches nothing.
+    const int result = EVP_DigestVerify(context.get(), openssl::bytes(signature), static_cast<size_t>(signature.size()),
+        openssl::bytes(message), static_cast<size_t>(message.size()));
+    return result == 1;
 }
 
 namespace detail {

@@ -38,6 +38,11 @@ QByteArray toPKCS1DER(const PublicKey& publicKey);
 // bytes every time). Throws `RsaError`; logs nothing.
 QByteArray sign(const PrivateKey& privateKey, const QByteArray& challenge);
 
+// Checks `signature`, RSASSA-PKCS1-v1_5 over SHA-512, of `message` with the RSA public key given as
+// its PKCS #1 RSAPublicKey DER. True for a valid signature, false for one that does not match; throws
+// `CryptoStatusError` when no verdict is possible (a key that does not decode, a library failure).
+bool verify(const QByteArray& pkcs1Der, const QByteArray& message, const QByteArray& signature);
+
 namespace detail {
 QByteArray encryptLogged(const PublicKey& publicKey, const QByteArray& plaintext, const QString& valueTypeName);
 QByteArray decryptLogged(const PrivateKey& privateKey, const QByteArray& ciphertext, const QString& valueTypeName);

@@ -120,9 +120,13 @@ QCoro::Task<VaultObjectAggregator::FetchedObjects> VaultObjectAggregator::fetchV
 }
 
 QList<std::shared_ptr<VaultObject>> VaultObjectAggregator::decodeVaultRawObjects(
-    const QList<RawVaultObject>& rawObjects, const VaultSessionId& sessionId)
+    const QList<RawVaultObject>& rawObjects, const VaultSessionId& sessionId, std::optional<DecryptedVaultKey> vaultKey)
 {
-    return decode(context(), rawObjects, sessionId).objects;
+    Context context = this->context();
+    if (vaultKey) {
+        context.vaultKey = std::move(vaultKey);
+    }
+    return decode(context, rawObjects, sessionId).objects;
 }
 
 VaultObjectAggregator::Decoded VaultObjectAggregator::decode(

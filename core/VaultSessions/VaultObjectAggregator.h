@@ -51,8 +51,9 @@ public:
         std::optional<DecryptedVaultKey> vaultKey = std::nullopt);
     // The items that open, in the given order; a payload that is no JSON object is left out quietly,
     // an item that does not open is left out with an error line.
-    QList<std::shared_ptr<VaultObject>> decodeVaultRawObjects(
-        const QList<RawVaultObject>& rawObjects, const VaultSessionId& sessionId);
+    // `vaultKey`, when given, opens them in place of the kept key.
+    QList<std::shared_ptr<VaultObject>> decodeVaultRawObjects(const QList<RawVaultObject>& rawObjects,
+        const VaultSessionId& sessionId, std::optional<DecryptedVaultKey> vaultKey = std::nullopt);
     // Null when the payload is no JSON object; throws when the key or payload does not open.
     std::shared_ptr<VaultObject> decryptVaultObject(const RawVaultObject& rawObject, const VaultSessionId& sessionId);
 

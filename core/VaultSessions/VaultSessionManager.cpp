@@ -20,6 +20,8 @@
 #include "core/VaultSessions/VaultSessionAggregator.h"
 #include "core/VaultSessions/VaultSessionManagerError.h"
 #include "core/VaultSessions/VaultSessionNotifications.h"
+#include "core/VaultSessions/SignedKeyCheck.h"
+#include "core/VaultSessions/SignedKeyError.h"
 #include "core/VaultSessions/VaultStateManagerSession.h"
 #include "core/VaultWeb/RawVaultObject.h"
 #include "core/VaultWeb/ShareVaultObjectRequest.h"
@@ -501,20 +503,28 @@ QCoro::Task<QList<VaultObjectId>> VaultSessionManager::deleteVaultObjects(Object
     co_return deleted.credIds;
 }
 
-QCoro::Task<PEM::PublicKey> VaultSessionManager::recipientPublicKey(UserId recipientId)
+QCoro::Task<PEM::PublicKey> VaultSessionManager::recipientPublicKey(UserId recipientId, QString email, bool check)
 {
     const auto self = shared_from_this();
     auto request = m_dependencies.web->getVaultPublicKey(recipientId);
     const GetVaultPublicKeyResponse response = co_await request;
-    co_return response.rsaPublicKey;
+    if (!check) {
+        co_return response.rsaPublicKey;
+    }
+    if (!m_dependencies.signedKeys) {
+        throw SignedKeyError(SignedKeyErrorCode::failedToVerifyKey);
+    }
+    co_return m_dependencies.signedKeys->checkedKey(recipientId, email, response);
 }
 
-QCoro::Task<> VaultSessionManager::shareVault(
-    std::shared_ptr<VaultObject> object, UserId recipientId, VaultUser::PermissionOptions permission)
+QCoro::Task<> VaultSessionManager::shareVault(std::shared_ptr<VaultObject> object, UserId recipientId,
+    VaultUser::PermissionOptions permission, QString recipientEmail)
 {
     const auto self = shared_from_this();
     const UserId userId = requireUser()->id();
-    auto keyRequest = recipientPublicKey(recipientId);
+    // Revoking must always work, whoever vouches for the key: a removal gives nothing away.
+    const bool givesAccess = !permission.isEmpty();
+    auto keyRequest = recipientPublicKey(recipientId, recipientEmail, givesAccess);
     const PEM::PublicKey publicKey = co_await keyRequest;
     const SharePackage package(PEM::encrypt(publicKey, object->aesKey()));
     const std::shared_ptr<NetworkingClient> client = m_dependencies.networkClient;
@@ -530,6 +540,16 @@ QCoro::Task<> VaultSessionManager::shareWith(std::shared_ptr<NetworkingClient> c
 {
     auto sending = sendRecord(std::move(request), *client);
     co_await sending;
+}
+
+QCoro::Task<VaultSessionManager::Objects> VaultSessionManager::decodeVaultRawObjects(
+    QList<RawVaultObject> rawObjects, VaultSessionId sessionId)
+{
+    const auto self = shared_from_this();
+    auto loading = vaultKey();
+    const DecryptedVaultKey key = co_await loading;
+    requireUser();
+    co_return m_objects->decodeVaultRawObjects(rawObjects, sessionId, key);
 }
 
 QCoro::Task<> VaultSessionManager::removeShare(std::shared_ptr<VaultObject> object)

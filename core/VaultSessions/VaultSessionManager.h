@@ -26,6 +26,7 @@ class DecryptedVaultKey;
 class LocalLockId;
 class NetworkingClient;
 class NotificationCenter;
+class SignedKeyCheck;
 class TwoFactorWebProtocol;
 class User;
 class UserStore;
@@ -75,6 +76,9 @@ public:
         std::shared_ptr<platform::Keychain> keychain;
         std::shared_ptr<LocalLockId> localLockId;
         std::shared_ptr<UserStore> userStore;
+        // Vouches for recipients' public keys before an item key is encrypted to them; none: every
+        // share that gives access fails closed (stopping a share still works).
+        std::shared_ptr<SignedKeyCheck> signedKeys;
         // None: the items are handed to nobody.
         std::shared_ptr<IdentitySink> identities;
         // The default centre when none is given.
@@ -118,9 +122,14 @@ public:
     // session: fetches the changed items, removes the deleted and dropped ones (never an item the user
     // owns for a drop), and announces both. Does nothing while no items are loaded.
     virtual QCoro::Task<> updateVaultState(VaultState state);
-    virtual QCoro::Task<> shareVault(
-        std::shared_ptr<VaultObject> object, UserId recipientId, VaultUser::PermissionOptions permission);
+    // Shares at `permission` with the account `recipientId`, whose e-mail the caller holds: a share
+    // that gives access wraps the item key only to a public key the service signed for that id and
+    // e-mail (`SignedKeyError` otherwise); permission `dunked` revokes and always goes through.
+    virtual QCoro::Task<> shareVault(std::shared_ptr<VaultObject> object, UserId recipientId,
+        VaultUser::PermissionOptions permission, QString recipientEmail);
     virtual QCoro::Task<> removeShare(std::shared_ptr<VaultObject> object);
+    // Opens items the service handed out under `sessionId` (not filed in the store).
+    virtual QCoro::Task<Objects> decodeVaultRawObjects(QList<RawVaultObject> rawObjects, VaultSessionId sessionId);
 
     QCoro::Task<bool> getTwoFactorStatus() override;
     QCoro::Task<> confirmPin(QString pin) override;
@@ -157,9 +166,9 @@ protected:
     struct NoServices { };
     VaultSessionManager(const std::shared_ptr<User>& user, NoServices);
 
-    // The recipient's vault public key for a share. The service hands it out unchecked; this is the
-    // one place where it is to be verified before anything is encrypted to it.
-    virtual QCoro::Task<PEM::PublicKey> recipientPublicKey(UserId recipientId);
+    // The recipient's vault public key for a share; with `check`, only once the service's signature
+    // over it, the id and the e-mail has passed.
+    virtual QCoro::Task<PEM::PublicKey> recipientPublicKey(UserId recipientId, QString email, bool check);
 
     // The user while the vault is live; throws `needLogin` once it has ended or the user is gone.
     std::shared_ptr<User> requireUser() const;

@@ -129,9 +129,9 @@ FakeKeyService::FakeKeyService(FakeWebService& service, std::shared_ptr<FakeKeyR
     add("POST", QStringLiteral("recovery/create-recovery-key"), &FakeKeyService::createRecoveryKey);
     add("POST", QStringLiteral("recovery/delete-recovery-key"), &FakeKeyService::deleteRecoveryKey);
     add("POST", QStringLiteral("enable-sharing"), &FakeKeyService::enableSharing);
-    add("POST", QStringLiteral("group/get-all"), &FakeKeyService::getAllGroups);
-    add("POST", QStringLiteral("friends/get-all"), &FakeKeyService::getAllFriends);
-    add("POST", QStringLiteral("share-vault-object-to-group"), &FakeKeyService::shareToGroup);
+    add("POST", QStringLiteral("group/get-all"), &FakeKeyService::getAllGroups, true);
+    add("POST", QStringLiteral("friends/get-all"), &FakeKeyService::getAllFriends, true);
+    add("POST", QStringLiteral("share-vault-object-to-group"), &FakeKeyService::shareToGroup, true);
 }
 
 LoginResponse FakeKeyService::seedAccountWithoutVault(const QString& email)

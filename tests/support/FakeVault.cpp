@@ -10,6 +10,7 @@
 #include "core/Crypto/SharePackage.h"
 #include "core/Crypto/VaultKey.h"
 #include "core/Foundation/JsonCoding.h"
+#include "tests/support/RsaTestKeys.h"
 #include "tests/support/SessionSignature.h"
 
 namespace quillmar::test {
@@ -73,7 +74,9 @@ const QStringList FakeVault::Endpoints { QStringLiteral("get-vault-key"), QStrin
     QStringLiteral("vault-status"), QStringLiteral("accept-share") };
 
 const QStringList FakeVault::SessionEndpoints { QStringLiteral("share-vault-object"), QStringLiteral("2fa/enabled"),
-    QStringLiteral("2fa/check"), QStringLiteral("2fa/set") };
+    QStringLiteral("2fa/check"), QStringLiteral("2fa/set"), QStringLiteral("enable-sharing"),
+    QStringLiteral("friends/get-all"), QStringLiteral("group/get-all"), QStringLiteral("group/users"),
+    QStringLiteral("share-vault-object-to-group"), QStringLiteral("initiate-vault-share-to-new-group-user") };
 
 FakeVault::FakeVault(FakeWebService& service, QObject* parent)
     : FakeVault(service, std::make_shared<FakeKeyRegistry>(), parent)
@@ -116,6 +119,12 @@ FakeVault::FakeVault(FakeWebService& service, std::shared_ptr<FakeKeyRegistry> k
     install(SessionEndpoints[1], &FakeVault::twoFactorEnabled);
     install(SessionEndpoints[2], &FakeVault::twoFactorCheck);
     install(SessionEndpoints[3], &FakeVault::twoFactorSet);
+    install(SessionEndpoints[4], &FakeVault::enableSharing);
+    install(SessionEndpoints[5], &FakeVault::getAllFriends);
+    install(SessionEndpoints[6], &FakeVault::getAllGroups);
+    install(SessionEndpoints[7], &FakeVault::getGroupUsers);
+    install(SessionEndpoints[8], &FakeVault::shareToGroup);
+    install(SessionEndpoints[9], &FakeVault::initiateShareToNewGroupUser);
 }
 
 void FakeVault::seed(const QJsonObject& description)
@@ -254,6 +263,40 @@ void FakeVault::shareItem(const VaultObjectId& credId, const UserId& recipient, 
         QJsonObject { { QStringLiteral("userId"), recipient.uuidString() }, { QStringLiteral("email"), receiver.email },
             { QStringLiteral("name"), receiver.name }, { QStringLiteral("permission"), qint64(permission) } });
     recordChange(recipient, credId, 2);
+}
+
+void FakeVault::setKeySignature(const UserId& userId, KeySignature signature)
+{
+    account(userId).signature = signature;
+}
+
+QString FakeVault::servicePublicKey()
+{
+    return QString::fromLatin1(RsaPublicKey);
+}
+
+void FakeVault::addFriend(const UserId& userId, const UserId& friendId)
+{
+    account(friendId); // an unknown account throws
+    account(userId).friends.append(friendId);
+}
+
+void FakeVault::addGroup(
+    const CollectiveId& groupId, const QString& name, const UserId& admin, const QList<UserId>& members)
+{
+    for (const UserId& member : members) {
+        account(member);
+    }
+    m_groups.insert(groupId, { name, admin, members });
+    m_groupOrder.append(groupId);
+}
+
+void FakeVault::addGroupShareRequest(const UserId& admin, const CollectiveId& groupId, const UserId& member)
+{
+    const Account& joined = account(member);
+    account(admin).groupShareRequests.append(QJsonObject { { QStringLiteral("groupId"), groupId.uuidString() },
+        { QStringLiteral("userId"), member.uuidString() }, { QStringLiteral("email"), joined.email },
+        { QStringLiteral("groupName"), m_groups.value(groupId).name } });
 }
 
 void FakeVault::setPin(const UserId& userId, const QString& pin)
@@ -505,7 +548,23 @@ FakeVault::Response FakeVault::getVaultPublicKey(const QJsonObject& body)
     if (!holder) {
         return Response::envelope(InvalidRequest);
     }
-    return Response::envelope(Success, { { QStringLiteral("rsaPublicKey"), holder->publicKey.rawValue() } });
+    return Response::envelope(Success, publicKeyFields(*holder));
+}
+
+QJsonObject FakeVault::publicKeyFields(const Account& holder) const
+{
+    QJsonObject fields { { QStringLiteral("rsaPublicKey"), holder.publicKey.rawValue() } };
+    if (holder.signature == KeySignature::None) {
+        return fields;
+    }
+    // The service signs the id and e-mail in lower case with the key text as it hands it out.
+    const QString email
+        = holder.signature == KeySignature::Wrong ? QStringLiteral("someone@else.example") : holder.email;
+    const QString text
+        = holder.userId.uuidString().toLower() + u'+' + email.toLower() + u'+' + holder.publicKey.rawValue();
+    static const PEM::PrivateKey serviceKey = PEM::privateKeyFromString(QString::fromLatin1(RsaPrivateKeyPkcs1));
+    fields.insert(QStringLiteral("signedKey"), fakevault::base64(PEM::sign(serviceKey, text.toUtf8())));
+    return fields;
 }
 
 FakeVault::Response FakeVault::registerVaultSession(const QJsonObject& body)
@@ -707,7 +766,7 @@ FakeVault::Response FakeVault::vaultStatus(const QJsonObject& body)
         states.append(QJsonObject { { QStringLiteral("userId"), holder.userId.uuidString() },
             { QStringLiteral("sessionId"), id->uuidString() }, { QStringLiteral("appCanSendEmails"), false },
             { QStringLiteral("keyStates"), keyStates }, { QStringLiteral("changedCreds"), changes },
-            { QStringLiteral("groupShareRequests"), QJsonArray() } });
+            { QStringLiteral("groupShareRequests"), holder.groupShareRequests } });
     }
     return Response::envelope(Success, { { QStringLiteral("vaultStates"), states } });
 }
@@ -744,10 +803,26 @@ FakeVault::Response FakeVault::shareVaultObject(const QJsonObject& body)
     }
     Item& item = m_items[*id];
     const Account& receiver = account(*recipient);
-    item.packages.insert(*recipient, package);
-    item.users.append(QJsonObject { { QStringLiteral("userId"), recipient->uuidString() },
+    const qint64 permission = body.value(QStringLiteral("permission")).toInteger();
+    // Permission 0 withdraws the recipient's copy; the entry stays, as the service keeps it.
+    if (permission == 0) {
+        item.packages.remove(*recipient);
+    } else {
+        item.packages.insert(*recipient, package);
+    }
+    const QJsonObject entry { { QStringLiteral("userId"), recipient->uuidString() },
         { QStringLiteral("email"), receiver.email }, { QStringLiteral("name"), receiver.name },
-        { QStringLiteral("permission"), body.value(QStringLiteral("permission")) } });
+        { QStringLiteral("permission"), permission } };
+    bool replaced = false;
+    for (qsizetype i = 0; i < item.users.size() && !replaced; ++i) {
+        if (item.users[i].toObject().value(QStringLiteral("userId")).toString() == recipient->uuidString()) {
+            item.users[i] = entry;
+            replaced = true;
+        }
+    }
+    if (!replaced) {
+        item.users.append(entry);
+    }
     recordChange(holder->userId, *id, 2);
     recordChange(*recipient, *id, 2);
     return Response::envelope(Success);
@@ -786,6 +861,143 @@ FakeVault::Response FakeVault::twoFactorSet(const QJsonObject& body)
     }
     holder->pin = newPin;
     return Response::envelope(Success);
+}
+
+FakeVault::Response FakeVault::enableSharing(const QJsonObject& body)
+{
+    const auto loginId = fakevault::idIn<LoginId>(body, QStringLiteral("loginId"));
+    for (Account& holder : m_accounts) {
+        if (loginId && m_keys->hasLogin(holder.userId, *loginId)) {
+            holder.signature = KeySignature::Signed;
+            return Response::envelope(Success);
+        }
+    }
+    return Response::envelope(UserNotLoggedIn);
+}
+
+FakeVault::Response FakeVault::getAllFriends(const QJsonObject& body)
+{
+    Account* holder = sessionAccount(body);
+    if (!holder) {
+        return Response::envelope(UserNotLoggedIn);
+    }
+    QJsonArray friends;
+    for (const UserId& id : std::as_const(holder->friends)) {
+        const Account& other = account(id);
+        friends.append(QJsonObject { { QStringLiteral("userId"), id.uuidString() },
+            { QStringLiteral("email"), other.email }, { QStringLiteral("name"), other.name } });
+    }
+    return Response::envelope(Success, { { QStringLiteral("friends"), friends } });
+}
+
+FakeVault::Response FakeVault::getAllGroups(const QJsonObject& body)
+{
+    Account* holder = sessionAccount(body);
+    if (!holder) {
+        return Response::envelope(UserNotLoggedIn);
+    }
+    QJsonArray groups;
+    for (const CollectiveId& id : std::as_const(m_groupOrder)) {
+        const Group& group = m_groups[id];
+        if (group.members.contains(holder->userId)) {
+            const qint64 permission = group.admin == holder->userId ? 0x7FFFFFFF : 0;
+            groups.append(QJsonObject { { QStringLiteral("name"), group.name },
+                { QStringLiteral("permissions"), permission }, { QStringLiteral("groupId"), id.uuidString() } });
+        }
+    }
+    return Response::envelope(Success, { { QStringLiteral("groups"), groups } });
+}
+
+FakeVault::Response FakeVault::getGroupUsers(const QJsonObject& body)
+{
+    Account* holder = sessionAccount(body);
+    if (!holder) {
+        return Response::envelope(UserNotLoggedIn);
+    }
+    const auto id = fakevault::idIn<CollectiveId>(body, QStringLiteral("groupId"));
+    if (!id || !m_groups.contains(*id) || !m_groups[*id].members.contains(holder->userId)) {
+        return Response::envelope(-50); // invalid collective
+    }
+    QJsonArray users;
+    for (const UserId& member : std::as_const(m_groups[*id].members)) {
+        const Account& other = account(member);
+        QJsonObject user = publicKeyFields(other);
+        user.insert(QStringLiteral("publicKey"), user.take(QStringLiteral("rsaPublicKey")));
+        user.insert(QStringLiteral("userId"), member.uuidString());
+        user.insert(QStringLiteral("name"), other.name);
+        user.insert(QStringLiteral("email"), other.email);
+        users.append(user);
+    }
+    return Response::envelope(Success, { { QStringLiteral("users"), users } });
+}
+
+FakeVault::Response FakeVault::shareToGroup(const QJsonObject& body)
+{
+    Account* holder = sessionAccount(body);
+    if (!holder) {
+        return Response::envelope(UserNotLoggedIn);
+    }
+    const auto groupId = fakevault::idIn<CollectiveId>(body, QStringLiteral("groupId"));
+    const auto credId = fakevault::idIn<VaultObjectId>(body, QStringLiteral("credId"));
+    if (!groupId || !credId || !m_groups.contains(*groupId) || !m_items.contains(*credId)
+        || !m_items[*credId].packages.contains(holder->userId)) {
+        return Response::envelope(InvalidRequest);
+    }
+    const Group& group = m_groups[*groupId];
+    // Every key must open with its member's vault key before any is filed.
+    QList<std::pair<UserId, QJsonObject>> accepted;
+    for (const QJsonValue& value : body.value(QStringLiteral("users")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const auto member = fakevault::idIn<UserId>(entry, QStringLiteral("userId"));
+        const QJsonObject package = entry.value(QStringLiteral("objKey")).toObject();
+        if (!member || !group.members.contains(*member) || !openItemKey(package, account(*member))) {
+            return Response::envelope(-502); // not approved for this group
+        }
+        accepted.append({ *member, package });
+    }
+    Item& item = m_items[*credId];
+    for (const auto& [member, package] : accepted) {
+        const Account& receiver = account(member);
+        item.packages.insert(member, package);
+        item.users.append(QJsonObject { { QStringLiteral("userId"), member.uuidString() },
+            { QStringLiteral("email"), receiver.email }, { QStringLiteral("name"), receiver.name },
+            { QStringLiteral("permission"), 1 } });
+        m_groupShares[*credId].append(member);
+        recordChange(member, *credId, 2);
+    }
+    return Response::envelope(Success);
+}
+
+FakeVault::Response FakeVault::initiateShareToNewGroupUser(const QJsonObject& body)
+{
+    Account* holder = sessionAccount(body);
+    if (!holder) {
+        return Response::envelope(UserNotLoggedIn);
+    }
+    const auto groupId = fakevault::idIn<CollectiveId>(body, QStringLiteral("groupId"));
+    const auto recipient = fakevault::idIn<UserId>(body, QStringLiteral("recipientId"));
+    if (!groupId || !recipient || !m_groups.contains(*groupId) || m_groups[*groupId].admin != holder->userId) {
+        return Response::envelope(-54); // unauthorized permission
+    }
+    // The request is answered either way; the items shared with the group's members come back to share.
+    QJsonArray& requests = holder->groupShareRequests;
+    for (qsizetype i = requests.size() - 1; i >= 0; --i) {
+        const QJsonObject request = requests[i].toObject();
+        if (request.value(QStringLiteral("groupId")).toString() == groupId->uuidString()
+            && request.value(QStringLiteral("userId")).toString() == recipient->uuidString()) {
+            requests.removeAt(i);
+        }
+    }
+    QJsonArray items;
+    if (body.value(QStringLiteral("willShare")).toBool()) {
+        for (const VaultObjectId& id : std::as_const(m_itemOrder)) {
+            const Item& item = m_items[id];
+            if (item.owner == holder->userId && m_groupShares.contains(id)) {
+                items.append(rawItem(id, item, holder->userId));
+            }
+        }
+    }
+    return Response::envelope(Success, { { QStringLiteral("vaultObjects"), items } });
 }
 
 } // namespace quillmar::test

@@ -16,6 +16,7 @@
 #include "core/Crypto/AesKeys.h"
 #include "core/Crypto/PEM.h"
 #include "core/Foundation/AccountIdentifiers.h"
+#include "core/Vault/CollectiveId.h"
 #include "tests/support/FakeKeyRegistry.h"
 #include "tests/support/FakeWebService.h"
 
@@ -89,6 +90,22 @@ public:
     void expireSessions(const UserId& userId);
     QList<VaultSessionId> sessions(const UserId& userId) const;
 
+    // How get-vault-public-key vouches for an account's key: signed by the service's key (the test key
+    // of `RsaTestKeys`, whose public half is `servicePublicKey()`), not at all, or with a signature
+    // over something else. Accounts start signed; enable-sharing signs.
+    enum class KeySignature { Signed, None, Wrong };
+    void setKeySignature(const UserId& userId, KeySignature signature);
+    static QString servicePublicKey();
+
+    // The people friends/get-all lists for `userId`, in this order.
+    void addFriend(const UserId& userId, const UserId& friendId);
+    // A group and its members in this order (the admin among them, first).
+    void addGroup(const CollectiveId& groupId, const QString& name, const UserId& admin, const QList<UserId>& members);
+    // The member ids recorded by share-vault-object-to-group for the item, in the order they came.
+    QList<UserId> groupShareRecipients(const VaultObjectId& credId) const { return m_groupShares.value(credId); }
+    // Group share requests vault-status reports for the admin's sessions until answered.
+    void addGroupShareRequest(const UserId& admin, const CollectiveId& groupId, const UserId& member);
+
     // The next request to `endpoint` (its name, "get-vault-key") gets this answer instead; several
     // queue up in order.
     void failNext(const QString& endpoint, int statusCode);
@@ -125,6 +142,14 @@ private:
         QJsonObject vaultKey;
         QList<QJsonObject> changes;
         std::optional<QString> pin;
+        KeySignature signature = KeySignature::Signed;
+        QList<UserId> friends;
+        QJsonArray groupShareRequests;
+    };
+    struct Group {
+        QString name;
+        UserId admin;
+        QList<UserId> members;
     };
     struct Item {
         UserId owner;
@@ -156,6 +181,14 @@ private:
     Response twoFactorEnabled(const QJsonObject& body);
     Response twoFactorCheck(const QJsonObject& body);
     Response twoFactorSet(const QJsonObject& body);
+    Response enableSharing(const QJsonObject& body);
+    Response getAllFriends(const QJsonObject& body);
+    Response getAllGroups(const QJsonObject& body);
+    Response getGroupUsers(const QJsonObject& body);
+    Response shareToGroup(const QJsonObject& body);
+    Response initiateShareToNewGroupUser(const QJsonObject& body);
+    // The account's key as get-vault-public-key and group/users describe it, with its signature.
+    QJsonObject publicKeyFields(const Account& holder) const;
 
     Account& account(const UserId& userId);
     const Account& account(const UserId& userId) const;
@@ -176,6 +209,9 @@ private:
     QHash<VaultSessionId, Session> m_sessions;
     QHash<QString, QByteArray> m_challenges; // by user id + lock id
     QHash<QString, QList<Response>> m_failures;
+    QHash<CollectiveId, Group> m_groups;
+    QList<CollectiveId> m_groupOrder;
+    QHash<VaultObjectId, QList<UserId>> m_groupShares;
     qint64 m_changeCount = 0;
 };
 

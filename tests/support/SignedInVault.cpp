@@ -6,6 +6,7 @@
 #include "core/Foundation/NotificationCenter.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/LocalLockId.h"
+#include "core/VaultSessions/SignedKeyCheck.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "core/VaultWeb/VaultWebClient.h"
@@ -22,6 +23,7 @@ SignedInVault::SignedInVault()
     , m_cache(std::make_shared<VaultObjectCache>(m_keychain))
     , m_store(std::make_shared<UserStore>(m_keychain, UserEnvironment {}))
     , m_center(std::make_unique<NotificationCenter>())
+    , m_signedKeys(std::make_shared<SignedKeyCheck>([] { return std::optional(FakeVault::servicePublicKey()); }))
 {
     // Event reports are accepted and only recorded.
     m_service->on("POST", QStringLiteral("/api/log-event"), FakeWebService::Response::envelope(FakeVault::Success));
@@ -56,6 +58,7 @@ std::shared_ptr<User> SignedInVault::signIn(const UserId& id, const QString& ema
     dependencies.localLockId = m_localLockId;
     dependencies.userStore = m_store;
     dependencies.notifications = m_center.get();
+    dependencies.signedKeys = m_signedKeys;
     auto manager = std::make_shared<VaultSessionManager>(user, dependencies);
     user->setSessionManager(manager);
     m_managers.append(manager);

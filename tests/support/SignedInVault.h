@@ -14,6 +14,7 @@ namespace quillmar {
 class LocalLockId;
 class NetworkingClient;
 class NotificationCenter;
+class SignedKeyCheck;
 class User;
 class UserStore;
 class VaultObjectCache;
@@ -38,6 +39,8 @@ public:
     FakeWebService& service() { return *m_service; }
     FakeVault& vault() { return *m_vault; }
     NotificationCenter& notifications() { return *m_center; }
+    // The check every signed-in manager uses, vouched for by the fake service's key.
+    const std::shared_ptr<SignedKeyCheck>& signedKeys() const { return m_signedKeys; }
     // A client of the service, for what is sent outside the session manager (event reports).
     std::shared_ptr<NetworkingClient> client() const { return m_client; }
     // The item cache every signed-in account's session fills.
@@ -61,6 +64,7 @@ private:
     std::shared_ptr<VaultObjectCache> m_cache;
     std::shared_ptr<UserStore> m_store;
     std::unique_ptr<NotificationCenter> m_center;
+    std::shared_ptr<SignedKeyCheck> m_signedKeys;
     QList<std::shared_ptr<VaultSessionManager>> m_managers;
 };
 

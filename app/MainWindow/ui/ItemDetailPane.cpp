@@ -78,8 +78,9 @@ ItemDetailPane::ItemDetailPane(std::shared_ptr<VaultObject> vaultObject, std::sh
         };
     }
     if (!m_services.makeShareSheet) {
-        m_services.makeShareSheet = [](std::shared_ptr<User> holder, std::shared_ptr<VaultObject> item) -> QWidget* {
-            return new SharePasswordView(std::move(holder), std::move(item));
+        m_services.makeShareSheet = [sharing = m_services.sharing](
+                                        std::shared_ptr<User> holder, std::shared_ptr<VaultObject> item) -> QWidget* {
+            return new SharePasswordView(std::move(holder), std::move(item), sharing);
         };
     }
 
@@ -175,7 +176,7 @@ void ItemDetailPane::refreshSharedWith()
         return;
     }
     for (qsizetype i = 0; i < users.size(); ++i) {
-        layout->addWidget(new EditShareVaultView(users[i], m_user, m_vaultObject, m_sharedRows));
+        layout->addWidget(new EditShareVaultView(users[i], m_user, m_vaultObject, m_sharedRows, m_services.sharing));
         if (i + 1 < users.size()) {
             layout->addWidget(paneDivider(m_sharedRows));
         }

@@ -8,6 +8,7 @@
 
 #include "app/MainWindow/ItemDetailViewModel.h"
 #include "app/MainWindow/ui/ItemDetailRemoveConfirmation.h"
+#include "app/Sharing/SharingServices.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/PasswordScreens/ui/PasswordDetailView.h"
 #include "core/PasswordScreens/ui/PasswordFormServices.h"
@@ -39,6 +40,8 @@ public:
         SheetFactory makeShareSheet;
         // What the application's edit sheet takes.
         PasswordFormServices forms;
+        // What the share sheet and the "Shared with" rows send through.
+        SharingServices sharing;
     };
 
     // `passwordDeleted` runs after the item was deleted or its share removed.

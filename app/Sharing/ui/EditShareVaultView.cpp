@@ -2,25 +2,31 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/Sharing/EditShareVaultViewModel.h"
+#include "app/Sharing/ui/PermissionLevelMenu.h"
+#include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/Foundation/DetachedTask.h"
 #include "core/Vault/VaultObject.h"
 
 namespace quillmar {
 
-EditShareVaultView::EditShareVaultView(
-    const VaultUser& vaultUser, std::shared_ptr<User> user, std::shared_ptr<VaultObject> vaultObject, QWidget* parent)
+EditShareVaultView::EditShareVaultView(const VaultUser& vaultUser, std::shared_ptr<User> user,
+    std::shared_ptr<VaultObject> vaultObject, QWidget* parent, SharingServices services)
     : QWidget(parent)
     , m_vaultUser(vaultUser)
     , m_user(std::move(user))
     , m_vaultObject(std::move(vaultObject))
+    , m_viewModel(std::make_shared<EditShareVaultViewModel>(m_user, vaultUser, std::move(services)))
+    , m_menu(new PermissionLevelMenu(vaultUser.permission(), true, this))
 {
     setObjectName(QStringLiteral("sharedWithRow"));
     const QString name = m_vaultUser.name().isEmpty() ? m_vaultUser.email() : m_vaultUser.name();
-    const QString permission = m_vaultUser.permission().description();
-    setAccessibleName(name + QStringLiteral(", ") + permission);
     setFocusPolicy(Qt::TabFocus);
 
     auto* who = new QWidget(this);
@@ -29,11 +35,10 @@ EditShareVaultView::EditShareVaultView(
     whoLayout->setSpacing(0);
     auto* nameLabel = new QLabel(name, who);
     auto* emailLabel = new QLabel(m_vaultUser.email(), who);
-    auto* permissionLabel = new QLabel(permission, this);
     const QString secondary = QStringLiteral("color: %1;").arg(colorOf(ColorName::secondary).name());
     emailLabel->setStyleSheet(secondary);
-    permissionLabel->setStyleSheet(secondary);
-    for (QLabel* label : { nameLabel, emailLabel, permissionLabel }) {
+    m_menu->setStyleSheet(secondary);
+    for (QLabel* label : { nameLabel, emailLabel }) {
         label->setTextFormat(Qt::PlainText);
     }
     whoLayout->addWidget(nameLabel);
@@ -45,7 +50,54 @@ EditShareVaultView::EditShareVaultView(
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->addWidget(who, 1);
-    layout->addWidget(permissionLabel);
+    layout->addWidget(m_menu);
+
+    connect(m_menu, &PermissionLevelMenu::permissionChanged, this, &EditShareVaultView::permissionChosen);
+    connect(m_viewModel.get(), &EditShareVaultViewModel::recipientChanged, this, &EditShareVaultView::refresh);
+    connect(m_viewModel.get(), &EditShareVaultViewModel::permissionChanged, this, &EditShareVaultView::refresh);
+    refresh();
+}
+
+void EditShareVaultView::refresh()
+{
+    // The label is what the service accepted; the menu's value is the latest choice.
+    const QString permission = m_viewModel->recipient().permission().description();
+    m_menu->setText(permission);
+    m_menu->setPermission(m_viewModel->permission());
+    const QString name = m_vaultUser.name().isEmpty() ? m_vaultUser.email() : m_vaultUser.name();
+    setAccessibleName(name + QStringLiteral(", ") + permission);
+}
+
+void EditShareVaultView::permissionChosen(VaultUser::PermissionOptions permission)
+{
+    m_viewModel->setPermission(permission);
+    if (permission == VaultUser::PermissionOptions::dunked) {
+        askToStopSharing();
+        return;
+    }
+    m_viewModel->updatePermission(m_vaultObject);
+}
+
+void EditShareVaultView::askToStopSharing()
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, QString(),
+        tr("Are you sure you want to stop sharing this password with ") + m_viewModel->recipient().name() + u'?',
+        QMessageBox::Cancel, this);
+    box->setObjectName(QStringLiteral("stopSharingConfirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* stop = box->addButton(tr("Stop Sharing"), QMessageBox::DestructiveRole);
+    stop->setObjectName(QStringLiteral("stopSharing"));
+    m_confirmation = box;
+    const std::shared_ptr<EditShareVaultViewModel> model = m_viewModel;
+    const std::shared_ptr<VaultObject> item = m_vaultObject;
+    connect(box, &QMessageBox::finished, this, [box, stop, model, item] {
+        if (box->clickedButton() == stop) {
+            runDetached(model->stopSharing(item), QMLogger::generic(), QStringLiteral("Stop sharing"));
+        } else {
+            model->cancelRemoval();
+        }
+    });
+    box->open();
 }
 
 } // namespace quillmar

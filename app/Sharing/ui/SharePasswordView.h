@@ -2,24 +2,49 @@
 
 #include <memory>
 
-#include "app/MainWindow/ui/PendingScreen.h"
+#include <QWidget>
+
+#include "app/Sharing/SharingServices.h"
+
+class QButtonGroup;
+class QVBoxLayout;
 
 namespace quillmar {
 
 class User;
 class VaultObject;
 
-// The share screen of an item, opening on its first sharing method ("Email", "Previously Shared",
-// "Group"). Until the sharing screens land it names the item and offers nothing to send.
-class SharePasswordView : public PendingScreen {
+// The share sheet of one item: "Email", "Previously Shared" or "Group", always opening on "Email".
+// Each switch builds the chosen page anew; "Cancel" and a page's success close the sheet, and a share
+// already running goes on.
+class SharePasswordView : public QWidget {
     Q_OBJECT
 
 public:
-    SharePasswordView(std::shared_ptr<User> user, std::shared_ptr<VaultObject> vaultObject, QWidget* parent = nullptr);
+    enum class Method { email, users, group };
+
+    SharePasswordView(std::shared_ptr<User> user, std::shared_ptr<VaultObject> vaultObject,
+        SharingServices services = {}, QWidget* parent = nullptr);
+
+    Method selectedMethod() const { return m_selectedMethod; }
+    void setSelectedMethod(Method method);
+    QWidget* page() const { return m_page; }
+
+    static QString methodTitle(Method method);
+
+Q_SIGNALS:
+    void dismissRequested();
 
 private:
+    void dismiss();
+
     std::shared_ptr<User> m_user;
     std::shared_ptr<VaultObject> m_vaultObject;
+    SharingServices m_services;
+    Method m_selectedMethod = Method::email;
+    QButtonGroup* m_segments;
+    QVBoxLayout* m_layout;
+    QWidget* m_page = nullptr;
 };
 
 } // namespace quillmar

@@ -1,5 +1,8 @@
 #include "app/Shell/ui/ContentView.h"
 
+#include "app/Sharing/GroupShareRequestViewModel.h"
+#include "app/Sharing/ui/GroupShareRequestView.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -147,9 +150,19 @@ void ContentView::openGroupShareSheet(const VaultState& state)
         m_groupShareSheet->close();
     }
     *m_groupShareRequest = state;
-    auto* content = new QLabel(tr("Group share requests can not be answered in this build yet."));
-    content->setObjectName(QStringLiteral("groupShareRequest"));
-    content->setAlignment(Qt::AlignCenter);
+    QWidget* content = nullptr;
+    UserStore& store = m_environment.appManager.userStore();
+    if (m_environment.groupShare && store.getUser(state.userId)) {
+        // The store outlives every window: the pointer only lends it.
+        auto model = std::make_shared<GroupShareRequestViewModel>(store.getUser(state.userId), state,
+            std::shared_ptr<UserStore>(std::shared_ptr<UserStore>(), &store), m_environment.groupShare);
+        content = new GroupShareRequestView(model, true);
+    } else {
+        auto* label = new QLabel(tr("Group share requests can not be answered without the web service's key."));
+        label->setObjectName(QStringLiteral("groupShareRequest"));
+        label->setAlignment(Qt::AlignCenter);
+        content = label;
+    }
     QPointer<ContentView> self(this);
     m_groupShareSheet
         = QMSheet::present(this, content, m_environment.center, m_environment.clock, &m_environment.opener, [self] {

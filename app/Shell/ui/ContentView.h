@@ -19,6 +19,7 @@ namespace quillmar {
 class AppManager;
 class AppTracking;
 class Clock;
+class GroupShareService;
 class MigrationAssistant;
 class OnboardingNavigationView;
 class User;
@@ -49,6 +50,8 @@ public:
         // Builds the active user's branch (the password window behind its gate), which then shows the
         // onboarding sheet itself; without one a placeholder names the account.
         std::function<QWidget*(const std::shared_ptr<User>&, QWidget*)> makeMainBranch = {};
+        // Answers the group share requests; without it the request sheet says it cannot.
+        std::shared_ptr<GroupShareService> groupShare = {};
     };
 
     explicit ContentView(Environment environment, QWidget* parent = nullptr);

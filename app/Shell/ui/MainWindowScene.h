@@ -16,6 +16,7 @@ namespace quillmar {
 
 class AppManager;
 class AppTracking;
+class GroupShareService;
 class CheckForUpdatesViewModel;
 class Clock;
 class MainWindow;
@@ -56,6 +57,8 @@ public:
         std::function<PasswordFormServices()> formServices = {};
         // Asked for each time the home screen is built.
         std::function<HomeView::Services()> homeServices = {};
+        // Answers the group share requests; without it the request sheet says it cannot.
+        std::shared_ptr<GroupShareService> groupShare = {};
     };
 
     MainWindowScene() = delete;

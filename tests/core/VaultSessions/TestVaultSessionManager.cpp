@@ -15,6 +15,8 @@
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultSessions/VaultObjectStore.h"
+#include "core/VaultSessions/SignedKeyCheck.h"
+#include "core/VaultSessions/SignedKeyError.h"
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "core/VaultSessions/VaultSessionManagerError.h"
 #include "core/VaultSessions/VaultSessionNotifications.h"
@@ -25,6 +27,8 @@
 #include "tests/support/FakeWebService.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ThrownCode.h"
+
+Q_DECLARE_METATYPE(quillmar::test::FakeVault::KeySignature)
 
 using namespace quillmar;
 using platform::MemoryKeychain;
@@ -96,6 +100,8 @@ class TestVaultSessionManager : public QObject {
     std::vector<ObservationToken> m_observations;
     std::shared_ptr<User> m_user;
     std::shared_ptr<VaultSessionManager> m_manager;
+    // What the manager's signed-key check reads on first use.
+    std::optional<QString> m_serviceKey;
 
     int requestsTo(const QString& endpoint) const { return int(m_service->requestsTo(u"/api/"_qs + endpoint).size()); }
 
@@ -112,6 +118,7 @@ class TestVaultSessionManager : public QObject {
         dependencies.userStore = m_store;
         dependencies.identities = m_identities;
         dependencies.notifications = m_center.get();
+        dependencies.signedKeys = std::make_shared<SignedKeyCheck>([this] { return m_serviceKey; });
         return std::make_shared<VaultSessionManager>(m_user, dependencies);
     }
 
@@ -148,6 +155,7 @@ private Q_SLOTS:
         m_center = std::make_unique<NotificationCenter>();
         m_posted.clear();
         m_observations.clear();
+        m_serviceKey = FakeVault::servicePublicKey();
         for (QStringView name : { VaultSessionNotifications::getAllVaultObjects,
                  VaultSessionNotifications::updateVaultObjects, VaultSessionNotifications::updateVaultObjectUsers }) {
             m_observations.push_back(m_center->observe(
@@ -438,13 +446,56 @@ private Q_SLOTS:
         m_vault->addItem(Ann, loginPayload(u"ann"_qs));
         const auto objects = await(m_manager->getAllVaultObjects());
 
-        await(m_manager->shareVault(objects[0], Bob, VaultUser::PermissionOptions(ViewPermission)));
+        await(m_manager->shareVault(
+            objects[0], Bob, VaultUser::PermissionOptions(ViewPermission), u"Bob@Example.com"_qs));
 
         const QJsonObject body = m_service->requestsTo(u"/api/share-vault-object"_qs).constFirst().json();
         QCOMPARE(body.value("recipientId").toString(), Bob.uuidString());
         QCOMPARE(body.value("token").toString(), m_manager->sessionId()->uuidString());
         QVERIFY(!body.value("objKey").toObject().value("rsa").toString().isEmpty());
         QCOMPARE(m_vault->payload(objects[0]->credId(), Bob)->value("username").toString(), u"ann"_qs);
+    }
+
+    void aShareThatGivesAccessNeedsTheServicesSignature_data()
+    {
+        QTest::addColumn<FakeVault::KeySignature>("signature");
+        QTest::addColumn<bool>("withServiceKey");
+        QTest::addColumn<quint32>("permission");
+        QTest::addColumn<QString>("failure");
+
+        QTest::newRow("signed") << FakeVault::KeySignature::Signed << true << ViewPermission << QString();
+        QTest::newRow("no signature") << FakeVault::KeySignature::None << true << ViewPermission
+                                      << u"No signed key found"_qs;
+        QTest::newRow("signature over another e-mail")
+            << FakeVault::KeySignature::Wrong << true << ViewPermission << u"Failed to verify key"_qs;
+        QTest::newRow("no service key: fails closed")
+            << FakeVault::KeySignature::Signed << false << ViewPermission << u"Failed to verify key"_qs;
+        QTest::newRow("removal needs no signature") << FakeVault::KeySignature::None << false << 0u << QString();
+    }
+
+    void aShareThatGivesAccessNeedsTheServicesSignature()
+    {
+        QFETCH(FakeVault::KeySignature, signature);
+        QFETCH(bool, withServiceKey);
+        QFETCH(quint32, permission);
+        QFETCH(QString, failure);
+        m_vault->setKeySignature(Bob, signature);
+        if (!withServiceKey) {
+            m_serviceKey.reset();
+        }
+        m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        const auto objects = await(m_manager->getAllVaultObjects());
+
+        QString thrown;
+        try {
+            await(m_manager->shareVault(
+                objects[0], Bob, VaultUser::PermissionOptions(permission), u"bob@example.com"_qs));
+        } catch (const SignedKeyError& error) {
+            thrown = error.userMessage();
+        }
+
+        QCOMPARE(thrown, failure);
+        QCOMPARE(requestsTo(u"share-vault-object"_qs), failure.isEmpty() ? 1 : 0);
     }
 
     void twoFactorPin()

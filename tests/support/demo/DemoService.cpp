@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <QFile>
+
 #include "core/Account/RecoveryKeyText.h"
 #include "core/Account/UserStore.h"
 #include "core/Crypto/GCMObject.h"
@@ -52,6 +54,31 @@ DemoService::DemoService(DemoSeed seed, QObject* parent)
     }
     m_accounts->setPin(m_seed.vaulted.userId, m_seed.pin);
     serveVaultedRecoveryRecord();
+    seedSharing();
+}
+
+void DemoService::seedSharing()
+{
+    // A group the vaulted account administers, with the sharer (whose key the service signed) and a
+    // member who has not enabled group sharing; that member's joining waits for the administrator.
+    const UserId unsigned_ = *UserId::fromString(u"5b0c8f1e-2a3d-4c6e-9f10-000000000005");
+    const CollectiveId team = *CollectiveId::fromString(u"5b0c8f1e-2a3d-4c6e-9f10-0000000000a1");
+    m_vault->addAccount(unsigned_, QStringLiteral("una.unsigned@example.com"), QStringLiteral("Una Unsigned"), 2);
+    m_vault->setKeySignature(unsigned_, FakeVault::KeySignature::None);
+    const UserId admin = m_seed.vaulted.userId;
+    m_vault->addGroup(team, QStringLiteral("Demo Team"), admin, { admin, m_seed.sharer.userId, unsigned_ });
+    m_vault->addFriend(admin, m_seed.sharer.userId);
+    m_vault->addFriend(admin, unsigned_);
+    m_vault->addGroupShareRequest(admin, team, unsigned_);
+}
+
+void DemoService::writeServiceKey(const QString& path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(FakeVault::servicePublicKey().toUtf8()) < 0) {
+        throw std::runtime_error("cannot write the service key to " + path.toStdString());
+    }
 }
 
 DemoService::~DemoService() = default;

@@ -41,6 +41,8 @@ public:
     // The lines a person needs to try the demo: the address, and each account's e-mail and password,
     // the PIN and the recovery code. The first line is "QUILLMAR_SERVER_BASE_URL=<address>".
     QString summary() const;
+    // Writes the PEM of the service key that signs the accounts' public keys, for the program to read.
+    void writeServiceKey(const QString& path) const;
 
     // Makes the vaulted account a user of this computer, as a finished sign-in leaves it: the account
     // with its fob and this computer's own pair in "Users" (active), this computer's lock id, and the
@@ -49,6 +51,7 @@ public:
 
 private:
     void serveVaultedRecoveryRecord();
+    void seedSharing();
     void acceptBrowserNonces(const LockId& lockId, const QStringList& serials);
 
     DemoSeed m_seed;

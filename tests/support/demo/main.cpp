@@ -25,8 +25,12 @@ int main(int argc, char** argv)
     const QCommandLineOption signedIn(QStringLiteral("signed-in"),
         QStringLiteral("Stores the vaulted account in the session's keyring as a user of this computer, with cached "
                        "key data (run it inside the demo's throwaway keyring session)."));
+    const QCommandLineOption serviceKey(QStringLiteral("service-key-file"),
+        QStringLiteral("Writes the service's public key (which signs the accounts' keys for sharing) to PATH."),
+        QStringLiteral("PATH"));
     parser.addOption(vaultItems);
     parser.addOption(signedIn);
+    parser.addOption(serviceKey);
     parser.process(app);
 
     int items = quillmar::test::DemoSeed::DefaultOwnedItems;
@@ -45,6 +49,9 @@ int main(int argc, char** argv)
             using namespace quillmar;
             const QString accessGroup = KeychainServices::DeveloperTeamId + KeychainServices::AccessGroupSuffix;
             service.storeSignedInUser(platform::makeKeychain(KeychainServices::Application.toString(), accessGroup));
+        }
+        if (parser.isSet(serviceKey)) {
+            service.writeServiceKey(parser.value(serviceKey));
         }
         std::fputs(qPrintable(service.summary()), stdout);
         std::fflush(stdout);

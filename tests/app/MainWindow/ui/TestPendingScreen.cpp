@@ -9,7 +9,7 @@
 
 using namespace quillmar;
 
-// The stand-in screens show outside text (an item's title, an address) as it is, never as markup.
+// The stand-in screens and the share sheet show outside text (an item's title, an address) as it is, never as markup.
 class TestPendingScreen : public QObject {
     Q_OBJECT
 
@@ -24,12 +24,14 @@ private Q_SLOTS:
 
         EditPasswordView edit(user, object);
         SharePasswordView share(user, object);
-        for (QWidget* screen : { static_cast<QWidget*>(&edit), static_cast<QWidget*>(&share) }) {
-            auto* detail = screen->findChild<QLabel*>(u"pendingDetail"_qs);
-            QVERIFY(detail);
-            QCOMPARE(detail->text(), object->title());
-            QCOMPARE(detail->textFormat(), Qt::PlainText);
-        }
+        auto* detail = edit.findChild<QLabel*>(u"pendingDetail"_qs);
+        QVERIFY(detail);
+        QCOMPARE(detail->text(), object->title());
+        QCOMPARE(detail->textFormat(), Qt::PlainText);
+        auto* heading = share.findChild<QLabel*>(u"shareHeading"_qs);
+        QVERIFY(heading);
+        QCOMPARE(heading->text(), u"Share password of "_qs + object->title());
+        QCOMPARE(heading->textFormat(), Qt::PlainText);
         QCOMPARE(edit.accessibleName(), u"Edit Password"_qs);
         QCOMPARE(share.accessibleName(), u"Share Password"_qs);
     }

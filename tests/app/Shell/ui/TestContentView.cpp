@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,8 @@
 #include "app/Shell/LaunchGate.h"
 #include "app/Shell/MigrationAssistant.h"
 #include "app/Shell/ShellKeys.h"
+#include "app/Sharing/GroupShareService.h"
+#include "app/Sharing/ui/GroupShareRequestView.h"
 #include "app/Shell/ui/ContentView.h"
 #include "app/Shell/ui/MainBranchPlaceholderView.h"
 #include "app/Shell/ui/SplashView.h"
@@ -95,7 +98,8 @@ class TestContentView : public QObject {
     std::unique_ptr<ContentView> makeView(BluetoothAlertFlags::Check check = {})
     {
         auto view = std::make_unique<ContentView>(ContentView::Environment { *m_appManager, *m_tracker,
-            [this] { return m_migration; }, m_opener, *m_clock, NotificationCenter::defaultCenter(), check, {} });
+            [this] { return m_migration; }, m_opener, *m_clock, NotificationCenter::defaultCenter(), check, {}, {},
+            std::make_shared<GroupShareService>(nullptr, nullptr) });
         view->resize(960, 800);
         view->show();
         return view;
@@ -242,6 +246,9 @@ private Q_SLOTS:
             QVERIFY(view->groupShareSheet());
             QCOMPARE(view->groupShareRequest()->userId, contentUserId(1));
             QVERIFY(view->groupShareSheet()->minimumWidth() >= 500);
+            // The answer screen, with the hint that it can wait.
+            QVERIFY(view->groupShareSheet()->findChild<GroupShareRequestView*>());
+            QVERIFY(view->groupShareSheet()->findChild<QLabel*>(u"doItLater"_qs));
             // Switching users discards the sheet with the previous user's window.
             store().setActiveUser(contentUserId(2));
             QTRY_VERIFY(!view->groupShareSheet());

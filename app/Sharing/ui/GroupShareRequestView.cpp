@@ -1,0 +1,138 @@
+#include "app/Sharing/ui/GroupShareRequestView.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/Sharing/GroupShareRequestViewModel.h"
+#include "base/QMLogger.h"
+#include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/Padding.h"
+#include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/ListRowTwoRowView.h"
+#include "core/DesignKit/ui/LoadingButton.h"
+#include "core/DesignKit/ui/SubHeadline.h"
+#include "core/Foundation/DetachedTask.h"
+
+namespace quillmar {
+
+GroupShareRequestView::GroupShareRequestView(
+    std::shared_ptr<GroupShareRequestViewModel> viewModel, bool doItLater, QWidget* parent)
+    : QWidget(parent)
+    , m_viewModel(std::move(viewModel))
+    , m_rows(new QVBoxLayout)
+    , m_button(new LoadingButton(QString(), ButtonRole::cancel, LoadingButton::Look::primary, [this] { submit(); }))
+{
+    setObjectName(QStringLiteral("groupShareRequest"));
+    setWindowTitle(tr("Group Share Request"));
+    setAccessibleName(tr("Group Share Request"));
+    m_button->setObjectName(QStringLiteral("submitButton"));
+    m_button->setAutoDefault(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(int(Spacing::small));
+    auto* title = new QLabel(tr("Group Share Request"));
+    title->setObjectName(QStringLiteral("sheetTitle"));
+    title->setAlignment(Qt::AlignHCenter);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    layout->addSpacing(int(Padding::standard));
+    layout->addWidget(new SubHeadline(tr("The following members are added to groups")));
+    auto* hint = new QLabel(tr("Click \"Share\" to share existing passwords to the new members"));
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(hint);
+    layout->addLayout(m_rows);
+    layout->addStretch(1);
+    if (doItLater) {
+        auto* later = new QLabel(tr("You can do this later in user's settings"));
+        later->setObjectName(QStringLiteral("doItLater"));
+        later->setAlignment(Qt::AlignHCenter);
+        later->setStyleSheet(QStringLiteral("color: %1;").arg(colorOf(ColorName::secondary).name()));
+        layout->addWidget(later);
+    }
+    layout->addWidget(m_button, 0, Qt::AlignHCenter);
+
+    using AcceptState = GroupShareRequestViewModel::AcceptState;
+    const QList<GroupShareRequestViewModel::SharingUser>& users = m_viewModel->users();
+    for (qsizetype i = 0; i < users.size(); ++i) {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("memberRow"));
+        row->setAccessibleName(users[i].email);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->addWidget(new ListRowTwoRowView(users[i].email, users[i].groupName), 1);
+        for (const auto& [text, state] : { std::pair { tr("Share"), AcceptState::accepted },
+                 std::pair { tr("Don't Share"), AcceptState::declined } }) {
+            auto* button = new QPushButton(text);
+            button->setObjectName(
+                state == AcceptState::accepted ? QStringLiteral("share") : QStringLiteral("dontShare"));
+            button->setCheckable(true);
+            const std::shared_ptr<GroupShareRequestViewModel> model = m_viewModel;
+            connect(button, &QPushButton::clicked, this, [model, i, state] { model->setState(i, state); });
+            rowLayout->addWidget(button);
+        }
+        m_rows->addWidget(row);
+    }
+    connect(m_viewModel.get(), &GroupShareRequestViewModel::usersChanged, this, &GroupShareRequestView::refresh);
+    refresh();
+}
+
+QString GroupShareRequestView::buttonTitle() const
+{
+    return m_viewModel->buttonTitle();
+}
+
+void GroupShareRequestView::refresh()
+{
+    using AcceptState = GroupShareRequestViewModel::AcceptState;
+    const QList<GroupShareRequestViewModel::SharingUser>& users = m_viewModel->users();
+    for (qsizetype i = 0; i < users.size() && i < m_rows->count(); ++i) {
+        QWidget* row = m_rows->itemAt(int(i))->widget();
+        // The chosen answer is drawn prominent, the other plain.
+        row->findChild<QPushButton*>(QStringLiteral("share"))->setChecked(users[i].state == AcceptState::accepted);
+        row->findChild<QPushButton*>(QStringLiteral("dontShare"))->setChecked(users[i].state == AcceptState::declined);
+    }
+    m_button->setLoading(m_isLoading);
+    if (!m_isLoading) {
+        m_button->setText(m_viewModel->buttonTitle());
+    }
+    m_button->setEnabled(!m_viewModel->noneSelected() && !m_isLoading);
+}
+
+void GroupShareRequestView::submit()
+{
+    auto run
+        = [](QPointer<GroupShareRequestView> view, std::shared_ptr<GroupShareRequestViewModel> held) -> QCoro::Task<> {
+        if (view) {
+            view->m_isLoading = true;
+            view->refresh();
+        }
+        bool done = false;
+        try {
+            auto submitting = held->submit();
+            co_await submitting;
+            done = true;
+        } catch (const std::exception& error) {
+            BannerView::showError(tr("Failed to initiate share"), error);
+        }
+        if (!view) {
+            co_return;
+        }
+        if (done) {
+            Q_EMIT view->dismissRequested();
+            if (auto* sheet = qobject_cast<QDialog*>(view->window())) {
+                sheet->close();
+            }
+        }
+        view->m_isLoading = false;
+        view->refresh();
+    };
+    runDetached(run(this, m_viewModel), QMLogger::vault(), QStringLiteral("Group share request"));
+}
+
+} // namespace quillmar

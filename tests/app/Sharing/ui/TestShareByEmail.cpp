@@ -1,0 +1,298 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/Sharing/EditShareVaultViewModel.h"
+#include "app/Sharing/SharePasswordWithEmailViewModel.h"
+#include "app/Sharing/ui/EditShareVaultView.h"
+#include "app/Sharing/ui/PermissionLevelMenu.h"
+#include "app/Sharing/ui/SharePasswordView.h"
+#include "app/Sharing/ui/SharePasswordWithEmailView.h"
+#include "app/MainWindow/PasswordCommandKeys.h"
+#include "core/DesignKit/ui/InputFieldContainer.h"
+#include "core/DesignKit/ui/LoadingButton.h"
+#include "core/DesignKit/ui/SheetHost.h"
+#include "tests/app/Sharing/ui/SharingFixture.h"
+#include "tests/support/LogLines.h"
+
+using namespace quillmar;
+using namespace quillmar::test;
+using Permission = VaultUser::PermissionOptions;
+
+namespace {
+
+enum class Setup {
+    none,
+    bobHolds,
+    bobDunked,
+    bobHasNoVaultKey,
+    shareRefused,
+    bobUnsigned,
+    bobWronglySigned,
+    saveFails
+};
+
+QAction* entry(PermissionLevelMenu& menu, const QString& text)
+{
+    for (QAction* action : menu.entries()->actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+// Sharing one of Ann's items by e-mail from the item's detail pane, and changing or stopping a share
+// from its "Shared with" rows, against the fake web service through Ann's real vault session.
+class TestShareByEmail : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SharingFixture> m_fixture;
+
+    SharePasswordView* openShareSheet(ItemDetailPane& pane)
+    {
+        m_fixture->signedIn().notifications().post(
+            PasswordCommandNotifications::sharePassword.toString(), pane.viewModel().vaultObject().get());
+        if (!QTest::qWaitFor([&] { return pane.sheet() != nullptr; })) {
+            return nullptr;
+        }
+        return qobject_cast<SharePasswordView*>(pane.sheet()->content());
+    }
+
+private Q_SLOTS:
+    void init() { m_fixture = std::make_unique<SharingFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    void theSheetOpensOnEmailAndEverySwitchBuildsAFreshPage()
+    {
+        const auto object = m_fixture->loaded(m_fixture->vault().addItem(ShareAnn, m_fixture->login(u"ann"_qs)));
+        auto pane = m_fixture->paneOf(object);
+        pane->show();
+        SharePasswordView* sheet = openShareSheet(*pane);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->selectedMethod(), SharePasswordView::Method::email);
+        QCOMPARE(sheet->findChild<QLabel*>(u"shareHeading"_qs)->text(), u"Share password of "_qs + object->title());
+        auto* page = qobject_cast<SharePasswordWithEmailView*>(sheet->page());
+        QVERIFY(page);
+        QTest::keyClicks(page->findChild<QLineEdit*>(u"email"_qs), u"bob@"_qs);
+        QVERIFY(!page->findChild<LoadingButton*>(u"shareButton"_qs)->isEnabled());
+        QTest::keyClicks(page->findChild<QLineEdit*>(u"email"_qs), u"example.com"_qs);
+        QVERIFY(page->findChild<LoadingButton*>(u"shareButton"_qs)->isEnabled());
+        page->viewModel().setPermission(Permission { Permission::use, Permission::view });
+
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"segment1"_qs), Qt::LeftButton);
+        QCOMPARE(sheet->selectedMethod(), SharePasswordView::Method::users);
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"segment0"_qs), Qt::LeftButton);
+        auto* fresh = qobject_cast<SharePasswordWithEmailView*>(sheet->page());
+        QVERIFY(fresh && fresh != page);
+        QCOMPARE(fresh->findChild<QLineEdit*>(u"email"_qs)->text(), QString());
+        QCOMPARE(fresh->findChild<PermissionLevelMenu*>()->text(), u"User"_qs);
+
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"cancelButton"_qs), Qt::LeftButton);
+        QTRY_VERIFY(!pane->sheet());
+    }
+
+    void sharingByEmail_data()
+    {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("fieldError");
+        QTest::addColumn<QString>("banner");
+        QTest::addColumn<bool>("shared");
+
+        QTest::newRow("no vault account")
+            << Setup::none << u"nobody@example.com"_qs << u"Not vault account email"_qs << QString() << false;
+        QTest::newRow("already a holder, as typed") << Setup::bobHolds << u"Bob@Example.com"_qs
+                                                    << u"Already shared with Bob@Example.com"_qs << QString() << false;
+        QTest::newRow("the owner") << Setup::none << u"ann@example.com"_qs
+                                   << u"ann@example.com is the owner of this password."_qs << QString() << false;
+        QTest::newRow("recipient without a vault")
+            << Setup::bobHasNoVaultKey << u"bob@example.com"_qs << QString()
+            << u"Can not share / This user \"bob@example.com\" hasn't setup their account"_qs << false;
+        QTest::newRow("refused by the service") << Setup::shareRefused << u"bob@example.com"_qs
+                                                << u"You can not share with bob@example.com"_qs << QString() << false;
+        QTest::newRow("no signed key") << Setup::bobUnsigned << u"bob@example.com"_qs << QString()
+                                       << u"No signed key found"_qs << false;
+        QTest::newRow("signature does not match")
+            << Setup::bobWronglySigned << u"bob@example.com"_qs << QString() << u"Failed to verify key"_qs << false;
+        QTest::newRow("success") << Setup::none << u"bob@example.com"_qs << QString() << QString() << true;
+        QTest::newRow("a stopped share comes back in its entry")
+            << Setup::bobDunked << u"bob@example.com"_qs << QString() << QString() << true;
+        QTest::newRow("the timestamp save fails after the share")
+            << Setup::saveFails << u"bob@example.com"_qs << QString() << QString() << true;
+    }
+
+    void sharingByEmail()
+    {
+        QFETCH(Setup, setup);
+        QFETCH(QString, email);
+        QFETCH(QString, fieldError);
+        QFETCH(QString, banner);
+        QFETCH(bool, shared);
+        FakeVault& vault = m_fixture->vault();
+        const VaultObjectId credId = vault.addItem(ShareAnn, m_fixture->login(u"ann"_qs));
+        if (setup == Setup::bobHolds) {
+            vault.shareItem(credId, ShareBob, 7);
+        } else if (setup == Setup::bobDunked) {
+            vault.shareItem(credId, ShareBob, 0);
+        }
+        const auto object = m_fixture->loaded(credId);
+        switch (setup) {
+        case Setup::bobHasNoVaultKey:
+            vault.failNext(u"get-vault-public-key"_qs, FakeVault::UnknownKey);
+            break;
+        case Setup::shareRefused:
+            vault.failNext(u"share-vault-object"_qs, FakeVault::InvalidRequest);
+            break;
+        case Setup::bobUnsigned:
+            vault.setKeySignature(ShareBob, FakeVault::KeySignature::None);
+            break;
+        case Setup::bobWronglySigned:
+            vault.setKeySignature(ShareBob, FakeVault::KeySignature::Wrong);
+            break;
+        case Setup::saveFails:
+            vault.failNext(u"update-vault-object"_qs, FakeVault::InvalidRequest);
+            break;
+        default:
+            break;
+        }
+        const qsizetype usersBefore = object->users().size();
+        const auto updatedBefore = object->updatedAt();
+        auto pane = m_fixture->paneOf(object);
+        pane->show();
+        SharePasswordView* sheet = openShareSheet(*pane);
+        QVERIFY(sheet);
+        auto* page = qobject_cast<SharePasswordWithEmailView*>(sheet->page());
+        auto* field = page->findChild<QLineEdit*>(u"email"_qs);
+        QTest::keyClicks(field, email);
+        // Return shares whatever the button says.
+        QTest::keyClick(field, Qt::Key_Return);
+
+        if (shared) {
+            QTRY_VERIFY(!pane->sheet());
+            QTRY_COMPARE(m_fixture->entriesOf(*object, ShareBob).size(), 1);
+            QCOMPARE(m_fixture->entriesOf(*object, ShareBob).constFirst().permission(), Permission::use);
+            QCOMPARE(object->users().size(), usersBefore + (setup == Setup::bobDunked ? 0 : 1));
+            QCOMPARE(m_fixture->events(), QStringList { u"password_sharing"_qs });
+            QVERIFY(object->updatedAt() != updatedBefore);
+            QVERIFY(vault.payload(credId, ShareBob));
+            QTRY_COMPARE(m_fixture->signedIn().requestsTo(u"update-vault-object"_qs), 1);
+            // Only the failing save is looked for: a save still answering when a row's service goes
+            // away may log too.
+            if (setup == Setup::saveFails) {
+                QTRY_VERIFY(!logLines(u"Generic", LogLevel::Error)
+                                 .filter(u"Failed to update vault object timestamp"_qs)
+                                 .isEmpty());
+            }
+            QVERIFY(m_fixture->banners.isEmpty());
+            return;
+        }
+        auto* container = page->findChild<InputFieldContainer*>();
+        if (!banner.isEmpty()) {
+            QTRY_COMPARE(m_fixture->banners.size(), 1);
+            QVERIFY(m_fixture->bannerTexts().constFirst().endsWith(banner));
+        } else {
+            QTRY_VERIFY(container->showsError());
+            QCOMPARE(page->viewModel().errorLabel(), fieldError);
+        }
+        QCOMPARE(page->viewModel().errorLabel(), fieldError);
+        QVERIFY(pane->sheet());
+        QCOMPARE(object->users().size(), usersBefore);
+        QVERIFY(m_fixture->events().isEmpty());
+        QVERIFY(!vault.payload(credId, ShareBob) || setup == Setup::bobHolds);
+    }
+
+    void theRecipientSeesTheItemAfterItsNextLoad()
+    {
+        const auto bob = m_fixture->signedIn().signIn(ShareDave, u"dave@example.com"_qs, u"Dave"_qs);
+        const auto object = m_fixture->loaded(m_fixture->vault().addItem(ShareAnn, m_fixture->login(u"ann"_qs)));
+        auto model = std::make_shared<SharePasswordWithEmailViewModel>(m_fixture->ann, object, m_fixture->services);
+        model->setEmail(u"dave@example.com"_qs);
+        QVERIFY(await(model->share()));
+
+        const auto items = await(m_fixture->signedIn().managerOf(*bob)->getAllVaultObjects());
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.constFirst()->credId(), object->credId());
+        QCOMPARE(items.constFirst()->title(), object->title());
+    }
+
+    void theMenuOffersFourLevelsAndRemoveOnlyWhenAsked()
+    {
+        PermissionLevelMenu plain(Permission(5));
+        QStringList texts;
+        for (QAction* action : plain.entries()->actions()) {
+            texts.append(action->isSeparator() ? u"-"_qs : action->text());
+        }
+        QCOMPARE(texts, (QStringList { u"User"_qs, u"Viewer"_qs, u"Editor"_qs, u"Admin"_qs }));
+        QSignalSpy changes(&plain, &PermissionLevelMenu::permissionChanged);
+        // A value no level names is overwritten; the held value again changes nothing.
+        entry(plain, u"Admin"_qs)->trigger();
+        entry(plain, u"Admin"_qs)->trigger();
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(plain.permission().rawValue(), 15u);
+
+        PermissionLevelMenu withRemove(Permission(7), true);
+        QCOMPARE(withRemove.entries()->actions().size(), 6);
+        QVERIFY(withRemove.entries()->actions().at(4)->isSeparator());
+        entry(withRemove, u"Remove"_qs)->trigger();
+        QCOMPARE(withRemove.permission().rawValue(), 0u);
+    }
+
+    void aSharedWithRowChangesAndStopsTheShare()
+    {
+        FakeVault& vault = m_fixture->vault();
+        const VaultObjectId credId = vault.addItem(ShareAnn, m_fixture->login(u"ann"_qs));
+        vault.shareItem(credId, ShareBob, 7);
+        const auto object = m_fixture->loaded(credId);
+        auto pane = m_fixture->paneOf(object);
+        pane->show();
+        const auto row = [&] { return pane->findChild<EditShareVaultView*>(u"sharedWithRow"_qs); };
+        QTRY_VERIFY(row());
+        QCOMPARE(row()->menu()->text(), u"Editor"_qs);
+
+        // The same choice sends nothing.
+        entry(*row()->menu(), u"Editor"_qs)->trigger();
+        QCOMPARE(m_fixture->signedIn().requestsTo(u"share-vault-object"_qs), 0);
+
+        entry(*row()->menu(), u"Viewer"_qs)->trigger();
+        QTRY_COMPARE(m_fixture->signedIn().requestsTo(u"share-vault-object"_qs), 1);
+        QTRY_COMPARE(m_fixture->entriesOf(*object, ShareBob).constFirst().permission().rawValue(), 3u);
+        QTRY_COMPARE(row()->menu()->text(), u"Viewer"_qs);
+
+        // A failed change says so and puts the menu back on what the service accepted.
+        vault.failNext(u"share-vault-object"_qs, FakeVault::InvalidRequest);
+        entry(*row()->menu(), u"Admin"_qs)->trigger();
+        QTRY_COMPARE(m_fixture->banners.size(), 1);
+        QTRY_COMPARE(row()->menu()->permission().rawValue(), 3u);
+        QCOMPARE(m_fixture->entriesOf(*object, ShareBob).constFirst().permission().rawValue(), 3u);
+
+        // Stopping is asked first; a cancel sends nothing and the menu goes back.
+        entry(*row()->menu(), u"Remove"_qs)->trigger();
+        QTRY_VERIFY(row()->removalConfirmation());
+        QCOMPARE(
+            row()->removalConfirmation()->text(), u"Are you sure you want to stop sharing this password with Bob?"_qs);
+        row()->removalConfirmation()->reject();
+        QTRY_COMPARE(row()->menu()->permission().rawValue(), 3u);
+        QCOMPARE(m_fixture->signedIn().requestsTo(u"share-vault-object"_qs), 2);
+
+        // Removal goes through without the recipient's signed key (and without the service's).
+        vault.setKeySignature(ShareBob, FakeVault::KeySignature::None);
+        entry(*row()->menu(), u"Remove"_qs)->trigger();
+        QTRY_VERIFY(row()->removalConfirmation());
+        QTest::mouseClick(row()->removalConfirmation()->findChild<QPushButton*>(u"stopSharing"_qs), Qt::LeftButton);
+        QTRY_COMPARE(m_fixture->entriesOf(*object, ShareBob).constFirst().permission().rawValue(), 0u);
+        QTRY_COMPARE(m_fixture->events(), QStringList { u"password_unsharing"_qs });
+        QVERIFY(!vault.payload(credId, ShareBob));
+    }
+};
+
+QTEST_MAIN(TestShareByEmail)
+#include "TestShareByEmail.moc"

@@ -1,0 +1,271 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/Sharing/CollectiveUserViewModel.h"
+#include "app/Sharing/CollectiveViewModel.h"
+#include "app/Sharing/GroupShareRequestViewModel.h"
+#include "app/Sharing/SharePasswordWithGroupViewModel.h"
+#include "app/Sharing/SharePasswordWithVaultUserViewModel.h"
+#include "app/Sharing/ui/CollectiveRowViews.h"
+#include "app/Sharing/ui/GroupShareRequestView.h"
+#include "app/Sharing/ui/SharePasswordWithGroupView.h"
+#include "app/Sharing/ui/SharePasswordWithVaultUserView.h"
+#include "core/Account/UserStore.h"
+#include "core/DesignKit/ui/LoadingButton.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
+#include "tests/app/Sharing/ui/SharingFixture.h"
+
+using namespace quillmar;
+using namespace quillmar::test;
+
+namespace {
+
+const CollectiveId Team = *CollectiveId::fromString(u"4f0c5e8c-6071-4c93-8def-4a5b6c7d8e9f");
+const CollectiveId Family = *CollectiveId::fromString(u"5a1d6f9d-7182-4da4-9ef0-5b6c7d8e9fa0");
+
+QStringList namesOf(const QList<VaultUser>& users)
+{
+    QStringList names;
+    for (const VaultUser& user : users) {
+        names.append(user.name());
+    }
+    return names;
+}
+
+} // namespace
+
+// Sharing with people shared with before and with groups, and answering group share requests,
+// against the fake web service through Ann's real vault session.
+class TestShareWithPeopleAndGroups : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SharingFixture> m_fixture;
+
+    // The next share-vault-object-to-group request after `succeeding` ones fails with `status`.
+    void failGroupRequestAfter(int succeeding, int status)
+    {
+        FakeWebService& service = m_fixture->signedIn().service();
+        const QString path = u"/api/share-vault-object-to-group"_qs;
+        const FakeWebService::Handler real = service.handler("POST", path);
+        auto seen = std::make_shared<int>(0);
+        service.on("POST", path, [real, seen, succeeding, status](const FakeWebService::Request& request) {
+            return (*seen)++ == succeeding ? FakeWebService::Response::envelope(status) : real(request);
+        });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fixture = std::make_unique<SharingFixture>();
+        // Team: Ann (admin), Bob (signed), Carol (unsigned). Family: Bob and Dave, both signed.
+        FakeVault& vault = m_fixture->vault();
+        vault.setKeySignature(ShareCarol, FakeVault::KeySignature::None);
+        vault.addGroup(Team, u"Team"_qs, ShareAnn, { ShareAnn, ShareBob, ShareCarol });
+        vault.addGroup(Family, u"Family"_qs, ShareAnn, { ShareAnn, ShareBob, ShareDave });
+    }
+    void cleanup() { m_fixture.reset(); }
+
+    void previouslySharedPeopleAreListedSearchedAndShared()
+    {
+        FakeVault& vault = m_fixture->vault();
+        const VaultObjectId credId = vault.addItem(ShareAnn, m_fixture->login(u"ann"_qs));
+        vault.shareItem(credId, ShareDave, 3); // holds it: not offered
+        for (const UserId& id : { ShareCarol, ShareDave, ShareBob }) {
+            vault.addFriend(ShareAnn, id);
+        }
+        const auto object = m_fixture->loaded(credId);
+        auto model = std::make_shared<SharePasswordWithVaultUserViewModel>(m_fixture->ann, object, m_fixture->services);
+        SharePasswordWithVaultUserView view(model, [] {});
+        view.show();
+        QVERIFY(model->isLoadingFriends());
+        QTRY_VERIFY(!model->isLoadingFriends());
+        // Code order: capitals first.
+        QCOMPARE(namesOf(model->recipients()), (QStringList { u"Bob"_qs, u"alice"_qs }));
+        auto* button = view.findChild<LoadingButton*>(u"shareButton"_qs);
+        QVERIFY(!button->isEnabled());
+
+        model->setSearchText(u"CAROL"_qs);
+        QCOMPARE(namesOf(model->shownRecipients()), QStringList { u"alice"_qs });
+        model->toggleSelection(ShareCarol);
+        model->setSearchText(u"b"_qs);
+        QCOMPARE(namesOf(model->shownRecipients()), QStringList { u"Bob"_qs });
+        model->toggleSelection(ShareBob);
+        // A tick hidden by the search stays.
+        QVERIFY(model->selectedRecipientIds().contains(ShareCarol));
+        QVERIFY(button->isEnabled());
+        model->setRecipientPermission(ShareBob,
+            VaultUser::PermissionOptions { VaultUser::PermissionOptions::use, VaultUser::PermissionOptions::view,
+                VaultUser::PermissionOptions::edit });
+        model->setPermission(
+            VaultUser::PermissionOptions { VaultUser::PermissionOptions::use, VaultUser::PermissionOptions::view });
+        for (const VaultUser& recipient : model->recipients()) {
+            QCOMPARE(recipient.permission().rawValue(), 3u);
+        }
+
+        // Carol has no signed key: she fails, Bob is shared with.
+        QVERIFY(await(model->shareVaultObject()));
+        QTRY_COMPARE(m_fixture->bannerTexts(), QStringList { u"Failed to share with alice / No signed key found"_qs });
+        QCOMPARE(m_fixture->events(), QStringList { u"password_sharing"_qs });
+        QCOMPARE(m_fixture->entriesOf(*object, ShareBob).size(), 1);
+        QVERIFY(m_fixture->entriesOf(*object, ShareCarol).isEmpty());
+        QCOMPARE(vault.package(credId, ShareBob).isEmpty(), false);
+    }
+
+    void noFriendsLeftShowsTheEmptyState()
+    {
+        const VaultObjectId credId = m_fixture->vault().addItem(ShareAnn, m_fixture->login(u"ann"_qs));
+        m_fixture->vault().shareItem(credId, ShareBob, 15);
+        m_fixture->vault().addFriend(ShareAnn, ShareBob);
+        auto model = std::make_shared<SharePasswordWithVaultUserViewModel>(
+            m_fixture->ann, m_fixture->loaded(credId), m_fixture->services);
+        SharePasswordWithVaultUserView view(model, [] {});
+        view.show();
+        QTRY_VERIFY(!model->isLoadingFriends());
+        QVERIFY(view.findChild<QLabel*>(u"emptyState"_qs)->isVisible());
+        // Nothing ticked: nothing shared and the item not saved.
+        QVERIFY(!await(model->shareVaultObject()));
+        QCOMPARE(m_fixture->signedIn().requestsTo(u"update-vault-object"_qs), 0);
+    }
+
+    void groupsShowTheirSignedMembersAndShareOneRequestEach()
+    {
+        const VaultObjectId credId = m_fixture->vault().addItem(ShareAnn, m_fixture->login(u"ann"_qs));
+        const auto object = m_fixture->loaded(credId);
+        auto model = std::make_shared<SharePasswordWithGroupViewModel>(m_fixture->ann, object, m_fixture->services);
+        SharePasswordWithGroupView view(model, [] {});
+        view.show();
+        QTRY_COMPARE(model->state(), SharePasswordWithGroupViewModel::State::loaded);
+        QCOMPARE(model->groups().size(), 2);
+        CollectiveViewModel* team = model->groups()[0];
+        CollectiveViewModel* family = model->groups()[1];
+        QCOMPARE(team->users().size(), 2); // the admin is left out
+        auto* carolRow = view.findChildren<CollectiveUserRowView*>().at(1);
+        QCOMPARE(carolRow->member()->user().name(), u"alice"_qs);
+        QVERIFY(!carolRow->isEnabled());
+
+        team->setSelected(true);
+        QVERIFY(team->users()[0]->isSelected());
+        QVERIFY(!team->users()[1]->isSelected()); // no signed key: never ticked
+        model->setSearchText(u"BOB"_qs);
+        QCOMPARE(model->searchResult().size(), 2); // once per group
+        model->searchResult()[1]->setSelected(true);
+        QVERIFY(family->users()[0]->isSelected());
+        model->setSearchText(QString());
+
+        await(model->shareWithGroups());
+        QCOMPARE(m_fixture->vault().groupShareRecipients(credId), (QList<UserId> { ShareBob, ShareBob }));
+        QCOMPARE(m_fixture->signedIn().requestsTo(u"share-vault-object-to-group"_qs), 2);
+        QCOMPARE(m_fixture->entriesOf(*object, ShareBob).size(), 1); // refreshed by id, no duplicates
+        QCOMPARE(m_fixture->events(), QStringList { u"password_sharing"_qs });
+        QVERIFY(m_fixture->vault().payload(credId, ShareBob));
+    }
+
+    void aTickedMemberLeftOutByTheCheckIsNamed()
+    {
+        FakeVault& vault = m_fixture->vault();
+        const VaultObjectId credId = vault.addItem(ShareAnn, m_fixture->login(u"ann"_qs));
+        auto model = std::make_shared<SharePasswordWithGroupViewModel>(
+            m_fixture->ann, m_fixture->loaded(credId), m_fixture->services);
+        await(model->fetchGroups());
+        // Dave's key is signed for another address by the time of the share.
+        vault.setKeySignature(ShareDave, FakeVault::KeySignature::Wrong);
+        await(model->fetchGroups());
+        model->groups()[1]->users()[1]->setSelected(true);
+
+        await(model->shareWithGroups());
+        QCOMPARE(m_fixture->signedIn().requestsTo(u"share-vault-object-to-group"_qs), 0);
+        QTRY_COMPARE(m_fixture->bannerTexts(), QStringList { u"Can not share / Not shared with Dave"_qs });
+        QVERIFY(m_fixture->events().isEmpty());
+    }
+
+    void aFailingSecondGroupLeavesTheFirstSharedAndTheListAsItWas()
+    {
+        const VaultObjectId credId = m_fixture->vault().addItem(ShareAnn, m_fixture->login(u"ann"_qs));
+        auto model = std::make_shared<SharePasswordWithGroupViewModel>(
+            m_fixture->ann, m_fixture->loaded(credId), m_fixture->services);
+        SharePasswordWithGroupView view(model, [] {});
+        view.show();
+        QTRY_COMPARE(model->state(), SharePasswordWithGroupViewModel::State::loaded);
+        model->groups()[0]->setSelected(true);
+        model->groups()[1]->setSelected(true);
+        failGroupRequestAfter(1, -502);
+
+        QTest::mouseClick(view.findChild<LoadingButton*>(u"shareButton"_qs), Qt::LeftButton);
+        QTRY_COMPARE(m_fixture->banners.size(), 1);
+        QCOMPARE(m_fixture->bannerTexts().constFirst(),
+            u"Failed to share / A user(s) you tried to share has not been approved"_qs);
+        QCOMPARE(m_fixture->vault().groupShareRecipients(credId), QList<UserId> { ShareBob });
+        QCOMPARE(model->state(), SharePasswordWithGroupViewModel::State::loaded);
+        QVERIFY(model->groups()[1]->isSelected());
+        QVERIFY(!model->isLoading());
+    }
+
+    void aFailedLoadShowsItsError()
+    {
+        m_fixture->vault().failNext(u"group/users"_qs, -50);
+        auto model = std::make_shared<SharePasswordWithGroupViewModel>(m_fixture->ann,
+            m_fixture->loaded(m_fixture->vault().addItem(ShareAnn, m_fixture->login(u"ann"_qs))), m_fixture->services);
+        await(model->fetchGroups());
+        QCOMPARE(model->state(), SharePasswordWithGroupViewModel::State::error);
+        QCOMPARE(model->errorText(), u"Invalid Collective"_qs);
+        QTRY_COMPARE(m_fixture->banners.size(), 1);
+    }
+
+    void groupShareRequestsAreAnsweredInOrder()
+    {
+        FakeVault& vault = m_fixture->vault();
+        // An item Ann shared with the team before Dave joined it.
+        const VaultObjectId credId = vault.addItem(ShareAnn, m_fixture->login(u"ann"_qs));
+        vault.addItem(ShareAnn, m_fixture->login(u"other"_qs));
+        auto groupModel = std::make_shared<SharePasswordWithGroupViewModel>(
+            m_fixture->ann, m_fixture->loaded(credId), m_fixture->services);
+        await(groupModel->fetchGroups());
+        groupModel->groups()[0]->setSelected(true);
+        await(groupModel->shareWithGroups());
+
+        VaultState state;
+        state.userId = ShareAnn;
+        state.groupShareRequests = { GroupShareRequest { Team, ShareDave, u"dave@example.com"_qs, u"Team"_qs },
+            GroupShareRequest { Team, ShareCarol, u"carol@example.com"_qs, u"Team"_qs } };
+        m_fixture->ann->setGroupShareRequest(state);
+        auto store = std::make_shared<UserStore>(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
+        store->addUser(m_fixture->ann);
+        auto model = std::make_shared<GroupShareRequestViewModel>(
+            m_fixture->ann, state, store, m_fixture->services.groupShare);
+        GroupShareRequestView view(model, true);
+        auto* submit = view.findChild<LoadingButton*>(u"submitButton"_qs);
+        QVERIFY(!submit->isEnabled());
+        QVERIFY(view.findChild<QLabel*>(u"doItLater"_qs));
+        const QList<QWidget*> rows = view.findChildren<QWidget*>(u"memberRow"_qs);
+        QTest::mouseClick(rows[1]->findChild<QPushButton*>(u"dontShare"_qs), Qt::LeftButton);
+        QVERIFY(submit->isEnabled());
+        QCOMPARE(submit->text(), u"Share Passwords"_qs);
+        QTest::mouseClick(rows[0]->findChild<QPushButton*>(u"dontShare"_qs), Qt::LeftButton);
+        QCOMPARE(submit->text(), u"Continue"_qs);
+        QTest::mouseClick(rows[0]->findChild<QPushButton*>(u"share"_qs), Qt::LeftButton);
+        QCOMPARE(submit->text(), u"Share Passwords"_qs);
+
+        vault.failNext(u"initiate-vault-share-to-new-group-user"_qs, -54);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTRY_COMPARE(m_fixture->banners.size(), 1);
+        QCOMPARE(m_fixture->bannerTexts().constFirst(), u"Failed to initiate share / Unauthorized Permission"_qs);
+        QVERIFY(m_fixture->ann->groupShareRequest());
+        QTRY_VERIFY(submit->isEnabled());
+
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTRY_VERIFY(!m_fixture->ann->groupShareRequest());
+        const auto initiated
+            = m_fixture->signedIn().service().requestsTo(u"/api/initiate-vault-share-to-new-group-user"_qs);
+        QCOMPARE(initiated.size(), 3);
+        QCOMPARE(initiated[1].json().value(u"recipientId"_qs).toString(), ShareDave.uuidString());
+        QCOMPARE(initiated[1].json().value(u"willShare"_qs).toBool(), true);
+        QCOMPARE(initiated[2].json().value(u"willShare"_qs).toBool(), false);
+        // The group's item reaches Dave; the other item does not.
+        QVERIFY(vault.payload(credId, ShareDave));
+        QCOMPARE(vault.itemIds(ShareDave), QList<VaultObjectId> { credId });
+    }
+};
+
+QTEST_MAIN(TestShareWithPeopleAndGroups)
+#include "TestShareWithPeopleAndGroups.moc"
