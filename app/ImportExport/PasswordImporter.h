@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "app/ImportExport/ExistingCredential.h"
+#include "app/ImportExport/FileChooser.h"
 #include "app/ImportExport/ImportedPassword.h"
 #include "app/ImportExport/ImportedPasswordInfo.h"
 
@@ -20,7 +21,7 @@ class VaultObject;
 class PasswordImporter {
 public:
     // The kind of documents an importer reads, for the file chooser's filter.
-    enum class FileType { commaSeparatedText, json };
+    using FileType = DocumentType;
 
     virtual ~PasswordImporter() = default;
 
