@@ -17,6 +17,7 @@
 namespace quillmar {
 
 class AppManager;
+class NetworkingClient;
 class AppTracking;
 class Clock;
 class MigrationAssistant;
@@ -49,6 +50,8 @@ public:
         // Builds the active user's branch (the password window behind its gate), which then shows the
         // onboarding sheet itself; without one a placeholder names the account.
         std::function<QWidget*(const std::shared_ptr<User>&, QWidget*)> makeMainBranch = {};
+        // Checks the account password before an export; none in tests that never export.
+        std::shared_ptr<NetworkingClient> networkClient = {};
     };
 
     explicit ContentView(Environment environment, QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include <random>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -114,6 +116,31 @@ private Q_SLOTS:
         QCOMPARE(entries[0].note, item->note());
         QCOMPARE(entries[0].OTPAuth, item->OTPAuthURI());
         QCOMPARE(entries[0].urls, QStringList { u"https://x.example"_qs });
+    }
+
+    // Cells of the characters that need care, written and read back through libcsv.
+    void anyCellsReadBackAsWritten()
+    {
+        std::mt19937 random(26);
+        const QString alphabet = u",\"\r\n =é\t-"_qs;
+        const QStringList header = ExportedCSVPassword::csvHeader();
+        for (int round = 0; round < 300; ++round) {
+            QList<QStringList> rows;
+            for (int row = 0; row < 3; ++row) {
+                QStringList cells;
+                for (qsizetype column = 0; column < header.size(); ++column) {
+                    QString cell;
+                    for (unsigned n = random() % 5; n > 0; --n) {
+                        cell += alphabet[qsizetype(random() % alphabet.size())];
+                    }
+                    cells.append(cell);
+                }
+                rows.append(cells);
+            }
+            QList<QStringList> expected { header };
+            expected.append(rows);
+            QCOMPARE(CsvReader::read(ExportedCSVPassword::serialize(header, rows).toUtf8()), expected);
+        }
     }
 
     void againstTheVault()
