@@ -233,6 +233,23 @@ std::optional<SiteDomain> detail::siteDomainOfPlainAddress(QStringView text)
     return SiteDomain { host->sliced(start).toString(), true };
 }
 
+std::optional<QString> URLUtil::sameHostKey(const QString& text)
+{
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    // A text that is no address matches only itself; the two kinds of key never meet.
+    const auto url = parse(text);
+    if (!url) {
+        return QString(u'=' + text);
+    }
+    const auto host = hostString(*url);
+    if (!host) {
+        return std::nullopt;
+    }
+    return QString(u'@' + *host);
+}
+
 std::optional<QString> URLUtil::hostString(const QUrl& url)
 {
     // The whole address, as typed (not percent-decoded): an optional http(s) scheme, the host, an

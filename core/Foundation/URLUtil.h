@@ -39,6 +39,9 @@ public:
     // Whether both texts have the same host, ignoring letter case. Texts that are not addresses
     // match only themselves; addresses without a host match nothing.
     static bool isSameHost(const QString& first, const QString& second);
+    // A key per text such that two texts have equal keys exactly when `isSameHost` holds for them;
+    // none for a text that matches nothing. Lets many addresses be matched through a hash.
+    static std::optional<QString> sameHostKey(const QString& text);
 
     // The host of a web address, lower case, or none for anything but a plain http(s) or
     // scheme-less address: other schemes, user information, fragments and characters outside

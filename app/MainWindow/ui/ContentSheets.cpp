@@ -1,6 +1,8 @@
 #include "app/MainWindow/ui/ContentSheets.h"
 
-#include "app/MainWindow/ui/PendingScreen.h"
+#include "app/ImportExport/ui/ExportPasswordView.h"
+#include "app/ImportExport/ui/FileDialogChooser.h"
+#include "app/ImportExport/ui/ImportPasswordView.h"
 #include "app/Shell/QuillmarApp.h"
 #include "app/Shell/ui/QMSheet.h"
 #include "core/Account/User.h"
@@ -9,14 +11,15 @@
 
 namespace quillmar {
 
-ContentSheets::ContentSheets(
-    QuillmarApp& app, QWidget& host, NotificationCenter& center, Clock& clock, WindowOpener* opener, QObject* parent)
+ContentSheets::ContentSheets(QuillmarApp& app, QWidget& host, NotificationCenter& center, Clock& clock,
+    WindowOpener* opener, std::shared_ptr<NetworkingClient> networkClient, QObject* parent)
     : QObject(parent)
     , m_app(app)
     , m_host(host)
     , m_center(center)
     , m_clock(clock)
     , m_opener(opener)
+    , m_networkClient(std::move(networkClient))
 {
     connect(&m_app, &QuillmarApp::showImporterChanged, this, &ContentSheets::followImporter);
     connect(&m_app, &QuillmarApp::showExporterChanged, this, &ContentSheets::followExporter);
@@ -36,8 +39,11 @@ void ContentSheets::followImporter(bool show)
         return;
     }
     QuillmarApp* app = &m_app;
-    m_importSheet = QMSheet::present(&m_host, PendingScreen::importPasswords(user), m_center, m_clock, m_opener,
-        [app] { app->setShowImporter(false); });
+    auto chooser = std::make_shared<FileDialogChooser>();
+    auto* screen = new ImportPasswordView(user, { chooser, &m_clock });
+    chooser->setParentWidget(screen);
+    m_importSheet
+        = QMSheet::present(&m_host, screen, m_center, m_clock, m_opener, [app] { app->setShowImporter(false); });
 }
 
 void ContentSheets::followExporter(bool show)
@@ -54,8 +60,11 @@ void ContentSheets::followExporter(bool show)
         return;
     }
     QuillmarApp* app = &m_app;
-    m_exportSheet = QMSheet::present(&m_host, PendingScreen::exportPasswords(user), m_center, m_clock, m_opener,
-        [app] { app->setShowExporter(false); });
+    auto chooser = std::make_shared<FileDialogChooser>();
+    auto* screen = new ExportPasswordView(user, { m_networkClient, chooser, &m_clock });
+    chooser->setParentWidget(screen);
+    m_exportSheet
+        = QMSheet::present(&m_host, screen, m_center, m_clock, m_opener, [app] { app->setShowExporter(false); });
 }
 
 } // namespace quillmar

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QObject>
 #include <QPointer>
 
@@ -8,6 +10,7 @@ class QWidget;
 namespace quillmar {
 
 class Clock;
+class NetworkingClient;
 class NotificationCenter;
 class QuillmarApp;
 class SheetHost;
@@ -21,8 +24,10 @@ class ContentSheets : public QObject {
     Q_OBJECT
 
 public:
+    // `networkClient` checks the account password before an export.
     ContentSheets(QuillmarApp& app, QWidget& host, NotificationCenter& center, Clock& clock,
-        WindowOpener* opener = nullptr, QObject* parent = nullptr);
+        WindowOpener* opener = nullptr, std::shared_ptr<NetworkingClient> networkClient = nullptr,
+        QObject* parent = nullptr);
 
     SheetHost* importSheet() const { return m_importSheet; }
     SheetHost* exportSheet() const { return m_exportSheet; }
@@ -36,6 +41,7 @@ private:
     NotificationCenter& m_center;
     Clock& m_clock;
     WindowOpener* m_opener;
+    std::shared_ptr<NetworkingClient> m_networkClient;
     QPointer<SheetHost> m_importSheet;
     QPointer<SheetHost> m_exportSheet;
 };

@@ -79,14 +79,4 @@ PendingScreen* PendingScreen::uninstallerAlert()
     return new PendingScreen(QStringLiteral("uninstallerAlert"), tr("Cleanup Previous Version of Quillmar"));
 }
 
-PendingScreen* PendingScreen::importPasswords(const std::shared_ptr<User>& user)
-{
-    return new PendingScreen(QStringLiteral("importPasswordView"), tr("Import passwords into %1").arg(user->email()));
-}
-
-PendingScreen* PendingScreen::exportPasswords(const std::shared_ptr<User>& user)
-{
-    return new PendingScreen(QStringLiteral("exportPasswordView"), tr("Export passwords of %1").arg(user->email()));
-}
-
 } // namespace quillmar

@@ -37,8 +37,6 @@ public:
         const std::shared_ptr<User>& user, const std::shared_ptr<Lock>& lock, std::function<void()> lockDeleted);
     // The clean-up alert of the previous major version.
     static PendingScreen* uninstallerAlert();
-    static PendingScreen* importPasswords(const std::shared_ptr<User>& user);
-    static PendingScreen* exportPasswords(const std::shared_ptr<User>& user);
 
     const QString& screenName() const { return m_screenName; }
 

@@ -17,6 +17,7 @@
 namespace quillmar {
 
 class AppManager;
+class NetworkingClient;
 class AppTracking;
 class Clock;
 class GroupShareService;
@@ -52,6 +53,8 @@ public:
         std::function<QWidget*(const std::shared_ptr<User>&, QWidget*)> makeMainBranch = {};
         // Answers the group share requests; without it the request sheet says it cannot.
         std::shared_ptr<GroupShareService> groupShare = {};
+        // Checks the account password before an export; none in tests that never export.
+        std::shared_ptr<NetworkingClient> networkClient = {};
     };
 
     explicit ContentView(Environment environment, QWidget* parent = nullptr);

@@ -17,11 +17,12 @@ MainWindow::MainWindow(ContentView::Environment environment, QuillmarApp& app, C
     WindowOpener& opener = environment.opener;
     NotificationCenter& center = environment.center;
     Clock& clock = environment.clock;
+    std::shared_ptr<NetworkingClient> networkClient = environment.networkClient;
     m_content = new ContentView(std::move(environment), this);
     setCentralWidget(m_content);
     m_banner = new BannerHost(m_content, center, clock, &opener, Sizing::maxPopoverWidth);
     m_menus = new MainMenuBar(*this, app, appManager, updates, opener, urlOpener, center);
-    m_sheets = new ContentSheets(app, *m_content, center, clock, &opener, this);
+    m_sheets = new ContentSheets(app, *m_content, center, clock, &opener, std::move(networkClient), this);
     m_content->installEventFilter(this);
 }
 

@@ -38,7 +38,7 @@ std::function<QWidget*(const QVariant&)> MainWindowScene::contentBuilder(
         ContentView::Environment environment { services.appManager, services.tracker,
             [standardDefaults] { return std::make_shared<PendingMigrationAssistant>(standardDefaults); },
             services.windows, services.clock, services.center, {}, services.onboardingServices,
-            std::move(makeMainBranch), services.groupShare };
+            std::move(makeMainBranch), services.groupShare, services.networkClient };
         *window = new MainWindow(std::move(environment), services.app, services.updates, services.urlOpener);
         if (made) {
             made(*window);

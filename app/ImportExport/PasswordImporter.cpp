@@ -1,0 +1,152 @@
+#include "app/ImportExport/PasswordImporter.h"
+
+#include <optional>
+#include <vector>
+
+#include <QHash>
+#include <QSet>
+
+#include "core/Account/User.h"
+#include "core/Foundation/URLUtil.h"
+#include "core/Vault/VaultObject.h"
+
+namespace quillmar {
+
+namespace {
+
+using Login = std::pair<QString, QString>;
+
+QSet<QString> hostKeys(const QStringList& addresses)
+{
+    QSet<QString> keys;
+    for (const QString& address : addresses) {
+        if (const auto key = URLUtil::sameHostKey(address)) {
+            keys.insert(*key);
+        }
+    }
+    return keys;
+}
+
+// The items by login, so that an entry is compared with the few items of its username and password
+// only; their host keys are worked out the first time an entry asks for them.
+class ExistingIndex {
+public:
+    explicit ExistingIndex(const QList<ExistingCredential>& existing)
+        : m_existing(existing)
+        , m_hosts(std::size_t(existing.size()))
+    {
+        for (qsizetype i = 0; i < existing.size(); ++i) {
+            m_byLogin[Login(existing[i].username, existing[i].password)].append(i);
+        }
+    }
+
+    // The position of the first item, in the caller's order, that matches the entry.
+    std::optional<qsizetype> firstMatch(const ImportedPassword& entry)
+    {
+        const auto candidates = m_byLogin.constFind(Login(entry.username, entry.password));
+        if (candidates == m_byLogin.constEnd() || entry.urls.isEmpty()) {
+            return std::nullopt;
+        }
+        const QSet<QString> entryHosts = hostKeys(entry.urls);
+        if (entryHosts.isEmpty()) {
+            return std::nullopt;
+        }
+        for (const qsizetype index : *candidates) {
+            if (hostsOf(index).intersects(entryHosts)) {
+                return index;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    const QSet<QString>& hostsOf(qsizetype index)
+    {
+        std::optional<QSet<QString>>& hosts = m_hosts[std::size_t(index)];
+        if (!hosts) {
+            hosts = hostKeys(m_existing[index].addresses);
+        }
+        return *hosts;
+    }
+
+    const QList<ExistingCredential>& m_existing;
+    QHash<Login, QList<qsizetype>> m_byLogin;
+    std::vector<std::optional<QSet<QString>>> m_hosts;
+};
+
+} // namespace
+
+ImportedPasswordInfo PasswordImporter::passwordInfo(
+    const QList<ExistingCredential>& existing, const QList<ImportedPassword>& imported)
+{
+    ImportedPasswordInfo info;
+    info.allEntries = imported.size();
+    ExistingIndex index(existing);
+    QSet<qsizetype> updated;
+    for (const ImportedPassword& entry : imported) {
+        if (entry.archived.value_or(false)) {
+            info.skippedPasswords.append(entry);
+            continue;
+        }
+        const std::optional<qsizetype> match = index.firstMatch(entry);
+        if (!match) {
+            info.newPasswords.append(entry);
+            continue;
+        }
+        const ExistingCredential& item = existing[*match];
+        if (!item.hasOTPAuth && entry.OTPAuth && !updated.contains(*match)) {
+            updated.insert(*match);
+            info.updatedPasswords.append({ entry, item });
+        } else {
+            info.duplicatedPasswords.append(entry);
+        }
+    }
+    return info;
+}
+
+bool PasswordImporter::matches(const ExistingCredential& item, const ImportedPassword& entry)
+{
+    if (item.username != entry.username || item.password != entry.password) {
+        return false;
+    }
+    for (const QString& itemAddress : item.addresses) {
+        for (const QString& entryAddress : entry.urls) {
+            if (URLUtil::isSameHost(itemAddress, entryAddress)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::shared_ptr<VaultObject> PasswordImporter::makeVaultObject(
+    const User& user, const ImportedPassword& entry, const QDateTime& now)
+{
+    auto item = VaultObject::make(user.id(), entry.username, entry.password);
+    item->setUsers({ VaultUser(user.id(), user.email(), user.name(), VaultUser::PermissionOptions::owner) });
+
+    QList<VaultUsage> usages;
+    usages.reserve(entry.urls.size() + 1);
+    for (const QString& address : entry.urls) {
+        usages.append(CredWeb(entry.title.value_or(address), address));
+    }
+    if (entry.OTPAuth) {
+        usages.append(CredOTPAuth::withURI(*entry.OTPAuth));
+    }
+    item->setUsages(usages);
+
+    QList<VaultMeta> meta { VaultMeta::CreatedAt(entry.created.value_or(now)) };
+    if (entry.updated) {
+        meta.append(VaultMeta::UpdatedAt(*entry.updated));
+    }
+    if (entry.favorited.value_or(false)) {
+        meta.append(VaultMeta::Favorite(user.id()));
+    }
+    if (entry.note) {
+        meta.append(VaultMeta::Note(MetaNote::withNote(*entry.note)));
+    }
+    item->setMeta(meta);
+    return item;
+}
+
+} // namespace quillmar

@@ -1,0 +1,297 @@
+#include "app/ImportExport/ui/ImportPasswordView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/ActivityIndicator.h"
+#include "core/DesignKit/ui/Headline.h"
+#include "core/DesignKit/ui/SubHeadline.h"
+
+namespace quillmar {
+
+namespace {
+
+enum ImportPage { SelectFilePage, ImportingPage, SummaryPage, ErrorPage };
+
+// A group of entries under a title, collapsed until its title is clicked.
+QWidget* entryGroup(const QString& title, const QList<ImportedPassword>& entries, QWidget* parent)
+{
+    auto* group = new QWidget(parent);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* toggle = new QToolButton(group);
+    toggle->setObjectName(u"entryGroup"_qs);
+    toggle->setText(title);
+    toggle->setCheckable(true);
+    toggle->setChecked(false);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setArrowType(Qt::RightArrow);
+    toggle->setAutoRaise(true);
+    auto* table = new QTableWidget(int(entries.size()), 2, group);
+    table->setObjectName(u"entryTable"_qs);
+    table->setHorizontalHeaderLabels({ u"URL"_qs, u"Username"_qs });
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setMinimumHeight(200);
+    for (int row = 0; row < entries.size(); ++row) {
+        const ImportedPassword& entry = entries[row];
+        const QString shown = entry.title.value_or(entry.urls.isEmpty() ? QString() : entry.urls.first());
+        table->setItem(row, 0, new QTableWidgetItem(shown));
+        table->setItem(row, 1, new QTableWidgetItem(entry.username));
+    }
+    table->hide();
+    QObject::connect(toggle, &QToolButton::toggled, table, [toggle, table](bool open) {
+        table->setVisible(open);
+        toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    });
+    layout->addWidget(toggle);
+    layout->addWidget(table);
+    return group;
+}
+
+} // namespace
+
+ImportPasswordView::ImportPasswordView(
+    std::shared_ptr<User> user, ImportPasswordViewModel::Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_viewModel(std::make_shared<ImportPasswordViewModel>(std::move(user), std::move(services)))
+{
+    setObjectName(u"importPasswordView"_qs);
+    setMinimumHeight(400);
+
+    auto* toolbar = new QHBoxLayout;
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(u"cancelButton"_qs);
+    m_confirm = new QPushButton(this);
+    m_confirm->setObjectName(u"confirmButton"_qs);
+    m_confirm->setDefault(true);
+    toolbar->addWidget(m_cancel);
+    toolbar->addStretch();
+    toolbar->addWidget(m_confirm);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { window()->close(); });
+    connect(m_confirm, &QPushButton::clicked, this, &ImportPasswordView::confirm);
+
+    m_pages = new QStackedWidget(this);
+    m_pages->insertWidget(SelectFilePage, makeSelectFilePage());
+    m_pages->insertWidget(ImportingPage, makeImportingPage());
+    m_summaryPage = new QWidget(this);
+    m_summary = new QVBoxLayout(m_summaryPage);
+    m_pages->insertWidget(SummaryPage, m_summaryPage);
+    m_pages->insertWidget(ErrorPage, makeErrorPage());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(toolbar);
+    layout->addWidget(m_pages, 1);
+
+    connect(m_viewModel.get(), &ImportPasswordViewModel::stateChanged, this, &ImportPasswordView::render);
+    connect(m_viewModel.get(), &ImportPasswordViewModel::progressChanged, this, &ImportPasswordView::renderProgress);
+    render();
+}
+
+bool ImportPasswordView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_deleteFile && event->type() == QEvent::MouseButtonRelease && watched->objectName() == u"deleteFileText") {
+        m_deleteFile->toggle();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ImportPasswordView::deletePasswordFile() const
+{
+    return m_deleteFile && m_deleteFile->isChecked();
+}
+
+QWidget* ImportPasswordView::makeSelectFilePage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch();
+    layout->addWidget(new Headline(u"Import Password"_qs, page));
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(u"File type"_qs, page);
+    m_fileType = new QComboBox(page);
+    m_fileType->setObjectName(u"fileTypePicker"_qs);
+    for (const auto type : ImportPasswordViewModel::allFileTypes()) {
+        m_fileType->addItem(ImportPasswordViewModel::rawValue(type), int(type));
+    }
+    label->setBuddy(m_fileType);
+    row->addStretch();
+    row->addWidget(label);
+    row->addWidget(m_fileType);
+    row->addStretch();
+    layout->addLayout(row);
+    layout->addSpacing(int(Spacing::large));
+    auto* select = new QPushButton(u"Select file"_qs, page);
+    select->setObjectName(u"selectFileButton"_qs);
+    connect(select, &QPushButton::clicked, this, [this] {
+        m_viewModel->chooseFile(ImportPasswordViewModel::PasswordFileType(m_fileType->currentData().toInt()));
+    });
+    layout->addWidget(select, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* ImportPasswordView::makeImportingPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch();
+    layout->addWidget(new ActivityIndicator(page), 0, Qt::AlignHCenter);
+    m_progress = new QLabel(page);
+    m_progress->setObjectName(u"progressText"_qs);
+    m_progress->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(m_progress);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* ImportPasswordView::makeErrorPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch();
+    layout->addWidget(new Headline(u"Failed to import password"_qs, page));
+    m_errorText = new SubHeadline(QString(), page);
+    m_errorText->setObjectName(u"errorText"_qs);
+    layout->addWidget(m_errorText);
+    auto* retry = new QPushButton(u"Retry"_qs, page);
+    retry->setObjectName(u"retryButton"_qs);
+    connect(
+        retry, &QPushButton::clicked, this, [this] { m_viewModel->setState(ImportPasswordViewModel::SelectFile {}); });
+    layout->addWidget(retry, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return page;
+}
+
+void ImportPasswordView::render()
+{
+    const auto& state = m_viewModel->state();
+    if (std::holds_alternative<ImportPasswordViewModel::SelectFile>(state)) {
+        m_pages->setCurrentIndex(SelectFilePage);
+    } else if (std::holds_alternative<ImportPasswordViewModel::Importing>(state)) {
+        renderProgress();
+        m_pages->setCurrentIndex(ImportingPage);
+    } else if (const auto* imported = std::get_if<ImportPasswordViewModel::Imported>(&state)) {
+        renderSummary(*imported);
+        m_pages->setCurrentIndex(SummaryPage);
+    } else if (const auto* error = std::get_if<ImportPasswordViewModel::Error>(&state)) {
+        m_errorText->setText(error->message);
+        m_pages->setCurrentIndex(ErrorPage);
+    }
+    renderToolbar();
+}
+
+void ImportPasswordView::renderProgress()
+{
+    // The spinner alone until there is something to send.
+    const qsizetype total = m_viewModel->toSend();
+    m_progress->setText(
+        total > 0 ? QStringLiteral("%1 of %2 passwords sent").arg(m_viewModel->sent()).arg(total) : QString());
+}
+
+void ImportPasswordView::renderSummary(const ImportPasswordViewModel::Imported& imported)
+{
+    while (QLayoutItem* item = m_summary->takeAt(0)) {
+        if (QLayout* row = item->layout()) {
+            while (QLayoutItem* inner = row->takeAt(0)) {
+                delete inner->widget();
+                delete inner;
+            }
+        }
+        delete item->widget();
+        delete item;
+    }
+    m_deleteFile = nullptr;
+    m_summary->addWidget(new Headline(u"Import completed"_qs, m_summaryPage));
+    if (const auto* counts = std::get_if<ImportedVaultObjectInfo>(&imported.info)) {
+        m_summary->addWidget(new QLabel(QStringLiteral("%1 passwords imported.").arg(counts->imported), m_summaryPage));
+        m_summary->addWidget(new QLabel(QStringLiteral("%1 passwords skipped.").arg(counts->skipped), m_summaryPage));
+        m_summary->addStretch();
+        return;
+    }
+    const auto& info = std::get<ImportedPasswordInfo>(imported.info);
+    m_summary->addWidget(new SubHeadline(
+        QString::number(info.newPasswords.size() + info.updatedPasswords.size()) + u" passwords imported."_qs,
+        m_summaryPage));
+
+    auto* scroll = new QScrollArea(m_summaryPage);
+    scroll->setObjectName(u"summaryList"_qs);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMinimumHeight(300);
+    auto* list = new QWidget(scroll);
+    auto* rows = new QVBoxLayout(list);
+    auto* total = new QLabel(QStringLiteral("%1 passwords found in the file.").arg(info.allEntries), list);
+    total->setObjectName(u"totalText"_qs);
+    rows->addWidget(total);
+    if (!info.skippedPasswords.isEmpty()) {
+        rows->addWidget(entryGroup(
+            QStringLiteral("%1 passwords skipped.").arg(info.skippedPasswords.size()), info.skippedPasswords, list));
+    }
+    if (!info.duplicatedPasswords.isEmpty()) {
+        rows->addWidget(
+            entryGroup(QStringLiteral("%1 duplicated passwords found.").arg(info.duplicatedPasswords.size()),
+                info.duplicatedPasswords, list));
+    }
+    rows->addWidget(
+        entryGroup(QStringLiteral("%1 passwords imported.").arg(info.newPasswords.size()), info.newPasswords, list));
+    if (!info.updatedPasswords.isEmpty()) {
+        QList<ImportedPassword> updated;
+        for (const auto& pair : info.updatedPasswords) {
+            updated.append(pair.first);
+        }
+        rows->addWidget(entryGroup(QStringLiteral("%1 passwords updated.").arg(updated.size()), updated, list));
+    }
+    rows->addStretch();
+    scroll->setWidget(list);
+    m_summary->addWidget(scroll, 1);
+
+    // The name may be long: the label wraps, and clicking it flips the toggle as a check box's own text does.
+    auto* toggleRow = new QHBoxLayout;
+    m_deleteFile = new QCheckBox(m_summaryPage);
+    m_deleteFile->setObjectName(u"deleteFileToggle"_qs);
+    m_deleteFile->setChecked(true);
+    auto* toggleText = new QLabel(u"Delete \""_qs + QFileInfo(imported.path).fileName()
+            + u"\" to avoid having unencrypted passwords on your computer."_qs,
+        m_summaryPage);
+    toggleText->setObjectName(u"deleteFileText"_qs);
+    toggleText->setWordWrap(true);
+    toggleText->setBuddy(m_deleteFile);
+    toggleText->installEventFilter(this);
+    connect(m_deleteFile, &QCheckBox::toggled, this, &ImportPasswordView::renderToolbar);
+    toggleRow->addWidget(m_deleteFile, 0, Qt::AlignTop);
+    toggleRow->addWidget(toggleText, 1);
+    m_summary->addLayout(toggleRow);
+}
+
+void ImportPasswordView::renderToolbar()
+{
+    const bool imported = std::holds_alternative<ImportPasswordViewModel::Imported>(m_viewModel->state());
+    const bool deleting = deletePasswordFile();
+    m_confirm->setVisible(imported);
+    m_confirm->setText(deleting ? u"Delete Password File"_qs : u"Done"_qs);
+    m_cancel->setVisible(!imported || deleting);
+    m_cancel->setText(imported ? u"Keep Password File"_qs : u"Close"_qs);
+}
+
+void ImportPasswordView::confirm()
+{
+    m_viewModel->finish(deletePasswordFile());
+    window()->close();
+}
+
+} // namespace quillmar

@@ -1,0 +1,384 @@
+#include <QTest>
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "app/ImportExport/ExportPasswordViewModel.h"
+#include "app/ImportExport/ImportPasswordViewModel.h"
+#include "base/LogStore.h"
+#include "core/Account/User.h"
+#include "core/Foundation/DateExtensions.h"
+#include "core/Vault/VaultObject.h"
+#include "core/VaultSessions/VaultObjectStore.h"
+#include "core/VaultSessions/VaultSessionManager.h"
+#include "tests/support/AsyncTest.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/ScriptedFileChooser.h"
+#include "tests/support/SignedInVault.h"
+
+using namespace quillmar;
+using quillmar::test::await;
+using FileType = ImportPasswordViewModel::PasswordFileType;
+using Response = test::FakeWebService::Response;
+
+namespace {
+
+const UserId Ann = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+const QByteArray OwnFormatFile = "[{\"username\": \"u\", \"password\": \"p\", \"Url\": \"T\", "
+                                 "\"urls\": [\"https://t.example\"]}]";
+const QString OTP = u"otpauth://totp/shop?secret=JBSWY3DPEHPK3PXP"_qs;
+
+QJsonObject payload(const QString& username, const QString& password, const QString& url, bool withOTP = false)
+{
+    QJsonArray usages { QJsonObject { { "type", "credWeb" }, { "url", url } } };
+    if (withOTP) {
+        usages.append(QJsonObject { { "type", "credOTPAuth" }, { "uri", OTP } });
+    }
+    return QJsonObject { { "type", "credBase" }, { "username", username }, { "password", password },
+        { "usages", usages }, { "meta", QJsonArray {} } };
+}
+
+QList<int> itemCounts(const QList<test::FakeWebService::Request>& requests)
+{
+    QList<int> counts;
+    for (const auto& request : requests) {
+        counts.append(int(request.json().value(u"vaultObjects").toArray().size()));
+    }
+    return counts;
+}
+
+const ImportedPasswordInfo& summaryOf(const ImportPasswordViewModel& model)
+{
+    return std::get<ImportedPasswordInfo>(std::get<ImportPasswordViewModel::Imported>(model.state()).info);
+}
+
+QString errorOf(const ImportPasswordViewModel& model)
+{
+    const auto* error = std::get_if<ImportPasswordViewModel::Error>(&model.state());
+    return error ? error->message : u"<no error>"_qs;
+}
+
+} // namespace
+
+// The import and export of one signed-in user's vault, against the fake web service through her real
+// vault session, with scripted file choices.
+class TestImportExportViewModels : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::SignedInVault> m_vault;
+    std::shared_ptr<User> m_ann;
+    std::shared_ptr<test::ScriptedFileChooser> m_chooser;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    test::ManualClock m_clock;
+
+    std::shared_ptr<VaultSessionManager> manager() const { return m_vault->managerOf(*m_ann); }
+
+    QString file(const QByteArray& content, const QString& name = u"passwords.csv"_qs)
+    {
+        const QString path = m_dir->filePath(name);
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(content);
+        return path;
+    }
+
+    std::shared_ptr<ImportPasswordViewModel> importer()
+    {
+        return std::make_shared<ImportPasswordViewModel>(
+            m_ann, ImportPasswordViewModel::Services { m_chooser, &m_clock });
+    }
+
+    // Runs the import of `content` to its end state.
+    std::shared_ptr<ImportPasswordViewModel> imported(const QByteArray& content, FileType type = FileType::csv)
+    {
+        auto model = importer();
+        model->startImport(file(content), type);
+        if (!QTest::qWaitFor(
+                [&] { return !std::holds_alternative<ImportPasswordViewModel::Importing>(model->state()); }, 30000)) {
+            qWarning("import did not end");
+        }
+        return model;
+    }
+
+    int requests(const QString& endpoint) const { return m_vault->requestsTo(endpoint); }
+
+    std::shared_ptr<ExportPasswordViewModel> exporter()
+    {
+        return std::make_shared<ExportPasswordViewModel>(
+            m_ann, ExportPasswordViewModel::Services { m_vault->client(), m_chooser, &m_clock });
+    }
+
+    void answerLogins()
+    {
+        m_vault->service().on("POST", u"/api/login"_qs, [](const test::FakeWebService::Request& request) {
+            if (request.json().value(u"password").toString() != u"right") {
+                return Response::envelope(-22);
+            }
+            return Response::json(QJsonObject { { "status", 0 }, { "email", "ann@example.com" }, { "name", "Ann" },
+                { "userId", Ann.uuidString() }, { "loginId", Ann.uuidString() } });
+        });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        LogStore::shared().clear();
+        m_vault = std::make_unique<test::SignedInVault>();
+        m_ann = m_vault->signIn(Ann, u"ann@example.com"_qs, u"Ann"_qs);
+        m_chooser = std::make_shared<test::ScriptedFileChooser>();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_clock.setNow(QDateTime::fromString(u"2026-12-14T13:14:15Z"_qs, Qt::ISODate));
+    }
+
+    void cleanup()
+    {
+        m_ann.reset();
+        m_vault.reset();
+    }
+
+    void newEntriesAreCreatedInChunksThenReloaded()
+    {
+        QByteArray csv = "url,username,password\n";
+        for (int i = 0; i < 250; ++i) {
+            csv += "https://site" + QByteArray::number(i) + ".example,user" + QByteArray::number(i) + ",pw\n";
+        }
+        const auto model = imported(csv);
+        QCOMPARE(summaryOf(*model).newPasswords.size(), 250);
+        QCOMPARE(model->sent(), 250);
+        QCOMPARE(model->toSend(), 250);
+        const auto creates = m_vault->service().requestsTo(u"/api/create-vault-object"_qs);
+        QCOMPARE(itemCounts(creates), QList<int>({ 100, 100, 50 }));
+        QCOMPARE(requests(u"update-vault-object"_qs), 0);
+        QCOMPARE(test::logLines(u"Importer", LogLevel::Info).filter(u"Creating"_qs),
+            QStringList({ u"Creating 100 passwords"_qs, u"Creating 100 passwords"_qs, u"Creating 50 passwords"_qs }));
+        // The items were not loaded: one load to sort against, one reload after.
+        QTRY_COMPARE(requests(u"get-all-vault-objects"_qs), 2);
+        QTRY_VERIFY(manager()->vaultObjectStore());
+        QCOMPARE(manager()->vaultObjectStore()->count(), 250);
+        // In file order.
+        const QList<VaultObjectId> ids = m_vault->vault().itemIds(Ann);
+        QCOMPARE(m_vault->vault().payload(ids.first(), Ann)->value(u"username").toString(), u"user0"_qs);
+        QCOMPARE(m_vault->vault().payload(ids.last(), Ann)->value(u"username").toString(), u"user249"_qs);
+    }
+
+    void aMissingSetUpIsAddedToItsItemOnce()
+    {
+        const VaultObjectId shop
+            = m_vault->vault().addItem(Ann, payload(u"ann"_qs, u"pw"_qs, u"https://shop.example"_qs));
+        await(manager()->reloadAllVaultObject());
+        const auto item = manager()->vaultObjectStore()->vaultObject(shop);
+        const QByteArray row = "https://SHOP.example/login,ann,pw," + OTP.toUtf8() + "\n";
+        const auto model = imported("url,username,password,OTPAuth\n" + row + row + "https://new.example,bo,pw,\n");
+        const ImportedPasswordInfo& info = summaryOf(*model);
+        QCOMPARE(info.updatedPasswords.size(), 1);
+        QCOMPARE(info.duplicatedPasswords.size(), 1);
+        QCOMPARE(info.newPasswords.size(), 1);
+        QCOMPARE(itemCounts(m_vault->service().requestsTo(u"/api/update-vault-object"_qs)), QList<int> { 1 });
+        QCOMPARE(test::logLines(u"Importer", LogLevel::Info).filter(u"Updating"_qs),
+            QStringList { u"Updating 1 passwords"_qs });
+        QCOMPARE(item->usages().size(), 2);
+        QCOMPARE(item->OTPAuthURI(), OTP);
+        QCOMPARE(item->allCredWebs()[0].url(), u"https://shop.example"_qs);
+        const QJsonArray stored = m_vault->vault().payload(shop, Ann)->value(u"usages").toArray();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored[1].toObject().value(u"uri").toString(), OTP);
+    }
+
+    void nothingToSendSendsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<int>("skipped");
+        QTest::addColumn<int>("duplicated");
+        QTest::newRow("all archived") << QByteArray(
+            "url,username,password,archived\na.example,x,y,yes\nb.example,x,y,1")
+                                      << 2 << 0;
+        QTest::newRow("all duplicated") << QByteArray("url,username,password\nhttps://shop.example,ann,pw") << 0 << 1;
+        QTest::newRow("no entries") << QByteArray("url,username,password\n") << 0 << 0;
+    }
+
+    void nothingToSendSendsNothing()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(int, skipped);
+        QFETCH(int, duplicated);
+        m_vault->vault().addItem(Ann, payload(u"ann"_qs, u"pw"_qs, u"https://shop.example"_qs));
+        await(manager()->reloadAllVaultObject());
+        const auto model = imported(csv);
+        QCOMPARE(summaryOf(*model).skippedPasswords.size(), skipped);
+        QCOMPARE(summaryOf(*model).duplicatedPasswords.size(), duplicated);
+        QCOMPARE(summaryOf(*model).allEntries, skipped + duplicated);
+        QCOMPARE(requests(u"create-vault-object"_qs), 0);
+        QCOMPARE(requests(u"update-vault-object"_qs), 0);
+        QTest::qWait(0);
+        QCOMPARE(requests(u"get-all-vault-objects"_qs), 1);
+    }
+
+    // Without loaded items the vault is loaded first, so entries already in it are not made twice.
+    void itemsAreLoadedBeforeSorting()
+    {
+        m_vault->vault().addItem(Ann, payload(u"ann"_qs, u"pw"_qs, u"https://shop.example"_qs));
+        QVERIFY(!manager()->vaultObjectStore());
+        const auto model = imported("url,username,password\nhttps://shop.example,ann,pw");
+        QCOMPARE(summaryOf(*model).duplicatedPasswords.size(), 1);
+        QCOMPARE(requests(u"create-vault-object"_qs), 0);
+    }
+
+    void aFailedLoadSendsNothing()
+    {
+        m_vault->vault().failNext(u"get-all-vault-objects"_qs, -64);
+        const auto failed = imported("url,username,password\nhttps://new.example,ann,pw");
+        QVERIFY(std::holds_alternative<ImportPasswordViewModel::Error>(failed->state()));
+        QCOMPARE(requests(u"create-vault-object"_qs), 0);
+    }
+
+    void failuresEndInTheErrorState()
+    {
+        QByteArray csv = "url,username,password\n";
+        for (int i = 0; i < 150; ++i) {
+            csv += "https://site" + QByteArray::number(i) + ".example,u,pw\n";
+        }
+        auto model = importer();
+        // The second create fails.
+        connect(model.get(), &ImportPasswordViewModel::progressChanged, this, [&] {
+            if (model->sent() == 100) {
+                m_vault->vault().failNext(u"create-vault-object"_qs, -64);
+            }
+        });
+        model->startImport(file(csv), FileType::csv);
+        QTRY_VERIFY(std::holds_alternative<ImportPasswordViewModel::Error>(model->state()));
+        QCOMPARE(m_vault->vault().itemIds(Ann).size(), 100);
+        QCOMPARE(requests(u"update-vault-object"_qs), 0);
+        QTest::qWait(0);
+        QCOMPARE(requests(u"get-all-vault-objects"_qs), 1);
+        model->setState(ImportPasswordViewModel::SelectFile {});
+        QVERIFY(std::holds_alternative<ImportPasswordViewModel::SelectFile>(model->state()));
+
+        // Unreadable and unparsable files fail before anything is sent.
+        auto missing = importer();
+        missing->startImport(m_dir->filePath(u"gone.csv"_qs), FileType::csv);
+        QTRY_VERIFY(std::holds_alternative<ImportPasswordViewModel::Error>(missing->state()));
+        QCOMPARE(errorOf(*imported("username,password\na,b")), u"Not Enough Field"_qs);
+        QCOMPARE(errorOf(*imported("")), u"Invalid File Format"_qs);
+        QVERIFY(errorOf(*imported("{}", FileType::quillmarJSON)).contains(u"typeMismatch"));
+        QCOMPARE(requests(u"get-all-vault-objects"_qs), 1);
+    }
+
+    // A refused update takes the added set-up off the items again.
+    void aFailedUpdateLeavesTheItemsAsTheVaultHasThem()
+    {
+        const VaultObjectId shop
+            = m_vault->vault().addItem(Ann, payload(u"ann"_qs, u"pw"_qs, u"https://shop.example"_qs));
+        await(manager()->reloadAllVaultObject());
+        const auto item = manager()->vaultObjectStore()->vaultObject(shop);
+        m_vault->vault().failNext(u"update-vault-object"_qs, -64);
+        const auto model = imported("url,username,password,OTPAuth\nshop.example,ann,pw," + OTP.toUtf8());
+        QVERIFY(std::holds_alternative<ImportPasswordViewModel::Error>(model->state()));
+        QCOMPARE(item->usages().size(), 1);
+        QCOMPARE(item->OTPAuthURI(), std::nullopt);
+    }
+
+    void chooserFollowsTheFileType()
+    {
+        auto model = importer();
+        model->chooseFile(FileType::csv);
+        model->chooseFile(FileType::dashlineJSON);
+        QTRY_COMPARE(m_chooser->asked.size(), 2);
+        QCOMPARE(m_chooser->asked[0].type, DocumentType::commaSeparatedText);
+        QCOMPARE(m_chooser->asked[0].text, u"Select CSV File"_qs);
+        QCOMPARE(m_chooser->asked[1].type, DocumentType::json);
+        // Cancelled: still choosing.
+        QVERIFY(std::holds_alternative<ImportPasswordViewModel::SelectFile>(model->state()));
+
+        m_chooser->fail(std::make_exception_ptr(quillmar::Error(u"No access"_qs)));
+        model->chooseFile(FileType::csv);
+        QTRY_COMPARE(errorOf(*model), u"No access"_qs);
+
+        model->setState(ImportPasswordViewModel::SelectFile {});
+        m_chooser->answer(file(OwnFormatFile, u"own.json"_qs));
+        model->chooseFile(FileType::quillmarJSON);
+        QTRY_VERIFY(std::holds_alternative<ImportPasswordViewModel::Imported>(model->state()));
+        QCOMPARE(summaryOf(*model).newPasswords.size(), 1);
+
+        QCOMPARE(ImportPasswordViewModel::fromRawValue(u"Dashline (JSON)"_qs), FileType::dashlineJSON);
+        QCOMPARE(ImportPasswordViewModel::fromRawValue(u"csv file"_qs), std::nullopt);
+    }
+
+    void finishingDeletesTheFileOnlyWhenAsked()
+    {
+        const auto kept = imported("url,username,password\n");
+        const QString path = std::get<ImportPasswordViewModel::Imported>(kept->state()).path;
+        kept->finish(false);
+        QVERIFY(QFile::exists(path));
+        kept->finish(true);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void exportChecksThePasswordFirst()
+    {
+        answerLogins();
+        m_vault->vault().addItem(Ann, payload(u"ann"_qs, u"pw"_qs, u"https://shop.example"_qs));
+        await(manager()->reloadAllVaultObject());
+        auto model = exporter();
+        QVERIFY(!model->canExport());
+        model->setPassword(u"w"_qs);
+        QVERIFY(model->canExport());
+
+        QList<bool> exportingSeen;
+        connect(model.get(), &ExportPasswordViewModel::stateChanged, this,
+            [&] { exportingSeen.append(std::holds_alternative<ExportPasswordViewModel::Exporting>(model->state())); });
+        await(model->exportPasswords());
+        QCOMPARE(std::get<ExportPasswordViewModel::Error>(model->state()).message, u"Invalid password"_qs);
+        QVERIFY(m_chooser->asked.isEmpty());
+        QCOMPARE(exportingSeen, QList<bool>({ true, false }));
+
+        // The next attempt clears the red line while it runs.
+        model->setPassword(u"right"_qs);
+        const QString target = m_dir->filePath(u"export.csv"_qs);
+        m_chooser->answer(target);
+        QSignalSpy saved(model.get(), &ExportPasswordViewModel::saved);
+        await(model->exportPasswords());
+        QCOMPARE(exportingSeen.mid(2), QList<bool> { true });
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(m_chooser->asked.size(), 1);
+        QVERIFY(m_chooser->asked[0].save);
+        QCOMPARE(m_chooser->asked[0].text, u"Quillmar-Passwords-"_qs + logFile(m_clock.now()) + u".csv"_qs);
+        QCOMPARE(m_chooser->asked[0].type, DocumentType::commaSeparatedText);
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().startsWith("title,url,username,password,"));
+        QCOMPARE(written.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    }
+
+    void exportFailuresShowTheirText()
+    {
+        answerLogins();
+        auto model = exporter();
+        model->setPassword(u"right"_qs);
+        // Not loaded.
+        await(model->exportPasswords());
+        QCOMPARE(
+            std::get<ExportPasswordViewModel::Error>(model->state()).message, u"Your passwords are not loaded yet."_qs);
+
+        // Another failure of the check is not a wrong password.
+        m_vault->service().on("POST", u"/api/login"_qs, Response::envelope(-25));
+        await(model->exportPasswords());
+        QCOMPARE(std::get<ExportPasswordViewModel::Error>(model->state()).message, u"Unconfirmed Email"_qs);
+
+        // A cancelled save returns to the form; a failed write shows why.
+        answerLogins();
+        m_vault->vault().addItem(Ann, payload(u"ann"_qs, u"pw"_qs, u"https://shop.example"_qs));
+        await(manager()->reloadAllVaultObject());
+        m_chooser->answer(std::nullopt);
+        await(model->exportPasswords());
+        QVERIFY(std::holds_alternative<ExportPasswordViewModel::Initial>(model->state()));
+        m_chooser->answer(m_dir->filePath(u"no/such/folder.csv"_qs));
+        await(model->exportPasswords());
+        QVERIFY(!std::get<ExportPasswordViewModel::Error>(model->state()).message.isEmpty());
+        QVERIFY(model->exportingFile().has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImportExportViewModels)
+#include "TestImportExportViewModels.moc"

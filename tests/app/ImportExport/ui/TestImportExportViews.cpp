@@ -1,0 +1,220 @@
+#include <QTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "app/ImportExport/ui/ExportPasswordView.h"
+#include "app/ImportExport/ui/ImportPasswordView.h"
+#include "core/Account/User.h"
+#include "core/DesignKit/ui/PasswordField.h"
+#include "core/VaultSessions/VaultSessionManager.h"
+#include "tests/support/AsyncTest.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/ScriptedFileChooser.h"
+#include "tests/support/SignedInVault.h"
+
+using namespace quillmar;
+using quillmar::test::await;
+using Response = test::FakeWebService::Response;
+
+namespace {
+
+const UserId Ann = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+const QString OTP = u"otpauth://totp/x?secret=JBSWY3DPEHPK3PXP"_qs;
+
+QJsonObject payload(const QString& username, const QString& url)
+{
+    return QJsonObject { { "type", "credBase" }, { "username", username }, { "password", "pw" },
+        { "usages", QJsonArray { QJsonObject { { "type", "credWeb" }, { "url", url } } } }, { "meta", QJsonArray {} } };
+}
+
+template <typename T> T* child(QWidget& view, const char* name)
+{
+    return view.findChild<T*>(QString::fromLatin1(name));
+}
+
+QStringList visibleTexts(QWidget& view, const char* name)
+{
+    QStringList texts;
+    for (QToolButton* button : view.findChildren<QToolButton*>(QString::fromLatin1(name))) {
+        texts.append(button->text());
+    }
+    return texts;
+}
+
+} // namespace
+
+// The import and export sheets' screens over their models, with the fake web service behind them.
+class TestImportExportViews : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::SignedInVault> m_vault;
+    std::shared_ptr<User> m_ann;
+    std::shared_ptr<test::ScriptedFileChooser> m_chooser;
+    QTemporaryDir m_dir;
+    test::ManualClock m_clock;
+
+    QString file(const QByteArray& content, const QString& name)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(content);
+        return path;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_vault = std::make_unique<test::SignedInVault>();
+        m_ann = m_vault->signIn(Ann, u"ann@example.com"_qs, u"Ann"_qs);
+        m_chooser = std::make_shared<test::ScriptedFileChooser>();
+    }
+
+    void cleanup()
+    {
+        m_ann.reset();
+        m_vault.reset();
+    }
+
+    void importFromChoiceToSummary()
+    {
+        m_vault->vault().addItem(Ann, payload(u"ann"_qs, u"https://one.example"_qs));
+        m_vault->vault().addItem(Ann, payload(u"bob"_qs, u"https://two.example"_qs));
+        await(m_vault->managerOf(*m_ann)->reloadAllVaultObject());
+        const QString path = file("title,url,username,password,OTPAuth\n"
+                                  ",https://one.example,ann,pw,"
+                + OTP.toUtf8() + "\n,https://two.example,bob,pw," + OTP.toUtf8()
+                + "\nShop,https://new.example,cy,pw,\n",
+            u"mine.csv"_qs);
+
+        QWidget window;
+        auto* view = new ImportPasswordView(m_ann, { m_chooser, &m_clock }, &window);
+        window.show();
+        QCOMPARE(
+            view->findChild<QStackedWidget*>()->currentWidget()->findChild<QLabel*>()->text(), u"Import Password"_qs);
+        auto* picker = child<QComboBox>(*view, "fileTypePicker");
+        QCOMPARE(picker->count(), 3);
+        QCOMPARE(picker->itemText(0), u"CSV file"_qs);
+        QCOMPARE(picker->itemText(1), u"Quillmar (JSON)"_qs);
+        QCOMPARE(picker->itemText(2), u"Dashline (JSON)"_qs);
+        QCOMPARE(child<QPushButton>(*view, "cancelButton")->text(), u"Close"_qs);
+        QVERIFY(child<QPushButton>(*view, "confirmButton")->isHidden());
+
+        // A JSON type asks for JSON files.
+        picker->setCurrentIndex(1);
+        QTest::mouseClick(child<QPushButton>(*view, "selectFileButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_chooser->asked.size(), 1);
+        QCOMPARE(m_chooser->asked[0].type, DocumentType::json);
+
+        picker->setCurrentIndex(0);
+        m_chooser->answer(path);
+        QTest::mouseClick(child<QPushButton>(*view, "selectFileButton"), Qt::LeftButton);
+        QTRY_VERIFY(std::holds_alternative<ImportPasswordViewModel::Imported>(view->viewModel()->state()));
+        QCOMPARE(m_chooser->asked[1].type, DocumentType::commaSeparatedText);
+
+        const auto labels = view->findChildren<QLabel*>();
+        QStringList texts;
+        for (const QLabel* label : labels) {
+            texts.append(label->text());
+        }
+        QVERIFY(texts.contains(u"Import completed"_qs));
+        QVERIFY(texts.contains(u"3 passwords imported."_qs));
+        QVERIFY(texts.contains(u"3 passwords found in the file."_qs));
+        QCOMPARE(visibleTexts(*view, "entryGroup"),
+            QStringList({ u"1 passwords imported."_qs, u"2 passwords updated."_qs }));
+        const auto tables = view->findChildren<QTableWidget*>(u"entryTable"_qs);
+        QVERIFY(tables[0]->isHidden());
+        QCOMPARE(tables[0]->item(0, 0)->text(), u"Shop"_qs);
+        QCOMPARE(tables[1]->item(0, 0)->text(), u"https://one.example"_qs);
+        QCOMPARE(tables[1]->item(1, 1)->text(), u"bob"_qs);
+        QTest::mouseClick(view->findChildren<QToolButton*>(u"entryGroup"_qs)[0], Qt::LeftButton);
+        QVERIFY(!tables[0]->isHidden());
+
+        auto* toggle = child<QCheckBox>(*view, "deleteFileToggle");
+        QCOMPARE(child<QLabel>(*view, "deleteFileText")->text(),
+            u"Delete \"mine.csv\" to avoid having unencrypted passwords on your computer."_qs);
+        QVERIFY(toggle->isChecked());
+        auto* confirm = child<QPushButton>(*view, "confirmButton");
+        auto* cancel = child<QPushButton>(*view, "cancelButton");
+        QCOMPARE(confirm->text(), u"Delete Password File"_qs);
+        QCOMPARE(cancel->text(), u"Keep Password File"_qs);
+        toggle->setChecked(false);
+        QCOMPARE(confirm->text(), u"Done"_qs);
+        QVERIFY(cancel->isHidden());
+        QTest::mouseClick(child<QLabel>(*view, "deleteFileText"), Qt::LeftButton);
+        QVERIFY(toggle->isChecked());
+        QVERIFY(!cancel->isHidden());
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!window.isVisible());
+    }
+
+    void importFailureAndRetry()
+    {
+        QWidget window;
+        auto* view = new ImportPasswordView(m_ann, { m_chooser, &m_clock }, &window);
+        window.show();
+        m_chooser->answer(file("username,password\na,b", u"bad.csv"_qs));
+        QTest::mouseClick(child<QPushButton>(*view, "selectFileButton"), Qt::LeftButton);
+        QTRY_COMPARE(child<QLabel>(*view, "errorText")->text(), u"Not Enough Field"_qs);
+        QVERIFY(child<QLabel>(*view, "errorText")->isVisible());
+        QCOMPARE(child<QPushButton>(*view, "cancelButton")->text(), u"Close"_qs);
+        QTest::mouseClick(child<QPushButton>(*view, "retryButton"), Qt::LeftButton);
+        QVERIFY(child<QPushButton>(*view, "selectFileButton")->isVisible());
+        QVERIFY(QFile::exists(m_dir.filePath(u"bad.csv"_qs)));
+    }
+
+    void exportScreen()
+    {
+        m_vault->service().on("POST", u"/api/login"_qs, [](const test::FakeWebService::Request& request) {
+            if (request.json().value(u"password").toString() != u"right") {
+                return Response::envelope(-22);
+            }
+            return Response::json(QJsonObject { { "status", 0 }, { "email", "ann@example.com" }, { "name", "Ann" },
+                { "userId", Ann.uuidString() }, { "loginId", Ann.uuidString() } });
+        });
+        m_vault->vault().addItem(Ann, payload(u"ann"_qs, u"https://one.example"_qs));
+        await(m_vault->managerOf(*m_ann)->reloadAllVaultObject());
+
+        QWidget window;
+        auto* view = new ExportPasswordView(m_ann, { m_vault->client(), m_chooser, &m_clock }, &window);
+        window.show();
+        QStringList texts;
+        for (const QLabel* label : view->findChildren<QLabel*>()) {
+            texts.append(label->text());
+        }
+        QVERIFY(texts.contains(u"Export Passwords of ann@example.com"_qs));
+        QVERIFY(texts.contains(u"Password for ann@example.com"_qs));
+        QVERIFY(texts.contains(u"Export file format"_qs));
+        QVERIFY(texts.contains(u"Export only certain fields. Compatible with most of password managers."_qs));
+        auto* button = child<QPushButton>(*view, "exportButton");
+        auto* errorLine = child<QLabel>(*view, "errorLine");
+        QVERIFY(!button->isEnabled());
+        const int roomBefore = errorLine->sizeHint().height();
+        QTest::keyClicks(child<PasswordField>(*view, "passwordField"), u"w"_qs);
+        QVERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(errorLine->text(), u"Invalid password"_qs);
+        QVERIFY(errorLine->styleSheet().contains(u"red"));
+        QCOMPARE(errorLine->sizeHint().height(), roomBefore);
+        QVERIFY(m_chooser->asked.isEmpty());
+
+        child<PasswordField>(*view, "passwordField")->setText(u"right"_qs);
+        m_chooser->answer(m_dir.filePath(u"out.csv"_qs));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(QFile::exists(m_dir.filePath(u"out.csv"_qs)));
+    }
+};
+
+QTEST_MAIN(TestImportExportViews)
+#include "TestImportExportViews.moc"
