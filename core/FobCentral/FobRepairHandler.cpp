@@ -168,7 +168,8 @@ void FobRepairHandler::didDiscoverCharacteristics(platform::BluetoothPeripheral&
     }
     const QList<QUuid> characteristics = peripheral.characteristics(service);
     if (!characteristics.isEmpty()) {
-        repairLog().info(u"Discover characteristics %{public}s for %@", { uuidList(characteristics), repair->description });
+        repairLog().info(
+            u"Discover characteristics %{public}s for %@", { uuidList(characteristics), repair->description });
     }
     repair->characteristicFound = characteristics.contains(GattCharacteristics::quillmar().rawValue());
     if (!repair->characteristicFound) {

@@ -261,8 +261,7 @@ private Q_SLOTS:
         QCOMPARE(m_client->requests[0].email, u"owner@example.com"_qs);
         QCOMPARE(m_client->requests[0].keyId, FobSerial);
         QCOMPARE(m_client->requests[0].percent, 24);
-        QCOMPARE(logLines(u"Fob Central").filter(u"Failed to send low battery email: "_qs).size(),
-            fail ? 1 : 0);
+        QCOMPARE(logLines(u"Fob Central").filter(u"Failed to send low battery email: "_qs).size(), fail ? 1 : 0);
 
         // Keep the fob in step with our clock while two days pass.
         m_simulated->clock().advance(172'790s);
@@ -338,8 +337,7 @@ private Q_SLOTS:
 
         const QStringList lines = logLines(u"Fob Central");
         const QStringList expected { u"Fob timestamp difference is out of tolerance, repairing fob: "_qs,
-            u"Did connect peripheral "_qs,
-            u"Discover characteristics [CD2438C3-E708-4540-9930-8FE78D1D000A] for "_qs,
+            u"Did connect peripheral "_qs, u"Discover characteristics [CD2438C3-E708-4540-9930-8FE78D1D000A] for "_qs,
             u"DTU completed! adjusted offset 4"_qs, u"Peripheral Disconnected "_qs };
         int at = 0;
         for (const QString& line : lines) {

@@ -1,7 +1,5 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include "core/KeyDevices/DTU.h"
@@ -10,6 +8,7 @@
 #include "platform/Bluetooth/BluetoothPeripheral.h"
 #include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
 #include "tests/support/FakeBluez.h"
+#include "tests/support/PrivateDBusDaemon.h"
 #include "tests/support/SimulatedFob.h"
 
 using namespace quillmar;
@@ -90,34 +89,56 @@ public:
 class TestBluezBluetoothRadio : public QObject {
     Q_OBJECT
 
-    QProcess m_daemon;
-    QString m_address;
+    test::PrivateDBusDaemon m_daemon;
     int m_connections = 0;
     std::optional<QDBusConnection> m_peer;
     std::optional<QDBusConnection> m_backend;
+    // The radio under test, a manager of it scanning, and what that manager heard.
+    std::unique_ptr<BluezBluetoothRadio> m_radio;
+    Recorder m_recorder;
+    std::unique_ptr<BluetoothCentralManager> m_manager;
 
     QDBusConnection connectTo(const QString& role)
     {
-        return QDBusConnection::connectToBus(m_address, role + QString::number(++m_connections));
+        return QDBusConnection::connectToBus(m_daemon.address(), role + QString::number(++m_connections));
+    }
+
+    // Starts `fake`, a radio over it and a scanning manager, and returns the peripheral of `device`
+    // after one advertisement of it, with the recorder as its delegate.
+    std::shared_ptr<BluetoothPeripheral> discover(FakeBluez& fake, const QString& device)
+    {
+        if (!fake.start()) {
+            return {};
+        }
+        m_radio = std::make_unique<BluezBluetoothRadio>(*m_backend);
+        m_manager = m_radio->makeCentralManager(m_recorder);
+        if (!QTest::qWaitFor([this] { return m_radio->state() == BluetoothRadio::State::poweredOn; })) {
+            return {};
+        }
+        m_manager->scanForPeripherals();
+        if (!QTest::qWaitFor([&fake] { return fake.discovering(); })) {
+            return {};
+        }
+        fake.advertise(device, -60);
+        if (!QTest::qWaitFor([this] { return !m_recorder.reports.isEmpty(); })) {
+            return {};
+        }
+        const auto peripheral = m_recorder.reports.first().peripheral;
+        peripheral->setDelegate(&m_recorder);
+        return peripheral;
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty()) {
-            QSKIP("dbus-daemon is not installed");
+        if (const auto failure = m_daemon.start()) {
+            QSKIP(qPrintable(*failure));
         }
-        m_daemon.start(
-            daemon, { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address") });
-        QVERIFY(m_daemon.waitForStarted(5000));
-        QVERIFY(m_daemon.waitForReadyRead(5000));
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        QVERIFY(!m_address.isEmpty());
     }
 
     void init()
     {
+        m_recorder = Recorder();
         m_peer = connectTo(u"bluez"_qs);
         m_backend = connectTo(u"backend"_qs);
         QVERIFY(m_peer->isConnected() && m_backend->isConnected());
@@ -125,18 +146,12 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        m_manager.reset();
+        m_radio.reset();
         QDBusConnection::disconnectFromBus(m_peer->name());
         QDBusConnection::disconnectFromBus(m_backend->name());
         m_peer.reset();
         m_backend.reset();
-    }
-
-    void cleanupTestCase()
-    {
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            m_daemon.waitForFinished(5000);
-        }
     }
 
     void stateFollowsBluez_data()
@@ -264,43 +279,34 @@ private Q_SLOTS:
         spec.gatt = simulated.gattTable();
         spec.holdServicesResolved = true;
         const QString path = fake.addDevice(spec);
-        QVERIFY(fake.start());
-        BluezBluetoothRadio radio(*m_backend);
-        Recorder recorder;
-        const auto manager = radio.makeCentralManager(recorder);
-        QTRY_COMPARE(radio.state(), BluetoothRadio::State::poweredOn);
-        manager->scanForPeripherals();
-        QTRY_VERIFY(fake.discovering());
-        fake.advertise(path, -60);
-        QTRY_COMPARE(recorder.reports.size(), 1);
-        const auto peripheral = recorder.reports[0].peripheral;
-        peripheral->setDelegate(&recorder);
+        const auto peripheral = discover(fake, path);
+        QVERIFY(peripheral);
 
-        manager->connect(peripheral);
-        QTRY_COMPARE(recorder.events, QStringList { u"connected"_qs });
+        m_manager->connect(peripheral);
+        QTRY_COMPARE(m_recorder.events, QStringList { u"connected"_qs });
         const QUuid service = GattServices::fobService().rawValue();
         const QUuid exchange = GattCharacteristics::quillmar().rawValue();
         peripheral->discoverServices({ service });
         QCoreApplication::processEvents();
-        QCOMPARE(recorder.events.size(), 1);
+        QCOMPARE(m_recorder.events.size(), 1);
         fake.resolveServices(path);
-        QTRY_COMPARE(recorder.events.size(), 2);
+        QTRY_COMPARE(m_recorder.events.size(), 2);
         QCOMPARE(peripheral->services(), QList<QUuid> { service });
         peripheral->discoverCharacteristics({ exchange }, service);
-        QTRY_COMPARE(recorder.events.size(), 3);
+        QTRY_COMPARE(m_recorder.events.size(), 3);
         QCOMPARE(peripheral->characteristics(service), QList<QUuid> { exchange });
 
         const std::optional<DTU> challenge = DTU::challenge(FobKey);
         peripheral->writeValue(challenge->encryptedData(), service, exchange);
-        QTRY_COMPARE(recorder.events.size(), 4);
+        QTRY_COMPARE(m_recorder.events.size(), 4);
         QVERIFY(fake.calls().contains(u"WriteValue type=request"_qs));
         peripheral->readValue(service, exchange);
-        QTRY_COMPARE(recorder.events.size(), 5);
-        QVERIFY(!recorder.errors.last());
-        QVERIFY(challenge->verify(EncryptedBlock(*recorder.values.last()), FobKey, simulated.clock()));
+        QTRY_COMPARE(m_recorder.events.size(), 5);
+        QVERIFY(!m_recorder.errors.last());
+        QVERIFY(challenge->verify(EncryptedBlock(*m_recorder.values.last()), FobKey, simulated.clock()));
 
-        manager->cancelPeripheralConnection(peripheral);
-        QTRY_COMPARE(recorder.events.last(), u"disconnected"_qs);
+        m_manager->cancelPeripheralConnection(peripheral);
+        QTRY_COMPARE(m_recorder.events.last(), u"disconnected"_qs);
     }
 
     void bluezErrorsKeepTheirAttCode_data()
@@ -330,27 +336,17 @@ private Q_SLOTS:
         const BluetoothError thrown(
             BluetoothError::Kind(kind), u"refused"_qs, attCode < 0 ? std::nullopt : std::optional<int>(attCode));
         spec.gatt[service][exchange].read = [thrown]() -> QByteArray { throw thrown; };
-        const QString path = fake.addDevice(spec);
-        QVERIFY(fake.start());
-        BluezBluetoothRadio radio(*m_backend);
-        Recorder recorder;
-        const auto manager = radio.makeCentralManager(recorder);
-        QTRY_COMPARE(radio.state(), BluetoothRadio::State::poweredOn);
-        manager->scanForPeripherals();
-        QTRY_VERIFY(fake.discovering());
-        fake.advertise(path, -60);
-        QTRY_COMPARE(recorder.reports.size(), 1);
-        const auto peripheral = recorder.reports[0].peripheral;
-        peripheral->setDelegate(&recorder);
-        manager->connect(peripheral);
-        QTRY_COMPARE(recorder.events.size(), 1);
+        const auto peripheral = discover(fake, fake.addDevice(spec));
+        QVERIFY(peripheral);
+        m_manager->connect(peripheral);
+        QTRY_COMPARE(m_recorder.events.size(), 1);
         peripheral->discoverServices({});
-        QTRY_COMPARE(recorder.events.size(), 2);
+        QTRY_COMPARE(m_recorder.events.size(), 2);
         peripheral->discoverCharacteristics({}, service);
-        QTRY_COMPARE(recorder.events.size(), 3);
+        QTRY_COMPARE(m_recorder.events.size(), 3);
         peripheral->readValue(service, exchange);
-        QTRY_COMPARE(recorder.events.size(), 4);
-        const std::optional<BluetoothError> error = recorder.errors.last();
+        QTRY_COMPARE(m_recorder.events.size(), 4);
+        const std::optional<BluetoothError> error = m_recorder.errors.last();
         QVERIFY(error);
         QCOMPARE(int(error->kind()), expectedKind);
         QCOMPARE(error->attCode().value_or(-1), expectedCode);
@@ -364,19 +360,11 @@ private Q_SLOTS:
         spec.address = u"F0:B0:00:00:00:01"_qs;
         spec.connectError = u"org.bluez.Error.Failed"_qs;
         spec.connectErrorText = u"Page Timeout"_qs;
-        const QString path = fake.addDevice(spec);
-        QVERIFY(fake.start());
-        BluezBluetoothRadio radio(*m_backend);
-        Recorder recorder;
-        const auto manager = radio.makeCentralManager(recorder);
-        QTRY_COMPARE(radio.state(), BluetoothRadio::State::poweredOn);
-        manager->scanForPeripherals();
-        QTRY_VERIFY(fake.discovering());
-        fake.advertise(path, -60);
-        QTRY_COMPARE(recorder.reports.size(), 1);
-        manager->connect(recorder.reports[0].peripheral);
-        QTRY_COMPARE(recorder.events, QStringList { u"failed"_qs });
-        QCOMPARE(recorder.errors.last()->userMessage(), u"Page Timeout"_qs);
+        const auto peripheral = discover(fake, fake.addDevice(spec));
+        QVERIFY(peripheral);
+        m_manager->connect(peripheral);
+        QTRY_COMPARE(m_recorder.events, QStringList { u"failed"_qs });
+        QCOMPARE(m_recorder.errors.last()->userMessage(), u"Page Timeout"_qs);
     }
 };
 
