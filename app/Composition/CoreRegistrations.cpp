@@ -5,6 +5,7 @@
 #include "app/Proximity/GeoFenceMonitor.h"
 #include "app/Pairing/SetupWebClient.h"
 #include "core/PasswordScreens/FaviconLoader.h"
+#include "core/FobCentral/FobCentralManager.h"
 #include "core/Foundation/Clock.h"
 
 #include "core/Account/AuthenticationClient.h"
@@ -21,7 +22,6 @@
 #include "core/Foundation/DebuggingSupport.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "app/Composition/PendingService.h"
-#include "app/Shell/PendingFobCentralManager.h"
 #include "app/Shell/PendingKeyAuthCentralManager.h"
 #include "app/Shell/PendingKeyAuthPeripheralManager.h"
 #include "app/Composition/ServiceKeys.h"
@@ -304,7 +304,12 @@ void registerDeviceManagers(ServiceContainer& container)
         .test([]() -> std::shared_ptr<platform::BluetoothRadio> {
             return std::make_shared<platform::MemoryBluetoothRadio>();
         });
-    defineDeviceManager<PendingFobCentralManager>(container, ServiceKeys::fobCentralManager);
+    container.define(ServiceKeys::fobCentralManager, ServiceScope::Singleton,
+        [&container]() -> std::shared_ptr<FobCentralManagerProtocol> {
+            return std::make_shared<FobCentralManager>(container.resolve(ServiceKeys::bluetoothRadio),
+                container.resolve(ServiceKeys::userStore), container.resolve(ServiceKeys::authenticationClient),
+                container.resolve(ServiceKeys::localLockId), Clock::system());
+        });
     // The phone-key peripheral also holds the geofence monitor: outside the safe regions it counts
     // every phone key as disabled.
     container.define(ServiceKeys::keyAuthPeripheralManager, ServiceScope::Singleton,

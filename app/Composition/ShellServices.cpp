@@ -5,7 +5,7 @@
 #include "app/Onboarding/RecoveryWebClient.h"
 #include "app/Shell/AutolockMonitorProtocol.h"
 #include "app/Shell/DeviceUnlockProtocol.h"
-#include "app/Shell/FobCentralManagerProtocol.h"
+#include "core/FobCentral/FobCentralManagerProtocol.h"
 #include "app/Shell/KeyAuthCentralManagerProtocol.h"
 #include "app/Shell/KeyAuthPeripheralManagerProtocol.h"
 #include "app/Shell/LockOnWalkAwayProtocol.h"

@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "app/Pairing/SetupWebClient.h"
-#include "app/Shell/FobCentralManagerProtocol.h"
+#include "core/FobCentral/FobCentralManagerProtocol.h"
 #include "app/Shell/KeyAuthCentralManagerProtocol.h"
 #include "app/Shell/KeyAuthPeripheralManagerProtocol.h"
 #include "app/Shell/ShellKeys.h"
@@ -132,12 +132,14 @@ void AppManager::deleteLockable(const std::shared_ptr<Lockable>& lockable, User&
 
 void AppManager::deleteKey(const std::shared_ptr<Key>& key, User& user)
 {
-    if (const auto fob = std::dynamic_pointer_cast<Fob>(key)) {
-        m_services.fobCentralManager()->didRemoveFob(fob);
-    } else if (const auto phone = std::dynamic_pointer_cast<QuillmarGo>(key)) {
+    if (const auto phone = std::dynamic_pointer_cast<QuillmarGo>(key)) {
         m_services.keyAuthCentralManager()->deleteKey(phone);
     }
     m_services.userStore->deleteLockable(*key, user);
+    // After the removal, so that the fob central sees whether any key is left to scan for.
+    if (const auto fob = std::dynamic_pointer_cast<Fob>(key)) {
+        m_services.fobCentralManager()->didRemoveFob(fob);
+    }
 }
 
 void AppManager::logout(const std::shared_ptr<User>& user, const std::optional<LoginId>& loginId)

@@ -2,16 +2,41 @@
 
 #include <optional>
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUuid>
 
 #include "base/EnumTable.h"
+#include "platform/Bluetooth/BluetoothError.h"
 
 namespace quillmar::platform {
 
+class BluetoothPeripheral;
+
+// What a peripheral reports of its GATT client calls, on the main thread.
+class BluetoothPeripheralDelegate {
+public:
+    virtual ~BluetoothPeripheralDelegate() = default;
+
+    virtual void peripheralDidDiscoverServices(
+        BluetoothPeripheral& peripheral, const std::optional<BluetoothError>& error)
+        = 0;
+    virtual void peripheralDidDiscoverCharacteristics(
+        BluetoothPeripheral& peripheral, const QUuid& service, const std::optional<BluetoothError>& error)
+        = 0;
+    virtual void peripheralDidWriteValue(BluetoothPeripheral& peripheral, const QUuid& service,
+        const QUuid& characteristic, const std::optional<BluetoothError>& error)
+        = 0;
+    virtual void peripheralDidUpdateValue(BluetoothPeripheral& peripheral, const QUuid& service,
+        const QUuid& characteristic, const std::optional<QByteArray>& value, const std::optional<BluetoothError>& error)
+        = 0;
+};
+
 // A remote Bluetooth LE device this computer talks to as a central: a fob or a phone key. The handle
-// stays the same object for as long as the radio knows the device.
+// stays the same object for as long as the radio knows the device. Its GATT client works while it is
+// connected; each call is answered once through the delegate, which one owner sets at a time.
 class BluetoothPeripheral : public QObject {
     Q_OBJECT
 
@@ -28,9 +53,27 @@ public:
     virtual std::optional<QString> name() const = 0;
     virtual LinkState state() const = 0;
 
+    BluetoothPeripheralDelegate* delegate() const { return m_delegate; }
+    // Replaces the previous delegate, which hears nothing more.
+    void setDelegate(BluetoothPeripheralDelegate* delegate) { m_delegate = delegate; }
+
+    // Discovers the services among `services` (every service when empty).
+    virtual void discoverServices(const QList<QUuid>& services) = 0;
+    // The services found so far.
+    virtual QList<QUuid> services() const = 0;
+    virtual void discoverCharacteristics(const QList<QUuid>& characteristics, const QUuid& service) = 0;
+    // The characteristics of `service` found so far.
+    virtual QList<QUuid> characteristics(const QUuid& service) const = 0;
+    virtual void readValue(const QUuid& service, const QUuid& characteristic) = 0;
+    // A write that the device confirms.
+    virtual void writeValue(const QByteArray& value, const QUuid& service, const QUuid& characteristic) = 0;
+
 Q_SIGNALS:
     void nameChanged();
     void stateChanged(quillmar::platform::BluetoothPeripheral::LinkState state);
+
+private:
+    BluetoothPeripheralDelegate* m_delegate = nullptr;
 };
 
 } // namespace quillmar::platform

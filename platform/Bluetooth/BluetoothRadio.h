@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QObject>
 #include <QString>
 
@@ -7,19 +9,31 @@
 
 namespace quillmar::platform {
 
+class BluetoothCentralManager;
+class BluetoothCentralManagerDelegate;
+
 // This computer's Bluetooth LE adapter as the key managers see it: whether it can be used, and when
-// that changes. The managers are made over it; the devices it finds are `BluetoothPeripheral`s and
-// `BluetoothCentral`s.
+// that changes. The managers make their own central managers over it; the devices those find are
+// `BluetoothPeripheral`s, one handle per device for as long as the radio knows it.
 class BluetoothRadio : public QObject {
     Q_OBJECT
 
 public:
-    enum class State { unsupported, unauthorized, poweredOff, poweredOn };
+    // The raw values are the ones the logs and alerts have always shown (0 unknown … 5 powered on).
+    enum class State { unknown, resetting, unsupported, unauthorized, poweredOff, poweredOn };
     Q_ENUM(State)
+    // Whether this program may use Bluetooth at all; denied only when the system refused us.
+    enum class Authorization { allowedAlways, denied };
+    Q_ENUM(Authorization)
 
     using QObject::QObject;
 
     virtual State state() const = 0;
+    virtual Authorization authorization() const = 0;
+
+    // A new central manager reporting to `delegate`, which must outlive it. Its first state report
+    // arrives from the event loop after this returns, never during the call.
+    virtual std::unique_ptr<BluetoothCentralManager> makeCentralManager(BluetoothCentralManagerDelegate& delegate) = 0;
 
 Q_SIGNALS:
     void stateChanged(quillmar::platform::BluetoothRadio::State state);
@@ -32,9 +46,11 @@ namespace quillmar {
 template <>
 inline constexpr auto enumTable<platform::BluetoothRadio::State> = makeEnumTable<platform::BluetoothRadio::State, int>(
     u"BluetoothRadioState",
-    { { platform::BluetoothRadio::State::unsupported, 0, u"Unsupported" },
-        { platform::BluetoothRadio::State::unauthorized, 1, u"Unauthorized" },
-        { platform::BluetoothRadio::State::poweredOff, 2, u"PoweredOff" },
-        { platform::BluetoothRadio::State::poweredOn, 3, u"PoweredOn" } });
+    { { platform::BluetoothRadio::State::unknown, 0, u"Unknown" },
+        { platform::BluetoothRadio::State::resetting, 1, u"Resetting" },
+        { platform::BluetoothRadio::State::unsupported, 2, u"Unsupported" },
+        { platform::BluetoothRadio::State::unauthorized, 3, u"Unauthorized" },
+        { platform::BluetoothRadio::State::poweredOff, 4, u"Powered Off" },
+        { platform::BluetoothRadio::State::poweredOn, 5, u"Powered On" } });
 
 } // namespace quillmar

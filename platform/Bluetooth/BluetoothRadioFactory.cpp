@@ -1,8 +1,9 @@
 #include "platform/Bluetooth/BluetoothRadioFactory.h"
 
+#include <QDBusConnection>
 #include <QLoggingCategory>
 
-#include "platform/Bluetooth/linux/UnbuiltBluetoothRadio.h"
+#include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
 
 Q_LOGGING_CATEGORY(lcBluetoothRadio, "com.quillmar.quillmarGo.Bluetooth")
@@ -15,8 +16,8 @@ std::shared_ptr<BluetoothRadio> makeBluetoothRadio(bool simulated)
         qCInfo(lcBluetoothRadio, "Bluetooth: the simulated radio (demo mode)");
         return std::make_shared<MemoryBluetoothRadio>();
     }
-    qCInfo(lcBluetoothRadio, "Bluetooth: no BlueZ backend in this build; the adapter reads as unsupported");
-    return std::make_shared<UnbuiltBluetoothRadio>();
+    qCInfo(lcBluetoothRadio, "Bluetooth: BlueZ on the system bus");
+    return std::make_shared<BluezBluetoothRadio>(QDBusConnection::systemBus());
 }
 
 } // namespace quillmar::platform

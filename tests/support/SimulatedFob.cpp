@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include "core/KeyDevices/DTU.h"
+#include "core/KeyDevices/GattIdentifiers.h"
 
 namespace quillmar::test {
 
@@ -53,6 +54,29 @@ std::optional<QByteArray> SimulatedFob::answerChallenge(const QByteArray& challe
         return std::nullopt;
     }
     return answer->encryptedData();
+}
+
+platform::BluetoothAdvertisement SimulatedFob::report() const
+{
+    platform::BluetoothAdvertisement report;
+    report.manufacturerData = advertisement();
+    return report;
+}
+
+platform::MemoryBluetoothPeripheral::GattTable SimulatedFob::gattTable()
+{
+    platform::MemoryBluetoothPeripheral::Characteristic exchange;
+    const std::shared_ptr<QByteArray> challenge = m_lastChallenge;
+    exchange.write = [challenge](const QByteArray& value) { *challenge = value; };
+    exchange.read = [this, challenge] {
+        if (m_answer) {
+            return m_answer(*challenge);
+        }
+        return answerChallenge(*challenge).value_or(QByteArray());
+    };
+    platform::MemoryBluetoothPeripheral::GattTable table;
+    table[GattServices::fobService().rawValue()][GattCharacteristics::quillmar().rawValue()] = exchange;
+    return table;
 }
 
 } // namespace quillmar::test

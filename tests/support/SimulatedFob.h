@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
@@ -10,6 +12,8 @@
 #include "core/KeyDevices/KeyMode.h"
 #include "core/KeyDevices/ManufacturerData.h"
 #include "core/KeyDevices/SerialNumber.h"
+#include "platform/Bluetooth/BluetoothAdvertisement.h"
+#include "platform/Bluetooth/memory/MemoryBluetoothPeripheral.h"
 #include "tests/support/ManualClock.h"
 
 namespace quillmar::test {
@@ -37,6 +41,13 @@ public:
     ManufacturerData manufacturerData() const;
     // The fob's encrypted answer to a date-update challenge block; nothing for a malformed block.
     std::optional<QByteArray> answerChallenge(const QByteArray& challenge) const;
+    // One advertisement report as the radio hands it on.
+    platform::BluetoothAdvertisement report() const;
+    // The fob's GATT server: the fob service's encrypted-data characteristic takes a date-update
+    // challenge and reads back the answer (the fob's own `answerChallenge`, unless `answer` is set).
+    platform::MemoryBluetoothPeripheral::GattTable gattTable();
+    // What the fob reads back after a challenge, instead of its own answer.
+    void setAnswer(std::function<QByteArray(const QByteArray& challenge)> answer) { m_answer = std::move(answer); }
 
 private:
     SerialNumber m_serialNumber;
@@ -46,6 +57,8 @@ private:
     BatteryStatus m_batteryStatus { 80, false };
     std::optional<QByteArray> m_rawClockBytes;
     ManualClock m_clock;
+    std::shared_ptr<QByteArray> m_lastChallenge = std::make_shared<QByteArray>();
+    std::function<QByteArray(const QByteArray&)> m_answer;
 };
 
 } // namespace quillmar::test

@@ -2,13 +2,14 @@
 
 #include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/ServiceKeys.h"
-#include "app/Shell/FobCentralManagerProtocol.h"
+#include "core/FobCentral/FobCentralManagerProtocol.h"
 #include "app/Shell/KeyAuthCentralManagerProtocol.h"
 #include "app/Shell/KeyAuthPeripheralManagerProtocol.h"
 #include "app/Shell/PendingKeyAuthPeripheralManager.h"
 #include "base/LogStore.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "platform/Bluetooth/BluetoothRadioFactory.h"
+#include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
 #include "tests/support/LogLines.h"
 
@@ -38,9 +39,9 @@ private Q_SLOTS:
         QStringList missing = test::logLines(u"Generic").filter(QStringLiteral("not available in this build"));
         missing.sort();
         QCOMPARE(missing,
-            QStringList({ QStringLiteral("PendingFobCentralManager: not available in this build (radio PoweredOn)"),
-                QStringLiteral("PendingKeyAuthCentralManager: not available in this build (radio PoweredOn)"),
-                QStringLiteral("PendingKeyAuthPeripheralManager: not available in this build (radio PoweredOn)") }));
+            QStringList({ QStringLiteral(
+                              "PendingKeyAuthCentralManager: not available in this build (radio Powered On)"),
+                QStringLiteral("PendingKeyAuthPeripheralManager: not available in this build (radio Powered On)") }));
     }
 
     void theFactoryGivesTheSimulatedRadioOnlyWhenAsked()
@@ -49,8 +50,8 @@ private Q_SLOTS:
         QVERIFY(dynamic_cast<platform::MemoryBluetoothRadio*>(simulated.get()));
         QCOMPARE(simulated->state(), platform::BluetoothRadio::State::poweredOn);
         const auto system = platform::makeBluetoothRadio(false);
-        QVERIFY(!dynamic_cast<platform::MemoryBluetoothRadio*>(system.get()));
-        QCOMPARE(system->state(), platform::BluetoothRadio::State::unsupported);
+        // BlueZ on the system bus; what it reports depends on the machine, and the BlueZ tests check it.
+        QVERIFY(dynamic_cast<platform::BluezBluetoothRadio*>(system.get()));
     }
 };
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QList>
+#include <QObject>
+#include <QUuid>
+
+#include "platform/Bluetooth/BluetoothAdvertisement.h"
+#include "platform/Bluetooth/BluetoothError.h"
+#include "platform/Bluetooth/BluetoothRadio.h"
+
+namespace quillmar::platform {
+
+class BluetoothPeripheral;
+
+// What a central manager reports, on the main thread. A manager reports connections only of the
+// peripherals it asked to connect.
+class BluetoothCentralManagerDelegate {
+public:
+    virtual ~BluetoothCentralManagerDelegate() = default;
+
+    virtual void centralManagerDidUpdateState(BluetoothRadio::State state) = 0;
+    virtual void centralManagerDidDiscover(
+        const std::shared_ptr<BluetoothPeripheral>& peripheral, const BluetoothAdvertisement& advertisement, int rssi)
+        = 0;
+    virtual void centralManagerDidConnect(const std::shared_ptr<BluetoothPeripheral>&) { }
+    virtual void centralManagerDidFailToConnect(
+        const std::shared_ptr<BluetoothPeripheral>&, const std::optional<BluetoothError>&)
+    {
+    }
+    virtual void centralManagerDidDisconnect(
+        const std::shared_ptr<BluetoothPeripheral>&, const std::optional<BluetoothError>&)
+    {
+    }
+};
+
+// One user of the radio as a central: scans, connects and cancels connections for its delegate.
+// Made by `BluetoothRadio::makeCentralManager`; destroying it stops its scan and its connections.
+class BluetoothCentralManager {
+public:
+    virtual ~BluetoothCentralManager() = default;
+
+    virtual BluetoothRadio::State state() const = 0;
+    virtual bool isScanning() const = 0;
+    // Reports advertisements naming one of `services`, or every advertisement when it is empty.
+    virtual void scanForPeripherals(const QList<QUuid>& services = {}) = 0;
+    virtual void stopScan() = 0;
+    virtual void connect(const std::shared_ptr<BluetoothPeripheral>& peripheral) = 0;
+    virtual void cancelPeripheralConnection(const std::shared_ptr<BluetoothPeripheral>& peripheral) = 0;
+};
+
+} // namespace quillmar::platform

@@ -1,0 +1,102 @@
+#include "platform/Bluetooth/linux/BluezCentralManager.h"
+
+#include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
+#include "platform/Bluetooth/linux/BluezPeripheral.h"
+
+namespace quillmar::platform {
+
+BluezCentralManager::BluezCentralManager(BluezBluetoothRadio& radio, BluetoothCentralManagerDelegate& delegate)
+    : m_radio(radio)
+    , m_delegate(delegate)
+{
+    m_radio.m_managers.append(this);
+    QObject::connect(&m_radio, &BluetoothRadio::stateChanged, this, [this](BluetoothRadio::State state) {
+        if (state != BluetoothRadio::State::poweredOn) {
+            m_scanning = false;
+        }
+        m_delegate.centralManagerDidUpdateState(state);
+    });
+    // The first report comes from the event loop, after the caller has stored this manager.
+    QMetaObject::invokeMethod(
+        this, [this] { m_delegate.centralManagerDidUpdateState(m_radio.state()); }, Qt::QueuedConnection);
+}
+
+BluezCentralManager::~BluezCentralManager()
+{
+    m_radio.m_managers.removeAll(this);
+    m_radio.scanningChanged();
+}
+
+BluetoothRadio::State BluezCentralManager::state() const
+{
+    return m_radio.state();
+}
+
+void BluezCentralManager::scanForPeripherals(const QList<QUuid>& services)
+{
+    if (m_radio.state() != BluetoothRadio::State::poweredOn) {
+        return;
+    }
+    m_scanning = true;
+    m_services = services;
+    m_radio.scanningChanged();
+}
+
+void BluezCentralManager::stopScan()
+{
+    m_scanning = false;
+    m_radio.scanningChanged();
+}
+
+void BluezCentralManager::report(
+    const std::shared_ptr<BluezPeripheral>& peripheral, const BluetoothAdvertisement& advertisement, int rssi)
+{
+    if (m_scanning && advertisement.advertisesAny(m_services)) {
+        m_delegate.centralManagerDidDiscover(peripheral, advertisement, rssi);
+    }
+}
+
+void BluezCentralManager::connect(const std::shared_ptr<BluetoothPeripheral>& peripheral)
+{
+    const auto handle = std::dynamic_pointer_cast<BluezPeripheral>(peripheral);
+    if (!handle) {
+        return;
+    }
+    m_links.insert(handle->identifier());
+    handle->connectDevice(this, [this, handle](std::optional<BluetoothError> error) {
+        if (!m_links.contains(handle->identifier())) {
+            return;
+        }
+        if (error) {
+            m_links.remove(handle->identifier());
+            m_delegate.centralManagerDidFailToConnect(handle, error);
+        } else {
+            m_connected.insert(handle->identifier());
+            m_delegate.centralManagerDidConnect(handle);
+        }
+    });
+    if (m_watched.contains(handle->identifier())) {
+        return;
+    }
+    m_watched.insert(handle->identifier());
+    QObject::connect(handle.get(), &BluetoothPeripheral::stateChanged, this,
+        [this, weak = std::weak_ptr<BluezPeripheral>(handle)](BluetoothPeripheral::LinkState state) {
+            const auto dropped = weak.lock();
+            // A link that never came up is reported as a failed connection instead.
+            if (dropped && state == BluetoothPeripheral::LinkState::disconnected
+                && m_connected.remove(dropped->identifier())) {
+                m_links.remove(dropped->identifier());
+                m_delegate.centralManagerDidDisconnect(dropped, std::nullopt);
+            }
+        });
+}
+
+void BluezCentralManager::cancelPeripheralConnection(const std::shared_ptr<BluetoothPeripheral>& peripheral)
+{
+    const auto handle = std::dynamic_pointer_cast<BluezPeripheral>(peripheral);
+    if (handle && m_links.contains(handle->identifier())) {
+        handle->disconnectDevice();
+    }
+}
+
+} // namespace quillmar::platform

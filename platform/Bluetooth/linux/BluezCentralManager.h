@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+
+#include "platform/Bluetooth/BluetoothCentralManager.h"
+
+namespace quillmar::platform {
+
+class BluezBluetoothRadio;
+class BluezPeripheral;
+
+// A central manager over the BlueZ radio: its scan is a share of the radio's one discovery, and it
+// hears only of the connections it asked for.
+class BluezCentralManager : public QObject, public BluetoothCentralManager {
+    Q_OBJECT
+
+public:
+    BluezCentralManager(BluezBluetoothRadio& radio, BluetoothCentralManagerDelegate& delegate);
+    ~BluezCentralManager() override;
+
+    BluetoothRadio::State state() const override;
+    bool isScanning() const override { return m_scanning; }
+    void scanForPeripherals(const QList<QUuid>& services = {}) override;
+    void stopScan() override;
+    void connect(const std::shared_ptr<BluetoothPeripheral>& peripheral) override;
+    void cancelPeripheralConnection(const std::shared_ptr<BluetoothPeripheral>& peripheral) override;
+
+    void report(
+        const std::shared_ptr<BluezPeripheral>& peripheral, const BluetoothAdvertisement& advertisement, int rssi);
+
+private:
+    BluezBluetoothRadio& m_radio;
+    BluetoothCentralManagerDelegate& m_delegate;
+    bool m_scanning = false;
+    QList<QUuid> m_services;
+    QSet<QUuid> m_links;
+    // Those of the links that came up.
+    QSet<QUuid> m_connected;
+    // Peripherals whose link changes this manager follows.
+    QSet<QUuid> m_watched;
+};
+
+} // namespace quillmar::platform

@@ -1,0 +1,302 @@
+#include "platform/Bluetooth/linux/BluezPeripheral.h"
+
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QRegularExpression>
+
+#include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
+
+namespace quillmar::platform {
+
+namespace {
+
+const QString kPeripheralBluezService = QStringLiteral("org.bluez");
+const QString kPeripheralDeviceInterface = QStringLiteral("org.bluez.Device1");
+const QString kPeripheralGattService = QStringLiteral("org.bluez.GattService1");
+const QString kPeripheralGattCharacteristic = QStringLiteral("org.bluez.GattCharacteristic1");
+
+BluetoothError notConnectedError()
+{
+    return BluetoothError(BluetoothError::Kind::notConnected, QStringLiteral("Not connected"));
+}
+
+} // namespace
+
+BluezPeripheral::BluezPeripheral(QDBusConnection bus, QString path, QUuid identifier, const QVariantMap& properties)
+    : m_bus(std::move(bus))
+    , m_path(std::move(path))
+    , m_identifier(identifier)
+{
+    update(properties);
+}
+
+BluetoothError BluezPeripheral::errorFrom(const QDBusError& error)
+{
+    const QString name = error.name();
+    const QString message = error.message();
+    static const QRegularExpression Att(QStringLiteral("ATT error: 0x([0-9a-fA-F]{2})"));
+    if (const auto match = Att.match(message); match.hasMatch()) {
+        return BluetoothError(BluetoothError::Kind::failed, message, match.captured(1).toInt(nullptr, 16));
+    }
+    if (name == u"org.bluez.Error.NotSupported") {
+        return BluetoothError(BluetoothError::Kind::notSupported, message, 6);
+    }
+    if (name == u"org.bluez.Error.NotAuthorized") {
+        return BluetoothError(BluetoothError::Kind::notAuthorized, message, 8);
+    }
+    if (name == u"org.bluez.Error.NotPaired") {
+        return BluetoothError(BluetoothError::Kind::notPaired, message);
+    }
+    if (name == u"org.bluez.Error.NotConnected") {
+        return BluetoothError(BluetoothError::Kind::notConnected, message);
+    }
+    if (name == u"org.freedesktop.DBus.Error.NoReply" || name == u"org.freedesktop.DBus.Error.Timeout") {
+        return BluetoothError(BluetoothError::Kind::timedOut, message);
+    }
+    return BluetoothError(BluetoothError::Kind::failed, message.isEmpty() ? name : message);
+}
+
+void BluezPeripheral::setState(LinkState state)
+{
+    if (state == m_state) {
+        return;
+    }
+    m_state = state;
+    if (state != LinkState::connected) {
+        m_servicesResolved = false;
+        m_servicePaths.clear();
+        m_characteristicPaths.clear();
+        m_discoveredServices.clear();
+        m_discoveredCharacteristics.clear();
+    }
+    Q_EMIT stateChanged(state);
+}
+
+void BluezPeripheral::update(const QVariantMap& changed)
+{
+    if (const auto name = changed.constFind(QStringLiteral("Name")); name != changed.constEnd()) {
+        if (m_name != name->toString()) {
+            m_name = name->toString();
+            Q_EMIT nameChanged();
+        }
+    }
+    if (const auto connected = changed.constFind(QStringLiteral("Connected")); connected != changed.constEnd()) {
+        if (connected->toBool()) {
+            if (m_state == LinkState::connecting) {
+                // Connect's reply announces the link.
+            } else {
+                setState(LinkState::connected);
+            }
+        } else {
+            setState(LinkState::disconnected);
+        }
+    }
+    if (const auto resolved = changed.constFind(QStringLiteral("ServicesResolved")); resolved != changed.constEnd()) {
+        m_servicesResolved = resolved->toBool();
+        if (m_servicesResolved && m_pendingDiscovery) {
+            lookUpServices();
+        }
+    }
+}
+
+void BluezPeripheral::connectDevice(QObject* context, std::function<void(std::optional<BluetoothError>)> done)
+{
+    if (m_state == LinkState::connected) {
+        QMetaObject::invokeMethod(
+            context, [done] { done(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    setState(LinkState::connecting);
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        kPeripheralBluezService, m_path, kPeripheralDeviceInterface, QStringLiteral("Connect"));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+        [this, done = std::move(done)](QDBusPendingCallWatcher* finished) {
+            finished->deleteLater();
+            if (finished->isError()) {
+                setState(LinkState::disconnected);
+                done(errorFrom(finished->error()));
+                return;
+            }
+            setState(LinkState::connected);
+            done(std::nullopt);
+        });
+}
+
+void BluezPeripheral::disconnectDevice()
+{
+    m_bus.asyncCall(QDBusMessage::createMethodCall(
+        kPeripheralBluezService, m_path, kPeripheralDeviceInterface, QStringLiteral("Disconnect")));
+}
+
+void BluezPeripheral::discoverServices(const QList<QUuid>& services)
+{
+    if (m_state != LinkState::connected) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (delegate()) {
+                    delegate()->peripheralDidDiscoverServices(*this, notConnectedError());
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_pendingDiscovery = services;
+    if (m_servicesResolved) {
+        lookUpServices();
+    }
+}
+
+void BluezPeripheral::lookUpServices()
+{
+    const QDBusMessage call = QDBusMessage::createMethodCall(kPeripheralBluezService, QStringLiteral("/"),
+        QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        const QList<QUuid> wanted = m_pendingDiscovery.value_or(QList<QUuid>());
+        m_pendingDiscovery.reset();
+        const QDBusPendingReply<BluezManagedObjects> reply = *finished;
+        std::optional<BluetoothError> error;
+        if (reply.isError()) {
+            error = errorFrom(reply.error());
+        } else {
+            const BluezManagedObjects objects = reply.value();
+            QHash<QString, QUuid> serviceUuids;
+            m_servicePaths.clear();
+            m_characteristicPaths.clear();
+            m_discoveredServices.clear();
+            for (auto object = objects.cbegin(); object != objects.cend(); ++object) {
+                const QVariantMap service = object->value(kPeripheralGattService);
+                if (!service.isEmpty()
+                    && service.value(QStringLiteral("Device")).value<QDBusObjectPath>().path() == m_path) {
+                    const QUuid uuid(service.value(QStringLiteral("UUID")).toString());
+                    serviceUuids.insert(object.key().path(), uuid);
+                    m_servicePaths.insert(uuid, object.key().path());
+                    if (wanted.isEmpty() || wanted.contains(uuid)) {
+                        m_discoveredServices.append(uuid);
+                    }
+                }
+            }
+            for (auto object = objects.cbegin(); object != objects.cend(); ++object) {
+                const QVariantMap characteristic = object->value(kPeripheralGattCharacteristic);
+                const QString servicePath
+                    = characteristic.value(QStringLiteral("Service")).value<QDBusObjectPath>().path();
+                if (!characteristic.isEmpty() && serviceUuids.contains(servicePath)) {
+                    m_characteristicPaths[serviceUuids.value(servicePath)].insert(
+                        QUuid(characteristic.value(QStringLiteral("UUID")).toString()), object.key().path());
+                }
+            }
+        }
+        if (delegate()) {
+            delegate()->peripheralDidDiscoverServices(*this, error);
+        }
+    });
+}
+
+void BluezPeripheral::discoverCharacteristics(const QList<QUuid>& characteristics, const QUuid& service)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, characteristics, service] {
+            std::optional<BluetoothError> error;
+            if (m_state != LinkState::connected) {
+                error = notConnectedError();
+            } else if (!m_discoveredServices.contains(service)) {
+                error = BluetoothError(BluetoothError::Kind::failed, QStringLiteral("Service not discovered"));
+            } else {
+                QList<QUuid> found;
+                const auto paths = m_characteristicPaths.value(service);
+                for (auto entry = paths.cbegin(); entry != paths.cend(); ++entry) {
+                    if (characteristics.isEmpty() || characteristics.contains(entry.key())) {
+                        found.append(entry.key());
+                    }
+                }
+                m_discoveredCharacteristics.insert(service, found);
+            }
+            if (delegate()) {
+                delegate()->peripheralDidDiscoverCharacteristics(*this, service, error);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+QString BluezPeripheral::characteristicPath(const QUuid& service, const QUuid& characteristic) const
+{
+    if (!m_discoveredCharacteristics.value(service).contains(characteristic)) {
+        return {};
+    }
+    return m_characteristicPaths.value(service).value(characteristic);
+}
+
+void BluezPeripheral::readValue(const QUuid& service, const QUuid& characteristic)
+{
+    const QString path = characteristicPath(service, characteristic);
+    const auto answer
+        = [this, service, characteristic](std::optional<QByteArray> value, std::optional<BluetoothError> error) {
+              if (delegate()) {
+                  delegate()->peripheralDidUpdateValue(*this, service, characteristic, value, error);
+              }
+          };
+    if (m_state != LinkState::connected || path.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [answer, this] {
+                answer(std::nullopt,
+                    m_state != LinkState::connected ? notConnectedError()
+                                                    : BluetoothError(BluetoothError::Kind::failed,
+                                                        QStringLiteral("Characteristic not discovered")));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kPeripheralBluezService, path, kPeripheralGattCharacteristic, QStringLiteral("ReadValue"));
+    call.setArguments({ QVariantMap() });
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [answer](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<QByteArray> reply = *finished;
+        if (reply.isError()) {
+            answer(std::nullopt, errorFrom(reply.error()));
+        } else {
+            answer(reply.value(), std::nullopt);
+        }
+    });
+}
+
+void BluezPeripheral::writeValue(const QByteArray& value, const QUuid& service, const QUuid& characteristic)
+{
+    const QString path = characteristicPath(service, characteristic);
+    const auto answer = [this, service, characteristic](std::optional<BluetoothError> error) {
+        if (delegate()) {
+            delegate()->peripheralDidWriteValue(*this, service, characteristic, error);
+        }
+    };
+    if (m_state != LinkState::connected || path.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [answer, this] {
+                answer(m_state != LinkState::connected ? notConnectedError()
+                                                       : BluetoothError(BluetoothError::Kind::failed,
+                                                           QStringLiteral("Characteristic not discovered")));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kPeripheralBluezService, path, kPeripheralGattCharacteristic, QStringLiteral("WriteValue"));
+    call.setArguments({ value, QVariantMap { { QStringLiteral("type"), QStringLiteral("request") } } });
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [answer](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        answer(finished->isError() ? std::optional<BluetoothError>(errorFrom(finished->error())) : std::nullopt);
+    });
+}
+
+} // namespace quillmar::platform

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+
+#include <QDBusConnection>
+#include <QHash>
+#include <QVariantMap>
+
+#include "platform/Bluetooth/BluetoothPeripheral.h"
+
+class QDBusError;
+
+namespace quillmar::platform {
+
+// A device BlueZ knows (org.bluez.Device1) as a peripheral, with its GATT client over
+// GattService1 and GattCharacteristic1. Services are looked up once BlueZ has resolved them.
+class BluezPeripheral : public BluetoothPeripheral {
+    Q_OBJECT
+
+public:
+    BluezPeripheral(QDBusConnection bus, QString path, QUuid identifier, const QVariantMap& properties);
+
+    QUuid identifier() const override { return m_identifier; }
+    std::optional<QString> name() const override { return m_name; }
+    LinkState state() const override { return m_state; }
+
+    void discoverServices(const QList<QUuid>& services) override;
+    QList<QUuid> services() const override { return m_discoveredServices; }
+    void discoverCharacteristics(const QList<QUuid>& characteristics, const QUuid& service) override;
+    QList<QUuid> characteristics(const QUuid& service) const override
+    {
+        return m_discoveredCharacteristics.value(service);
+    }
+    void readValue(const QUuid& service, const QUuid& characteristic) override;
+    void writeValue(const QByteArray& value, const QUuid& service, const QUuid& characteristic) override;
+
+    // Device1.Connect; `done` hears the outcome, from the event loop, while `context` lives.
+    void connectDevice(QObject* context, std::function<void(std::optional<BluetoothError>)> done);
+    void disconnectDevice();
+    // Device1 properties that changed.
+    void update(const QVariantMap& changed);
+
+    // BlueZ's error as ours: the ATT code when BlueZ names it.
+    static BluetoothError errorFrom(const QDBusError& error);
+
+private:
+    void lookUpServices();
+    void setState(LinkState state);
+    QString characteristicPath(const QUuid& service, const QUuid& characteristic) const;
+
+    QDBusConnection m_bus;
+    QString m_path;
+    QUuid m_identifier;
+    std::optional<QString> m_name;
+    LinkState m_state = LinkState::disconnected;
+    bool m_servicesResolved = false;
+    // A discovery asked for before BlueZ resolved the services waits for them.
+    std::optional<QList<QUuid>> m_pendingDiscovery;
+    // Service uuid → its object path; (service, characteristic) → characteristic path.
+    QHash<QUuid, QString> m_servicePaths;
+    QHash<QUuid, QHash<QUuid, QString>> m_characteristicPaths;
+    QList<QUuid> m_discoveredServices;
+    QHash<QUuid, QList<QUuid>> m_discoveredCharacteristics;
+};
+
+} // namespace quillmar::platform

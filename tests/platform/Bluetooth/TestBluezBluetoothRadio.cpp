@@ -1,0 +1,372 @@
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QTest>
+
+#include "core/KeyDevices/DTU.h"
+#include "core/KeyDevices/GattIdentifiers.h"
+#include "platform/Bluetooth/BluetoothCentralManager.h"
+#include "platform/Bluetooth/BluetoothPeripheral.h"
+#include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
+#include "tests/support/FakeBluez.h"
+#include "tests/support/PrivateDBusDaemon.h"
+#include "tests/support/SimulatedFob.h"
+
+using namespace quillmar;
+using namespace quillmar::platform;
+using quillmar::test::FakeBluez;
+
+namespace {
+
+const SerialNumber FobSerial = *SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs);
+const EncryptionKey FobKey(AESKey(QByteArray::fromHex("000102030405060708090a0b0c0d0e0f")));
+
+// Everything a central manager and a peripheral report, in order.
+class Recorder : public BluetoothCentralManagerDelegate, public BluetoothPeripheralDelegate {
+public:
+    struct Report {
+        std::shared_ptr<BluetoothPeripheral> peripheral;
+        BluetoothAdvertisement advertisement;
+        int rssi;
+    };
+
+    void centralManagerDidUpdateState(BluetoothRadio::State state) override { states.append(state); }
+    void centralManagerDidDiscover(const std::shared_ptr<BluetoothPeripheral>& peripheral,
+        const BluetoothAdvertisement& advertisement, int rssi) override
+    {
+        reports.append({ peripheral, advertisement, rssi });
+    }
+    void centralManagerDidConnect(const std::shared_ptr<BluetoothPeripheral>&) override
+    {
+        events.append(u"connected"_qs);
+    }
+    void centralManagerDidFailToConnect(
+        const std::shared_ptr<BluetoothPeripheral>&, const std::optional<BluetoothError>& error) override
+    {
+        events.append(u"failed"_qs);
+        errors.append(error);
+    }
+    void centralManagerDidDisconnect(
+        const std::shared_ptr<BluetoothPeripheral>&, const std::optional<BluetoothError>&) override
+    {
+        events.append(u"disconnected"_qs);
+    }
+    void peripheralDidDiscoverServices(BluetoothPeripheral&, const std::optional<BluetoothError>& error) override
+    {
+        events.append(u"services"_qs);
+        errors.append(error);
+    }
+    void peripheralDidDiscoverCharacteristics(
+        BluetoothPeripheral&, const QUuid&, const std::optional<BluetoothError>& error) override
+    {
+        events.append(u"characteristics"_qs);
+        errors.append(error);
+    }
+    void peripheralDidWriteValue(
+        BluetoothPeripheral&, const QUuid&, const QUuid&, const std::optional<BluetoothError>& error) override
+    {
+        events.append(u"written"_qs);
+        errors.append(error);
+    }
+    void peripheralDidUpdateValue(BluetoothPeripheral&, const QUuid&, const QUuid&,
+        const std::optional<QByteArray>& value, const std::optional<BluetoothError>& error) override
+    {
+        events.append(u"read"_qs);
+        values.append(value);
+        errors.append(error);
+    }
+
+    QList<BluetoothRadio::State> states;
+    QList<Report> reports;
+    QStringList events;
+    QList<std::optional<BluetoothError>> errors;
+    QList<std::optional<QByteArray>> values;
+};
+
+} // namespace
+
+// The BlueZ backend against a fake BlueZ on a private bus: the adapter's state, discovery and its
+// reports, and the GATT client with BlueZ's errors.
+class TestBluezBluetoothRadio : public QObject {
+    Q_OBJECT
+
+    test::PrivateDBusDaemon m_daemon;
+    int m_connections = 0;
+    std::optional<QDBusConnection> m_peer;
+    std::optional<QDBusConnection> m_backend;
+    // The radio under test, a manager of it scanning, and what that manager heard.
+    std::unique_ptr<BluezBluetoothRadio> m_radio;
+    Recorder m_recorder;
+    std::unique_ptr<BluetoothCentralManager> m_manager;
+
+    QDBusConnection connectTo(const QString& role)
+    {
+        return QDBusConnection::connectToBus(m_daemon.address(), role + QString::number(++m_connections));
+    }
+
+    // Starts `fake`, a radio over it and a scanning manager, and returns the peripheral of `device`
+    // after one advertisement of it, with the recorder as its delegate.
+    std::shared_ptr<BluetoothPeripheral> discover(FakeBluez& fake, const QString& device)
+    {
+        if (!fake.start()) {
+            return {};
+        }
+        m_radio = std::make_unique<BluezBluetoothRadio>(*m_backend);
+        m_manager = m_radio->makeCentralManager(m_recorder);
+        if (!QTest::qWaitFor([this] { return m_radio->state() == BluetoothRadio::State::poweredOn; })) {
+            return {};
+        }
+        m_manager->scanForPeripherals();
+        if (!QTest::qWaitFor([&fake] { return fake.discovering(); })) {
+            return {};
+        }
+        fake.advertise(device, -60);
+        if (!QTest::qWaitFor([this] { return !m_recorder.reports.isEmpty(); })) {
+            return {};
+        }
+        const auto peripheral = m_recorder.reports.first().peripheral;
+        peripheral->setDelegate(&m_recorder);
+        return peripheral;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (const auto failure = m_daemon.start()) {
+            QSKIP(qPrintable(*failure));
+        }
+    }
+
+    void init()
+    {
+        m_recorder = Recorder();
+        m_peer = connectTo(u"bluez"_qs);
+        m_backend = connectTo(u"backend"_qs);
+        QVERIFY(m_peer->isConnected() && m_backend->isConnected());
+    }
+
+    void cleanup()
+    {
+        m_manager.reset();
+        m_radio.reset();
+        QDBusConnection::disconnectFromBus(m_peer->name());
+        QDBusConnection::disconnectFromBus(m_backend->name());
+        m_peer.reset();
+        m_backend.reset();
+    }
+
+    void stateFollowsBluez_data()
+    {
+        QTest::addColumn<QString>("bluez");
+        QTest::addColumn<BluetoothRadio::State>("state");
+        QTest::addColumn<BluetoothRadio::Authorization>("authorization");
+        const auto allowed = BluetoothRadio::Authorization::allowedAlways;
+        QTest::newRow("no org.bluez") << u"absent"_qs << BluetoothRadio::State::unsupported << allowed;
+        QTest::newRow("no adapter") << u"no adapter"_qs << BluetoothRadio::State::unsupported << allowed;
+        QTest::newRow("powered off") << u"off"_qs << BluetoothRadio::State::poweredOff << allowed;
+        QTest::newRow("powered on") << u"on"_qs << BluetoothRadio::State::poweredOn << allowed;
+        QTest::newRow("access denied") << u"denied"_qs << BluetoothRadio::State::unauthorized
+                                       << BluetoothRadio::Authorization::denied;
+    }
+    void stateFollowsBluez()
+    {
+        QFETCH(QString, bluez);
+        QFETCH(BluetoothRadio::State, state);
+        QFETCH(BluetoothRadio::Authorization, authorization);
+        FakeBluez fake(*m_peer);
+        if (bluez != u"absent") {
+            if (bluez == u"on" || bluez == u"off") {
+                fake.addAdapter(bluez == u"on");
+            }
+            fake.setDenyAll(bluez == u"denied");
+            QVERIFY(fake.start());
+        }
+        BluezBluetoothRadio radio(*m_backend);
+        Recorder recorder;
+        const auto manager = radio.makeCentralManager(recorder);
+        QTRY_COMPARE(radio.state(), state);
+        QCOMPARE(radio.authorization(), authorization);
+        QTRY_VERIFY(!recorder.states.isEmpty());
+        QCOMPARE(recorder.states.last(), state);
+    }
+
+    void poweredAndNameLossAreFollowed()
+    {
+        auto fake = std::make_unique<FakeBluez>(*m_peer);
+        fake->addAdapter(true);
+        QVERIFY(fake->start());
+        BluezBluetoothRadio radio(*m_backend);
+        QTRY_COMPARE(radio.state(), BluetoothRadio::State::poweredOn);
+        fake->setPowered(false);
+        QTRY_COMPARE(radio.state(), BluetoothRadio::State::poweredOff);
+        fake->setPowered(true);
+        QTRY_COMPARE(radio.state(), BluetoothRadio::State::poweredOn);
+
+        fake->release();
+        QTRY_COMPARE(radio.state(), BluetoothRadio::State::resetting);
+        fake = std::make_unique<FakeBluez>(*m_peer);
+        fake->addAdapter(true);
+        QVERIFY(fake->start());
+        QTRY_COMPARE(radio.state(), BluetoothRadio::State::poweredOn);
+    }
+
+    void discoveryReportsWhatBluezSignals()
+    {
+        FakeBluez fake(*m_peer);
+        fake.addAdapter(true);
+        FakeBluez::DeviceSpec cached;
+        cached.address = u"C0:00:00:00:00:01"_qs;
+        fake.addDevice(cached, false, -50);
+        FakeBluez::DeviceSpec fobSpec;
+        fobSpec.address = u"F0:B0:00:00:00:01"_qs;
+        fobSpec.name = u"Fob"_qs;
+        const QString fob = fake.addDevice(fobSpec);
+        QVERIFY(fake.start());
+
+        BluezBluetoothRadio radio(*m_backend);
+        Recorder recorder;
+        const auto manager = radio.makeCentralManager(recorder);
+        QTRY_COMPARE(radio.state(), BluetoothRadio::State::poweredOn);
+        manager->scanForPeripherals();
+        QTRY_VERIFY(fake.discovering());
+        QCOMPARE(fake.filterCalls(), 1);
+        QCOMPARE(fake.lastFilter().value(u"Transport"_qs).toString(), u"le"_qs);
+        QCOMPARE(fake.lastFilter().value(u"DuplicateData"_qs).toBool(), true);
+
+        test::SimulatedFob simulated(FobSerial, FobKey);
+        const QByteArray onAir = simulated.advertisement();
+        QCOMPARE(onAir.size(), 23);
+        fake.advertise(fob, -61, onAir.mid(2), 372);
+        fake.advertise(fob, -75);
+        QTRY_COMPARE(recorder.reports.size(), 2);
+        QCOMPARE(recorder.reports[0].advertisement.manufacturerData, onAir);
+        QCOMPARE(recorder.reports[0].rssi, -61);
+        QCOMPARE(recorder.reports[1].rssi, -75);
+        QCOMPARE(recorder.reports[0].peripheral, recorder.reports[1].peripheral);
+        QCOMPARE(recorder.reports[0].peripheral->name(), std::optional<QString>(u"Fob"_qs));
+
+        // A device new to this discovery is reported as it appears; an RSSI BlueZ drops is not a report.
+        FakeBluez::DeviceSpec newcomer;
+        newcomer.address = u"D0:00:00:00:00:02"_qs;
+        fake.addDevice(newcomer, true, -80);
+        QTRY_COMPARE(recorder.reports.size(), 3);
+        QCOMPARE(recorder.reports[2].rssi, -80);
+        fake.invalidateRssi(fob);
+        fake.advertise(fob, -62);
+        QTRY_COMPARE(recorder.reports.size(), 4);
+        QCOMPARE(recorder.reports[3].rssi, -62);
+        // Stable across radios: the identifier comes from the adapter and device addresses.
+        BluezBluetoothRadio again(*m_backend);
+        Recorder second;
+        const auto other = again.makeCentralManager(second);
+        QTRY_COMPARE(again.state(), BluetoothRadio::State::poweredOn);
+        other->scanForPeripherals();
+        fake.advertise(fob, -63);
+        QTRY_COMPARE(second.reports.size(), 1);
+        QCOMPARE(second.reports[0].peripheral->identifier(), recorder.reports[0].peripheral->identifier());
+
+        manager->stopScan();
+        other->stopScan();
+        QTRY_VERIFY(!fake.discovering());
+    }
+
+    void gattWaitsForResolvedServices()
+    {
+        FakeBluez fake(*m_peer);
+        fake.addAdapter(true);
+        test::SimulatedFob simulated(FobSerial, FobKey);
+        FakeBluez::DeviceSpec spec;
+        spec.address = u"F0:B0:00:00:00:01"_qs;
+        spec.gatt = simulated.gattTable();
+        spec.holdServicesResolved = true;
+        const QString path = fake.addDevice(spec);
+        const auto peripheral = discover(fake, path);
+        QVERIFY(peripheral);
+
+        m_manager->connect(peripheral);
+        QTRY_COMPARE(m_recorder.events, QStringList { u"connected"_qs });
+        const QUuid service = GattServices::fobService().rawValue();
+        const QUuid exchange = GattCharacteristics::quillmar().rawValue();
+        peripheral->discoverServices({ service });
+        QCoreApplication::processEvents();
+        QCOMPARE(m_recorder.events.size(), 1);
+        fake.resolveServices(path);
+        QTRY_COMPARE(m_recorder.events.size(), 2);
+        QCOMPARE(peripheral->services(), QList<QUuid> { service });
+        peripheral->discoverCharacteristics({ exchange }, service);
+        QTRY_COMPARE(m_recorder.events.size(), 3);
+        QCOMPARE(peripheral->characteristics(service), QList<QUuid> { exchange });
+
+        const std::optional<DTU> challenge = DTU::challenge(FobKey);
+        peripheral->writeValue(challenge->encryptedData(), service, exchange);
+        QTRY_COMPARE(m_recorder.events.size(), 4);
+        QVERIFY(fake.calls().contains(u"WriteValue type=request"_qs));
+        peripheral->readValue(service, exchange);
+        QTRY_COMPARE(m_recorder.events.size(), 5);
+        QVERIFY(!m_recorder.errors.last());
+        QVERIFY(challenge->verify(EncryptedBlock(*m_recorder.values.last()), FobKey, simulated.clock()));
+
+        m_manager->cancelPeripheralConnection(peripheral);
+        QTRY_COMPARE(m_recorder.events.last(), u"disconnected"_qs);
+    }
+
+    void bluezErrorsKeepTheirAttCode_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("attCode");
+        QTest::addColumn<int>("expectedKind");
+        QTest::addColumn<int>("expectedCode");
+        using Kind = BluetoothError::Kind;
+        QTest::newRow("ATT 0x0e") << int(Kind::failed) << 0x0e << int(Kind::failed) << 14;
+        QTest::newRow("not supported") << int(Kind::notSupported) << -1 << int(Kind::notSupported) << 6;
+        QTest::newRow("not authorized") << int(Kind::notAuthorized) << -1 << int(Kind::notAuthorized) << 8;
+        QTest::newRow("not paired") << int(Kind::notPaired) << -1 << int(Kind::notPaired) << -1;
+    }
+    void bluezErrorsKeepTheirAttCode()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, attCode);
+        QFETCH(int, expectedKind);
+        QFETCH(int, expectedCode);
+        FakeBluez fake(*m_peer);
+        fake.addAdapter(true);
+        FakeBluez::DeviceSpec spec;
+        spec.address = u"F0:B0:00:00:00:01"_qs;
+        const QUuid service = GattServices::fobService().rawValue();
+        const QUuid exchange = GattCharacteristics::quillmar().rawValue();
+        const BluetoothError thrown(
+            BluetoothError::Kind(kind), u"refused"_qs, attCode < 0 ? std::nullopt : std::optional<int>(attCode));
+        spec.gatt[service][exchange].read = [thrown]() -> QByteArray { throw thrown; };
+        const auto peripheral = discover(fake, fake.addDevice(spec));
+        QVERIFY(peripheral);
+        m_manager->connect(peripheral);
+        QTRY_COMPARE(m_recorder.events.size(), 1);
+        peripheral->discoverServices({});
+        QTRY_COMPARE(m_recorder.events.size(), 2);
+        peripheral->discoverCharacteristics({}, service);
+        QTRY_COMPARE(m_recorder.events.size(), 3);
+        peripheral->readValue(service, exchange);
+        QTRY_COMPARE(m_recorder.events.size(), 4);
+        const std::optional<BluetoothError> error = m_recorder.errors.last();
+        QVERIFY(error);
+        QCOMPARE(int(error->kind()), expectedKind);
+        QCOMPARE(error->attCode().value_or(-1), expectedCode);
+    }
+
+    void aRefusedConnectionIsReported()
+    {
+        FakeBluez fake(*m_peer);
+        fake.addAdapter(true);
+        FakeBluez::DeviceSpec spec;
+        spec.address = u"F0:B0:00:00:00:01"_qs;
+        spec.connectError = u"org.bluez.Error.Failed"_qs;
+        spec.connectErrorText = u"Page Timeout"_qs;
+        const auto peripheral = discover(fake, fake.addDevice(spec));
+        QVERIFY(peripheral);
+        m_manager->connect(peripheral);
+        QTRY_COMPARE(m_recorder.events, QStringList { u"failed"_qs });
+        QCOMPARE(m_recorder.errors.last()->userMessage(), u"Page Timeout"_qs);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBluezBluetoothRadio)
+#include "TestBluezBluetoothRadio.moc"

@@ -1,0 +1,294 @@
+#include "tests/support/FakeBluez.h"
+
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+
+#include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
+
+using FakeBluezByteMap = QMap<quint16, QDBusVariant>;
+using FakeBluezServiceDataMap = QMap<QString, QDBusVariant>;
+Q_DECLARE_METATYPE(FakeBluezByteMap)
+Q_DECLARE_METATYPE(FakeBluezServiceDataMap)
+
+namespace quillmar::test {
+
+namespace {
+
+const QString kFakeService = QStringLiteral("org.bluez");
+const QString kFakeObjectManager = QStringLiteral("org.freedesktop.DBus.ObjectManager");
+const QString kFakeProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kFakeAdapter = QStringLiteral("org.bluez.Adapter1");
+const QString kFakeDevice = QStringLiteral("org.bluez.Device1");
+const QString kFakeGattService = QStringLiteral("org.bluez.GattService1");
+const QString kFakeGattCharacteristic = QStringLiteral("org.bluez.GattCharacteristic1");
+
+QString uuidText(const QUuid& uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces);
+}
+
+// BlueZ's error for a device's answer.
+std::pair<QString, QString> dbusError(const platform::BluetoothError& error)
+{
+    using Kind = platform::BluetoothError::Kind;
+    switch (error.kind()) {
+    case Kind::notSupported:
+        return { QStringLiteral("org.bluez.Error.NotSupported"), QStringLiteral("Operation is not supported") };
+    case Kind::notAuthorized:
+        return { QStringLiteral("org.bluez.Error.NotAuthorized"), QStringLiteral("Operation Not Authorized") };
+    case Kind::notPaired:
+        return { QStringLiteral("org.bluez.Error.NotPaired"), QStringLiteral("Not paired") };
+    default:
+        break;
+    }
+    if (error.attCode()) {
+        return { QStringLiteral("org.bluez.Error.Failed"),
+            QStringLiteral("Operation failed with ATT error: 0x%1").arg(*error.attCode(), 2, 16, QLatin1Char('0')) };
+    }
+    return { QStringLiteral("org.bluez.Error.Failed"), error.userMessage() };
+}
+
+} // namespace
+
+FakeBluez::FakeBluez(QDBusConnection bus, QObject* parent)
+    : QDBusVirtualObject(parent)
+    , m_bus(std::move(bus))
+{
+    qDBusRegisterMetaType<FakeBluezByteMap>();
+    qDBusRegisterMetaType<FakeBluezServiceDataMap>();
+    qDBusRegisterMetaType<platform::BluezInterfaces>();
+    qDBusRegisterMetaType<platform::BluezManagedObjects>();
+}
+
+FakeBluez::~FakeBluez()
+{
+    release();
+}
+
+bool FakeBluez::start()
+{
+    return m_bus.registerVirtualObject(QStringLiteral("/"), this, QDBusConnection::SubPath)
+        && m_bus.registerService(kFakeService);
+}
+
+void FakeBluez::release()
+{
+    m_bus.unregisterService(kFakeService);
+    m_bus.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
+}
+
+void FakeBluez::addAdapter(bool powered, const QString& address)
+{
+    m_adapter = QStringLiteral("/org/bluez/hci0");
+    m_objects[m_adapter].interfaces[kFakeAdapter] = QVariantMap { { QStringLiteral("Address"), address },
+        { QStringLiteral("Powered"), powered }, { QStringLiteral("Discovering"), false } };
+}
+
+void FakeBluez::setPowered(bool powered)
+{
+    m_objects[m_adapter].interfaces[kFakeAdapter][QStringLiteral("Powered")] = powered;
+    if (!powered) {
+        m_discovering = false;
+    }
+    emitPropertiesChanged(m_adapter, kFakeAdapter, { { QStringLiteral("Powered"), powered } });
+}
+
+QString FakeBluez::addDevice(const DeviceSpec& device, bool signal, std::optional<int> rssi)
+{
+    const QString path = m_adapter + QStringLiteral("/dev_") + QString(device.address).replace(u':', u'_');
+    QVariantMap properties { { QStringLiteral("Address"), device.address },
+        { QStringLiteral("AddressType"), device.addressType }, { QStringLiteral("Connected"), false },
+        { QStringLiteral("ServicesResolved"), false },
+        { QStringLiteral("Adapter"), QVariant::fromValue(QDBusObjectPath(m_adapter)) } };
+    if (device.name) {
+        properties.insert(QStringLiteral("Name"), *device.name);
+    }
+    if (rssi) {
+        properties.insert(QStringLiteral("RSSI"), QVariant::fromValue(qint16(*rssi)));
+    }
+    m_objects[path].interfaces[kFakeDevice] = properties;
+    m_devices.insert(path, device);
+    if (signal) {
+        QDBusMessage added
+            = QDBusMessage::createSignal(QStringLiteral("/"), kFakeObjectManager, QStringLiteral("InterfacesAdded"));
+        added.setArguments({ QVariant::fromValue(QDBusObjectPath(path)),
+            QVariant::fromValue(platform::BluezInterfaces { { kFakeDevice, properties } }) });
+        m_bus.send(added);
+    }
+    return path;
+}
+
+void FakeBluez::advertise(
+    const QString& device, int rssi, const std::optional<QByteArray>& manufacturerData, quint16 companyId)
+{
+    QVariantMap changed { { QStringLiteral("RSSI"), QVariant::fromValue(qint16(rssi)) } };
+    if (manufacturerData) {
+        changed.insert(QStringLiteral("ManufacturerData"),
+            QVariant::fromValue(FakeBluezByteMap { { companyId, QDBusVariant(*manufacturerData) } }));
+    }
+    QVariantMap& properties = m_objects[device].interfaces[kFakeDevice];
+    for (auto entry = changed.cbegin(); entry != changed.cend(); ++entry) {
+        properties.insert(entry.key(), entry.value());
+    }
+    emitPropertiesChanged(device, kFakeDevice, changed);
+}
+
+void FakeBluez::invalidateRssi(const QString& device)
+{
+    m_objects[device].interfaces[kFakeDevice].remove(QStringLiteral("RSSI"));
+    emitPropertiesChanged(device, kFakeDevice, {}, { QStringLiteral("RSSI") });
+}
+
+void FakeBluez::resolveServices(const QString& device)
+{
+    addGattObjects(device);
+    m_objects[device].interfaces[kFakeDevice][QStringLiteral("ServicesResolved")] = true;
+    emitPropertiesChanged(device, kFakeDevice, { { QStringLiteral("ServicesResolved"), true } });
+}
+
+void FakeBluez::dropConnection(const QString& device)
+{
+    removeGattObjects(device);
+    m_objects[device].interfaces[kFakeDevice][QStringLiteral("Connected")] = false;
+    m_objects[device].interfaces[kFakeDevice][QStringLiteral("ServicesResolved")] = false;
+    emitPropertiesChanged(
+        device, kFakeDevice, { { QStringLiteral("ServicesResolved"), false }, { QStringLiteral("Connected"), false } });
+}
+
+void FakeBluez::addGattObjects(const QString& device)
+{
+    const auto& gatt = m_devices.value(device).gatt;
+    int serviceIndex = 0;
+    for (auto service = gatt.cbegin(); service != gatt.cend(); ++service, ++serviceIndex) {
+        const QString servicePath = device + QStringLiteral("/service%1").arg(serviceIndex, 4, 16, QLatin1Char('0'));
+        m_objects[servicePath].interfaces[kFakeGattService]
+            = QVariantMap { { QStringLiteral("UUID"), uuidText(service.key()) },
+                  { QStringLiteral("Device"), QVariant::fromValue(QDBusObjectPath(device)) },
+                  { QStringLiteral("Primary"), true } };
+        int characteristicIndex = 0;
+        for (auto characteristic = service->cbegin(); characteristic != service->cend(); ++characteristic) {
+            const QString path
+                = servicePath + QStringLiteral("/char%1").arg(characteristicIndex++, 4, 16, QLatin1Char('0'));
+            QStringList flags;
+            if (characteristic->read) {
+                flags.append(QStringLiteral("read"));
+            }
+            if (characteristic->write) {
+                flags.append(QStringLiteral("write"));
+            }
+            m_objects[path].interfaces[kFakeGattCharacteristic]
+                = QVariantMap { { QStringLiteral("UUID"), uuidText(characteristic.key()) },
+                      { QStringLiteral("Service"), QVariant::fromValue(QDBusObjectPath(servicePath)) },
+                      { QStringLiteral("Flags"), flags } };
+            m_characteristics.insert(path, { device, service.key(), characteristic.key() });
+        }
+    }
+}
+
+void FakeBluez::removeGattObjects(const QString& device)
+{
+    for (auto it = m_objects.begin(); it != m_objects.end();) {
+        if (it.key().startsWith(device + u'/')) {
+            m_characteristics.remove(it.key());
+            it = m_objects.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void FakeBluez::emitPropertiesChanged(
+    const QString& path, const QString& interface, const QVariantMap& changed, const QStringList& invalidated)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(path, kFakeProperties, QStringLiteral("PropertiesChanged"));
+    signal.setArguments({ interface, changed, invalidated });
+    m_bus.send(signal);
+}
+
+QString FakeBluez::introspect(const QString&) const
+{
+    return {};
+}
+
+bool FakeBluez::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
+{
+    if (message.type() != QDBusMessage::MethodCallMessage) {
+        return false;
+    }
+    m_calls.append(message.member());
+    connection.send(answer(message));
+    return true;
+}
+
+QDBusMessage FakeBluez::answer(const QDBusMessage& message)
+{
+    if (m_denyAll) {
+        return message.createErrorReply(
+            QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"), QStringLiteral("Rejected send message"));
+    }
+    const QString path = message.path();
+    const QString member = message.member();
+    if (message.interface() == kFakeObjectManager && member == u"GetManagedObjects") {
+        platform::BluezManagedObjects objects;
+        for (auto object = m_objects.cbegin(); object != m_objects.cend(); ++object) {
+            objects.insert(QDBusObjectPath(object.key()), object->interfaces);
+        }
+        return message.createReply(QVariant::fromValue(objects));
+    }
+    if (message.interface() == kFakeAdapter && path == m_adapter) {
+        if (member == u"SetDiscoveryFilter") {
+            ++m_filterCalls;
+            m_lastFilter = qdbus_cast<QVariantMap>(message.arguments().value(0));
+        } else if (member == u"StartDiscovery") {
+            ++m_startDiscoveryCalls;
+            m_discovering = true;
+        } else if (member == u"StopDiscovery") {
+            m_discovering = false;
+        }
+        return message.createReply();
+    }
+    if (message.interface() == kFakeDevice && m_devices.contains(path)) {
+        const DeviceSpec& device = m_devices[path];
+        if (member == u"Connect") {
+            if (!device.connectError.isEmpty()) {
+                return message.createErrorReply(device.connectError, device.connectErrorText);
+            }
+            m_objects[path].interfaces[kFakeDevice][QStringLiteral("Connected")] = true;
+            emitPropertiesChanged(path, kFakeDevice, { { QStringLiteral("Connected"), true } });
+            if (!device.holdServicesResolved) {
+                resolveServices(path);
+            }
+            return message.createReply();
+        }
+        if (member == u"Disconnect") {
+            const QDBusMessage reply = message.createReply();
+            dropConnection(path);
+            return reply;
+        }
+    }
+    if (message.interface() == kFakeGattCharacteristic && m_characteristics.contains(path)) {
+        const Gatt gatt = m_characteristics.value(path);
+        const auto handlers = m_devices.value(gatt.device).gatt.value(gatt.service).value(gatt.characteristic);
+        try {
+            if (member == u"ReadValue" && handlers.read) {
+                return message.createReply(handlers.read());
+            }
+            if (member == u"WriteValue" && handlers.write) {
+                const QVariantMap options = qdbus_cast<QVariantMap>(message.arguments().value(1));
+                m_calls.append(QStringLiteral("WriteValue type=") + options.value(QStringLiteral("type")).toString());
+                handlers.write(message.arguments().value(0).toByteArray());
+                return message.createReply();
+            }
+        } catch (const platform::BluetoothError& error) {
+            const auto [name, text] = dbusError(error);
+            return message.createErrorReply(name, text);
+        }
+        return message.createErrorReply(
+            QStringLiteral("org.bluez.Error.NotPermitted"), QStringLiteral("Not permitted"));
+    }
+    return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), member);
+}
+
+} // namespace quillmar::test

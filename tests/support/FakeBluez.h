@@ -1,0 +1,98 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
+#include <QMap>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "platform/Bluetooth/memory/MemoryBluetoothPeripheral.h"
+
+namespace quillmar::test {
+
+// BlueZ as the backend sees it, written from BlueZ's D-Bus API: owns "org.bluez" on a bus of the
+// test's, lists an adapter and devices through ObjectManager, takes the adapter's discovery calls,
+// signals advertisements as BlueZ does (PropertiesChanged of RSSI, ManufacturerData and ServiceData),
+// and serves each device's GATT table (the same table the simulated radio's peripherals use) once
+// a connection has resolved its services.
+class FakeBluez : public QDBusVirtualObject {
+    Q_OBJECT
+
+public:
+    struct DeviceSpec {
+        QString address;
+        QString addressType = QStringLiteral("random");
+        std::optional<QString> name;
+        platform::MemoryBluetoothPeripheral::GattTable gatt;
+        // The D-Bus error a Connect answers with ("org.bluez.Error.Failed"), and its text.
+        QString connectError;
+        QString connectErrorText;
+        // Resolve services only when the test says so.
+        bool holdServicesResolved = false;
+    };
+
+    explicit FakeBluez(QDBusConnection bus, QObject* parent = nullptr);
+    ~FakeBluez() override;
+
+    // Takes "org.bluez" and serves; `release` gives the name up.
+    bool start();
+    void release();
+    // Every call is answered with AccessDenied.
+    void setDenyAll(bool deny) { m_denyAll = deny; }
+
+    void addAdapter(bool powered, const QString& address = QStringLiteral("00:11:22:33:44:55"));
+    void setPowered(bool powered);
+    // A device BlueZ remembers; `signal` announces it with InterfacesAdded as a new discovery does.
+    QString addDevice(const DeviceSpec& device, bool signal = false, std::optional<int> rssi = std::nullopt);
+    // One advertisement: the properties change as BlueZ reports them.
+    void advertise(const QString& device, int rssi, const std::optional<QByteArray>& manufacturerData = std::nullopt,
+        quint16 companyId = 372);
+    // BlueZ drops RSSI when a discovery stops.
+    void invalidateRssi(const QString& device);
+    void resolveServices(const QString& device);
+    // The device drops the link.
+    void dropConnection(const QString& device);
+
+    bool discovering() const { return m_discovering; }
+    int filterCalls() const { return m_filterCalls; }
+    int startDiscoveryCalls() const { return m_startDiscoveryCalls; }
+    QVariantMap lastFilter() const { return m_lastFilter; }
+    QStringList calls() const { return m_calls; }
+
+    QString introspect(const QString& path) const override;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+private:
+    struct Object {
+        QMap<QString, QVariantMap> interfaces;
+    };
+    struct Gatt {
+        QString device;
+        QUuid service;
+        QUuid characteristic;
+    };
+
+    void emitPropertiesChanged(
+        const QString& path, const QString& interface, const QVariantMap& changed, const QStringList& invalidated = {});
+    void addGattObjects(const QString& device);
+    void removeGattObjects(const QString& device);
+    QDBusMessage answer(const QDBusMessage& message);
+
+    QDBusConnection m_bus;
+    bool m_denyAll = false;
+    QString m_adapter;
+    QMap<QString, Object> m_objects;
+    QMap<QString, DeviceSpec> m_devices;
+    QMap<QString, Gatt> m_characteristics;
+    bool m_discovering = false;
+    int m_filterCalls = 0;
+    int m_startDiscoveryCalls = 0;
+    QVariantMap m_lastFilter;
+    QStringList m_calls;
+};
+
+} // namespace quillmar::test
