@@ -16,7 +16,6 @@
 #include "core/Crypto/EncryptionKey2.h"
 #include "core/Crypto/GCMObject.h"
 #include "core/Foundation/BuildInfo.h"
-#include "core/KeyDevices/Key.h"
 #include "core/KeyDevices/LocalLockId.h"
 
 namespace quillmar {
@@ -113,21 +112,7 @@ QCoro::Task<AppAuthExchange::Result> AppAuthRequestHandler::exchange(QByteArray 
         throw WebSocketError(WebSocketErrorCode::updateExtension);
     }
 
-    std::optional<SerialNumber> keyId;
-    for (const std::shared_ptr<Key>& key : m_userStore->allKeys()) {
-        if (!key->isFrozen()) {
-            keyId = key->serialNumber();
-            break;
-        }
-    }
-    if (!keyId) {
-        for (const std::shared_ptr<User>& user : m_userStore->users()) {
-            if (user->serialNumber()) {
-                keyId = user->serialNumber();
-                break;
-            }
-        }
-    }
+    const std::optional<SerialNumber> keyId = NonceSender::keyIdFor(*m_userStore);
     if (!keyId) {
         QMLogger::websocket().info(u"No paired quillmar found");
         throw WebSocketError(WebSocketErrorCode::aintGotNoQuillmars);

@@ -96,7 +96,8 @@ QList<std::optional<platform::VerifiedPeer>> PeerVerification::verifyAll(
             }
         }
         if (noneUnseen) {
-            peers[connection.position] = platform::VerifiedPeer { *names.value(connection.first), connection.pid };
+            peers[connection.position] = platform::VerifiedPeer { *names.value(connection.first), connection.pid,
+                programs.value(connection.first) };
         }
     }
     return peers;

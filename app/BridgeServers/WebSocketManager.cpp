@@ -17,19 +17,6 @@ namespace quillmar {
 
 namespace websocketmanager {
 
-// The vault sessions announce their changed items as a list of item ids; anything else is not theirs.
-std::optional<QStringList> changedIds(const QVariant& ids)
-{
-    if (ids.metaType() != QMetaType::fromType<QList<VaultObjectId>>()) {
-        return std::nullopt;
-    }
-    QStringList texts;
-    for (const VaultObjectId& id : ids.value<QList<VaultObjectId>>()) {
-        texts.append(id.rawValue().uuidString());
-    }
-    return texts;
-}
-
 // A free coroutine, so that nothing it needs lives in the builder that started it.
 QCoro::Task<std::shared_ptr<WebSocketBroadcastProtocol>> buildFromLoadedVaults(
     std::shared_ptr<UserStore> userStore, QStringList credIds)
@@ -60,12 +47,15 @@ WebSocketManager::WebSocketManager(std::unique_ptr<WebSocketServer> server, std:
     m_observations.push_back(center.observe(KeyDeviceKeys::keyRangeUpdated, this, userStatus));
     m_observations.push_back(
         center.observe(BridgeNotifications::updateVaultObjects, this, [this](const Notification& notification) {
-            const std::optional<QStringList> ids
-                = websocketmanager::changedIds(notification.userInfo.value(BridgeNotifications::credIdsKey));
+            const std::optional<QList<VaultObjectId>> ids = BridgeNotifications::changedIds(notification.userInfo);
             if (!ids) {
                 return;
             }
-            runDetached(broadcastCredentialsUpdated(*ids), QMLogger::websocket(),
+            QStringList texts;
+            for (const VaultObjectId& id : *ids) {
+                texts.append(id.rawValue().uuidString());
+            }
+            runDetached(broadcastCredentialsUpdated(texts), QMLogger::websocket(),
                 QStringLiteral("Broadcasting credentials-updated"));
         }));
     m_server->start();

@@ -95,7 +95,8 @@ void WebSocketServer::onConnected(platform::LocalWebSocketConnection* session)
 {
     const platform::VerifiedPeer peer = session->peer();
     const platform::SocketEndpoints endpoints = session->endpoints();
-    Connection connection { peer.name, peer.pid, endpoints, m_handlerFactory(peer.name, endpoints.peerPort) };
+    Connection connection { peer.name, peer.pid, endpoints,
+        m_handlerFactory(peer.name, endpoints.peerPort, peer.program) };
     if (!connection.handler) {
         session->abort();
         return;

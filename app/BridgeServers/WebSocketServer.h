@@ -9,6 +9,7 @@
 
 #include "app/BridgeServers/BridgeHTTPServerHandler.h"
 #include "platform/LocalWebSocket/SocketEndpoints.h"
+#include "platform/PeerProcess/ExecutableIdentity.h"
 
 namespace quillmar {
 
@@ -35,8 +36,9 @@ class WebSocketServer final : public BridgeHTTPServerHandler {
     Q_OBJECT
 
 public:
-    // Makes the handler of one accepted connection (browser name, peer port).
-    using HandlerFactory = std::function<std::shared_ptr<WebSocketHandlerProtocol>(const QString&, quint16)>;
+    // Makes the handler of one accepted connection (browser name, peer port, the peer's program).
+    using HandlerFactory = std::function<std::shared_ptr<WebSocketHandlerProtocol>(
+        const QString&, quint16, const platform::ExecutableIdentity&)>;
 
     struct Connection {
         QString browser;

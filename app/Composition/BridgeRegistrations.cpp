@@ -11,11 +11,17 @@
 #include "app/BridgeProtocol/NonceSender.h"
 #include "app/BridgeProtocol/WebSocketHandler.h"
 #include "app/BridgeServers/BridgeConfiguration.h"
+#include "app/BridgeServers/LegacyWebSocketManager.h"
+#include "app/BridgeServers/SafariVerifier.h"
 #include "app/BridgeServers/PeerVerification.h"
 #include "app/BridgeServers/PortVerifier.h"
 #include "app/BridgeServers/WebSocketManager.h"
 #include "app/BridgeServers/WebSocketServer.h"
 #include "app/Composition/ServiceKeys.h"
+#include "app/LegacyBridge/LegacyCommandRouter.h"
+#include "app/LegacyBridge/LegacyWebSocketHandler.h"
+#include "app/Proximity/KeyboardEmulator.h"
+#include "app/Proximity/TypeInWindowHandler.h"
 #include "app/Shell/WebSocketManagerProtocol.h"
 #include "core/Account/AuthRequestService.h"
 #include "core/Account/BiometricAuth.h"
@@ -25,6 +31,9 @@
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/DebuggingSupport.h"
 #include "core/Networking/ServerConfiguration.h"
+#include "platform/Contacts/linux/NoContacts.h"
+#include "platform/Keyboard/KeyboardFactory.h"
+#include "platform/Keyboard/memory/MemoryKeyboard.h"
 #include "platform/LocalWebSocket/linux/QtLocalWebSocketServer.h"
 #include "platform/LocalWebSocket/memory/MemoryLocalWebSocketServer.h"
 #include "platform/PeerProcess/ExecutableTrust.h"
@@ -64,18 +73,25 @@ private:
     std::shared_ptr<WebSocketManager> m_manager;
 };
 
-std::shared_ptr<WebSocketManagerProtocol> makeWebSocketManager(
-    ServiceContainer& container, std::unique_ptr<platform::LocalWebSocketServer> localServer)
+// The browsers' rules of ports 35727 and 35627: the configured origins and extension ids, and a
+// browser program the system (or the demo's list) trusts.
+std::shared_ptr<PortVerifier> browserVerifier(const BridgeConfiguration& configuration)
 {
-    const BridgeConfiguration configuration = BridgeConfiguration::read(ServerConfiguration::defaultFilePath());
     platform::ExecutableTrust::Options trustOptions;
     if (!bridgeDemoAllowList().isEmpty()) {
         trustOptions.listFile = bridgeDemoAllowList();
         trustOptions.ownerUid = ::getuid();
     }
     auto trust = std::make_shared<const platform::ExecutableTrust>(trustOptions);
-    auto verifier = std::make_shared<PortVerifier>(configuration.chromeOrigins,
+    return std::make_shared<PortVerifier>(configuration.chromeOrigins,
         std::make_unique<FirefoxVerifier>(configuration.firefoxExtensionIds, QDir::homePath(), Clock::system()), trust);
+}
+
+std::shared_ptr<WebSocketManagerProtocol> makeWebSocketManager(
+    ServiceContainer& container, std::unique_ptr<platform::LocalWebSocketServer> localServer)
+{
+    const BridgeConfiguration configuration = BridgeConfiguration::read(ServerConfiguration::defaultFilePath());
+    auto verifier = browserVerifier(configuration);
     auto peerVerification
         = std::make_shared<const PeerVerification>(std::make_shared<const platform::ProcPeerProcessResolver>());
     std::shared_ptr<const DebuggingSupport> debugging = container.resolve(ServiceKeys::debuggingSupport);
@@ -94,8 +110,8 @@ std::shared_ptr<WebSocketManagerProtocol> makeWebSocketManager(
         authorisation,
         activateBridgeApplication,
     });
-    auto factory = [exchange, router, debugging](
-                       const QString& browser, quint16 port) -> std::shared_ptr<WebSocketHandlerProtocol> {
+    auto factory = [exchange, router, debugging](const QString& browser, quint16 port,
+                       const platform::ExecutableIdentity&) -> std::shared_ptr<WebSocketHandlerProtocol> {
         return std::make_shared<WebSocketHandler>(browser, port, exchange, router, debugging);
     };
     auto server = std::make_unique<WebSocketServer>(WebSocketManager::Port, std::move(localServer), verifier,
@@ -104,6 +120,71 @@ std::shared_ptr<WebSocketManagerProtocol> makeWebSocketManager(
     auto credentials = WebSocketManager::credentialsFromLoadedVaults(userStore);
     return std::make_shared<BridgeWebSocketManagerService>(std::make_shared<WebSocketManager>(
         std::move(server), std::move(userStore), NotificationCenter::defaultCenter(), std::move(credentials)));
+}
+
+// "type-in-window" of the plain protocol, typing for the connection's own program.
+LegacyCommandRouter::HandlerFactory legacyTypeInWindowFactory(ServiceContainer& container)
+{
+    std::shared_ptr<KeyboardEmulator> emulator = container.resolve(ServiceKeys::keyboardEmulator);
+    std::shared_ptr<platform::SettingsStore> standard = container.resolve(ServiceKeys::standardDefaults);
+    return [emulator, standard](const LegacyCommandRouter::Connection& connection) {
+        return std::make_unique<TypeInWindowHandler>(
+            emulator, connection.browser, connection.program, standard, Clock::system());
+    };
+}
+
+std::shared_ptr<KeyboardEmulator> makeKeyboardEmulator(platform::KeyboardFacilities keyboard)
+{
+    return std::make_shared<KeyboardEmulator>(std::move(keyboard.synthesizer), std::move(keyboard.layout),
+        std::move(keyboard.access), std::move(keyboard.desktop));
+}
+
+// The application keeps the legacy manager alive through its handle, as it does the other one.
+class LegacyBridgeManagerService final : public WebSocketManagerProtocol {
+public:
+    explicit LegacyBridgeManagerService(std::shared_ptr<LegacyWebSocketManager> manager)
+        : m_manager(std::move(manager))
+    {
+    }
+
+private:
+    std::shared_ptr<LegacyWebSocketManager> m_manager;
+};
+
+std::shared_ptr<WebSocketManagerProtocol> makeLegacyWebSocketManager(ServiceContainer& container,
+    std::unique_ptr<platform::LocalWebSocketServer> localServer,
+    std::unique_ptr<platform::LocalWebSocketServer> safariLocalServer)
+{
+    const BridgeConfiguration configuration = BridgeConfiguration::read(ServerConfiguration::defaultFilePath());
+    auto peerVerification
+        = std::make_shared<const PeerVerification>(std::make_shared<const platform::ProcPeerProcessResolver>());
+    std::shared_ptr<const DebuggingSupport> debugging = container.resolve(ServiceKeys::debuggingSupport);
+    std::shared_ptr<UserStore> userStore = container.resolve(ServiceKeys::userStore);
+    std::shared_ptr<AppSettings> settings = container.resolve(ServiceKeys::appSettings);
+    LegacyCommandRouter::Services services;
+    services.userStore = userStore;
+    services.settings = settings;
+    services.vaultObjectCache = container.resolve(ServiceKeys::vaultObjectCache);
+    services.authentication = container.resolve(ServiceKeys::authenticationClient);
+    services.nonceSender = std::make_shared<NonceSender>(container.resolve(ServiceKeys::networkClient));
+    services.localLockId = container.resolve(ServiceKeys::localLockId);
+    services.biometricFactory = [&container] { return container.resolve(ServiceKeys::biometricAuth); };
+    services.contacts = std::make_shared<platform::NoContacts>();
+    services.notifications = &NotificationCenter::defaultCenter();
+    services.typeInWindow = legacyTypeInWindowFactory(container);
+    auto router = std::make_shared<LegacyCommandRouter>(std::move(services));
+    auto factory = [userStore, router](const QString& browser, quint16 port,
+                       const platform::ExecutableIdentity& program) -> std::shared_ptr<WebSocketHandlerProtocol> {
+        return std::make_shared<LegacyWebSocketHandler>(browser, port, program, userStore, router);
+    };
+    auto server = std::make_unique<WebSocketServer>(LegacyWebSocketManager::Port, std::move(localServer),
+        browserVerifier(configuration), peerVerification, factory, Clock::system(), debugging);
+    auto safariServer
+        = std::make_unique<WebSocketServer>(LegacyWebSocketManager::SafariPort, std::move(safariLocalServer),
+            std::make_shared<SafariVerifier>(configuration.safariTeamId, configuration.safariHostPath),
+            peerVerification, factory, Clock::system(), debugging);
+    return std::make_shared<LegacyBridgeManagerService>(std::make_shared<LegacyWebSocketManager>(std::move(server),
+        std::move(safariServer), std::move(userStore), std::move(settings), NotificationCenter::defaultCenter()));
 }
 
 } // namespace
@@ -123,6 +204,23 @@ void registerBridgeServices(ServiceContainer& container)
         // Unit tests never listen on the machine's port.
         .test([&container] {
             return makeWebSocketManager(container, std::make_unique<platform::MemoryLocalWebSocketServer>());
+        });
+    container
+        .define(ServiceKeys::keyboardEmulator, ServiceScope::Singleton,
+            [] { return makeKeyboardEmulator(platform::makeKeyboard()); })
+        .test([] {
+            auto keyboard = std::make_shared<platform::MemoryKeyboard>();
+            return makeKeyboardEmulator({ keyboard, keyboard, keyboard, keyboard });
+        });
+    container
+        .define(ServiceKeys::legacyWebsocketManager, ServiceScope::Singleton,
+            [&container] {
+                return makeLegacyWebSocketManager(container, std::make_unique<platform::QtLocalWebSocketServer>(),
+                    std::make_unique<platform::QtLocalWebSocketServer>());
+            })
+        .test([&container] {
+            return makeLegacyWebSocketManager(container, std::make_unique<platform::MemoryLocalWebSocketServer>(),
+                std::make_unique<platform::MemoryLocalWebSocketServer>());
         });
 }
 

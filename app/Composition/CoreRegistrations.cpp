@@ -278,7 +278,6 @@ void registerApplicationServices(ServiceContainer& container)
     pending(ServiceKeys::deviceUnlock);
     pending(ServiceKeys::lockOnWalkAway);
     pending(ServiceKeys::websocketManager);
-    pending(ServiceKeys::legacyWebsocketManager);
     registerAutolockMonitor(container);
     registerGeofenceMonitor(container);
 }

@@ -26,6 +26,7 @@ class AuthenticationWebProtocol;
 class TwoFactorWebProtocol;
 class VaultWebProtocol;
 class LocalLockId;
+class KeyboardEmulator;
 class SerialNumberStore;
 class CachedKeyStore;
 class User;
@@ -104,6 +105,9 @@ inline constexpr ServiceKey<LockOnWalkAwayProtocol> lockOnWalkAway { u"lockOnWal
 inline constexpr ServiceKey<WebSocketManagerProtocol> websocketManager { u"websocketManager" };
 inline constexpr ServiceKey<WebSocketManagerProtocol> legacyWebsocketManager { u"legacyWebsocketManager" };
 inline constexpr ServiceKey<AutolockMonitorProtocol> autolockMonitor { u"autolockMonitor" };
+// Types into the session's focused window; one for the process, over the session's keyboard (a
+// recording one under test).
+inline constexpr ServiceKey<KeyboardEmulator> keyboardEmulator { u"keyboardEmulator" };
 // This computer's Bluetooth adapter, which the device managers are made over: the simulated radio
 // in demo mode and under test.
 inline constexpr ServiceKey<platform::BluetoothRadio> bluetoothRadio { u"bluetoothRadio" };

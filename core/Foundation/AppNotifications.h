@@ -27,4 +27,11 @@ inline constexpr QStringView addPassword = u"com.quillmar.addPassword";
 // User information of "com.quillmar.addPassword": the website to preset (a text).
 inline constexpr QStringView addPasswordUrl = u"url";
 
+// A legacy browser extension reports whether the user is active in the browser; an active browser
+// restarts the walk-away idle count. Object: a QObject whose property "value" is the Boolean.
+inline constexpr QStringView browserActive = u"browserActive";
+inline constexpr const char* browserActiveValueProperty = "value";
+// The walk-away lock's time-out was reached; the legacy browser peers are told. No object.
+inline constexpr QStringView lockTimeoutReached = u"lockTimeoutReached";
+
 } // namespace quillmar::AppNotifications

@@ -27,6 +27,8 @@ inline constexpr SettingKey<AppSettings::LockOnWalkAwayTimeout> lockOnWalkAwayIn
     AppSettings::LockOnWalkAwayTimeout::oneMinute };
 
 // In the standard suite.
+// Refuses every request of a browser extension to type into a window.
+inline constexpr SettingKey<bool> disableKeyboardEmulate { u"DisableKeyboardEmulate", false };
 inline constexpr SettingKey<AppSettings::DeviceUnlockUserIntent> deviceUnlockUserIntent { u"deviceUnlockUserIntent",
     AppSettings::DeviceUnlockUserIntent::none };
 inline constexpr SettingKey<AppSettings::KeyRange> keyRange { u"keyRange", AppSettings::KeyRange::near };

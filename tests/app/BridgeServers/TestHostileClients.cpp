@@ -309,7 +309,7 @@ private Q_SLOTS:
         m_server = std::make_unique<WebSocketServer>(
             m_port, std::move(local), m_verifier = std::make_shared<SelfVerifier>(),
             std::make_shared<PeerVerification>(std::make_shared<ProcPeerProcessResolver>()),
-            [this](const QString& browser, quint16 port) {
+            [this](const QString& browser, quint16 port, const platform::ExecutableIdentity&) {
                 m_handlers.append(std::make_shared<WebSocketHandler>(browser, port, m_exchange, m_router));
                 return m_handlers.last();
             },

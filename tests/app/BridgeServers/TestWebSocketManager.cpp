@@ -108,7 +108,7 @@ private:
         auto server = std::make_unique<WebSocketServer>(
             WebSocketManager::Port, std::move(local), std::make_shared<ManagerTestVerifier>(),
             std::make_shared<PeerVerification>(resolver),
-            [this](const QString&, quint16) {
+            [this](const QString&, quint16, const ExecutableIdentity&) {
                 m_handlers.append(std::make_shared<KeyedHandler>());
                 return m_handlers.last();
             },

@@ -100,7 +100,7 @@ private Q_SLOTS:
         m_server = std::make_unique<WebSocketServer>(
             35727, std::move(local), std::make_shared<AllowingVerifier>(),
             std::make_shared<PeerVerification>(m_resolver),
-            [this](const QString&, quint16) {
+            [this](const QString&, quint16, const platform::ExecutableIdentity&) {
                 auto handler = std::make_shared<ScriptedHandler>();
                 m_handlers.append(handler);
                 return handler;

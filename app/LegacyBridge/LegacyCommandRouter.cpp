@@ -1,0 +1,54 @@
+#include "app/LegacyBridge/LegacyCommandRouter.h"
+
+#include "app/LegacyBridge/AuthVaultPasswordHandler.h"
+#include "app/LegacyBridge/GetVaultObject2FAHandler.h"
+#include "app/LegacyBridge/LegacyBrowserStateHandler.h"
+#include "app/LegacyBridge/LegacyGetVaultObjectHandler.h"
+#include "app/LegacyBridge/LegacyLockAuthRequestHandler.h"
+#include "app/LegacyBridge/LegacyRequestPairedQuillmarsDataHandler.h"
+#include "core/Foundation/NotificationCenter.h"
+
+namespace quillmar {
+
+LegacyCommandRouter::LegacyCommandRouter(Services services)
+    : m_services(std::move(services))
+{
+    if (!m_services.notifications) {
+        m_services.notifications = &NotificationCenter::defaultCenter();
+    }
+}
+
+std::unique_ptr<LegacyWebSocketRequestHandler> LegacyCommandRouter::makeHandler(
+    LegacyBrowserCommand command, const Connection& connection)
+{
+    switch (command) {
+    case LegacyBrowserCommand::lockAuthRequest:
+        return std::make_unique<LegacyLockAuthRequestHandler>(
+            m_services.userStore, m_services.settings, m_services.nonceSender, m_services.localLockId);
+    case LegacyBrowserCommand::requestPairedQuillmarsData:
+        return std::make_unique<LegacyRequestPairedQuillmarsDataHandler>(m_services.userStore, m_services.settings);
+    case LegacyBrowserCommand::getVaultObject:
+        return std::make_unique<LegacyGetVaultObjectHandler>(m_services.userStore, m_services.vaultObjectCache,
+            m_services.contacts,
+            LegacyGetVaultObjectHandler::Gate { connection.keyOutOfRange, connection.confirmedUser });
+    case LegacyBrowserCommand::getVaultObject2FA:
+        return std::make_unique<GetVaultObject2FAHandler>(
+            m_services.userStore, m_services.settings, m_services.biometricFactory);
+    case LegacyBrowserCommand::authVaultPassword:
+        return std::make_unique<AuthVaultPasswordHandler>(
+            connection.passwordConfirmed, m_services.authentication, m_services.userStore);
+    case LegacyBrowserCommand::browserState:
+        return std::make_unique<LegacyBrowserStateHandler>(*m_services.notifications);
+    case LegacyBrowserCommand::typeInWindow:
+        return m_services.typeInWindow ? m_services.typeInWindow(connection) : nullptr;
+    case LegacyBrowserCommand::saveVaultObjectP1:
+    case LegacyBrowserCommand::saveVaultObjectP2:
+    case LegacyBrowserCommand::vaultObjectUsed:
+    case LegacyBrowserCommand::openApp:
+    case LegacyBrowserCommand::sendToAPI:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace quillmar

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QString>
+
+#include "app/LegacyBridge/LegacyBrowserCommand.h"
+#include "app/LegacyBridge/LegacyWebSocketRequestHandler.h"
+#include "core/Foundation/AccountIdentifiers.h"
+#include "platform/PeerProcess/ExecutableIdentity.h"
+
+namespace quillmar {
+
+class AppSettings;
+class BiometricAuthProtocol;
+class LocalLockId;
+class AuthenticationWebProtocol;
+class NonceSender;
+class NotificationCenter;
+class UserStore;
+class VaultObjectCache;
+
+namespace platform {
+class Contacts;
+} // namespace platform
+
+// The command table of the plain protocol: one handler per frame, built with the services the
+// composition root gave and what the connection knows at that moment. Commands not served yet have
+// no handler and are answered with the generic error.
+class LegacyCommandRouter {
+public:
+    // What a handler may know of the connection its frame came on.
+    struct Connection {
+        QString browser;
+        // The peer's program as the peer check found it.
+        platform::ExecutableIdentity program;
+        // Web credentials are withheld (worked out for "get-vault-object" only).
+        bool keyOutOfRange = false;
+        // The account whose vault password was confirmed on this connection, handed to the one
+        // "get-vault-object" that consumed the confirmation.
+        std::optional<UserId> confirmedUser;
+        // Lets this connection's next "get-vault-object" have that account's credentials once.
+        std::function<void(const UserId&)> passwordConfirmed;
+    };
+
+    using HandlerFactory = std::function<std::unique_ptr<LegacyWebSocketRequestHandler>(const Connection&)>;
+
+    struct Services {
+        std::shared_ptr<UserStore> userStore;
+        std::shared_ptr<AppSettings> settings;
+        std::shared_ptr<VaultObjectCache> vaultObjectCache;
+        std::shared_ptr<AuthenticationWebProtocol> authentication;
+        std::shared_ptr<NonceSender> nonceSender;
+        std::shared_ptr<const LocalLockId> localLockId;
+        std::function<std::shared_ptr<BiometricAuthProtocol>()> biometricFactory;
+        std::shared_ptr<platform::Contacts> contacts;
+        NotificationCenter* notifications = nullptr;
+        // "type-in-window", which types through the desktop and so is made where that lives.
+        HandlerFactory typeInWindow;
+    };
+
+    explicit LegacyCommandRouter(Services services);
+    virtual ~LegacyCommandRouter() = default;
+
+    virtual std::unique_ptr<LegacyWebSocketRequestHandler> makeHandler(
+        LegacyBrowserCommand command, const Connection& connection);
+
+    const Services& services() const { return m_services; }
+
+private:
+    Services m_services;
+};
+
+} // namespace quillmar

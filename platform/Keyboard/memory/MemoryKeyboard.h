@@ -1,0 +1,111 @@
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QStringList>
+
+#include "platform/Keyboard/DesktopAutomation.h"
+#include "platform/Keyboard/InputAccess.h"
+#include "platform/Keyboard/KeySynthesizer.h"
+#include "platform/Keyboard/KeyboardLayout.h"
+
+namespace quillmar::platform {
+
+// The session's keyboard for tests and where none is reachable: records what is posted and typed
+// (each entry is also what `events` lists, in order), with a layout, an access answer and a focus
+// owner the test sets. `onEvent` runs after each recorded event, so a test can move the focus
+// mid-text.
+class MemoryKeyboard final : public KeyboardLayout,
+                             public KeySynthesizer,
+                             public InputAccess,
+                             public DesktopAutomation {
+public:
+    struct Press {
+        quint32 keysym;
+        Modifier modifier;
+        friend bool operator==(const Press&, const Press&) = default;
+    };
+
+    bool us = true;
+    bool granted = true;
+    bool available = true;
+    std::optional<FocusOwner> focus;
+    // What `activateWindowOf` makes the focus, when it is asked for this program.
+    std::optional<FocusOwner> activatable;
+    QList<Press> presses;
+    QStringList typedTexts;
+    QList<NamedKey> namedKeys;
+    QStringList events;
+    std::function<void()> onEvent;
+    int layoutQueries = 0;
+
+    bool isUS() const override
+    {
+        ++const_cast<MemoryKeyboard*>(this)->layoutQueries;
+        return us;
+    }
+    void setUS(bool value)
+    {
+        us = value;
+        Q_EMIT changed();
+    }
+
+    bool press(quint32 keysym, Modifier modifier) override
+    {
+        if (!available) {
+            return false;
+        }
+        presses.append({ keysym, modifier });
+        record(QStringLiteral("press %1%2")
+                   .arg(modifier == Modifier::shift        ? QStringLiteral("shift+")
+                           : modifier == Modifier::control ? QStringLiteral("control+")
+                                                           : QString())
+                   .arg(keysym, 0, 16));
+        return true;
+    }
+
+    bool postGranted() const override { return granted; }
+    bool listenGranted() const override { return granted; }
+    bool requestListenAccess() override { return granted; }
+
+    std::optional<FocusOwner> focusOwner() override { return focus; }
+    bool activateWindowOf(const ExecutableIdentity& program, uint) override
+    {
+        if (!activatable || !activatable->program.sameFile(program)) {
+            return false;
+        }
+        focus = activatable;
+        record(QStringLiteral("activate"));
+        return true;
+    }
+    bool typeText(const QString& text) override
+    {
+        if (!available) {
+            return false;
+        }
+        typedTexts.append(text);
+        record(QStringLiteral("type"));
+        return true;
+    }
+    bool pressKey(NamedKey key) override
+    {
+        if (!available) {
+            return false;
+        }
+        namedKeys.append(key);
+        record(key == NamedKey::enter ? QStringLiteral("enter") : QStringLiteral("backspace"));
+        return true;
+    }
+
+private:
+    void record(const QString& event)
+    {
+        events.append(event);
+        if (onEvent) {
+            onEvent();
+        }
+    }
+};
+
+} // namespace quillmar::platform

@@ -1,0 +1,438 @@
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QTcpServer>
+#include <QTest>
+
+#include "app/BridgeProtocol/NonceSender.h"
+#include "app/BridgeServers/LegacyWebSocketManager.h"
+#include "app/BridgeServers/PeerVerification.h"
+#include "app/BridgeServers/PortVerifierProtocol.h"
+#include "app/BridgeServers/SafariVerifier.h"
+#include "app/BridgeServers/WebSocketServer.h"
+#include "app/LegacyBridge/LegacyCommandRouter.h"
+#include "app/LegacyBridge/LegacyWebSocketHandler.h"
+#include "core/Account/AuthenticationWebProtocol.h"
+#include "core/Account/LoginError.h"
+#include "core/Account/LoginResponse.h"
+#include "core/Foundation/AppNotifications.h"
+#include "core/Foundation/AppSettings.h"
+#include "core/Foundation/Clock.h"
+#include "core/KeyDevices/KeyDeviceKeys.h"
+#include "core/KeyDevices/LocalLockId.h"
+#include "platform/Contacts/memory/MemoryContacts.h"
+#include "platform/LocalWebSocket/linux/QtLocalWebSocketServer.h"
+#include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/app/BridgeProtocol/BridgeCommandFixture.h"
+#include "tests/support/BrowserClient/LegacyBrowserClient.h"
+#include "tests/support/FakeWebService.h"
+#include "tests/support/ScriptedKey.h"
+
+using namespace quillmar;
+using namespace quillmar::test;
+
+namespace {
+
+const QString LegacyOrigin = QStringLiteral("chrome-extension://quillmarlegacytestabcdefghijklmn");
+const QString SafariOrigin = QStringLiteral("ws://localhost:35734");
+
+quint64 legacyInode(const QString& path)
+{
+    struct stat file { };
+    ::stat(path.toLocal8Bit().constData(), &file);
+    return file.st_ino;
+}
+
+// Lets this test program in as the browser "chrome" on the older extensions' port.
+class LegacyTestVerifier final : public PortVerifierProtocol {
+public:
+    bool isValid(const QString& origin) override { return origin == LegacyOrigin; }
+    std::optional<QString> validatedBrowserName(const platform::ExecutableIdentity& running) override
+    {
+        if (running.inode == legacyInode(QStringLiteral("/proc/self/exe"))) {
+            return QStringLiteral("chrome");
+        }
+        return std::nullopt;
+    }
+};
+
+quint16 legacyFreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The web service's login as the test scripts it: every call recorded, a failure when one is set.
+class ScriptedLogin final : public AuthenticationWebProtocol {
+public:
+    QList<std::pair<QString, QString>> logins;
+    std::exception_ptr failure;
+
+    QCoro::Task<LoginResponse> performLogin(QString email, QString password) override
+    {
+        logins.append({ email, password });
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        co_return LoginResponse {};
+    }
+    QCoro::Task<RegisterUserResponse> performRegisterUser(QString, QString, QString) override
+    {
+        throw std::logic_error("not used");
+    }
+    QCoro::Task<> sendLowBatteryEmail(QString, LockId, SerialNumber, int) override { co_return; }
+    QCoro::Task<> resendConfirmationEmail(QString) override { co_return; }
+    QCoro::Task<GetUserIdResponse> getUserId(QString) override { throw std::logic_error("not used"); }
+};
+
+QJsonObject credWeb(const QString& url)
+{
+    return QJsonObject { { "type", "credWeb" }, { "url", url } };
+}
+
+} // namespace
+
+class TestLegacyBridgeSession : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeWebService> m_service;
+    std::unique_ptr<BridgeAccounts> m_accounts;
+    std::shared_ptr<User> m_user;
+    std::shared_ptr<ScriptedKey> m_key;
+    std::shared_ptr<ScriptedLogin> m_login;
+    std::unique_ptr<NotificationCenter> m_center;
+    std::unique_ptr<LegacyWebSocketManager> m_manager;
+    quint16 m_port = 0;
+    quint16 m_safariPort = 0;
+
+    void startManager(const QString& safariHost)
+    {
+        m_manager.reset();
+        auto defaults = std::make_shared<platform::MemorySettingsStore>(QStringLiteral("legacy"));
+        auto settings = std::make_shared<AppSettings>(defaults, defaults);
+        LegacyCommandRouter::Services services;
+        services.userStore = m_accounts->store;
+        services.settings = settings;
+        services.vaultObjectCache = m_accounts->cache;
+        services.authentication = m_login;
+        services.nonceSender = std::make_shared<NonceSender>(m_service->makeClient());
+        services.localLockId = std::make_shared<LocalLockId>(std::make_shared<platform::MemoryKeychain>());
+        services.contacts = std::make_shared<platform::MemoryContacts>();
+        services.notifications = m_center.get();
+        auto router = std::make_shared<LegacyCommandRouter>(services);
+        auto store = m_accounts->store;
+        auto factory
+            = [store, router](const QString& browser, quint16 port, const platform::ExecutableIdentity& program) {
+                  return std::make_shared<LegacyWebSocketHandler>(browser, port, program, store, router);
+              };
+        auto peers = std::make_shared<PeerVerification>(std::make_shared<platform::ProcPeerProcessResolver>());
+        m_port = legacyFreePort();
+        m_safariPort = legacyFreePort();
+        auto server = std::make_unique<WebSocketServer>(m_port, std::make_unique<platform::QtLocalWebSocketServer>(300),
+            std::make_shared<LegacyTestVerifier>(), peers, factory, Clock::system());
+        auto safari
+            = std::make_unique<WebSocketServer>(m_safariPort, std::make_unique<platform::QtLocalWebSocketServer>(300),
+                std::make_shared<SafariVerifier>(QStringLiteral("ABCDE12345"), safariHost), peers, factory,
+                Clock::system());
+        m_manager = std::make_unique<LegacyWebSocketManager>(
+            std::move(server), std::move(safari), m_accounts->store, settings, *m_center);
+        QVERIFY(m_manager->server().isListening());
+        QVERIFY(m_manager->safariServer().isListening());
+    }
+
+    std::unique_ptr<LegacyBrowserClient> connected(bool safari = false)
+    {
+        auto client = std::make_unique<LegacyBrowserClient>(safari ? SafariOrigin : LegacyOrigin);
+        if (!client->connectTo(safari ? m_safariPort : m_port)) {
+            return nullptr;
+        }
+        return client;
+    }
+
+    // The frames a command answers with, fenced by "request-paired-quillmars-data": everything
+    // before the fence's two frames belongs to the command, so "nothing" is seen without a wait.
+    static QList<QJsonObject> answerOf(LegacyBrowserClient& client, const QString& text)
+    {
+        client.sendRaw(text);
+        client.send(QStringLiteral("request-paired-quillmars-data"));
+        QList<QJsonObject> frames;
+        while (true) {
+            const QList<QJsonObject> next = client.receive(1);
+            if (next.isEmpty()) {
+                return frames << QJsonObject { { "timeout", true } };
+            }
+            if (next.first().value(u"command").toString() == u"update-paired-quillmars-data") {
+                client.receive(1);
+                return frames;
+            }
+            frames.append(next.first());
+        }
+    }
+
+    static QString frame(const QString& command, const QJsonValue& data)
+    {
+        return QString::fromUtf8(
+            QJsonDocument(QJsonObject { { "command", command }, { "data", data } }).toJson(QJsonDocument::Compact));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_service = std::make_unique<FakeWebService>();
+        m_service->on("POST", QStringLiteral("/api/send-nonce"), FakeWebService::Response::envelope(0));
+        m_accounts = std::make_unique<BridgeAccounts>();
+        m_user = m_accounts->addUser(1);
+        m_key = ScriptedKey::make(QStringLiteral("Desk"), m_user->id(), QStringLiteral("AA:BB:CC:DD:EE:01"));
+        m_user->addKey(m_key);
+        m_user->passwordConfirmed();
+        m_accounts->load(m_user, { { 1, webItem(QStringLiteral("ann"), QStringLiteral("https://shop.example.de")) } });
+        m_login = std::make_shared<ScriptedLogin>();
+        m_center = std::make_unique<NotificationCenter>();
+        startManager(QCoreApplication::applicationFilePath());
+    }
+
+    void cleanup()
+    {
+        m_manager.reset();
+        m_center.reset();
+    }
+
+    void framesWithoutAKnownCommandGetOneEnvelopeEach()
+    {
+        const auto client = connected();
+        QVERIFY(client);
+        for (const QString& text : { frame(QStringLiteral("Browser-State"), QJsonObject { { "active", true } }),
+                 frame(QStringLiteral("nope"), QJsonObject {}), QStringLiteral(R"({"data":{}})"),
+                 QStringLiteral("x") }) {
+            const QList<QJsonObject> frames = answerOf(*client, text);
+            QCOMPARE(frames.size(), 1);
+            QCOMPARE(frames.first().value(u"status").toInt(), -61);
+            QCOMPARE(frames.first().value(u"data").toObject().value(u"status").toInt(), -61);
+        }
+        // Keys beside "command" and "data" are ignored.
+        client->sendRaw(QStringLiteral(R"({"command":"request-paired-quillmars-data","extra":[1],"senderId":"x"})"));
+        const QList<QJsonObject> answer = client->receive(2);
+        QCOMPARE(answer.size(), 2);
+        QCOMPARE(answer[0].value(u"command").toString(), QStringLiteral("update-paired-quillmars-data"));
+        QCOMPARE(answer[1].value(u"command").toString(), QStringLiteral("set-options"));
+    }
+
+    void lockAuthTurnsAwayOldExtensions_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("3.12.13") << "3.12.13" << true;
+        QTest::newRow("3.12.14") << "3.12.14" << true;
+        QTest::newRow("3.13") << "3.13" << true;
+        QTest::newRow("10.0") << "10.0" << true;
+        QTest::newRow("3.12.12") << "3.12.12" << false;
+        QTest::newRow("3.9") << "3.9" << false;
+        QTest::newRow("2.99.99") << "2.99.99" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void lockAuthTurnsAwayOldExtensions()
+    {
+        QFETCH(QString, version);
+        QFETCH(bool, passes);
+        const auto client = connected();
+        QVERIFY(client);
+        const QString request
+            = frame(QStringLiteral("lock-auth-request"), QJsonObject { { "version", version }, { "nonce", "ab12" } });
+        if (!passes) {
+            const QList<QJsonObject> frames = answerOf(*client, request);
+            QCOMPARE(frames,
+                (QList<QJsonObject> { QJsonObject {
+                    { "command", "update-extension" }, { "data", QJsonObject { { "minVersion", "3.12.13" } } } } }));
+            QVERIFY(m_service->requestsTo(QStringLiteral("/api/send-nonce")).isEmpty());
+            return;
+        }
+        // The answer waits for the web service, so no fence: its three frames come together.
+        client->sendRaw(request);
+        const QList<QJsonObject> frames = client->receive(3);
+        QCOMPARE(frames.size(), 3);
+        QVERIFY(!frames[0].contains(u"command"));
+        QCOMPARE(frames[0].value(u"data").toObject().value(u"status").toInt(-1), 0);
+        QVERIFY(frames[0].value(u"data").toObject().value(u"version").isString());
+        QCOMPARE(frames[1].value(u"command").toString(), QStringLiteral("update-paired-quillmars-data"));
+        QCOMPARE(frames[2].value(u"command").toString(), QStringLiteral("set-options"));
+        const auto sent = m_service->requestsTo(QStringLiteral("/api/send-nonce"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json().value(u"nonce").toString(), QStringLiteral("ab12"));
+    }
+
+    void lockAuthFailures()
+    {
+        const auto client = connected();
+        QVERIFY(client);
+        m_service->on("POST", QStringLiteral("/api/send-nonce"), FakeWebService::Response::envelope(-1));
+        const QString request
+            = frame(QStringLiteral("lock-auth-request"), QJsonObject { { "version", "3.12.13" }, { "nonce", "n" } });
+        client->sendRaw(request);
+        QList<QJsonObject> frames = client->receive(1);
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(frames.first().value(u"status").toInt(), -83);
+        QCOMPARE(frames.first().value(u"command").toString(), QStringLiteral("lock-auth-request"));
+
+        m_accounts->store->setUsers({});
+        frames = answerOf(*client, request);
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(frames.first().value(u"status").toInt(), -41);
+
+        frames
+            = answerOf(*client, frame(QStringLiteral("lock-auth-request"), QJsonObject { { "version", "3.12.13" } }));
+        QCOMPARE(frames.first().value(u"status").toInt(), -64);
+    }
+
+    void browserStateIsPostedAndAnswersNothing()
+    {
+        QList<QVariant> posted;
+        const auto token = m_center->observe(
+            AppNotifications::browserActive.toString(), this, [&posted](const Notification& notification) {
+                posted.append(notification.object ? notification.object->property("value") : QVariant());
+            });
+        const auto client = connected();
+        QVERIFY(client);
+        QCOMPARE(answerOf(*client, frame(QStringLiteral("browser-state"), QJsonObject { { "active", true } })),
+            QList<QJsonObject> {});
+        QCOMPARE(answerOf(*client, frame(QStringLiteral("browser-state"), QJsonObject { { "active", false } })),
+            QList<QJsonObject> {});
+        const QList<QJsonObject> refused
+            = answerOf(*client, frame(QStringLiteral("browser-state"), QJsonObject { { "active", 1 } }));
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().value(u"status").toInt(), -64);
+        QTRY_COMPARE(posted.size(), 2);
+        QCOMPARE(posted, (QList<QVariant> { true, false }));
+    }
+
+    void aConfirmedPasswordOpensTheNextLookupOfThatConnectionOnly()
+    {
+        const auto client = connected();
+        const auto other = connected();
+        QVERIFY(client && other);
+        const QString lookup
+            = frame(QStringLiteral("get-vault-object"), QJsonArray { credWeb("https://shop.example.de") });
+        const auto credentials = [&lookup](LegacyBrowserClient& peer) {
+            const QList<QJsonObject> frames = answerOf(peer, lookup);
+            return frames.size() == 1 ? frames.first().value(u"data").toObject().value(u"credentials").toArray().size()
+                                      : -1;
+        };
+        // The key is paired but away: credentials are withheld, the rest answers.
+        QCOMPARE(credentials(*client), 0);
+
+        const QList<QJsonObject> confirmed = answerOf(*client,
+            frame(QStringLiteral("auth-vault-password"),
+                QJsonObject { { "userId", m_user->id().uuidString().toUpper() }, { "password", "secret" } }));
+        QCOMPARE(confirmed, (QList<QJsonObject> { QJsonObject { { "data", QJsonObject { { "status", 0 } } } } }));
+        QCOMPARE(m_login->logins,
+            (QList<std::pair<QString, QString>> { { QStringLiteral("user1@example.com"), QStringLiteral("secret") } }));
+
+        QCOMPARE(credentials(*other), 0);
+        QCOMPARE(credentials(*client), 1);
+        QCOMPARE(credentials(*client), 0);
+
+        // With the key in range, an unlocked account gives its credentials.
+        m_key->setAuthenticated(true);
+        QCOMPARE(credentials(*other), 1);
+    }
+
+    void authVaultPasswordFailures_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("loginError");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("asksTheService");
+        const QString known = QStringLiteral(R"({"userId":"%1","password":"p"})");
+        const QString user = commandUserId(1).uuidString();
+        QTest::newRow("unknown account") << known.arg(commandUserId(9).uuidString()) << -1 << -21 << false;
+        QTest::newRow("no password") << QStringLiteral(R"({"userId":"%1"})").arg(user) << -1 << -64 << false;
+        QTest::newRow("no uuid") << known.arg(QStringLiteral("me")) << -1 << -64 << false;
+        QTest::newRow("invalidEmail") << known.arg(user) << int(LoginErrorCode::invalidEmail) << -21 << true;
+        QTest::newRow("invalidPassword") << known.arg(user) << int(LoginErrorCode::invalidPassword) << -22 << true;
+        QTest::newRow("noPasswordSet") << known.arg(user) << int(LoginErrorCode::noPasswordSet) << -22 << true;
+        QTest::newRow("unconfirmedEmail") << known.arg(user) << int(LoginErrorCode::unconfirmedEmail) << -64 << true;
+        QTest::newRow("otherAccount") << known.arg(user) << int(LoginErrorCode::emailAssociatedWithDifferentAccount)
+                                      << -64 << true;
+        QTest::newRow("transport") << known.arg(user) << 99 << -10 << true;
+    }
+
+    void authVaultPasswordFailures()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, loginError);
+        QFETCH(int, status);
+        QFETCH(bool, asksTheService);
+        if (loginError == 99) {
+            m_login->failure = std::make_exception_ptr(std::runtime_error("offline"));
+        } else if (loginError >= 0) {
+            m_login->failure = std::make_exception_ptr(LoginError(static_cast<LoginErrorCode>(loginError)));
+        }
+        const auto client = connected();
+        QVERIFY(client);
+        const QList<QJsonObject> frames
+            = answerOf(*client, QStringLiteral(R"({"command":"auth-vault-password","data":%1})").arg(body));
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(frames.first().value(u"status").toInt(), status);
+        QCOMPARE(m_login->logins.size(), asksTheService ? 1 : 0);
+        // A failed confirmation opens nothing.
+        const QList<QJsonObject> lookup = answerOf(
+            *client, frame(QStringLiteral("get-vault-object"), QJsonArray { credWeb("https://shop.example.de") }));
+        QCOMPARE(lookup.first().value(u"data").toObject().value(u"credentials").toArray(), QJsonArray {});
+    }
+
+    void pushesReachThePeersOfBothPorts()
+    {
+        const auto older = connected();
+        const auto safari = connected(true);
+        QVERIFY(older && safari);
+        const auto commands = [](LegacyBrowserClient& client, int count) {
+            QStringList names;
+            for (const QJsonObject& frame : client.receive(count)) {
+                names.append(frame.value(u"command").toString());
+            }
+            return names;
+        };
+        const QStringList twice { "update-paired-quillmars-data", "set-options", "update-paired-quillmars-data",
+            "set-options" };
+        m_center->post(KeyDeviceKeys::keyRangeUpdated);
+        QCOMPARE(commands(*older, 4), twice);
+        QCOMPARE(commands(*safari, 4), twice);
+        m_center->post(KeyDeviceKeys::keyDetailUpdated);
+        QCOMPARE(commands(*older, 2), twice.mid(0, 2));
+        QCOMPARE(commands(*safari, 2), twice.mid(0, 2));
+
+        m_center->post(QStringLiteral("updateVaultObjects"), nullptr,
+            { { QStringLiteral("credIds"), QVariant::fromValue(QList<VaultObjectId> { commandItemId(1) }) } });
+        for (LegacyBrowserClient* client : { older.get(), safari.get() }) {
+            const QList<QJsonObject> updated = client->receive(1);
+            QCOMPARE(updated.size(), 1);
+            QCOMPARE(updated.first(),
+                (QJsonObject { { "command", "credentials-updated" },
+                    { "data", QJsonObject { { "urls", QJsonArray { "example.de" } } } } }));
+        }
+
+        m_center->post(AppNotifications::lockTimeoutReached.toString());
+        m_center->post(AppNotifications::lockTimeoutReached.toString());
+        const QList<QJsonObject> timedOut = older->receive(2);
+        QCOMPARE(timedOut,
+            (QList<QJsonObject> { QJsonObject { { "command", "lock-timeout-reached" } },
+                QJsonObject { { "command", "lock-timeout-reached" } } }));
+        QCOMPARE(safari->receive(2), timedOut);
+    }
+
+    void theSafariPortAdmitsOnlyTheConfiguredHost()
+    {
+        startManager(QStringLiteral("/bin/sh"));
+        LegacyBrowserClient client(SafariOrigin);
+        client.timeoutMs = 3000;
+        QVERIFY(!client.connectTo(m_safariPort));
+        QVERIFY(connected());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLegacyBridgeSession)
+#include "TestLegacyBridgeSession.moc"
