@@ -94,7 +94,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_peer = VerifiedPeer { QStringLiteral("firefox"), 42 };
+        m_peer = VerifiedPeer { QStringLiteral("firefox"), 42, {} };
         m_peerChecks = 0;
         m_connected.clear();
         startServer();
