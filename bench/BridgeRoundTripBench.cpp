@@ -147,7 +147,7 @@ std::unique_ptr<WebSocketServer> benchServer(quint16 port, const QString& client
     auto server = std::make_unique<WebSocketServer>(
         port, std::make_unique<platform::QtLocalWebSocketServer>(), std::make_shared<BenchVerifier>(client),
         std::make_shared<PeerVerification>(std::make_shared<platform::ProcPeerProcessResolver>()),
-        [exchange, router](const QString& browser, quint16 peerPort) {
+        [exchange, router](const QString& browser, quint16 peerPort, const platform::ExecutableIdentity&) {
             return std::make_shared<WebSocketHandler>(browser, peerPort, exchange, router);
         },
         Clock::system());
