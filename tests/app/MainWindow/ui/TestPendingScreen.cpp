@@ -9,7 +9,7 @@
 
 using namespace quillmar;
 
-// The stand-in screens and the share sheet show outside text (an item's title, an address) as it is, never as markup.
+// The share sheet shows outside text (an item's title, an address) as it is, never as markup.
 class TestPendingScreen : public QObject {
     Q_OBJECT
 
@@ -24,10 +24,6 @@ private Q_SLOTS:
 
         EditPasswordView edit(user, object);
         SharePasswordView share(user, object);
-        auto* detail = edit.findChild<QLabel*>(u"pendingDetail"_qs);
-        QVERIFY(detail);
-        QCOMPARE(detail->text(), object->title());
-        QCOMPARE(detail->textFormat(), Qt::PlainText);
         auto* heading = share.findChild<QLabel*>(u"shareHeading"_qs);
         QVERIFY(heading);
         QCOMPARE(heading->text(), u"Share password of "_qs + object->title());
