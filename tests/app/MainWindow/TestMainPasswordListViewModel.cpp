@@ -24,6 +24,7 @@
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RsaTestKeys.h"
+#include "tests/support/StoreListSource.h"
 #include "tests/support/ThrownCode.h"
 
 using namespace quillmar;
@@ -42,24 +43,6 @@ namespace {
 
 const SerialNumber BlueSerial = *SerialNumber::fromString(QStringLiteral("B1:00:00:00:00:01"));
 const QByteArray BlueKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
-
-// The list's view of the user's session: whatever store the test holds, and counted loads.
-class StoreSource : public PasswordListSource {
-public:
-    std::shared_ptr<VaultObjectStore> store;
-    int reloads = 0;
-
-    std::shared_ptr<VaultObjectStore> vaultObjectStore() override { return store; }
-    QCoro::Task<Objects> getAllVaultObjects() override { co_return objects(); }
-    QCoro::Task<Objects> reloadAllVaultObject() override
-    {
-        ++reloads;
-        co_return objects();
-    }
-
-private:
-    Objects objects() const { return store ? store->sortedCachedObjects() : Objects {}; }
-};
 
 UserId holder()
 {
@@ -102,7 +85,7 @@ class TestMainPasswordListViewModel : public QObject {
     Q_OBJECT
 
     std::shared_ptr<User> m_user;
-    std::shared_ptr<StoreSource> m_source;
+    std::shared_ptr<test::StoreListSource> m_source;
     std::unique_ptr<NotificationCenter> m_center;
     std::shared_ptr<VaultObjectCache> m_cache;
     std::shared_ptr<platform::MemoryKeychain> m_keychain;
@@ -142,7 +125,7 @@ private Q_SLOTS:
     void init()
     {
         m_user = User::make(u"ann@example.com"_qs, u"Ann"_qs, holder(), {});
-        m_source = std::make_shared<StoreSource>();
+        m_source = std::make_shared<test::StoreListSource>();
         m_center = std::make_unique<NotificationCenter>();
         m_keychain = std::make_shared<platform::MemoryKeychain>();
         m_cache = std::make_shared<VaultObjectCache>(m_keychain);
