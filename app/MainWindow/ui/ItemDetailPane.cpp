@@ -198,7 +198,10 @@ void ItemDetailPane::openSheet(bool open, const SheetFactory& factory, bool edit
         = m_services.detail.notifications ? *m_services.detail.notifications : NotificationCenter::defaultCenter();
     Clock& clock = m_services.detail.clock ? *m_services.detail.clock : Clock::system();
     QWidget* content = factory(m_user, m_vaultObject);
-    m_sheet = new SheetHost(window(), content, QSize(static_cast<int>(Sizing::minPopoverWidth), 400), center, clock);
+    // The edit sheet holds the whole item form, as wide as the add sheet; sharing needs less room.
+    const QSize least = editing ? QSize(int(Sizing::minSheetWidth), int(Sizing::minSheetHeight))
+                                : QSize(int(Sizing::minPopoverWidth), 400);
+    m_sheet = new SheetHost(window(), content, least, center, clock);
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     if (auto* form = qobject_cast<EditPasswordView*>(content)) {
         // Esc and the close button go through the form's Cancel, which asks before edits are lost.

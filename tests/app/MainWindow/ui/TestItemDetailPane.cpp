@@ -14,6 +14,7 @@
 #include "core/Account/User.h"
 #include "core/DesignKit/BannerKeys.h"
 #include "core/DesignKit/ui/LoadingButton.h"
+#include "core/DesignKit/Sizing.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/Pasteboard.h"
@@ -271,6 +272,7 @@ private Q_SLOTS:
         m_vault->notifications().post(PasswordCommandNotifications::editPassword.toString(), object.get());
         QTRY_VERIFY(pane->sheet());
         QVERIFY(pane->viewModel().editingPassword());
+        QCOMPARE(pane->sheet()->minimumWidth(), int(Sizing::minSheetWidth));
         pane->sheet()->reject();
         QTRY_VERIFY(!pane->viewModel().editingPassword());
         QTRY_VERIFY(!pane->sheet());
