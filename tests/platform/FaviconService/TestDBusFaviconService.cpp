@@ -4,7 +4,6 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -12,6 +11,7 @@
 #include "platform/FaviconService/linux/DBusFaviconService.h"
 #include "platform/Ipc/linux/DBusPeerIdentities.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/PrivateDBusDaemon.h"
 
 using namespace quillmar;
 using platform::DBusFaviconService;
@@ -47,13 +47,12 @@ public Q_SLOTS:
 class TestDBusFaviconService : public QObject {
     Q_OBJECT
 
-    QProcess m_daemon;
-    QString m_address;
+    test::PrivateDBusDaemon m_daemon;
     FakePictoload m_fake;
 
     std::unique_ptr<DBusFaviconService> client(const QStringList& trusted)
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(m_address, u"client"_qs);
+        QDBusConnection bus = QDBusConnection::connectToBus(m_daemon.address(), u"client"_qs);
         return std::make_unique<DBusFaviconService>(
             bus, std::make_shared<platform::DBusPeerIdentities>(bus), platform::IpcTrust(::getuid(), trusted));
     }
@@ -62,24 +61,14 @@ class TestDBusFaviconService : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_qs);
-        if (daemon.isEmpty()) {
+        if (QStandardPaths::findExecutable(u"dbus-daemon"_qs).isEmpty()) {
             QSKIP("dbus-daemon is not installed");
         }
-        m_daemon.start(daemon, { u"--session"_qs, u"--nofork"_qs, u"--print-address"_qs });
-        QVERIFY(m_daemon.waitForStarted(5000));
-        QVERIFY(m_daemon.waitForReadyRead(5000));
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        QVERIFY(!m_address.isEmpty());
+        const std::optional<QString> failure = m_daemon.start();
+        QVERIFY2(!failure, failure ? qPrintable(*failure) : "");
     }
 
-    void cleanupTestCase()
-    {
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            m_daemon.waitForFinished(5000);
-        }
-    }
+    void cleanupTestCase() { m_daemon.stop(); }
 
     // Before anyone owns the name (and with no activation file on this bus): no service.
     void withoutTheServiceTheLoadFailsForThisRunOnly()
@@ -99,7 +88,7 @@ private Q_SLOTS:
 
     void servesATrustedOwnerAndMapsItsErrors()
     {
-        QDBusConnection service = QDBusConnection::connectToBus(m_address, u"service"_qs);
+        QDBusConnection service = QDBusConnection::connectToBus(m_daemon.address(), u"service"_qs);
         QVERIFY(service.registerObject(u"/com/quillmar/Pictoload"_qs, &m_fake, QDBusConnection::ExportAllSlots));
         QVERIFY(service.registerService(u"com.quillmar.Pictoload"_qs));
         m_fake.icons.insert(u"example.com"_qs, QByteArray("png bytes"));
