@@ -5,12 +5,12 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QMutex>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 
 #include "platform/Biometrics/linux/FprintdBiometricContext.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/PrivateDBusDaemon.h"
 
 using namespace quillmar;
 using namespace quillmar::platform;
@@ -137,17 +137,16 @@ using Statuses = QList<std::pair<QString, bool>>;
 class TestFprintdBiometricContext : public QObject {
     Q_OBJECT
 
-    QProcess m_daemon;
-    QString m_address;
+    test::PrivateDBusDaemon m_daemon;
     QThread m_fakeThread;
     std::unique_ptr<FakeManager> m_manager;
     std::unique_ptr<FakeDevice> m_device;
 
-    QDBusConnection backendBus() { return QDBusConnection::connectToBus(m_address, u"backend"_qs); }
+    QDBusConnection backendBus() { return QDBusConnection::connectToBus(m_daemon.address(), u"backend"_qs); }
 
     void startFakeFprintd()
     {
-        QDBusConnection peer = QDBusConnection::connectToBus(m_address, u"fprintd"_qs);
+        QDBusConnection peer = QDBusConnection::connectToBus(m_daemon.address(), u"fprintd"_qs);
         QVERIFY(peer.isConnected());
         m_manager = std::make_unique<FakeManager>();
         m_device = std::make_unique<FakeDevice>(peer);
@@ -162,15 +161,11 @@ class TestFprintdBiometricContext : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_qs);
-        if (daemon.isEmpty()) {
+        if (QStandardPaths::findExecutable(u"dbus-daemon"_qs).isEmpty()) {
             QSKIP("dbus-daemon is not installed");
         }
-        m_daemon.start(daemon, { u"--session"_qs, u"--nofork"_qs, u"--print-address"_qs });
-        QVERIFY(m_daemon.waitForStarted(5000));
-        QVERIFY(m_daemon.waitForReadyRead(5000));
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        QVERIFY(!m_address.isEmpty());
+        const std::optional<QString> failure = m_daemon.start();
+        QVERIFY2(!failure, failure ? qPrintable(*failure) : "");
         m_fakeThread.start();
     }
 
@@ -178,10 +173,7 @@ private Q_SLOTS:
     {
         m_fakeThread.quit();
         m_fakeThread.wait();
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            m_daemon.waitForFinished(5000);
-        }
+        m_daemon.stop();
     }
 
     void withoutFprintdNothingIsAvailable()

@@ -3,10 +3,10 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include "platform/Session/linux/DBusSleepLockEvents.h"
+#include "tests/support/PrivateDBusDaemon.h"
 
 using namespace quillmar::platform;
 
@@ -44,37 +44,25 @@ QDBusMessage signalMessage(const QString& path, const QString& interface, const 
 class TestDBusSleepLockEvents : public QObject {
     Q_OBJECT
 
-    QProcess m_daemon;
-    QString m_address;
+    quillmar::test::PrivateDBusDaemon m_daemon;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty()) {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
             QSKIP("dbus-daemon is not installed");
         }
-        m_daemon.start(
-            daemon, { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address") });
-        QVERIFY(m_daemon.waitForStarted(5000));
-        QVERIFY(m_daemon.waitForReadyRead(5000));
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        QVERIFY(!m_address.isEmpty());
+        const std::optional<QString> failure = m_daemon.start();
+        QVERIFY2(!failure, failure ? qPrintable(*failure) : "");
     }
 
-    void cleanupTestCase()
-    {
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            m_daemon.waitForFinished(5000);
-        }
-    }
+    void cleanupTestCase() { m_daemon.stop(); }
 
     void reportsEventsOfTheSessionOnce()
     {
-        QDBusConnection peer = QDBusConnection::connectToBus(m_address, QStringLiteral("peer"));
-        QDBusConnection intruder = QDBusConnection::connectToBus(m_address, QStringLiteral("intruder"));
-        QDBusConnection bus = QDBusConnection::connectToBus(m_address, QStringLiteral("backend"));
+        QDBusConnection peer = QDBusConnection::connectToBus(m_daemon.address(), QStringLiteral("peer"));
+        QDBusConnection intruder = QDBusConnection::connectToBus(m_daemon.address(), QStringLiteral("intruder"));
+        QDBusConnection bus = QDBusConnection::connectToBus(m_daemon.address(), QStringLiteral("backend"));
         QVERIFY(peer.isConnected() && intruder.isConnected() && bus.isConnected());
         FakeLogind logind;
         QVERIFY(peer.registerService(QStringLiteral("org.freedesktop.login1")));
