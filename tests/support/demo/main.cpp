@@ -9,6 +9,7 @@
 #include "app/Composition/CoreRegistrations.h"
 #include "platform/Keychain/KeychainFactory.h"
 #include "tests/support/demo/DemoService.h"
+#include "tests/support/demo/FakeAccountService.h"
 
 int main(int argc, char** argv)
 {
@@ -55,6 +56,12 @@ int main(int argc, char** argv)
         }
         std::fputs(qPrintable(service.summary()), stdout);
         std::fflush(stdout);
+        // The demo's fob at a low battery asks for this mail; the person trying the demo sees it here.
+        QObject::connect(&service.accounts(), &quillmar::test::FakeAccountService::lowBatteryEmailRecorded,
+            [](const QString& keyId, int batteryPercent) {
+                std::printf("send-low-battery-email: fob %s at %d %%\n", qPrintable(keyId), batteryPercent);
+                std::fflush(stdout);
+            });
         return QCoreApplication::exec();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "The demo service could not start: %s\n", error.what());
