@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include <QFile>
+#include <QJsonObject>
+#include <QJsonDocument>
 
 #include "core/Account/RecoveryKeyText.h"
 #include "core/Account/UserStore.h"
@@ -78,6 +80,19 @@ void DemoService::writeServiceKey(const QString& path) const
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || file.write(FakeVault::servicePublicKey().toUtf8()) < 0) {
         throw std::runtime_error("cannot write the service key to " + path.toStdString());
+    }
+}
+
+void DemoService::writeFob(const QString& path) const
+{
+    const QJsonObject fob { { QStringLiteral("name"), m_seed.fobName }, { QStringLiteral("serial"), m_seed.fobSerial },
+        { QStringLiteral("key"), QString::fromLatin1(m_seed.fobKey.toHex()) } };
+    // The key opens the demo account's vault: the file is made readable by this user only from the start.
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(QJsonDocument(fob).toJson(QJsonDocument::Compact)) < 0) {
+        throw std::runtime_error("cannot write the demo fob to " + path.toStdString());
     }
 }
 

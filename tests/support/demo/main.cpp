@@ -29,7 +29,12 @@ int main(int argc, char** argv)
     const QCommandLineOption serviceKey(QStringLiteral("service-key-file"),
         QStringLiteral("Writes the service's public key (which signs the accounts' keys for sharing) to PATH."),
         QStringLiteral("PATH"));
+    const QCommandLineOption fobFile(QStringLiteral("fob-file"),
+        QStringLiteral(
+            "Writes the demo fob (name, serial, key) to PATH, readable by this user only, for the demo radio."),
+        QStringLiteral("PATH"));
     parser.addOption(vaultItems);
+    parser.addOption(fobFile);
     parser.addOption(signedIn);
     parser.addOption(serviceKey);
     parser.process(app);
@@ -53,6 +58,9 @@ int main(int argc, char** argv)
         }
         if (parser.isSet(serviceKey)) {
             service.writeServiceKey(parser.value(serviceKey));
+        }
+        if (parser.isSet(fobFile)) {
+            service.writeFob(parser.value(fobFile));
         }
         std::fputs(qPrintable(service.summary()), stdout);
         std::fflush(stdout);
