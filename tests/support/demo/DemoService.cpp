@@ -162,6 +162,8 @@ void DemoService::storeSignedInUser(const std::shared_ptr<platform::Keychain>& k
         *computerSerial, EncryptionKey(AESKey(m_seed.computerKey)));
     user->setKeys({ std::make_shared<Fob>(m_seed.fobName, person.userId, *fobSerial,
         EncryptionKey(AESKey(m_seed.fobKey)), 0.0, FirmwareVersion(demoservice::FobFirmware)) });
+    // The account lets the service mail it, so a low demo fob battery shows its request.
+    user->setAppCanSendEmails(true);
     UserStore store(keychain, UserEnvironment {});
     store.addUser(user);
     if (!store.isPersisting()) {
