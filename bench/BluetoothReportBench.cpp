@@ -127,7 +127,10 @@ Room& room()
     return shared;
 }
 
-void BM_UnrelatedReports(benchmark::State& state)
+// Each round sends one report of every device in `devices` (alternating the RSSI, so each is a change)
+// and waits until all have reached the managers.
+template <typename Devices, typename Advertise>
+void measureReports(benchmark::State& state, const Devices& devices, Advertise advertise)
 {
     Room& r = room();
     if (!r.error.isEmpty()) {
@@ -137,39 +140,30 @@ void BM_UnrelatedReports(benchmark::State& state)
     int rssi = -60;
     for (auto _ : state) {
         rssi = rssi == -60 ? -61 : -60;
-        for (const QString& device : std::as_const(r.unrelated)) {
-            r.bluez->advertise(device, rssi, QByteArray(20, '\x11'), 76);
+        for (const auto& device : devices) {
+            advertise(r, device, rssi);
         }
-        if (!r.await(r.unrelated.size())) {
+        if (!r.await(devices.size())) {
             state.SkipWithError("reports went missing");
             return;
         }
     }
-    state.counters["us_per_report"] = benchmark::Counter(double(state.iterations() * r.unrelated.size()),
+    state.counters["us_per_report"] = benchmark::Counter(double(state.iterations() * devices.size()),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+
+void BM_UnrelatedReports(benchmark::State& state)
+{
+    measureReports(state, room().unrelated,
+        [](Room& r, const QString& device, int rssi) { r.bluez->advertise(device, rssi, QByteArray(20, '\x11'), 76); });
 }
 BENCHMARK(BM_UnrelatedReports)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_AcceptedFobReports(benchmark::State& state)
 {
-    Room& r = room();
-    if (!r.error.isEmpty()) {
-        state.SkipWithError(qPrintable(r.error));
-        return;
-    }
-    int rssi = -60;
-    for (auto _ : state) {
-        rssi = rssi == -60 ? -61 : -60;
-        for (const auto& [device, fob] : std::as_const(r.fobs)) {
-            r.bluez->advertise(device, rssi, fob->advertisement().mid(2), 372);
-        }
-        if (!r.await(r.fobs.size())) {
-            state.SkipWithError("reports went missing");
-            return;
-        }
-    }
-    state.counters["us_per_report"] = benchmark::Counter(double(state.iterations() * r.fobs.size()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+    measureReports(state, room().fobs, [](Room& r, const auto& fob, int rssi) {
+        r.bluez->advertise(fob.first, rssi, fob.second->advertisement().mid(2), 372);
+    });
 }
 BENCHMARK(BM_AcceptedFobReports)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
