@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFile>
 
 #include "app/Composition/BridgeRegistrations.h"
@@ -119,8 +120,9 @@ int main(int argc, char* argv[])
     // take a second to read and decode, which neither the window nor opening the vault should wait for.
     deferred.add([&container] { container.resolve(ServiceKeys::vaultObjectCache)->loadInBackground(); });
     if (options.demo) {
-        QMLogger::generic().info(u"Demo mode: the simulated radio and the fake web service");
-        container.override(ServiceKeys::bluetoothRadio, [] { return platform::makeBluetoothRadio(true); });
+        QMLogger::generic().info(u"Demo mode: the demo radio on the session bus and the fake web service");
+        container.override(
+            ServiceKeys::bluetoothRadio, [] { return platform::makeBluetoothRadio(QDBusConnection::sessionBus()); });
         // `scripts/run --demo` lists its browser test client here.
         const QString demoBrowsers = qEnvironmentVariable("QUILLMAR_DEMO_ALLOWED_BROWSERS");
         if (!demoBrowsers.isEmpty()) {
@@ -216,7 +218,7 @@ int main(int argc, char* argv[])
         Clock::system(), container.resolve(ServiceKeys::networkClient),
         container.resolve(ServiceKeys::standardDefaults), [&container] { return mainPasswordListServices(container); },
         [&container] { return passwordGateDependencies(container); }, itemDetailServices, onboarding, formServices,
-        homeServices, sharing.groupShare };
+        homeServices, sharing.groupShare, [&container] { return container.resolve(ServiceKeys::bluetoothRadio); } };
     windows.setContentBuilder(
         WindowIds::main, MainWindowScene::contentBuilder(std::move(mainScene), [&](MainWindow* mainWindow) {
             if (options.quitAfterFirstPaint) {

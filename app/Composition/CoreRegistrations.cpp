@@ -1,5 +1,7 @@
 #include "app/Composition/CoreRegistrations.h"
 
+#include <QDBusConnection>
+
 #include "app/MainWindow/VaultKeyService.h"
 #include "app/Proximity/AutolockMonitor.h"
 #include "app/Proximity/GeoFenceMonitor.h"
@@ -298,8 +300,8 @@ void defineDeviceManager(ServiceContainer& container, const ServiceKey<Service>&
 void registerDeviceManagers(ServiceContainer& container)
 {
     container
-        .define(
-            ServiceKeys::bluetoothRadio, ServiceScope::Singleton, [] { return platform::makeBluetoothRadio(false); })
+        .define(ServiceKeys::bluetoothRadio, ServiceScope::Singleton,
+            [] { return platform::makeBluetoothRadio(QDBusConnection::systemBus()); })
         .test([]() -> std::shared_ptr<platform::BluetoothRadio> {
             return std::make_shared<platform::MemoryBluetoothRadio>();
         });

@@ -15,15 +15,6 @@ const QMLogger& repairLog()
     return QMLogger::fobCentral();
 }
 
-QString uuidList(const QList<QUuid>& uuids)
-{
-    QStringList texts;
-    for (const QUuid& uuid : uuids) {
-        texts.append(uuid.toString(QUuid::WithoutBraces).toUpper());
-    }
-    return u'[' + texts.join(u", ") + u']';
-}
-
 QString errorText(const std::optional<platform::BluetoothError>& error)
 {
     return error ? error->userMessage() : QStringLiteral("nil");
@@ -31,7 +22,7 @@ QString errorText(const std::optional<platform::BluetoothError>& error)
 
 QString characteristicText(const QUuid& characteristic)
 {
-    return characteristic.toString(QUuid::WithoutBraces).toUpper();
+    return displayName(CharacteristicId(characteristic));
 }
 
 } // namespace
@@ -139,7 +130,7 @@ void FobRepairHandler::didDiscoverServices(
     }
     const QUuid fobService = GattServices::fobService().rawValue();
     if (!peripheral.services().contains(fobService)) {
-        repairLog().error(u"Can't find fob service. %{public}s", { uuidList(peripheral.services()) });
+        repairLog().error(u"Can't find fob service. %{public}s", { serviceDisplayNames(peripheral.services()) });
         abandon(peripheral.identifier());
         return;
     }
@@ -168,8 +159,8 @@ void FobRepairHandler::didDiscoverCharacteristics(platform::BluetoothPeripheral&
     }
     const QList<QUuid> characteristics = peripheral.characteristics(service);
     if (!characteristics.isEmpty()) {
-        repairLog().info(
-            u"Discover characteristics %{public}s for %@", { uuidList(characteristics), repair->description });
+        repairLog().info(u"Discover characteristics %{public}s for %@",
+            { characteristicDisplayNames(characteristics), repair->description });
     }
     repair->characteristicFound = characteristics.contains(GattCharacteristics::quillmar().rawValue());
     if (!repair->characteristicFound) {

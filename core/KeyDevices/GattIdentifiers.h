@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QString>
 #include <QUuid>
 
 #include "core/Foundation/TypesafeWrapper.h"
@@ -23,6 +25,8 @@ const ServiceId& fobService();
 const ServiceId& quillmarGo();
 const ServiceId& quillmarGoAdditional();
 const ServiceId& quillmarGoKeyAuth();
+// Where a connected phone key carries its key commands.
+const ServiceId& keyService();
 } // namespace GattServices
 
 namespace GattCharacteristics {
@@ -33,5 +37,13 @@ const CharacteristicId& controlPoint();
 const CharacteristicId& status();
 const CharacteristicId& keyCommand();
 } // namespace GattCharacteristics
+
+// How logs name a service or characteristic: the name of one we know, else the UUID's upper-case text,
+// so a log line says which exchange failed without a table at hand.
+QString displayName(const ServiceId& service);
+QString displayName(const CharacteristicId& characteristic);
+// The same for lists, as "[Fob Service, 6E6712C1-…]".
+QString serviceDisplayNames(const QList<QUuid>& services);
+QString characteristicDisplayNames(const QList<QUuid>& characteristics);
 
 } // namespace quillmar

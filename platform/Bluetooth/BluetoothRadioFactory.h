@@ -4,10 +4,12 @@
 
 #include "platform/Bluetooth/BluetoothRadio.h"
 
+class QDBusConnection;
+
 namespace quillmar::platform {
 
-// The adapter the key managers use: the simulated radio when `simulated` (demo mode), otherwise the
-// system's. Logs which one it chose.
-std::shared_ptr<BluetoothRadio> makeBluetoothRadio(bool simulated);
+// The adapter the key managers use: BlueZ on `bus`, the system bus but in demo mode, whose session
+// bus carries the demo radio's fake BlueZ. Logs which bus it chose.
+std::shared_ptr<BluetoothRadio> makeBluetoothRadio(const QDBusConnection& bus);
 
 } // namespace quillmar::platform

@@ -34,7 +34,7 @@ ContentView::ContentView(Environment environment, QWidget* parent)
     : QWidget(parent)
     , m_environment(std::move(environment))
     , m_userStore(m_environment.appManager.userStore())
-    , m_bluetoothFlags(m_environment.bluetoothCheck)
+    , m_bluetoothFlags(m_userStore, m_environment.bluetoothRadio)
     , m_groupShareRequest(std::make_unique<std::optional<VaultState>>())
 {
     setObjectName(QStringLiteral("contentView"));
@@ -43,7 +43,7 @@ ContentView::ContentView(Environment environment, QWidget* parent)
     connect(&m_userStore, &UserStore::usersChanged, this, &ContentView::evaluate);
     // The store announces a change of the active user before it stores it: look after it is stored.
     connect(&m_userStore, &UserStore::aboutToChange, this, &ContentView::evaluate, Qt::QueuedConnection);
-    connect(&m_bluetoothFlags, &BluetoothAlertFlags::showBluetoothStateAlertChanged, this,
+    connect(&m_bluetoothFlags, &BluetoothAuthStateChecker::showBluetoothStateAlertChanged, this,
         &ContentView::showBluetoothAlert);
     connect(&m_environment.appManager, &AppManager::showOnboardingChanged, this, &ContentView::followOnboardingFlag);
     m_groupShareObservation = m_environment.center.observe(VaultStateNotifications::groupShareRequestUpdated.toString(),

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "app/Onboarding/OnboardingServices.h"
-#include "app/Shell/BluetoothAlertFlags.h"
+#include "app/KeyAuth/BluetoothAuthStateChecker.h"
 #include "app/Shell/ui/BluetoothStateAlert.h"
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/DesignKit/ui/SheetHost.h"
@@ -44,7 +44,8 @@ public:
         WindowOpener& opener;
         Clock& clock;
         NotificationCenter& center;
-        BluetoothAlertFlags::Check bluetoothCheck;
+        // The radio whose authorisation the Bluetooth alert follows; empty counts as allowed.
+        BluetoothAuthStateChecker::RadioSource bluetoothRadio;
         // What the onboarding screens use, asked for each time an onboarding is built. Left empty
         // (tests that never sign in), the screens get the application manager only.
         std::function<OnboardingServices()> onboardingServices = {};
@@ -64,7 +65,7 @@ public:
     QWidget* branch() const { return m_branch; }
     std::optional<UserId> branchUserId() const { return m_branchUserId; }
     OnboardingNavigationView* onboarding() const;
-    BluetoothAlertFlags& bluetoothFlags() { return m_bluetoothFlags; }
+    BluetoothAuthStateChecker& bluetoothFlags() { return m_bluetoothFlags; }
     BluetoothStateAlert* bluetoothAlert() const { return m_bluetoothAlert; }
     // The open group share sheet, and the request it answers.
     SheetHost* groupShareSheet() const { return m_groupShareSheet; }
@@ -87,7 +88,7 @@ private:
     QWidget* m_branch = nullptr;
     std::optional<UserId> m_branchUserId;
     bool m_built = false;
-    BluetoothAlertFlags m_bluetoothFlags;
+    BluetoothAuthStateChecker m_bluetoothFlags;
     QPointer<BluetoothStateAlert> m_bluetoothAlert;
     QPointer<SheetHost> m_groupShareSheet;
     std::unique_ptr<std::optional<VaultState>> m_groupShareRequest;

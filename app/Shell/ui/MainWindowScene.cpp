@@ -37,7 +37,7 @@ std::function<QWidget*(const QVariant&)> MainWindowScene::contentBuilder(
         };
         ContentView::Environment environment { services.appManager, services.tracker,
             [standardDefaults] { return std::make_shared<PendingMigrationAssistant>(standardDefaults); },
-            services.windows, services.clock, services.center, {}, services.onboardingServices,
+            services.windows, services.clock, services.center, services.bluetoothRadio, services.onboardingServices,
             std::move(makeMainBranch), services.groupShare, services.networkClient };
         *window = new MainWindow(std::move(environment), services.app, services.updates, services.urlOpener);
         if (made) {

@@ -6,6 +6,7 @@
 #include "app/MainWindow/MainPasswordListViewModel.h"
 #include "app/MainWindow/ui/HomeView.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
+#include "app/KeyAuth/BluetoothAuthStateChecker.h"
 #include "app/Onboarding/OnboardingServices.h"
 #include "core/PasswordEditing/PasswordProtectedViewModel.h"
 
@@ -59,6 +60,8 @@ public:
         std::function<HomeView::Services()> homeServices = {};
         // Answers the group share requests; without it the request sheet says it cannot.
         std::shared_ptr<GroupShareService> groupShare = {};
+        // The radio whose authorisation the "Please Enable Bluetooth" alert follows.
+        BluetoothAuthStateChecker::RadioSource bluetoothRadio = {};
     };
 
     MainWindowScene() = delete;

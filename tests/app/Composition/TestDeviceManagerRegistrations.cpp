@@ -1,3 +1,4 @@
+#include <QDBusConnection>
 #include <QTest>
 
 #include "app/Composition/CoreRegistrations.h"
@@ -44,14 +45,11 @@ private Q_SLOTS:
                 QStringLiteral("PendingKeyAuthPeripheralManager: not available in this build (radio Powered On)") }));
     }
 
-    void theFactoryGivesTheSimulatedRadioOnlyWhenAsked()
+    void theFactoryGivesBlueZOnTheBusItIsGiven()
     {
-        const auto simulated = platform::makeBluetoothRadio(true);
-        QVERIFY(dynamic_cast<platform::MemoryBluetoothRadio*>(simulated.get()));
-        QCOMPARE(simulated->state(), platform::BluetoothRadio::State::poweredOn);
-        const auto system = platform::makeBluetoothRadio(false);
-        // BlueZ on the system bus; what it reports depends on the machine, and the BlueZ tests check it.
-        QVERIFY(dynamic_cast<platform::BluezBluetoothRadio*>(system.get()));
+        // What BlueZ reports depends on the machine; the BlueZ tests check that.
+        const auto radio = platform::makeBluetoothRadio(QDBusConnection::systemBus());
+        QVERIFY(dynamic_cast<platform::BluezBluetoothRadio*>(radio.get()));
     }
 };
 

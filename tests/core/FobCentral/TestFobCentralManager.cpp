@@ -337,7 +337,7 @@ private Q_SLOTS:
 
         const QStringList lines = logLines(u"Fob Central");
         const QStringList expected { u"Fob timestamp difference is out of tolerance, repairing fob: "_qs,
-            u"Did connect peripheral "_qs, u"Discover characteristics [CD2438C3-E708-4540-9930-8FE78D1D000A] for "_qs,
+            u"Did connect peripheral "_qs, u"Discover characteristics [Quillmar] for "_qs,
             u"DTU completed! adjusted offset 4"_qs, u"Peripheral Disconnected "_qs };
         int at = 0;
         for (const QString& line : lines) {

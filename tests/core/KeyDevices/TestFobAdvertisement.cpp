@@ -1,4 +1,7 @@
+#include <QScopeGuard>
 #include <QTest>
+
+#include <ctime>
 
 #include "base/LogStore.h"
 #include "core/KeyDevices/DTU.h"
@@ -106,17 +109,56 @@ private Q_SLOTS:
         QVERIFY(!ManufacturerData::testFobData().decrypt(FobKey));
     }
 
+    // Both clocks are read in local time; the offset is real seconds, also across a change of daylight
+    // saving time between the fob's clock and ours.
+    void dateTimeUpdateMeasuresTheClockOffset_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("fobTime");
+        QTest::addColumn<QDateTime>("ourTime");
+        QTest::addColumn<double>("offset");
+        const auto at = [](int month, int day, int hour, int minute, int second) {
+            return QDateTime(QDate(2024, month, day), QTime(hour, minute, second), Qt::LocalTime);
+        };
+        QTest::newRow("30 s behind") << QByteArray("UTC") << at(1, 1, 0, 0, 0) << at(1, 1, 0, 0, 30) << 30.0;
+        QTest::newRow("round trip") << QByteArray("UTC") << at(6, 1, 12, 0, 0) << at(6, 1, 12, 0, 0) << 0.0;
+        QTest::newRow("ahead") << QByteArray("UTC") << at(6, 1, 12, 0, 45) << at(6, 1, 12, 0, 0) << -45.0;
+        QTest::newRow("30 s across the spring change")
+            << QByteArray("Europe/Berlin") << at(3, 31, 1, 59, 45) << at(3, 31, 3, 0, 15) << 30.0;
+    }
+
     void dateTimeUpdateMeasuresTheClockOffset()
     {
-        test::ManualClock ours(QDateTime(QDate(2024, 1, 1), QTime(0, 0, 30), Qt::LocalTime));
-        test::ManualClock fobs(QDateTime(QDate(2024, 1, 1), QTime(0, 0, 0), Qt::LocalTime));
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, fobTime);
+        QFETCH(QDateTime, ourTime);
+        QFETCH(double, offset);
+        const QByteArray previousZone = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            qputenv("TZ", previousZone);
+            tzset();
+        });
+        // The rows' dates were made before the zone changed: build them again in this one.
+        test::ManualClock ours(QDateTime(ourTime.date(), ourTime.time(), Qt::LocalTime));
+        test::ManualClock fobs(QDateTime(fobTime.date(), fobTime.time(), Qt::LocalTime));
         const DTU challenge = *DTU::challenge(FobKey);
         QCOMPARE(challenge.encryptedData().size(), 16);
         QCOMPARE(challenge.randomData().size(), 8);
         const DTU answer = *DTU::answer(challenge.encryptedData(), FobKey, fobs);
-        QCOMPARE(challenge.verify(answer.dtuData(), FobKey, ours), std::optional<double>(30.0));
+        const std::optional<double> measured = challenge.verify(answer.dtuData(), FobKey, ours);
+        QVERIFY(measured);
+        QVERIFY2(qAbs(*measured - offset) < 0.001, qPrintable(QString::number(*measured)));
         QCOMPARE(answer.randomData(), challenge.encryptedData().sliced(6, 8));
+    }
 
+    void aDateTimeAnswerMustMatchItsChallenge()
+    {
+        test::ManualClock ours(QDateTime(QDate(2024, 1, 1), QTime(0, 0, 30), Qt::LocalTime));
+        test::ManualClock fobs(QDateTime(QDate(2024, 1, 1), QTime(0, 0, 0), Qt::LocalTime));
+        const DTU challenge = *DTU::challenge(FobKey);
+        const DTU answer = *DTU::answer(challenge.encryptedData(), FobKey, fobs);
         const DTU other = *DTU::challenge(FobKey);
         QVERIFY(!other.verify(answer.dtuData(), FobKey, ours));
         QCOMPARE(

@@ -20,6 +20,7 @@
 #include "app/Shell/ui/MainBranchPlaceholderView.h"
 #include "app/Shell/ui/SplashView.h"
 #include "core/Account/User.h"
+#include "core/KeyDevices/Fob.h"
 #include "core/Account/UserStore.h"
 #include "core/Analytics/AppTracker.h"
 #include "core/DesignKit/BannerData.h"
@@ -28,6 +29,7 @@
 #include "core/DesignKit/ui/WindowOpener.h"
 #include "core/Vault/VaultState.h"
 #include "core/VaultSessions/VaultStateManagerKeys.h"
+#include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
 #include "platform/UsageAnalytics/memory/MemoryUsageAnalytics.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/MockVaultSessionManager.h"
@@ -95,10 +97,10 @@ class TestContentView : public QObject {
 
     UserStore& store() { return *m_container->resolve(ServiceKeys::userStore); }
 
-    std::unique_ptr<ContentView> makeView(BluetoothAlertFlags::Check check = {})
+    std::unique_ptr<ContentView> makeView(BluetoothAuthStateChecker::RadioSource radio = {})
     {
         auto view = std::make_unique<ContentView>(ContentView::Environment { *m_appManager, *m_tracker,
-            [this] { return m_migration; }, m_opener, *m_clock, NotificationCenter::defaultCenter(), check, {}, {},
+            [this] { return m_migration; }, m_opener, *m_clock, NotificationCenter::defaultCenter(), radio, {}, {},
             std::make_shared<GroupShareService>(nullptr, nullptr) });
         view->resize(960, 800);
         view->show();
@@ -256,25 +258,45 @@ private Q_SLOTS:
         }
     }
 
-    void theBluetoothAlertShowsWhenTheCheckAsksAndGoSettingsOpensSettings()
+    // The alert follows the system's answer only while some user owns a key: without one a refusal
+    // costs nothing and nobody is bothered.
+    void theBluetoothAlertShowsWhenBluetoothIsDeniedToAUserWithAKey_data()
     {
-        store().addUser(contentUser(1));
-        const auto view = makeView([](BluetoothAlertFlags& flags) {
-            flags.setBluetoothDisabled(true);
-            flags.setShowBluetoothStateAlert(true);
-        });
-        QVERIFY(view->bluetoothAlert());
+        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<bool>("denied");
+        QTest::addColumn<bool>("alert");
+        QTest::newRow("key, denied") << true << true << true;
+        QTest::newRow("key, allowed") << true << false << false;
+        QTest::newRow("no key, denied") << false << true << false;
+    }
+
+    void theBluetoothAlertShowsWhenBluetoothIsDeniedToAUserWithAKey()
+    {
+        QFETCH(bool, withKey);
+        QFETCH(bool, denied);
+        QFETCH(bool, alert);
+        auto user = contentUser(1);
+        if (withKey) {
+            user->setKeys({ std::make_shared<Fob>(u"Desk"_qs, user->id(),
+                *SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs), EncryptionKey(AESKey(QByteArray(16, '\x01'))), 0.0,
+                FirmwareVersion(731), std::nullopt, nullptr, KeyEnvironment {}) });
+        }
+        store().addUser(user);
+        auto radio = std::make_shared<platform::MemoryBluetoothRadio>();
+        if (denied) {
+            radio->setAuthorization(platform::BluetoothRadio::Authorization::denied);
+        }
+        const auto view = makeView([radio] { return radio; });
+        QCOMPARE(view->bluetoothFlags().isBluetoothDisabled(), alert);
+        QCOMPARE(bool(view->bluetoothAlert()), alert);
+        if (!alert) {
+            return;
+        }
         QVERIFY(view->bluetoothAlert()->isVisible());
+        QCOMPARE(view->bluetoothAlert()->text(), u"Please Enable Bluetooth"_qs);
         view->bluetoothAlert()->goSettingsButton()->click();
         QCOMPARE(m_opened, QStringList { u"settings"_qs });
         QVERIFY(!view->bluetoothFlags().showBluetoothStateAlert());
-    }
-
-    void withoutACheckNoAlertShows()
-    {
-        store().addUser(contentUser(1));
-        const auto view = makeView();
-        QVERIFY(!view->bluetoothAlert());
     }
 
     void theOnboardingSheetFollowsTheApplicationManager()
