@@ -103,6 +103,9 @@ int main(int argc, char* argv[])
         platform::IpcTrust(::getuid(), trustedCallers(options)),
         [&finder](QString host) { return finder.loadImage(std::move(host)); });
     QObject::connect(&service, &PictoloadService::idle, &app, &QCoreApplication::quit);
+    // Without its bus no one can call or restart it: it goes with the bus (the session's end).
+    bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
+        QStringLiteral("Disconnected"), &app, SLOT(quit()));
 
     using namespace platform::PictoloadWire;
     if (!bus.registerObject(ObjectPath.toString(), Interface.toString(), &service, QDBusConnection::ExportAllSlots)
