@@ -40,13 +40,15 @@ QUILLMAR_LOGGER(keyScanning, "Key Scanning")
 QUILLMAR_LOGGER(fobCentral, "Fob Central")
 QUILLMAR_LOGGER(migration, "Migration")
 QUILLMAR_LOGGER(tethering, "Tethering")
+QUILLMAR_LOGGER(pictoload, "Pictoload")
 
 #undef QUILLMAR_LOGGER
 
 QList<const QMLogger*> QMLogger::all()
 {
     return { &generic(), &network(), &vault(), &autofill(), &keyAuth(), &keyPair(), &websocket(), &importer(),
-        &pairingPeripheral(), &pairingCentral(), &keyScanning(), &fobCentral(), &migration(), &tethering() };
+        &pairingPeripheral(), &pairingCentral(), &keyScanning(), &fobCentral(), &migration(), &tethering(),
+        &pictoload() };
 }
 
 namespace {

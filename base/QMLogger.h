@@ -76,6 +76,7 @@ public:
     static const QMLogger& fobCentral();
     static const QMLogger& migration();
     static const QMLogger& tethering();
+    static const QMLogger& pictoload();
 
     // Every logger, in the order above.
     static QList<const QMLogger*> all();

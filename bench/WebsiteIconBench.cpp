@@ -1,20 +1,27 @@
 // Website icons: hits from memory, icons read back from their files after a restart, keychain writes
 // for many new hosts, and the memory that many loaded hosts cost. Targets: 10,000 hits over 64 hosts
 // within 20 ms; 500 icons from files within 150 ms; 500 new hosts in at most 5 keychain writes;
-// 2,500 hosts within 48 MiB more resident memory.
+// 2,500 hosts within 48 MiB more resident memory; 20 list rows painted with their icons within 2 ms.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QListView>
+#include <QPainter>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
 
 #include "core/PasswordScreens/FaviconLoader.h"
+#include "core/PasswordScreens/PasswordListAdapter.h"
+#include "core/PasswordScreens/PasswordListRows.h"
+#include "core/PasswordScreens/ui/PasswordListDelegate.h"
+#include "core/PasswordScreens/ui/PasswordListIcons.h"
 #include "platform/FaviconService/memory/MemoryFaviconService.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 
@@ -141,11 +148,55 @@ void residentMemoryOfManyHosts(benchmark::State& state)
 }
 BENCHMARK(residentMemoryOfManyHosts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A screenful of item rows (20) drawn by the list's delegate once their icons are in the list's cache:
+// what each scroll step or hover repaint costs.
+void twentyRowsPaintedWithIcons(benchmark::State& state)
+{
+    Fixture fixture(20);
+    std::shared_ptr<FaviconLoader> loader = fixture.makeLoader();
+    QStandardItemModel rows;
+    for (int i = 0; i < 20; ++i) {
+        auto* row = new QStandardItem(QStringLiteral("Site %1").arg(i));
+        row->setData(int(PasswordListRows::Kind::item), PasswordListAdapter::KindRole);
+        row->setData(QStringLiteral("user%1@example.com").arg(i), PasswordListAdapter::UsernameRole);
+        row->setData(QStringLiteral("https://%1/login").arg(hostName(i)), PasswordListAdapter::WebsiteRole);
+        row->setData(48, PasswordListAdapter::SeparatorOffsetRole);
+        rows.appendRow(row);
+    }
+    QListView view;
+    auto* delegate = new PasswordListDelegate(&view);
+    view.setItemDelegate(delegate);
+    view.setModel(&rows);
+    view.resize(320, 20 * PasswordListDelegate::ItemHeight);
+    delegate->setIcons(new PasswordListIcons({ loader, nullptr }, &view));
+    QImage canvas(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    const auto paintRows = [&] {
+        QPainter painter(&canvas);
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            option.rect = view.visualRect(rows.index(i, 0));
+            delegate->paint(&painter, option, rows.index(i, 0));
+        }
+    };
+    // The first paint asks for the icons; the memory service answers at once.
+    paintRows();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        paintRows();
+    }
+    state.counters["serviceCalls"] = fixture.service->totalCalls();
+}
+BENCHMARK(twentyRowsPaintedWithIcons)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,6 +2,7 @@
 
 #include "app/Composition/ServiceKeys.h"
 #include "app/MainWindow/VaultKeyService.h"
+#include "core/PasswordScreens/FaviconLoader.h"
 #include "core/Account/BiometricAuth.h"
 #include "core/Account/UserStore.h"
 #include "core/Foundation/Clock.h"
@@ -26,6 +27,8 @@ MainPasswordListViewModel::Services mainPasswordListServices(ServiceContainer& c
     services.cachedKeys = container.resolve(ServiceKeys::cachedKeyStore);
     services.localLockId = container.resolve(ServiceKeys::localLockId);
     services.userStore = container.resolve(ServiceKeys::userStore);
+    services.icons.settings = services.list.settings;
+    services.icons.loader = container.resolve(ServiceKeys::faviconLoader);
     return services;
 }
 

@@ -13,6 +13,7 @@
 #include "core/Account/LoginResponse.h"
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/PasswordScreens/PasswordListViewModel.h"
+#include "core/PasswordScreens/WebsiteIconSources.h"
 
 namespace quillmar {
 
@@ -41,6 +42,8 @@ public:
         std::shared_ptr<CachedKeyStore> cachedKeys;
         std::shared_ptr<LocalLockId> localLockId;
         std::shared_ptr<UserStore> userStore;
+        // The rows' website icons.
+        WebsiteIconSources icons;
     };
 
     MainPasswordListViewModel(std::shared_ptr<User> user, Services services, QObject* parent = nullptr);
@@ -48,6 +51,8 @@ public:
 
     // The entry of a password list as the sidebar makes it from a used tile of that kind.
     static SidebarItem listEntry(SidebarTileKind kind);
+
+    const WebsiteIconSources& iconSources() const { return m_services.icons; }
 
     const std::optional<SidebarItem>& sidebarSelection() const { return m_sidebarSelection; }
     void setSidebarSelection(std::optional<SidebarItem> selection);

@@ -235,6 +235,10 @@ QVariant PasswordListAdapter::data(const QModelIndex& index, int role) const
         return object ? QVariant(object->credId().uuidString()) : QVariant();
     case UsernameRole:
         return object ? QVariant(object->username()) : QVariant();
+    case WebsiteRole: {
+        const std::optional<QString> website = object ? object->websiteURLText() : std::nullopt;
+        return website ? QVariant(*website) : QVariant();
+    }
     case SectionRole:
         return m_rows.section(row);
     case SeparatorOffsetRole:

@@ -33,6 +33,8 @@ public:
         UsernameRole,
         SectionRole,
         SeparatorOffsetRole,
+        // The item's website address as text; none without one (and for other rows).
+        WebsiteRole,
     };
 
     explicit PasswordListAdapter(PasswordListViewModel* model, QObject* parent = nullptr);

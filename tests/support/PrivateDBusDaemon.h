@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace quillmar::test {
 
@@ -12,15 +14,33 @@ class PrivateDBusDaemon {
 public:
     ~PrivateDBusDaemon() { stop(); }
 
-    // The reason it could not start, or nothing once it listens at `address()`.
-    std::optional<QString> start()
+    // The reason it could not start, or nothing once it listens at `address()`. With `serviceDir`, the
+    // bus starts the services whose activation files that folder holds.
+    std::optional<QString> start(const QString& serviceDir = {})
     {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty()) {
             return QStringLiteral("dbus-daemon is not installed");
         }
+        QStringList arguments { QStringLiteral("--session") };
+        if (!serviceDir.isEmpty()) {
+            QFile config(m_configDir.filePath(QStringLiteral("session.conf")));
+            if (!m_configDir.isValid() || !config.open(QIODevice::WriteOnly)) {
+                return QStringLiteral("cannot write the bus configuration");
+            }
+            config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                         "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><servicedir>"
+                + serviceDir.toHtmlEscaped().toUtf8()
+                + "</servicedir><policy context=\"default\"><allow send_destination=\"*\"/><allow "
+                  "receive_sender=\"*\"/>"
+                  "<allow own=\"*\"/>"
+                  "</policy></busconfig>\n");
+            config.close();
+            arguments = { QStringLiteral("--config-file=") + config.fileName() };
+        }
         m_process.start(
-            daemon, { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address") });
+            daemon, arguments + QStringList { QStringLiteral("--nofork"), QStringLiteral("--print-address") });
         if (!m_process.waitForStarted(5000) || !m_process.waitForReadyRead(5000)) {
             return QStringLiteral("dbus-daemon did not start");
         }
@@ -32,6 +52,12 @@ public:
     }
 
     const QString& address() const { return m_address; }
+    // What the daemon and the services it started wrote to their standard error so far.
+    QString errorOutput()
+    {
+        m_errors += QString::fromUtf8(m_process.readAllStandardError());
+        return m_errors;
+    }
 
     void stop()
     {
@@ -42,8 +68,10 @@ public:
     }
 
 private:
+    QTemporaryDir m_configDir;
     QProcess m_process;
     QString m_address;
+    QString m_errors;
 };
 
 } // namespace quillmar::test

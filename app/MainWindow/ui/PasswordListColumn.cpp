@@ -47,6 +47,7 @@ void PasswordListColumn::rebuild()
     const auto sort = VaultObjectSorter::storedSortOption(m_defaults->value(MainWindowSettings::sortOption));
     const auto filter = VaultObjectSorter::storedFilterOption(m_defaults->value(MainWindowSettings::filterOption));
     m_list = new PasswordListView(m_model, filter, sort, nullptr, this);
+    m_list->showWebsiteIcons(m_model->iconSources());
     m_layout->addWidget(m_list);
     m_list->setSelection(m_model->selectedObjectId());
     // An item selected before its row exists (a window opened for it from outside, whose list is

@@ -9,6 +9,7 @@
 #include "core/DesignKit/Sizing.h"
 #include "core/PasswordScreens/PasswordListAdapter.h"
 #include "core/PasswordScreens/WebsiteIconLetters.h"
+#include "core/PasswordScreens/ui/PasswordListIcons.h"
 
 namespace quillmar {
 
@@ -93,14 +94,18 @@ void PasswordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const bool selected = option.state & QStyle::State_Selected;
         const int icon = int(Sizing::listIcon);
         const QRect iconRect(rect.left() + 12, rect.center().y() - icon / 2 + 1, icon, icon);
-        QPainterPath rounded;
-        rounded.addRoundedRect(iconRect, 5, 5);
-        // The letter icon every item row shows until website icons load.
-        painter->fillPath(rounded, colorOf(WebsiteIconLetters::color(text)));
-        QFont iconFont = fontFor(FontStyle::semibold, option.font);
-        painter->setFont(iconFont);
-        painter->setPen(Qt::white);
-        painter->drawText(iconRect, Qt::AlignCenter, WebsiteIconLetters::letters(text));
+        if (const std::optional<QPixmap> website = m_icons ? m_icons->icon(index) : std::nullopt) {
+            painter->drawPixmap(iconRect, *website);
+        } else {
+            QPainterPath rounded;
+            rounded.addRoundedRect(iconRect, 5, 5);
+            // The letter icon of rows whose website icon is off, loading or missing.
+            painter->fillPath(rounded, colorOf(WebsiteIconLetters::color(text)));
+            QFont iconFont = fontFor(FontStyle::semibold, option.font);
+            painter->setFont(iconFont);
+            painter->setPen(Qt::white);
+            painter->drawText(iconRect, Qt::AlignCenter, WebsiteIconLetters::letters(text));
+        }
 
         const QRect textRect = rect.adjusted(icon + 24, 4, -DelegateHorizontalPadding, -4);
         const QString username = index.data(PasswordListAdapter::UsernameRole).toString();

@@ -11,6 +11,7 @@
 #include "core/PasswordScreens/PasswordListAdapter.h"
 #include "core/PasswordScreens/PasswordListViewModel.h"
 #include "core/PasswordScreens/ui/PasswordListDelegate.h"
+#include "core/PasswordScreens/ui/PasswordListIcons.h"
 #include "core/Vault/VaultObject.h"
 
 namespace quillmar {
@@ -60,7 +61,8 @@ PasswordListView::PasswordListView(PasswordListViewModel* model, VaultObjectSort
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setMouseTracking(true);
-    m_list->setItemDelegate(new PasswordListDelegate(m_list));
+    m_delegate = new PasswordListDelegate(m_list);
+    m_list->setItemDelegate(m_delegate);
     m_list->setModel(m_adapter);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
@@ -170,6 +172,13 @@ void PasswordListView::updateStickyHeader()
     m_stickyHeader->setGeometry(0, 0, m_list->viewport()->width(), PasswordListDelegate::HeaderHeight);
     m_stickyHeader->show();
     m_stickyHeader->raise();
+}
+
+void PasswordListView::showWebsiteIcons(WebsiteIconSources sources)
+{
+    delete m_icons;
+    m_icons = new PasswordListIcons(std::move(sources), m_list);
+    m_delegate->setIcons(m_icons);
 }
 
 } // namespace quillmar

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/Foundation/AccountIdentifiers.h"
+#include "core/PasswordScreens/WebsiteIconSources.h"
 #include "core/VaultSessions/VaultObjectSorter.h"
 
 class QLabel;
@@ -13,6 +14,8 @@ class QListView;
 namespace quillmar {
 
 class PasswordListAdapter;
+class PasswordListDelegate;
+class PasswordListIcons;
 class PasswordListViewModel;
 
 // The item list of a list model: the host's heading over a flat run (AutoFill and passkey lists), or
@@ -39,6 +42,8 @@ public:
     std::optional<VaultObjectId> selection() const;
     // Selects the item when it is listed, else clears the selection.
     void setSelection(const std::optional<VaultObjectId>& id);
+    // Rows show their website icons from `sources` as they are painted (letter icons until then).
+    void showWebsiteIcons(WebsiteIconSources sources);
 
 Q_SIGNALS:
     void selectionChanged();
@@ -52,6 +57,8 @@ private:
     PasswordListViewModel* m_model;
     PasswordListAdapter* m_adapter;
     QListView* m_list;
+    PasswordListDelegate* m_delegate;
+    PasswordListIcons* m_icons = nullptr;
     QLabel* m_stickyHeader;
     // Kept across a reset of the rows, so a changing list does not lose the selected item.
     std::optional<VaultObjectId> m_selection;

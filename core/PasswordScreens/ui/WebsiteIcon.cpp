@@ -16,7 +16,6 @@ namespace quillmar {
 
 namespace websiteicon_detail {
 
-// The site's icon stretched over the square, with rounded corners.
 QPixmap roundedIcon(const QImage& image, int side, qreal devicePixelRatio)
 {
     QPixmap canvas(QSize(side, side) * devicePixelRatio);

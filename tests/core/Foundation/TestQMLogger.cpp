@@ -42,7 +42,7 @@ private Q_SLOTS:
         QCOMPARE(entries[1].category, QStringLiteral("WebSocket"));
         QCOMPARE(entries[0].message, QStringLiteral("first a"));
         QVERIFY(entries[0].sequence < entries[1].sequence);
-        QCOMPARE(QMLogger::all().size(), 14);
+        QCOMPARE(QMLogger::all().size(), 15);
     }
 
     void storeIsBounded()

@@ -17,10 +17,15 @@ UserId fixedUser(const char* text)
 // Sample sites for generated items, cycled through.
 const char* const Sites[] = { "mail", "bank", "forum", "shop", "news", "travel", "music", "photos", "code", "cloud" };
 
+QString host(const QString& site)
+{
+    return site + QStringLiteral(".example.com");
+}
+
 QJsonObject item(
     const QString& username, const QString& password, const QString& site, bool withOneTimeCode, bool pinProtected)
 {
-    const QString url = QStringLiteral("https://%1.example.com").arg(site);
+    const QString url = u"https://" + host(site);
     QJsonArray usages { QJsonObject { { QStringLiteral("type"), QStringLiteral("credWeb") },
         { QStringLiteral("url"), url }, { QStringLiteral("navigateUrl"), QString(url + QStringLiteral("/login")) } } };
     if (withOneTimeCode) {
@@ -74,6 +79,15 @@ DemoSeed DemoSeed::make(int ownedItems)
     seed.computerSerial = QStringLiteral("DE:40:C0:4D:00:01");
     seed.computerKey = SecureRandom::randomBytes(16);
     return seed;
+}
+
+QStringList DemoSeed::siteHosts()
+{
+    QStringList hosts;
+    for (const char* site : demoseed::Sites) {
+        hosts.append(demoseed::host(QString::fromLatin1(site)));
+    }
+    return hosts;
 }
 
 QJsonObject DemoSeed::vaultDescription() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -49,6 +51,8 @@ struct DemoSeed {
 
     // The standard seed with `ownedItems` items in the vaulted account (at least none).
     static DemoSeed make(int ownedItems = DefaultOwnedItems);
+    // The hosts of the generated items' websites.
+    static QStringList siteHosts();
 
     QList<Person> people() const { return { fresh, vaulted, sharer, confirmsAtThirdSignIn }; }
 

@@ -3,13 +3,40 @@
 
 #include <cstdio>
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QPainter>
 
 #include "app/Composition/CoreRegistrations.h"
 #include "platform/Keychain/KeychainFactory.h"
+#include "tests/support/FakeIconSite.h"
 #include "tests/support/demo/DemoService.h"
 #include "tests/support/demo/FakeAccountService.h"
+
+namespace {
+
+// Each demo website's icon: a disc in a colour of its own on white, 64×64.
+QByteArray demoIcon(int index)
+{
+    QImage icon(64, 64, QImage::Format_ARGB32);
+    icon.fill(Qt::white);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromHsv((index * 36) % 360, 200, 220));
+    painter.drawEllipse(QRectF(6, 6, 52, 52));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(24, 24, 16, 16));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    icon.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,7 +63,12 @@ int main(int argc, char** argv)
     parser.addOption(vaultItems);
     parser.addOption(fobFile);
     parser.addOption(signedIn);
+    const QCommandLineOption iconSites(QStringLiteral("icon-site-map"),
+        QStringLiteral("Serves the items' websites on local TLS ports for the icon service and writes their "
+                       "\"host port\" lines to PATH."),
+        QStringLiteral("PATH"));
     parser.addOption(serviceKey);
+    parser.addOption(iconSites);
     parser.process(app);
 
     int items = quillmar::test::DemoSeed::DefaultOwnedItems;
@@ -61,6 +93,19 @@ int main(int argc, char** argv)
         }
         if (parser.isSet(fobFile)) {
             service.writeFob(parser.value(fobFile));
+        }
+        quillmar::test::FakeIconSite sites;
+        if (parser.isSet(iconSites)) {
+            const QStringList hosts = quillmar::test::DemoSeed::siteHosts();
+            for (int i = 0; i < hosts.size(); ++i) {
+                sites.serve(hosts[i], QStringLiteral("/"),
+                    quillmar::test::FakeIconSite::page("<html><head><link rel=icon href=/icon.png></head></html>"));
+                sites.serve(hosts[i], QStringLiteral("/icon.png"), quillmar::test::FakeIconSite::icon(demoIcon(i)));
+            }
+            if (!sites.writeSiteMap(parser.value(iconSites))) {
+                std::fprintf(stderr, "The icon site map could not be written\n");
+                return 1;
+            }
         }
         std::fputs(qPrintable(service.summary()), stdout);
         std::fflush(stdout);

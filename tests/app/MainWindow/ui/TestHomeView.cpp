@@ -18,6 +18,8 @@
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/FavoriteIcon.h"
+#include "core/PasswordScreens/WebsiteIconLoading.h"
+#include "core/PasswordScreens/ui/WebsiteIcon.h"
 #include "core/DesignKit/ui/NavigationStack.h"
 #include "core/DesignKit/ui/PlaceholderView.h"
 #include "core/DesignKit/ui/QMSection.h"
@@ -61,6 +63,21 @@ QStringList sectionHeaders(const HomeView& view)
     }
     return headers;
 }
+
+// Every site's icon is plain red; the addresses asked are kept.
+class RedIcons : public WebsiteIconLoading {
+public:
+    QStringList asked;
+
+    QCoro::Task<std::optional<QImage>> image(QString url) override
+    {
+        asked.append(url);
+        QImage icon(128, 128, QImage::Format_ARGB32);
+        icon.fill(Qt::red);
+        co_return icon;
+    }
+    QCoro::Task<std::optional<QImage>> reloadImage(QString url) override { return image(std::move(url)); }
+};
 
 } // namespace
 
@@ -115,8 +132,8 @@ private:
             return object;
         };
         const QJsonObject alpha = summary(m_alpha->credId().uuidString(), u"Alpha"_qs,
-            { { "isFavorited", true }, { "usageCount", 3 }, { "createdAt", 86400.0 * 100 },
-                { "updatedAt", 86400.0 * 200 }, { "lastUsedAt", 86400.0 * 300 } });
+            { { "isFavorited", true }, { "usageCount", 3 }, { "imageIcon", "https://alpha.example.com/login" },
+                { "createdAt", 86400.0 * 100 }, { "updatedAt", 86400.0 * 200 }, { "lastUsedAt", 86400.0 * 300 } });
         const QJsonObject beta = summary(LowercaseUUID().uuidString(), u"Beta"_qs, {});
         const QJsonArray items { alpha["id"], alpha, beta["id"], beta };
         m_keychain->putRaw(u"vaultObjectCache"_qs, QJsonDocument(QJsonArray { AnnText, items }).toJson());
@@ -227,6 +244,24 @@ private Q_SLOTS:
         detail->click();
         QVERIFY(stack->path().isEmpty());
         QCOMPARE(stack->currentPage(), home);
+    }
+
+    // Rows show their site's icon from the loader (letters for a row without an address).
+    void rowsShowTheirWebsiteIcons()
+    {
+        auto icons = std::make_shared<RedIcons>();
+        HomeView::Services withIcons = services();
+        withIcons.sections.icons.loader = icons;
+        HomeView home(m_user, withIcons);
+        home.resize(700, 600);
+        home.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&home));
+        const QList<WebsiteIcon*> shown = home.findChildren<WebsiteIcon*>();
+        QVERIFY(!shown.isEmpty());
+        QTRY_VERIFY(std::all_of(
+            shown.cbegin(), shown.cend(), [](const WebsiteIcon* icon) { return icon->showsWebsiteImage(); }));
+        QVERIFY(icons->asked.contains(u"https://alpha.example.com/login"_qs));
+        home.grab().save(u"/tmp/home-view.png"_qs);
     }
 
     void aMissingItemShowsTheErrorAfterTheReload()

@@ -7,7 +7,10 @@
 #include "core/Account/User.h"
 #include "core/PasswordScreens/PasswordListAdapter.h"
 #include "core/PasswordScreens/PasswordListSource.h"
+#include "core/DesignKit/Sizing.h"
+#include "core/Foundation/SettingsKeys.h"
 #include "core/PasswordScreens/PasswordListViewModel.h"
+#include "core/PasswordScreens/WebsiteIconLoading.h"
 #include "core/PasswordScreens/ui/PasswordListDelegate.h"
 #include "core/PasswordScreens/ui/PasswordListView.h"
 #include "core/Vault/VaultObject.h"
@@ -35,6 +38,21 @@ public:
     std::shared_ptr<VaultObjectStore> vaultObjectStore() override { return nullptr; }
     QCoro::Task<Objects> getAllVaultObjects() override { co_return Objects {}; }
     QCoro::Task<Objects> reloadAllVaultObject() override { co_return Objects {}; }
+};
+
+// Every site's icon is plain red; the addresses asked are kept.
+class RedIcons : public WebsiteIconLoading {
+public:
+    QStringList asked;
+
+    QCoro::Task<std::optional<QImage>> image(QString url) override
+    {
+        asked.append(url);
+        QImage icon(128, 128, QImage::Format_ARGB32);
+        icon.fill(Qt::red);
+        co_return icon;
+    }
+    QCoro::Task<std::optional<QImage>> reloadImage(QString url) override { return image(std::move(url)); }
 };
 
 // A focusable widget that a screen reader could not name.
@@ -197,6 +215,51 @@ private Q_SLOTS:
         QCOMPARE(view.adapter()->rows().last().text, u"1 item"_qs);
         QVERIFY(view.stickyHeader()->isHidden());
         view.grab().save(u"/tmp/password-list-autofill.png"_qs);
+    }
+
+    // Only rows that were painted ask for their icon, each address once; a row repaints with it when
+    // it arrives. With website icons off no row asks, and all show letters.
+    void rowsDrawTheirWebsiteIconsOncePainted()
+    {
+        Objects sites;
+        for (int i = 0; i < 60; ++i) {
+            auto object = VaultObject::make(viewHolder(), u"ann"_qs, u"pw"_qs);
+            const QString url = QStringLiteral("https://site%1.example.com").arg(i, 2, 10, QChar(u'0'));
+            object->setUsages({ VaultUsage(CredWeb(url, url)) });
+            sites.append(object);
+        }
+        m_model->setState(PasswordListViewModel::Loaded { sites });
+        auto settings = std::make_shared<platform::MemorySettingsStore>(u"icons"_qs);
+        auto icons = std::make_shared<RedIcons>();
+        const auto iconPixel = [](PasswordListView& view, int row) {
+            const QRect rect = view.itemView()->visualRect(view.adapter()->index(row));
+            return view.itemView()->viewport()->grab().toImage().pixelColor(
+                rect.left() + 12 + int(Sizing::listIcon) / 2, rect.center().y() + 1);
+        };
+
+        PasswordListView view(
+            m_model.get(), VaultObjectSorter::FilterOption::all, VaultObjectSorter::SortOption::title);
+        view.showWebsiteIcons({ icons, settings });
+        view.resize(320, 260);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const int firstItem = view.adapter()->rowOf(sites[0]->credId()).value();
+        QTRY_COMPARE(iconPixel(view, firstItem), QColor(Qt::red));
+        QVERIFY(icons->asked.contains(u"https://site00.example.com"_qs));
+        QVERIFY2(icons->asked.size() <= 6, qPrintable(icons->asked.join(u' ')));
+        QCOMPARE(QSet<QString>(icons->asked.cbegin(), icons->asked.cend()).size(), icons->asked.size());
+        const qsizetype asked = icons->asked.size();
+        view.itemView()->viewport()->repaint();
+        QCOMPARE(icons->asked.size(), asked);
+
+        settings->setValue(SettingsKeys::loadWebsiteIcon, false);
+        PasswordListView off(m_model.get(), VaultObjectSorter::FilterOption::all, VaultObjectSorter::SortOption::title);
+        off.showWebsiteIcons({ icons, settings });
+        off.resize(320, 260);
+        off.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&off));
+        QVERIFY(iconPixel(off, firstItem) != QColor(Qt::red));
+        QCOMPARE(icons->asked.size(), asked);
     }
 
     void everyFocusableControlIsNamed()
