@@ -341,6 +341,11 @@ private Q_SLOTS:
         // With the key in range, an unlocked account gives its credentials.
         m_key->setAuthenticated(true);
         QCOMPARE(credentials(*other), 1);
+        // Without any paired key there is nothing to be out of range of.
+        m_key->setAuthenticated(false);
+        QCOMPARE(credentials(*other), 0);
+        m_user->setKeys({});
+        QCOMPARE(credentials(*other), 1);
     }
 
     void authVaultPasswordFailures_data()
