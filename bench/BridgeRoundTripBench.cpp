@@ -11,19 +11,27 @@
 // web service with real crypto) holds 10,000 items of about 1 KiB, 4 items per site:
 //   get-vault-object, one connection                          p99 <= 2 ms
 //   list-vault-objects for one page's "domains"                p99 <= 5 ms
+// The older extensions' plain bridge over the same account, and typing into a window:
+//   lock-auth-request against the fake web service             p99 <= 2 ms
+//   get-vault-object, "credWeb" for one page                   p99 <= 5 ms
+//   64 characters typed through XTest under an Xvfb of its own <= 20 ms (skipped without Xvfb)
 //
 //   BridgeRoundTripBench [--quick]     (--quick: fewer requests and a shorter load phase)
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 
 #include "app/BridgeProtocol/AppAuthExchange.h"
@@ -43,12 +51,17 @@
 #include "app/BridgeProtocol/AppAuthRequestHandler.h"
 #include "app/BridgeProtocol/BridgeCommandRouter.h"
 #include "app/BridgeProtocol/NonceSender.h"
+#include "app/LegacyBridge/LegacyCommandRouter.h"
+#include "app/LegacyBridge/LegacyWebSocketHandler.h"
+#include "app/Proximity/KeyboardEmulator.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/Vault/VaultObjectMatching.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/KeyDevices/LocalLockId.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultSessions/VaultSessionManager.h"
+#include "platform/Keyboard/linux/X11Keyboard.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/AsyncTest.h"
@@ -236,9 +249,96 @@ struct RealBridge {
         auto exchange = std::make_shared<AppAuthRequestHandler>(store,
             std::make_shared<NonceSender>(vault.service().makeClient()), std::make_shared<LocalLockId>(keychain));
         server = benchServer(port, client, exchange, router);
-        return server != nullptr;
+        if (!server) {
+            return false;
+        }
+
+        // The plain bridge over the same account. Its fob is never in range here, which would withhold
+        // every credential: the account stands as one signed in without keys, lock-auth naming its
+        // serial number.
+        user->setKeys({});
+        user->setSerialNumber(SerialNumber::fromString(QStringLiteral("AA:BB:CC:DD:EE:01")));
+        LegacyCommandRouter::Services services;
+        services.userStore = store;
+        services.settings = std::make_shared<AppSettings>(defaults, defaults);
+        services.vaultObjectCache = std::make_shared<VaultObjectCache>(keychain);
+        services.nonceSender = std::make_shared<NonceSender>(vault.service().makeClient());
+        services.localLockId = std::make_shared<LocalLockId>(keychain);
+        auto legacyRouter = std::make_shared<LegacyCommandRouter>(services);
+        auto users = store;
+        legacyServer = std::make_unique<WebSocketServer>(
+            legacyPort, std::make_unique<platform::QtLocalWebSocketServer>(), std::make_shared<BenchVerifier>(client),
+            std::make_shared<PeerVerification>(std::make_shared<platform::ProcPeerProcessResolver>()),
+            [users, legacyRouter](
+                const QString& browser, quint16 peerPort, const platform::ExecutableIdentity& program) {
+                return std::make_shared<LegacyWebSocketHandler>(browser, peerPort, program, users, legacyRouter);
+            },
+            Clock::system());
+        legacyServer->start();
+        return legacyServer->isListening();
     }
+
+    quint16 legacyPort = 0;
+    std::unique_ptr<WebSocketServer> legacyServer;
 };
+
+// Types 64 characters of the key table into an Xvfb of the bench's own, `count` times; one line of
+// figures, or nothing without Xvfb.
+QByteArray typingFigures(int count)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) {
+        return {};
+    }
+    int number = 700 + int(QCoreApplication::applicationPid() % 200);
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
+        ++number;
+    }
+    const QString display = QStringLiteral(":%1").arg(number);
+    QProcess server;
+    server.start(xvfb, { display, QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+    if (!server.waitForStarted()) {
+        return {};
+    }
+    std::shared_ptr<platform::X11Keyboard> keyboard;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        keyboard = std::make_shared<platform::X11Keyboard>(display);
+        if (keyboard->isConnected()) {
+            break;
+        }
+        keyboard.reset();
+        QThread::msleep(50);
+    }
+    QByteArray line;
+    if (keyboard) {
+        KeyboardEmulator emulator(keyboard, keyboard, keyboard, keyboard);
+        const QString text = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!@");
+        std::vector<qint64> latencies;
+        int failures = 0;
+        QElapsedTimer clock;
+        for (int i = 0; i < count; ++i) {
+            clock.start();
+            const bool typed = emulator.type(text, [] { return true; }) == KeyboardEmulator::Outcome::typed;
+            const qint64 elapsed = clock.nsecsElapsed() / 1000;
+            typed ? latencies.push_back(elapsed) : void(++failures);
+        }
+        std::sort(latencies.begin(), latencies.end());
+        const auto at = [&](double share) {
+            return latencies.empty() ? -1 : latencies[std::min(latencies.size() - 1, size_t(share * latencies.size()))];
+        };
+        line = QStringLiteral("type 64 characters count=%1 failures=%2 p50_us=%3 p99_us=%4 max_us=%5")
+                   .arg(latencies.size())
+                   .arg(failures)
+                   .arg(at(0.50))
+                   .arg(at(0.99))
+                   .arg(latencies.empty() ? -1 : latencies.back())
+                   .toUtf8();
+    }
+    keyboard.reset();
+    server.terminate();
+    server.waitForFinished();
+    return line;
+}
 
 #endif
 
@@ -286,6 +386,7 @@ int main(int argc, char** argv)
 #ifdef QUILLMAR_BENCH_REAL_BRIDGE
     RealBridge real;
     const quint16 realPort = benchFreePort();
+    real.legacyPort = benchFreePort();
     if (!real.start(realPort, client)) {
         return 1;
     }
@@ -297,6 +398,18 @@ int main(int argc, char** argv)
                { realPortText, QStringLiteral("list"), count, QStringLiteral("https://www.site1234.com/login"),
                    QString::number(RealItemsPerSite) }),
         "p99 <= 5000 us, 10,000 items");
+    const QString legacyPortText = QString::number(real.legacyPort);
+    report(runClient(client, { legacyPortText, QStringLiteral("legacy-lock-auth"), count }), "p99 <= 2000 us");
+    report(runClient(client,
+               { legacyPortText, QStringLiteral("legacy-credweb"), count,
+                   QStringLiteral("https://www.site1234.com/login"), QString::number(RealItemsPerSite) }),
+        "p99 <= 5000 us, 10,000 items");
+    const QByteArray typing = typingFigures(quick ? 20 : 200);
+    if (typing.isEmpty()) {
+        std::printf("type 64 characters: skipped (no Xvfb)\n");
+    } else {
+        report(typing, "p99 <= 20000 us");
+    }
 #endif
     return 0;
 }

@@ -13,6 +13,11 @@
 //   BridgeRoundTripBenchClient PORT list COUNT PAGE EXPECTED
 //                                                         list-vault-objects for the page's domain,
 //                                                         each answer holding EXPECTED credentials
+// The older extensions' plain bridge, with the plain client of the tests:
+//   BridgeRoundTripBenchClient PORT legacy-lock-auth COUNT
+//                                                         lock-auth-request, to its third frame
+//   BridgeRoundTripBenchClient PORT legacy-credweb COUNT PAGE EXPECTED
+//                                                         get-vault-object of "credWeb" for the page
 // Each real phase first sends a few requests it does not count, so that the figures show a warm
 // vault (item titles and sort keys computed once, as the main window has them) rather than its
 // first read.
@@ -40,6 +45,7 @@
 #include <QJsonArray>
 
 #include "tests/support/BrowserClient/BrowserClient.h"
+#include "tests/support/BrowserClient/LegacyBrowserClient.h"
 #endif
 
 using namespace quillmar;
@@ -280,6 +286,57 @@ int runRealList(quint16 port, int count, const QString& page, int expected)
         });
 }
 
+// One plain connection, then COUNT requests in turn, each timed from sending to its last frame;
+// `answered` says whether the frames are the right ones.
+int runLegacy(quint16 port, const char* phase, int count, const std::function<void(test::LegacyBrowserClient&)>& send,
+    int frames, const std::function<bool(const QList<QJsonObject>&)>& answered)
+{
+    test::LegacyBrowserClient browser(BenchOrigin);
+    browser.timeoutMs = 5000;
+    if (!browser.connectTo(port)) {
+        std::fprintf(stderr, "no connection\n");
+        return 1;
+    }
+    std::vector<qint64> latencies;
+    int failures = 0;
+    for (int i = -RealWarmUpRequests; i < count; ++i) {
+        const qint64 start = nowMicroseconds();
+        send(browser);
+        const QList<QJsonObject> reply = browser.receive(frames);
+        const qint64 end = nowMicroseconds();
+        if (reply.size() != frames || !answered(reply)) {
+            ++failures;
+        } else if (i >= 0) {
+            latencies.push_back(end - start);
+        }
+    }
+    printLatencies(phase, latencies, failures);
+    return 0;
+}
+
+int runLegacyLockAuth(quint16 port, int count)
+{
+    return runLegacy(
+        port, "legacy lock-auth", count,
+        [](test::LegacyBrowserClient& browser) { browser.lockAuth(QStringLiteral("5.0.0")); }, 3,
+        [](const QList<QJsonObject>& reply) {
+            return reply[0].value(u"data").toObject().value(u"status").toInt(-1) == 0
+                && reply[2].value(u"command").toString() == u"set-options";
+        });
+}
+
+int runLegacyCredWeb(quint16 port, int count, const QString& page, int expected)
+{
+    const QJsonArray lookup { QJsonObject {
+        { QStringLiteral("type"), QStringLiteral("credWeb") }, { QStringLiteral("url"), page } } };
+    return runLegacy(
+        port, "legacy get-vault-object credWeb", count,
+        [&](test::LegacyBrowserClient& browser) { browser.send(QStringLiteral("get-vault-object"), lookup); }, 1,
+        [&](const QList<QJsonObject>& reply) {
+            return reply[0].value(u"data").toObject().value(u"credentials").toArray().size() == expected;
+        });
+}
+
 #endif
 
 } // namespace
@@ -310,6 +367,12 @@ int main(int argc, char** argv)
     }
     if (mode == u"list" && args.size() >= 6) {
         return runRealList(port, args[3].toInt(), args[4], args[5].toInt());
+    }
+    if (mode == u"legacy-lock-auth") {
+        return runLegacyLockAuth(port, args[3].toInt());
+    }
+    if (mode == u"legacy-credweb" && args.size() >= 6) {
+        return runLegacyCredWeb(port, args[3].toInt(), args[4], args[5].toInt());
     }
 #endif
     std::fprintf(stderr, "unknown mode\n");

@@ -210,7 +210,7 @@ void registerBridgeServices(ServiceContainer& container)
             [] { return makeKeyboardEmulator(platform::makeKeyboard()); })
         .test([] {
             auto keyboard = std::make_shared<platform::MemoryKeyboard>();
-            return makeKeyboardEmulator({ keyboard, keyboard, keyboard, keyboard });
+            return makeKeyboardEmulator({ keyboard, keyboard, keyboard, keyboard, keyboard });
         });
     container
         .define(ServiceKeys::legacyWebsocketManager, ServiceScope::Singleton,

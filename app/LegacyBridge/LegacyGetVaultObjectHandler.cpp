@@ -11,8 +11,9 @@
 #include "core/Account/UserStore.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Vault/VaultObject.h"
-#include "core/Vault/VaultObjectMatching.h"
+#include "core/Vault/VaultObjectIndex.h"
 #include "core/VaultSessions/VaultObjectCache.h"
+#include "core/VaultSessions/VaultObjectStore.h"
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "platform/Contacts/Contacts.h"
 
@@ -139,8 +140,13 @@ QJsonArray LegacyGetVaultObjectHandler::credentials(const QString& url) const
         if (!givesCredentials(*user)) {
             continue;
         }
-        for (const std::shared_ptr<VaultObject>& item :
-            VaultObjectMatching::filteredObjects(loadedItems(*user), QStringList { url })) {
+        const std::shared_ptr<VaultSessionManager> manager = BridgeCredentialRecords::sessionManager(*user);
+        const std::shared_ptr<VaultObjectStore> store = manager ? manager->vaultObjectStore() : nullptr;
+        if (!store) {
+            continue;
+        }
+        // The store's site index answers as matching the sorted items would, without reading them all.
+        for (const std::shared_ptr<VaultObject>& item : store->siteIndex()->filteredObjects(QStringList { url })) {
             records.append(LegacyCredentialRecords::credential(*item, false));
         }
     }

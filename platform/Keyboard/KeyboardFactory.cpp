@@ -13,7 +13,7 @@ namespace {
 
 template <typename Backend> KeyboardFacilities facilitiesOf(const std::shared_ptr<Backend>& backend)
 {
-    return { backend, backend, backend, backend };
+    return { backend, backend, backend, backend, backend };
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/Keyboard/DesktopAutomation.h"
 #include "platform/Keyboard/InputAccess.h"
+#include "platform/Keyboard/KeyEventSource.h"
 #include "platform/Keyboard/KeySynthesizer.h"
 #include "platform/Keyboard/KeyboardLayout.h"
 
@@ -15,6 +16,7 @@ struct KeyboardFacilities {
     std::shared_ptr<KeyboardLayout> layout;
     std::shared_ptr<InputAccess> access;
     std::shared_ptr<DesktopAutomation> desktop;
+    std::shared_ptr<KeyEventSource> events;
 };
 
 // The X11 session's keyboard; where there is none (Wayland, no display) one that may post nothing.

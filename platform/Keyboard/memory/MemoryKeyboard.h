@@ -7,6 +7,7 @@
 
 #include "platform/Keyboard/DesktopAutomation.h"
 #include "platform/Keyboard/InputAccess.h"
+#include "platform/Keyboard/KeyEventSource.h"
 #include "platform/Keyboard/KeySynthesizer.h"
 #include "platform/Keyboard/KeyboardLayout.h"
 
@@ -15,11 +16,12 @@ namespace quillmar::platform {
 // The session's keyboard for tests and where none is reachable: records what is posted and typed
 // (each entry is also what `events` lists, in order), with a layout, an access answer and a focus
 // owner the test sets. `onEvent` runs after each recorded event, so a test can move the focus
-// mid-text.
+// mid-text. Key events the test sends with `hear` reach the listener, once one listens.
 class MemoryKeyboard final : public KeyboardLayout,
                              public KeySynthesizer,
                              public InputAccess,
-                             public DesktopAutomation {
+                             public DesktopAutomation,
+                             public KeyEventSource {
 public:
     struct Press {
         quint32 keysym;
@@ -39,6 +41,7 @@ public:
     QStringList events;
     std::function<void()> onEvent;
     int layoutQueries = 0;
+    int listenCalls = 0;
 
     bool isUS() const override
     {
@@ -98,7 +101,25 @@ public:
         return true;
     }
 
+    bool listen(Handler handler) override
+    {
+        ++listenCalls;
+        if (!granted) {
+            return false;
+        }
+        m_listener = std::move(handler);
+        return true;
+    }
+    void hear(const KeyEvent& event)
+    {
+        if (m_listener) {
+            m_listener(event);
+        }
+    }
+
 private:
+    Handler m_listener;
+
     void record(const QString& event)
     {
         events.append(event);

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 
@@ -51,7 +53,8 @@ public:
     bool isValid(const QString& origin) override { return origin == LegacyOrigin; }
     std::optional<QString> validatedBrowserName(const platform::ExecutableIdentity& running) override
     {
-        if (running.inode == legacyInode(QStringLiteral("/proc/self/exe"))) {
+        if (running.inode == legacyInode(QStringLiteral("/proc/self/exe"))
+            || running.inode == legacyInode(QStringLiteral(QUILLMAR_BROWSER_CLIENT))) {
             return QStringLiteral("chrome");
         }
         return std::nullopt;
@@ -338,6 +341,11 @@ private Q_SLOTS:
         // With the key in range, an unlocked account gives its credentials.
         m_key->setAuthenticated(true);
         QCOMPARE(credentials(*other), 1);
+        // Without any paired key there is nothing to be out of range of.
+        m_key->setAuthenticated(false);
+        QCOMPARE(credentials(*other), 0);
+        m_user->setKeys({});
+        QCOMPARE(credentials(*other), 1);
     }
 
     void authVaultPasswordFailures_data()
@@ -422,6 +430,43 @@ private Q_SLOTS:
             (QList<QJsonObject> { QJsonObject { { "command", "lock-timeout-reached" } },
                 QJsonObject { { "command", "lock-timeout-reached" } } }));
         QCOMPARE(safari->receive(2), timedOut);
+    }
+
+    // The client program as a person runs it by hand: every frame printed as it came, and a failed
+    // command makes its exit status 1.
+    void theClientProgramSpeaksThePlainBridgeOnBothPorts()
+    {
+        startManager(QStringLiteral(QUILLMAR_BROWSER_CLIENT));
+        const auto run = [](const QStringList& arguments, int* exitCode) {
+            QProcess client;
+            QSignalSpy finished(&client, &QProcess::finished);
+            client.start(QStringLiteral(QUILLMAR_BROWSER_CLIENT), QStringList { "--legacy" } + arguments);
+            if (!finished.wait(30000)) {
+                client.kill();
+                client.waitForFinished();
+                return QStringList {};
+            }
+            *exitCode = client.exitCode();
+            QStringList commands;
+            for (const QByteArray& line : client.readAllStandardOutput().split('\n')) {
+                const QJsonObject frame = QJsonDocument::fromJson(line).object();
+                if (!line.isEmpty()) {
+                    commands.append(frame.contains(u"command") ? frame.value(u"command").toString()
+                                                               : QString::number(frame.value(u"status").toInt()));
+                }
+            }
+            return commands;
+        };
+        int exitCode = -1;
+        QCOMPARE(run({ "--port", QString::number(m_port), "--origin", LegacyOrigin, "lock-auth", "paired" }, &exitCode),
+            (QStringList {
+                "0", "update-paired-quillmars-data", "set-options", "update-paired-quillmars-data", "set-options" }));
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(run({ "--port", QString::number(m_safariPort), "--origin", SafariOrigin, "send", "browser-state",
+                         R"({"active":1})" },
+                     &exitCode),
+            QStringList { "browser-state" });
+        QCOMPARE(exitCode, 1);
     }
 
     void theSafariPortAdmitsOnlyTheConfiguredHost()

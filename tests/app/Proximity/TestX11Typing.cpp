@@ -12,7 +12,9 @@
 
 #include "app/LegacyBridge/LegacyWebSocketResponseProtocol.h"
 #include "app/Proximity/KeyboardEmulator.h"
+#include "app/Proximity/KeyboardMonitor.h"
 #include "app/Proximity/TypeInWindowHandler.h"
+#include "base/QMLogger.h"
 #include "core/Foundation/Clock.h"
 #include "platform/Keyboard/linux/X11Keyboard.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
@@ -145,6 +147,24 @@ private Q_SLOTS:
         QCOMPARE(waitForTyped(2), QStringLiteral("S\n"));
         QCOMPARE(typeNow({ { "key", "delete-all" } }), 0);
         QCOMPARE(waitForTyped(1), QStringLiteral("\b"));
+    }
+
+    void theMonitorHearsTheSessionsKeys()
+    {
+        using Type = platform::KeyEvent::Type;
+        QList<std::pair<Type, quint32>> heard;
+        KeyboardMonitor monitor(m_keyboard, QMLogger::generic(), [&heard](Type type, const platform::KeyEvent& event) {
+            heard.append({ type, event.modifiers });
+        });
+        QVERIFY(monitor.start({ Type::flagsChanged, Type::keyDown }));
+        QVERIFY(m_keyboard->press(XK_a, platform::KeySynthesizer::Modifier::shift));
+        // Shift down, "a" down with Shift held, Shift up; "a" going up was not asked for.
+        QTRY_COMPARE(heard.size(), 3);
+        QCOMPARE(heard,
+            (QList<std::pair<Type, quint32>> { { Type::flagsChanged, platform::KeyEvent::shift },
+                { Type::keyDown, platform::KeyEvent::shift }, { Type::flagsChanged, 0 } }));
+        // Heard, not taken: the window still got its character.
+        QCOMPARE(waitForTyped(1), QStringLiteral("A"));
     }
 
     void theFocusOnAnotherWindowRefusesTheTyping()

@@ -11,6 +11,16 @@
 //   open-app PAGE                open-app (answers nothing)
 // Each reply is printed as one line of JSON: {"command", "status", "data"} with "data" opened.
 // `--listen` then prints every broadcast until interrupted.
+//
+//   quillmar-browser-client --legacy [--port N] [--origin ORIGIN] [--version V] [--listen] COMMAND...
+//
+// The older extensions' plain bridge (port 35627 unless --port; 35734 with --origin
+// ws://localhost:35734). Commands, in order, without a key exchange:
+//   lock-auth                    lock-auth-request with a fresh nonce
+//   paired                       request-paired-quillmars-data
+//   send COMMAND [JSON]          any command, JSON its "data"
+// Every frame that comes back is printed as it came, one line each. `--listen` then prints every
+// frame until the connection closes.
 #include <cstdio>
 
 #include <QCommandLineParser>
@@ -20,8 +30,10 @@
 #include <QUuid>
 
 #include "tests/support/BrowserClient/BrowserClient.h"
+#include "tests/support/BrowserClient/LegacyBrowserClient.h"
 
 using quillmar::test::BrowserClient;
+using quillmar::test::LegacyBrowserClient;
 
 namespace {
 
@@ -38,6 +50,76 @@ void printReply(const QString& command, const BrowserClient::Reply& reply)
     }
     std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
+}
+
+void printFrame(const QJsonObject& frame)
+{
+    std::printf("%s\n", QJsonDocument(frame).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+}
+
+// A frame that reports a failure: an error envelope's status, or a turned-away extension.
+bool failed(const QJsonObject& frame)
+{
+    return frame.value(QStringLiteral("status")).toInt(0) != 0
+        || frame.value(QStringLiteral("command")).toString() == u"update-extension";
+}
+
+// Prints what comes back until the peer has been quiet for a moment; the number of failures seen.
+int printAnswers(LegacyBrowserClient& client)
+{
+    int failures = 0;
+    client.timeoutMs = 1500;
+    for (QList<QJsonObject> frames = client.receive(1); !frames.isEmpty(); frames = client.receive(1)) {
+        printFrame(frames.first());
+        failures += failed(frames.first()) ? 1 : 0;
+    }
+    return failures;
+}
+
+int runLegacy(
+    const QCommandLineParser& parser, quint16 port, const QString& origin, const QString& version, bool listen)
+{
+    LegacyBrowserClient client(origin);
+    if (!client.connectTo(port)) {
+        std::fprintf(stderr, "could not connect to port %u\n", unsigned(port));
+        return 1;
+    }
+    const QStringList words = parser.positionalArguments();
+    int failures = 0;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString word = words.at(i);
+        if (word == u"lock-auth") {
+            client.lockAuth(version);
+        } else if (word == u"paired") {
+            client.send(QStringLiteral("request-paired-quillmars-data"));
+        } else if (word == u"send" && i + 1 < words.size()) {
+            const QString command = words.at(++i);
+            std::optional<QJsonValue> data;
+            if (i + 1 < words.size()) {
+                QJsonParseError error {};
+                const QJsonDocument parsed = QJsonDocument::fromJson(words.at(i + 1).toUtf8(), &error);
+                if (error.error == QJsonParseError::NoError) {
+                    data = parsed.isArray() ? QJsonValue(parsed.array()) : QJsonValue(parsed.object());
+                    ++i;
+                }
+            }
+            client.send(command, data);
+        } else {
+            std::fprintf(stderr, "unknown command %s\n", qPrintable(word));
+            return 2;
+        }
+        failures += printAnswers(client);
+    }
+    if (listen) {
+        client.timeoutMs = 60000;
+        while (client.isConnected()) {
+            for (const QJsonObject& frame : client.receive(1)) {
+                printFrame(frame);
+            }
+        }
+    }
+    return failures == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -57,9 +139,17 @@ int main(int argc, char** argv)
         QStringLiteral("V"), QStringLiteral("5.0.0"));
     const QCommandLineOption listenOption(
         QStringLiteral("listen"), QStringLiteral("Print broadcasts until interrupted."));
-    parser.addOptions({ portOption, originOption, versionOption, listenOption });
+    const QCommandLineOption legacyOption(
+        QStringLiteral("legacy"), QStringLiteral("The older extensions' plain bridge (port 35627)."));
+    parser.addOptions({ portOption, originOption, versionOption, listenOption, legacyOption });
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Commands, see the source's header."));
     parser.process(app);
+
+    if (parser.isSet(legacyOption)) {
+        const quint16 port = parser.isSet(portOption) ? quint16(parser.value(portOption).toUInt()) : quint16(35627);
+        return runLegacy(
+            parser, port, parser.value(originOption), parser.value(versionOption), parser.isSet(listenOption));
+    }
 
     BrowserClient client(parser.value(originOption));
     if (!client.connectTo(quint16(parser.value(portOption).toUInt()))) {

@@ -1,0 +1,529 @@
+#include <QJsonArray>
+#include <QTest>
+
+#include "app/BridgeProtocol/WebSocketError.h"
+#include "app/LegacyBridge/GetVaultObject2FAHandler.h"
+#include "app/LegacyBridge/LegacyGetVaultObjectHandler.h"
+#include "app/LegacyBridge/LegacyUpdatePairedQuillmarsResponse.h"
+#include "app/LegacyBridge/LegacyWebSocketResponse.h"
+#include "app/LegacyBridge/SetOptionsResponse.h"
+#include "base/LogStore.h"
+#include "core/Account/BiometricAuth.h"
+#include "core/Account/TwoFactorError.h"
+#include "core/Foundation/AppSettings.h"
+#include "core/Foundation/DecodingError.h"
+#include "core/Foundation/SettingsKeys.h"
+#include "core/KeyDevices/Fob.h"
+#include "platform/Contacts/memory/MemoryContacts.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/app/BridgeProtocol/BridgeCommandFixture.h"
+#include "tests/support/AsyncTest.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/ScriptedKey.h"
+
+using namespace quillmar;
+using namespace quillmar::test;
+
+namespace {
+
+// A fingerprint prompt answered at once as the row says: passed, refused, or failed with an error.
+class AnsweringBiometric final : public BiometricAuthProtocol {
+public:
+    std::optional<bool> answer = true;
+    QStringList titles;
+
+    QCoro::Task<bool> authenticate(QString title, std::optional<QString>) override
+    {
+        titles.append(title);
+        if (!answer) {
+            throw std::runtime_error("sensor unavailable");
+        }
+        co_return *answer;
+    }
+    void invalidate() override { }
+    QString biometryTypeLabel() const override { return QStringLiteral("Fingerprint"); }
+};
+
+QJsonObject parsed(const QString& text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QByteArray request(const QString& command, const QString& data)
+{
+    return QStringLiteral(R"({"command":"%1","data":%2})").arg(command, data).toUtf8();
+}
+
+// The one reply's whole frame.
+QJsonObject onlyFrame(const LegacyMessages& messages)
+{
+    if (messages.size() != 1) {
+        return QJsonObject { { "messages", int(messages.size()) } };
+    }
+    return parsed(messages.first()->messageText().value_or(QString()));
+}
+
+// What a get-vault-object reply holds, reduced to what tells the rows apart: credentials by user
+// name, usages by address, usernames as they are, addresses whole.
+QJsonObject summary(const QJsonObject& content)
+{
+    QJsonObject reduced;
+    for (auto it = content.begin(); it != content.end(); ++it) {
+        QJsonArray list;
+        if (it.key() == u"credentials") {
+            for (const QJsonValue& credential : it->toArray()) {
+                list.append(credential.toObject().value(u"username"));
+            }
+        } else if (it.key() == u"usages") {
+            for (const QJsonValue& usage : it->toArray()) {
+                list.append(usage.toObject().value(u"url"));
+            }
+        } else {
+            reduced.insert(it.key(), *it);
+            continue;
+        }
+        reduced.insert(it.key(), list);
+    }
+    return reduced;
+}
+
+QJsonObject twoFactorMeta()
+{
+    return QJsonObject { { "type", "2fa" }, { "data", QJsonObject { { "enabled", true } } } };
+}
+
+QJsonObject historyMeta()
+{
+    return QJsonObject { { "type", "credentialHistory" }, { "data", QJsonArray {} } };
+}
+
+QJsonObject otpUsage()
+{
+    return QJsonObject { { "type", "credOTPAuth" }, { "uri", "otpauth://totp/x?secret=JBSWY3DPEHPK3PXP" } };
+}
+
+SerialNumber serial(int n)
+{
+    return *SerialNumber::fromString(QStringLiteral("AA:BB:CC:DD:EE:%1").arg(n, 2, 10, QChar(u'0')));
+}
+
+} // namespace
+
+class TestLegacyCommands : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<BridgeAccounts> m_accounts;
+    std::shared_ptr<User> m_first;
+    std::shared_ptr<User> m_second;
+    std::shared_ptr<platform::MemoryContacts> m_contacts;
+    std::shared_ptr<platform::MemorySettingsStore> m_defaults;
+    std::shared_ptr<AppSettings> m_settings;
+    std::shared_ptr<AnsweringBiometric> m_biometric;
+    bool m_biometricAvailable = true;
+
+    QJsonObject lookup(const QString& items, bool keyOutOfRange = false)
+    {
+        LegacyGetVaultObjectHandler handler(
+            m_accounts->store, m_accounts->cache, m_contacts, { keyOutOfRange, std::nullopt });
+        const QJsonObject frame = onlyFrame(await(handler.handle(request(QStringLiteral("get-vault-object"), items))));
+        return frame.value(u"data").toObject();
+    }
+
+    LegacyMessages secondFactor(const QString& body)
+    {
+        auto biometric = m_biometric;
+        GetVaultObject2FAHandler handler(m_accounts->store, m_settings, [biometric] { return biometric; });
+        return await(handler.handle(request(QStringLiteral("get-vault-object-2fa"), body)));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_accounts = std::make_unique<BridgeAccounts>();
+        m_first = m_accounts->addUser(1);
+        m_second = m_accounts->addUser(2);
+        m_first->passwordConfirmed();
+        m_second->passwordConfirmed();
+        QJsonObject guarded = withMeta(
+            withMeta(webItem(QStringLiteral("zed"), QStringLiteral("https://shop.example.de/login")), twoFactorMeta()),
+            historyMeta());
+        guarded = withUsage(withUsage(guarded, otpUsage()), passkeyUsage(QStringLiteral("example.de")));
+        QJsonObject navigating = webItem(QStringLiteral("bob"), QStringLiteral("https://other.org"));
+        navigating.insert(QStringLiteral("usages"),
+            QJsonArray { QJsonObject {
+                { "type", "credWeb" }, { "url", "https://other.org" }, { "navigateUrl", "https://other.org/go" } } });
+        m_accounts->load(m_first,
+            { { 1, webItem(QStringLiteral("ann"), QStringLiteral("https://shop.example.de")) }, { 2, guarded },
+                { 3, navigating } });
+        m_accounts->load(
+            m_second, { { 11, webItem(QStringLiteral("ann"), QStringLiteral("https://www.example.de/x")) } });
+        m_contacts = std::make_shared<platform::MemoryContacts>();
+        m_defaults = std::make_shared<platform::MemorySettingsStore>(QStringLiteral("legacy-commands"));
+        m_biometricAvailable = true;
+        m_settings = std::make_shared<AppSettings>(
+            m_defaults, m_defaults, BiometricProbe { [this] { return m_biometricAvailable; }, {} });
+        m_defaults->setValue(SettingsKeys::useBiometric, true);
+        m_biometric = std::make_shared<AnsweringBiometric>();
+        LogStore::shared().clear();
+    }
+
+    void getVaultObjectAnswersEachKindInRequestOrder_data()
+    {
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<bool>("keyOutOfRange");
+        QTest::addColumn<QString>("expected");
+        const QString usernames
+            = QStringLiteral(R"({"type":"credWeb/usernames","maxMatches":%1,"includeShared":false,"onlyEmail":false})");
+        QTest::newRow("nothing asked") << "[]" << false << "{}";
+        QTest::newRow("two pages, one list in order")
+            << R"([{"type":"credWeb","url":"https://shop.example.de/cart"},{"type":"credWeb","url":"https://other.org"}])"
+            << false << R"({"credentials":["ann","zed","ann","bob"]})";
+        QTest::newRow("withheld credentials, the rest answered")
+            << QStringLiteral(R"([{"type":"credWeb","url":"https://shop.example.de"},)"
+                              R"({"type":"credWeb/usages","url":"other"},%1,{"type":"address"}])")
+                   .arg(usernames.arg(9))
+            << true
+            << R"({"credentials":[],"usages":["https://other.org"],"usernames":["ann","bob","zed","ann"],"addresses":{}})";
+        QTest::newRow("empty page address matches nothing")
+            << R"([{"type":"credWeb","url":""}])" << false << R"({"credentials":[]})";
+        QTest::newRow("empty usage text gives every web usage")
+            << R"([{"type":"credWeb/usages","url":""}])" << false
+            << R"({"usages":["https://shop.example.de","https://shop.example.de/login","https://other.org","https://www.example.de/x"]})";
+        QTest::newRow("usage found by its navigation address")
+            << R"([{"type":"credWeb/usages","url":"/go"}])" << false << R"({"usages":["https://other.org"]})";
+        QTest::newRow("usage text is case-sensitive")
+            << R"([{"type":"credWeb/usages","url":"OTHER"}])" << false << R"({"usages":[]})";
+        QTest::newRow("maxMatches 0") << QStringLiteral("[%1]").arg(usernames.arg(0)) << false << R"({"usernames":[]})";
+        QTest::newRow("maxMatches cuts across accounts")
+            << QStringLiteral("[%1]").arg(usernames.arg(3)) << false << R"({"usernames":["ann","bob","zed"]})";
+        QTest::newRow("two username items add up") << QStringLiteral("[%1,%2]").arg(usernames.arg(1), usernames.arg(1))
+                                                   << false << R"({"usernames":["ann","ann"]})";
+        QTest::newRow("unknown adds no key") << R"([{"type":"unknown","url":5}])" << false << "{}";
+    }
+
+    void getVaultObjectAnswersEachKindInRequestOrder()
+    {
+        QFETCH(QString, items);
+        QFETCH(bool, keyOutOfRange);
+        QFETCH(QString, expected);
+        QCOMPARE(summary(lookup(items, keyOutOfRange)), parsed(expected));
+    }
+
+    void getVaultObjectRefusesMalformedRequestsWhole_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::newRow("data an object") << "{}";
+        QTest::newRow("type in capitals") << R"([{"type":"credWeb","url":"x"},{"type":"Address"}])";
+        QTest::newRow("no type") << R"([{"url":"x"}])";
+        QTest::newRow("page without url") << R"([{"type":"credWeb"}])";
+        QTest::newRow("url a number") << R"([{"type":"credWeb/usages","url":1}])";
+        QTest::newRow("usernames without onlyEmail")
+            << R"([{"type":"credWeb/usernames","maxMatches":1,"includeShared":false}])";
+        QTest::newRow("item not an object") << R"(["credWeb"])";
+    }
+
+    void getVaultObjectRefusesMalformedRequestsWhole()
+    {
+        QFETCH(QString, data);
+        LegacyGetVaultObjectHandler handler(m_accounts->store, m_accounts->cache, m_contacts, {});
+        QVERIFY_THROWS_EXCEPTION(
+            DecodingError, await(handler.handle(request(QStringLiteral("get-vault-object"), data))));
+        QVERIFY(m_contacts->asked.isEmpty());
+    }
+
+    void aProtectedItemsCredentialKeepsItsSecretsBack()
+    {
+        const QJsonArray credentials
+            = lookup(QStringLiteral("[{\"type\":\"credWeb\",\"url\":\"https://shop.example.de\"}]"))
+                  .value(u"credentials")
+                  .toArray();
+        QCOMPARE(credentials.size(), 3);
+        const QJsonObject plain = credentials[0].toObject();
+        QCOMPARE(plain.value(u"password").toString(), QStringLiteral("pw"));
+        QCOMPARE(plain.value(u"type").toString(), QStringLiteral("credBase"));
+        const QJsonObject guarded = credentials[1].toObject();
+        QCOMPARE(guarded.value(u"credId").toString(), commandItemId(2).uuidString());
+        QVERIFY(!guarded.contains(u"password"));
+        QCOMPARE(guarded.value(u"meta").toArray(), QJsonArray { twoFactorMeta() });
+        // Web usages only: the one-time password and the passkey stay in the vault.
+        QCOMPARE(guarded.value(u"usages").toArray().size(), 1);
+        QCOMPARE(
+            guarded.value(u"usages").toArray().first().toObject().value(u"type").toString(), QStringLiteral("credWeb"));
+    }
+
+    void addressesComeFromEachAccountsContactCards()
+    {
+        m_contacts->addresses.insert(QStringLiteral("user1@example.com"),
+            { { QStringLiteral("Main St 1\n\nFloor 2\nDoor 3"), QStringLiteral("Berlin"), QStringLiteral("BE"),
+                  QStringLiteral("10115"), QStringLiteral("Germany") },
+                { QString(), QStringLiteral("Paris"), QString(), QString(), QStringLiteral("France") },
+                { QStringLiteral("Shared Rd 9"), QStringLiteral("Old"), QString(), QString(), QString() } });
+        m_contacts->addresses.insert(QStringLiteral("user2@example.com"),
+            { { QStringLiteral("Shared Rd 9\nBack"), QStringLiteral("New"), QString(), QString(), QString() } });
+        const QJsonObject addresses = lookup(R"([{"type":"address"}])").value(u"addresses").toObject();
+        QCOMPARE(addresses.keys(),
+            (QStringList { "Main St 1", "Shared Rd 9", QStringLiteral("user1@example.com's Address") }));
+        QCOMPARE(addresses.value(u"Main St 1").toObject(),
+            (QJsonObject { { "street", "Main St 1" }, { "street_details", "Floor 2 Door 3" }, { "city", "Berlin" },
+                { "state", "BE" }, { "zipcode", "10115" }, { "country", "Germany" } }));
+        QCOMPARE(addresses.value(u"Shared Rd 9").toObject().value(u"city").toString(), QStringLiteral("New"));
+        QCOMPARE(addresses.value(u"user1@example.com's Address").toObject().value(u"street").toString(), QString());
+
+        // One account's failing store is logged and skipped; a refusal gives nothing and says so.
+        m_contacts->failingEmails = { QStringLiteral("user1@example.com") };
+        QCOMPARE(
+            lookup(R"([{"type":"address"}])").value(u"addresses").toObject().keys(), QStringList { "Shared Rd 9" });
+        QCOMPARE(logLines(u"WebSocket", LogLevel::Error).size(), 1);
+        m_contacts->granted = false;
+        QCOMPARE(lookup(R"([{"type":"address"}])").value(u"addresses").toObject(), QJsonObject {});
+        QCOMPARE(logLines(u"WebSocket", LogLevel::Error).mid(1),
+            (QStringList { "Accessing contact denied.", "Accessing contact denied." }));
+    }
+
+    void secondFactorFailures_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("pinFailure");
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<bool>("useBiometric");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("prompts");
+        const QString pin = QStringLiteral(R"({"type":"pin","credId":"%1","userId":"%2","pin":"1234"})");
+        const QString finger = QStringLiteral(R"({"type":"%1","credId":"%2","userId":"%3"})");
+        const QString item = commandItemId(1).uuidString();
+        const QString user = commandUserId(1).uuidString();
+        const int none = -1;
+        QTest::newRow("pin missing") << QStringLiteral(R"({"type":"pin","credId":"%1","userId":"%2"})").arg(item, user)
+                                     << none << true << true << 1 << -222 << 0;
+        QTest::newRow("pin wrong") << pin.arg(item, user) << int(TwoFactorErrorCode::invalidPin) << true << true << 1
+                                   << -222 << 0;
+        QTest::newRow("no pin set") << pin.arg(item, user) << int(TwoFactorErrorCode::noPinSet) << true << true << 1
+                                    << -10 << 0;
+        QTest::newRow("pin, unknown owner")
+            << pin.arg(item, commandUserId(7).uuidString()) << none << true << true << 1 << -21 << 0;
+        QTest::newRow("pin, unknown item")
+            << pin.arg(commandItemId(9).uuidString(), user) << none << true << true << 1 << -64 << 0;
+        QTest::newRow("fingerprint setting off")
+            << finger.arg("touchid", item, user) << none << true << false << 1 << -204 << 0;
+        QTest::newRow("no biometrics here")
+            << finger.arg("biometrics", item, user) << none << false << true << 1 << -204 << 0;
+        QTest::newRow("fingerprint refused")
+            << finger.arg("touchid", item, user) << none << true << true << 0 << -203 << 1;
+        QTest::newRow("prompt failed") << finger.arg("biometrics", item, user) << none << true << true << none << -203
+                                       << 1;
+        QTest::newRow("fingerprint, unknown item")
+            << finger.arg("touchid", commandItemId(9).uuidString(), user) << none << true << true << 1 << -203 << 1;
+    }
+
+    void secondFactorFailures()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, pinFailure);
+        QFETCH(bool, available);
+        QFETCH(bool, useBiometric);
+        QFETCH(int, answer);
+        QFETCH(int, status);
+        QFETCH(int, prompts);
+        if (pinFailure >= 0) {
+            m_accounts->managers.first()->failNext(
+                std::make_exception_ptr(TwoFactorError(static_cast<TwoFactorErrorCode>(pinFailure))));
+        }
+        m_biometricAvailable = available;
+        m_defaults->setValue(SettingsKeys::useBiometric, useBiometric);
+        m_biometric->answer = answer < 0 ? std::nullopt : std::optional<bool>(answer == 1);
+        try {
+            secondFactor(body);
+            QFAIL("answered");
+        } catch (const WebSocketError& error) {
+            QCOMPARE(error.rawValue(), status);
+        }
+        QCOMPARE(m_biometric->titles.size(), prompts);
+        QCOMPARE(
+            logLines(u"Generic", LogLevel::Error).contains(u"Failed to confirm with biometric"_qs), status == -203);
+        if (body.contains(u"\"pin\":\"1234\"") && status != -21) {
+            QCOMPARE(m_accounts->managers.first()->confirmedPins, QStringList { "1234" });
+        } else {
+            QVERIFY(m_accounts->managers.first()->confirmedPins.isEmpty());
+        }
+    }
+
+    void secondFactorAnswersTheWholeCredential()
+    {
+        const QString item = commandItemId(2).uuidString();
+        const QString user = commandUserId(1).uuidString();
+        const QJsonObject byPin = onlyFrame(
+            secondFactor(QStringLiteral(R"({"type":"pin","credId":"%1","userId":"%2","pin":"9"})").arg(item, user)));
+        QVERIFY(!byPin.contains(u"command"));
+        const QJsonObject data = byPin.value(u"data").toObject();
+        QCOMPARE(data.value(u"status").toInt(-1), 0);
+        const QJsonObject credential = data.value(u"credential").toObject();
+        QCOMPARE(credential.value(u"password").toString(), QStringLiteral("pw"));
+        QCOMPARE(credential.value(u"meta").toArray(), (QJsonArray { twoFactorMeta(), historyMeta() }));
+        QCOMPARE(credential.value(u"usages").toArray().size(), 1);
+
+        const QJsonObject byFinger = onlyFrame(
+            secondFactor(QStringLiteral(R"({"type":"biometrics","credId":"%1","userId":"%2","message":"Fill shop"})")
+                             .arg(commandItemId(1).uuidString(), user)));
+        QCOMPARE(byFinger.value(u"data").toObject().value(u"credential").toObject().value(u"username").toString(),
+            QStringLiteral("ann"));
+        QCOMPARE(m_biometric->titles, QStringList { "Fill shop" });
+
+        auto biometric = m_biometric;
+        GetVaultObject2FAHandler handler(m_accounts->store, m_settings, [biometric] { return biometric; });
+        QVERIFY_THROWS_EXCEPTION(DecodingError,
+            await(handler.handle(request(QStringLiteral("get-vault-object-2fa"),
+                QStringLiteral(R"({"type":"Pin","credId":"%1","userId":"%2","pin":"9"})").arg(item, user)))));
+    }
+
+    void optionsFollowTheSettingsAndEachAccountsPin_data()
+    {
+        QTest::addColumn<QList<int>>("pins");
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<bool>("useBiometric");
+        QTest::addColumn<QStringList>("types");
+        QTest::addColumn<int>("status");
+        const int set = int(User::TwoFactorPINStatus::set);
+        const int notSet = int(User::TwoFactorPINStatus::notSet);
+        const int unknown = int(User::TwoFactorPINStatus::unknown);
+        QTest::newRow("no users") << QList<int> {} << true << true << QStringList {} << 0;
+        QTest::newRow("pin, then none") << QList<int> { set, notSet } << false << true << QStringList { "pin", "" }
+                                        << -225;
+        QTest::newRow("none, then pin") << QList<int> { notSet, set } << false << true << QStringList { "", "pin" }
+                                        << -225;
+        QTest::newRow("unknown counts as not set")
+            << QList<int> { set, unknown } << false << false << QStringList { "pin", "" } << -225;
+        QTest::newRow("fingerprint on") << QList<int> { set, set } << true << true
+                                        << QStringList { "touchid", "touchid" } << 0;
+        QTest::newRow("fingerprint setting off")
+            << QList<int> { set, set } << true << false << QStringList { "pin", "pin" } << 0;
+    }
+
+    void optionsFollowTheSettingsAndEachAccountsPin()
+    {
+        QFETCH(QList<int>, pins);
+        QFETCH(bool, available);
+        QFETCH(bool, useBiometric);
+        QFETCH(QStringList, types);
+        QFETCH(int, status);
+        m_biometricAvailable = available;
+        m_defaults->setValue(SettingsKeys::useBiometric, useBiometric);
+        QList<std::shared_ptr<User>> users;
+        for (int i = 0; i < pins.size(); ++i) {
+            users.append(i == 0 ? m_first : m_second);
+            users.last()->setTwoFactorPINStatus(static_cast<User::TwoFactorPINStatus>(pins[i]));
+        }
+        const QJsonObject frame = parsed(*SetOptionsResponse::make(users, m_settings.get())->messageText());
+        QCOMPARE(frame.value(u"command").toString(), QStringLiteral("set-options"));
+        QCOMPARE(frame.value(u"twoFactorEnabledStatus").toInt(-1), status);
+        QJsonObject expected;
+        for (int i = 0; i < types.size(); ++i) {
+            // Written in lower case whatever the stored form prints.
+            expected.insert(
+                users[i]->id().uuidString().toLower(), QJsonObject { { "type", types[i] }, { "readonly", false } });
+        }
+        QCOMPARE(frame.value(u"data").toObject().value(u"twoFactorAuth").toObject(), expected);
+    }
+
+    void optionsHoldTheFixedValuesAndAddressFilling()
+    {
+        const auto options = [this] {
+            return parsed(*SetOptionsResponse::make({}, m_settings.get())->messageText()).value(u"data").toObject();
+        };
+        const QJsonObject fixed = options();
+        QCOMPARE(fixed,
+            (QJsonObject { { "generatePasswordDefaultLength", 15 }, { "generatePasswordDefaultSymbols", false },
+                { "showConnectedKeysInBadge", false }, { "showFrozenKeys", true }, { "showOutOfRangeKeys", true },
+                { "showAddQuillmarButton", true }, { "promptLoginOnLoad", true }, { "autoLogin", false },
+                { "autoLogout", false }, { "autoLogoutOnSessionEnd", false }, { "alwaysDisplayUsages", false },
+                { "showAutofillDataLabels", true }, { "autofillAddresses", false }, { "suggestUsernames", true },
+                { "suggestUsernamesMaxMatches", 4 }, { "suggestUsernamesIncludeShared", false },
+                { "rememberPasswordBlacklist", QJsonArray {} }, { "twoFactorAuth", QJsonObject {} } }));
+        m_defaults->setValue(SettingsKeys::autofillAddress, true);
+        QJsonObject changed = fixed;
+        changed.insert(QStringLiteral("autofillAddresses"), true);
+        QCOMPARE(options(), changed);
+    }
+
+    void pairedKeysListEveryKeyOfASignedInAccount()
+    {
+        const auto fob = [](int n, const UserId& owner) {
+            return std::make_shared<Fob>(QStringLiteral("Fob %1").arg(n), owner, serial(n),
+                EncryptionKey(AESKey(QByteArray(32, char(n)))), 0.0, FirmwareVersion(731));
+        };
+        const auto entries = [this] {
+            const QJsonObject frame
+                = parsed(*LegacyUpdatePairedQuillmarsResponse::make(*m_accounts->store)->messageText());
+            if (frame.value(u"command").toString() != u"update-paired-quillmars-data") {
+                return QList<QJsonObject> {};
+            }
+            QList<QJsonObject> list;
+            for (const QJsonValue& entry : frame.value(u"data").toArray()) {
+                list.append(entry.toObject());
+            }
+            return list;
+        };
+
+        auto charging = fob(1, m_first->id());
+        charging->setBatteryStatus(BatteryStatus { 40, true });
+        auto steady = fob(2, m_first->id());
+        steady->setBatteryStatus(BatteryStatus { 40, false });
+        steady->setIsFrozen(true);
+        auto unreported = fob(3, m_second->id());
+        auto phoneLike
+            = ScriptedKey::make(QStringLiteral("Phone"), m_second->id(), QStringLiteral("AA:BB:CC:DD:EE:04"));
+        phoneLike->setAuthenticated(true);
+        m_first->addKey(charging);
+        m_first->addKey(steady);
+        m_second->addKey(unreported);
+        m_second->addKey(phoneLike);
+
+        QList<QJsonObject> listed = entries();
+        QCOMPARE(listed.size(), 4);
+        QCOMPARE(listed[0],
+            (QJsonObject { { "uid", int(serial(1).uid().rawValue()) }, { "name", "Fob 1" }, { "inRange", false },
+                { "frozen", false }, { "batteryPercent", 168 },
+                { "account",
+                    QJsonObject { { "email", "user1@example.com" }, { "userId", m_first->id().uuidString().toLower() },
+                        { "name", "User 1" } } } }));
+        QCOMPARE(listed[1].value(u"batteryPercent").toInt(), 40);
+        QCOMPARE(listed[1].value(u"frozen").toBool(), true);
+        QCOMPARE(listed[2].value(u"batteryPercent").toInt(), 100);
+        QCOMPARE(listed[3].value(u"name").toString(), QStringLiteral("Phone"));
+        QCOMPARE(listed[3].value(u"batteryPercent").toInt(), 100);
+        QCOMPARE(listed[3].value(u"inRange").toBool(), true);
+        QCOMPARE(
+            listed[3].value(u"account").toObject().value(u"email").toString(), QStringLiteral("user2@example.com"));
+
+        // Keys whose owner is not signed in are left out; with none left, accounts stand in by serial.
+        QCOMPARE(
+            LegacyUpdatePairedQuillmarsResponse::keyData({ fob(5, commandUserId(9)), unreported }, *m_accounts->store)
+                .size(),
+            1);
+    }
+
+    void pairedKeysFallBackToTheAccountsSerialNumbers()
+    {
+        const auto data = [this] {
+            return parsed(*LegacyUpdatePairedQuillmarsResponse::make(*m_accounts->store)->messageText())
+                .value(u"data")
+                .toArray();
+        };
+        QCOMPARE(data(), QJsonArray {});
+        m_second->setSerialNumber(serial(8));
+        QCOMPARE(data(),
+            (QJsonArray { QJsonObject { { "uid", int(serial(8).uid().rawValue()) }, { "name", "User 2" },
+                { "inRange", true }, { "frozen", false }, { "batteryPercent", 100 },
+                { "account",
+                    QJsonObject { { "email", "user2@example.com" }, { "userId", m_second->id().uuidString().toLower() },
+                        { "name", "User 2" } } } } }));
+
+        m_accounts->store->setUsers({});
+        const QJsonObject frame = parsed(*LegacyUpdatePairedQuillmarsResponse::make(*m_accounts->store)->messageText());
+        QCOMPARE(frame, (QJsonObject { { "command", "update-paired-quillmars-data" }, { "data", QJsonArray {} } }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLegacyCommands)
+#include "TestLegacyCommands.moc"
