@@ -787,7 +787,13 @@ QMap<QString, qsizetype> VaultObjectCache::allUsernameDict(
     const UserId& userId, bool emailOnly, bool includeShared) const
 {
     QMap<QString, qsizetype> counts;
-    for (const VaultObjectCacheItem& item : allItems(userId)) {
+    const Cache* cache = summaries();
+    const auto user = cache ? cache->constFind(userId) : Cache::const_iterator();
+    if (!cache || user == cache->cend()) {
+        return counts;
+    }
+    // Read in place: an item form takes this snapshot as it opens, over every summary of the vault.
+    for (const VaultObjectCacheItem& item : *user) {
         if (emailOnly && !vaultobjectcache::emailPattern().match(item.username).hasMatch()) {
             continue;
         }

@@ -6,8 +6,8 @@
 
 namespace quillmar::platform {
 
-// The X display reader in an X11 session; in a Wayland session, or without any display, a screen
-// that may not be read (the scanner then says it has no permission).
+// The desktop's screenshot portal in a Wayland session, the X display reader in an X11 session, and
+// without either a screen that may not be read (the scanner then says it has no permission).
 std::unique_ptr<ScreenCapture> makeScreenCapture();
 
 } // namespace quillmar::platform

@@ -1,15 +1,10 @@
 #include <QTest>
 
-#define ZX_USE_UTF8 1
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
-
-#include <QPainter>
-
 #include "core/PasswordEditing/QRCodeScanner.h"
 #include "core/PasswordEditing/QRCodeScannerError.h"
 #include "platform/ScreenCapture/memory/MemoryScreenCapture.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/QRCodeScreen.h"
 
 using namespace quillmar;
 using Capture = platform::ScreenCaptureErrorCode;
@@ -18,28 +13,6 @@ using Code = QRCodeScannerErrorCode;
 namespace {
 
 const QString SetupCode = QStringLiteral("otpauth://totp/Example:ann?secret=JBSWY3DPEHPK3PXP&issuer=Example");
-
-// A screen of `size` with the QR codes of `texts` drawn side by side from the left.
-QImage screenWith(const QStringList& texts, QSize size = QSize(800, 600))
-{
-    QImage screen(size, QImage::Format_RGB32);
-    screen.fill(Qt::lightGray);
-    QPainter painter(&screen);
-    int left = 40;
-    for (const QString& text : texts) {
-        const ZXing::BitMatrix matrix
-            = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(4).encode(text.toStdString(), 240, 240);
-        QImage code(matrix.width(), matrix.height(), QImage::Format_RGB32);
-        for (int y = 0; y < matrix.height(); ++y) {
-            for (int x = 0; x < matrix.width(); ++x) {
-                code.setPixel(x, y, matrix.get(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-            }
-        }
-        painter.drawImage(left, 60, code);
-        left += code.width() + 40;
-    }
-    return screen;
-}
 
 } // namespace
 
@@ -51,7 +24,7 @@ private Q_SLOTS:
     void theFirstCodeOnTheScreenIsReadAsItStands()
     {
         auto screen = std::make_shared<platform::MemoryScreenCapture>();
-        screen->setImage(screenWith({ SetupCode, u"second"_qs }));
+        screen->setImage(test::screenWithQRCodes({ SetupCode, u"second"_qs }));
         QRCodeScanner scanner(screen);
         QVERIFY(test::await(scanner.checkPermission()));
         QCOMPARE(test::await(scanner.scan()), SetupCode);
@@ -75,7 +48,7 @@ private Q_SLOTS:
         QFETCH(int, capture);
         QFETCH(int, expected);
         auto screen = std::make_shared<platform::MemoryScreenCapture>();
-        screen->setImage(screenWith({}));
+        screen->setImage(test::screenWithQRCodes({}));
         if (capture >= 0) {
             screen->failWith(Capture(capture));
         }
@@ -93,7 +66,7 @@ private Q_SLOTS:
     void aSecondScanWhileOneRunsIsRefused()
     {
         auto screen = std::make_shared<platform::MemoryScreenCapture>();
-        screen->setImage(screenWith({ SetupCode }));
+        screen->setImage(test::screenWithQRCodes({ SetupCode }));
         QRCodeScanner scanner(screen);
         auto first = scanner.scan();
         QVERIFY(scanner.isRunning());

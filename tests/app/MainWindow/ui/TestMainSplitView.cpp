@@ -1,6 +1,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
@@ -20,6 +22,9 @@
 #include "app/MainWindow/ui/MainSplitView.h"
 #include "core/PasswordScreens/AddPasswordViewModel.h"
 #include "core/PasswordScreens/ui/AddPasswordView.h"
+#include "core/PasswordScreens/ui/ConfirmDiscardChangesButton.h"
+#include "core/PasswordScreens/ui/PasswordEditingComponentView.h"
+#include "core/DesignKit/ui/QMTextField.h"
 #include "app/MainWindow/ui/MainToolbar.h"
 #include "app/MainWindow/ui/PasswordListColumn.h"
 #include "app/MainWindow/ui/PendingScreen.h"
@@ -397,6 +402,40 @@ private Q_SLOTS:
         m_center->post(u"com.quillmar.addPassword"_qs, nullptr, { { u"url"_qs, 7 } });
         QTRY_VERIFY(view->addPasswordSheet());
         QVERIFY(!view->model()->addingPasswordURL());
+    }
+
+    void escClosesAnUnchangedAddSheetAndAsksForAChangedOne()
+    {
+        MainSplitView* view = openSplitView({ splitItem(u"A"_qs) });
+        UserIdBox own(splitUserId());
+        const auto sheetForm = [&] {
+            m_center->post(u"com.quillmar.addPassword"_qs, &own, {});
+            QCoreApplication::processEvents();
+            return view->addPasswordSheet() ? qobject_cast<AddPasswordView*>(view->addPasswordSheet()->content())
+                                            : nullptr;
+        };
+        AddPasswordView* form = sheetForm();
+        QVERIFY(form);
+        QTest::keyClick(form->form()->titleField(), Qt::Key_Escape);
+        QTRY_VERIFY(!view->addPasswordSheet());
+
+        form = sheetForm();
+        QVERIFY(form);
+        QTest::keyClicks(form->form()->titleField(), u"Shop"_qs);
+        QTest::keyClick(form->form()->titleField(), Qt::Key_Escape);
+        QTRY_VERIFY(form->cancelButton()->confirmation());
+        QCOMPARE(form->cancelButton()->confirmation()->text(), u"You'll lose your changes to this item."_qs);
+        form->cancelButton()->confirmation()->findChild<QPushButton*>(u"keepEditingButton"_qs)->click();
+        QTRY_VERIFY(!form->cancelButton()->confirmation());
+        QVERIFY(view->addPasswordSheet());
+        QCOMPARE(form->viewModel().component().title, u"Shop"_qs);
+
+        // The window's close button goes the same way as Esc.
+        view->addPasswordSheet()->close();
+        QTRY_VERIFY(form->cancelButton()->confirmation());
+        QVERIFY(view->addPasswordSheet());
+        form->cancelButton()->confirmation()->findChild<QPushButton*>(u"discardChangesButton"_qs)->click();
+        QTRY_VERIFY(!view->addPasswordSheet());
     }
 
     void theOnboardingSheetReadsItsFlowWhenBuilt()

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include "app/Sharing/EditShareVaultViewModel.h"
@@ -291,6 +292,41 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fixture->entriesOf(*object, ShareBob).constFirst().permission().rawValue(), 0u);
         QTRY_COMPARE(m_fixture->events(), QStringList { u"password_unsharing"_qs });
         QVERIFY(!vault.payload(credId, ShareBob));
+    }
+
+    // A second choice made while the first is still on its way waits for it: the service sees them in
+    // the order chosen and the row ends on the last.
+    void changesMadeInQuickSuccessionGoOutOneAtATime()
+    {
+        FakeVault& vault = m_fixture->vault();
+        const VaultObjectId credId = vault.addItem(ShareAnn, m_fixture->login(u"ann"_qs));
+        vault.shareItem(credId, ShareBob, 7);
+        const auto object = m_fixture->loaded(credId);
+        auto pane = m_fixture->paneOf(object);
+        pane->show();
+        const auto row = [&] { return pane->findChild<EditShareVaultView*>(u"sharedWithRow"_qs); };
+        QTRY_VERIFY(row());
+        FakeWebService& service = m_fixture->signedIn().service();
+        const QString path = u"/api/share-vault-object"_qs;
+        const FakeWebService::Handler real = service.handler("POST", path);
+        QElapsedTimer clock;
+        QList<qint64> arrivals;
+        service.on("POST", path, [real, &clock, &arrivals](const FakeWebService::Request& request) {
+            arrivals.append(clock.elapsed());
+            return real(request).delayedBy(arrivals.size() == 1 ? 300 : 0);
+        });
+
+        clock.start();
+        entry(*row()->menu(), u"Viewer"_qs)->trigger();
+        entry(*row()->menu(), u"Admin"_qs)->trigger();
+        QTRY_COMPARE(m_fixture->signedIn().requestsTo(u"share-vault-object"_qs), 2);
+        QTRY_COMPARE(m_fixture->entriesOf(*object, ShareBob).constFirst().permission().rawValue(), 15u);
+        const auto sent = service.requestsTo(path);
+        QCOMPARE(sent[0].json().value(u"permission"_qs).toInt(), 3);
+        QCOMPARE(sent[1].json().value(u"permission"_qs).toInt(), 15);
+        QVERIFY2(arrivals[1] >= 300, "the second change went out before the first was answered");
+        QTRY_COMPARE(row()->menu()->text(), u"Admin"_qs);
+        QVERIFY(m_fixture->bannerTexts().isEmpty());
     }
 };
 

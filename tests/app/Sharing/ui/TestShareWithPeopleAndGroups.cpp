@@ -201,6 +201,41 @@ private Q_SLOTS:
         QVERIFY(!model->isLoading());
     }
 
+    void aRerunAfterAnExpiredSessionSkipsTheGroupsAlreadySent()
+    {
+        FakeVault& vault = m_fixture->vault();
+        const VaultObjectId credId = vault.addItem(ShareAnn, m_fixture->login(u"ann"_qs));
+        auto model = std::make_shared<SharePasswordWithGroupViewModel>(
+            m_fixture->ann, m_fixture->loaded(credId), m_fixture->services);
+        await(model->fetchGroups());
+        model->groups()[0]->setSelected(true);
+        model->groups()[1]->setSelected(true);
+        // The session runs out just after the first group's request went through.
+        FakeWebService& service = m_fixture->signedIn().service();
+        const QString path = u"/api/share-vault-object-to-group"_qs;
+        const FakeWebService::Handler real = service.handler("POST", path);
+        auto expired = std::make_shared<bool>(false);
+        service.on("POST", path, [real, &vault, expired](const FakeWebService::Request& request) {
+            const FakeWebService::Response response = real(request);
+            if (!*expired) {
+                *expired = true;
+                vault.expireSessions(ShareAnn);
+            }
+            return response;
+        });
+
+        await(model->shareWithGroups());
+        // Family's first request still carried the expired session; the rerun sends only Family.
+        QStringList groups;
+        for (const auto& request : service.requestsTo(path)) {
+            groups.append(request.json().value(u"groupId"_qs).toString());
+        }
+        QCOMPARE(groups, (QStringList { Team.uuidString(), Family.uuidString(), Family.uuidString() }));
+        QCOMPARE(vault.groupShareRecipients(credId), (QList<UserId> { ShareBob, ShareBob, ShareDave }));
+        QCOMPARE(m_fixture->events(), QStringList { u"password_sharing"_qs });
+        QVERIFY(m_fixture->bannerTexts().isEmpty());
+    }
+
     void aFailedLoadShowsItsError()
     {
         m_fixture->vault().failNext(u"group/users"_qs, -50);
@@ -264,6 +299,46 @@ private Q_SLOTS:
         // The group's item reaches Dave; the other item does not.
         QVERIFY(vault.payload(credId, ShareDave));
         QCOMPARE(vault.itemIds(ShareDave), QList<VaultObjectId> { credId });
+    }
+
+    void itemsThatCouldNotBeSharedAreCountedPerRecipient()
+    {
+        FakeVault& vault = m_fixture->vault();
+        const VaultObjectId kept = vault.addItem(ShareAnn, m_fixture->login(u"ann"_qs));
+        const VaultObjectId refused = vault.addItem(ShareAnn, m_fixture->login(u"annie"_qs));
+        for (const VaultObjectId& credId : { kept, refused }) {
+            auto groupModel = std::make_shared<SharePasswordWithGroupViewModel>(
+                m_fixture->ann, m_fixture->loaded(credId), m_fixture->services);
+            await(groupModel->fetchGroups());
+            groupModel->groups()[0]->setSelected(true);
+            await(groupModel->shareWithGroups());
+        }
+        // The service refuses one of the items every time it is sent.
+        FakeWebService& service = m_fixture->signedIn().service();
+        const QString path = u"/api/share-vault-object"_qs;
+        const FakeWebService::Handler real = service.handler("POST", path);
+        service.on("POST", path, [real, refused](const FakeWebService::Request& request) {
+            return request.json().value(u"credId"_qs).toString() == refused.uuidString()
+                ? FakeWebService::Response::envelope(FakeVault::InvalidRequest)
+                : real(request);
+        });
+
+        VaultState state;
+        state.userId = ShareAnn;
+        state.groupShareRequests = { GroupShareRequest { Team, ShareDave, u"dave@example.com"_qs, u"Team"_qs } };
+        m_fixture->ann->setGroupShareRequest(state);
+        auto store = std::make_shared<UserStore>(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
+        store->addUser(m_fixture->ann);
+        auto model = std::make_shared<GroupShareRequestViewModel>(
+            m_fixture->ann, state, store, m_fixture->services.groupShare);
+        GroupShareRequestView view(model, true);
+        QTest::mouseClick(view.findChild<QPushButton*>(u"share"_qs), Qt::LeftButton);
+        QTest::mouseClick(view.findChild<LoadingButton*>(u"submitButton"_qs), Qt::LeftButton);
+
+        QTRY_VERIFY(!m_fixture->ann->groupShareRequest());
+        QTRY_COMPARE(m_fixture->bannerTexts(),
+            QStringList { u"Can not share / 1 passwords were not shared with dave@example.com"_qs });
+        QCOMPARE(vault.itemIds(ShareDave), QList<VaultObjectId> { kept });
     }
 };
 
