@@ -293,7 +293,8 @@ constexpr int FreshProcesses = 5;
 
 // One window in this new process, each step timed from the change until the window settled: the
 // loaded vault's list shown, the first keystroke, Backspace, a keystroke that matches every item,
-// and (with the search cleared again) starring one item. Prints them in milliseconds.
+// (with the search cleared again) starring one item, and starring one found by a search. Prints them
+// in milliseconds.
 int runFreshProcess()
 {
     const BenchObjects items = listBenchItems();
@@ -328,14 +329,22 @@ int runFreshProcess()
         item->toggleFavorite();
         window.saveChanged(item);
     });
-    std::printf("%.3f %.3f %.3f %.3f %.3f\n", shown, first, backspace, everyItem, star);
+    // And starred while a search lists a part of the items, one of those found.
+    timed([&window] { window.model->setSearchText(QStringLiteral("b")); });
+    const PasswordListViewModel::Objects found = window.model->filteredObjects();
+    const std::shared_ptr<VaultObject> foundItem = found.isEmpty() ? item : found[found.size() / 2];
+    const double starWhileSearching = timed([&window, &foundItem] {
+        foundItem->toggleFavorite();
+        window.saveChanged(foundItem);
+    });
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", shown, first, backspace, everyItem, star, starWhileSearching);
     return 0;
 }
 
 // Runs the fresh processes one after another and prints each step's median against its goal.
 void printFreshProcessHeadline()
 {
-    constexpr int Steps = 5;
+    constexpr int Steps = 6;
     std::vector<std::vector<double>> times(Steps);
     for (int run = 0; run < FreshProcesses; ++run) {
         QProcess child;
@@ -343,8 +352,8 @@ void printFreshProcessHeadline()
             { QString::number(s_itemCount), QString::fromLatin1(FreshProcessFlag) });
         double step[Steps] = {};
         if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
-            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf", &step[0], &step[1],
-                   &step[2], &step[3], &step[4])
+            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf", &step[0], &step[1],
+                   &step[2], &step[3], &step[4], &step[5])
                 != Steps) {
             std::printf("A window in a fresh process: run %d failed\n", run + 1);
             return;
@@ -357,13 +366,14 @@ void printFreshProcessHeadline()
     const struct {
         const char* name;
         double goalMs;
-    } rows[Steps] = { { "loaded vault's list shown", large ? 1000.0 : 100.0 },
-        { "first search keystroke", large ? 60.0 : 10.0 }, { "Backspace", large ? 60.0 : 10.0 },
-        { "keystroke matching every item", large ? 60.0 : 10.0 }, { "star one item", large ? 16.0 : 5.0 } };
+    } rows[Steps]
+        = { { "loaded vault's list shown", large ? 1000.0 : 100.0 }, { "first search keystroke", large ? 60.0 : 10.0 },
+              { "Backspace", large ? 60.0 : 10.0 }, { "keystroke matching every item", large ? 60.0 : 10.0 },
+              { "star one item", large ? 16.0 : 5.0 }, { "star one item while searching", large ? 16.0 : 5.0 } };
     std::printf("A window in a fresh process, %d items (median of %d processes):\n", s_itemCount, FreshProcesses);
     for (int i = 0; i < Steps; ++i) {
         const double median = benchMedian(times[i]);
-        std::printf("  %-30s %9.2f ms  goal %6.0f ms: %s\n", rows[i].name, median, rows[i].goalMs,
+        std::printf("  %-33s %9.2f ms  goal %6.0f ms: %s\n", rows[i].name, median, rows[i].goalMs,
             median <= rows[i].goalMs ? "met" : "MISSED");
     }
     std::printf("\n");

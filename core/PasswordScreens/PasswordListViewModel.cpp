@@ -1,5 +1,8 @@
 #include "core/PasswordScreens/PasswordListViewModel.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QPointer>
 
 #include "base/QMLogger.h"
@@ -17,6 +20,16 @@
 #include "core/VaultSessions/VaultSessionNotifications.h"
 
 namespace quillmar {
+
+namespace {
+
+// The very same list: it shares the storage of the other, so it holds the same items in the same order.
+bool listViewSameList(const PasswordListViewModel::Objects& a, const PasswordListViewModel::Objects& b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+} // namespace
 
 PasswordListViewModel::PasswordListViewModel(
     std::shared_ptr<User> user, AppContext context, Services services, QObject* parent)
@@ -58,8 +71,21 @@ bool PasswordListViewModel::commitState(quint64 generation, State state)
     if (generation != m_generation) {
         return false;
     }
+    // The kept search survives a write of the same list that names what changed; the changed items
+    // are looked at again on the next read.
+    const auto* next = std::get_if<Loaded>(&state);
+    if (m_keptSearch && m_changedObjects && next && listViewSameList(next->objects, m_keptSearch->searched)) {
+        m_keptSearch->changedSince.unite(*m_changedObjects);
+    } else {
+        m_keptSearch.reset();
+    }
+    // The store hands back the same list only while the changed items it names kept their places.
+    const auto* current = std::get_if<Loaded>(&m_state);
+    if (!m_changedObjects || !next || !current || !listViewSameList(next->objects, current->objects)) {
+        m_loadedInTitleOrder.reset();
+    }
     m_state = std::move(state);
-    m_loadedInTitleOrder.reset();
+    m_loadedSections.reset();
     // Another list of items (not the same list kept after an item changed) is searched anew.
     const auto* loaded = std::get_if<Loaded>(&m_state);
     if (loaded && loaded->objects.constData() != m_warmedObjects.constData()) {
@@ -174,17 +200,73 @@ PasswordListViewModel::Objects PasswordListViewModel::vaultObjects() const
     return kept;
 }
 
+bool PasswordListViewModel::searchStillHolds(const QString& needle) const
+{
+    // Only while a state write that names the changed items is announced: an item may also change in
+    // place before its save (a star) or back after a failed one, and any other read searches anew.
+    const auto* loaded = std::get_if<Loaded>(&m_state);
+    if (!m_changedObjects || !m_keptSearch || !loaded || m_keptSearch->needle != needle
+        || m_keptSearch->filter != m_filterOption || !listViewSameList(loaded->objects, m_keptSearch->searched)) {
+        return false;
+    }
+    constexpr qsizetype FewChanged = 16;
+    if (m_keptSearch->changedSince.size() > FewChanged) {
+        return false;
+    }
+    const Objects& results = m_keptSearch->results;
+    for (const VaultObject* object : std::as_const(m_keptSearch->changedSince)) {
+        const bool listed = std::any_of(results.cbegin(), results.cend(),
+            [object](const std::shared_ptr<VaultObject>& result) { return result.get() == object; });
+        const bool found
+            = VaultObjectSorter::passes(*object, m_filterOption) && m_searchCache->matches(*object, needle);
+        if (listed != found) {
+            return false;
+        }
+    }
+    m_keptSearch->changedSince.clear();
+    return true;
+}
+
 PasswordListViewModel::Objects PasswordListViewModel::searchResults() const
 {
     const QString needle = VaultObjectSearchCache::normalized(m_searchText);
+    if (searchStillHolds(needle)) {
+        return m_keptSearch->results;
+    }
     const Objects objects = vaultObjects();
+    const std::vector<qsizetype> found = m_searchCache->matching(objects, needle);
+    const auto* loaded = std::get_if<Loaded>(&m_state);
+    const bool sameSearch = m_keptSearch && loaded && m_keptSearch->needle == needle
+        && m_keptSearch->filter == m_filterOption && listViewSameList(loaded->objects, m_keptSearch->searched);
+    const auto foundBefore = [&] {
+        const Objects& before = m_keptSearch->results;
+        if (before.size() != qsizetype(found.size())) {
+            return false;
+        }
+        for (qsizetype j = 0; j < before.size(); ++j) {
+            if (before[j] != objects[found[std::size_t(j)]]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Every item found: the list searched itself, so that its sections need not be made again. The
+    // same items found again: the list found before, so that the list's rows know it as theirs.
     Objects results;
-    for (const auto& object : objects) {
-        if (m_searchCache->matches(*object, needle)) {
-            results.append(object);
+    if (qsizetype(found.size()) == objects.size()) {
+        results = objects;
+    } else if (sameSearch && foundBefore()) {
+        results = m_keptSearch->results;
+    } else {
+        results.reserve(qsizetype(found.size()));
+        for (const qsizetype i : found) {
+            results.append(objects[i]);
         }
     }
     m_searchCache->forgetUnlisted(objects);
+    if (loaded) {
+        m_keptSearch = KeptSearch { needle, m_filterOption, loaded->objects, results, {} };
+    }
     return results;
 }
 
@@ -227,7 +309,17 @@ QList<PasswordListViewModel::Section> PasswordListViewModel::filteredSections(co
         }
         inTitleOrder = *m_loadedInTitleOrder;
     }
-    return VaultObjectSorter::sections(filtered, m_sortOption, m_services.locale, m_services.timeZone, inTitleOrder);
+    const bool allLoaded
+        = loaded && m_sortOption == VaultObjectSorter::SortOption::title && listViewSameList(filtered, loaded->objects);
+    if (allLoaded && m_loadedSections) {
+        return *m_loadedSections;
+    }
+    QList<Section> made
+        = VaultObjectSorter::sections(filtered, m_sortOption, m_services.locale, m_services.timeZone, inTitleOrder);
+    if (allLoaded) {
+        m_loadedSections = made;
+    }
+    return made;
 }
 
 QList<PasswordListViewModel::Section> PasswordListViewModel::sortedObjects() const

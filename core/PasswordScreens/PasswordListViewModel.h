@@ -142,6 +142,9 @@ private:
     void vaultObjectsLoaded();
     void updateVaultObjects(const Notification& notification);
     Objects searchResults() const;
+    // Whether the kept search results still hold for the loaded items: the items changed since are
+    // few, and each is listed exactly when it still passes the filter and matches `needle`.
+    bool searchStillHolds(const QString& needle) const;
     void warmUpSearch();
 
     std::shared_ptr<User> m_user;
@@ -157,6 +160,20 @@ private:
     QTimer* m_searchWarmUp = nullptr;
     Objects m_warmedObjects;
     qsizetype m_warmedCount = 0;
+    // The last search over the loaded items, so that a state write naming a few changed items (a star
+    // given while searching) looks at those items only instead of searching a large vault again; the
+    // items named by such writes since it was made.
+    struct KeptSearch {
+        QString needle;
+        VaultObjectSorter::FilterOption filter = VaultObjectSorter::FilterOption::all;
+        Objects searched;
+        Objects results;
+        QSet<const VaultObject*> changedSince;
+    };
+    mutable std::optional<KeptSearch> m_keptSearch;
+    // The sections of all loaded items in title order, made again after each state write: clearing
+    // the search, or a letter that every item matches, lists them again without sectioning them anew.
+    mutable std::optional<QList<Section>> m_loadedSections;
     State m_state = Loading {};
     QString m_searchText;
     VaultObjectSorter::SortOption m_sortOption = VaultObjectSorter::SortOption::title;

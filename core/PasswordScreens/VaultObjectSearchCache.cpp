@@ -1,6 +1,9 @@
 #include "core/PasswordScreens/VaultObjectSearchCache.h"
 
+#include <algorithm>
+
 #include <QVarLengthArray>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include "core/Vault/VaultObject.h"
 
@@ -45,11 +48,16 @@ QStringList VaultObjectSearchCache::texts(const VaultObject& object)
     return joinedTexts(object).split(SearchCacheSeparator);
 }
 
+bool VaultObjectSearchCache::isCurrent(const Entry& entry, const VaultObject& object)
+{
+    return !entry.joined.isNull() && searchCacheSameStorage(entry.username, object.username())
+        && entry.usages.constData() == object.usages().constData() && entry.usages.size() == object.usages().size();
+}
+
 const QString& VaultObjectSearchCache::joinedTexts(const VaultObject& object)
 {
     Entry& entry = m_entries[&object];
-    if (!entry.joined.isNull() && searchCacheSameStorage(entry.username, object.username())
-        && entry.usages.constData() == object.usages().constData() && entry.usages.size() == object.usages().size()) {
+    if (isCurrent(entry, object)) {
         return entry.joined;
     }
     entry.username = object.username();
@@ -86,7 +94,51 @@ const QString& VaultObjectSearchCache::joinedTexts(const VaultObject& object)
 
 bool VaultObjectSearchCache::matches(const VaultObject& object, const QString& needle)
 {
-    const QString& joined = joinedTexts(object);
+    return holds(joinedTexts(object), needle);
+}
+
+std::vector<qsizetype> VaultObjectSearchCache::matching(
+    const QList<std::shared_ptr<VaultObject>>& objects, const QString& needle)
+{
+    enum Verdict : quint8 { no, yes, unknown };
+    std::vector<Verdict> verdicts(std::size_t(objects.size()), unknown);
+    // Reads only: no entry is made or changed while the parts run.
+    const auto judge = [&](const std::pair<qsizetype, qsizetype>& part) {
+        for (qsizetype i = part.first; i < part.second; ++i) {
+            const VaultObject& object = *objects[i];
+            const auto found = m_entries.constFind(&object);
+            if (found != m_entries.cend() && isCurrent(*found, object)) {
+                verdicts[std::size_t(i)] = holds(found->joined, needle) ? yes : no;
+            }
+        }
+    };
+    // A list of a few thousand items takes a millisecond or two here; a large one is mostly waiting
+    // for memory, item after item, which several threads do side by side.
+    constexpr qsizetype PartSize = 8192;
+    if (objects.size() < 2 * PartSize) {
+        judge({ 0, objects.size() });
+    } else {
+        if (m_workers.maxThreadCount() > 4) {
+            m_workers.setMaxThreadCount(4);
+        }
+        std::vector<std::pair<qsizetype, qsizetype>> parts;
+        for (qsizetype begin = 0; begin < objects.size(); begin += PartSize) {
+            parts.emplace_back(begin, std::min(objects.size(), begin + PartSize));
+        }
+        QtConcurrent::blockingMap(&m_workers, parts, judge);
+    }
+    std::vector<qsizetype> positions;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        const Verdict verdict = verdicts[std::size_t(i)];
+        if (verdict == yes || (verdict == unknown && matches(*objects[i], needle))) {
+            positions.push_back(i);
+        }
+    }
+    return positions;
+}
+
+bool VaultObjectSearchCache::holds(const QString& joined, const QString& needle)
+{
     if (!needle.contains(SearchCacheSeparator)) {
         return joined.contains(needle);
     }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <QThreadPool>
 
 #include "core/Vault/VaultUsage.h"
 
@@ -26,6 +28,10 @@ public:
     QStringList texts(const VaultObject& object);
     // Whether one of the item's texts holds `needle`, as `normalized` gives it.
     bool matches(const VaultObject& object, const QString& needle);
+    // The positions in `objects` of the items `matches` finds, in order. A large list's current
+    // entries are read in parts on worker threads while this thread waits; the items whose entry is
+    // missing or out of date are then looked at here.
+    std::vector<qsizetype> matching(const QList<std::shared_ptr<VaultObject>>& objects, const QString& needle);
     // Lets go of the entries of items that are no longer listed once they outnumber the listed ones,
     // so a vault reloaded again and again does not pile up entries of items that are gone.
     void forgetUnlisted(const QList<std::shared_ptr<VaultObject>>& listed);
@@ -44,8 +50,12 @@ private:
     };
 
     const QString& joinedTexts(const VaultObject& object);
+    static bool isCurrent(const Entry& entry, const VaultObject& object);
+    static bool holds(const QString& joined, const QString& needle);
 
     QHash<const VaultObject*, Entry> m_entries;
+    // Its own threads, so that a keystroke never waits behind a long task of the shared pool.
+    QThreadPool m_workers;
 };
 
 } // namespace quillmar

@@ -169,6 +169,14 @@ private Q_SLOTS:
         QTest::newRow("a search keeps one run of rows")
             << "search ch" << QStringList { u"remove 0-4"_qs, u"change 2-2"_qs };
         QTest::newRow("the same search text again") << "search nothing new" << QStringList {};
+        // While searching "br": 0 header B, 1 bravo, 2 count.
+        QTest::newRow("a found item starred while searching")
+            << "search br, star bravo" << QStringList { u"change 1-1"_qs };
+        QTest::newRow("a found item renamed away from the search")
+            << "search br, rename bravo" << QStringList { u"remove 0-1"_qs, u"change 0-0"_qs };
+        QTest::newRow("an item renamed into the search")
+            << "search br, rename alpha" << QStringList { u"insert 1-1"_qs, u"change 3-3"_qs };
+        QTest::newRow("every item found, then the search cleared") << "search every item, then none" << QStringList {};
     }
     void adapterTellsTheViewOnlyWhatChanged()
     {
@@ -221,6 +229,32 @@ private Q_SLOTS:
             saved({ alpha });
         } else if (change == u"search ch") {
             model.setSearchText(u"ch"_qs);
+        } else if (change.startsWith(u"search br, "_qs)) {
+            model.setSearchText(u"br"_qs);
+            const Objects found = model.filteredObjects();
+            log.lines.clear();
+            if (change.endsWith(u"star bravo"_qs)) {
+                // The search is not run again for an item that stays found: the list is the one found.
+                const std::shared_ptr<VaultObject>* listed = nullptr;
+                connect(&model, &PasswordListViewModel::stateChanged, &log,
+                    [&] { listed = model.filteredObjects().constData(); });
+                bravo->toggleFavorite();
+                source->store->addVaultObjects({ bravo });
+                saved({ bravo });
+                QCOMPARE(listed, found.constData());
+            } else {
+                const auto renamed = change.endsWith(u"rename bravo"_qs) ? bravo : alpha;
+                renamed->setUsages(
+                    { VaultUsage(CredAndroid(u"com.example"_qs, renamed == bravo ? u"zulu"_qs : u"bramble"_qs)) });
+                source->store->addVaultObjects({ renamed });
+                saved({ renamed });
+            }
+        } else if (change == u"search every item, then none") {
+            // Every title holds an "a": the rows stay, and the list found is the one loaded.
+            model.setSearchText(u"a"_qs);
+            QCOMPARE(model.filteredObjects().constData(), source->store->sortedCachedObjects().constData());
+            log.lines.clear();
+            model.setSearchText({});
         } else if (change == u"search nothing new") {
             model.setSearchText(u"ch"_qs);
             log.lines.clear();
