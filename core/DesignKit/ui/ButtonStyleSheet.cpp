@@ -62,4 +62,20 @@ QString ButtonStyleSheet::tertiary(ButtonRole role, bool windowActive)
         .arg(label(true, false), label(true, true), label(false, false));
 }
 
+QString ButtonStyleSheet::segment()
+{
+    const ButtonState normal { true, false };
+    const ButtonState pressed { true, true };
+    const QString block = QStringLiteral("QPushButton%1 { background-color: %2; color: %3; }");
+    const auto fill = [](ColorName name) { return buttonstylesheet_detail::rgba(colorOf(name)); };
+    return QStringLiteral("QPushButton { border: none; border-radius: %1px; padding: %2px %3px; }")
+               .arg(CornerRadius::button)
+               .arg(Padding::small)
+               .arg(Padding::input)
+        + block.arg(QString(), fill(secondaryButtonFill(normal)), fill(secondaryButtonLabel(normal)))
+        + block.arg(QStringLiteral(":pressed"), fill(secondaryButtonFill(pressed)), fill(secondaryButtonLabel(pressed)))
+        + block.arg(QStringLiteral(":checked"), fill(primaryButtonFill(ButtonRole::none, normal)),
+            fill(primaryButtonLabel(normal)));
+}
+
 } // namespace quillmar
