@@ -1,14 +1,28 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/ImportExport/CSVImporter.h"
 #include "app/ImportExport/PasswordExporter.h"
 #include "app/ImportExport/PasswordImporter.h"
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/Vault/VaultObject.h"
+
+#ifdef QUILLMAR_BENCH_IMPORT_STALL
+#include <QFile>
+#include <qcoro/qcorotimer.h>
+
+#include "app/ImportExport/ImportPasswordViewModel.h"
+#include "core/Account/User.h"
+#include "core/Foundation/Clock.h"
+#include "tests/support/MockVaultSessionManager.h"
+#endif
 
 using namespace quillmar;
 
@@ -74,4 +88,107 @@ static void exportCsv(benchmark::State& state)
 }
 BENCHMARK(exportCsv)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+#ifdef QUILLMAR_BENCH_IMPORT_STALL
+
+namespace {
+
+// The web service as the import meets it: each create or update request is answered after a round
+// trip, off the GUI thread's hands, as a reply from the network is.
+class RoundTripVault : public MockVaultSessionManager {
+public:
+    using MockVaultSessionManager::MockVaultSessionManager;
+
+    QCoro::Task<QList<VaultObjectId>> createVaultObjects(Objects sent, bool) override
+    {
+        auto roundTrip = QCoro::sleepFor(std::chrono::milliseconds(2));
+        co_await roundTrip;
+        QList<VaultObjectId> ids;
+        for (const auto& object : sent) {
+            ids.append(object->credId());
+        }
+        co_return ids;
+    }
+    QCoro::Task<QList<VaultObjectId>> updateVaultObjects(Objects sent) override
+    {
+        auto created = createVaultObjects(std::move(sent), false);
+        co_return co_await created;
+    }
+    QCoro::Task<Objects> reloadAllVaultObject() override
+    {
+        Objects copy = objects;
+        co_return copy;
+    }
+};
+
+} // namespace
+
+// A whole import of 10,000 rows (half of them logins the 10,000-item vault holds) as the import
+// screen runs it; the figure that counts is the longest time the GUI thread went without turning
+// its event loop, the stall a user sees as a frozen window. Iteration time is the whole import.
+static void importGuiStall(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("passwords.csv"));
+    {
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(file(10000));
+    }
+    std::shared_ptr<RoundTripVault> manager;
+    UserEnvironment environment;
+    environment.makeSessionManager = [&manager](User& user) {
+        manager = std::make_shared<RoundTripVault>(user.shared_from_this());
+        for (int i = 0; i < 10000; ++i) {
+            auto item = VaultObject::make(Owner, QStringLiteral("user%1").arg(i), QStringLiteral("Secret-%1").arg(i));
+            const QString site = QStringLiteral("https://site%1.example.com").arg(i);
+            item->setUsages({ CredWeb(site, QString(site + QStringLiteral("/login"))) });
+            manager->objects.append(item);
+        }
+        return manager;
+    };
+    const auto user = std::make_shared<User>(
+        QStringLiteral("ann@example.com"), QStringLiteral("Ann"), Owner, QList<std::shared_ptr<Key>> {}, environment);
+    user->sessionManager();
+
+    double longestStall = 0;
+    for (auto _ : state) {
+        auto model = std::make_shared<ImportPasswordViewModel>(
+            user, ImportPasswordViewModel::Services { nullptr, &Clock::system() });
+        QElapsedTimer whole;
+        QElapsedTimer sinceTurn;
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTurn.nsecsElapsed());
+            sinceTurn.restart();
+        });
+        whole.start();
+        sinceTurn.start();
+        ticker.start();
+        model->startImport(path, ImportPasswordViewModel::PasswordFileType::csv);
+        while (std::holds_alternative<ImportPasswordViewModel::Importing>(model->state())) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        ticker.stop();
+        if (!std::holds_alternative<ImportPasswordViewModel::Imported>(model->state())) {
+            state.SkipWithError("the import failed");
+            return;
+        }
+        state.SetIterationTime(double(whole.nsecsElapsed()) / 1e9);
+        longestStall = std::max(longestStall, double(longest) / 1e6);
+    }
+    state.counters["longestStallMs"] = longestStall;
+}
+BENCHMARK(importGuiStall)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+#endif
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

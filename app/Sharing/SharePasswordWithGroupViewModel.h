@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/Sharing/SharingServices.h"
+#include "core/Foundation/AccountIdentifiers.h"
 #include "core/Vault/CollectiveId.h"
 
 namespace quillmar {

@@ -17,6 +17,7 @@
 #include "core/Account/User.h"
 #include "core/DesignKit/Sizing.h"
 #include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/ButtonStyleSheet.h"
 #include "core/Vault/VaultObject.h"
 
 namespace quillmar {
@@ -64,6 +65,7 @@ SharePasswordView::SharePasswordView(
         auto* segment = new QPushButton(methodTitle(method));
         segment->setObjectName(QStringLiteral("segment") + QString::number(int(method)));
         segment->setCheckable(true);
+        segment->setStyleSheet(ButtonStyleSheet::segment());
         m_segments->addButton(segment, int(method));
         segments->addWidget(segment);
     }

@@ -87,6 +87,7 @@ void ContentView::evaluate()
         m_branch = nullptr;
     }
     m_branchUserId = activeId;
+    QObject::disconnect(m_unlockConnection);
     if (active) {
         buildMainBranch(active);
     } else {
@@ -111,6 +112,19 @@ void ContentView::buildMainBranch(const std::shared_ptr<User>& user)
     m_branch = m_environment.makeMainBranch ? m_environment.makeMainBranch(user, this)
                                             : new MainBranchPlaceholderView(user, this);
     layout()->addWidget(m_branch);
+    m_branchUnlocked = user->authenticated();
+    m_unlockConnection
+        = connect(user.get(), &User::authenticationStateChanged, this, [this, weakUser = std::weak_ptr<User>(user)] {
+              const std::shared_ptr<User> branchUser = weakUser.lock();
+              if (!branchUser || branchUser->id() != m_branchUserId) {
+                  return;
+              }
+              const bool unlocked = branchUser->authenticated() && !m_branchUnlocked;
+              m_branchUnlocked = branchUser->authenticated();
+              if (unlocked && branchUser->groupShareRequest()) {
+                  announceGroupShare(*branchUser);
+              }
+          });
     // Once each time the main branch comes on screen: at opening, after sign-in, after a switch.
     m_bluetoothFlags.checkAuthorization();
     if (m_environment.appManager.showOnboarding()) {
@@ -122,15 +136,22 @@ void ContentView::handleGroupShare(const Notification& notification)
 {
     // The posting object is the user whose requests changed; its vault state carries them.
     const auto* posted = qobject_cast<const User*>(notification.object.data());
-    if (!m_branchUserId || !posted || posted->id() != *m_branchUserId || !posted->groupShareRequest()) {
+    if (posted) {
+        announceGroupShare(*posted);
+    }
+}
+
+void ContentView::announceGroupShare(const User& posted)
+{
+    if (!m_branchUserId || posted.id() != *m_branchUserId || !posted.groupShareRequest()) {
         return;
     }
-    const VaultState state = *posted->groupShareRequest();
+    const VaultState state = *posted.groupShareRequest();
     if (state.userId != *m_branchUserId) {
         return;
     }
     const QString title = tr("New Group Share Request");
-    if (posted->authenticated()) {
+    if (posted.authenticated()) {
         QPointer<ContentView> self(this);
         BannerView::showInfo(title, tr("Click the button below to proceed"), GroupShareBannerDuration,
             tr("Open Request"), [self, state, id = *m_branchUserId] {

@@ -77,6 +77,7 @@ private:
     void buildOnboarding();
     void buildMainBranch(const std::shared_ptr<User>& user);
     void handleGroupShare(const Notification& notification);
+    void announceGroupShare(const User& user);
     void openGroupShareSheet(const VaultState& state);
     void closeSheets();
     void showBluetoothAlert(bool show);
@@ -94,6 +95,10 @@ private:
     std::unique_ptr<std::optional<VaultState>> m_groupShareRequest;
     QPointer<SheetHost> m_onboardingSheet;
     ObservationToken m_groupShareObservation;
+    // Follows the branch user's unlocking, so that a request that came while the vault was locked
+    // is announced again once it opens (the poller posts a request only when it changes).
+    QMetaObject::Connection m_unlockConnection;
+    bool m_branchUnlocked = false;
 };
 
 } // namespace quillmar

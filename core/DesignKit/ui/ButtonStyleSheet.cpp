@@ -16,17 +16,27 @@ QString rgba(const QColor& colour)
         .arg(colour.alpha());
 }
 
+// A push button's frame with `vertical` and `horizontal` padding.
+QString frame(qreal vertical, qreal horizontal)
+{
+    return QStringLiteral("QPushButton { border: none; border-radius: %1px; padding: %2px %3px; }")
+        .arg(CornerRadius::button)
+        .arg(vertical)
+        .arg(horizontal);
+}
+
+// The fill and label of one state (`pseudoState` such as ":pressed", empty for the normal one).
+QString block(QStringView pseudoState, ColorName fill, ColorName label)
+{
+    return QStringLiteral("QPushButton%1 { background-color: %2; color: %3; }")
+        .arg(pseudoState, rgba(colorOf(fill)), rgba(colorOf(label)));
+}
+
 QString filled(ColorName normal, ColorName pressed, ColorName disabled, ColorName label, ColorName pressedLabel,
     ColorName disabledLabel)
 {
-    const QString block = QStringLiteral("QPushButton%1 { background-color: %2; color: %3; }");
-    return QStringLiteral("QPushButton { border: none; border-radius: %1px; padding: %2px %3px; }")
-               .arg(CornerRadius::button)
-               .arg(Padding::input)
-               .arg(Padding::large)
-        + block.arg(QString(), rgba(colorOf(normal)), rgba(colorOf(label)))
-        + block.arg(QStringLiteral(":pressed"), rgba(colorOf(pressed)), rgba(colorOf(pressedLabel)))
-        + block.arg(QStringLiteral(":disabled"), rgba(colorOf(disabled)), rgba(colorOf(disabledLabel)));
+    return frame(Padding::input, Padding::large) + block(u"", normal, label) + block(u":pressed", pressed, pressedLabel)
+        + block(u":disabled", disabled, disabledLabel);
 }
 
 } // namespace buttonstylesheet_detail
@@ -60,6 +70,16 @@ QString ButtonStyleSheet::tertiary(ButtonRole role, bool windowActive)
                           "QPushButton:pressed { color: %2; }"
                           "QPushButton:disabled { color: %3; }")
         .arg(label(true, false), label(true, true), label(false, false));
+}
+
+QString ButtonStyleSheet::segment()
+{
+    using namespace buttonstylesheet_detail;
+    const ButtonState normal { true, false };
+    const ButtonState pressed { true, true };
+    return frame(Padding::small, Padding::input) + block(u"", secondaryButtonFill(normal), secondaryButtonLabel(normal))
+        + block(u":pressed", secondaryButtonFill(pressed), secondaryButtonLabel(pressed))
+        + block(u":checked", primaryButtonFill(ButtonRole::none, normal), primaryButtonLabel(normal));
 }
 
 } // namespace quillmar

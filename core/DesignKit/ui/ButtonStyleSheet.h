@@ -12,6 +12,9 @@ struct ButtonStyleSheet {
     static QString primary(ButtonRole role);
     static QString secondary();
     static QString tertiary(ButtonRole role, bool windowActive);
+    // One checkable segment of a row of choices: the chosen one filled as a call to action, the
+    // others as quiet secondary buttons, so the row always shows which one is on.
+    static QString segment();
 };
 
 } // namespace quillmar

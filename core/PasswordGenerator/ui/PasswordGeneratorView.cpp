@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/DesignKit/Padding.h"
+#include "core/DesignKit/ui/ButtonStyleSheet.h"
 #include "core/PasswordGenerator/PasswordGeneratorViewModel.h"
 #include "core/PasswordGenerator/ui/RandomPasswordGeneratorView.h"
 
@@ -64,6 +65,7 @@ PasswordGeneratorView::PasswordGeneratorView(
         auto* button = new QPushButton(title, picker);
         button->setObjectName(name);
         button->setCheckable(true);
+        button->setStyleSheet(ButtonStyleSheet::segment());
         m_typeGroup->addButton(button, int(type));
         pickerLayout->addWidget(button);
     };

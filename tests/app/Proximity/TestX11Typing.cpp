@@ -19,6 +19,7 @@
 #include "platform/Keyboard/linux/X11Keyboard.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/PrivateXServer.h"
 
 // Xlib's macros clash with Qt's names: its headers come last.
 #include <X11/Xatom.h>
@@ -194,40 +195,13 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) {
+    test::PrivateXServer server;
+    if (server.start(170)) {
         return 77;
     }
-    int number = 170 + int(::getpid() % 500);
-    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
-        ++number;
-    }
-    g_display = QStringLiteral(":%1").arg(number);
-    QProcess server;
-    server.start(xvfb,
-        { g_display, QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("640x480x24") });
-    if (!server.waitForStarted()) {
-        return 77;
-    }
-    // The server is ready once a client can connect.
-    bool ready = false;
-    for (int attempt = 0; attempt < 100 && !ready; ++attempt) {
-        if (Display* probe = XOpenDisplay(g_display.toLocal8Bit().constData())) {
-            XCloseDisplay(probe);
-            ready = true;
-        } else {
-            QTest::qWait(50);
-        }
-    }
-    int result = 77;
-    if (ready) {
-        TestX11Typing test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    server.terminate();
-    server.waitForFinished();
-    return result;
+    g_display = server.display();
+    TestX11Typing test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "TestX11Typing.moc"

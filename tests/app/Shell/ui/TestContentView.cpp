@@ -205,6 +205,26 @@ private Q_SLOTS:
         QCOMPARE(view->branchUserId(), contentUserId(2));
     }
 
+    // The poller posts a request once; one that came while the vault was locked is offered again as
+    // soon as the user unlocks it.
+    void aRequestThatCameWhileLockedIsOfferedOnUnlock()
+    {
+        const auto active = contentUser(1);
+        store().addUser(active);
+        const auto view = makeView();
+        postGroupShare(active);
+        QTRY_COMPARE(m_banners.size(), 1);
+        QCOMPARE(m_banners.constLast().detail, u"Unlock Quillmar to proceed"_qs);
+
+        active->passwordConfirmed();
+        QTRY_COMPARE(m_banners.size(), 2);
+        QCOMPARE(m_banners.constLast().detail, u"Click the button below to proceed"_qs);
+        QVERIFY(m_banners.constLast().hasActionButton());
+        active->passwordConfirmed();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_banners.size(), 2);
+    }
+
     void groupShareBannersAreForTheBranchsUserOnly_data()
     {
         QTest::addColumn<int>("forUser");

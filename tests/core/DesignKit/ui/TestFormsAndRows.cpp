@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "core/Account/AppContext.h"
@@ -26,6 +27,31 @@ class TestFormsAndRows : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A row of choices shows which one is on: the chosen segment is filled as the call to action.
+    void theCheckedSegmentIsFilledAndTheOthersAreNot()
+    {
+        QWidget row;
+        auto* layout = new QHBoxLayout(&row);
+        QPushButton on(u"Email"_qs);
+        QPushButton off(u"Group"_qs);
+        for (QPushButton* segment : { &on, &off }) {
+            segment->setCheckable(true);
+            segment->setStyleSheet(ButtonStyleSheet::segment());
+            layout->addWidget(segment);
+        }
+        on.setChecked(true);
+        row.show();
+        const auto fillOf = [](QPushButton& segment) {
+            const QImage image = segment.grab().toImage();
+            return image.pixelColor(image.width() / 2, 2).rgb();
+        };
+        QCOMPARE(fillOf(on), colorOf(primaryButtonFill(ButtonRole::none, {})).rgb());
+        QVERIFY(fillOf(off) != fillOf(on));
+        off.setChecked(true);
+        on.setChecked(false);
+        QCOMPARE(fillOf(off), colorOf(primaryButtonFill(ButtonRole::none, {})).rgb());
+    }
+
     void textFieldHintsFollowItsContentType()
     {
         QMTextField field(
