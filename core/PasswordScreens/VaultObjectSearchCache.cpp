@@ -120,9 +120,11 @@ std::vector<qsizetype> VaultObjectSearchCache::matching(
     // for memory, item after item, which several threads do side by side. This thread takes parts
     // too and never waits for a helper that has not started (on a busy computer threads start
     // late): at worst it does every part itself, and then waits for the parts helpers took.
-    constexpr qsizetype PartSize = 8192;
+    // Small parts, so that the wait for a helper's last part stays short.
+    constexpr qsizetype PartSize = 2048;
+    constexpr qsizetype ParallelFrom = 16 * PartSize;
     const qsizetype partCount = (objects.size() + PartSize - 1) / PartSize;
-    if (partCount < 2) {
+    if (objects.size() < ParallelFrom) {
         judge(0, objects.size());
     } else {
         struct Shared {
