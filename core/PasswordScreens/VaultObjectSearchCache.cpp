@@ -1,9 +1,13 @@
 #include "core/PasswordScreens/VaultObjectSearchCache.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 #include <QVarLengthArray>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QThread>
 
 #include "core/Vault/VaultObject.h"
 
@@ -103,8 +107,8 @@ std::vector<qsizetype> VaultObjectSearchCache::matching(
     enum Verdict : quint8 { no, yes, unknown };
     std::vector<Verdict> verdicts(std::size_t(objects.size()), unknown);
     // Reads only: no entry is made or changed while the parts run.
-    const auto judge = [&](const std::pair<qsizetype, qsizetype>& part) {
-        for (qsizetype i = part.first; i < part.second; ++i) {
+    const auto judge = [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
             const VaultObject& object = *objects[i];
             const auto found = m_entries.constFind(&object);
             if (found != m_entries.cend() && isCurrent(*found, object)) {
@@ -113,19 +117,49 @@ std::vector<qsizetype> VaultObjectSearchCache::matching(
         }
     };
     // A list of a few thousand items takes a millisecond or two here; a large one is mostly waiting
-    // for memory, item after item, which several threads do side by side.
-    constexpr qsizetype PartSize = 8192;
-    if (objects.size() < 2 * PartSize) {
-        judge({ 0, objects.size() });
+    // for memory, item after item, which several threads do side by side. This thread takes parts
+    // too and never waits for a helper that has not started (on a busy computer threads start
+    // late): at worst it does every part itself, and then waits for the parts helpers took.
+    // Small parts, so that the wait for a helper's last part stays short.
+    constexpr qsizetype PartSize = 2048;
+    constexpr qsizetype ParallelFrom = 16 * PartSize;
+    const qsizetype partCount = (objects.size() + PartSize - 1) / PartSize;
+    if (objects.size() < ParallelFrom) {
+        judge(0, objects.size());
     } else {
-        if (m_workers.maxThreadCount() > 4) {
-            m_workers.setMaxThreadCount(4);
+        struct Shared {
+            std::atomic<qsizetype> next { 0 };
+            qsizetype count = 0;
+            std::function<void(qsizetype, qsizetype)> judge;
+            qsizetype size = 0;
+            std::mutex mutex;
+            std::condition_variable allDone;
+            qsizetype done = 0;
+        };
+        const auto shared = std::make_shared<Shared>();
+        shared->count = partCount;
+        shared->judge = judge;
+        shared->size = objects.size();
+        // A helper that starts after every part was taken touches nothing but `shared`.
+        const auto takeParts = [shared] {
+            qsizetype finished = 0;
+            for (qsizetype part = shared->next++; part < shared->count; part = shared->next++) {
+                shared->judge(part * PartSize, std::min(shared->size, (part + 1) * PartSize));
+                ++finished;
+            }
+            if (finished > 0) {
+                const std::lock_guard lock(shared->mutex);
+                shared->done += finished;
+                shared->allDone.notify_all();
+            }
+        };
+        const int helpers = std::min(3, std::max(0, QThread::idealThreadCount() - 1));
+        for (int h = 0; h < helpers; ++h) {
+            m_workers.start(takeParts);
         }
-        std::vector<std::pair<qsizetype, qsizetype>> parts;
-        for (qsizetype begin = 0; begin < objects.size(); begin += PartSize) {
-            parts.emplace_back(begin, std::min(objects.size(), begin + PartSize));
-        }
-        QtConcurrent::blockingMap(&m_workers, parts, judge);
+        takeParts();
+        std::unique_lock lock(shared->mutex);
+        shared->allDone.wait(lock, [&shared] { return shared->done == shared->count; });
     }
     std::vector<qsizetype> positions;
     for (qsizetype i = 0; i < objects.size(); ++i) {

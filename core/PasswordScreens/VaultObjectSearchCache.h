@@ -29,7 +29,7 @@ public:
     // Whether one of the item's texts holds `needle`, as `normalized` gives it.
     bool matches(const VaultObject& object, const QString& needle);
     // The positions in `objects` of the items `matches` finds, in order. A large list's current
-    // entries are read in parts on worker threads while this thread waits; the items whose entry is
+    // entries are read in parts, by worker threads alongside this one; the items whose entry is
     // missing or out of date are then looked at here.
     std::vector<qsizetype> matching(const QList<std::shared_ptr<VaultObject>>& objects, const QString& needle);
     // Lets go of the entries of items that are no longer listed once they outnumber the listed ones,

@@ -43,7 +43,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, needle);
         QFETCH(bool, anyFound);
-        constexpr int Count = 20000;
+        constexpr int Count = 40000;
         Objects objects;
         objects.reserve(Count);
         for (int i = 0; i < Count; ++i) {
