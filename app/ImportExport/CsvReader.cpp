@@ -3,6 +3,7 @@
 #include <csv.h>
 
 #include <QByteArrayView>
+#include <QStringDecoder>
 
 #include "app/ImportExport/PasswordImporterError.h"
 
@@ -19,12 +20,15 @@ int noSpace(unsigned char)
 struct Records {
     QList<QStringList> records;
     QStringList current;
+    // QString::fromUtf8 would drop a U+FEFF that opens a cell; only the file's own mark is not text.
+    QStringDecoder decoder { QStringDecoder::Utf8,
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom };
 };
 
 void endCell(void* cell, std::size_t length, void* data)
 {
     auto* records = static_cast<Records*>(data);
-    records->current.append(QString::fromUtf8(static_cast<const char*>(cell), qsizetype(length)));
+    records->current.append(records->decoder(QByteArrayView(static_cast<const char*>(cell), qsizetype(length))));
 }
 
 void endRecord(int, void* data)

@@ -122,7 +122,7 @@ private Q_SLOTS:
     void anyCellsReadBackAsWritten()
     {
         std::mt19937 random(26);
-        const QString alphabet = u",\"\r\n =é\t-"_qs;
+        const QString alphabet = u",\"\r\n =é\t-\uFEFF"_qs;
         const QStringList header = ExportedCSVPassword::csvHeader();
         for (int round = 0; round < 300; ++round) {
             QList<QStringList> rows;
