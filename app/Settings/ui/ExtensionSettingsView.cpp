@@ -60,7 +60,9 @@ ExtensionSettingsView::ExtensionSettingsView(std::shared_ptr<platform::UrlOpener
 {
     setObjectName(QStringLiteral("extensionSettings"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new Headline(tr("Download Browser Extension")), 0, Qt::AlignHCenter);
+    auto* download = new Headline(tr("Download Browser Extension"));
+    download->setAlignment(Qt::AlignCenter);
+    layout->addWidget(download);
 
     auto* stores = new QHBoxLayout();
     stores->addStretch();
@@ -85,7 +87,9 @@ ExtensionSettingsView::ExtensionSettingsView(std::shared_ptr<platform::UrlOpener
     layout->addWidget(divider);
     layout->addSpacing(16);
 
-    layout->addWidget(new Headline(tr("Setup Safari Extension")), 0, Qt::AlignHCenter);
+    auto* setup = new Headline(tr("Setup Safari Extension"));
+    setup->setAlignment(Qt::AlignCenter);
+    layout->addWidget(setup);
     m_safariButton = storeButton(QStringLiteral("safariExtension"), m_safariTitle, m_safariDetail);
     connect(m_safariButton, &QPushButton::clicked, this, &ExtensionSettingsView::safariPressed);
     layout->addWidget(m_safariButton, 0, Qt::AlignHCenter);

@@ -56,7 +56,8 @@ TwoFactorPINSetupView::TwoFactorPINSetupView(TwoFactorPINSetupViewModel* viewMod
     auto* instruction = new SubHeadline(isEnabled ? tr("Enter 4 digit below to change two factor PIN")
                                                   : tr("Enter 4 digit below to set up two factor PIN"));
     instruction->setObjectName(QStringLiteral("instruction"));
-    layout->addWidget(instruction, 0, Qt::AlignHCenter);
+    instruction->setAlignment(Qt::AlignCenter);
+    layout->addWidget(instruction);
     auto* grid = new QGridLayout();
     int row = 0;
     const auto addRow = [&](const QString& title, PINViewContainer* box) {
@@ -86,6 +87,8 @@ TwoFactorPINSetupView::TwoFactorPINSetupView(TwoFactorPINSetupViewModel* viewMod
     m_button = LoadingButton::primary(
         isEnabled ? tr("Update PIN") : tr("Set PIN"), ButtonRole::cancel, [this] { submit(); });
     m_button->setObjectName(QStringLiteral("setPin"));
+    // Return in the sheet submits, rather than reaching the sheet's first button (back).
+    m_button->setDefault(true);
     layout->addWidget(m_button, 0, Qt::AlignHCenter);
     layout->addStretch();
     connect(m_viewModel, &TwoFactorPINSetupViewModel::changed, this, &TwoFactorPINSetupView::refresh);

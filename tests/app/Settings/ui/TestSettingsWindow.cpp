@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app/MainWindow/ui/CaseIterableMenu.h"
+#include "app/Onboarding/ui/PromptSetupAutofillView.h"
 #include "app/Settings/SettingsViewModel.h"
 #include "app/Settings/ui/ExtensionSettingsView.h"
 #include "app/Settings/ui/MacSettingsView.h"
@@ -177,6 +178,23 @@ private Q_SLOTS:
         view.show();
         QTRY_COMPARE(view.safariExtensionStatus(), Status::enabled);
         QVERIFY(!find<QPushButton>(&view, "safariExtension")->isEnabled());
+    }
+
+    void bothAutofillPromptButtonsOnlyClose_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("open settings") << "openSettings";
+        QTest::newRow("setup later") << "setupLater";
+    }
+
+    void bothAutofillPromptButtonsOnlyClose()
+    {
+        QFETCH(QString, button);
+        PromptSetupAutofillView prompt;
+        QSignalSpy dismissed(&prompt, &PromptSetupAutofillView::dismissRequested);
+        prompt.findChild<QPushButton*>(button)->click();
+        QCOMPARE(dismissed.count(), 1);
+        QVERIFY(m_urlOpener->opened.isEmpty());
     }
 
     void aFailedQueryKeepsTheAgreementStep()
