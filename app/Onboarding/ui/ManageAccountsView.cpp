@@ -76,7 +76,10 @@ ManageAccountsView::ManageAccountsView(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form);
-    connect(m_userStore.get(), &UserStore::usersChanged, this, &ManageAccountsView::rebuild);
+    // A host without a store (a screen test's bare services) gets the list without accounts.
+    if (m_userStore) {
+        connect(m_userStore.get(), &UserStore::usersChanged, this, &ManageAccountsView::rebuild);
+    }
     rebuild();
 }
 
@@ -93,7 +96,7 @@ void ManageAccountsView::rebuild()
         }
         delete item;
     }
-    const QList<std::shared_ptr<User>>& users = m_userStore->users();
+    const QList<std::shared_ptr<User>> users = m_userStore ? m_userStore->users() : QList<std::shared_ptr<User>> {};
     for (int i = 0; i < int(users.size()); ++i) {
         const std::shared_ptr<User>& user = users.at(i);
         QPushButton* row = accountRow(*user, i);
