@@ -20,6 +20,11 @@
 #include "app/Shell/ui/MainWindow.h"
 #include "app/Shell/ui/MainWindowScene.h"
 #include "app/Shell/ui/ShellScenes.h"
+#include "app/Settings/ui/AccountPages.h"
+#include "app/Settings/ui/SettingsScene.h"
+#include "core/Account/BiometricAuth.h"
+#include "platform/Keyboard/KeyboardFactory.h"
+#include "platform/Safari/linux/UnavailableSafariExtensionHost.h"
 #include "app/Shell/ui/ShellStyle.h"
 #include "app/BridgeProtocol/ui/AuthUserScene.h"
 #include "app/Shell/ui/WindowRegistry.h"
@@ -163,6 +168,29 @@ int main(int argc, char* argv[])
         AuthUserScene::contentBuilder(
             container.resolve(ServiceKeys::userStore), container.resolve(ServiceKeys::networkClient), center));
     const std::shared_ptr<AppTracking> tracker = container.resolve(ServiceKeys::appTracker);
+    windows.setContentBuilder(
+        WindowIds::settings, [&container, &loginItem, tracker, urlOpener, &center](const QVariant& value) {
+            SettingsScene::Services settings;
+            settings.settings = container.resolve(ServiceKeys::appSettings);
+            // Lent: the login item lives as long as the program.
+            settings.loginItem = std::shared_ptr<platform::LoginItem>(std::shared_ptr<void>(), loginItem.get());
+            settings.inputAccess = platform::makeKeyboard().access;
+            settings.toggleBiometrics = [&container](bool enable) -> QCoro::Task<bool> {
+                const auto check
+                    = std::dynamic_pointer_cast<BiometricAuth>(container.resolve(ServiceKeys::biometricAuth));
+                if (!check) {
+                    co_return false;
+                }
+                auto toggling = check->toggleBiometrics(enable);
+                co_return co_await toggling;
+            };
+            settings.tracker = tracker;
+            settings.urlOpener = urlOpener;
+            settings.safari = std::make_shared<platform::UnavailableSafariExtensionHost>();
+            settings.center = &center;
+            settings.clock = &Clock::system();
+            return SettingsScene::contentBuilder(std::move(settings))(value);
+        });
     // The item detail's copies go through one pasteboard on the desktop's clipboard.
     const std::unique_ptr<platform::Clipboard> clipboard = platform::makeClipboard();
     Pasteboard pasteboard(*clipboard);
@@ -210,9 +238,21 @@ int main(int argc, char* argv[])
         return services;
     };
     // The system clock lives as long as the program: the pointer only lends it.
-    auto onboarding = [&container, &appManager, urlOpener] {
-        return onboardingServices(
+    auto onboarding = [&container, &appManager, urlOpener, &center, &clipboard, sharing] {
+        OnboardingServices services = onboardingServices(
             container, appManager, urlOpener, std::shared_ptr<Clock>(std::shared_ptr<Clock>(), &Clock::system()));
+        // The account list's pages: each account's pane and what it pushes.
+        AccountPages::Services pages;
+        pages.account = { container.resolve(ServiceKeys::networkClient),
+            container.resolve(ServiceKeys::authenticationClient), services.recoveryWeb, services.userStore };
+        pages.appManager = &appManager;
+        pages.cachedKeys = container.resolve(ServiceKeys::cachedKeyStore);
+        pages.groupShare = sharing.groupShare;
+        pages.clipboard = clipboard.get();
+        pages.center = &center;
+        pages.clock = &Clock::system();
+        services.registerAccountPages = AccountPages::registrar(std::move(pages));
+        return services;
     };
     MainWindowScene::Services mainScene { appManager, *tracker, app, updates, *urlOpener, windows, center,
         Clock::system(), container.resolve(ServiceKeys::networkClient),

@@ -11,6 +11,8 @@
 namespace quillmar {
 
 class AppManager;
+class NavigationStack;
+class OnboardingNavigationViewModel;
 class AppTracking;
 class AuthenticationWebProtocol;
 class CachedKeyStore;
@@ -41,6 +43,9 @@ struct OnboardingServices {
     std::shared_ptr<RecoveryWebClient> recoveryWeb;
     std::shared_ptr<VaultKeyService> vaultKeyService;
     ContinueWithoutKey continueWithoutKey;
+    // Registers the pages of an account (its pane and what the pane pushes) on the flow's stack; the
+    // host supplies them, since they belong to the settings screens.
+    std::function<void(NavigationStack&, OnboardingNavigationViewModel&)> registerAccountPages;
 
     // The key-type page's keyless set-up over these services: a new set-up model for each login.
     static ContinueWithoutKey keylessSetUp(std::shared_ptr<VaultWebProtocol> vaultWeb,

@@ -25,6 +25,8 @@ inline constexpr SettingKey<bool> mfaEnabled { u"MFAEnabled", false };
 inline constexpr SettingKey<bool> lockOnWalkAway { u"lockOnWalkAway", false };
 inline constexpr SettingKey<AppSettings::LockOnWalkAwayTimeout> lockOnWalkAwayInterval { u"lockOnWalkAwayTimeout",
     AppSettings::LockOnWalkAwayTimeout::oneMinute };
+// The user accepted the system extension's licence; the extension reads it too.
+inline constexpr SettingKey<bool> licenseAgreement { u"licenseAgreement", false };
 
 // In the standard suite.
 // Refuses every request of a browser extension to type into a window.

@@ -15,6 +15,7 @@
 #include "app/Onboarding/ui/ConfirmRecoveryCodeView.h"
 #include "app/Onboarding/ui/LoginPasswordView.h"
 #include "app/Onboarding/ui/LoginView.h"
+#include "app/Onboarding/ui/ManageAccountsView.h"
 #include "app/Onboarding/ui/MatchedGeometryTransition.h"
 #include "app/Onboarding/ui/OnboardingSeamView.h"
 #include "app/Onboarding/ui/RegisterUserView.h"
@@ -39,6 +40,8 @@ OnboardingNavigationView::OnboardingNavigationView(
     m_stack = new NavigationStack(
         rootView(), hasCloseButton() ? NavigationStack::Mode::sheet : NavigationStack::Mode::window, m_pages);
     m_stack->registerPage<Destination>([this](const Destination& destination) { return page(destination); });
+    if (m_services.registerAccountPages)
+        m_services.registerAccountPages(*m_stack, *m_viewModel);
     connect(m_stack, &NavigationStack::closeRequested, this, [this] {
         if (!m_viewModel->closeButtonDisabled())
             Q_EMIT dismissRequested();
@@ -134,8 +137,7 @@ QWidget* OnboardingNavigationView::rootView()
     const OnboardingType& type = m_viewModel->onboardingType();
     switch (type.kind) {
     case OnboardingType::Kind::manageAccounts:
-        return seam(QStringLiteral("manageAccountsSeam"), tr("Accounts"),
-            tr("The account list arrives with the account screens."));
+        return new ManageAccountsView(m_services.userStore, *m_viewModel);
     case OnboardingType::Kind::login:
         return new LoginView(LoginView::Context::newAccount, *m_viewModel, m_services.authentication,
             m_services.tracker, m_services.urlOpener);

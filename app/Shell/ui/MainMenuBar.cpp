@@ -196,14 +196,24 @@ void MainMenuBar::rebuildAccounts()
     m_accounts->clear();
     UserStore& store = m_app.userStore();
     const std::shared_ptr<User> active = store.activeUser();
-    for (const std::shared_ptr<User>& user : store.users()) {
-        QAction* entry = m_accounts->addAction(user->email());
+    const QList<std::shared_ptr<User>>& users = store.users();
+    for (qsizetype i = 0; i < users.size(); ++i) {
+        const std::shared_ptr<User>& user = users.at(i);
+        QAction* entry = m_accounts->addAction(user->name() + QStringLiteral(" (") + user->email() + u')');
+        entry->setObjectName(QStringLiteral("account") + QString::number(i + 1));
         entry->setCheckable(true);
-        entry->setChecked(active == user);
+        entry->setChecked(active && active->id() == user->id());
+        // One key each for the first nine; a tenth account would need two keys at once.
+        if (i < 9) {
+            entry->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key(Qt::Key_1 + i)));
+            entry->setShortcutContext(Qt::ApplicationShortcut);
+        }
         const UserId id = user->id();
-        connect(entry, &QAction::triggered, this, [this, &store, id] {
+        // Choosing an entry only makes it active; unchecking the active one keeps it active. The
+        // toolbar's account menu is the one that announces the change.
+        connect(entry, &QAction::triggered, this, [this, &store, id, entry] {
             store.setActiveUser(id);
-            post(ShellNotifications::activeUserChanged);
+            entry->setChecked(true);
         });
     }
 }

@@ -42,6 +42,7 @@ public:
     std::function<void()> onEvent;
     int layoutQueries = 0;
     int listenCalls = 0;
+    int listenRequests = 0;
 
     bool isUS() const override
     {
@@ -70,7 +71,11 @@ public:
 
     bool postGranted() const override { return granted; }
     bool listenGranted() const override { return granted; }
-    bool requestListenAccess() override { return granted; }
+    bool requestListenAccess() override
+    {
+        ++listenRequests;
+        return granted;
+    }
 
     std::optional<FocusOwner> focusOwner() override { return focus; }
     bool activateWindowOf(const ExecutableIdentity& program, uint) override

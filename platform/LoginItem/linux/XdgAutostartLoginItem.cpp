@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "base/QMLogger.h"
+
 namespace quillmar::platform {
 
 XdgAutostartLoginItem::XdgAutostartLoginItem(QString autostartFolder, QString executable)
@@ -74,6 +76,11 @@ void XdgAutostartLoginItem::unregisterItem()
     if (file.exists() && !file.remove()) {
         throw LoginItemError(QStringLiteral("Cannot remove %1: %2").arg(entryPath(), file.errorString()));
     }
+}
+
+void XdgAutostartLoginItem::openSystemSettings()
+{
+    QMLogger::generic().info(u"Login items: no settings panel to open; the autostart entry needs no approval");
 }
 
 } // namespace quillmar::platform

@@ -20,6 +20,8 @@ public:
     LoginItemStatus status() const override;
     void registerItem() override;
     void unregisterItem() override;
+    // The desktops have no common panel of autostart entries to open: this only logs.
+    void openSystemSettings() override;
 
     QString entryPath() const;
     // The entry's text for `executable`; the path is quoted as the desktop-entry format asks.

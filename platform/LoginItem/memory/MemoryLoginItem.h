@@ -18,14 +18,21 @@ public:
     }
     void unregisterItem() override
     {
+        ++unregisterAttempts;
         throwIfScripted();
         m_status = LoginItemStatus::notRegistered;
     }
 
+    void openSystemSettings() override { ++settingsOpened; }
+
+    // Scripting: the status the next reads give.
+    void setStatus(LoginItemStatus status) { m_status = status; }
     // Scripting: the next change throws `LoginItemError` with `message`.
     void failNext(QString message) { m_failure = std::move(message); }
 
     int registerAttempts = 0;
+    int unregisterAttempts = 0;
+    int settingsOpened = 0;
 
 private:
     void throwIfScripted()

@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "app/Onboarding/AccountPanePage.h"
 #include "app/Onboarding/ui/ChooseFobOrQuillmarGoView.h"
 #include "app/Onboarding/ui/ConfirmRecoveryCodeView.h"
 #include "app/Onboarding/ui/LoginPasswordView.h"
@@ -16,6 +18,8 @@
 #include "app/Onboarding/ui/OnboardingNavigationView.h"
 #include "app/Onboarding/ui/RegisterUserView.h"
 #include "app/Shell/ui/LogoHeaderComponent.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/NavigationStack.h"
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
@@ -103,7 +107,7 @@ private Q_SLOTS:
                                  << "Add Key" << true;
         QTest::newRow("add lock") << OnboardingType::addLock(QStringLiteral("ada@example.com")) << "loginPasswordView"
                                   << "Add Lock" << true;
-        QTest::newRow("manage accounts") << OnboardingType::manageAccounts() << "manageAccountsSeam"
+        QTest::newRow("manage accounts") << OnboardingType::manageAccounts() << "manageAccounts"
                                          << "" << true;
     }
     void theRootFollowsTheOnboardingType()
@@ -126,6 +130,58 @@ private Q_SLOTS:
             QCOMPARE(login->findChild<QLabel*>(QStringLiteral("loginTitle"))->text(), heading);
             QVERIFY(login->findChild<QAbstractButton*>(QStringLiteral("privacyPolicy")));
         }
+    }
+
+    // The list follows the store's order and opens a pane without changing the active account; "Add
+    // Account" pushes the sign-in page once and reports one page view.
+    void theAccountListOpensPanesAndAddsAccounts()
+    {
+        const auto ann = User::make(QStringLiteral("ann@example.com"), QStringLiteral("Ann"),
+            *UserId::fromString(u"6f0c2b1a-1d2e-4f30-8a41-5b6c7d8e9f01"), {});
+        const auto bob = User::make(QStringLiteral("bob@example.com"), QStringLiteral("Ann"),
+            *UserId::fromString(u"7f0c2b1a-1d2e-4f30-8a41-5b6c7d8e9f02"), {});
+        m_scene->users().setUsers({ ann, bob });
+        m_scene->users().setActiveUser(ann->id());
+        OnboardingServices services = m_scene->services();
+        QList<std::shared_ptr<User>> opened;
+        services.registerAccountPages = [&opened](NavigationStack& stack, OnboardingNavigationViewModel&) {
+            stack.registerPage<AccountPanePage>([&opened](const AccountPanePage& page) {
+                opened.append(page.user);
+                return new QWidget();
+            });
+        };
+        OnboardingNavigationView view(OnboardingType::manageAccounts(), nullptr, services);
+        view.show();
+        const QList<QPushButton*> rows = view.findChildren<QPushButton*>(QStringLiteral("accountRow"));
+        QCOMPARE(rows.size(), 2);
+        QStringList emails;
+        for (QPushButton* row : rows) {
+            emails.append(row->findChild<QLabel*>(QStringLiteral("accountEmail"))->text());
+        }
+        QCOMPARE(emails, (QStringList { "ann@example.com", "bob@example.com" }));
+        rows.at(1)->click();
+        QCOMPARE(opened, QList<std::shared_ptr<User>> { bob });
+        QCOMPARE(m_scene->users().activeUser(), ann);
+        view.viewModel()->popLast();
+
+        const QString addAccountPage = enumText(PageEvent::addAccount);
+        QCOMPARE(m_scene->tracker->pages.count(addAccountPage), 0);
+        view.findChild<QPushButton*>(QStringLiteral("addAccount"))->click();
+        QCOMPARE(view.viewModel()->path().size(), 1);
+        QVERIFY(view.viewModel()
+                    ->path()
+                    .constFirst()
+                    .value<OnboardingNavigationView::Destination>()
+                    .as<OnboardingNavigationView::Destination::AddAccount>());
+        QCOMPARE(m_scene->tracker->pages.count(addAccountPage), 1);
+    }
+
+    void anEmptyStoreOffersOnlyAddAccount()
+    {
+        OnboardingNavigationView view(OnboardingType::manageAccounts(), nullptr, m_scene->services());
+        view.show();
+        QVERIFY(view.findChildren<QPushButton*>(QStringLiteral("accountRow")).isEmpty());
+        QVERIFY(view.findChild<QPushButton*>(QStringLiteral("addAccount"))->isVisible());
     }
 
     void closeDismissesFromAnyDepth_data()

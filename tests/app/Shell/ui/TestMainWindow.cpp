@@ -163,6 +163,27 @@ private Q_SLOTS:
         QTRY_VERIFY(menus->action(MenuItem::accounts)->isVisible());
         QCOMPARE(menus->accountsMenu()->actions().size(), 2);
 
+        // Each entry names the account and its address, the active one checked, with Ctrl+Shift and
+        // its position; choosing one only makes it active (the toolbar menu announces changes).
+        const QList<QAction*> entries = menus->accountsMenu()->actions();
+        QCOMPARE(entries.at(0)->text(), u"U1 (u1@example.com)"_qs);
+        QCOMPARE(entries.at(1)->text(), u"U2 (u2@example.com)"_qs);
+        QCOMPARE(entries.at(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_2));
+        QVERIFY(entries.at(0)->isChecked() != entries.at(1)->isChecked());
+        int announced = 0;
+        const ObservationToken announcing = NotificationCenter::defaultCenter().observe(
+            ShellNotifications::activeUserChanged.toString(), this, [&announced](const Notification&) { ++announced; });
+        QAction* other = entries.at(0)->isChecked() ? entries.at(1) : entries.at(0);
+        other->trigger();
+        QCOMPARE(store().activeUser()->email(), other == entries.at(0) ? u"u1@example.com"_qs : u"u2@example.com"_qs);
+        QTRY_VERIFY(menus->accountsMenu()->actions().size() == 2);
+        // Unchecking the active entry keeps it active and checked.
+        QAction* active = menus->accountsMenu()->actions().at(other == entries.at(0) ? 0 : 1);
+        QVERIFY(active->isChecked());
+        active->trigger();
+        QVERIFY(active->isChecked());
+        QCOMPARE(announced, 0);
+
         // Import and export only over an open vault, asked again when chosen (a shortcut needs no menu).
         QVERIFY(!menus->action(MenuItem::importPasswords)->isEnabled());
         menus->action(MenuItem::importPasswords)->setEnabled(true);

@@ -1,0 +1,112 @@
+#include "app/Onboarding/ui/CreateRecoveryCodeView.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/Onboarding/CreateRecoveryCodeViewModel.h"
+#include "core/Account/RecoveryKeyText.h"
+#include "core/DesignKit/BannerView.h"
+#include "core/PasswordEditing/ui/ConfirmPasswordView.h"
+#include "platform/Clipboard/Clipboard.h"
+
+namespace quillmar {
+
+CreateRecoveryCodeView::CreateRecoveryCodeView(CreateRecoveryCodeViewModel* viewModel, const QString& email,
+    std::shared_ptr<NetworkingClient> client, platform::Clipboard& clipboard, std::function<void()> action,
+    QWidget* parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_email(email)
+    , m_clipboard(clipboard)
+    , m_action(std::move(action))
+    , m_pages(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("createRecoveryCode"));
+    m_viewModel->setParent(this);
+    CreateRecoveryCodeViewModel* model = m_viewModel;
+    ConfirmPasswordView::Texts texts;
+    texts.title = tr("Create Recovery Code");
+    texts.subheadline = tr("A recovery code can be used in the event that you lose your Quillmar or phone.");
+    texts.buttonLabel = tr("Continue");
+    texts.buttonRole = ButtonRole::cancel;
+    // Errors go back to the confirmation, which shows them.
+    auto* confirm = new ConfirmPasswordView(
+        texts, email, true,
+        [model](std::optional<LoginResponse> login) -> QCoro::Task<> {
+            auto creating = model->createRecoveryCode(std::move(login));
+            co_await creating;
+        },
+        std::move(client));
+    m_pages->addWidget(confirm);
+    connect(m_viewModel, &CreateRecoveryCodeViewModel::recoveryKeyChanged, this, &CreateRecoveryCodeView::showCode);
+    connect(m_viewModel, &CreateRecoveryCodeViewModel::bannerRequested, this,
+        [](const BannerData& banner) { BannerView::showWarning(banner.title, banner.detail); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages);
+    setWindowTitle(texts.title);
+}
+
+void CreateRecoveryCodeView::showCode()
+{
+    if (!m_viewModel->recoveryKey() || m_code) {
+        return;
+    }
+    const RecoveryKey key = *m_viewModel->recoveryKey();
+    auto* page = new QWidget();
+    page->setObjectName(QStringLiteral("recoveryCodePage"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setSpacing(20);
+    layout->addStretch();
+    auto* owner = new QLabel(tr("Recovery code for ") + m_email);
+    auto* advice = new QLabel(tr("Please write down and store in a secure place."));
+    m_code = new QLabel(displayString(key));
+    m_code->setObjectName(QStringLiteral("recoveryCode"));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(mono.pointSizeF() * 1.6);
+    m_code->setFont(mono);
+    m_code->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* copy = new QPushButton(tr("Copy to Clipboard"));
+    copy->setObjectName(QStringLiteral("copyRecoveryCode"));
+    // The one-line form, which reads back to the same key; the clipboard manager keeps no history of it.
+    connect(copy, &QPushButton::clicked, this, [this, key] {
+        BannerView::showInfo(QString(), tr("Recovery code copied"));
+        m_clipboard.setText(prettyString(key), true);
+    });
+    auto* closeButton = new QPushButton(tr("Close"));
+    closeButton->setObjectName(QStringLiteral("closeRecoveryCode"));
+    connect(closeButton, &QPushButton::clicked, this, &CreateRecoveryCodeView::close);
+    for (QWidget* widget : { static_cast<QWidget*>(owner), static_cast<QWidget*>(advice), static_cast<QWidget*>(m_code),
+             static_cast<QWidget*>(copy) }) {
+        layout->addWidget(widget, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch();
+    layout->addWidget(closeButton, 0, Qt::AlignRight);
+    m_pages->addWidget(page);
+    m_pages->setCurrentWidget(page);
+}
+
+void CreateRecoveryCodeView::close()
+{
+    auto* question = new QMessageBox(QMessageBox::Warning, tr("Are you sure you saved the recovery code?"),
+        tr("Are you sure you saved the recovery code?"), QMessageBox::NoButton, this);
+    question->setObjectName(QStringLiteral("savedRecoveryCodeQuestion"));
+    question->setInformativeText(tr("Losing the recovery code may cause losing access to your account."));
+    QPushButton* confirmClose = question->addButton(tr("Close"), QMessageBox::DestructiveRole);
+    confirmClose->setObjectName(QStringLiteral("confirmClose"));
+    question->addButton(QMessageBox::Cancel);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    connect(confirmClose, &QPushButton::clicked, this, [this] {
+        if (m_action) {
+            m_action();
+        }
+        Q_EMIT dismissRequested();
+    });
+    question->open();
+}
+
+} // namespace quillmar

@@ -1,0 +1,196 @@
+#include "app/Settings/ui/ExtensionSettingsView.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/Shell/ui/SafariExtensionEULAView.h"
+#include "base/QMLogger.h"
+#include "core/DesignKit/ui/Headline.h"
+#include "core/Foundation/SettingsKeys.h"
+#include "core/Foundation/WebLinks.h"
+#include "platform/Safari/SafariExtensionHost.h"
+#include "platform/Settings/SettingsStore.h"
+#include "platform/UrlOpener/UrlOpener.h"
+
+namespace quillmar {
+
+namespace {
+
+const char* const LicenseText
+    = "Quillmar Browser Extension - End User License Agreement\n\n"
+      "The extension fills the sign-in forms of the websites you visit with the credentials of your "
+      "Quillmar vault, and only while your Quillmar vault is unlocked on this computer. It sends nothing "
+      "to anyone but the Quillmar application running on this computer.\n\n"
+      "The extension is provided as is, without warranty of any kind. By choosing Agree you accept "
+      "these terms for the use of the extension on this computer.";
+
+// A large button: the title in bold over the detail.
+QPushButton* storeButton(const QString& objectName, QLabel*& title, QLabel*& detail)
+{
+    auto* button = new QPushButton();
+    button->setObjectName(objectName);
+    button->setMinimumSize(220, 72);
+    auto* layout = new QVBoxLayout(button);
+    layout->setContentsMargins(16, 8, 16, 8);
+    title = new QLabel(button);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    detail = new QLabel(button);
+    for (QLabel* label : { title, detail }) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(label);
+    }
+    return button;
+}
+
+} // namespace
+
+ExtensionSettingsView::ExtensionSettingsView(std::shared_ptr<platform::UrlOpener> urlOpener,
+    std::shared_ptr<platform::SettingsStore> groupDefaults, std::shared_ptr<platform::SafariExtensionHost> safari,
+    QWidget* parent)
+    : QWidget(parent)
+    , m_urlOpener(std::move(urlOpener))
+    , m_groupDefaults(std::move(groupDefaults))
+    , m_safari(std::move(safari))
+{
+    setObjectName(QStringLiteral("extensionSettings"));
+    auto* layout = new QVBoxLayout(this);
+    auto* download = new Headline(tr("Download Browser Extension"));
+    download->setAlignment(Qt::AlignCenter);
+    layout->addWidget(download);
+
+    auto* stores = new QHBoxLayout();
+    stores->addStretch();
+    QLabel* title = nullptr;
+    QLabel* detail = nullptr;
+    QPushButton* chrome = storeButton(QStringLiteral("chromeExtension"), title, detail);
+    title->setText(tr("Download"));
+    detail->setText(tr("Chrome Extension"));
+    connect(chrome, &QPushButton::clicked, this, [this] { m_urlOpener->open(WebLinks::chromeExtension()); });
+    QPushButton* firefox = storeButton(QStringLiteral("firefoxExtension"), title, detail);
+    title->setText(tr("Download"));
+    detail->setText(tr("Firefox Extension"));
+    connect(firefox, &QPushButton::clicked, this, [this] { m_urlOpener->open(WebLinks::firefoxExtension()); });
+    stores->addWidget(chrome);
+    stores->addWidget(firefox);
+    stores->addStretch();
+    layout->addLayout(stores);
+
+    auto* divider = new QFrame();
+    divider->setFrameShape(QFrame::HLine);
+    layout->addSpacing(16);
+    layout->addWidget(divider);
+    layout->addSpacing(16);
+
+    auto* setup = new Headline(tr("Setup Safari Extension"));
+    setup->setAlignment(Qt::AlignCenter);
+    layout->addWidget(setup);
+    m_safariButton = storeButton(QStringLiteral("safariExtension"), m_safariTitle, m_safariDetail);
+    connect(m_safariButton, &QPushButton::clicked, this, &ExtensionSettingsView::safariPressed);
+    layout->addWidget(m_safariButton, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    setStatus(SafariExtensionStatus::needLicenseAgreement);
+}
+
+void ExtensionSettingsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refreshSafariExtensionStatus();
+}
+
+QCoro::Task<> ExtensionSettingsView::refreshSafariExtensionStatus()
+{
+    QPointer<ExtensionSettingsView> self(this);
+    if (!m_groupDefaults->value(SettingsKeys::licenseAgreement)) {
+        setStatus(SafariExtensionStatus::needLicenseAgreement);
+        Q_EMIT safariStepFinished();
+        co_return;
+    }
+    const std::shared_ptr<platform::SafariExtensionHost> safari = m_safari;
+    try {
+        auto asking = safari->state(SafariExtensionBundleId.toString());
+        const bool enabled = co_await asking;
+        if (self) {
+            setStatus(enabled ? SafariExtensionStatus::enabled : SafariExtensionStatus::disabled);
+        }
+    } catch (const std::exception& error) {
+        // The section keeps what it shows.
+        QMLogger::generic().error(u"Failed to get Safari extension state: %@", { error });
+    }
+    if (self) {
+        Q_EMIT safariStepFinished();
+    }
+}
+
+QCoro::Task<> ExtensionSettingsView::openSafariExtensionPreferences()
+{
+    QPointer<ExtensionSettingsView> self(this);
+    const std::shared_ptr<platform::SafariExtensionHost> safari = m_safari;
+    try {
+        auto opening = safari->showPreferences(SafariExtensionBundleId.toString());
+        co_await opening;
+    } catch (const std::exception& error) {
+        QMLogger::generic().error(u"Failed to open Safari Preference: %@", { error });
+    }
+    if (self) {
+        Q_EMIT safariStepFinished();
+    }
+}
+
+void ExtensionSettingsView::safariPressed()
+{
+    if (m_status != SafariExtensionStatus::needLicenseAgreement) {
+        openSafariExtensionPreferences();
+        return;
+    }
+    showLicense();
+}
+
+// The licence sheet offers no other way out than its two buttons.
+void ExtensionSettingsView::showLicense()
+{
+    if (m_sheet) {
+        return;
+    }
+    auto* sheet = new QDialog(window(), Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    sheet->setObjectName(QStringLiteral("safariLicense"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setModal(true);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->addWidget(new SafariExtensionEULAView(QString::fromUtf8(LicenseText), sheet));
+    auto* buttons = new QHBoxLayout();
+    auto* close = new QPushButton(tr("Close"), sheet);
+    close->setObjectName(QStringLiteral("closeLicense"));
+    auto* agree = new QPushButton(tr("Agree"), sheet);
+    agree->setObjectName(QStringLiteral("agreeLicense"));
+    agree->setDefault(true);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    buttons->addWidget(agree);
+    layout->addLayout(buttons);
+    connect(close, &QPushButton::clicked, sheet, &QWidget::close);
+    connect(agree, &QPushButton::clicked, this, [this, sheet] {
+        m_groupDefaults->setValue(SettingsKeys::licenseAgreement, true);
+        sheet->close();
+        openSafariExtensionPreferences();
+    });
+    m_sheet = sheet;
+    sheet->show();
+}
+
+void ExtensionSettingsView::setStatus(SafariExtensionStatus status)
+{
+    m_status = status;
+    const bool enabled = status == SafariExtensionStatus::enabled;
+    m_safariTitle->setText(enabled ? tr("Setup Completed") : tr("Setup"));
+    m_safariDetail->setVisible(!enabled);
+    m_safariDetail->setText(tr("Safari Extension"));
+    m_safariButton->setEnabled(!enabled);
+}
+
+} // namespace quillmar

@@ -1,0 +1,28 @@
+#include "app/Settings/ui/MacSettingsView.h"
+
+#include <QIcon>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/DesignKit/ui/BannerHost.h"
+
+namespace quillmar {
+
+MacSettingsView::MacSettingsView(
+    QWidget* general, QWidget* extension, NotificationCenter& center, Clock& clock, QWidget* parent)
+    : QWidget(parent)
+    , m_tabs(new QTabWidget(this))
+{
+    setObjectName(QStringLiteral("settings"));
+    m_tabs->setObjectName(QStringLiteral("settingsTabs"));
+    m_tabs->addTab(general, QIcon::fromTheme(QStringLiteral("preferences-system")), tr("General"));
+    m_tabs->addTab(extension, QIcon::fromTheme(QStringLiteral("application-x-addon")), tr("Extension"));
+    m_tabs->setCurrentIndex(0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tabs);
+    // Made last, so it lies over the tabs.
+    m_banner = new BannerHost(this, center, clock);
+}
+
+} // namespace quillmar

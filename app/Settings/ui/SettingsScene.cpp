@@ -1,0 +1,21 @@
+#include "app/Settings/ui/SettingsScene.h"
+
+#include "app/Settings/ui/ExtensionSettingsView.h"
+#include "app/Settings/ui/MacSettingsView.h"
+#include "app/Settings/ui/SettingsView.h"
+
+namespace quillmar {
+
+WindowRegistry::ContentBuilder SettingsScene::contentBuilder(Services services)
+{
+    return [services = std::move(services)](const QVariant&) -> QWidget* {
+        auto* general = new SettingsView(new SettingsViewModel(services.settings, services.loginItem,
+                                             services.inputAccess, services.toggleBiometrics),
+            services.tracker);
+        auto* extension
+            = new ExtensionSettingsView(services.urlOpener, services.settings->groupStore(), services.safari);
+        return new MacSettingsView(general, extension, *services.center, *services.clock);
+    };
+}
+
+} // namespace quillmar

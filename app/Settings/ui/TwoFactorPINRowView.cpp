@@ -1,0 +1,72 @@
+#include "app/Settings/ui/TwoFactorPINRowView.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/Onboarding/TwoFactorPINRowViewModel.h"
+#include "core/DesignKit/ui/ListRowView.h"
+
+namespace quillmar {
+
+TwoFactorPINRowView::TwoFactorPINRowView(
+    TwoFactorPINRowViewModel* viewModel, std::function<void(bool isEnabled)> open, QWidget* parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_open(std::move(open))
+    , m_link(new QPushButton(this))
+{
+    setObjectName(QStringLiteral("twoFactorPINRow"));
+    m_viewModel->setParent(this);
+    m_link->setObjectName(QStringLiteral("twoFactorPINLink"));
+    m_link->setFlat(true);
+    m_link->setMinimumHeight(36);
+    auto* linkLayout = new QVBoxLayout(m_link);
+    linkLayout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_link);
+    connect(m_link, &QPushButton::clicked, this, [this] {
+        const bool* isSet = m_viewModel->pinState().value();
+        if (isSet && m_open) {
+            m_open(*isSet);
+        }
+    });
+    connect(m_viewModel, &TwoFactorPINRowViewModel::pinStateChanged, this, &TwoFactorPINRowView::refresh);
+    refresh();
+}
+
+QString TwoFactorPINRowView::detail() const
+{
+    return m_detail;
+}
+
+bool TwoFactorPINRowView::isLink() const
+{
+    return m_viewModel->pinState().value() != nullptr;
+}
+
+void TwoFactorPINRowView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_viewModel->loadPINState();
+}
+
+void TwoFactorPINRowView::refresh()
+{
+    const LoadingState<bool>& state = m_viewModel->pinState();
+    if (const bool* isSet = state.value()) {
+        m_detail = *isSet ? tr("Enabled") : tr("Not Set");
+    } else if (state.kind() == LoadingState<bool>::Kind::Error) {
+        m_detail = tr("Unknown");
+    } else {
+        m_detail = tr("Loading...");
+    }
+    delete m_row;
+    m_row = new ListRowView(tr("Two Factor PIN"), m_detail, m_link);
+    m_row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_link->layout()->addWidget(m_row);
+    // Only a known state leads anywhere.
+    m_link->setEnabled(isLink());
+}
+
+} // namespace quillmar

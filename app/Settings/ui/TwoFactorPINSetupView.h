@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace quillmar {
+
+class Clock;
+class LoadingButton;
+class PINViewContainer;
+class TwoFactorPINSetupViewModel;
+class VaultPasswordView;
+
+// Sets a first two-factor PIN (new PIN twice) or changes one (the current PIN first), with the
+// account password. Success shows "New PIN is Set" and closes a second later.
+class TwoFactorPINSetupView : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Field { currentPin = 0, newPin = 1, confirmPin = 2, password = 3 };
+
+    // Takes ownership of `viewModel`; the second before closing runs on `clock`.
+    TwoFactorPINSetupView(TwoFactorPINSetupViewModel* viewModel, Clock& clock, QWidget* parent = nullptr);
+
+    TwoFactorPINSetupViewModel& viewModel() const { return *m_viewModel; }
+    void submit();
+
+Q_SIGNALS:
+    void dismissRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    PINViewContainer* pinRow(const QString& objectName, QString TwoFactorPINSetupViewModel::*text, Field next);
+    void focus(Field field);
+    void refresh();
+
+    TwoFactorPINSetupViewModel* m_viewModel;
+    Clock& m_clock;
+    PINViewContainer* m_current = nullptr;
+    PINViewContainer* m_new;
+    PINViewContainer* m_confirm;
+    QLabel* m_error;
+    VaultPasswordView* m_password;
+    LoadingButton* m_button;
+};
+
+} // namespace quillmar

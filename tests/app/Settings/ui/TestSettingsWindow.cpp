@@ -1,0 +1,213 @@
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/MainWindow/ui/CaseIterableMenu.h"
+#include "app/Onboarding/ui/PromptSetupAutofillView.h"
+#include "app/Settings/SettingsViewModel.h"
+#include "app/Settings/ui/ExtensionSettingsView.h"
+#include "app/Settings/ui/MacSettingsView.h"
+#include "app/Settings/ui/SettingsView.h"
+#include "app/Shell/ui/ConditionalToggle.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "core/Foundation/SettingsKeys.h"
+#include "core/Foundation/WebLinks.h"
+#include "platform/Keyboard/memory/MemoryKeyboard.h"
+#include "platform/LoginItem/memory/MemoryLoginItem.h"
+#include "platform/Safari/memory/MemorySafariExtensionHost.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+#include "platform/UrlOpener/memory/RecordingUrlOpener.h"
+#include "tests/support/ManualClock.h"
+
+using namespace quillmar;
+using Status = ExtensionSettingsView::SafariExtensionStatus;
+
+class TestSettingsWindow : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<platform::MemorySettingsStore> m_group;
+    std::shared_ptr<platform::MemorySettingsStore> m_standard;
+    std::shared_ptr<AppSettings> m_settings;
+    std::shared_ptr<platform::MemoryLoginItem> m_loginItem;
+    std::shared_ptr<platform::MemoryKeyboard> m_keyboard;
+    std::shared_ptr<platform::RecordingUrlOpener> m_urlOpener;
+    std::shared_ptr<platform::MemorySafariExtensionHost> m_safari;
+    test::ManualClock m_clock;
+    NotificationCenter m_center;
+
+    SettingsView* general()
+    {
+        return new SettingsView(new SettingsViewModel(m_settings, m_loginItem, m_keyboard, {}), nullptr);
+    }
+
+    template <typename T> static T* find(QWidget* root, const char* name)
+    {
+        T* found = root->findChild<T*>(QString::fromLatin1(name));
+        if (!found) {
+            qFatal("no widget %s", name);
+        }
+        return found;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_group = std::make_shared<platform::MemorySettingsStore>(QStringLiteral("group"));
+        m_standard = std::make_shared<platform::MemorySettingsStore>(QStringLiteral("standard"));
+        m_settings = std::make_shared<AppSettings>(m_group, m_standard);
+        m_loginItem = std::make_shared<platform::MemoryLoginItem>();
+        m_keyboard = std::make_shared<platform::MemoryKeyboard>();
+        m_urlOpener = std::make_shared<platform::RecordingUrlOpener>();
+        m_safari = std::make_shared<platform::MemorySafariExtensionHost>();
+    }
+
+    void theWindowOpensOnGeneralWithTwoTabs()
+    {
+        auto* extension = new ExtensionSettingsView(m_urlOpener, m_group, m_safari);
+        MacSettingsView window(general(), extension, m_center, m_clock);
+        QCOMPARE(window.tabs()->count(), 2);
+        QCOMPARE(window.tabs()->tabText(0), QStringLiteral("General"));
+        QCOMPARE(window.tabs()->tabText(1), QStringLiteral("Extension"));
+        QCOMPARE(window.tabs()->currentIndex(), 0);
+    }
+
+    void rowsFollowTheirSwitches()
+    {
+        std::unique_ptr<SettingsView> view(general());
+        view->show();
+        // No biometrics here: the interval reads "Always" without a menu.
+        QVERIFY(!find<ConditionalToggle>(view.get(), "useBiometric")->isVisible());
+        QVERIFY(find<QLabel>(view.get(), "requirePasswordAlways")->isVisible());
+        QWidget* intentRow = find<QWidget>(view.get(), "deviceUnlockUserIntent");
+        QWidget* timeoutRow = find<QWidget>(view.get(), "lockOnWalkAwayTimeout");
+        QVERIFY(!intentRow->isVisible());
+        QVERIFY(!timeoutRow->isVisible());
+
+        QSignalSpy announced(m_settings.get(), &AppSettings::preferencesChangedSubject);
+        auto* deviceUnlock = find<ConditionalToggle>(view.get(), "deviceUnlock");
+        QSignalSpy checked(deviceUnlock, &ConditionalToggle::checkFinished);
+        deviceUnlock->toggle()->click();
+        QVERIFY(checked.count() == 1 || checked.wait());
+        QVERIFY(m_group->value(SettingsKeys::deviceUnlock));
+        QVERIFY(deviceUnlock->toggle()->isChecked());
+        QVERIFY(intentRow->isVisible());
+        QCOMPARE(announced.count(), 1);
+
+        auto* walkAway = find<ConditionalToggle>(view.get(), "lockOnWalkAway");
+        QSignalSpy walkChecked(walkAway, &ConditionalToggle::checkFinished);
+        walkAway->toggle()->click();
+        QVERIFY(walkChecked.count() == 1 || walkChecked.wait());
+        QVERIFY(m_group->value(SettingsKeys::lockOnWalkAway));
+        QVERIFY(timeoutRow->isVisible());
+        QCOMPARE(announced.count(), 2);
+    }
+
+    // A choice is stored at once, in the menu's table order; "Never" reaches the auto-lock monitor
+    // through the announcement.
+    void menusListTheirCasesAndWriteAtOnce()
+    {
+        std::unique_ptr<SettingsView> view(general());
+        auto* autolock = find<QWidget>(view.get(), "autolock")->findChild<CaseIterableMenu*>();
+        QStringList texts;
+        for (int i = 0; i < autolock->count(); ++i) {
+            texts.append(autolock->itemText(i));
+        }
+        QCOMPARE(texts, (QStringList { "15 seconds", "30 seconds", "1 minute", "2 minutes", "5 minutes", "Never" }));
+        QCOMPARE(autolock->currentText(), QStringLiteral("1 minute"));
+        QSignalSpy announced(m_settings.get(), &AppSettings::preferencesChangedSubject);
+        Q_EMIT autolock->activated(5);
+        QCOMPARE(m_group->value(SettingsKeys::autolockAppInterval), AppSettings::AutolockAppInterval::never);
+        QCOMPARE(announced.count(), 1);
+
+        auto* range = find<QWidget>(view.get(), "keyRange")->findChild<CaseIterableMenu*>();
+        QCOMPARE(range->currentText(), QStringLiteral("Near"));
+        Q_EMIT range->activated(2);
+        QCOMPARE(m_standard->value(SettingsKeys::keyRange), AppSettings::KeyRange::far);
+    }
+
+    void startAtLoginRegistersAndReadsTheStatusBack()
+    {
+        std::unique_ptr<SettingsView> view(general());
+        auto* start = find<QCheckBox>(view.get(), "startAtLogin");
+        QVERIFY(!start->isChecked());
+        start->click();
+        QCOMPARE(m_loginItem->registerAttempts, 1);
+        QVERIFY(start->isChecked());
+        m_loginItem->setStatus(platform::LoginItemStatus::requiresApproval);
+        start->click();
+        QCOMPARE(m_loginItem->settingsOpened, 1);
+        QVERIFY(!start->isChecked());
+    }
+
+    void theStorePagesOpen()
+    {
+        ExtensionSettingsView view(m_urlOpener, m_group, m_safari);
+        find<QPushButton>(&view, "chromeExtension")->click();
+        find<QPushButton>(&view, "firefoxExtension")->click();
+        QCOMPARE(m_urlOpener->opened, (QList<QUrl> { WebLinks::chromeExtension(), WebLinks::firefoxExtension() }));
+    }
+
+    void theSafariSetUpWalksThroughTheLicence()
+    {
+        ExtensionSettingsView view(m_urlOpener, m_group, m_safari);
+        QSignalSpy steps(&view, &ExtensionSettingsView::safariStepFinished);
+        view.show();
+        QTRY_COMPARE(steps.count(), 1);
+        QCOMPARE(view.safariExtensionStatus(), Status::needLicenseAgreement);
+        QCOMPARE(m_safari->stateQueries, 0);
+
+        find<QPushButton>(&view, "safariExtension")->click();
+        QVERIFY(view.licenseSheet());
+        // "Close" accepts nothing; the button opens the sheet again.
+        view.licenseSheet()->findChild<QPushButton*>(QStringLiteral("closeLicense"))->click();
+        QTRY_VERIFY(!view.licenseSheet());
+        QVERIFY(!m_group->value(SettingsKeys::licenseAgreement));
+        find<QPushButton>(&view, "safariExtension")->click();
+        view.licenseSheet()->findChild<QPushButton*>(QStringLiteral("agreeLicense"))->click();
+        QVERIFY(m_group->value(SettingsKeys::licenseAgreement));
+        QTRY_COMPARE(m_safari->preferencesOpened.size(), 1);
+        // Still "Setup" until the tab shows again.
+        QCOMPARE(view.safariExtensionStatus(), Status::needLicenseAgreement);
+
+        m_safari->enabled = true;
+        view.hide();
+        view.show();
+        QTRY_COMPARE(view.safariExtensionStatus(), Status::enabled);
+        QVERIFY(!find<QPushButton>(&view, "safariExtension")->isEnabled());
+    }
+
+    void bothAutofillPromptButtonsOnlyClose_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("open settings") << "openSettings";
+        QTest::newRow("setup later") << "setupLater";
+    }
+
+    void bothAutofillPromptButtonsOnlyClose()
+    {
+        QFETCH(QString, button);
+        PromptSetupAutofillView prompt;
+        QSignalSpy dismissed(&prompt, &PromptSetupAutofillView::dismissRequested);
+        prompt.findChild<QPushButton*>(button)->click();
+        QCOMPARE(dismissed.count(), 1);
+        QVERIFY(m_urlOpener->opened.isEmpty());
+    }
+
+    void aFailedQueryKeepsTheAgreementStep()
+    {
+        m_group->setValue(SettingsKeys::licenseAgreement, true);
+        ExtensionSettingsView view(m_urlOpener, m_group, m_safari);
+        QSignalSpy steps(&view, &ExtensionSettingsView::safariStepFinished);
+        view.show();
+        QTRY_COMPARE(steps.count(), 1);
+        QCOMPARE(m_safari->stateQueries, 1);
+        QCOMPARE(view.safariExtensionStatus(), Status::needLicenseAgreement);
+    }
+};
+
+QTEST_MAIN(TestSettingsWindow)
+#include "TestSettingsWindow.moc"
