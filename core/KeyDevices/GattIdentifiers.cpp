@@ -49,6 +49,21 @@ QString uuidText(const QUuid& uuid)
 
 } // namespace
 
+namespace {
+
+template <typename Id, std::size_t N>
+QString nameIn(const std::pair<const Id&, const char16_t*> (&names)[N], const Id& id)
+{
+    for (const auto& [known, name] : names) {
+        if (known == id) {
+            return QString::fromUtf16(name);
+        }
+    }
+    return uuidText(id.rawValue());
+}
+
+} // namespace
+
 QString displayName(const ServiceId& service)
 {
     // The key-authentication service has no name here: it prints as its UUID.
@@ -59,12 +74,7 @@ QString displayName(const ServiceId& service)
         { GattServices::fobService(), u"Fob Service" },
         { GattServices::keyService(), u"Key Service" },
     };
-    for (const auto& [known, name] : names) {
-        if (known == service) {
-            return QString::fromUtf16(name);
-        }
-    }
-    return uuidText(service.rawValue());
+    return nameIn(names, service);
 }
 
 QString displayName(const CharacteristicId& characteristic)
@@ -76,12 +86,7 @@ QString displayName(const CharacteristicId& characteristic)
         { GattCharacteristics::status(), u"Status" },
         { GattCharacteristics::keyCommand(), u"Key Command" },
     };
-    for (const auto& [known, name] : names) {
-        if (known == characteristic) {
-            return QString::fromUtf16(name);
-        }
-    }
-    return uuidText(characteristic.rawValue());
+    return nameIn(names, characteristic);
 }
 
 namespace {

@@ -105,6 +105,9 @@ QString FakeBluez::addDevice(const DeviceSpec& device, bool signal, std::optiona
     if (device.name) {
         properties.insert(QStringLiteral("Name"), *device.name);
     }
+    if (!device.uuids.isEmpty()) {
+        properties.insert(QStringLiteral("UUIDs"), device.uuids);
+    }
     if (rssi) {
         properties.insert(QStringLiteral("RSSI"), QVariant::fromValue(qint16(*rssi)));
     }

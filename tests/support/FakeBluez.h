@@ -27,6 +27,8 @@ public:
         QString address;
         QString addressType = QStringLiteral("random");
         std::optional<QString> name;
+        // The service UUIDs it advertises.
+        QStringList uuids;
         platform::MemoryBluetoothPeripheral::GattTable gatt;
         // The D-Bus error a Connect answers with ("org.bluez.Error.Failed"), and its text.
         QString connectError;

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include <QFile>
+#include <QJsonObject>
+#include <QJsonDocument>
 
 #include "core/Account/RecoveryKeyText.h"
 #include "core/Account/UserStore.h"
@@ -81,6 +83,19 @@ void DemoService::writeServiceKey(const QString& path) const
     }
 }
 
+void DemoService::writeFob(const QString& path) const
+{
+    const QJsonObject fob { { QStringLiteral("name"), m_seed.fobName }, { QStringLiteral("serial"), m_seed.fobSerial },
+        { QStringLiteral("key"), QString::fromLatin1(m_seed.fobKey.toHex()) } };
+    // The key opens the demo account's vault: the file is made readable by this user only from the start.
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(QJsonDocument(fob).toJson(QJsonDocument::Compact)) < 0) {
+        throw std::runtime_error("cannot write the demo fob to " + path.toStdString());
+    }
+}
+
 DemoService::~DemoService() = default;
 
 void DemoService::serveVaultedRecoveryRecord()
@@ -147,6 +162,8 @@ void DemoService::storeSignedInUser(const std::shared_ptr<platform::Keychain>& k
         *computerSerial, EncryptionKey(AESKey(m_seed.computerKey)));
     user->setKeys({ std::make_shared<Fob>(m_seed.fobName, person.userId, *fobSerial,
         EncryptionKey(AESKey(m_seed.fobKey)), 0.0, FirmwareVersion(demoservice::FobFirmware)) });
+    // The account lets the service mail it, so a low demo fob battery shows its request.
+    user->setAppCanSendEmails(true);
     UserStore store(keychain, UserEnvironment {});
     store.addUser(user);
     if (!store.isPersisting()) {

@@ -43,6 +43,9 @@ public:
     QString summary() const;
     // Writes the PEM of the service key that signs the accounts' public keys, for the program to read.
     void writeServiceKey(const QString& path) const;
+    // Writes the seed's fob (name, serial, key in hex) as JSON to a file only this user may read, for
+    // the demo radio, which plays that fob.
+    void writeFob(const QString& path) const;
 
     // Makes the vaulted account a user of this computer, as a finished sign-in leaves it: the account
     // with its fob and this computer's own pair in "Users" (active), this computer's lock id, and the

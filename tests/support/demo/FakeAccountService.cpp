@@ -35,6 +35,7 @@ FakeAccountService::FakeAccountService(FakeWebService& service, FakeVault* vault
     install(QStringLiteral("resend-conf-email"), &FakeAccountService::resendConfirmationEmail);
     install(QStringLiteral("2fa/enabled"), &FakeAccountService::pinEnabled);
     install(QStringLiteral("2fa/check"), &FakeAccountService::checkPin);
+    install(QStringLiteral("send-low-battery-email"), &FakeAccountService::sendLowBatteryEmail);
 }
 
 void FakeAccountService::addAccount(
@@ -151,6 +152,22 @@ FakeAccountService::Response FakeAccountService::getEmail(const QJsonObject& bod
 FakeAccountService::Response FakeAccountService::resendConfirmationEmail(const QJsonObject& body)
 {
     return Response::envelope(byEmail(body) ? Success : InvalidEmail);
+}
+
+FakeAccountService::Response FakeAccountService::sendLowBatteryEmail(const QJsonObject& body)
+{
+    if (!byEmail(body)) {
+        return Response::envelope(InvalidEmail);
+    }
+    const QJsonValue percent = body.value(QStringLiteral("batteryPercent"));
+    const QString lockId = body.value(QStringLiteral("lockId")).toString();
+    const QString keyId = body.value(QStringLiteral("keyId")).toString();
+    if (!percent.isDouble() || lockId.isEmpty() || keyId.isEmpty()) {
+        return Response::envelope(InvalidRequest);
+    }
+    m_lowBatteryEmails.append({ body.value(QStringLiteral("email")).toString(), lockId, keyId, percent.toInt() });
+    Q_EMIT lowBatteryEmailRecorded(keyId, percent.toInt());
+    return Response::envelope(Success);
 }
 
 FakeAccountService::Response FakeAccountService::pinEnabled(const QJsonObject& body)

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -16,8 +17,9 @@ namespace quillmar::test {
 class FakeVault;
 
 // The web service's account side for a demo, served from a `FakeWebService`: "login",
-// "get-user-id", "get-email" and "resend-conf-email" under "/api/", and the two-factor PIN checks
-// "2fa/enabled" and "2fa/check", which only a live vault session of the account may ask. Each
+// "get-user-id", "get-email" and "resend-conf-email" under "/api/", the two-factor PIN checks
+// "2fa/enabled" and "2fa/check", which only a live vault session of the account may ask, and
+// "send-low-battery-email", which sends nothing but is recorded for the demo to print. Each
 // successful sign-in gets a new login id, which the vault (when given) accepts from then on. Addresses
 // are matched without regard to letter case.
 class FakeAccountService : public QObject {
@@ -53,6 +55,18 @@ public:
     // Whether a sign-in of the account was answered with this login id.
     bool issuedLogin(const UserId& userId, const LoginId& loginId) const;
 
+    // One accepted "send-low-battery-email" request.
+    struct LowBatteryEmail {
+        QString email;
+        QString lockId;
+        QString keyId;
+        int batteryPercent = 0;
+    };
+    const QList<LowBatteryEmail>& lowBatteryEmails() const { return m_lowBatteryEmails; }
+
+Q_SIGNALS:
+    void lowBatteryEmailRecorded(const QString& keyId, int batteryPercent);
+
 private:
     struct Account {
         UserId userId;
@@ -73,6 +87,7 @@ private:
     Response resendConfirmationEmail(const QJsonObject& body);
     Response pinEnabled(const QJsonObject& body);
     Response checkPin(const QJsonObject& body);
+    Response sendLowBatteryEmail(const QJsonObject& body);
 
     Account* byEmail(const QJsonObject& body);
     Account* byUserId(const QJsonObject& body);
@@ -81,6 +96,7 @@ private:
 
     FakeVault* m_vault;
     QHash<UserId, Account> m_accounts;
+    QList<LowBatteryEmail> m_lowBatteryEmails;
 };
 
 } // namespace quillmar::test

@@ -19,6 +19,7 @@
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/demo/DemoService.h"
+#include "tests/support/demo/FakeAccountService.h"
 
 using namespace quillmar;
 using quillmar::test::await;
@@ -119,6 +120,24 @@ private Q_SLOTS:
         QCOMPARE(opened.KEK(), cached->KEK);
         await(m_service->openVaultSession(lock, *cached));
         QCOMPARE(m_demo->vault().sessions(login.userId).size(), 1);
+    }
+
+    // The fob central's low-battery request reaches the demo's service, which only records it; an
+    // address it does not know is refused and recorded nowhere.
+    void theLowBatteryRequestIsRecorded()
+    {
+        AuthenticationClient client(m_demo->web().makeClient());
+        const SerialNumber serial = *SerialNumber::fromString(m_demo->seed().fobSerial);
+        const LockId lock = *m_localLockId->value();
+        await(client.sendLowBatteryEmail(m_demo->seed().vaulted.email, lock, serial, 24));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, await(client.sendLowBatteryEmail(u"nobody@example.com"_qs, lock, serial, 24)));
+        const auto& recorded = m_demo->accounts().lowBatteryEmails();
+        QCOMPARE(recorded.size(), 1);
+        QCOMPARE(recorded.constFirst().email, m_demo->seed().vaulted.email);
+        QCOMPARE(recorded.constFirst().keyId, serial.text());
+        QCOMPARE(recorded.constFirst().lockId, lock.uuidString());
+        QCOMPARE(recorded.constFirst().batteryPercent, 24);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "app/Composition/CoreRegistrations.h"
 #include "platform/Keychain/KeychainFactory.h"
 #include "tests/support/demo/DemoService.h"
+#include "tests/support/demo/FakeAccountService.h"
 
 int main(int argc, char** argv)
 {
@@ -28,7 +29,12 @@ int main(int argc, char** argv)
     const QCommandLineOption serviceKey(QStringLiteral("service-key-file"),
         QStringLiteral("Writes the service's public key (which signs the accounts' keys for sharing) to PATH."),
         QStringLiteral("PATH"));
+    const QCommandLineOption fobFile(QStringLiteral("fob-file"),
+        QStringLiteral(
+            "Writes the demo fob (name, serial, key) to PATH, readable by this user only, for the demo radio."),
+        QStringLiteral("PATH"));
     parser.addOption(vaultItems);
+    parser.addOption(fobFile);
     parser.addOption(signedIn);
     parser.addOption(serviceKey);
     parser.process(app);
@@ -53,8 +59,17 @@ int main(int argc, char** argv)
         if (parser.isSet(serviceKey)) {
             service.writeServiceKey(parser.value(serviceKey));
         }
+        if (parser.isSet(fobFile)) {
+            service.writeFob(parser.value(fobFile));
+        }
         std::fputs(qPrintable(service.summary()), stdout);
         std::fflush(stdout);
+        // The demo's fob at a low battery asks for this mail; the person trying the demo sees it here.
+        QObject::connect(&service.accounts(), &quillmar::test::FakeAccountService::lowBatteryEmailRecorded,
+            [](const QString& keyId, int batteryPercent) {
+                std::printf("send-low-battery-email: fob %s at %d %%\n", qPrintable(keyId), batteryPercent);
+                std::fflush(stdout);
+            });
         return QCoreApplication::exec();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "The demo service could not start: %s\n", error.what());

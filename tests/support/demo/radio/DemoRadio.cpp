@@ -1,0 +1,108 @@
+#include "tests/support/demo/radio/DemoRadio.h"
+
+#include "core/KeyDevices/GattIdentifiers.h"
+
+namespace quillmar::test {
+
+DemoRadio::DemoRadio(QDBusConnection bus, QObject* parent)
+    : QObject(parent)
+    , m_bluez(std::move(bus))
+{
+    m_bluez.addAdapter(true);
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &DemoRadio::tick);
+}
+
+bool DemoRadio::start()
+{
+    if (!m_bluez.start()) {
+        return false;
+    }
+    m_timer.start();
+    return true;
+}
+
+void DemoRadio::addFob(const QString& name, SerialNumber serial, EncryptionKey key, KeyMode mode)
+{
+    auto entry = std::make_unique<Key>();
+    entry->name = name;
+    entry->fob
+        = std::make_unique<SimulatedFob>(std::move(serial), std::move(key), 731, mode, QDateTime::currentDateTime());
+    FakeBluez::DeviceSpec spec;
+    spec.address = QStringLiteral("DE:40:00:00:00:%1").arg(m_nextAddress++, 2, 16, QLatin1Char('0')).toUpper();
+    spec.gatt = entry->fob->gattTable();
+    entry->path = m_bluez.addDevice(spec);
+    m_keys.push_back(std::move(entry));
+}
+
+void DemoRadio::addPhone(const QString& name, std::unique_ptr<SimulatedPhoneKey> phone)
+{
+    auto entry = std::make_unique<Key>();
+    entry->name = name;
+    FakeBluez::DeviceSpec spec;
+    spec.address = QStringLiteral("DE:40:00:00:00:%1").arg(m_nextAddress++, 2, 16, QLatin1Char('0')).toUpper();
+    spec.addressType = QStringLiteral("public");
+    // BlueZ shows a phone's advertised local name as its name, pairing text and all.
+    spec.name = phone->pairingText();
+    spec.uuids = { phone->pairingService().toString(QUuid::WithoutBraces) };
+    spec.gatt = phone->gattTable();
+    entry->phone = std::move(phone);
+    entry->path = m_bluez.addDevice(spec);
+    m_keys.push_back(std::move(entry));
+}
+
+QList<DemoRadio::Key*> DemoRadio::keys() const
+{
+    QList<Key*> keys;
+    for (const auto& key : m_keys) {
+        keys.append(key.get());
+    }
+    return keys;
+}
+
+void DemoRadio::setPowered(bool powered)
+{
+    m_powered = powered;
+    m_bluez.setPowered(powered);
+}
+
+void DemoRadio::setNear(Key& key, bool near)
+{
+    key.near = near;
+    key.pause = 0;
+    Q_EMIT keyChanged(&key);
+}
+
+void DemoRadio::tick()
+{
+    for (const auto& key : m_keys) {
+        if (key->fob) {
+            key->fob->clock().advance(std::chrono::seconds(1));
+        }
+        if (!m_powered || !key->near) {
+            continue;
+        }
+        if (key->lyingStill) {
+            if (key->pause > 0) {
+                --key->pause;
+                Q_EMIT keyChanged(key.get());
+                continue;
+            }
+            // About once in 20 s a pause starts; with at most 20 s of silence a pause never reaches 30.
+            if (std::uniform_int_distribution(1, 20)(m_random) == 1) {
+                key->pause = std::uniform_int_distribution(5, LongestPause)(m_random);
+                Q_EMIT keyChanged(key.get());
+                continue;
+            }
+            key->rssi = std::uniform_int_distribution(-90, -45)(m_random);
+            Q_EMIT keyChanged(key.get());
+        }
+        if (key->fob) {
+            m_bluez.advertise(key->path, key->rssi, key->fob->advertisement().mid(2), 372);
+        } else {
+            m_bluez.advertise(key->path, key->rssi);
+        }
+    }
+}
+
+} // namespace quillmar::test

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <random>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "tests/support/FakeBluez.h"
+#include "tests/support/SimulatedFob.h"
+#include "tests/support/SimulatedPhoneKey.h"
+
+namespace quillmar::test {
+
+// The keys of a demo on the demo's fake BlueZ: each near key advertises once a second. A key "lying
+// still" by the computer plays what a fob on a desk does to a receiver: its signal jumps between −90
+// and −45 dBm and its advertisements stop for 5 to 20 s now and then, never for as long as the 30 s
+// after which a fob counts as gone.
+class DemoRadio : public QObject {
+    Q_OBJECT
+
+public:
+    struct Key {
+        QString name;
+        QString path;
+        std::unique_ptr<SimulatedFob> fob;
+        std::unique_ptr<SimulatedPhoneKey> phone;
+        bool near = true;
+        bool lyingStill = false;
+        int rssi = -55;
+        // Seconds of silence left in a lying-still pause.
+        int pause = 0;
+    };
+
+    static constexpr int LongestPause = 20;
+
+    DemoRadio(QDBusConnection bus, QObject* parent = nullptr);
+
+    // Takes "org.bluez" on the bus; the adapter is powered from the start.
+    bool start();
+    void addFob(const QString& name, SerialNumber serial, EncryptionKey key, KeyMode mode);
+    void addPhone(const QString& name, std::unique_ptr<SimulatedPhoneKey> phone);
+
+    QList<Key*> keys() const;
+    bool powered() const { return m_powered; }
+    void setPowered(bool powered);
+    void setNear(Key& key, bool near);
+
+    // One second of the air: every near key that is not pausing advertises.
+    void tick();
+
+Q_SIGNALS:
+    // A key's shown signal strength or its pause changed.
+    void keyChanged(quillmar::test::DemoRadio::Key* key);
+
+private:
+    FakeBluez m_bluez;
+    std::vector<std::unique_ptr<Key>> m_keys;
+    QTimer m_timer;
+    bool m_powered = true;
+    int m_nextAddress = 1;
+    std::mt19937 m_random { std::random_device {}() };
+};
+
+} // namespace quillmar::test

@@ -1,0 +1,172 @@
+// quillmar-demo-radio: the Bluetooth side of a demo. It serves a fake BlueZ on the demo's session bus,
+// which `Quillmar --demo` uses as its adapter, and shows a window that moves the demo's keys in and out
+// of range: the seed's fob (read from the file the demo service writes), a fob ready to pair and a
+// phone in pairing mode.
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QDBusConnection>
+#include <QFile>
+#include <QGridLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "tests/support/demo/radio/DemoRadio.h"
+
+using namespace quillmar;
+using quillmar::test::DemoRadio;
+
+namespace {
+
+struct DemoFob {
+    QString name;
+    SerialNumber serial;
+    EncryptionKey key;
+};
+
+std::optional<DemoFob> readFob(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QJsonObject fob = QJsonDocument::fromJson(file.readAll()).object();
+    const std::optional<SerialNumber> serial = SerialNumber::fromString(fob.value(u"serial").toString());
+    const QByteArray key = QByteArray::fromHex(fob.value(u"key").toString().toLatin1());
+    if (!serial || key.size() != 16) {
+        return std::nullopt;
+    }
+    return DemoFob { fob.value(u"name").toString(), *serial, EncryptionKey(AESKey(key)) };
+}
+
+// One row per key: name, serial, mode, distance, signal and (for fobs) battery and lying still.
+void addRow(QGridLayout& grid, int row, DemoRadio& radio, DemoRadio::Key& key)
+{
+    grid.addWidget(new QLabel(key.name), row, 0);
+    grid.addWidget(new QLabel(key.fob ? key.fob->serialNumber().text() : key.phone->pairingText()), row, 1);
+
+    auto* mode = new QComboBox;
+    if (key.fob) {
+        for (const KeyMode each :
+            { KeyMode::unlocking, KeyMode::firstTimePair, KeyMode::additionalPair, KeyMode::unpaired }) {
+            mode->addItem(enumText(each), QVariant::fromValue(int(each)));
+        }
+        mode->setCurrentIndex(mode->findText(enumText(key.fob->manufacturerData().mode)));
+        QObject::connect(mode, &QComboBox::currentIndexChanged, mode,
+            [&key, mode] { key.fob->setMode(KeyMode(mode->currentData().toInt())); });
+    } else {
+        mode->addItem(QStringLiteral("Pairing"));
+        mode->setEnabled(false);
+    }
+    grid.addWidget(mode, row, 2);
+
+    auto* distance = new QPushButton(QStringLiteral("Move away"));
+    QObject::connect(distance, &QPushButton::clicked, distance, [&radio, &key, distance] {
+        radio.setNear(key, !key.near);
+        distance->setText(key.near ? QStringLiteral("Move away") : QStringLiteral("Bring near"));
+    });
+    grid.addWidget(distance, row, 3);
+
+    auto* rssi = new QSpinBox;
+    rssi->setRange(-100, -30);
+    rssi->setSuffix(QStringLiteral(" dBm"));
+    rssi->setValue(key.rssi);
+    QObject::connect(rssi, &QSpinBox::valueChanged, rssi, [&key](int value) { key.rssi = value; });
+    grid.addWidget(rssi, row, 4);
+
+    if (!key.fob) {
+        return;
+    }
+    auto* battery = new QSpinBox;
+    battery->setRange(0, 100);
+    battery->setSuffix(QStringLiteral(" %"));
+    battery->setValue(80);
+    QObject::connect(battery, &QSpinBox::valueChanged, battery, [&key](int value) {
+        key.fob->setBatteryStatus(BatteryStatus { quint8(value), false });
+    });
+    grid.addWidget(battery, row, 5);
+
+    auto* still = new QCheckBox(QStringLiteral("Lying still"));
+    still->setToolTip(QStringLiteral("Signal jumps between -90 and -45 dBm; advertisements pause 5-20 s now and then"));
+    QObject::connect(still, &QCheckBox::toggled, still, [&key, rssi](bool on) {
+        key.lyingStill = on;
+        key.pause = 0;
+        rssi->setEnabled(!on);
+    });
+    grid.addWidget(still, row, 6);
+    auto* paused = new QLabel;
+    grid.addWidget(paused, row, 7);
+    QObject::connect(&radio, &DemoRadio::keyChanged, paused, [&key, rssi, paused](DemoRadio::Key* changed) {
+        if (changed != &key) {
+            return;
+        }
+        paused->setText(key.pause > 0 ? QStringLiteral("silent %1 s").arg(key.pause) : QString());
+        if (key.lyingStill) {
+            const QSignalBlocker quiet(rssi);
+            rssi->setValue(key.rssi);
+        }
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quillmar-demo-radio"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Plays the Bluetooth keys of a Quillmar demo on the session bus."));
+    parser.addHelpOption();
+    const QCommandLineOption fobFile(QStringLiteral("fob-file"),
+        QStringLiteral("The demo fob as the demo service wrote it."), QStringLiteral("PATH"));
+    parser.addOption(fobFile);
+    parser.process(app);
+
+    DemoRadio radio(QDBusConnection::sessionBus());
+    if (const std::optional<DemoFob> fob = parser.isSet(fobFile) ? readFob(parser.value(fobFile)) : std::nullopt) {
+        radio.addFob(fob->name, fob->serial, fob->key, KeyMode::unlocking);
+    } else if (parser.isSet(fobFile)) {
+        std::fprintf(
+            stderr, "quillmar-demo-radio: cannot read the demo fob from %s\n", qPrintable(parser.value(fobFile)));
+    }
+    radio.addFob(QStringLiteral("New fob"), SerialNumber::random(), EncryptionKey(AESKey(QByteArray(16, '\x2a'))),
+        KeyMode::firstTimePair);
+    auto phone = std::make_unique<test::SimulatedPhoneKey>(PairingMode::firstTime, QStringLiteral("A7C3"));
+    radio.addPhone(QStringLiteral("Phone"), std::move(phone));
+    if (!radio.start()) {
+        std::fprintf(stderr, "quillmar-demo-radio: cannot own org.bluez on the session bus\n");
+        return 1;
+    }
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Quillmar demo radio"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* grid = new QGridLayout;
+    const QStringList headings { QStringLiteral("Key"), QStringLiteral("Serial / text"), QStringLiteral("Mode"),
+        QString(), QStringLiteral("RSSI"), QStringLiteral("Battery") };
+    for (int column = 0; column < headings.size(); ++column) {
+        grid->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(headings.at(column))), 0, column);
+    }
+    int row = 1;
+    for (DemoRadio::Key* key : radio.keys()) {
+        addRow(*grid, row++, radio, *key);
+    }
+    layout->addLayout(grid);
+    auto* adapter = new QPushButton(QStringLiteral("Adapter off"));
+    QObject::connect(adapter, &QPushButton::clicked, adapter, [&radio, adapter] {
+        radio.setPowered(!radio.powered());
+        adapter->setText(radio.powered() ? QStringLiteral("Adapter off") : QStringLiteral("Adapter on"));
+    });
+    layout->addWidget(adapter, 0, Qt::AlignLeft);
+    window.show();
+    return QApplication::exec();
+}
