@@ -91,6 +91,9 @@ void SimulatedPairingPeer::commandWritten(ControlPoint command)
     switch (command) {
     case ControlPoint::readFob:
         m_keyLeft = m_fault == Fault::keyOffCurve ? QByteArray(64, '\x07') : m_keyPair.publicKey().mid(1);
+        if (m_fault == Fault::longKey) {
+            m_keyLeft += QByteArray(16, '\x01');
+        }
         break;
     case ControlPoint::writeFob:
         m_centralPublicKey.clear();
@@ -161,8 +164,9 @@ QByteArray SimulatedPairingPeer::dataRead()
     }
     switch (m_command.value_or(ControlPoint::writeFob)) {
     case ControlPoint::readFob: {
-        const QByteArray part = m_keyLeft.left(m_keyPartLength);
-        m_keyLeft = m_keyLeft.mid(m_keyPartLength);
+        const qsizetype length = m_fault == Fault::longKey ? 48 : m_keyPartLength;
+        const QByteArray part = m_keyLeft.left(length);
+        m_keyLeft = m_keyLeft.mid(length);
         return part;
     }
     case ControlPoint::readSalt:

@@ -46,6 +46,8 @@ public:
         serialUnderBothServices,
         // Never comes back after making the shared key.
         staysAway,
+        // Offers 16 bytes more than a public key, in parts that cross its length.
+        longKey,
     };
 
     SimulatedPairingPeer(platform::MemoryBluetoothRadio& radio,

@@ -280,6 +280,9 @@ private Q_SLOTS:
             << Fault::none << none << QStringLiteral("refuse") << QStringLiteral("Failed to connect to key");
         QTest::newRow("key off the curve") << Fault::keyOffCurve << none << QString() << sharedKey;
         QTest::newRow("empty salt") << Fault::emptySalt << none << QString() << sharedKey;
+        QTest::newRow("public key past 65 bytes")
+            << Fault::longKey << none << QString()
+            << QStringLiteral("Invalid state: Expecting Invalid reading / current Reading Fob");
         QTest::newRow("15-byte fob challenge")
             << Fault::shortFobChallenge << none << QString() << QStringLiteral("Encryption Failed");
     }
