@@ -1,0 +1,265 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include "base/Error.h"
+#include "core/Account/LoginResponse.h"
+#include "core/Crypto/EllipticCurve.h"
+#include "core/Crypto/EncryptionKey.h"
+#include "core/KeyDevices/DTU.h"
+#include "core/KeyDevices/FobCommands.h"
+#include "core/KeyDevices/SerialNumber.h"
+#include "platform/Bluetooth/BluetoothCentralManager.h"
+#include "platform/Bluetooth/BluetoothPeripheral.h"
+
+namespace quillmar {
+
+class Clock;
+class DiscoveredDevice;
+class Key;
+class SetupWebClient;
+class Timer;
+class UserStore;
+
+// Takes one newly found fob or phone key through pairing with the signed-in account: reads its
+// serial number, has the web service start the pairing, agrees an AES key with the device over the
+// control-point exchange, checks it both ways, sets the device's clock and hands back the new key.
+// One instance serves one attempt; everything runs on the main thread.
+class PairingCentralManager : public QObject,
+                              private platform::BluetoothCentralManagerDelegate,
+                              private platform::BluetoothPeripheralDelegate {
+    Q_OBJECT
+
+public:
+    // Where the exchange stands; the payload fields used depend on the kind.
+    class State {
+    public:
+        enum class Kind {
+            readingFob,
+            writingFob,
+            readingSalt,
+            generateSharedSecret,
+            verifyFobKey,
+            verifyLockKey,
+            dateUpdate,
+            initial,
+            readingSerialNumber,
+            pairingCompleted,
+        };
+
+        static State initial() { return State(Kind::initial); }
+        static State readingSerialNumber() { return State(Kind::readingSerialNumber); }
+        static State pairingCompleted() { return State(Kind::pairingCompleted); }
+        static State readingFob(QByteArray bytes);
+        static State writingFob(QByteArray fobPublicKey, QByteArray localPublicKey);
+        static State readingSalt(QByteArray fobPublicKey);
+        static State generateSharedSecret(EncryptionKey key);
+        static State verifyFobKey(EncryptionKey key);
+        static State verifyLockKey(EncryptionKey key, QByteArray randomData);
+        static State dateUpdate(EncryptionKey key, DTU dtu);
+
+        Kind kind() const { return m_kind; }
+        // "Reading Fob", "Verifing Fob Key", "DateTime Update", …
+        QString description() const;
+
+        // The bytes gathered (`readingFob`) or the device's public key (`writingFob`, `readingSalt`).
+        const QByteArray& bytes() const { return m_bytes; }
+        // What is left of this side's public key to write (`writingFob`).
+        const QByteArray& localPublicKey() const { return m_localPublicKey; }
+        const std::optional<EncryptionKey>& encryptionKey() const { return m_key; }
+        const QByteArray& randomData() const { return m_randomData; }
+        const std::optional<DTU>& dtu() const { return m_dtu; }
+
+    private:
+        explicit State(Kind kind)
+            : m_kind(kind)
+        {
+        }
+
+        Kind m_kind;
+        QByteArray m_bytes;
+        QByteArray m_localPublicKey;
+        std::optional<EncryptionKey> m_key;
+        QByteArray m_randomData;
+        std::optional<DTU> m_dtu;
+    };
+
+    // The progress the pairing screen shows: a fraction, or the wait while a fob makes its key.
+    struct Progress {
+        enum class Kind { progress, waitingGeneratingKey };
+        Kind kind = Kind::progress;
+        float value = 0;
+
+        static Progress fraction(float value) { return { Kind::progress, value }; }
+        static Progress waitingGeneratingKey() { return { Kind::waitingGeneratingKey, 0 }; }
+
+        friend bool operator==(const Progress& a, const Progress& b)
+        {
+            return a.kind == b.kind && (a.kind == Kind::waitingGeneratingKey || a.value == b.value);
+        }
+    };
+
+    class PairingError : public Error {
+    public:
+        enum class Code {
+            cantFindCharacteristics,
+            invalidSerialNumber,
+            invalidControlPoint,
+            invalidState,
+            failedToInitiatePair,
+            failedToConnect,
+            bluetoothDisconnected,
+            failedToCreatePairingKey,
+            failedToGenerateSharedKey,
+            encryptionFailed,
+            failedToVerifyFobKey,
+            failedToVerifyLockKey,
+            failedToUpdateDateTime,
+            keyDisconnected,
+            duplicatedKey,
+        };
+
+        static PairingError cantFindCharacteristics(const QString& text);
+        static PairingError invalidSerialNumber(const QByteArray& data);
+        static PairingError invalidControlPoint(const std::optional<QByteArray>& data);
+        static PairingError invalidState(const QString& expecting, const State& current);
+        // `errorText` is the underlying error's own text.
+        static PairingError failedToInitiatePair(const QString& errorText);
+        // The cases without a payload.
+        explicit PairingError(Code code);
+
+        Code code() const { return m_code; }
+        QString errorTitle() const override { return QStringLiteral("Pairing Central Error"); }
+
+    private:
+        PairingError(Code code, QString message)
+            : Error(std::move(message))
+            , m_code(code)
+        {
+        }
+
+        Code m_code;
+    };
+
+    struct Paired {
+        std::shared_ptr<Key> key;
+        PairingMode mode;
+    };
+    using Result = std::variant<Paired, PairingError>;
+    using ProgressHandler = std::function<void(const Progress&)>;
+    using Completion = std::function<void(const Result&)>;
+
+    // How long the device may stay silent: from the connect request to the known characteristics,
+    // between two later steps, and while a fob makes its key away from the link.
+    static constexpr std::chrono::seconds ConnectTimeout { 30 };
+    static constexpr std::chrono::seconds StepTimeout { 30 };
+    static constexpr std::chrono::seconds KeyGenerationTimeout { 60 };
+
+    struct Services {
+        platform::BluetoothRadio& radio;
+        SetupWebClient& webClient;
+        UserStore& userStore;
+        Clock& clock;
+    };
+
+    PairingCentralManager(LoginResponse login, std::shared_ptr<DiscoveredDevice> discoveredDevice, Services services,
+        QObject* parent = nullptr);
+    ~PairingCentralManager() override;
+
+    // Starts the attempt and returns at once; `completion` is called exactly once.
+    void startPairing(ProgressHandler progress, Completion completion);
+
+    const State& state() const { return m_state; }
+    const std::shared_ptr<DiscoveredDevice>& discoveredDevice() const { return m_discoveredDevice; }
+
+private:
+    void centralManagerDidUpdateState(platform::BluetoothRadio::State state) override;
+    void centralManagerDidDiscover(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral,
+        const platform::BluetoothAdvertisement& advertisement, int rssi) override;
+    void centralManagerDidConnect(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral) override;
+    void centralManagerDidFailToConnect(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral,
+        const std::optional<platform::BluetoothError>& error) override;
+    void centralManagerDidDisconnect(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral,
+        const std::optional<platform::BluetoothError>& error) override;
+    void peripheralDidDiscoverServices(
+        platform::BluetoothPeripheral& peripheral, const std::optional<platform::BluetoothError>& error) override;
+    void peripheralDidDiscoverCharacteristics(platform::BluetoothPeripheral& peripheral, const QUuid& service,
+        const std::optional<platform::BluetoothError>& error) override;
+    void peripheralDidWriteValue(platform::BluetoothPeripheral& peripheral, const QUuid& service,
+        const QUuid& characteristic, const std::optional<platform::BluetoothError>& error) override;
+    void peripheralDidUpdateValue(platform::BluetoothPeripheral& peripheral, const QUuid& service,
+        const QUuid& characteristic, const std::optional<QByteArray>& value,
+        const std::optional<platform::BluetoothError>& error) override;
+
+    void connectPeripheral();
+    void didDisconnect(const std::optional<platform::BluetoothError>& error);
+    void cancelConnection();
+    void discoverServices();
+    void proceedWhenCharacteristicsKnown();
+    void readSerialNumber(const QByteArray& value);
+    QCoro::Task<> initiatePair(SerialNumber serialNumber);
+    QCoro::Task<> fetchKeyName(SerialNumber serialNumber);
+
+    // The exchange's reactions to the four device events.
+    void didWriteControlPoint();
+    void didWriteQuillmar();
+    void didReadQuillmar(const QByteArray& value);
+    void didReadStatus(const QByteArray& value);
+    void gatherPublicKey(const QByteArray& value);
+    void writeNextPublicKeyPart();
+    void agreeKey(const QByteArray& salt);
+    void answerFobChallenge(const QByteArray& value);
+    void startLockKeyCheck();
+    void writeLockChallenge();
+    void checkLockReply(const QByteArray& value);
+    void finishPairing(const QByteArray& value);
+
+    std::optional<QPair<QUuid, QUuid>> characteristic(const QUuid& characteristic) const;
+    void writeControlPoint(ControlPoint command);
+    void writeQuillmarValue(const QByteArray& value);
+    void readCharacteristic(const QUuid& characteristic, const QString& missingText);
+    void reportProgress(const Progress& progress);
+    void watch(std::chrono::milliseconds timeout, PairingError::Code error);
+    void timedOut();
+    void fail(const PairingError& error);
+    void finish(const Result& result);
+    bool isFirstTime() const;
+
+    LoginResponse m_login;
+    std::optional<SerialNumber> m_serialNumber;
+    std::optional<EllipticCurve> m_keyPair;
+    std::optional<QString> m_keyName;
+    State m_state = State::initial();
+    std::shared_ptr<DiscoveredDevice> m_discoveredDevice;
+    std::shared_ptr<platform::BluetoothPeripheral> m_peripheral;
+    Services m_services;
+    std::unique_ptr<platform::BluetoothCentralManager> m_manager;
+    platform::BluetoothRadio::State m_managerState;
+    ProgressHandler m_progress;
+    Completion m_completion;
+    QList<QUuid> m_discoveredServices;
+    QList<QPair<QUuid, QUuid>> m_discoveredCharacteristics;
+    int m_pendingCharacteristicDiscoveries = 0;
+    bool m_proceededThisConnection = false;
+    // Whether our own central made the link; otherwise the central that found the device holds it.
+    bool m_ownsLink = false;
+    Timer* m_watchdog = nullptr;
+    PairingError::Code m_watchdogError = PairingError::Code::keyDisconnected;
+    // Keeps the coroutines of the serial-number step from touching a manager that is gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace quillmar
