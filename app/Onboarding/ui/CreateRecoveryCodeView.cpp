@@ -10,6 +10,7 @@
 #include "app/Onboarding/CreateRecoveryCodeViewModel.h"
 #include "core/Account/RecoveryKeyText.h"
 #include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ui/SheetHost.h"
 #include "core/PasswordEditing/ui/ConfirmPasswordView.h"
 #include "platform/Clipboard/Clipboard.h"
 
@@ -88,6 +89,10 @@ void CreateRecoveryCodeView::showCode()
     layout->addWidget(closeButton, 0, Qt::AlignRight);
     m_pages->addWidget(page);
     m_pages->setCurrentWidget(page);
+    // This is the code's only showing: Esc and the window's close button ask first, as "Close" does.
+    if (auto* sheet = qobject_cast<SheetHost*>(window())) {
+        sheet->setCancelButton(closeButton);
+    }
 }
 
 void CreateRecoveryCodeView::close()

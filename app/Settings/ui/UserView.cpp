@@ -217,7 +217,12 @@ void UserView::presentRecoveryCodeSheet()
             new CreateRecoveryCodeViewModel(m_user, m_services.cachedKeys, m_services.account.recoveryWeb),
             m_user->email(), m_services.account.client, *m_services.clipboard, refreshState);
         content = create;
-        connect(create, &CreateRecoveryCodeView::dismissRequested, create, [create] { create->window()->close(); });
+        // Past the sheet's own Esc handling, which would ask again.
+        connect(create, &CreateRecoveryCodeView::dismissRequested, create, [create] {
+            if (auto* sheet = qobject_cast<SheetHost*>(create->window())) {
+                sheet->dismiss();
+            }
+        });
     } else {
         content = new QWidget();
     }

@@ -1,0 +1,69 @@
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/Onboarding/CreateRecoveryCodeViewModel.h"
+#include "app/Onboarding/RecoveryWebClient.h"
+#include "app/Onboarding/ui/CreateRecoveryCodeView.h"
+#include "core/Account/LoginResponse.h"
+#include "core/Account/User.h"
+#include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ui/SheetHost.h"
+#include "core/KeyDevices/CachedKeyStore.h"
+#include "platform/Clipboard/memory/MemoryClipboard.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
+#include "tests/support/AsyncTest.h"
+#include "tests/support/FakeWebService.h"
+#include "tests/support/ManualClock.h"
+
+using namespace quillmar;
+using quillmar::test::await;
+using quillmar::test::FakeWebService;
+
+namespace {
+
+const QString IdText = QStringLiteral("0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+
+} // namespace
+
+// The recovery code shows once: the sheet that shows it must not go without the person saying so.
+class TestCreateRecoveryCodeView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void escapeAsksBeforeTheCodeGoes()
+    {
+        FakeWebService service;
+        service.on("POST", QStringLiteral("/api/recovery/create-recovery-key"), FakeWebService::Response::envelope(0));
+        const UserId userId = *UserId::fromString(IdText);
+        auto cachedKeys = std::make_shared<CachedKeyStore>(std::make_shared<platform::MemoryKeychain>());
+        cachedKeys->saveCachedKeyData({ KeyEncryptionKey(QByteArray(32, 'K')),
+            *SerialNumber::fromString(QStringLiteral("A1:B2:C3:D4:E5:F6")), userId });
+        auto* model = new CreateRecoveryCodeViewModel(User::make(u"ann@example.com"_qs, u"Ann"_qs, userId, {}),
+            cachedKeys, std::make_shared<RecoveryWebClient>(service.makeClient()));
+        platform::MemoryClipboard clipboard;
+        auto* view = new CreateRecoveryCodeView(model, u"ann@example.com"_qs, service.makeClient(), clipboard, {});
+        test::ManualClock clock;
+        SheetHost sheet(nullptr, view, QSize(500, 500), BannerView::center(), clock);
+        QSignalSpy dismissed(view, &CreateRecoveryCodeView::dismissRequested);
+        sheet.show();
+
+        await(model->createRecoveryCode(
+            LoginResponse { u"ann@example.com"_qs, u"Ann"_qs, *LoginId::fromString(IdText), userId }));
+        QVERIFY(view->findChild<QWidget*>(QStringLiteral("recoveryCode")));
+
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        sheet.close();
+        QVERIFY(sheet.isVisible());
+        QCOMPARE(dismissed.count(), 0);
+        const auto questions = view->findChildren<QMessageBox*>(QStringLiteral("savedRecoveryCodeQuestion"));
+        QCOMPARE(questions.size(), 2);
+
+        questions.constFirst()->findChild<QPushButton*>(QStringLiteral("confirmClose"))->click();
+        QCOMPARE(dismissed.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestCreateRecoveryCodeView)
+#include "TestCreateRecoveryCodeView.moc"
