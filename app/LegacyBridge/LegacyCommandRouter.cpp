@@ -6,6 +6,7 @@
 #include "app/LegacyBridge/LegacyGetVaultObjectHandler.h"
 #include "app/LegacyBridge/LegacyLockAuthRequestHandler.h"
 #include "app/LegacyBridge/LegacyRequestPairedQuillmarsDataHandler.h"
+#include "app/LegacyBridge/SendToAPIHandler.h"
 #include "core/Foundation/NotificationCenter.h"
 
 namespace quillmar {
@@ -45,8 +46,9 @@ std::unique_ptr<LegacyWebSocketRequestHandler> LegacyCommandRouter::makeHandler(
     case LegacyBrowserCommand::saveVaultObjectP2:
     case LegacyBrowserCommand::vaultObjectUsed:
     case LegacyBrowserCommand::openApp:
-    case LegacyBrowserCommand::sendToAPI:
         break;
+    case LegacyBrowserCommand::sendToAPI:
+        return std::make_unique<SendToAPIHandler>(m_services.userStore, m_services.networkClient);
     }
     return nullptr;
 }

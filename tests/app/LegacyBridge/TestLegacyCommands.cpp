@@ -6,18 +6,22 @@
 #include "app/LegacyBridge/LegacyGetVaultObjectHandler.h"
 #include "app/LegacyBridge/LegacyUpdatePairedQuillmarsResponse.h"
 #include "app/LegacyBridge/LegacyWebSocketResponse.h"
+#include "app/LegacyBridge/SendToAPIHandler.h"
 #include "app/LegacyBridge/SetOptionsResponse.h"
 #include "base/LogStore.h"
 #include "core/Account/BiometricAuth.h"
 #include "core/Account/TwoFactorError.h"
 #include "core/Foundation/AppSettings.h"
+#include "core/Foundation/BuildInfo.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "core/KeyDevices/Fob.h"
+#include "core/Networking/APIError.h"
 #include "platform/Contacts/memory/MemoryContacts.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/app/BridgeProtocol/BridgeCommandFixture.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/FakeWebService.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ScriptedKey.h"
 
@@ -522,6 +526,78 @@ private Q_SLOTS:
         m_accounts->store->setUsers({});
         const QJsonObject frame = parsed(*LegacyUpdatePairedQuillmarsResponse::make(*m_accounts->store)->messageText());
         QCOMPARE(frame, (QJsonObject { { "command", "update-paired-quillmars-data" }, { "data", QJsonArray {} } }));
+    }
+
+    void sendToAPIPostsInTheActiveAccountsName_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("session");
+        QTest::newRow("report-website") << "report-website"
+                                        << "/api/report-website" << true;
+        QTest::newRow("submit-exception") << "submit-exception"
+                                          << "/api/website-exceptions/update" << true;
+        QTest::newRow("no vault session") << "report-website"
+                                          << "/api/report-website" << false;
+    }
+
+    void sendToAPIPostsInTheActiveAccountsName()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(QString, path);
+        QFETCH(bool, session);
+        FakeWebService service;
+        service.on("POST", path, FakeWebService::Response::raw(200, QByteArray("{\"status\":0,\"x\":\"\xff\"}")));
+        m_accounts->store->setActiveUser(m_second->id());
+        if (!session) {
+            m_second->setSessionManager(nullptr);
+        }
+        SendToAPIHandler handler(m_accounts->store, service.makeClient());
+        const LegacyMessages answer = await(handler.handle(QStringLiteral(
+            R"({"command":"send-to-api","endpoint":"%1","data":{"pageUrl":"a.example/page","userId":"someone","token":"old","n":[1,{"k":null}]}})")
+                                                               .arg(endpoint)
+                                                               .toUtf8()));
+        // The answer goes back as it came, undecodable bytes replaced.
+        QCOMPARE(answer.size(), 1);
+        QCOMPARE(*answer.first()->messageText(), QStringLiteral("{\"status\":0,\"x\":\"\uFFFD\"}"));
+        const QList<FakeWebService::Request> sent = service.requestsTo(path);
+        QCOMPARE(sent.size(), 1);
+        QJsonObject expected { { "pageUrl", "a.example/page" }, { "userId", commandUserId(2).uuidString() },
+            { "n", QJsonArray { 1, QJsonObject { { "k", QJsonValue::Null } } } } };
+        if (session) {
+            expected.insert(QStringLiteral("token"), m_accounts->managers.last()->scriptedSessionId.uuidString());
+        }
+        if (const std::optional<QString> version = BuildInfo::bundleVersion()) {
+            expected.insert(QStringLiteral("platformVersion"), *version);
+        }
+        QCOMPARE(sent.first().json(), expected);
+    }
+
+    void sendToAPIRefusals()
+    {
+        FakeWebService service;
+        service.on("POST", QStringLiteral("/api/report-website"), FakeWebService::Response::envelope(-36));
+        SendToAPIHandler handler(m_accounts->store, service.makeClient());
+        const auto send = [&handler](const QString& frame) { return await(handler.handle(frame.toUtf8())); };
+        const QJsonObject refused { { "data", QJsonObject { { "status", -1 } } } };
+        // Nobody signed in: refused without asking the service.
+        const QList<std::shared_ptr<User>> users = m_accounts->store->users();
+        m_accounts->store->setUsers({});
+        QCOMPARE(onlyFrame(send(QStringLiteral(R"({"command":"send-to-api","endpoint":"report-website","data":{}})"))),
+            refused);
+        m_accounts->store->setUsers(users);
+        m_accounts->store->setActiveUser(m_first->id());
+        QCOMPARE(onlyFrame(send(QStringLiteral(R"({"command":"send-to-api","endpoint":"report-website","data":[]})"))),
+            refused);
+        QVERIFY(service.requestsTo(QStringLiteral("/api/report-website")).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(
+            DecodingError, send(QStringLiteral(R"({"command":"send-to-api","data":{"endpoint":"report-website"}})")));
+        QVERIFY_THROWS_EXCEPTION(
+            DecodingError, send(QStringLiteral(R"({"command":"send-to-api","endpoint":"Report-Website","data":{}})")));
+        // The service's refusal reaches the connection, which maps it to its status.
+        QVERIFY_THROWS_EXCEPTION(
+            APIError, send(QStringLiteral(R"({"command":"send-to-api","endpoint":"report-website","data":{}})")));
+        QCOMPARE(service.requestsTo(QStringLiteral("/api/report-website")).size(), 1);
     }
 };
 
