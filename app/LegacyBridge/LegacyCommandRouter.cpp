@@ -6,6 +6,7 @@
 #include "app/LegacyBridge/LegacyGetVaultObjectHandler.h"
 #include "app/LegacyBridge/LegacyLockAuthRequestHandler.h"
 #include "app/LegacyBridge/LegacyRequestPairedQuillmarsDataHandler.h"
+#include "app/LegacyBridge/SaveVaultObjectP1Handler.h"
 #include "app/LegacyBridge/SendToAPIHandler.h"
 #include "core/Foundation/NotificationCenter.h"
 
@@ -43,6 +44,7 @@ std::unique_ptr<LegacyWebSocketRequestHandler> LegacyCommandRouter::makeHandler(
     case LegacyBrowserCommand::typeInWindow:
         return m_services.typeInWindow ? m_services.typeInWindow(connection) : nullptr;
     case LegacyBrowserCommand::saveVaultObjectP1:
+        return std::make_unique<SaveVaultObjectP1Handler>(m_services.userStore);
     case LegacyBrowserCommand::saveVaultObjectP2:
     case LegacyBrowserCommand::vaultObjectUsed:
     case LegacyBrowserCommand::openApp:
