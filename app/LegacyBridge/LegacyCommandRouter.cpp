@@ -7,6 +7,7 @@
 #include "app/LegacyBridge/LegacyLockAuthRequestHandler.h"
 #include "app/LegacyBridge/LegacyRequestPairedQuillmarsDataHandler.h"
 #include "app/LegacyBridge/SaveVaultObjectP1Handler.h"
+#include "app/LegacyBridge/SaveVaultObjectP2Handler.h"
 #include "app/LegacyBridge/SendToAPIHandler.h"
 #include "core/Foundation/NotificationCenter.h"
 
@@ -46,6 +47,7 @@ std::unique_ptr<LegacyWebSocketRequestHandler> LegacyCommandRouter::makeHandler(
     case LegacyBrowserCommand::saveVaultObjectP1:
         return std::make_unique<SaveVaultObjectP1Handler>(m_services.userStore);
     case LegacyBrowserCommand::saveVaultObjectP2:
+        return std::make_unique<SaveVaultObjectP2Handler>(m_services.userStore, m_services.networkClient);
     case LegacyBrowserCommand::vaultObjectUsed:
     case LegacyBrowserCommand::openApp:
         break;

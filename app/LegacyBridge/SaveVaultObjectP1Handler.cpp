@@ -2,13 +2,12 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QUuid>
 
 #include "app/BridgeProtocol/BridgeCredentialRecords.h"
 #include "app/BridgeProtocol/WebSocketError.h"
+#include "app/LegacyBridge/LegacySaveRequest.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
-#include "core/Foundation/RecordStorage.h"
 #include "core/Foundation/URLUtil.h"
 #include "core/Passkeys/AutofillData.h"
 #include "core/Vault/CredWeb.h"
@@ -19,40 +18,6 @@
 namespace quillmar {
 
 namespace {
-
-// The request's "data", read leniently: a missing or mistyped field is its default, never an error.
-struct SaveRequest {
-    QStringList usernames;
-    QString password;
-    QString url;
-    QString navigateUrl;
-    // None when the extension sent no form fields: a repeat then leaves the usage as it is.
-    std::optional<AutofillData> autofillData;
-    std::optional<VaultObjectId> credId;
-    bool matchUsernames = false;
-    bool forceAssociateUrl = false;
-
-    static SaveRequest read(const QByteArray& frame)
-    {
-        const QJsonValue data = BridgeCredentialRecords::payloadObject(frame).value(QStringLiteral("data"));
-        const RecordStorage body(data.toObject());
-        SaveRequest request;
-        request.usernames = body.list<QString>(u"usernames");
-        request.password = body.text(u"password");
-        request.url = body.text(u"url");
-        request.navigateUrl = body.text(u"navigateUrl");
-        if (const QJsonValue fields = body.rawDictionary().value(u"autofillData"); fields.isObject()) {
-            request.autofillData = AutofillData(fields.toObject());
-        }
-        const QUuid credId = QUuid::fromString(body.text(u"credId"));
-        if (!credId.isNull()) {
-            request.credId = VaultObjectId(LowercaseUUID(credId));
-        }
-        request.matchUsernames = body.value<bool>(u"matchUsernames").value_or(false);
-        request.forceAssociateUrl = body.value<bool>(u"forceAssociateUrl").value_or(false);
-        return request;
-    }
-};
 
 struct Outcome {
     bool triggerOverlay = true;
@@ -74,7 +39,7 @@ private:
     QJsonObject m_body;
 };
 
-LegacyMessages reply(const SaveRequest& request, Outcome outcome, const std::optional<UserId>& userId,
+LegacyMessages reply(const LegacySaveRequest& request, Outcome outcome, const std::optional<UserId>& userId,
     const std::optional<VaultObjectId>& credId)
 {
     QJsonObject body { { QStringLiteral("status"), 0 }, { QStringLiteral("triggerOverlay"), outcome.triggerOverlay },
@@ -97,7 +62,7 @@ std::shared_ptr<VaultObjectStore> loadedStore(User& user)
 
 // The first owned item on the page whose user name one of the typed names contains, ignoring case:
 // a form often shows the name with a domain or other decoration around it.
-std::shared_ptr<VaultObject> matchByPage(const UserStore& userStore, const SaveRequest& request)
+std::shared_ptr<VaultObject> matchByPage(const UserStore& userStore, const LegacySaveRequest& request)
 {
     // An empty address names no site; the matcher would take it as "every item".
     if (request.url.isEmpty() || request.usernames.isEmpty()) {
@@ -154,7 +119,7 @@ std::optional<std::pair<std::shared_ptr<User>, std::shared_ptr<VaultObject>>> Sa
 
 QCoro::Task<LegacyMessages> SaveVaultObjectP1Handler::handle(QByteArray data)
 {
-    const SaveRequest request = SaveRequest::read(data);
+    const LegacySaveRequest request = LegacySaveRequest::read(data);
     const std::shared_ptr<User> active = m_userStore->activeUser();
     const LegacyMessages newCredential
         = reply(request, Outcome {}, active ? std::optional<UserId>(active->id()) : std::nullopt, std::nullopt);
