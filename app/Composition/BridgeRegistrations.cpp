@@ -167,6 +167,7 @@ std::shared_ptr<WebSocketManagerProtocol> makeLegacyWebSocketManager(ServiceCont
     services.vaultObjectCache = container.resolve(ServiceKeys::vaultObjectCache);
     services.authentication = container.resolve(ServiceKeys::authenticationClient);
     services.nonceSender = std::make_shared<NonceSender>(container.resolve(ServiceKeys::networkClient));
+    services.networkClient = container.resolve(ServiceKeys::networkClient);
     services.localLockId = container.resolve(ServiceKeys::localLockId);
     services.biometricFactory = [&container] { return container.resolve(ServiceKeys::biometricAuth); };
     services.contacts = std::make_shared<platform::NoContacts>();

@@ -6,6 +6,9 @@
 #include "app/LegacyBridge/LegacyGetVaultObjectHandler.h"
 #include "app/LegacyBridge/LegacyLockAuthRequestHandler.h"
 #include "app/LegacyBridge/LegacyRequestPairedQuillmarsDataHandler.h"
+#include "app/LegacyBridge/SaveVaultObjectP1Handler.h"
+#include "app/LegacyBridge/SaveVaultObjectP2Handler.h"
+#include "app/LegacyBridge/SendToAPIHandler.h"
 #include "core/Foundation/NotificationCenter.h"
 
 namespace quillmar {
@@ -42,11 +45,14 @@ std::unique_ptr<LegacyWebSocketRequestHandler> LegacyCommandRouter::makeHandler(
     case LegacyBrowserCommand::typeInWindow:
         return m_services.typeInWindow ? m_services.typeInWindow(connection) : nullptr;
     case LegacyBrowserCommand::saveVaultObjectP1:
+        return std::make_unique<SaveVaultObjectP1Handler>(m_services.userStore);
     case LegacyBrowserCommand::saveVaultObjectP2:
+        return std::make_unique<SaveVaultObjectP2Handler>(m_services.userStore, m_services.networkClient);
     case LegacyBrowserCommand::vaultObjectUsed:
     case LegacyBrowserCommand::openApp:
-    case LegacyBrowserCommand::sendToAPI:
         break;
+    case LegacyBrowserCommand::sendToAPI:
+        return std::make_unique<SendToAPIHandler>(m_services.userStore, m_services.networkClient);
     }
     return nullptr;
 }

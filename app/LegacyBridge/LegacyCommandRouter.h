@@ -17,6 +17,7 @@ class AppSettings;
 class BiometricAuthProtocol;
 class LocalLockId;
 class AuthenticationWebProtocol;
+class NetworkingClient;
 class NonceSender;
 class NotificationCenter;
 class UserStore;
@@ -53,6 +54,7 @@ public:
         std::shared_ptr<VaultObjectCache> vaultObjectCache;
         std::shared_ptr<AuthenticationWebProtocol> authentication;
         std::shared_ptr<NonceSender> nonceSender;
+        std::shared_ptr<NetworkingClient> networkClient;
         std::shared_ptr<const LocalLockId> localLockId;
         std::function<std::shared_ptr<BiometricAuthProtocol>()> biometricFactory;
         std::shared_ptr<platform::Contacts> contacts;

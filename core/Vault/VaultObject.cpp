@@ -90,6 +90,13 @@ std::shared_ptr<VaultObject> VaultObject::makeFromForm(
     if (!component.note.isEmpty()) {
         item->m_meta.append(VaultMeta(VaultMeta::Note::withNote(component.note)));
     }
+    // A new item asked for protection has it from its first save on.
+    if (component.is2FAEnabled) {
+        item->m_meta.append(VaultMeta(VaultMeta::TwoFactor(true)));
+    }
+    if (component.isChimeMFAEnabled) {
+        item->m_meta.append(VaultMeta(VaultMeta::ChimeTwoFactor(true)));
+    }
     item->readMetaTimes();
     item->updateOTPAuth(owner.userId(), component, eventLogger);
     return item;

@@ -6,18 +6,23 @@
 #include "app/LegacyBridge/LegacyGetVaultObjectHandler.h"
 #include "app/LegacyBridge/LegacyUpdatePairedQuillmarsResponse.h"
 #include "app/LegacyBridge/LegacyWebSocketResponse.h"
+#include "app/LegacyBridge/SaveVaultObjectP1Handler.h"
+#include "app/LegacyBridge/SendToAPIHandler.h"
 #include "app/LegacyBridge/SetOptionsResponse.h"
 #include "base/LogStore.h"
 #include "core/Account/BiometricAuth.h"
 #include "core/Account/TwoFactorError.h"
 #include "core/Foundation/AppSettings.h"
+#include "core/Foundation/BuildInfo.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "core/KeyDevices/Fob.h"
+#include "core/Networking/APIError.h"
 #include "platform/Contacts/memory/MemoryContacts.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/app/BridgeProtocol/BridgeCommandFixture.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/FakeWebService.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ScriptedKey.h"
 
@@ -128,6 +133,40 @@ private:
             m_accounts->store, m_accounts->cache, m_contacts, { keyOutOfRange, std::nullopt });
         const QJsonObject frame = onlyFrame(await(handler.handle(request(QStringLiteral("get-vault-object"), items))));
         return frame.value(u"data").toObject();
+    }
+
+    // The first account owns (or only reads) its item 1 on shop.example.de, user "ann", password "pw".
+    void ownItem(int n, const std::shared_ptr<User>& user, VaultUser::PermissionOptions permission)
+    {
+        const std::shared_ptr<VaultObject> item = storeOf(user)->vaultObject(commandItemId(n));
+        item->setUsers({ VaultUser(user->id(), user->email(), user->name(), permission) });
+    }
+
+    std::shared_ptr<VaultObjectStore> storeOf(const std::shared_ptr<User>& user)
+    {
+        return m_accounts->managers.at(user == m_first ? 0 : 1)->store;
+    }
+
+    QJsonObject saveP1(const QJsonObject& body)
+    {
+        SaveVaultObjectP1Handler handler(m_accounts->store);
+        const QByteArray frame
+            = commandPayload(QJsonObject { { "command", "save-vault-object-p1" }, { "data", body } });
+        return onlyFrame(await(handler.handle(frame))).value(u"data").toObject();
+    }
+
+    static QJsonObject p1Reply(bool overlay, bool associate, const QJsonArray& usernames,
+        const std::optional<UserId>& userId, const std::optional<VaultObjectId>& credId)
+    {
+        QJsonObject reply { { "status", 0 }, { "triggerOverlay", overlay }, { "askAssociate", associate },
+            { "usernames", usernames } };
+        if (userId) {
+            reply.insert(QStringLiteral("userId"), userId->uuidString());
+        }
+        if (credId) {
+            reply.insert(QStringLiteral("credId"), credId->uuidString());
+        }
+        return reply;
     }
 
     LegacyMessages secondFactor(const QString& body)
@@ -522,6 +561,190 @@ private Q_SLOTS:
         m_accounts->store->setUsers({});
         const QJsonObject frame = parsed(*LegacyUpdatePairedQuillmarsResponse::make(*m_accounts->store)->messageText());
         QCOMPARE(frame, (QJsonObject { { "command", "update-paired-quillmars-data" }, { "data", QJsonArray {} } }));
+    }
+
+    void saveP1DecidesByPasswordPageAndConsent_data()
+    {
+        QTest::addColumn<bool>("byId");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("overlay");
+        QTest::addColumn<bool>("associate");
+        QTest::addColumn<bool>("saved");
+        const QString known = QStringLiteral("https://shop.example.de");
+        const QString sameHostNew = QStringLiteral("https://shop.example.de/account");
+        // The page is not among the usages but on the same host: a repeat there attaches it.
+        QTest::newRow("id, other password") << true << "other" << true << known << true << false << false;
+        QTest::newRow("id, same password, new page") << true << "pw" << false << sameHostNew << false << false << true;
+        QTest::newRow("page, new page") << false << "pw" << false << sameHostNew << true << true << false;
+        QTest::newRow("page, other password, known") << false << "other" << false << known << true << false << false;
+        QTest::newRow("page, other password, consent")
+            << false << "other" << true << sameHostNew << true << false << false;
+        QTest::newRow("page, same password, known page") << false << "pw" << false << known << false << false << false;
+        QTest::newRow("page, same password, consent") << false << "pw" << true << sameHostNew << false << false << true;
+    }
+
+    void saveP1DecidesByPasswordPageAndConsent()
+    {
+        QFETCH(bool, byId);
+        QFETCH(QString, password);
+        QFETCH(bool, force);
+        QFETCH(QString, url);
+        QFETCH(bool, overlay);
+        QFETCH(bool, associate);
+        QFETCH(bool, saved);
+        ownItem(1, m_first, VaultUser::PermissionOptions::owner);
+        QJsonObject body { { "usernames", QJsonArray { "x", "ANN" } }, { "password", password }, { "url", url },
+            { "forceAssociateUrl", force } };
+        body.insert(byId ? QStringLiteral("credId") : QStringLiteral("matchUsernames"),
+            byId ? QJsonValue(commandItemId(1).uuidString()) : QJsonValue(true));
+        QCOMPARE(saveP1(body),
+            p1Reply(overlay, associate, body.value(u"usernames").toArray(), m_first->id(), commandItemId(1)));
+        const auto& savedItems = m_accounts->managers.first()->saved;
+        QCOMPARE(savedItems.size(), saved ? 1 : 0);
+        const std::shared_ptr<VaultObject> shown = storeOf(m_first)->vaultObject(commandItemId(1));
+        QCOMPARE(shown->allCredWebs().size(), 1);
+        if (saved) {
+            // A detached copy goes to the vault with the page appended; the shown item waits for it.
+            QVERIFY(savedItems.first() != shown);
+            const QList<CredWeb> webs = savedItems.first()->allCredWebs();
+            QCOMPARE(webs.size(), 2);
+            QCOMPARE(webs.last().url(), url);
+        }
+    }
+
+    void saveP1NewCredentialReplies()
+    {
+        ownItem(1, m_first, VaultUser::PermissionOptions::owner);
+        m_accounts->store->setActiveUser(m_second->id());
+        const QJsonArray ann { "ann" };
+        // An empty body: the active account's id, nothing looked up.
+        QCOMPARE(saveP1({}), p1Reply(true, false, {}, m_second->id(), std::nullopt));
+        QCOMPARE(saveP1({ { "matchUsernames", true }, { "usernames", QJsonArray {} }, { "password", "pw" },
+                     { "url", "https://shop.example.de" } }),
+            p1Reply(true, false, {}, m_second->id(), std::nullopt));
+        QCOMPARE(saveP1({ { "credId", commandItemId(99).uuidString() }, { "usernames", ann }, { "password", "pw" } }),
+            p1Reply(true, false, ann, m_second->id(), std::nullopt));
+        // A login shared with the account but not owned is not matched by page, only by its id.
+        ownItem(1, m_first, VaultUser::PermissionOptions::view);
+        const QJsonObject byPage { { "matchUsernames", true }, { "usernames", ann }, { "password", "pw" },
+            { "url", "https://shop.example.de" } };
+        QCOMPARE(saveP1(byPage), p1Reply(true, false, ann, m_second->id(), std::nullopt));
+        QJsonObject byId = byPage;
+        byId.insert(QStringLiteral("credId"), commandItemId(1).uuidString());
+        // Matched, but an item the account may not edit gets nothing attached.
+        QCOMPARE(saveP1(byId), p1Reply(true, false, ann, m_first->id(), commandItemId(1)));
+        QVERIFY(m_accounts->managers.first()->saved.isEmpty());
+        // Nobody active: no account id either.
+        m_accounts->store->setUsers({});
+        QCOMPARE(saveP1({}), p1Reply(true, false, {}, std::nullopt, std::nullopt));
+    }
+
+    void saveP1MatchesATypedNameContainingTheStoredOne()
+    {
+        ownItem(1, m_first, VaultUser::PermissionOptions::owner);
+        const QJsonArray typed { "Ann@Example.DE" };
+        // Found by containment, but the silent attach wants the whole name.
+        QCOMPARE(saveP1({ { "matchUsernames", true }, { "usernames", typed }, { "password", "pw" },
+                     { "url", "https://shop.example.de" } }),
+            p1Reply(true, false, typed, m_first->id(), commandItemId(1)));
+        QVERIFY(m_accounts->managers.first()->saved.isEmpty());
+    }
+
+    void saveP1AttachesANewSiteOnceWithConsent()
+    {
+        ownItem(1, m_first, VaultUser::PermissionOptions::owner);
+        const QJsonObject fields { { "unclassifiedInputsData", QJsonArray { QJsonObject { { "id", "email" } } } } };
+        QJsonObject body { { "credId", commandItemId(1).uuidString() }, { "usernames", QJsonArray { "Ann" } },
+            { "autofillData", fields }, { "password", "pw" }, { "url", "https://elsewhere.example.org" },
+            { "navigateUrl", "https://go.example.org" }, { "forceAssociateUrl", true } };
+        // Another host is attached only with the user's consent.
+        body.insert(QStringLiteral("forceAssociateUrl"), false);
+        QCOMPARE(saveP1(body), p1Reply(true, false, { "Ann" }, m_first->id(), commandItemId(1)));
+        body.insert(QStringLiteral("forceAssociateUrl"), true);
+        QCOMPARE(saveP1(body), p1Reply(false, false, { "Ann" }, m_first->id(), commandItemId(1)));
+        auto& saved = m_accounts->managers.first()->saved;
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first()->allCredWebs().last(),
+            CredWeb(QStringLiteral("https://elsewhere.example.org"), QStringLiteral("https://go.example.org"),
+                AutofillData(fields)));
+        // The vault accepted it; the same submission again changes nothing.
+        storeOf(m_first)->vaultObject(commandItemId(1))->update(*saved.first());
+        QCOMPARE(saveP1(body), p1Reply(false, false, { "Ann" }, m_first->id(), commandItemId(1)));
+        QCOMPARE(saved.size(), 1);
+    }
+
+    void sendToAPIPostsInTheActiveAccountsName_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("session");
+        QTest::newRow("report-website") << "report-website"
+                                        << "/api/report-website" << true;
+        QTest::newRow("submit-exception") << "submit-exception"
+                                          << "/api/website-exceptions/update" << true;
+        QTest::newRow("no vault session") << "report-website"
+                                          << "/api/report-website" << false;
+    }
+
+    void sendToAPIPostsInTheActiveAccountsName()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(QString, path);
+        QFETCH(bool, session);
+        FakeWebService service;
+        service.on("POST", path, FakeWebService::Response::raw(200, QByteArray("{\"status\":0,\"x\":\"\xff\"}")));
+        m_accounts->store->setActiveUser(m_second->id());
+        if (!session) {
+            m_second->setSessionManager(nullptr);
+        }
+        SendToAPIHandler handler(m_accounts->store, service.makeClient());
+        const LegacyMessages answer = await(handler.handle(QStringLiteral(
+            R"({"command":"send-to-api","endpoint":"%1","data":{"pageUrl":"a.example/page","userId":"someone","token":"old","n":[1,{"k":null}]}})")
+                                                               .arg(endpoint)
+                                                               .toUtf8()));
+        // The answer goes back as it came, undecodable bytes replaced.
+        QCOMPARE(answer.size(), 1);
+        QCOMPARE(*answer.first()->messageText(), QStringLiteral("{\"status\":0,\"x\":\"\uFFFD\"}"));
+        const QList<FakeWebService::Request> sent = service.requestsTo(path);
+        QCOMPARE(sent.size(), 1);
+        QJsonObject expected { { "pageUrl", "a.example/page" }, { "userId", commandUserId(2).uuidString() },
+            { "n", QJsonArray { 1, QJsonObject { { "k", QJsonValue::Null } } } } };
+        if (session) {
+            expected.insert(QStringLiteral("token"), m_accounts->managers.last()->scriptedSessionId.uuidString());
+        }
+        if (const std::optional<QString> version = BuildInfo::bundleVersion()) {
+            expected.insert(QStringLiteral("platformVersion"), *version);
+        }
+        QCOMPARE(sent.first().json(), expected);
+    }
+
+    void sendToAPIRefusals()
+    {
+        FakeWebService service;
+        service.on("POST", QStringLiteral("/api/report-website"), FakeWebService::Response::envelope(-36));
+        SendToAPIHandler handler(m_accounts->store, service.makeClient());
+        const auto send = [&handler](const QString& frame) { return await(handler.handle(frame.toUtf8())); };
+        const QJsonObject refused { { "data", QJsonObject { { "status", -1 } } } };
+        // Nobody signed in: refused without asking the service.
+        const QList<std::shared_ptr<User>> users = m_accounts->store->users();
+        m_accounts->store->setUsers({});
+        QCOMPARE(onlyFrame(send(QStringLiteral(R"({"command":"send-to-api","endpoint":"report-website","data":{}})"))),
+            refused);
+        m_accounts->store->setUsers(users);
+        m_accounts->store->setActiveUser(m_first->id());
+        QCOMPARE(onlyFrame(send(QStringLiteral(R"({"command":"send-to-api","endpoint":"report-website","data":[]})"))),
+            refused);
+        QVERIFY(service.requestsTo(QStringLiteral("/api/report-website")).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(
+            DecodingError, send(QStringLiteral(R"({"command":"send-to-api","data":{"endpoint":"report-website"}})")));
+        QVERIFY_THROWS_EXCEPTION(
+            DecodingError, send(QStringLiteral(R"({"command":"send-to-api","endpoint":"Report-Website","data":{}})")));
+        // The service's refusal reaches the connection, which maps it to its status.
+        QVERIFY_THROWS_EXCEPTION(
+            APIError, send(QStringLiteral(R"({"command":"send-to-api","endpoint":"report-website","data":{}})")));
+        QCOMPARE(service.requestsTo(QStringLiteral("/api/report-website")).size(), 1);
     }
 };
 
