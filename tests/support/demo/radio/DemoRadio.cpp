@@ -77,7 +77,9 @@ void DemoRadio::tick()
 {
     for (const auto& key : m_keys) {
         if (key->fob) {
-            key->fob->clock().advance(std::chrono::seconds(1));
+            // The fob keeps the computer's time: a timer's seconds drift, and a drifting fob would
+            // be sent to clock repair.
+            key->fob->clock().setNow(QDateTime::currentDateTime());
         }
         if (!m_powered || !key->near) {
             continue;
