@@ -1,14 +1,20 @@
 // Advertisement reports from BlueZ through our decoder and the fob central: 200 unrelated devices and
-// 4 paired fobs, each report a PropertiesChanged signal of a fake BlueZ on a private dbus-daemon, as
-// the radio receives them in a crowded room. The figures include the bus hop (marshalling, the
-// daemon, demarshalling), so they are upper bounds of the decoder and the fob central's own cost.
+// 4 paired fobs, as the radio receives them in a crowded room. The "Prepared" rows hand the radio
+// PropertiesChanged signals recorded once from a fake BlueZ, already demarshalled as Qt D-Bus delivers
+// them: the decoder's and the fob central's own cost. The "OverTheBus" rows send every report through
+// a private dbus-daemon, so they add marshalling, the daemon and demarshalling.
+
+#include <array>
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QMetaMethod>
 #include <QTest>
 
 #include "core/Account/User.h"
@@ -41,6 +47,30 @@ struct ReportCounter : platform::BluetoothCentralManagerDelegate {
     }
 };
 
+// Keeps the PropertiesChanged signals the radio's bus delivers, by device path, in the form the
+// radio's own slot receives them.
+class SignalRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    struct Signal {
+        QString interface;
+        QVariantMap changed;
+        QStringList invalidated;
+        QDBusMessage message;
+    };
+    QHash<QString, QList<Signal>> byPath;
+    qint64 count = 0;
+
+public Q_SLOTS:
+    void record(const QString& interface, const QVariantMap& changed, const QStringList& invalidated,
+        const QDBusMessage& message)
+    {
+        byPath[message.path()].append({ interface, changed, invalidated, message });
+        ++count;
+    }
+};
+
 struct Room {
     test::PrivateDBusDaemon daemon;
     std::optional<QDBusConnection> peer;
@@ -54,6 +84,8 @@ struct Room {
     QStringList unrelated;
     QList<std::pair<QString, std::shared_ptr<test::SimulatedFob>>> fobs;
     QString error;
+    SignalRecorder recorder;
+    QMetaMethod propertiesChanged;
 
     Room()
     {
@@ -104,7 +136,25 @@ struct Room {
         counting->scanForPeripherals();
         if (!QTest::qWaitFor([this] { return bluez->discovering(); })) {
             error = QStringLiteral("no discovery started");
+            return;
         }
+        const QMetaObject* meta = radio->metaObject();
+        propertiesChanged = meta->method(meta->indexOfMethod(
+            QMetaObject::normalizedSignature("onPropertiesChanged(QString,QVariantMap,QStringList,QDBusMessage)")));
+        backend->connect(QString(), QString(), QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("PropertiesChanged"), &recorder,
+            SLOT(record(QString, QVariantMap, QStringList, QDBusMessage)));
+        if (!propertiesChanged.isValid()) {
+            error = QStringLiteral("the radio has no PropertiesChanged slot");
+        }
+    }
+
+    // Hands the radio one recorded signal, as its bus connection would.
+    void replay(const SignalRecorder::Signal& signal)
+    {
+        propertiesChanged.invoke(radio.get(), Qt::DirectConnection, Q_ARG(QString, signal.interface),
+            Q_ARG(QVariantMap, signal.changed), Q_ARG(QStringList, signal.invalidated),
+            Q_ARG(QDBusMessage, signal.message));
     }
 
     // Waits until `more` reports have reached the managers.
@@ -152,20 +202,81 @@ void measureReports(benchmark::State& state, const Devices& devices, Advertise a
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
-void BM_UnrelatedReports(benchmark::State& state)
+void advertiseUnrelated(Room& r, const QString& device, int rssi)
 {
-    measureReports(state, room().unrelated,
-        [](Room& r, const QString& device, int rssi) { r.bluez->advertise(device, rssi, QByteArray(20, '\x11'), 76); });
+    r.bluez->advertise(device, rssi, QByteArray(20, '\x11'), 76);
 }
-BENCHMARK(BM_UnrelatedReports)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_AcceptedFobReports(benchmark::State& state)
+void advertiseFob(Room& r, const std::pair<QString, std::shared_ptr<test::SimulatedFob>>& fob, int rssi)
 {
-    measureReports(state, room().fobs, [](Room& r, const auto& fob, int rssi) {
-        r.bluez->advertise(fob.first, rssi, fob.second->advertisement().mid(2), 372);
-    });
+    r.bluez->advertise(fob.first, rssi, fob.second->advertisement().mid(2), 372);
 }
-BENCHMARK(BM_AcceptedFobReports)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_UnrelatedReportsOverTheBus(benchmark::State& state)
+{
+    measureReports(state, room().unrelated, advertiseUnrelated);
+}
+BENCHMARK(BM_UnrelatedReportsOverTheBus)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AcceptedFobReportsOverTheBus(benchmark::State& state)
+{
+    measureReports(state, room().fobs, advertiseFob);
+}
+BENCHMARK(BM_AcceptedFobReportsOverTheBus)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Records one round of signals at each of two RSSI values (so every replayed report is a change),
+// then hands them to the radio's slot directly, round after round.
+template <typename Devices, typename Advertise>
+void measurePreparedReports(benchmark::State& state, const Devices& devices, Advertise advertise)
+{
+    Room& r = room();
+    if (!r.error.isEmpty()) {
+        state.SkipWithError(qPrintable(r.error));
+        return;
+    }
+    std::array<QList<SignalRecorder::Signal>, 2> rounds;
+    for (int round = 0; round < 2; ++round) {
+        r.recorder.byPath.clear();
+        const qint64 recorded = r.recorder.count;
+        for (const auto& device : devices) {
+            advertise(r, device, -70 - round);
+        }
+        if (!r.await(devices.size())
+            || !QTest::qWaitFor([&] { return r.recorder.count >= recorded + qint64(devices.size()); })) {
+            state.SkipWithError("signals went missing while recording");
+            return;
+        }
+        for (const QList<SignalRecorder::Signal>& fromDevice : std::as_const(r.recorder.byPath)) {
+            rounds[round].append(fromDevice);
+        }
+    }
+    int round = 0;
+    for (auto _ : state) {
+        const qint64 before = r.counter.reports;
+        for (const SignalRecorder::Signal& signal : std::as_const(rounds[round])) {
+            r.replay(signal);
+        }
+        round = 1 - round;
+        if (r.counter.reports - before != qint64(devices.size())) {
+            state.SkipWithError("a replayed signal gave no report");
+            return;
+        }
+    }
+    state.counters["us_per_report"] = benchmark::Counter(double(state.iterations() * devices.size()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+
+void BM_UnrelatedReportsPrepared(benchmark::State& state)
+{
+    measurePreparedReports(state, room().unrelated, advertiseUnrelated);
+}
+BENCHMARK(BM_UnrelatedReportsPrepared)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AcceptedFobReportsPrepared(benchmark::State& state)
+{
+    measurePreparedReports(state, room().fobs, advertiseFob);
+}
+BENCHMARK(BM_AcceptedFobReportsPrepared)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 
@@ -179,3 +290,5 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+
+#include "BluetoothReportBench.moc"
