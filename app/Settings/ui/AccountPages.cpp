@@ -21,8 +21,8 @@ std::function<void(NavigationStack&, OnboardingNavigationViewModel&)> AccountPag
             return new UserView(page.user, services, *flow);
         });
         stack.registerPage<TwoFactorPINSetupPage>([services, flow](const TwoFactorPINSetupPage& page) -> QWidget* {
-            auto* view = new TwoFactorPINSetupView(
-                new TwoFactorPINSetupViewModel(page.user, page.isEnabled, services.account.authentication),
+            auto* view = new TwoFactorPINSetupView(std::make_shared<TwoFactorPINSetupViewModel>(
+                                                       page.user, page.isEnabled, services.account.authentication),
                 *services.clock);
             QObject::connect(
                 view, &TwoFactorPINSetupView::dismissRequested, flow, [flow] { flow->popLast(); },

@@ -151,7 +151,7 @@ void ExtensionSettingsView::safariPressed()
     showLicense();
 }
 
-// The licence sheet offers no other way out than its two buttons.
+// The licence sheet has its two buttons; Esc does what "Close" does (nothing agreed).
 void ExtensionSettingsView::showLicense()
 {
     if (m_sheet) {

@@ -19,7 +19,8 @@ namespace quillmar {
 
 namespace {
 
-QCoro::Task<> runSubmit(QPointer<TwoFactorPINSetupView> view, TwoFactorPINSetupViewModel* model, Clock& clock)
+QCoro::Task<> runSubmit(
+    QPointer<TwoFactorPINSetupView> view, std::shared_ptr<TwoFactorPINSetupViewModel> model, Clock& clock)
 {
     bool stored = false;
     try {
@@ -29,6 +30,8 @@ QCoro::Task<> runSubmit(QPointer<TwoFactorPINSetupView> view, TwoFactorPINSetupV
         BannerView::showError(std::nullopt, error);
         co_return;
     }
+    // The model's work is done: a page already closed frees it now, not after the pause below.
+    model.reset();
     if (!stored) {
         co_return;
     }
@@ -42,14 +45,14 @@ QCoro::Task<> runSubmit(QPointer<TwoFactorPINSetupView> view, TwoFactorPINSetupV
 
 } // namespace
 
-TwoFactorPINSetupView::TwoFactorPINSetupView(TwoFactorPINSetupViewModel* viewModel, Clock& clock, QWidget* parent)
+TwoFactorPINSetupView::TwoFactorPINSetupView(
+    std::shared_ptr<TwoFactorPINSetupViewModel> viewModel, Clock& clock, QWidget* parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_viewModel(std::move(viewModel))
     , m_clock(clock)
 {
     setObjectName(QStringLiteral("twoFactorPINSetup"));
     setWindowTitle(tr("Two Factor PIN Setup"));
-    m_viewModel->setParent(this);
     const bool isEnabled = m_viewModel->isEnabled();
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
@@ -91,7 +94,7 @@ TwoFactorPINSetupView::TwoFactorPINSetupView(TwoFactorPINSetupViewModel* viewMod
     m_button->setDefault(true);
     layout->addWidget(m_button, 0, Qt::AlignHCenter);
     layout->addStretch();
-    connect(m_viewModel, &TwoFactorPINSetupViewModel::changed, this, &TwoFactorPINSetupView::refresh);
+    connect(m_viewModel.get(), &TwoFactorPINSetupViewModel::changed, this, &TwoFactorPINSetupView::refresh);
     refresh();
 }
 
@@ -103,7 +106,7 @@ PINViewContainer* TwoFactorPINSetupView::pinRow(
     auto* box = new PINViewContainer(
         4, [this, next] { focus(next); }, field);
     box->setObjectName(objectName);
-    connect(field, &QLineEdit::textChanged, this, [this, box, text] { (m_viewModel->*text) = box->pin(); });
+    connect(field, &QLineEdit::textChanged, this, [this, box, text] { (*m_viewModel).*text = box->pin(); });
     return box;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
 
 class QLabel;
@@ -20,8 +22,10 @@ class TwoFactorPINSetupView : public QWidget {
 public:
     enum class Field { currentPin = 0, newPin = 1, confirmPin = 2, password = 3 };
 
-    // Takes ownership of `viewModel`; the second before closing runs on `clock`.
-    TwoFactorPINSetupView(TwoFactorPINSetupViewModel* viewModel, Clock& clock, QWidget* parent = nullptr);
+    // The second before closing runs on `clock`. A running submit keeps the model alive: the page
+    // may be closed while the requests are still out.
+    TwoFactorPINSetupView(
+        std::shared_ptr<TwoFactorPINSetupViewModel> viewModel, Clock& clock, QWidget* parent = nullptr);
 
     TwoFactorPINSetupViewModel& viewModel() const { return *m_viewModel; }
     void submit();
@@ -37,7 +41,7 @@ private:
     void focus(Field field);
     void refresh();
 
-    TwoFactorPINSetupViewModel* m_viewModel;
+    std::shared_ptr<TwoFactorPINSetupViewModel> m_viewModel;
     Clock& m_clock;
     PINViewContainer* m_current = nullptr;
     PINViewContainer* m_new;

@@ -18,6 +18,7 @@
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/SignedInAccount.h"
 #include "tests/support/SignedInVault.h"
 #include "tests/support/ThrownCode.h"
 
@@ -27,9 +28,8 @@ using Response = test::FakeWebService::Response;
 
 namespace {
 
-const UserId AnnId = *UserId::fromString(u"6f0c2b1a-1d2e-4f30-8a41-5b6c7d8e9f01");
-const LoginId AnnLogin = *LoginId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
-const QString Password = QStringLiteral("Tr33-Lantern-Quiet");
+const UserId AnnId = test::SignedInAccount::id;
+const QString Password = test::SignedInAccount::password;
 
 } // namespace
 
@@ -44,22 +44,6 @@ class TestAccountPane : public QObject {
     ObservationToken m_bannerObservation;
 
     test::FakeWebService& service() { return m_vault->service(); }
-
-    // The service's login: the account's password gives its login, any other "Invalid Password".
-    void answerLogins()
-    {
-        m_vault->vault().registerLogin(AnnId, AnnLogin);
-        service().on("POST", QStringLiteral("/api/login"), [](const test::FakeWebService::Request& request) {
-            if (request.json().value(QStringLiteral("password")).toString() != Password) {
-                return Response::envelope(-22);
-            }
-            return Response::envelope(0,
-                { { QStringLiteral("email"), QStringLiteral("ann@example.com") },
-                    { QStringLiteral("name"), QStringLiteral("Ann") },
-                    { QStringLiteral("loginId"), AnnLogin.uuidString() },
-                    { QStringLiteral("userId"), AnnId.uuidString() } });
-        });
-    }
 
     std::shared_ptr<AuthenticationClient> authentication() const
     {
@@ -86,7 +70,7 @@ private Q_SLOTS:
         m_keychain = std::make_shared<platform::MemoryKeychain>();
         m_store = std::make_shared<UserStore>(m_keychain, UserEnvironment {});
         m_store->setUsers({ m_ann });
-        answerLogins();
+        test::SignedInAccount::answerLogins(*m_vault);
         m_banners.clear();
         m_bannerObservation = BannerView::center().observe(
             BannerKeys::ShowBanner.toString(), this, [this](const Notification& notification) {

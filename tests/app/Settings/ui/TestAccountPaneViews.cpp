@@ -1,0 +1,197 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/Onboarding/TwoFactorPINRowViewModel.h"
+#include "app/Onboarding/TwoFactorPINSetupViewModel.h"
+#include "app/Settings/ui/TwoFactorPINRowView.h"
+#include "app/Settings/ui/TwoFactorPINSetupView.h"
+#include "core/Account/AuthenticationClient.h"
+#include "core/Account/User.h"
+#include "core/DesignKit/BannerData.h"
+#include "core/DesignKit/BannerKeys.h"
+#include "core/DesignKit/BannerView.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "core/PasswordEditing/ui/PINViewContainer.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/SignedInAccount.h"
+#include "tests/support/SignedInVault.h"
+
+using namespace quillmar;
+using Response = test::FakeWebService::Response;
+
+namespace {
+
+const UserId AnnId = test::SignedInAccount::id;
+const QString Password = test::SignedInAccount::password;
+
+} // namespace
+
+// The account pane's PIN screens as a person meets them: the row's states, the set-up form's fields
+// and button, the close a second after success, and a page closed while its requests are out.
+class TestAccountPaneViews : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::SignedInVault> m_vault;
+    std::shared_ptr<User> m_ann;
+    test::ManualClock m_clock;
+    QStringList m_banners;
+    ObservationToken m_bannerObservation;
+
+    test::FakeWebService& service() { return m_vault->service(); }
+
+    std::shared_ptr<TwoFactorPINSetupViewModel> setupModel(bool isEnabled)
+    {
+        return std::make_shared<TwoFactorPINSetupViewModel>(
+            m_ann, isEnabled, std::make_shared<AuthenticationClient>(m_vault->client()));
+    }
+
+    static void typePIN(QWidget& view, const char* field, const QString& pin)
+    {
+        auto* box = view.findChild<PINViewContainer*>(QString::fromLatin1(field));
+        QVERIFY(box);
+        auto* edit = qobject_cast<QLineEdit*>(box->content());
+        QVERIFY(edit);
+        edit->setText(pin);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_vault = std::make_unique<test::SignedInVault>();
+        m_ann = m_vault->signIn(AnnId, QStringLiteral("ann@example.com"), QStringLiteral("Ann"));
+        test::SignedInAccount::answerLogins(*m_vault);
+        m_banners.clear();
+        m_bannerObservation = BannerView::center().observe(
+            BannerKeys::ShowBanner.toString(), this, [this](const Notification& notification) {
+                const auto banner = notification.userInfo.value(BannerKeys::DataKey.toString()).value<BannerData>();
+                m_banners.append(banner.title);
+            });
+    }
+
+    void cleanup()
+    {
+        m_bannerObservation = {};
+        m_ann.reset();
+        m_vault.reset();
+    }
+
+    // "Loading..." until the service answers, then "Enabled" or "Not Set" (a link), or "Unknown" (not one).
+    void thePINRowShowsWhatTheServiceSays_data()
+    {
+        QTest::addColumn<std::optional<QString>>("storedPin");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<bool>("isLink");
+        QTest::newRow("set") << std::optional<QString>(QStringLiteral("2468")) << 0 << "Enabled" << true;
+        QTest::newRow("not set") << std::optional<QString>() << 0 << "Not Set" << true;
+        QTest::newRow("failed") << std::optional<QString>() << -64 << "Unknown" << false;
+    }
+    void thePINRowShowsWhatTheServiceSays()
+    {
+        QFETCH(std::optional<QString>, storedPin);
+        QFETCH(int, failure);
+        QFETCH(QString, detail);
+        QFETCH(bool, isLink);
+        if (storedPin) {
+            m_vault->vault().setPin(AnnId, *storedPin);
+        }
+        if (failure != 0) {
+            service().on("POST", QStringLiteral("/api/2fa/enabled"), Response::envelope(failure));
+        }
+        QList<bool> opened;
+        TwoFactorPINRowView row(
+            new TwoFactorPINRowViewModel(m_ann), [&opened](bool isEnabled) { opened.append(isEnabled); });
+        QCOMPARE(row.detail(), QStringLiteral("Loading..."));
+        row.show();
+        QTRY_COMPARE(row.detail(), detail);
+        QCOMPARE(row.isLink(), isLink);
+        row.findChild<QPushButton*>(QStringLiteral("twoFactorPINLink"))->click();
+        QCOMPARE(opened, isLink ? QList<bool> { storedPin.has_value() } : QList<bool> {});
+    }
+
+    // A first PIN asks for it twice; a change asks for the current one first and says "Update PIN".
+    void theFormFollowsWhetherAPINIsSet_data()
+    {
+        QTest::addColumn<bool>("isEnabled");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("first PIN") << false << QStringList { "newPin", "confirmPin" } << "Set PIN"
+                                   << "newPin";
+        QTest::newRow("change") << true << QStringList { "currentPin", "newPin", "confirmPin" } << "Update PIN"
+                                << "currentPin";
+    }
+    void theFormFollowsWhetherAPINIsSet()
+    {
+        QFETCH(bool, isEnabled);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, button);
+        QFETCH(QString, focused);
+        TwoFactorPINSetupView view(setupModel(isEnabled), m_clock);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QStringList shown;
+        for (PINViewContainer* box : view.findChildren<PINViewContainer*>()) {
+            shown.append(box->objectName());
+        }
+        QCOMPARE(shown, fields);
+        QCOMPARE(view.findChild<QPushButton*>(QStringLiteral("setPin"))->text(), button);
+        QTRY_COMPARE(view.findChild<PINViewContainer*>(focused)->content()->hasFocus(), true);
+    }
+
+    // A mismatch shows under the fields and sends nothing; success says "New PIN is Set" and closes the
+    // page one second later on the page's clock.
+    void aStoredPINClosesThePageASecondLater()
+    {
+        TwoFactorPINSetupView view(setupModel(false), m_clock);
+        QSignalSpy dismissed(&view, &TwoFactorPINSetupView::dismissRequested);
+        view.show();
+        typePIN(view, "newPin", QStringLiteral("2468"));
+        typePIN(view, "confirmPin", QStringLiteral("2469"));
+        view.viewModel().password = Password;
+        view.submit();
+        QTRY_COMPARE(view.findChild<QLabel*>(QStringLiteral("pinError"))->text(), QStringLiteral("PIN does not match"));
+        QCOMPARE(service().requestsTo(QStringLiteral("/api/login")).size(), 0);
+
+        typePIN(view, "confirmPin", QStringLiteral("2468"));
+        view.submit();
+        QTRY_COMPARE(m_vault->vault().pin(AnnId), std::optional(QStringLiteral("2468")));
+        QTRY_COMPARE(m_banners, QStringList { "New PIN is Set" });
+        QCOMPARE(view.findChild<QLabel*>(QStringLiteral("pinError"))->text(), QStringLiteral(" "));
+        QTest::qWait(20);
+        QCOMPARE(dismissed.size(), 0);
+        m_clock.advance(std::chrono::seconds(1));
+        QTRY_COMPARE(dismissed.size(), 1);
+    }
+
+    // Going back while the PIN is being stored frees the page at once; its model lives until the
+    // requests are answered, and no close is asked of a page that is gone.
+    void aPageClosedWhileStoringKeepsItsModelUntilTheAnswer()
+    {
+        // The vault's own answer, a little late.
+        const test::FakeWebService::Handler store = service().handler("POST", QStringLiteral("/api/2fa/set"));
+        QVERIFY(store);
+        service().on("POST", QStringLiteral("/api/2fa/set"),
+            [store](const test::FakeWebService::Request& request) { return store(request).delayedBy(300); });
+        auto* view = new TwoFactorPINSetupView(setupModel(false), m_clock);
+        view->show();
+        typePIN(*view, "newPin", QStringLiteral("2468"));
+        typePIN(*view, "confirmPin", QStringLiteral("2468"));
+        view->viewModel().password = Password;
+        QPointer<TwoFactorPINSetupViewModel> model(&view->viewModel());
+        view->submit();
+        QTRY_VERIFY(model && model->isLoading());
+        QTRY_COMPARE(service().requestsTo(QStringLiteral("/api/2fa/set")).size(), 1);
+        delete view;
+        QVERIFY(model);
+        QTRY_VERIFY(!model);
+        QCOMPARE(m_banners, QStringList { "New PIN is Set" });
+    }
+};
+
+QTEST_MAIN(TestAccountPaneViews)
+#include "TestAccountPaneViews.moc"
