@@ -103,24 +103,55 @@ void DemoService::serveVaultedRecoveryRecord()
     const UserId owner = m_seed.vaulted.userId;
     // The KEK sealed under the recovery key, as the account's recovery record holds it, and the vault
     // key exactly as get-vault-key answers it.
-    const QJsonObject record = encrypt(m_seed.recoveryKey, m_vault->kek(owner), makeNonce()).toJson();
+    m_vaultedRecovery = encrypt(m_seed.recoveryKey, m_vault->kek(owner), makeNonce()).toJson();
     const QJsonObject vaultKey = VaultKey(m_vault->publicKey(owner), m_vault->privateKey(owner), m_vault->kek(owner),
         m_vault->cek(owner), m_vault->privateKeyNonce(owner))
                                      .toJson();
-    const QString path = QStringLiteral("/api/recovery/get-recovery-key");
-    const FakeWebService::Handler others = m_web->handler("POST", path);
-    m_web->on("POST", path, [this, owner, record, vaultKey, others](const FakeWebService::Request& request) {
-        const QJsonObject body = request.json();
+    const auto byLogin = [this, owner](const QJsonObject& body) {
         const auto loginId = LoginId::fromString(body.value(QStringLiteral("loginId")).toString());
+        const auto token = VaultSessionId::fromString(body.value(QStringLiteral("token")).toString());
+        return !token && loginId && m_accounts->issuedLogin(owner, *loginId);
+    };
+    const QString get = QStringLiteral("/api/recovery/get-recovery-key");
+    const FakeWebService::Handler others = m_web->handler("POST", get);
+    m_web->on("POST", get, [this, owner, vaultKey, others, byLogin](const FakeWebService::Request& request) {
+        const QJsonObject body = request.json();
         const auto userId = UserId::fromString(body.value(QStringLiteral("userId")).toString());
         const auto token = VaultSessionId::fromString(body.value(QStringLiteral("token")).toString());
-        const bool byLogin = !token && loginId && m_accounts->issuedLogin(owner, *loginId);
         const bool bySession = token && userId == owner && m_vault->sessions(owner).contains(*token);
-        if (byLogin || bySession) {
-            return FakeWebService::Response::envelope(
-                FakeVault::Success, { { QStringLiteral("KEK"), record }, { QStringLiteral("vaultKey"), vaultKey } });
+        if (!byLogin(body) && !bySession) {
+            return others ? others(request) : FakeWebService::Response::envelope(FakeVault::UserNotLoggedIn);
         }
-        return others ? others(request) : FakeWebService::Response::envelope(FakeVault::UserNotLoggedIn);
+        if (!m_vaultedRecovery) {
+            return FakeWebService::Response::envelope(FakeVault::InvalidRequest);
+        }
+        return FakeWebService::Response::envelope(FakeVault::Success,
+            { { QStringLiteral("KEK"), *m_vaultedRecovery }, { QStringLiteral("vaultKey"), vaultKey } });
+    });
+    // The account pane creates and deletes the code with a fresh login.
+    const QString create = QStringLiteral("/api/recovery/create-recovery-key");
+    const FakeWebService::Handler otherCreates = m_web->handler("POST", create);
+    m_web->on("POST", create, [this, otherCreates, byLogin](const FakeWebService::Request& request) {
+        const QJsonObject body = request.json();
+        if (!byLogin(body)) {
+            return otherCreates ? otherCreates(request)
+                                : FakeWebService::Response::envelope(FakeVault::UserNotLoggedIn);
+        }
+        if (!body.value(QStringLiteral("kek")).isObject()) {
+            return FakeWebService::Response::envelope(FakeVault::InvalidRequest);
+        }
+        m_vaultedRecovery = body.value(QStringLiteral("kek")).toObject();
+        return FakeWebService::Response::envelope(FakeVault::Success);
+    });
+    const QString remove = QStringLiteral("/api/recovery/delete-recovery-key");
+    const FakeWebService::Handler otherDeletes = m_web->handler("POST", remove);
+    m_web->on("POST", remove, [this, otherDeletes, byLogin](const FakeWebService::Request& request) {
+        if (!byLogin(request.json())) {
+            return otherDeletes ? otherDeletes(request)
+                                : FakeWebService::Response::envelope(FakeVault::UserNotLoggedIn);
+        }
+        m_vaultedRecovery.reset();
+        return FakeWebService::Response::envelope(FakeVault::Success);
     });
 }
 

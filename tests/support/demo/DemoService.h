@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <memory>
 
 #include <QObject>
@@ -23,8 +25,8 @@ class FakeWebService;
 // The fake web service of a demo, filled from a `DemoSeed`, on one free loopback port: the vaults and
 // their items (`FakeVault`), keys, pairing and recovery (`FakeKeyService`, which holds the fresh
 // account, so that its first pairing creates its vault and hands it to the `FakeVault`), and sign-in
-// (`FakeAccountService`). The vaulted account's recovery record is answered here, since its vault
-// lives in the `FakeVault`.
+// (`FakeAccountService`). The vaulted account's recovery record is answered, replaced and deleted here,
+// since its vault lives in the `FakeVault`.
 class DemoService : public QObject {
     Q_OBJECT
 
@@ -62,6 +64,8 @@ private:
     std::unique_ptr<FakeVault> m_vault;
     std::unique_ptr<FakeKeyService> m_keys;
     std::unique_ptr<FakeAccountService> m_accounts;
+    // The vaulted account's KEK sealed under its recovery code; none once the code was deleted.
+    std::optional<QJsonObject> m_vaultedRecovery;
 };
 
 } // namespace quillmar::test

@@ -102,6 +102,26 @@ private Q_SLOTS:
         QCOMPARE(vault.vaultData.size(), m_demo->seed().ownedItems + 3);
     }
 
+    // The account pane deletes the code and creates a new one, with a fresh login each time.
+    void theRecoveryCodeIsDeletedAndCreatedAgain()
+    {
+        const LoginResponse login = signInVaulted();
+        const GetVaultKeyResponse before = recoveryAnswer(login.loginId);
+        RecoveryWebClient recovery(m_demo->web().makeClient());
+        await(recovery.deleteRecoveryKey(login.loginId));
+        QVERIFY_THROWS_EXCEPTION(std::exception, recoveryAnswer(login.loginId));
+
+        await(recovery.createRecoveryKey(login.loginId, before.KEK));
+        QCOMPARE(recoveryAnswer(login.loginId).KEK.toJson(), before.KEK.toJson());
+        // A login of another account changes nothing of this one's.
+        const LoginResponse other = [&] {
+            AuthenticationClient authentication(m_demo->web().makeClient());
+            return await(authentication.performLogin(m_demo->seed().sharer.email, m_demo->seed().sharer.password));
+        }();
+        QVERIFY_THROWS_EXCEPTION(std::exception, await(recovery.deleteRecoveryKey(other.loginId)));
+        QCOMPARE(recoveryAnswer(login.loginId).KEK.toJson(), before.KEK.toJson());
+    }
+
     void aFobPairedWithTheRecoveryCodeOpensTheVault()
     {
         const LoginResponse login = signInVaulted();
