@@ -107,6 +107,7 @@ void QuillmarGo::setReferenceRSSI(std::optional<double> reference)
     if (reference) {
         setRssiStats(makeRssiStats(*reference, clock()));
     }
+    Q_EMIT referenceRSSIChanged();
 }
 
 void QuillmarGo::setCustomKeyRange(std::optional<double> range)

@@ -70,6 +70,7 @@ Q_SIGNALS:
     void roundtripTimeChanged();
     void isScanningChanged();
     void customKeyRangeChanged();
+    void referenceRSSIChanged();
 
 private:
     QuillmarGo(bool isEnabled, const StoredFields& keyFields, KeyEnvironment environment);

@@ -13,6 +13,7 @@
 #include "app/MainWindow/ui/PasswordListColumn.h"
 #include "app/MainWindow/ui/PendingScreen.h"
 #include "app/MainWindow/ui/SidebarView.h"
+#include "app/MainWindow/ui/TabContainer.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Onboarding/ui/OnboardingNavigationView.h"

@@ -1,0 +1,103 @@
+#include "app/Proximity/ui/SignalCharts.h"
+
+#include <QLayout>
+
+#include "app/Proximity/SignalChartRules.h"
+#include "app/Proximity/ui/LineChart.h"
+#include "core/Foundation/AppSettings.h"
+#include "core/KeyDevices/Key.h"
+#include "core/KeyDevices/QuillmarGo.h"
+
+namespace quillmar {
+
+namespace {
+
+QColor rangeColor(const Key& key, const QColor& inRange)
+{
+    return key.inRange() ? inRange : QColor(Qt::red);
+}
+
+} // namespace
+
+RoundtripChartView::RoundtripChartView(std::shared_ptr<QuillmarGo> key, QWidget* parent)
+    : QWidget(parent)
+    , m_key(std::move(key))
+    , m_chart(new LineChart(tr("Duration"), Qt::blue, QStringLiteral("ms"), &m_key->roundtripStats()))
+{
+    setObjectName(QStringLiteral("roundtripChart"));
+    m_chart->setYTitle(QStringLiteral("ms"));
+    stackChartOverCaption(this, m_chart, tr("Roundtrip Time (ms)"));
+    connect(&m_key->roundtripStats(), &Stats::valuesChanged, this, &RoundtripChartView::refresh);
+    refresh();
+}
+
+void RoundtripChartView::refresh()
+{
+    m_chart->setYRange(SignalChartRules::roundtripRange(m_key->roundtripStats().values()));
+}
+
+RSSIChartView::RSSIChartView(std::shared_ptr<Key> key, std::shared_ptr<AppSettings> settings, QWidget* parent)
+    : QWidget(parent)
+    , m_key(std::move(key))
+    , m_settings(std::move(settings))
+    , m_chart(new LineChart(tr("RSSI"), Qt::green, QStringLiteral("dBm"), nullptr))
+{
+    setObjectName(QStringLiteral("rssiChart"));
+    m_chart->setYTitle(QStringLiteral("dBm"));
+    stackChartOverCaption(this, m_chart, tr("RSSI (dBm)"));
+    connect(m_key.get(), &Key::rssiStatsChanged, this, &RSSIChartView::rebind);
+    connect(m_key.get(), &Key::inRangeChanged, this, &RSSIChartView::refresh);
+    if (auto* phone = qobject_cast<QuillmarGo*>(m_key.get())) {
+        connect(phone, &QuillmarGo::customKeyRangeChanged, this, &RSSIChartView::refresh);
+        connect(phone, &QuillmarGo::referenceRSSIChanged, this, &RSSIChartView::refresh);
+    }
+    rebind();
+}
+
+void RSSIChartView::rebind()
+{
+    // A key swaps its statistics when its reference changes; the chart follows the new ones.
+    m_chart->setStats(&m_key->rssiStats());
+    connect(&m_key->rssiStats(), &Stats::valuesChanged, this, &RSSIChartView::refresh, Qt::UniqueConnection);
+    refresh();
+}
+
+void RSSIChartView::refresh()
+{
+    m_chart->setColor(rangeColor(*m_key, Qt::green));
+    const double threshold = SignalChartRules::rssiThreshold(*m_key, m_settings->RSSIThreshold());
+    const auto* phone = qobject_cast<const QuillmarGo*>(m_key.get());
+    const std::optional<double> reference = phone ? phone->referenceRSSI() : std::nullopt;
+    const SignalChartRules::RSSIScale scale
+        = SignalChartRules::rssiScale(m_key->rssiStats().values(), threshold, reference);
+    m_chart->setYRange(scale.range);
+    m_chart->setYMarks(scale.marks,
+        scale.marksThresholdAndReference ? QList<double> { scale.marks.at(1), scale.marks.at(2) } : QList<double> {});
+}
+
+KalmanFilterRSSIChartView::KalmanFilterRSSIChartView(std::shared_ptr<Key> key, QWidget* parent)
+    : QWidget(parent)
+    , m_key(std::move(key))
+    , m_chart(new LineChart(tr("RSSI"), Qt::blue, QStringLiteral("dBm"), &m_key->rssiStats()))
+{
+    setObjectName(QStringLiteral("fobRssiChart"));
+    m_chart->setYTitle(QStringLiteral("dBm"));
+    m_chart->setYRange(SignalChartRules::FobRSSIRange);
+    m_chart->setYMarks(SignalChartRules::FobRSSIMarks);
+    m_chart->setSeriesColor(Statistic::kalman, QColor(Qt::green));
+    m_chart->setSeriesColor(Statistic::aema, QColor(255, 149, 0));
+    stackChartOverCaption(this, m_chart, tr("RSSI (dBm)"));
+    layout()->setContentsMargins(layout()->contentsMargins() + QMargins(0, 0, 0, 20));
+    connect(m_key.get(), &Key::rssiStatsChanged, this, [this] { m_chart->setStats(&m_key->rssiStats()); });
+    connect(m_key.get(), &Key::inRangeChanged, this, &KalmanFilterRSSIChartView::refresh);
+    refresh();
+}
+
+void KalmanFilterRSSIChartView::refresh()
+{
+    const QColor color = rangeColor(*m_key, Qt::blue);
+    m_chart->setColor(color);
+    m_chart->setSeriesColor(Statistic::raw, color);
+}
+
+} // namespace quillmar

@@ -1,0 +1,152 @@
+#include <QLabel>
+#include <QLineSeries>
+#include <QTest>
+
+#include "app/KeysScreens/ui/FobClockDriftChartView.h"
+#include "app/Proximity/ui/KeyStatsView.h"
+#include "app/Proximity/ui/LineChart.h"
+#include "app/Proximity/ui/SignalCharts.h"
+#include "core/Foundation/AppSettings.h"
+#include "core/KeyDevices/Fob.h"
+#include "core/KeyDevices/QuillmarGo.h"
+#include "core/KeyDevices/Stats.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/support/ManualClock.h"
+
+using namespace quillmar;
+
+namespace {
+
+const UserId Owner = *UserId::fromString(u"11111111-1111-4111-8111-111111111111");
+const EncryptionKey DeviceKey(AESKey(QByteArray(16, '\x01')));
+const SerialNumber FobSerial = *SerialNumber::fromString(QStringLiteral("0A:1B:2C:3D:4E:5F"));
+const SerialNumber PhoneSerial = *SerialNumber::fromString(QStringLiteral("0A:1B:2C:3D:4E:60"));
+const PeripheralId Peripheral = *PeripheralId::fromString(u"ABCDEF01-2345-4678-9ABC-DEF012345678");
+
+} // namespace
+
+// The statistics window of a key: found by serial number, its figures as text, its charts scaled and
+// coloured from the key, following the key when it swaps its statistics.
+class TestKeyStatsView : public QObject {
+    Q_OBJECT
+
+    test::ManualClock m_clock;
+    std::shared_ptr<AppSettings> m_settings;
+    std::shared_ptr<Fob> m_fob;
+    std::shared_ptr<QuillmarGo> m_phone;
+
+    KeyEnvironment environment()
+    {
+        KeyEnvironment result;
+        result.clock = &m_clock;
+        return result;
+    }
+
+    QList<std::shared_ptr<Key>> keys() const { return { m_fob, m_phone }; }
+
+    static QString text(QWidget& view, const char* name)
+    {
+        auto* label = view.findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+
+    static QColor lineColor(LineChart& chart, const QString& type)
+    {
+        for (QLineSeries* line : chart.lines()) {
+            if (line->name() == type) {
+                return line->color();
+            }
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_settings = std::make_shared<AppSettings>(
+            nullptr, std::make_shared<platform::MemorySettingsStore>(QStringLiteral("standard")));
+        m_fob = std::make_shared<Fob>(QStringLiteral("Desk fob"), Owner, FobSerial, DeviceKey, 0.0,
+            FirmwareVersion(731), std::nullopt, nullptr, environment());
+        m_phone = std::make_shared<QuillmarGo>(QStringLiteral("Ann's phone"), Owner, DevicePlatformType::iPhone,
+            PhoneSerial, DeviceKey, Peripheral, nullptr, environment());
+    }
+
+    void aSerialNumberNobodyPairedShowsNothing()
+    {
+        KeyStatsView unknown(SerialNumber::fromString(QStringLiteral("0A:1B:2C:3D:4E:61")), keys(), m_settings);
+        QVERIFY(!unknown.key());
+        QVERIFY(unknown.findChildren<QWidget*>().isEmpty());
+        KeyStatsView none(std::nullopt, keys(), m_settings);
+        QVERIFY(none.findChildren<QWidget*>().isEmpty());
+    }
+
+    void aFobShowsItsDriftAndSignal()
+    {
+        m_fob->setClockDrift(0.5);
+        KeyStatsView view(SerialNumber::fromString(QStringLiteral("0a:1b:2c:3d:4e:5f")), keys(), m_settings);
+        QCOMPARE(view.key(), m_fob);
+        QCOMPARE(view.windowTitle(), QStringLiteral("Stats for Desk fob"));
+        QCOMPARE(text(view, "clockDrift"), QStringLiteral("Clock drift: 0.500s"));
+        QCOMPARE(text(view, "rssi"), QStringLiteral("RSSI: -127dbm"));
+
+        auto* drift = view.findChild<FobClockDriftChartView*>();
+        QVERIFY(drift);
+        QCOMPARE(lineColor(*drift->chart(), Statistic::raw), QColor(Qt::blue));
+        QCOMPARE(lineColor(*drift->chart(), Statistic::kalman), QColor(Qt::green));
+        m_fob->setClockDrift(2.8);
+        QCOMPARE(text(view, "clockDrift"), QStringLiteral("Clock drift: 2.800s"));
+        QCOMPARE(lineColor(*drift->chart(), Statistic::raw), QColor(255, 149, 0));
+        m_fob->setClockDrift(3.5);
+        QCOMPARE(lineColor(*drift->chart(), Statistic::raw), QColor(Qt::red));
+        QCOMPARE(lineColor(*drift->chart(), Statistic::kalman), QColor(Qt::green));
+
+        // The window keeps its key: dropped by everyone else, it still draws.
+        const QPointer<Fob> watched(m_fob.get());
+        m_fob.reset();
+        QVERIFY(watched);
+        watched->setClockDrift(1.0);
+        QCOMPARE(text(view, "clockDrift"), QStringLiteral("Clock drift: 1.000s"));
+    }
+
+    void aPhoneShowsItsFiguresAndFollowsItsCalibration()
+    {
+        m_phone->setRoundtripTime(153.42);
+        KeyStatsView view(PhoneSerial, keys(), m_settings);
+        QCOMPARE(view.windowTitle(), QStringLiteral("Stats for Ann's phone"));
+        QCOMPARE(text(view, "currentRssi"), QStringLiteral("Current RSSI: -127dbm"));
+        QCOMPARE(text(view, "roundtripTime"), QStringLiteral("Roundtrip Time: 153.420ms"));
+        QVERIFY(text(view, "status").startsWith(QStringLiteral("Status: ")));
+
+        auto* signal = view.findChild<RSSIChartView*>();
+        QVERIFY(signal);
+        QCOMPARE(signal->chart()->stats(), &m_phone->rssiStats());
+        // A calibration gives the key new statistics; the chart follows them.
+        m_phone->setReferenceRSSI(-45);
+        QCOMPARE(signal->chart()->stats(), &m_phone->rssiStats());
+
+        auto* roundtrip = view.findChild<RoundtripChartView*>();
+        QVERIFY(roundtrip);
+        QCOMPARE(roundtrip->chart()->stats(), &m_phone->roundtripStats());
+    }
+
+    // The hover label names the nearest sample's value, and never a seed sample's.
+    void theHoverMarkerNamesTheNearestSample()
+    {
+        Stats stats(std::chrono::seconds(300), { Statistic::raw }, -100, m_clock);
+        LineChart chart(QStringLiteral("RSSI"), Qt::green, QStringLiteral("dBm"), &stats);
+        chart.resize(600, 400);
+        chart.show();
+        chart.setSelectedDate(stats.values().constFirst().date);
+        QVERIFY(!chart.markerVisible());
+        m_clock.advance(std::chrono::seconds(1));
+        stats.append(Statistic(m_clock.now(), -61.7, Statistic::raw));
+        chart.setSelectedDate(m_clock.now().addMSecs(100));
+        QVERIFY(chart.markerVisible());
+        QCOMPARE(chart.annotation(), QStringLiteral("-61dBm"));
+        chart.setSelectedDate(std::nullopt);
+        QVERIFY(!chart.markerVisible());
+    }
+};
+
+QTEST_MAIN(TestKeyStatsView)
+#include "TestKeyStatsView.moc"
