@@ -133,19 +133,8 @@ QCoro::Task<std::optional<QByteArray>> CreatePasskeyHandler::handle(QByteArray d
             options.rpId, *user, options.username, options.userHandle, keyPair, noEvents);
         const QJsonObject reply = AuthenticatorAttestationResponse::make(*item->passkey(), options).toJson();
 
-        // Created without the service's copy, then fetched as the add screen does: once the service
-        // holds the item, a failed fetch must not make the extension ask again and get a second one.
-        auto creating = manager->createVaultObjects({ item }, false);
-        QList<VaultObjectId> ids = co_await creating;
-        if (!ids.contains(item->credId())) {
-            ids.append(item->credId());
-        }
-        try {
-            auto fetching = manager->getVaultObject(ids);
-            co_await fetching;
-        } catch (const std::exception& error) {
-            QMLogger::vault().error(u"Failed to fetch the created vault object %@", { error });
-        }
+        auto creating = BridgeCredentialRecords::createVaultObject(manager, item);
+        co_await creating;
         reportCreated(user, manager, eventClient, options.origin);
         co_return BridgeCredentialRecords::encoded(reply);
     }

@@ -8,7 +8,6 @@
 #include "base/LogStore.h"
 #include "core/Foundation/AppNotifications.h"
 #include "core/Foundation/AppSettings.h"
-#include "core/Foundation/DecodingError.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "core/Passkeys/AuthenticatorData.h"
@@ -74,31 +73,9 @@ class TestPasskeyCommands : public QObject {
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<BridgeCommandRouter> m_router;
 
-    // The reply, "status N" for a bridge error, "decoding error", or "error" for any other failure.
     QByteArray run(BrowserCommand command, const QJsonObject& payload)
     {
-        auto pending = std::make_shared<PendingCommand>();
-        auto handler = m_router->makeHandler(command, QStringLiteral("chrome"));
-        runCommand(handler->handle(commandPayload(payload)), pending);
-        for (int waited = 0; !pending->done && waited < 2000; ++waited) {
-            QTest::qWait(5);
-        }
-        if (!pending->done) {
-            return "still waiting";
-        }
-        if (pending->other) {
-            try {
-                std::rethrow_exception(pending->other);
-            } catch (const DecodingError&) {
-                return "decoding error";
-            } catch (...) {
-                return "error";
-            }
-        }
-        if (pending->status) {
-            return "status " + QByteArray::number(*pending->status);
-        }
-        return pending->reply.value_or("no reply");
+        return commandOutcome(*m_router->makeHandler(command, QStringLiteral("chrome")), commandPayload(payload));
     }
 
     QJsonObject runJson(BrowserCommand command, const QJsonObject& payload)
