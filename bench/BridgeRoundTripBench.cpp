@@ -428,12 +428,22 @@ int main(int argc, char** argv)
     report(runClient(client, { realPortText, QStringLiteral("create-passkey"), passkeyCount, QStringLiteral("-7") }),
         "p99 <= 20000 us");
     {
+        // The same watch over two idle seconds first: what this machine's scheduling alone costs.
+        qint64 idleStall = 0;
+        {
+            StallWatch idle;
+            QEventLoop wait;
+            QTimer::singleShot(2000, &wait, &QEventLoop::quit);
+            wait.exec();
+            idleStall = idle.longestMicroseconds();
+        }
         StallWatch watch;
         const QByteArray line = runClient(client,
             { realPortText, QStringLiteral("create-passkey"), quick ? QStringLiteral("10") : QStringLiteral("40"),
                 QStringLiteral("-257") });
         report(line.isEmpty() ? line
-                              : line + " main_thread_stall_max_us=" + QByteArray::number(watch.longestMicroseconds()),
+                              : line + " main_thread_stall_max_us=" + QByteArray::number(watch.longestMicroseconds())
+                    + " idle_stall_max_us=" + QByteArray::number(idleStall),
             "main-thread stall <= 10000 us");
     }
     report(runClient(client, { realPortText, QStringLiteral("login-passkey"), count }), "p99 <= 2000 us");
