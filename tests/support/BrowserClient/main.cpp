@@ -11,7 +11,8 @@
 //   open-app PAGE                open-app (answers nothing)
 //   create-passkey RPID ALGS [ATTESTATION]
 //                                create-passkey for a new item of the active account: ALGS a comma list
-//                                of COSE numbers ("-7", "-257,-7"), ATTESTATION direct, none, indirect or
+//                                of es256, rs256, ed25519 or COSE numbers ("rs256,es256"; a list that
+//                                starts with "-" goes after "--"), ATTESTATION direct, none, indirect or
 //                                enterprise; the reply is checked as a relying party would check it
 //   login-passkey                login-with-passkey with the last passkey created in this run (its item
 //                                found through list-vault-objects); the assertion is checked
@@ -32,6 +33,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
@@ -222,8 +224,10 @@ int main(int argc, char** argv)
         const QString word = words.at(i);
         if (word == u"create-passkey" && i + 2 < words.size()) {
             QJsonArray algorithms;
-            for (const QString& number : words.at(i + 2).split(u',')) {
-                algorithms.append(number.toInt());
+            const QHash<QString, int> names { { QStringLiteral("es256"), -7 }, { QStringLiteral("rs256"), -257 },
+                { QStringLiteral("ed25519"), -8 } };
+            for (const QString& entry : words.at(i + 2).split(u',')) {
+                algorithms.append(names.value(entry.toLower(), entry.toInt()));
             }
             QJsonObject options { { QStringLiteral("supportedAlgorithms"), algorithms },
                 { QStringLiteral("rpId"), words.at(i + 1) }, { QStringLiteral("rpName"), words.at(i + 1) },
