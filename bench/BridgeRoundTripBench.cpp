@@ -11,6 +11,9 @@
 // web service with real crypto) holds 10,000 items of about 1 KiB, 4 items per site:
 //   get-vault-object, one connection                          p99 <= 2 ms
 //   list-vault-objects for one page's "domains"                p99 <= 5 ms
+//   create-passkey ES256, a new item each                      p99 <= 20 ms
+//   create-passkey RS256: the longest main-thread stall        <= 10 ms
+//   login-with-passkey                                         p99 <= 2 ms
 // The older extensions' plain bridge over the same account, and typing into a window:
 //   lock-auth-request against the fake web service             p99 <= 2 ms
 //   get-vault-object, "credWeb" for one page                   p99 <= 5 ms
@@ -171,6 +174,29 @@ std::unique_ptr<WebSocketServer> benchServer(quint16 port, const QString& client
     }
     return server;
 }
+
+// The longest gap between the ticks of a 1 ms timer on this (the main) thread while it lives: how
+// long the event loop was kept from everything else.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_clock.nsecsElapsed() / 1000);
+            m_clock.start();
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 longestMicroseconds() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
 
 #ifdef QUILLMAR_BENCH_REAL_BRIDGE
 
@@ -398,6 +424,29 @@ int main(int argc, char** argv)
                { realPortText, QStringLiteral("list"), count, QStringLiteral("https://www.site1234.com/login"),
                    QString::number(RealItemsPerSite) }),
         "p99 <= 5000 us, 10,000 items");
+    const QString passkeyCount = quick ? QStringLiteral("100") : QStringLiteral("500");
+    report(runClient(client, { realPortText, QStringLiteral("create-passkey"), passkeyCount, QStringLiteral("-7") }),
+        "p99 <= 20000 us");
+    {
+        // The same watch over two idle seconds first: what this machine's scheduling alone costs.
+        qint64 idleStall = 0;
+        {
+            StallWatch idle;
+            QEventLoop wait;
+            QTimer::singleShot(2000, &wait, &QEventLoop::quit);
+            wait.exec();
+            idleStall = idle.longestMicroseconds();
+        }
+        StallWatch watch;
+        const QByteArray line = runClient(client,
+            { realPortText, QStringLiteral("create-passkey"), quick ? QStringLiteral("10") : QStringLiteral("40"),
+                QStringLiteral("-257") });
+        report(line.isEmpty() ? line
+                              : line + " main_thread_stall_max_us=" + QByteArray::number(watch.longestMicroseconds())
+                    + " idle_stall_max_us=" + QByteArray::number(idleStall),
+            "main-thread stall <= 10000 us");
+    }
+    report(runClient(client, { realPortText, QStringLiteral("login-passkey"), count }), "p99 <= 2000 us");
     const QString legacyPortText = QString::number(real.legacyPort);
     report(runClient(client, { legacyPortText, QStringLiteral("legacy-lock-auth"), count }), "p99 <= 2000 us");
     report(runClient(client,

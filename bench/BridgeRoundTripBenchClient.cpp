@@ -13,6 +13,10 @@
 //   BridgeRoundTripBenchClient PORT list COUNT PAGE EXPECTED
 //                                                         list-vault-objects for the page's domain,
 //                                                         each answer holding EXPECTED credentials
+//   BridgeRoundTripBenchClient PORT create-passkey COUNT ALG
+//                                                         create-passkey of a new item, COSE algorithm ALG
+//   BridgeRoundTripBenchClient PORT login-passkey COUNT   login-with-passkey with one ES256 passkey that
+//                                                         it creates first
 // The older extensions' plain bridge, with the plain client of the tests:
 //   BridgeRoundTripBenchClient PORT legacy-lock-auth COUNT
 //                                                         lock-auth-request, to its third frame
@@ -286,6 +290,52 @@ int runRealList(quint16 port, int count, const QString& page, int expected)
         });
 }
 
+const QString BenchRpId = QStringLiteral("passkeys.bench.example");
+
+QJsonObject passkeyOptions(int algorithm)
+{
+    return QJsonObject { { QStringLiteral("supportedAlgorithms"), QJsonArray { algorithm } },
+        { QStringLiteral("rpId"), BenchRpId }, { QStringLiteral("rpName"), QStringLiteral("Bench") },
+        { QStringLiteral("userHandle"), QStringLiteral("AQIDBA==") },
+        { QStringLiteral("username"), QStringLiteral("bench") },
+        { QStringLiteral("origin"), QString(QStringLiteral("https://") + BenchRpId) } };
+}
+
+int runRealCreatePasskey(quint16 port, int count, int algorithm)
+{
+    return runReal(port, algorithm == -257 ? "create-passkey RS256" : "create-passkey ES256", count,
+        QStringLiteral("create-passkey"), passkeyOptions(algorithm), [&](const test::BrowserClient::Reply& reply) {
+            return reply.json().value(u"publicKeyAlgorithm").toInt() == algorithm;
+        });
+}
+
+int runRealLoginPasskey(quint16 port, int count)
+{
+    // The item holding a fresh passkey, found as the extension finds it.
+    QJsonObject request;
+    {
+        test::BrowserClient browser(BenchOrigin);
+        if (!browser.connectTo(port) || !browser.exchange(QStringLiteral("5.0.0"))) {
+            std::fprintf(stderr, "no connection\n");
+            return 1;
+        }
+        const auto created = browser.request(QStringLiteral("create-passkey"), passkeyOptions(-7));
+        const auto listed = browser.request(
+            QStringLiteral("list-vault-objects"), QJsonObject { { QStringLiteral("rpId"), BenchRpId } });
+        if (!created || created->status != 0 || !listed || listed->json().value(u"credentials").toArray().isEmpty()) {
+            std::fprintf(stderr, "no passkey to sign in with\n");
+            return 1;
+        }
+        const QJsonObject record = listed->json().value(u"credentials").toArray().first().toObject();
+        request = QJsonObject { { QStringLiteral("rpId"), BenchRpId },
+            { QStringLiteral("clientDataHash"), QString::fromLatin1(QByteArray(32, 'c').toBase64()) },
+            { QStringLiteral("credId"), record.value(u"credId") },
+            { QStringLiteral("userId"), record.value(u"userId") } };
+    }
+    return runReal(port, "login-with-passkey", count, QStringLiteral("login-with-passkey"), request,
+        [](const test::BrowserClient::Reply& reply) { return reply.json().contains(u"signature"); });
+}
+
 // One plain connection, then COUNT requests in turn, each timed from sending to its last frame;
 // `answered` says whether the frames are the right ones.
 int runLegacy(quint16 port, const char* phase, int count, const std::function<void(test::LegacyBrowserClient&)>& send,
@@ -367,6 +417,12 @@ int main(int argc, char** argv)
     }
     if (mode == u"list" && args.size() >= 6) {
         return runRealList(port, args[3].toInt(), args[4], args[5].toInt());
+    }
+    if (mode == u"create-passkey" && args.size() >= 5) {
+        return runRealCreatePasskey(port, args[3].toInt(), args[4].toInt());
+    }
+    if (mode == u"login-passkey") {
+        return runRealLoginPasskey(port, args[3].toInt());
     }
     if (mode == u"legacy-lock-auth") {
         return runLegacyLockAuth(port, args[3].toInt());

@@ -1,9 +1,11 @@
 #include "app/BridgeProtocol/BridgeCommandRouter.h"
 
 #include "app/BridgeProtocol/AuthUserHandler.h"
+#include "app/BridgeProtocol/CreatePasskeyHandler.h"
 #include "app/BridgeProtocol/GetVaultObjectHandler.h"
 #include "app/BridgeProtocol/ListSuggestedUsernamesHandler.h"
 #include "app/BridgeProtocol/ListVaultObjectsHandler.h"
+#include "app/BridgeProtocol/LoginWithPasskeyHandler.h"
 #include "app/BridgeProtocol/OpenAppHandler.h"
 #include "app/BridgeProtocol/VaultObjectUsedHandler.h"
 #include "core/Foundation/Clock.h"
@@ -45,10 +47,13 @@ std::unique_ptr<WebSocketRequestHandler> BridgeCommandRouter::makeHandler(Browse
     case BrowserCommand::vaultObjectUsed:
         return std::make_unique<VaultObjectUsedHandler>(
             m_services.userStore, m_services.networkClient, *m_services.authorisation.clock);
+    case BrowserCommand::createPasskey:
+        return std::make_unique<CreatePasskeyHandler>(
+            m_services.userStore, m_services.authorisation, m_services.networkClient);
+    case BrowserCommand::loginWithPasskey:
+        return std::make_unique<LoginWithPasskeyHandler>(m_services.userStore, m_services.authorisation);
     case BrowserCommand::createVaultObject:
     case BrowserCommand::updateVaultObject:
-    case BrowserCommand::createPasskey:
-    case BrowserCommand::loginWithPasskey:
         break;
     }
     return nullptr;

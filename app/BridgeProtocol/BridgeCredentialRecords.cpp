@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 
+#include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Vault/DecryptedVaultRawObject.h"
@@ -68,6 +69,22 @@ QJsonObject BridgeCredentialRecords::credentialRecord(const VaultObject& item, c
 std::shared_ptr<VaultSessionManager> BridgeCredentialRecords::sessionManager(User& user)
 {
     return std::dynamic_pointer_cast<VaultSessionManager>(user.sessionManager());
+}
+
+QCoro::Task<> BridgeCredentialRecords::createVaultObject(
+    std::shared_ptr<VaultSessionManager> manager, std::shared_ptr<VaultObject> item)
+{
+    auto creating = manager->createVaultObjects({ item }, false);
+    QList<VaultObjectId> ids = co_await creating;
+    if (!ids.contains(item->credId())) {
+        ids.append(item->credId());
+    }
+    try {
+        auto fetching = manager->getVaultObject(ids);
+        co_await fetching;
+    } catch (const std::exception& error) {
+        QMLogger::vault().error(u"Failed to fetch the created vault object %@", { error });
+    }
 }
 
 QJsonObject BridgeCredentialRecords::payloadObject(const QByteArray& data)

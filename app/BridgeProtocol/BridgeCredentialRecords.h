@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QJsonObject>
 
+#include <qcoro/qcorotask.h>
+
 #include "core/Foundation/AccountIdentifiers.h"
 
 namespace quillmar {
@@ -28,6 +30,11 @@ public:
 
     // The account's vault session manager; none when the account has none.
     static std::shared_ptr<VaultSessionManager> sessionManager(User& user);
+    // Creates `item` without the service's copy, then fetches it as the add screen does. Once the
+    // service holds the item a failed fetch is only logged: the extension must not ask again and get
+    // a second item. Errors of the create itself are thrown.
+    static QCoro::Task<> createVaultObject(
+        std::shared_ptr<VaultSessionManager> manager, std::shared_ptr<VaultObject> item);
 
     // The payload as a JSON object; a `DecodingError` for anything else.
     static QJsonObject payloadObject(const QByteArray& data);

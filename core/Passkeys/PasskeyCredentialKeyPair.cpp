@@ -9,11 +9,14 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include <QDateTime>
+
 #include "base/QMLogger.h"
 #include "core/Crypto/Bytes.h"
 #include "core/Crypto/CryptoError.h"
 #include "core/Crypto/OpenSslKeyHandles.h"
 #include "core/Crypto/RsaError.h"
+#include "core/Crypto/SecureRandom.h"
 #include "core/Passkeys/AuthenticatorData.h"
 
 namespace quillmar {
@@ -177,6 +180,66 @@ QByteArray generatedRs256()
     throw PasskeyCredentialKeyPairError(PasskeyCredentialKeyPairErrorCode::unsupportedAlgorithm);
 }
 
+// The attestation certificate's fixed parts.
+constexpr int SerialLength = 20;
+constexpr qint64 BackdatedSeconds = 300;
+constexpr qint64 ValiditySeconds = 31'536'000;
+
+struct X509Free {
+    void operator()(X509* p) const { X509_free(p); }
+    void operator()(X509_NAME* p) const { X509_NAME_free(p); }
+    void operator()(X509_EXTENSION* p) const { X509_EXTENSION_free(p); }
+    // ASN1_INTEGER and ASN1_OCTET_STRING are both this type.
+    void operator()(ASN1_STRING* p) const { ASN1_STRING_free(p); }
+};
+
+[[noreturn]] void failCertificate(const char* step)
+{
+    throw CryptoError::fromOpenSsl(CryptoErrorCode::LibraryFailure,
+        QStringLiteral("Creating the attestation certificate: %1").arg(QLatin1String(step)));
+}
+
+X509_NAME* attestationName()
+{
+    struct Entry {
+        int nid;
+        int type;
+        const char* value;
+    };
+    static constexpr Entry entries[] = {
+        { NID_commonName, V_ASN1_UTF8STRING, "Self-Signed Quillmar CHIME" },
+        { NID_organizationName, V_ASN1_UTF8STRING, "Quillmar" },
+        { NID_countryName, V_ASN1_PRINTABLESTRING, "US" },
+        { NID_organizationalUnitName, V_ASN1_UTF8STRING, "Authenticator Attestation" },
+    };
+    std::unique_ptr<X509_NAME, X509Free> name(X509_NAME_new());
+    for (const Entry& entry : entries) {
+        // Each attribute is a relative distinguished name of its own (set -1 opens a new one).
+        if (!name
+            || X509_NAME_add_entry_by_NID(
+                   name.get(), entry.nid, entry.type, reinterpret_cast<const unsigned char*>(entry.value), -1, -1, 0)
+                != 1) {
+            failCertificate("name");
+        }
+    }
+    return name.release();
+}
+
+// An extension with the given DER value, written out byte for byte so that the certificate carries
+// exactly what attestation verifiers expect (an empty basicConstraints, keyUsage keyCertSign only).
+void addExtension(X509* certificate, int nid, bool critical, const QByteArray& der)
+{
+    const std::unique_ptr<ASN1_OCTET_STRING, X509Free> value(ASN1_OCTET_STRING_new());
+    if (!value || ASN1_OCTET_STRING_set(value.get(), openssl::bytes(der), int(der.size())) != 1) {
+        failCertificate("extension");
+    }
+    const std::unique_ptr<X509_EXTENSION, X509Free> extension(
+        X509_EXTENSION_create_by_NID(nullptr, nid, critical ? 1 : 0, value.get()));
+    if (!extension || X509_add_ext(certificate, extension.get(), -1) != 1) {
+        failCertificate("extension");
+    }
+}
+
 } // namespace passkeykeypair
 
 PasskeyCredentialKeyPair::PasskeyCredentialKeyPair(COSEAlgorithmIdentifier algorithm)
@@ -275,6 +338,71 @@ QByteArray PasskeyCredentialKeyPair::sign(const QByteArray& data) const
     }
     QMLogger::generic().error(u"Unsupported algorithm in CredPasskey");
     passkeykeypair::failUnsupported();
+}
+
+QByteArray PasskeyCredentialKeyPair::createSelfSignedCertificate() const
+{
+    using namespace passkeykeypair;
+    openssl::PKey key;
+    switch (m_algorithm) {
+    case COSEAlgorithmIdentifier::es256:
+        key = es256Key(m_privateKey);
+        break;
+    case COSEAlgorithmIdentifier::rs256:
+        key = rs256Key(m_privateKey);
+        break;
+    case COSEAlgorithmIdentifier::ed25519:
+    case COSEAlgorithmIdentifier::unsupported:
+        failUnsupported();
+    }
+
+    const std::unique_ptr<X509, X509Free> certificate(X509_new());
+    if (!certificate || X509_set_version(certificate.get(), X509_VERSION_3) != 1) {
+        failCertificate("version");
+    }
+    // Leading zero bytes fall away and the value stays non-negative: an unsigned big number.
+    const QByteArray serialBytes = SecureRandom::randomBytes(SerialLength);
+    const openssl::BigNum serialNumber(BN_bin2bn(openssl::bytes(serialBytes), int(serialBytes.size()), nullptr));
+    const std::unique_ptr<ASN1_INTEGER, X509Free> serial(
+        serialNumber ? BN_to_ASN1_INTEGER(serialNumber.get(), nullptr) : nullptr);
+    if (!serial || X509_set_serialNumber(certificate.get(), serial.get()) != 1) {
+        failCertificate("serial number");
+    }
+
+    const std::unique_ptr<X509_NAME, X509Free> name(attestationName());
+    if (X509_set_subject_name(certificate.get(), name.get()) != 1
+        || X509_set_issuer_name(certificate.get(), name.get()) != 1) {
+        failCertificate("name");
+    }
+
+    const qint64 notBefore = QDateTime::currentSecsSinceEpoch() - BackdatedSeconds;
+    if (!ASN1_TIME_set(X509_getm_notBefore(certificate.get()), time_t(notBefore))
+        || !ASN1_TIME_set(X509_getm_notAfter(certificate.get()), time_t(notBefore + ValiditySeconds))) {
+        failCertificate("validity");
+    }
+    if (X509_set_pubkey(certificate.get(), key.get()) != 1) {
+        failCertificate("public key");
+    }
+
+    addExtension(certificate.get(), NID_basic_constraints, true, QByteArray::fromHex("3000"));
+    addExtension(certificate.get(), NID_key_usage, true, QByteArray::fromHex("03020204"));
+    // id-kp-clientAuth, then id-kp-serverAuth.
+    addExtension(certificate.get(), NID_ext_key_usage, false,
+        QByteArray::fromHex("3014"
+                            "06082b06010505070302"
+                            "06082b06010505070301"));
+
+    // SHA-256 gives ecdsa-with-SHA256 for the P-256 key and sha256WithRSAEncryption for the RSA key.
+    if (X509_sign(certificate.get(), key.get(), EVP_sha256()) <= 0) {
+        failCertificate("signature");
+    }
+    const int length = i2d_X509(certificate.get(), nullptr);
+    QByteArray der(qMax(length, 0), Qt::Uninitialized);
+    unsigned char* cursor = openssl::bytes(der);
+    if (length <= 0 || i2d_X509(certificate.get(), &cursor) != length) {
+        failCertificate("encoding");
+    }
+    return der;
 }
 
 QByteArray PasskeyCredentialKeyPair::packedSignature(

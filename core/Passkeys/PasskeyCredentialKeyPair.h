@@ -42,6 +42,12 @@ public:
     // statements and assertions carry it.
     QByteArray packedSignature(const AuthenticatorData& authData, const QByteArray& clientDataHash) const;
 
+    // The DER of a self-signed X.509 v3 certificate for this pair's public key, as a passkey's self
+    // attestation carries it: a fresh 20-byte serial, subject and issuer "Self-Signed Quillmar CHIME",
+    // valid from five minutes ago for 365 days, not a CA. ES256 and RS256 pairs only: others throw
+    // `unsupportedAlgorithm`; key and library failures throw as `publicKey` does.
+    QByteArray createSelfSignedCertificate() const;
+
     friend bool operator==(const PasskeyCredentialKeyPair&, const PasskeyCredentialKeyPair&) = default;
 
 private:

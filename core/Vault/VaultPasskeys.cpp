@@ -1,5 +1,6 @@
 #include "core/Vault/VaultPasskeys.h"
 
+#include <QCborMap>
 #include <QDateTime>
 
 #include "base/QMLogger.h"
@@ -37,6 +38,26 @@ PasskeyAssertion VaultPasskeys::signWithPasskey(
     const QByteArray signature = keyPair(passkey).sign(authenticatorData.rawData() + clientDataHash);
     return PasskeyAssertion { passkey.userHandle(), rpId, signature, clientDataHash, authenticatorData.rawData(),
         *credentialID };
+}
+
+PasskeyRegistrationCredential VaultPasskeys::registrationCredential(
+    const CredPasskey& passkey, const PasskeyCredentialRegisterParameters& params)
+{
+    const auto credentialID = passkey.credentialIdBytes();
+    if (!credentialID) {
+        throw VaultPasskeyError(VaultPasskeyErrorCode::missingCredentialId);
+    }
+    const QByteArray publicKey = keyPair(passkey).publicKey();
+    if (passkey.algorithm() != COSEAlgorithmIdentifier::es256) {
+        throw PasskeyCredentialKeyPairError(PasskeyCredentialKeyPairErrorCode::unsupportedAlgorithm);
+    }
+    const AuthenticatorData authenticatorData(params.rpId, *credentialID, publicKey, COSEAlgorithmIdentifier::es256);
+    QCborMap attestationObject;
+    attestationObject.insert(QStringLiteral("fmt"), QStringLiteral("none"));
+    attestationObject.insert(QStringLiteral("attStmt"), QCborMap());
+    attestationObject.insert(QStringLiteral("authData"), authenticatorData.rawData());
+    return PasskeyRegistrationCredential { params.rpId, params.clientDataHash, *credentialID,
+        attestationObject.toCborValue().toCbor() };
 }
 
 CredPasskey VaultPasskeys::updatePasskey(

@@ -6,9 +6,11 @@
 #include <QString>
 
 #include "core/Passkeys/PasskeyCredentialKeyPair.h"
+#include "core/Passkeys/PasskeyCredentialParameters.h"
 #include "core/Vault/CredPasskey.h"
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/PasskeyAssertion.h"
+#include "core/Vault/PasskeyRegistrationCredential.h"
 
 namespace quillmar {
 
@@ -33,6 +35,13 @@ public:
     // and the authenticator data's errors.
     static PasskeyAssertion signWithPasskey(
         const CredPasskey& passkey, const QString& rpId, const QByteArray& clientDataHash);
+
+    // The registration credential of a stored ES256 passkey for `params`: its attestation object is
+    // {"fmt": "none", "attStmt": {}, "authData": the registration's authenticator data}. Other
+    // algorithms throw `PasskeyCredentialKeyPairError::unsupportedAlgorithm`; a passkey without a valid
+    // id throws `VaultPasskeyError::missingCredentialId`; key errors are passed on.
+    static PasskeyRegistrationCredential registrationCredential(
+        const CredPasskey& passkey, const PasskeyCredentialRegisterParameters& params);
 
     // A new item owned by `user` with one web usage for `rpId` and the new passkey last.
     template <UserProtocol User>

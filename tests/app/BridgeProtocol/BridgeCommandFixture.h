@@ -8,10 +8,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 
 #include <qcoro/qcorotask.h>
 
 #include "app/BridgeProtocol/WebSocketError.h"
+#include "app/BridgeProtocol/WebSocketRequestHandler.h"
+#include "core/Foundation/DecodingError.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/Crypto/AesKeys.h"
@@ -42,6 +45,30 @@ inline QCoro::Task<> runCommand(QCoro::Task<std::optional<QByteArray>> task, std
         pending->other = std::current_exception();
     }
     pending->done = true;
+}
+
+// One request through `handler` while the event loop turns: the reply, "status N" for a bridge error,
+// "decoding error", "error" for any other failure, "no reply", or "still waiting" after `timeoutMs`.
+inline QByteArray commandOutcome(WebSocketRequestHandler& handler, const QByteArray& payload, int timeoutMs = 10000)
+{
+    auto pending = std::make_shared<PendingCommand>();
+    runCommand(handler.handle(payload), pending);
+    if (!QTest::qWaitFor([&pending] { return pending->done; }, timeoutMs)) {
+        return "still waiting";
+    }
+    if (pending->other) {
+        try {
+            std::rethrow_exception(pending->other);
+        } catch (const DecodingError&) {
+            return "decoding error";
+        } catch (...) {
+            return "error";
+        }
+    }
+    if (pending->status) {
+        return "status " + QByteArray::number(*pending->status);
+    }
+    return pending->reply.value_or("no reply");
 }
 
 inline UserId commandUserId(int n)

@@ -35,26 +35,7 @@ private:
     // The reply of a command that needs nobody, or the status it failed with (as the text "status N").
     QByteArray run(BrowserCommand command, const QByteArray& payload)
     {
-        auto pending = std::make_shared<PendingCommand>();
-        auto handler = m_router->makeHandler(command, QStringLiteral("chrome"));
-        runCommand(handler->handle(payload), pending);
-        for (int waited = 0; !pending->done && waited < 1000; ++waited) {
-            QTest::qWait(10);
-        }
-        if (!pending->done) {
-            return "still waiting";
-        }
-        if (pending->other) {
-            try {
-                std::rethrow_exception(pending->other);
-            } catch (const DecodingError&) {
-                return "decoding error";
-            }
-        }
-        if (pending->status) {
-            return "status " + QByteArray::number(*pending->status);
-        }
-        return pending->reply.value_or("no reply");
+        return commandOutcome(*m_router->makeHandler(command, QStringLiteral("chrome")), payload);
     }
 
     QJsonObject runJson(BrowserCommand command, const QJsonObject& payload)
@@ -125,8 +106,7 @@ private Q_SLOTS:
 
     void unbuiltCommandsHaveNoHandler()
     {
-        for (BrowserCommand command : { BrowserCommand::createVaultObject, BrowserCommand::updateVaultObject,
-                 BrowserCommand::createPasskey, BrowserCommand::loginWithPasskey }) {
+        for (BrowserCommand command : { BrowserCommand::createVaultObject, BrowserCommand::updateVaultObject }) {
             QVERIFY(!m_router->makeHandler(command, QStringLiteral("chrome")));
         }
     }

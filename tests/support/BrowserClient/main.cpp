@@ -9,6 +9,14 @@
 //   auth-user USERID             auth-user
 //   usernames                    list-suggested-usernames
 //   open-app PAGE                open-app (answers nothing)
+//   create-passkey RPID ALGS [ATTESTATION]
+//                                create-passkey for a new item of the active account: ALGS a comma list
+//                                of es256, rs256, ed25519 or COSE numbers ("rs256,es256"; a list that
+//                                starts with "-" goes after "--"), ATTESTATION direct, none, indirect or
+//                                enterprise; the reply is checked as a relying party would check it
+//   login-passkey                login-with-passkey with the last passkey created in this run (its item
+//                                found through list-vault-objects); the assertion is checked
+// Checks print one more line: {"check": command, "passed": bool, "problems": [...]}.
 // Each reply is printed as one line of JSON: {"command", "status", "data"} with "data" opened.
 // `--listen` then prints every broadcast until interrupted.
 //
@@ -25,20 +33,28 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
 
 #include "tests/support/BrowserClient/BrowserClient.h"
+#include "tests/support/BrowserClient/BrowserCrypto.h"
 #include "tests/support/BrowserClient/LegacyBrowserClient.h"
+#include "tests/support/BrowserClient/WebAuthnCheck.h"
 
 using quillmar::test::BrowserClient;
+using quillmar::test::BrowserCrypto;
 using quillmar::test::LegacyBrowserClient;
+using quillmar::test::WebAuthnCheck;
 
 namespace {
 
 const QStringList Commands { QStringLiteral("list"), QStringLiteral("get"), QStringLiteral("used"),
-    QStringLiteral("auth-user"), QStringLiteral("usernames"), QStringLiteral("open-app") };
+    QStringLiteral("auth-user"), QStringLiteral("usernames"), QStringLiteral("open-app"),
+    QStringLiteral("create-passkey"), QStringLiteral("login-passkey") };
+const QStringList AttestationWords { QStringLiteral("direct"), QStringLiteral("none"), QStringLiteral("indirect"),
+    QStringLiteral("enterprise") };
 
 void printReply(const QString& command, const BrowserClient::Reply& reply)
 {
@@ -56,6 +72,41 @@ void printFrame(const QJsonObject& frame)
 {
     std::printf("%s\n", QJsonDocument(frame).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
+}
+
+// Prints the outcome of a relying party's check; true when it passed.
+bool printCheck(const QString& command, const QStringList& problems)
+{
+    const QJsonObject line { { QStringLiteral("check"), command }, { QStringLiteral("passed"), problems.isEmpty() },
+        { QStringLiteral("problems"), QJsonArray::fromStringList(problems) } };
+    std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+    return problems.isEmpty();
+}
+
+// The passkey made by the last create-passkey of this run, with what finds its item.
+struct CreatedPasskey {
+    QString rpId;
+    WebAuthnCheck::Registration registration;
+};
+
+// The item and account holding `passkey`, as the extension finds them: in the credential list for
+// its relying party, the record whose passkey has the credential id.
+std::optional<std::pair<QString, QString>> itemOf(BrowserClient& client, const CreatedPasskey& passkey)
+{
+    const std::optional<BrowserClient::Reply> listed = client.request(
+        QStringLiteral("list-vault-objects"), QJsonObject { { QStringLiteral("rpId"), passkey.rpId } });
+    const QString id = QUuid::fromRfc4122(passkey.registration.credentialId).toString(QUuid::WithoutBraces);
+    for (const QJsonValue& record : listed ? listed->json().value(u"credentials").toArray() : QJsonArray {}) {
+        for (const QJsonValue& usage : record.toObject().value(u"usages").toArray()) {
+            if (usage.toObject().value(u"type").toString() == u"credPasskey"
+                && usage.toObject().value(u"id").toString().compare(id, Qt::CaseInsensitive) == 0) {
+                return std::pair { record.toObject().value(u"credId").toString(),
+                    record.toObject().value(u"userId").toString() };
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 // A frame that reports a failure: an error envelope's status, or a turned-away extension.
@@ -168,8 +219,66 @@ int main(int argc, char** argv)
 
     const QStringList words = parser.positionalArguments();
     int failures = 0;
+    std::optional<CreatedPasskey> created;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString word = words.at(i);
+        if (word == u"create-passkey" && i + 2 < words.size()) {
+            QJsonArray algorithms;
+            const QHash<QString, int> names { { QStringLiteral("es256"), -7 }, { QStringLiteral("rs256"), -257 },
+                { QStringLiteral("ed25519"), -8 } };
+            for (const QString& entry : words.at(i + 2).split(u',')) {
+                algorithms.append(names.value(entry.toLower(), entry.toInt()));
+            }
+            QJsonObject options { { QStringLiteral("supportedAlgorithms"), algorithms },
+                { QStringLiteral("rpId"), words.at(i + 1) }, { QStringLiteral("rpName"), words.at(i + 1) },
+                { QStringLiteral("userHandle"), QString::fromLatin1(BrowserCrypto::randomBytes(16).toBase64()) },
+                { QStringLiteral("username"), QString(QStringLiteral("passkey@") + words.at(i + 1)) },
+                { QStringLiteral("origin"), QString(QStringLiteral("https://") + words.at(i + 1)) },
+                { QStringLiteral("clientDataHash"), QString::fromLatin1(BrowserCrypto::randomBytes(32).toBase64()) } };
+            i += 2;
+            if (i + 1 < words.size() && AttestationWords.contains(words.at(i + 1))) {
+                options.insert(QStringLiteral("attestation"), words.at(++i));
+            }
+            const std::optional<BrowserClient::Reply> reply = client.request(QStringLiteral("create-passkey"), options);
+            if (!reply || reply->status != 0) {
+                reply ? printReply(QStringLiteral("create-passkey"), *reply)
+                      : void(std::fprintf(stderr, "no answer\n"));
+                ++failures;
+                continue;
+            }
+            printReply(QStringLiteral("create-passkey"), *reply);
+            failures += printCheck(QStringLiteral("create-passkey"), WebAuthnCheck::attestation(options, reply->json()))
+                ? 0
+                : 1;
+            created = CreatedPasskey { options.value(u"rpId").toString(),
+                WebAuthnCheck::registration(options, reply->json()) };
+            continue;
+        }
+        if (word == u"login-passkey") {
+            const auto item = created ? itemOf(client, *created) : std::nullopt;
+            if (!item) {
+                std::fprintf(stderr, "login-passkey: no passkey created in this run, or its item is not listed\n");
+                ++failures;
+                continue;
+            }
+            const QJsonObject request { { QStringLiteral("rpId"), created->rpId },
+                { QStringLiteral("clientDataHash"), QString::fromLatin1(BrowserCrypto::randomBytes(32).toBase64()) },
+                { QStringLiteral("credId"), item->first }, { QStringLiteral("userId"), item->second } };
+            const std::optional<BrowserClient::Reply> reply
+                = client.request(QStringLiteral("login-with-passkey"), request);
+            if (!reply || reply->status != 0) {
+                reply ? printReply(QStringLiteral("login-with-passkey"), *reply)
+                      : void(std::fprintf(stderr, "no answer\n"));
+                ++failures;
+                continue;
+            }
+            printReply(QStringLiteral("login-with-passkey"), *reply);
+            failures += printCheck(QStringLiteral("login-with-passkey"),
+                            WebAuthnCheck::assertion(request, reply->json(), created->registration))
+                ? 0
+                : 1;
+            continue;
+        }
         const auto argument
             = [&](qsizetype offset) { return i + offset < words.size() ? words.at(i + offset) : QString(); };
         QString command;
