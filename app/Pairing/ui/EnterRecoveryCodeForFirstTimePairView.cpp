@@ -1,6 +1,7 @@
 #include "app/Pairing/ui/EnterRecoveryCodeForFirstTimePairView.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -8,6 +9,7 @@
 #include "app/Onboarding/EnterRecoveryCodeForFirstTimePairViewModel.h"
 #include "app/Onboarding/ui/OnboardingViewModifier.h"
 #include "app/Onboarding/ui/RecoveryCodeField.h"
+#include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/DesignKit/ui/SubHeadline.h"
@@ -28,7 +30,14 @@ EnterRecoveryCodeForFirstTimePairView::EnterRecoveryCodeForFirstTimePairView(Log
     setObjectName(QStringLiteral("enterRecoveryCodeForFirstTimePairView"));
     setWindowTitle(tr("Enter Recovery Code"));
 
+    // A sheet has no navigation header: its title and "Close" stand in its own bar.
     auto* toolbar = new QHBoxLayout;
+    const int inset = int(Spacing::small);
+    toolbar->setContentsMargins(inset, inset, inset, 0);
+    auto* title = new QLabel(windowTitle(), this);
+    title->setObjectName(QStringLiteral("sheetTitle"));
+    title->setFont(fontFor(FontStyle::headline, title->font()));
+    toolbar->addWidget(title);
     toolbar->addStretch();
     m_close = new QPushButton(tr("Close"), this);
     m_close->setObjectName(QStringLiteral("close"));

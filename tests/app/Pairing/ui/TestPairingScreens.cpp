@@ -6,6 +6,7 @@
 
 #include "app/Onboarding/EnterRecoveryCodeForFirstTimePairViewModel.h"
 #include "app/Onboarding/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/ui/OnboardingNavigationView.h"
 #include "app/Onboarding/ui/RecoveryCodeField.h"
 #include "app/Pairing/DiscoveredDevice.h"
 #include "app/Pairing/PairingKeyViewModel.h"
@@ -116,6 +117,32 @@ private Q_SLOTS:
         QCOMPARE(m_navigation->path().size(), 1);
         QCOMPARE(m_navigation->path().constFirst().value<Destination>(),
             Destination(Destination::KeySearching { login, false }));
+    }
+
+    // The onboarding opens each pairing screen for its destination, and the pairing screen for the
+    // device picked from the list; lock pairing is not available yet and says so.
+    void theOnboardingOpensThePairingScreens()
+    {
+        const LoginResponse login = m_scene->demo->keys().seedAccountWithoutVault();
+        OnboardingNavigationView onboarding(OnboardingType::login(), nullptr, m_scene->services());
+        onboarding.show();
+        OnboardingNavigationViewModel& path = *onboarding.viewModel();
+        path.push(Destination::FobInstruction { login });
+        QCOMPARE(onboarding.currentPage()->objectName(), QStringLiteral("pairFobInstructionView"));
+        QTest::mouseClick(onboarding.currentPage()->findChild<QPushButton*>(QStringLiteral("search")), Qt::LeftButton);
+        QCOMPARE(onboarding.currentPage()->objectName(), QStringLiteral("scanningKeyView"));
+        QTRY_COMPARE(m_radio->scanningManagers(), 1);
+        m_radio->advertise(m_radio->peripheral(QUuid::createUuid()), fobInMode(PairingMode::additional).report(), -60);
+        QTest::mouseClick(
+            onboarding.currentPage()->findChild<QPushButton*>(QStringLiteral("deviceRow")), Qt::LeftButton);
+        QCOMPARE(onboarding.currentPage()->objectName(), QStringLiteral("pairingKeyView"));
+        QCOMPARE(path.path().size(), 3);
+
+        path.resetPath();
+        path.push(Destination::PairingWithLock { login, LockId(LowercaseUUID(QUuid::createUuid())) });
+        QCOMPARE(onboarding.currentPage()->objectName(), QStringLiteral("pairingLockView"));
+        QTRY_COMPARE(m_scene->banners,
+            QStringList { QStringLiteral("Error: / Pairing this computer as a lock is not available yet") });
     }
 
     // With nothing in range only the spinner shows; the hint comes 5 s after the screen opened. The
