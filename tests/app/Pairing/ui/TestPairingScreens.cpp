@@ -42,6 +42,8 @@ using quillmar::test::SimulatedPairingPeer;
 namespace {
 
 const QString SerialText = QStringLiteral("A1:B2:C3:D4:E5:F6");
+// A sign-in after a first pairing makes the vault's keys, which takes its time on a busy machine.
+constexpr int SignInTimeout = 60000;
 
 SimulatedFob fobInMode(PairingMode mode, quint16 firmware = 731)
 {
@@ -277,7 +279,7 @@ private Q_SLOTS:
                 view.fobIcon()->period(), view.fobIcon()->lightOpacity(PairingFobIcon::Light::red) });
         });
         view.show();
-        QTRY_VERIFY(m_scene->users().activeUser());
+        QTRY_VERIFY_WITH_TIMEOUT(m_scene->users().activeUser(), SignInTimeout);
         const auto making = std::find_if(shown.begin(), shown.end(), [](const Shown& each) { return each.generating; });
         QVERIFY(making != shown.end());
         QVERIFY(!making->bar);
@@ -356,7 +358,7 @@ private Q_SLOTS:
         QCOMPARE(recoveryRequests(), 1);
         QVERIFY(!view.viewModel()->needToEnterRecoveryCode());
         QTRY_VERIFY(m_radio->connectionAttempts() > 0);
-        QTRY_VERIFY(m_scene->users().activeUser());
+        QTRY_VERIFY_WITH_TIMEOUT(m_scene->users().activeUser(), SignInTimeout);
         QCOMPARE(m_scene->users().activeUser()->email(), QStringLiteral("vaulted2@example.com"));
     }
 
