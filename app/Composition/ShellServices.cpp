@@ -3,6 +3,7 @@
 #include "app/Composition/ServiceKeys.h"
 #include "app/MainWindow/VaultKeyService.h"
 #include "app/Onboarding/RecoveryWebClient.h"
+#include "app/Pairing/SetupWebClient.h"
 #include "app/Shell/AutolockMonitorProtocol.h"
 #include "app/Shell/DeviceUnlockProtocol.h"
 #include "core/FobCentral/FobCentralManagerProtocol.h"
@@ -66,6 +67,15 @@ OnboardingServices onboardingServices(ServiceContainer& container, AppManager& a
     services.vaultKeyService = container.resolve(ServiceKeys::vaultKeyService);
     services.continueWithoutKey = OnboardingServices::keylessSetUp(container.resolve(ServiceKeys::vaultWebClient),
         services.userStore, container.resolve(ServiceKeys::cachedKeyStore), services.vaultKeyService);
+    services.bluetoothRadio = [&container] { return container.resolve(ServiceKeys::bluetoothRadio); };
+    services.setupWeb = std::make_shared<SetupWebClient>(container.resolve(ServiceKeys::networkClient));
+    services.localLockId = container.resolve(ServiceKeys::localLockId);
+    services.vaultWeb = container.resolve(ServiceKeys::vaultWebClient);
+    services.cachedKeys = container.resolve(ServiceKeys::cachedKeyStore);
+    // Singletons: the pointers stay valid as long as the container.
+    services.fobCentralManager = [&container] { return container.resolve(ServiceKeys::fobCentralManager).get(); };
+    services.keyAuthCentralManager
+        = [&container] { return container.resolve(ServiceKeys::keyAuthCentralManager).get(); };
     return services;
 }
 

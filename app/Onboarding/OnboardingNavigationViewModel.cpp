@@ -67,7 +67,7 @@ bool equalPayloads(const Destination::KeySearching& a, const Destination::KeySea
 }
 bool equalPayloads(const Destination::PairingWithFob& a, const Destination::PairingWithFob& b)
 {
-    return a.login == b.login && a.deviceId == b.deviceId;
+    return a.login == b.login && a.device == b.device;
 }
 bool equalPayloads(const Destination::ConfirmRecoveryCodeWithKey& a, const Destination::ConfirmRecoveryCodeWithKey& b)
 {
@@ -90,7 +90,10 @@ struct PayloadHasher {
     size_t operator()(const Destination::PairingWithLock& p) const { return qHashMulti(seed, p.login, p.lockId); }
     size_t operator()(const Destination::FobInstruction& p) const { return qHashMulti(seed, p.login); }
     size_t operator()(const Destination::KeySearching& p) const { return qHashMulti(seed, p.login, p.isQuillmarGo); }
-    size_t operator()(const Destination::PairingWithFob& p) const { return qHashMulti(seed, p.login, p.deviceId); }
+    size_t operator()(const Destination::PairingWithFob& p) const
+    {
+        return qHashMulti(seed, p.login, quintptr(p.device.get()));
+    }
     size_t operator()(const Destination::ConfirmRecoveryCodeWithKey& p) const
     {
         // The serial number's bytes do not depend on the letter case of its text, so keys that

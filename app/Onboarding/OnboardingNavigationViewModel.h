@@ -19,6 +19,7 @@
 namespace quillmar {
 
 class AppTracking;
+class DiscoveredDevice;
 class Key;
 class User;
 
@@ -67,11 +68,9 @@ public:
             LoginResponse login;
             bool isQuillmarGo = false;
         };
-        // The discovered device is named by its id until the key-scanning screen brings its own type:
-        // the id is all that tells two devices apart.
         struct PairingWithFob {
             LoginResponse login;
-            LowercaseUUID deviceId;
+            std::shared_ptr<DiscoveredDevice> device;
         };
         struct ConfirmRecoveryCodeWithKey {
             std::shared_ptr<Key> key;

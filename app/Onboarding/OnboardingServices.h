@@ -5,12 +5,20 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/KeyAuth/BluetoothAuthStateChecker.h"
 #include "app/Pairing/ChooseFobOrQuillmarGoViewModel.h"
 #include "core/Account/LoginResponse.h"
+#include "core/Foundation/AccountIdentifiers.h"
 
 namespace quillmar {
 
 class AppManager;
+class FobCentralManagerProtocol;
+class KeyAuthCentralManagerProtocol;
+class LocalLockId;
+class PairingLockViewModelProtocol;
+class SetupWebClient;
+class WindowOpener;
 class NavigationStack;
 class OnboardingNavigationViewModel;
 class AppTracking;
@@ -46,6 +54,21 @@ struct OnboardingServices {
     // Registers the pages of an account (its pane and what the pane pushes) on the flow's stack; the
     // host supplies them, since they belong to the settings screens.
     std::function<void(NavigationStack&, OnboardingNavigationViewModel&)> registerAccountPages;
+
+    // The pairing screens': the radio they scan and pair on, the set-up and vault requests, this
+    // computer's lock id, and the key managers a new key is handed to, looked up only then (the
+    // managers may start after the screens).
+    BluetoothAuthStateChecker::RadioSource bluetoothRadio;
+    std::shared_ptr<SetupWebClient> setupWeb;
+    std::shared_ptr<LocalLockId> localLockId;
+    std::shared_ptr<VaultWebProtocol> vaultWeb;
+    std::shared_ptr<CachedKeyStore> cachedKeys;
+    std::function<FobCentralManagerProtocol*()> fobCentralManager;
+    std::function<KeyAuthCentralManagerProtocol*()> keyAuthCentralManager;
+    // Opens the settings window from the Bluetooth notices; none in a host without one.
+    WindowOpener* windowOpener = nullptr;
+    // The lock-pairing screen's model for a login and the lock this computer becomes.
+    std::function<PairingLockViewModelProtocol*(const LoginResponse&, const LockId&)> makePairingLockModel;
 
     // The key-type page's keyless set-up over these services: a new set-up model for each login.
     static ContinueWithoutKey keylessSetUp(std::shared_ptr<VaultWebProtocol> vaultWeb,

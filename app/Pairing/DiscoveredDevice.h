@@ -82,3 +82,6 @@ private:
 };
 
 } // namespace quillmar
+
+// The onboarding path holds a picked device as it is.
+Q_DECLARE_METATYPE(std::shared_ptr<quillmar::DiscoveredDevice>)

@@ -231,6 +231,11 @@ PairingCentralManager::~PairingCentralManager()
     if (m_peripheral->delegate() == this) {
         m_peripheral->setDelegate(nullptr);
     }
+    // A central takes the links it made with it: a key left connected would never advertise again,
+    // and so never be seen as present.
+    if (m_ownsLink && m_manager && m_peripheral->state() != platform::BluetoothPeripheral::LinkState::disconnected) {
+        m_manager->cancelPeripheralConnection(m_peripheral);
+    }
 }
 
 bool PairingCentralManager::isFirstTime() const

@@ -78,16 +78,17 @@ QCoro::Task<> PairingKeyViewModel::pair(Outcome outcome)
     const std::shared_ptr<bool> alive = m_alive;
     std::shared_ptr<User> user;
     std::optional<PairingError> recovery;
-    std::optional<Error> failure;
+    // Kept whole, so the error reaches the screen with its own title.
+    std::exception_ptr failure;
     try {
         auto pairing = startPairing();
         user = co_await pairing;
     } catch (const PairingError& error) {
         recovery = error;
-    } catch (const Error& error) {
-        failure = error;
+    } catch (const Error&) {
+        failure = std::current_exception();
     } catch (const std::exception& error) {
-        failure = Error(describeException(error));
+        failure = std::make_exception_ptr(Error(describeException(error)));
     }
     if (!*alive) {
         co_return;
@@ -100,7 +101,11 @@ QCoro::Task<> PairingKeyViewModel::pair(Outcome outcome)
     } else if (recovery) {
         setNeedToEnterRecoveryCode(true);
     } else if (failure) {
-        outcome.onError(*failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const Error& error) {
+            outcome.onError(error);
+        }
     }
 }
 

@@ -151,6 +151,11 @@ void FakeBluez::resolveServices(const QString& device)
     emitPropertiesChanged(device, kFakeDevice, { { QStringLiteral("ServicesResolved"), true } });
 }
 
+void FakeBluez::setGatt(const QString& device, platform::MemoryBluetoothPeripheral::GattTable gatt)
+{
+    m_devices[device].gatt = std::move(gatt);
+}
+
 void FakeBluez::dropConnection(const QString& device)
 {
     removeGattObjects(device);
@@ -158,6 +163,10 @@ void FakeBluez::dropConnection(const QString& device)
     m_objects[device].interfaces[kFakeDevice][QStringLiteral("ServicesResolved")] = false;
     emitPropertiesChanged(
         device, kFakeDevice, { { QStringLiteral("ServicesResolved"), false }, { QStringLiteral("Connected"), false } });
+    // A copy: the device's owner may change the device while it is told.
+    if (const auto changed = m_devices.value(device).connectionChanged) {
+        changed(false);
+    }
 }
 
 void FakeBluez::addGattObjects(const QString& device)
@@ -260,6 +269,9 @@ QDBusMessage FakeBluez::answer(const QDBusMessage& message)
             }
             m_objects[path].interfaces[kFakeDevice][QStringLiteral("Connected")] = true;
             emitPropertiesChanged(path, kFakeDevice, { { QStringLiteral("Connected"), true } });
+            if (const auto changed = device.connectionChanged) {
+                changed(true);
+            }
             if (!device.holdServicesResolved) {
                 resolveServices(path);
             }

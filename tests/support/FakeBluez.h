@@ -35,6 +35,8 @@ public:
         QString connectErrorText;
         // Resolve services only when the test says so.
         bool holdServicesResolved = false;
+        // Told when a central connects (true) and when the link goes (false).
+        std::function<void(bool connected)> connectionChanged;
     };
 
     explicit FakeBluez(QDBusConnection bus, QObject* parent = nullptr);
@@ -56,6 +58,8 @@ public:
     // BlueZ drops RSSI when a discovery stops.
     void invalidateRssi(const QString& device);
     void resolveServices(const QString& device);
+    // The GATT table the device serves from its next connection on.
+    void setGatt(const QString& device, platform::MemoryBluetoothPeripheral::GattTable gatt);
     // The device drops the link.
     void dropConnection(const QString& device);
 

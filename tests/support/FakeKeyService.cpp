@@ -315,7 +315,12 @@ FakeKeyService::Response FakeKeyService::initiatePair(const QJsonObject& body)
     if (!fakekeys::hasExactly(body, { "loginId", "keyId", "isFirstTime" })) {
         return Response::envelope(InvalidRequest);
     }
-    const QByteArray der = m_privKeyOverride.value_or(fakekeys::newSec1PrivateKey());
+    // One pairing key per key: an additional pairing must agree on the key the key already holds.
+    const QString keyId = body.value(u"keyId").toString().toUpper();
+    if (!m_pairingKeys.contains(keyId)) {
+        m_pairingKeys.insert(keyId, fakekeys::newSec1PrivateKey());
+    }
+    const QByteArray der = m_privKeyOverride.value_or(m_pairingKeys.value(keyId));
     QByteArray text = der.toBase64();
     if (m_privKeyLineBreaks) {
         QByteArray wrapped;

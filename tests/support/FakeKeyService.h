@@ -162,6 +162,8 @@ private:
     int m_serialNumberLimit = 1000;
     bool m_privKeyLineBreaks = false;
     std::optional<QByteArray> m_privKeyOverride;
+    // The private key initiate-pair gives for each key id (upper case).
+    QHash<QString, QByteArray> m_pairingKeys;
     int m_openedSessions = 0;
 };
 

@@ -13,10 +13,23 @@ namespace quillmar::test {
 SimulatedPairingPeer::SimulatedPairingPeer(platform::MemoryBluetoothRadio& radio,
     std::shared_ptr<platform::MemoryBluetoothPeripheral> peripheral, SerialNumber serialNumber,
     platform::BluetoothAdvertisement report)
-    : m_radio(radio)
-    , m_peripheral(std::move(peripheral))
+    : SimulatedPairingPeer(std::move(serialNumber),
+        Air { [&radio, peripheral, report] { radio.advertise(peripheral, report, -50); },
+            [peripheral] { return peripheral->state() != platform::BluetoothPeripheral::LinkState::disconnected; },
+            [&radio, peripheral] { radio.simulateDisconnect(peripheral); } })
+{
+    connect(peripheral.get(), &platform::BluetoothPeripheral::stateChanged, this,
+        [this](platform::BluetoothPeripheral::LinkState state) {
+            if (state == platform::BluetoothPeripheral::LinkState::disconnected) {
+                linkDropped();
+            }
+        });
+}
+
+SimulatedPairingPeer::SimulatedPairingPeer(SerialNumber serialNumber, Air air, QObject* parent)
+    : QObject(parent)
     , m_serialNumber(std::move(serialNumber))
-    , m_report(std::move(report))
+    , m_air(std::move(air))
     , m_keyPair(*EllipticCurve::generateKeyPair())
     , m_salt(SecureRandom::randomBytes(16))
 {
@@ -25,29 +38,26 @@ SimulatedPairingPeer::SimulatedPairingPeer(platform::MemoryBluetoothRadio& radio
     m_advertising = new QTimer(this);
     m_advertising->setInterval(5);
     connect(m_advertising, &QTimer::timeout, this, [this] {
-        if (m_peripheral->state() != platform::BluetoothPeripheral::LinkState::disconnected) {
+        if (m_air.isConnected()) {
             m_advertising->stop();
             return;
         }
-        m_radio.advertise(m_peripheral, m_report, -50);
+        m_air.advertise();
     });
-    // Off the link the device makes its copy of the key, then advertises again to be reconnected.
-    connect(m_peripheral.get(), &platform::BluetoothPeripheral::stateChanged, this,
-        [this](platform::BluetoothPeripheral::LinkState state) {
-            if (state != platform::BluetoothPeripheral::LinkState::disconnected) {
-                return;
-            }
-            ++m_disconnections;
-            if (!m_makingKey) {
-                return;
-            }
-            m_makingKey = false;
-            m_agreedKey
-                = m_keyPair.deriveKey(QByteArray(1, EllipticCurve::publicKeyHeader) + m_centralPublicKey, Salt(m_salt));
-            if (m_fault != Fault::staysAway) {
-                m_advertising->start();
-            }
-        });
+}
+
+// Off the link the device makes its copy of the key, then advertises again to be reconnected.
+void SimulatedPairingPeer::linkDropped()
+{
+    ++m_disconnections;
+    if (!m_makingKey) {
+        return;
+    }
+    m_makingKey = false;
+    m_agreedKey = m_keyPair.deriveKey(QByteArray(1, EllipticCurve::publicKeyHeader) + m_centralPublicKey, Salt(m_salt));
+    if (m_fault != Fault::staysAway) {
+        m_advertising->start();
+    }
 }
 
 void SimulatedPairingPeer::holdKeyAgreedWith(const QByteArray& centralPublicKey)
@@ -115,7 +125,7 @@ void SimulatedPairingPeer::commandWritten(ControlPoint command)
         break;
     }
     if (m_disconnectOn == command) {
-        QTimer::singleShot(0, this, [this] { m_radio.simulateDisconnect(m_peripheral); });
+        QTimer::singleShot(0, this, [this] { m_air.dropLink(); });
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,9 +51,22 @@ public:
         longKey,
     };
 
+    // How the device reaches the air it is on: one advertisement, whether a central holds its link,
+    // and dropping that link. Whoever hosts it calls `linkDropped` when the link goes.
+    struct Air {
+        std::function<void()> advertise;
+        std::function<bool()> isConnected;
+        std::function<void()> dropLink;
+    };
+
+    // On the simulated radio, as `peripheral`, advertising `report`.
     SimulatedPairingPeer(platform::MemoryBluetoothRadio& radio,
         std::shared_ptr<platform::MemoryBluetoothPeripheral> peripheral, SerialNumber serialNumber,
         platform::BluetoothAdvertisement report);
+    SimulatedPairingPeer(SerialNumber serialNumber, Air air, QObject* parent = nullptr);
+
+    // The central's link went: a device making its key finishes it now and comes back advertising.
+    void linkDropped();
 
     void setFault(Fault fault) { m_fault = fault; }
     // The public key goes out in parts of this many bytes (64: one read).
@@ -81,10 +95,8 @@ private:
     QByteArray dataRead();
     QByteArray statusRead();
 
-    platform::MemoryBluetoothRadio& m_radio;
-    std::shared_ptr<platform::MemoryBluetoothPeripheral> m_peripheral;
     SerialNumber m_serialNumber;
-    platform::BluetoothAdvertisement m_report;
+    Air m_air;
     EllipticCurve m_keyPair;
     QByteArray m_salt;
     Fault m_fault = Fault::none;

@@ -379,8 +379,9 @@ void MainSplitView::followOnboardingFlag(bool show)
         return;
     }
     // The flow is read now, when the sheet is built: the opener sets it before showing.
-    const OnboardingServices services
+    OnboardingServices services
         = m_environment.onboardingServices ? m_environment.onboardingServices() : OnboardingServices {};
+    services.windowOpener = m_environment.opener;
     auto* content = new OnboardingNavigationView(m_environment.appManager.onboardingType(), nullptr, services);
     AppManager* appManager = &m_environment.appManager;
     m_onboardingSheet = QMSheet::present(this, content, m_environment.center, m_environment.clock, m_environment.opener,

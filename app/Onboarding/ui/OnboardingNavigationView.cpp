@@ -19,6 +19,12 @@
 #include "app/Onboarding/ui/MatchedGeometryTransition.h"
 #include "app/Onboarding/ui/OnboardingSeamView.h"
 #include "app/Onboarding/ui/RegisterUserView.h"
+#include "app/Pairing/DiscoveredDevice.h"
+#include "app/Pairing/PendingPairingLockViewModel.h"
+#include "app/Pairing/ui/PairFobInstructionView.h"
+#include "app/Pairing/ui/PairingKeyView.h"
+#include "app/Pairing/ui/PairingLockView.h"
+#include "app/Pairing/ui/ScanningKeyView.h"
 #include "core/DesignKit/ui/NavigationStack.h"
 
 namespace quillmar {
@@ -156,6 +162,15 @@ QWidget* OnboardingNavigationView::seam(const QString& objectName, const QString
     return new OnboardingSeamView(objectName, title, text);
 }
 
+PairingLockViewModelProtocol* OnboardingNavigationView::pairingLockModel(
+    const LoginResponse& login, const LockId& lockId)
+{
+    if (m_services.makePairingLockModel) {
+        return m_services.makePairingLockModel(login, lockId);
+    }
+    return new PendingPairingLockViewModel(*m_services.userStore, m_services.bluetoothRadio);
+}
+
 QWidget* OnboardingNavigationView::page(const Destination& destination)
 {
     using D = Destination;
@@ -189,17 +204,19 @@ QWidget* OnboardingNavigationView::page(const Destination& destination)
                         value.login, value.publicKey, m_services.recoveryWeb, m_services.vaultKeyService),
                     *m_viewModel, m_services.appManager);
             } else if constexpr (std::is_same_v<P, D::PairingWithLock>) {
-                return seam(QStringLiteral("pairingWithLockSeam"), tr("Pairing"),
-                    tr("Pairing this computer as a lock arrives with the pairing screens."));
+                return new PairingLockView(pairingLockModel(value.login, value.lockId), *m_viewModel, m_services);
             } else if constexpr (std::is_same_v<P, D::FobInstruction>) {
-                return seam(QStringLiteral("fobInstructionSeam"), tr("Pair Fob"),
-                    tr("The fob instructions arrive with the pairing screens."));
+                return new PairFobInstructionView(value.login, *m_viewModel);
             } else if constexpr (std::is_same_v<P, D::KeySearching>) {
-                return seam(QStringLiteral("keySearchingSeam"), tr("Searching"),
-                    tr("Scanning for keys arrives with the pairing screens."));
+                // The devices it lists are pushed as they are and paired for its login.
+                const LoginResponse login = value.login;
+                m_stack->registerPage<std::shared_ptr<DiscoveredDevice>>(
+                    [this, login](const std::shared_ptr<DiscoveredDevice>& device) -> QWidget* {
+                        return new PairingKeyView(login, device, *m_viewModel, m_services);
+                    });
+                return new ScanningKeyView(value.login, value.isQuillmarGo, *m_viewModel, m_services);
             } else if constexpr (std::is_same_v<P, D::PairingWithFob>) {
-                return seam(QStringLiteral("pairingWithFobSeam"), tr("Pairing"),
-                    tr("Pairing a key arrives with the pairing screens."));
+                return new PairingKeyView(value.login, value.device, *m_viewModel, m_services);
             } else {
                 static_assert(std::is_same_v<P, D::ConfirmRecoveryCodeWithKey>);
                 return new ConfirmRecoveryCodeView(

@@ -14,6 +14,7 @@ namespace quillmar {
 
 class MatchedGeometryTransition;
 class NavigationStack;
+class PairingLockViewModelProtocol;
 
 // Hosts every onboarding flow: the splash first when one is given, then the root screen for the
 // onboarding type, each pushed destination mapped to its screen, and "Close" on every screen of
@@ -55,6 +56,7 @@ Q_SIGNALS:
 private:
     QWidget* rootView();
     QWidget* page(const Destination& destination);
+    PairingLockViewModelProtocol* pairingLockModel(const LoginResponse& login, const LockId& lockId);
     QWidget* seam(const QString& objectName, const QString& title, const QString& text);
     void followModel();
     void followStack();

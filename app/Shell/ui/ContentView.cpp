@@ -63,6 +63,7 @@ OnboardingServices ContentView::onboardingServices() const
     OnboardingServices services
         = m_environment.onboardingServices ? m_environment.onboardingServices() : OnboardingServices {};
     services.appManager = &m_environment.appManager;
+    services.windowOpener = &m_environment.opener;
     return services;
 }
 

@@ -86,7 +86,7 @@ private Q_SLOTS:
             << Destination(Destination::KeySearching { login, true }) << int(PageEvent::fobSearching);
         QTest::newRow("keySearching fob")
             << Destination(Destination::KeySearching { login, false }) << int(PageEvent::fobSearching);
-        QTest::newRow("pairingWithFob") << Destination(Destination::PairingWithFob { login, LowercaseUUID() })
+        QTest::newRow("pairingWithFob") << Destination(Destination::PairingWithFob { login, nullptr })
                                         << int(PageEvent::pairingWithFob);
         QTest::newRow("confirmRecoveryCodeWithKey") << Destination(Destination::ConfirmRecoveryCodeWithKey {
             fobWithSerial(QStringLiteral("0A:1B:2C:3D:4E:5F")), login, User::make(login), samplePublicKey, false })

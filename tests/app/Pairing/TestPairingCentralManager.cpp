@@ -18,6 +18,7 @@
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/SimulatedFob.h"
+#include "tests/support/SilentCentralDelegate.h"
 #include "tests/support/SimulatedPairingPeer.h"
 
 using namespace quillmar;
@@ -33,14 +34,6 @@ using PairingError = PairingCentralManager::PairingError;
 namespace {
 
 const QString SerialText = QStringLiteral("A1:B2:C3:D4:E5:F6");
-
-struct Silent : platform::BluetoothCentralManagerDelegate {
-    void centralManagerDidUpdateState(platform::BluetoothRadio::State) override { }
-    void centralManagerDidDiscover(
-        const std::shared_ptr<platform::BluetoothPeripheral>&, const platform::BluetoothAdvertisement&, int) override
-    {
-    }
-};
 
 // A SEC 1 private key as the web service frames it: only the version and the key's octet string
 // matter to the reader.
@@ -74,7 +67,7 @@ class TestPairingCentralManager : public QObject {
     std::shared_ptr<platform::MemoryKeychain> m_keychain;
     std::unique_ptr<UserStore> m_userStore;
     std::unique_ptr<platform::MemoryBluetoothRadio> m_radio;
-    Silent m_scannerDelegate;
+    test::SilentCentralDelegate m_scannerDelegate;
     std::unique_ptr<platform::BluetoothCentralManager> m_scanner;
     std::shared_ptr<platform::MemoryBluetoothPeripheral> m_peripheral;
     std::unique_ptr<SimulatedPairingPeer> m_peer;
@@ -243,6 +236,30 @@ private Q_SLOTS:
         QCOMPARE(m_peer->disconnections(), 0);
         QCOMPARE(pairedKey()->encryptionKey().rawValue(), m_peer->agreedKey()->rawValue());
         QCOMPARE(std::get<PairingCentralManager::Paired>(*m_result).mode, PairingMode::additional);
+    }
+
+    // The service hands a key the same pairing key each time, so pairing a fob again in addition
+    // agrees on the key it made at its first pairing, once the first central has let it go.
+    void pairingTheSameFobAgainAgreesOnItsFirstKey()
+    {
+        const auto first = makeDevice(PairingMode::firstTime);
+        auto central = makeCentral(first);
+        start(*central);
+        QTRY_VERIFY(m_result);
+        QCOMPARE(failureText(), QStringLiteral("(paired)"));
+        const auto agreed = m_peer->agreedKey()->rawValue();
+        // The central takes the link it made after the key generation with it.
+        central.reset();
+        QCOMPARE(m_peripheral->state(), platform::BluetoothPeripheral::LinkState::disconnected);
+        m_result.reset();
+
+        const auto again = std::make_shared<DiscoveredDevice>(QStringLiteral("Quillmar E5F6"), m_peripheral, *m_scanner,
+            PairingMode::additional, -55, first->manufacturerData(), std::nullopt, m_clock);
+        central = makeCentral(again);
+        start(*central);
+        QTRY_VERIFY(m_result);
+        QCOMPARE(failureText(), QStringLiteral("(paired)"));
+        QCOMPARE(pairedKey()->encryptionKey().rawValue(), agreed);
     }
 
     // Every way the attempt fails ends in one failure with its text and the central's title.

@@ -20,6 +20,7 @@
 #include "tests/support/MockFobCentralManager.h"
 #include "tests/support/RsaTestKeys.h"
 #include "tests/support/SimulatedFob.h"
+#include "tests/support/SilentCentralDelegate.h"
 #include "tests/support/SimulatedPairingPeer.h"
 
 using namespace quillmar;
@@ -38,14 +39,6 @@ PEM::KeyPair fixtureKeyPair()
     return { PEM::PublicKey(QString::fromLatin1(test::RsaPublicKey)),
         PEM::privateKeyFromString(QString::fromLatin1(test::RsaPrivateKeyPkcs1)) };
 }
-
-struct Silent : platform::BluetoothCentralManagerDelegate {
-    void centralManagerDidUpdateState(platform::BluetoothRadio::State) override { }
-    void centralManagerDidDiscover(
-        const std::shared_ptr<platform::BluetoothPeripheral>&, const platform::BluetoothAdvertisement&, int) override
-    {
-    }
-};
 
 // A key-authentication central that takes its time: its additions never finish in the test.
 class SlowKeyAuthCentral : public KeyAuthCentralManagerProtocol {
@@ -79,7 +72,7 @@ class TestPairingKeyViewModel : public QObject {
     std::shared_ptr<SetupWebClient> m_setup;
     std::shared_ptr<VaultKeyService> m_vaultKeys;
     std::unique_ptr<platform::MemoryBluetoothRadio> m_radio;
-    Silent m_scannerDelegate;
+    test::SilentCentralDelegate m_scannerDelegate;
     std::unique_ptr<platform::BluetoothCentralManager> m_scanner;
     std::unique_ptr<SimulatedPairingPeer> m_peer;
     ManualClock m_clock;
@@ -90,6 +83,7 @@ class TestPairingKeyViewModel : public QObject {
     std::shared_ptr<User> m_signedIn;
     std::optional<RecoveryCode> m_recovery;
     QString m_error;
+    QString m_errorTitle;
     int m_outcomes = 0;
 
     std::unique_ptr<PairingKeyViewModel> makeModel(PairingMode mode, bool isFob = true)
@@ -121,6 +115,7 @@ class TestPairingKeyViewModel : public QObject {
             },
             [this](const Error& error) {
                 m_error = error.userMessage();
+                m_errorTitle = error.errorTitle();
                 ++m_outcomes;
             } };
     }
@@ -145,6 +140,7 @@ private Q_SLOTS:
         m_signedIn.reset();
         m_recovery.reset();
         m_error.clear();
+        m_errorTitle.clear();
         m_outcomes = 0;
     }
 
@@ -221,7 +217,7 @@ private Q_SLOTS:
         QVERIFY(m_fobCentral.addedFobs.isEmpty());
     }
 
-    // A radio failure reaches the screen as it is.
+    // A radio failure reaches the screen as it is, title and all.
     void aRadioFailureReachesTheScreen()
     {
         m_login = m_keys->seedAccountWithoutVault();
@@ -230,6 +226,7 @@ private Q_SLOTS:
         model->pair(outcome());
         QTRY_COMPARE(m_outcomes, 1);
         QCOMPARE(m_error, QStringLiteral("Paired to Another Account (Failed to verify fob key)"));
+        QCOMPARE(m_errorTitle, QStringLiteral("Pairing Central Error"));
         QVERIFY(!model->isPairing());
     }
 };

@@ -31,8 +31,47 @@ void DemoRadio::addFob(const QString& name, SerialNumber serial, EncryptionKey k
     FakeBluez::DeviceSpec spec;
     spec.address = QStringLiteral("DE:40:00:00:00:%1").arg(m_nextAddress++, 2, 16, QLatin1Char('0')).toUpper();
     spec.gatt = entry->fob->gattTable();
+    Key* added = entry.get();
+    spec.connectionChanged = [this, added](bool connected) {
+        added->connected = connected;
+        if (!connected) {
+            linkDropped(*added);
+        }
+    };
     entry->path = m_bluez.addDevice(spec);
     m_keys.push_back(std::move(entry));
+}
+
+void DemoRadio::addFobToPair(const QString& name, SerialNumber serial)
+{
+    // Its own key is never used: pairing gives it one.
+    addFob(name, serial, EncryptionKey(AESKey(QByteArray(16, '\x2a'))), KeyMode::firstTimePair);
+    Key* key = m_keys.back().get();
+    const QString path = key->path;
+    // The radio's second advertises it; the exchange only needs to know the link and to drop it.
+    key->pairing = std::make_unique<SimulatedPairingPeer>(std::move(serial),
+        SimulatedPairingPeer::Air {
+            [] {}, [key] { return key->connected; }, [this, path] { m_bluez.dropConnection(path); } });
+    key->pairing->clock().setNow(QDateTime::currentDateTime());
+    m_bluez.setGatt(path, key->pairing->gattTable());
+}
+
+void DemoRadio::linkDropped(Key& key)
+{
+    if (!key.pairing) {
+        return;
+    }
+    key.pairing->linkDropped();
+    const bool paired = key.pairing->agreedKey() && key.pairing->commands().contains(ControlPoint::dateUpdate);
+    if (!paired) {
+        return;
+    }
+    // Paired: from now on an ordinary fob of its owner, on the computer's time.
+    key.fob = std::make_unique<SimulatedFob>(
+        key.fob->serialNumber(), *key.pairing->agreedKey(), 731, KeyMode::unlocking, QDateTime::currentDateTime());
+    m_bluez.setGatt(key.path, key.fob->gattTable());
+    key.pairing.reset();
+    Q_EMIT keyChanged(&key);
 }
 
 void DemoRadio::addPhone(const QString& name, std::unique_ptr<SimulatedPhoneKey> phone)
@@ -70,6 +109,10 @@ void DemoRadio::setNear(Key& key, bool near)
 {
     key.near = near;
     key.pause = 0;
+    // Out of range takes the link with it.
+    if (!near && key.connected) {
+        m_bluez.dropConnection(key.path);
+    }
     Q_EMIT keyChanged(&key);
 }
 
@@ -80,6 +123,9 @@ void DemoRadio::tick()
             // The fob keeps the computer's time: a timer's seconds drift, and a drifting fob would
             // be sent to clock repair.
             key->fob->clock().setNow(QDateTime::currentDateTime());
+        }
+        if (key->pairing) {
+            key->pairing->clock().setNow(QDateTime::currentDateTime());
         }
         if (!m_powered || !key->near) {
             continue;

@@ -11,6 +11,7 @@
 
 #include "tests/support/FakeBluez.h"
 #include "tests/support/SimulatedFob.h"
+#include "tests/support/SimulatedPairingPeer.h"
 #include "tests/support/SimulatedPhoneKey.h"
 
 namespace quillmar::test {
@@ -28,6 +29,9 @@ public:
         QString path;
         std::unique_ptr<SimulatedFob> fob;
         std::unique_ptr<SimulatedPhoneKey> phone;
+        // A fob in pairing mode answers the pairing exchange until it is paired.
+        std::unique_ptr<SimulatedPairingPeer> pairing;
+        bool connected = false;
         bool near = true;
         bool lyingStill = false;
         int rssi = -55;
@@ -42,6 +46,9 @@ public:
     // Takes "org.bluez" on the bus; the adapter is powered from the start.
     bool start();
     void addFob(const QString& name, SerialNumber serial, EncryptionKey key, KeyMode mode);
+    // A fob held in pairing mode: it pairs with whoever asks first and, once the link of that pairing
+    // goes, advertises as a paired fob with the key it agreed.
+    void addFobToPair(const QString& name, SerialNumber serial);
     void addPhone(const QString& name, std::unique_ptr<SimulatedPhoneKey> phone);
 
     QList<Key*> keys() const;
@@ -53,10 +60,12 @@ public:
     void tick();
 
 Q_SIGNALS:
-    // A key's shown signal strength or its pause changed.
+    // A key's shown signal strength, its pause or its mode changed.
     void keyChanged(quillmar::test::DemoRadio::Key* key);
 
 private:
+    void linkDropped(Key& key);
+
     FakeBluez m_bluez;
     std::vector<std::unique_ptr<Key>> m_keys;
     QTimer m_timer;

@@ -63,6 +63,13 @@ void addRow(QGridLayout& grid, int row, DemoRadio& radio, DemoRadio::Key& key)
         mode->setCurrentIndex(mode->findText(enumText(key.fob->manufacturerData().mode)));
         QObject::connect(mode, &QComboBox::currentIndexChanged, mode,
             [&key, mode] { key.fob->setMode(KeyMode(mode->currentData().toInt())); });
+        // A fob that pairs turns to unlocking by itself.
+        QObject::connect(&radio, &DemoRadio::keyChanged, mode, [&key, mode](DemoRadio::Key* changed) {
+            if (changed == &key) {
+                const QSignalBlocker quiet(mode);
+                mode->setCurrentIndex(mode->findText(enumText(key.fob->manufacturerData().mode)));
+            }
+        });
     } else {
         mode->addItem(QStringLiteral("Pairing"));
         mode->setEnabled(false);
@@ -138,8 +145,7 @@ int main(int argc, char** argv)
         std::fprintf(
             stderr, "quillmar-demo-radio: cannot read the demo fob from %s\n", qPrintable(parser.value(fobFile)));
     }
-    radio.addFob(QStringLiteral("New fob"), SerialNumber::random(), EncryptionKey(AESKey(QByteArray(16, '\x2a'))),
-        KeyMode::firstTimePair);
+    radio.addFobToPair(QStringLiteral("New fob"), SerialNumber::random());
     auto phone = std::make_unique<test::SimulatedPhoneKey>(PairingMode::firstTime, QStringLiteral("A7C3"));
     radio.addPhone(QStringLiteral("Phone"), std::move(phone));
     if (!radio.start()) {

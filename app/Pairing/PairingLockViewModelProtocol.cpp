@@ -1,0 +1,26 @@
+#include "app/Pairing/PairingLockViewModelProtocol.h"
+
+namespace quillmar {
+
+namespace {
+
+QString pairingLockErrorText(PairingLockViewModelProtocol::PairingError::Code code)
+{
+    switch (code) {
+    case PairingLockViewModelProtocol::PairingError::Code::userCancelled:
+        return QStringLiteral("Pairing was cancelled on the phone");
+    case PairingLockViewModelProtocol::PairingError::Code::notAvailableYet:
+        return QStringLiteral("Pairing this computer as a lock is not available yet");
+    }
+    return {};
+}
+
+} // namespace
+
+PairingLockViewModelProtocol::PairingError::PairingError(Code code)
+    : Error(pairingLockErrorText(code))
+    , m_code(code)
+{
+}
+
+} // namespace quillmar
