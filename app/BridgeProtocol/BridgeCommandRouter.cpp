@@ -1,6 +1,7 @@
 #include "app/BridgeProtocol/BridgeCommandRouter.h"
 
 #include "app/BridgeProtocol/AuthUserHandler.h"
+#include "app/BridgeProtocol/CreateVaultObjectHandler.h"
 #include "app/BridgeProtocol/GetVaultObjectHandler.h"
 #include "app/BridgeProtocol/ListSuggestedUsernamesHandler.h"
 #include "app/BridgeProtocol/ListVaultObjectsHandler.h"
@@ -47,6 +48,8 @@ std::unique_ptr<WebSocketRequestHandler> BridgeCommandRouter::makeHandler(Browse
             m_services.userStore, m_services.networkClient, *m_services.authorisation.clock);
     case BrowserCommand::createVaultObject:
     case BrowserCommand::updateVaultObject:
+        return std::make_unique<CreateVaultObjectHandler>(
+            m_services.userStore, m_services.networkClient, m_services.authorisation);
     case BrowserCommand::createPasskey:
     case BrowserCommand::loginWithPasskey:
         break;

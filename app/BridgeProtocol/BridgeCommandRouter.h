@@ -12,8 +12,8 @@ class NetworkingClient;
 class VaultObjectCache;
 
 // The command table of the encrypted bridge: one handler per request, built with the services the
-// composition root gave. Commands not served yet (creating and updating items, passkeys) have no
-// handler and are answered with the generic error.
+// composition root gave. Commands not served yet (passkeys) have no handler and are answered with
+// the generic error.
 class BridgeCommandRouter final : public BrowserCommandRouter {
 public:
     struct Services {

@@ -125,8 +125,7 @@ private Q_SLOTS:
 
     void unbuiltCommandsHaveNoHandler()
     {
-        for (BrowserCommand command : { BrowserCommand::createVaultObject, BrowserCommand::updateVaultObject,
-                 BrowserCommand::createPasskey, BrowserCommand::loginWithPasskey }) {
+        for (BrowserCommand command : { BrowserCommand::createPasskey, BrowserCommand::loginWithPasskey }) {
             QVERIFY(!m_router->makeHandler(command, QStringLiteral("chrome")));
         }
     }
