@@ -75,7 +75,20 @@ public:
         co_return ids;
     }
 
+    // New items are recorded too; fetching them back gives nothing.
+    QCoro::Task<QList<VaultObjectId>> createVaultObjects(Objects made, bool) override
+    {
+        QList<VaultObjectId> ids;
+        for (const std::shared_ptr<VaultObject>& object : made) {
+            created.append(object);
+            ids.append(object->credId());
+        }
+        co_return ids;
+    }
+    QCoro::Task<Objects> getVaultObject(QList<VaultObjectId>) override { co_return Objects {}; }
+
     Objects saved;
+    Objects created;
     std::exception_ptr refuseNextSave;
 };
 
