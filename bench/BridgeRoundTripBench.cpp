@@ -17,6 +17,7 @@
 // The older extensions' plain bridge over the same account, and typing into a window:
 //   lock-auth-request against the fake web service             p99 <= 2 ms
 //   get-vault-object, "credWeb" for one page                   p99 <= 5 ms
+//   save-vault-object-p1 with "matchUsernames" for one page    p99 <= 5 ms
 //   64 characters typed through XTest under an Xvfb of its own <= 20 ms (skipped without Xvfb)
 //
 //   BridgeRoundTripBench [--quick]     (--quick: fewer requests and a shorter load phase)
@@ -452,6 +453,11 @@ int main(int argc, char** argv)
     report(runClient(client,
                { legacyPortText, QStringLiteral("legacy-credweb"), count,
                    QStringLiteral("https://www.site1234.com/login"), QString::number(RealItemsPerSite) }),
+        "p99 <= 5000 us, 10,000 items");
+    // A login typed on a page of site 1234, found among its 4 items by the user name.
+    report(runClient(client,
+               { legacyPortText, QStringLiteral("legacy-p1"), count, QStringLiteral("https://www.site1234.com/login"),
+                   QStringLiteral("user1234@mail.example.org") }),
         "p99 <= 5000 us, 10,000 items");
     const QByteArray typing = typingFigures(quick ? 20 : 200);
     if (typing.isEmpty()) {

@@ -22,6 +22,10 @@
 //                                                         lock-auth-request, to its third frame
 //   BridgeRoundTripBenchClient PORT legacy-credweb COUNT PAGE EXPECTED
 //                                                         get-vault-object of "credWeb" for the page
+//   BridgeRoundTripBenchClient PORT legacy-p1 COUNT PAGE USERNAME
+//                                                         save-vault-object-p1 of a login typed on the
+//                                                         page, matched by page and user name (another
+//                                                         password: nothing is saved)
 // Each real phase first sends a few requests it does not count, so that the figures show a warm
 // vault (item titles and sort keys computed once, as the main window has them) rather than its
 // first read.
@@ -387,6 +391,20 @@ int runLegacyCredWeb(quint16 port, int count, const QString& page, int expected)
         });
 }
 
+int runLegacySaveP1(quint16 port, int count, const QString& page, const QString& username)
+{
+    const QJsonObject submitted { { QStringLiteral("matchUsernames"), true },
+        { QStringLiteral("usernames"), QJsonArray { username } },
+        { QStringLiteral("password"), QStringLiteral("typed") }, { QStringLiteral("url"), page } };
+    return runLegacy(
+        port, "legacy save-vault-object-p1 matchUsernames", count,
+        [&](test::LegacyBrowserClient& browser) { browser.send(QStringLiteral("save-vault-object-p1"), submitted); }, 1,
+        [](const QList<QJsonObject>& reply) {
+            const QJsonObject data = reply[0].value(u"data").toObject();
+            return data.value(u"triggerOverlay").toBool() && !data.value(u"credId").toString().isEmpty();
+        });
+}
+
 #endif
 
 } // namespace
@@ -429,6 +447,9 @@ int main(int argc, char** argv)
     }
     if (mode == u"legacy-credweb" && args.size() >= 6) {
         return runLegacyCredWeb(port, args[3].toInt(), args[4], args[5].toInt());
+    }
+    if (mode == u"legacy-p1" && args.size() >= 6) {
+        return runLegacySaveP1(port, args[3].toInt(), args[4], args[5]);
     }
 #endif
     std::fprintf(stderr, "unknown mode\n");

@@ -2,6 +2,7 @@
 
 #include "app/BridgeProtocol/AuthUserHandler.h"
 #include "app/BridgeProtocol/CreatePasskeyHandler.h"
+#include "app/BridgeProtocol/CreateVaultObjectHandler.h"
 #include "app/BridgeProtocol/GetVaultObjectHandler.h"
 #include "app/BridgeProtocol/ListSuggestedUsernamesHandler.h"
 #include "app/BridgeProtocol/ListVaultObjectsHandler.h"
@@ -54,7 +55,8 @@ std::unique_ptr<WebSocketRequestHandler> BridgeCommandRouter::makeHandler(Browse
         return std::make_unique<LoginWithPasskeyHandler>(m_services.userStore, m_services.authorisation);
     case BrowserCommand::createVaultObject:
     case BrowserCommand::updateVaultObject:
-        break;
+        return std::make_unique<CreateVaultObjectHandler>(
+            m_services.userStore, m_services.networkClient, m_services.authorisation);
     }
     return nullptr;
 }

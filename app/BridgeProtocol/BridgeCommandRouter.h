@@ -12,8 +12,7 @@ class NetworkingClient;
 class VaultObjectCache;
 
 // The command table of the encrypted bridge: one handler per request, built with the services the
-// composition root gave. Commands not served yet (creating and updating items) have no
-// handler and are answered with the generic error.
+// composition root gave. A command without a handler is answered with the generic error.
 class BridgeCommandRouter final : public BrowserCommandRouter {
 public:
     struct Services {

@@ -77,6 +77,7 @@ QCoro::Task<> BridgeCredentialRecords::createVaultObject(
     auto creating = manager->createVaultObjects({ item }, false);
     QList<VaultObjectId> ids = co_await creating;
     if (!ids.contains(item->credId())) {
+        // A repeated create of an item the service already held lists nothing.
         ids.append(item->credId());
     }
     try {

@@ -14,22 +14,29 @@
 
 namespace quillmar {
 
-namespace {
-
-// A canonical 36-character UUID, either letter case.
-std::optional<LowercaseUUID> openAppUuid(const QString& text)
-{
-    return text.size() == 36 ? LowercaseUUID::fromString(text) : std::nullopt;
-}
-
-} // namespace
-
 OpenAppHandler::OpenAppHandler(
     std::shared_ptr<UserStore> userStore, NotificationCenter& notifications, std::function<void()> activate)
     : m_userStore(std::move(userStore))
     , m_notifications(notifications)
     , m_activate(std::move(activate))
 {
+}
+
+std::optional<LowercaseUUID> OpenAppHandler::canonicalUuid(const QString& text)
+{
+    return text.size() == 36 ? LowercaseUUID::fromString(text) : std::nullopt;
+}
+
+bool OpenAppHandler::makeActive(UserStore& userStore, const UserId& userId)
+{
+    if (!userStore.getUser(userId)) {
+        return false;
+    }
+    const std::shared_ptr<User> active = userStore.activeUser();
+    if (!active || active->id() != userId) {
+        userStore.setActiveUser(userId);
+    }
+    return true;
 }
 
 OpenAppHandler::Command OpenAppHandler::parse(const QString& page)
@@ -40,7 +47,7 @@ OpenAppHandler::Command OpenAppHandler::parse(const QString& page)
         QStringLiteral("password\\/([a-f0-9\\-]+)\\/([a-f0-9\\-]+)"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch add = addPassword.match(page);
     if (add.hasMatch()) {
-        const std::optional<LowercaseUUID> userId = openAppUuid(add.captured(1));
+        const std::optional<LowercaseUUID> userId = canonicalUuid(add.captured(1));
         if (!userId) {
             return App {};
         }
@@ -51,8 +58,8 @@ OpenAppHandler::Command OpenAppHandler::parse(const QString& page)
     if (!show.hasMatch()) {
         return App {};
     }
-    const std::optional<LowercaseUUID> userId = openAppUuid(show.captured(1));
-    const std::optional<LowercaseUUID> credId = openAppUuid(show.captured(2));
+    const std::optional<LowercaseUUID> userId = canonicalUuid(show.captured(1));
+    const std::optional<LowercaseUUID> credId = canonicalUuid(show.captured(2));
     if (!userId || !credId) {
         return App {};
     }
@@ -71,11 +78,7 @@ QCoro::Task<std::optional<QByteArray>> OpenAppHandler::handle(QByteArray data)
         userId = show->userId;
     }
     // An account this computer does not know would leave no active account: only activate.
-    if (userId && m_userStore->getUser(*userId)) {
-        const std::shared_ptr<User> active = m_userStore->activeUser();
-        if (!active || active->id() != *userId) {
-            m_userStore->setActiveUser(*userId);
-        }
+    if (userId && makeActive(*m_userStore, *userId)) {
         // After this handler has returned and the switch has been taken in.
         QPointer<NotificationCenter> center(&m_notifications);
         QTimer::singleShot(0, &m_notifications, [center, command] {

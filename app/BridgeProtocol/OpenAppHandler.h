@@ -40,6 +40,13 @@ public:
     // `App`; the patterns are found anywhere in the page, in either letter case.
     static Command parse(const QString& page);
 
+    // The id of a page path's UUID text in canonical form (8-4-4-4-12 hexadecimal digits, either
+    // letter case), else none.
+    static std::optional<LowercaseUUID> canonicalUuid(const QString& text);
+    // Makes the account active unless it already is. An account nobody on this computer holds
+    // changes nothing and gives false: switching to it would leave no account active.
+    static bool makeActive(UserStore& userStore, const UserId& userId);
+
 private:
     std::shared_ptr<UserStore> m_userStore;
     NotificationCenter& m_notifications;

@@ -41,9 +41,11 @@ QCoro::Task<std::optional<QByteArray>> VaultObjectUsedHandler::handle(QByteArray
         throw WebSocketError(WebSocketErrorCode::invalidRequest);
     }
 
-    item->updateUsage(UsageHistoryItem(
+    // The shown item changes once the vault accepted the change.
+    const std::shared_ptr<VaultObject> copy = item->detachedCopy();
+    copy->updateUsage(UsageHistoryItem(
         userId, UsageHistoryApplication(UsageHistoryApplication::Kind::browser, browser, url), m_clock.now()));
-    auto saving = manager->updateVaultObjects({ item });
+    auto saving = manager->updateVaultObjects({ copy });
     co_await saving;
     auto reporting = QMEventLogger::logEvent(QMEventLogger::Event::website_login, userId, manager, m_client, url);
     co_await reporting;

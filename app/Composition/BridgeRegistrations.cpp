@@ -30,7 +30,9 @@
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/DebuggingSupport.h"
+#include "core/Foundation/Pasteboard.h"
 #include "core/Networking/ServerConfiguration.h"
+#include "platform/Clipboard/ClipboardFactory.h"
 #include "platform/Contacts/linux/NoContacts.h"
 #include "platform/Keyboard/KeyboardFactory.h"
 #include "platform/Keyboard/memory/MemoryKeyboard.h"
@@ -173,6 +175,12 @@ std::shared_ptr<WebSocketManagerProtocol> makeLegacyWebSocketManager(ServiceCont
     services.contacts = std::make_shared<platform::NoContacts>();
     services.notifications = &NotificationCenter::defaultCenter();
     services.typeInWindow = legacyTypeInWindowFactory(container);
+    // One-time codes of filled items go to the desktop's clipboard; the pasteboard owns its handle.
+    std::unique_ptr<platform::Clipboard> clipboard = platform::makeClipboard();
+    auto pasteboard = std::make_shared<Pasteboard>(*clipboard);
+    clipboard.release()->setParent(pasteboard.get());
+    services.pasteboard = std::move(pasteboard);
+    services.activateApplication = activateBridgeApplication;
     auto router = std::make_shared<LegacyCommandRouter>(std::move(services));
     auto factory = [userStore, router](const QString& browser, quint16 port,
                        const platform::ExecutableIdentity& program) -> std::shared_ptr<WebSocketHandlerProtocol> {

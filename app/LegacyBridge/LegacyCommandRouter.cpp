@@ -5,10 +5,13 @@
 #include "app/LegacyBridge/LegacyBrowserStateHandler.h"
 #include "app/LegacyBridge/LegacyGetVaultObjectHandler.h"
 #include "app/LegacyBridge/LegacyLockAuthRequestHandler.h"
+#include "app/LegacyBridge/LegacyOpenAppHandler.h"
 #include "app/LegacyBridge/LegacyRequestPairedQuillmarsDataHandler.h"
+#include "app/LegacyBridge/LegacyVaultObjectUsedHandler.h"
 #include "app/LegacyBridge/SaveVaultObjectP1Handler.h"
 #include "app/LegacyBridge/SaveVaultObjectP2Handler.h"
 #include "app/LegacyBridge/SendToAPIHandler.h"
+#include "core/Foundation/Clock.h"
 #include "core/Foundation/NotificationCenter.h"
 
 namespace quillmar {
@@ -49,8 +52,11 @@ std::unique_ptr<LegacyWebSocketRequestHandler> LegacyCommandRouter::makeHandler(
     case LegacyBrowserCommand::saveVaultObjectP2:
         return std::make_unique<SaveVaultObjectP2Handler>(m_services.userStore, m_services.networkClient);
     case LegacyBrowserCommand::vaultObjectUsed:
+        return std::make_unique<LegacyVaultObjectUsedHandler>(
+            m_services.userStore, m_services.networkClient, m_services.pasteboard, Clock::system());
     case LegacyBrowserCommand::openApp:
-        break;
+        return std::make_unique<LegacyOpenAppHandler>(
+            m_services.userStore, *m_services.notifications, m_services.activateApplication);
     case LegacyBrowserCommand::sendToAPI:
         return std::make_unique<SendToAPIHandler>(m_services.userStore, m_services.networkClient);
     }

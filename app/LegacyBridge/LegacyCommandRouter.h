@@ -20,6 +20,7 @@ class AuthenticationWebProtocol;
 class NetworkingClient;
 class NonceSender;
 class NotificationCenter;
+class Pasteboard;
 class UserStore;
 class VaultObjectCache;
 
@@ -28,8 +29,8 @@ class Contacts;
 } // namespace platform
 
 // The command table of the plain protocol: one handler per frame, built with the services the
-// composition root gave and what the connection knows at that moment. Commands not served yet have
-// no handler and are answered with the generic error.
+// composition root gave and what the connection knows at that moment. A command without a handler
+// (typing where no desktop was given) is answered with the generic error.
 class LegacyCommandRouter {
 public:
     // What a handler may know of the connection its frame came on.
@@ -59,6 +60,10 @@ public:
         std::function<std::shared_ptr<BiometricAuthProtocol>()> biometricFactory;
         std::shared_ptr<platform::Contacts> contacts;
         NotificationCenter* notifications = nullptr;
+        // Where "vault-object-used" leaves an item's one-time code; none copies nothing.
+        std::shared_ptr<Pasteboard> pasteboard;
+        // Brings the application in front of the others ("open-app").
+        std::function<void()> activateApplication;
         // "type-in-window", which types through the desktop and so is made where that lives.
         HandlerFactory typeInWindow;
     };

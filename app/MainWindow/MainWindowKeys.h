@@ -11,7 +11,7 @@ namespace quillmar::MainWindowNotifications {
 // Object: a `VaultObjectIdBox`, or none to clear the selection.
 inline constexpr QStringView selectPassword = AppNotifications::selectPassword;
 // Object: the `Key`.
-inline constexpr QStringView selectKey = u"com.quillmar.selectKey";
+inline constexpr QStringView selectKey = AppNotifications::selectKey;
 // User information of "com.quillmar.addPassword": the website to preset (a text).
 inline constexpr QStringView addPasswordURL = AppNotifications::addPasswordUrl;
 } // namespace quillmar::MainWindowNotifications

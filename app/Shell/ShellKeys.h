@@ -8,7 +8,7 @@
 // The application shell's wire names: notifications, window identifiers and settings keys.
 namespace quillmar::ShellNotifications {
 // Posted without an object by the legacy browser protocol's add-key page: opens the add-key flow.
-inline constexpr QStringView addQuillmar = u"addQuillmar";
+inline constexpr QStringView addQuillmar = AppNotifications::addQuillmar;
 inline constexpr QStringView activeUserChanged = u"activeUserChanged";
 // Object: the `User` whose vault password or two-factor PIN a browser request waits for.
 inline constexpr QStringView openAuthenticationWindow = AppNotifications::openAuthenticationWindow;

@@ -27,6 +27,11 @@ inline constexpr QStringView addPassword = u"com.quillmar.addPassword";
 // User information of "com.quillmar.addPassword": the website to preset (a text).
 inline constexpr QStringView addPasswordUrl = u"url";
 
+// Object: the `Key` to show in the main window's key list.
+inline constexpr QStringView selectKey = u"com.quillmar.selectKey";
+// No object: the shell opens the flow that adds a key.
+inline constexpr QStringView addQuillmar = u"addQuillmar";
+
 // A legacy browser extension reports whether the user is active in the browser; an active browser
 // restarts the walk-away idle count. Object: a QObject whose property "value" is the Boolean.
 inline constexpr QStringView browserActive = u"browserActive";

@@ -16,4 +16,11 @@ public:
     virtual void otpAuthCreated(const UserId& userId, const QString& website) = 0;
 };
 
+// For saves whose one-time password is only carried over from the item (a browser's save never sets
+// one): reporting it as made would count it again on every save.
+class NoVaultItemEvents final : public VaultItemEventLogger {
+public:
+    void otpAuthCreated(const UserId&, const QString&) override { }
+};
+
 } // namespace quillmar

@@ -6,11 +6,13 @@
 #include "core/Foundation/NotificationCenter.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/LocalLockId.h"
+#include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/SignedKeyCheck.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "core/VaultWeb/VaultWebClient.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
+#include "tests/support/AsyncTest.h"
 
 namespace quillmar::test {
 
@@ -68,6 +70,26 @@ std::shared_ptr<User> SignedInVault::signIn(const UserId& id, const QString& ema
 std::shared_ptr<VaultSessionManager> SignedInVault::managerOf(const User& user) const
 {
     return std::dynamic_pointer_cast<VaultSessionManager>(user.existingSessionManager());
+}
+
+QStringList SignedInVault::loggedEvents() const
+{
+    QStringList events;
+    for (const auto& request : m_service->requestsTo(QStringLiteral("/api/log-event"))) {
+        events.append(request.json().value(u"event").toString() + u' '
+            + request.json().value(u"additionalData").toObject().value(u"website_url").toString());
+    }
+    return events;
+}
+
+std::shared_ptr<VaultObject> SignedInVault::reloaded(const User& user, const VaultObjectId& credId) const
+{
+    for (const auto& object : await(managerOf(user)->reloadAllVaultObject())) {
+        if (object->credId() == credId) {
+            return object;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace quillmar::test

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "core/Foundation/AccountIdentifiers.h"
 #include "tests/support/FakeVault.h"
@@ -17,6 +18,7 @@ class NotificationCenter;
 class SignedKeyCheck;
 class User;
 class UserStore;
+class VaultObject;
 class VaultObjectCache;
 class VaultSessionManager;
 namespace platform {
@@ -49,6 +51,11 @@ public:
     // Adds the account to the service (with a fob credential and this computer's lock) and signs it in.
     std::shared_ptr<User> signIn(const UserId& id, const QString& email, const QString& name, int rsaFixture = 1);
     std::shared_ptr<VaultSessionManager> managerOf(const User& user) const;
+
+    // The events reported to the event log, oldest first, each as "<event> <website>".
+    QStringList loggedEvents() const;
+    // Loads the account's vault as the service holds it now; the item with `credId`, when it is there.
+    std::shared_ptr<VaultObject> reloaded(const User& user, const VaultObjectId& credId) const;
 
     int requestsTo(const QString& endpoint) const
     {

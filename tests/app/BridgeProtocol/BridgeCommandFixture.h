@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -83,13 +84,16 @@ inline VaultObjectId commandItemId(int n)
         LowercaseUUID(QUuid(QStringLiteral("00000000-0000-4000-8000-0000000002%1").arg(n, 2, 10, QChar(u'0')))));
 }
 
-// A session manager whose saves succeed at once and are recorded.
+// A session manager whose saves succeed at once and are recorded, unless one is to be refused.
 class SavingSessionManager : public MockVaultSessionManager {
 public:
     using MockVaultSessionManager::MockVaultSessionManager;
 
     QCoro::Task<QList<VaultObjectId>> updateVaultObjects(Objects changed) override
     {
+        if (std::exception_ptr failure = std::exchange(refuseNextSave, nullptr)) {
+            std::rethrow_exception(failure);
+        }
         QList<VaultObjectId> ids;
         for (const std::shared_ptr<VaultObject>& object : changed) {
             saved.append(object);
@@ -98,7 +102,21 @@ public:
         co_return ids;
     }
 
+    // New items are recorded too; fetching them back gives nothing.
+    QCoro::Task<QList<VaultObjectId>> createVaultObjects(Objects made, bool) override
+    {
+        QList<VaultObjectId> ids;
+        for (const std::shared_ptr<VaultObject>& object : made) {
+            created.append(object);
+            ids.append(object->credId());
+        }
+        co_return ids;
+    }
+    QCoro::Task<Objects> getVaultObject(QList<VaultObjectId>) override { co_return Objects {}; }
+
     Objects saved;
+    Objects created;
+    std::exception_ptr refuseNextSave;
 };
 
 // Two signed-in accounts with loaded vaults, their item summaries in one cache.

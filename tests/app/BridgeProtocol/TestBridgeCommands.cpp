@@ -104,10 +104,10 @@ private Q_SLOTS:
             m_accounts->cache, m_service->makeClient(), authorisation, [this] { ++m_activations; } });
     }
 
-    void unbuiltCommandsHaveNoHandler()
+    void everyCommandHasAHandler()
     {
-        for (BrowserCommand command : { BrowserCommand::createVaultObject, BrowserCommand::updateVaultObject }) {
-            QVERIFY(!m_router->makeHandler(command, QStringLiteral("chrome")));
+        for (const auto& entry : enumTable<BrowserCommand>.cases) {
+            QVERIFY2(m_router->makeHandler(entry.value, QStringLiteral("chrome")), qPrintable(entry.text.toString()));
         }
     }
 
@@ -297,11 +297,17 @@ private Q_SLOTS:
             { "browser", "Chrome" } };
         // A locked account records the use too.
         m_first->invalidateAuthenticationState();
-        QCOMPARE(run(BrowserCommand::vaultObjectUsed, commandPayload(request)), QByteArray("no reply"));
-        QCOMPARE(run(BrowserCommand::vaultObjectUsed, commandPayload(request)), QByteArray("no reply"));
-        const std::shared_ptr<VaultObject> item = m_accounts->managers.at(0)->store->vaultObject(commandItemId(1));
+        const auto& manager = m_accounts->managers.at(0);
+        const std::shared_ptr<VaultObject> item = manager->store->vaultObject(commandItemId(1));
+        for (int use = 1; use <= 2; ++use) {
+            QCOMPARE(run(BrowserCommand::vaultObjectUsed, commandPayload(request)), QByteArray("no reply"));
+            QCOMPARE(manager->saved.size(), use);
+            // A copy went to the vault; the shown item takes it once the vault accepted it.
+            QVERIFY(manager->saved.last() != item);
+            QCOMPARE(item->usageCount(), use - 1);
+            manager->store->addVaultObjects({ manager->saved.last() });
+        }
         QCOMPARE(item->usageCount(), 2);
-        QCOMPARE(m_accounts->managers.at(0)->saved.size(), 2);
         int histories = 0;
         for (const VaultMeta& meta : item->meta()) {
             if (meta.type() == VaultMeta::MetaType::usageHistory) {

@@ -222,6 +222,40 @@ private Q_SLOTS:
         QCOMPARE(names.value(u"command").toString(), QStringLiteral("list-suggested-usernames"));
         QCOMPARE(names.value(u"data").toObject().value(u"usernames").toArray(), QJsonArray { "ann" });
     }
+
+    // The demo's save line, then a change of a stored login, as the client program sends them.
+    void theClientProgramSavesLogins()
+    {
+        m_service->on("POST", QStringLiteral("/api/log-event"), FakeWebService::Response::envelope(0));
+        const auto& manager = m_accounts->managers.first();
+        const std::shared_ptr<User> owner = m_accounts->store->users().first();
+        manager->store->vaultObject(commandItemId(1))
+            ->setUsers({ VaultUser(owner->id(), owner->email(), owner->name(), VaultUser::PermissionOptions::owner) });
+        QProcess program;
+        program.start(QStringLiteral(QUILLMAR_BROWSER_CLIENT),
+            { QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--origin"), SessionOrigin,
+                QStringLiteral("create"), QStringLiteral("-"), QStringLiteral("https://shop.example.com/login"),
+                QStringLiteral("ann@example.com"), QStringLiteral("N3w-Pass"), QStringLiteral("update"),
+                commandItemId(1).uuidString(), QStringLiteral("-"), QStringLiteral("https://shop.example.de/login"),
+                QStringLiteral("ann"), QStringLiteral("Changed-Pass") });
+        QSignalSpy finished(&program, &QProcess::finished);
+        QVERIFY(finished.wait(20000));
+        const QList<QByteArray> lines = program.readAllStandardOutput().trimmed().split('\n');
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(lines.size(), 3);
+        for (const QByteArray& line : lines.mid(1)) {
+            QCOMPARE(QJsonDocument::fromJson(line).object().value(u"data").toObject(), QJsonObject {});
+        }
+        QCOMPARE(manager->created.size(), 1);
+        const std::shared_ptr<VaultObject> made = manager->created.first();
+        QCOMPARE(made->password(), QStringLiteral("N3w-Pass"));
+        QCOMPARE(made->allCredWebs().first().url(), QStringLiteral("shop.example.com"));
+        QCOMPARE(made->allCredWebs().first().navigateUrl(), QStringLiteral("https://shop.example.com/login"));
+        QCOMPARE(made->allCredWebs().first().autofillData()->unclassifiedInputsData().size(), 2);
+        QCOMPARE(manager->saved.size(), 1);
+        QCOMPARE(manager->saved.first()->credId(), commandItemId(1));
+        QCOMPARE(manager->saved.first()->password(), QStringLiteral("Changed-Pass"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBrowserClientSession)

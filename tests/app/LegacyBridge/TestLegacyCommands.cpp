@@ -3,8 +3,11 @@
 
 #include "app/BridgeProtocol/WebSocketError.h"
 #include "app/LegacyBridge/GetVaultObject2FAHandler.h"
+#include "app/LegacyBridge/LegacyCommandRouter.h"
 #include "app/LegacyBridge/LegacyGetVaultObjectHandler.h"
+#include "app/LegacyBridge/LegacyOpenAppHandler.h"
 #include "app/LegacyBridge/LegacyUpdatePairedQuillmarsResponse.h"
+#include "app/LegacyBridge/LegacyVaultObjectUsedHandler.h"
 #include "app/LegacyBridge/LegacyWebSocketResponse.h"
 #include "app/LegacyBridge/SaveVaultObjectP1Handler.h"
 #include "app/LegacyBridge/SendToAPIHandler.h"
@@ -13,17 +16,24 @@
 #include "core/Account/BiometricAuth.h"
 #include "core/Account/TwoFactorError.h"
 #include "core/Foundation/AppSettings.h"
+#include "core/Foundation/AppNotifications.h"
 #include "core/Foundation/BuildInfo.h"
 #include "core/Foundation/DecodingError.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "core/Foundation/Pasteboard.h"
+#include "core/Foundation/VaultObjectIdBox.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/Networking/APIError.h"
+#include "core/Vault/UsageHistoryItem.h"
+#include "platform/Clipboard/memory/MemoryClipboard.h"
 #include "platform/Contacts/memory/MemoryContacts.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/app/BridgeProtocol/BridgeCommandFixture.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedKey.h"
 
 using namespace quillmar;
@@ -167,6 +177,54 @@ private:
             reply.insert(QStringLiteral("credId"), credId->uuidString());
         }
         return reply;
+    }
+
+    // The newest usage-history entry of an item, as stored.
+    static QJsonObject lastUse(const VaultObject& item)
+    {
+        for (const VaultMeta& meta : item.meta()) {
+            if (meta.type() == VaultMeta::MetaType::usageHistory) {
+                return meta.rawDictionary().value(u"data").toArray().last().toObject();
+            }
+        }
+        return {};
+    }
+
+    // "open-app" as the router makes it; what it posted, in order, as "key <name>", "addQuillmar" and
+    // "select <item id or none>".
+    QStringList openApp(const QString& page, int& activations)
+    {
+        NotificationCenter center;
+        LegacyCommandRouter::Services services;
+        services.userStore = m_accounts->store;
+        services.notifications = &center;
+        services.activateApplication = [&activations] { ++activations; };
+        LegacyCommandRouter router(services);
+        QStringList posted;
+        std::vector<ObservationToken> tokens;
+        tokens.push_back(
+            center.observe(AppNotifications::selectKey.toString(), this, [&posted](const Notification& notification) {
+                const auto* key = qobject_cast<const Key*>(notification.object.data());
+                posted << QStringLiteral("key ") + (key ? key->name() : QStringLiteral("?"));
+            }));
+        tokens.push_back(
+            center.observe(AppNotifications::addQuillmar.toString(), this, [&posted](const Notification& notification) {
+                posted << (notification.object ? QStringLiteral("addQuillmar with object")
+                                               : QStringLiteral("addQuillmar"));
+            }));
+        tokens.push_back(center.observe(
+            AppNotifications::selectPassword.toString(), this, [&posted](const Notification& notification) {
+                const auto* box = qobject_cast<const VaultObjectIdBox*>(notification.object.data());
+                posted << QStringLiteral("select ") + (box ? box->id().uuidString() : QStringLiteral("none"));
+            }));
+        const auto handler = router.makeHandler(LegacyBrowserCommand::openApp, {});
+        const QJsonObject frame { { "command", "open-app" }, { "data", QJsonObject { { "page", page } } } };
+        if (!await(handler->handle(commandPayload(frame))).isEmpty()) {
+            return { QStringLiteral("answered") };
+        }
+        // What is posted comes after the handler returned; "nothing" needs a moment to be sure of.
+        QTest::qWait(20);
+        return posted;
     }
 
     LegacyMessages secondFactor(const QString& body)
@@ -673,6 +731,153 @@ private Q_SLOTS:
         storeOf(m_first)->vaultObject(commandItemId(1))->update(*saved.first());
         QCOMPARE(saveP1(body), p1Reply(false, false, { "Ann" }, m_first->id(), commandItemId(1)));
         QCOMPARE(saved.size(), 1);
+    }
+
+    void vaultObjectUsedRecordsOrOnlyLogs_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<bool>("recorded");
+        QTest::addColumn<QString>("url");
+        const QString item = commandItemId(1).uuidString();
+        const QString user = commandUserId(1).uuidString();
+        const QString used = QStringLiteral(R"({"timestamp":1000,"application":%1,"%2":"%3","userId":"%4"})");
+        const QString url = QStringLiteral("https://shop.example.de/login");
+        const QString browser
+            = QString::fromUtf8(commandPayload({ { "type", "browser" }, { "name", "Firefox" }, { "url", url } }));
+        QTest::newRow("milliseconds") << used.arg(browser, "credId", item, user) << true << url;
+        QTest::newRow("snake-case key") << used.arg(browser, "cred_id", item, user) << true << url;
+        QTest::newRow("no address: no event")
+            << used.arg(R"({"type":"browser","name":"Firefox"})", "credId", item, user) << true << QString();
+        QTest::newRow("no type") << used.arg(R"({"name":"Firefox","url":"x"})", "credId", item, user) << false
+                                 << QString();
+        QTest::newRow("id not a UUID") << used.arg(browser, "credId", "x", user) << false << QString();
+        QTest::newRow("timestamp a text")
+            << QStringLiteral(R"({"timestamp":"1000","application":%1,"credId":"%2","userId":"%3"})")
+                   .arg(browser, item, user)
+            << false << QString();
+        QTest::newRow("unknown account") << used.arg(browser, "credId", item, commandUserId(9).uuidString()) << false
+                                         << QString();
+        QTest::newRow("another account's item")
+            << used.arg(browser, "credId", commandItemId(11).uuidString(), user) << false << QString();
+    }
+
+    void vaultObjectUsedRecordsOrOnlyLogs()
+    {
+        QFETCH(QString, data);
+        QFETCH(bool, recorded);
+        QFETCH(QString, url);
+        FakeWebService service;
+        service.on("POST", QStringLiteral("/api/log-event"), FakeWebService::Response::envelope(0));
+        ManualClock clock;
+        LegacyVaultObjectUsedHandler handler(m_accounts->store, service.makeClient(), nullptr, clock);
+        QVERIFY(await(handler.handle(request(QStringLiteral("vault-object-used"), data))).isEmpty());
+
+        const auto& saved = m_accounts->managers.first()->saved;
+        const std::shared_ptr<VaultObject> shown = storeOf(m_first)->vaultObject(commandItemId(1));
+        QCOMPARE(shown->usageCount(), 0);
+        QCOMPARE(saved.size(), recorded ? 1 : 0);
+        const QStringList failures = logLines(u"WebSocket", LogLevel::Error);
+        QCOMPARE(failures.size(), recorded ? 0 : 1);
+        if (!recorded) {
+            QVERIFY(failures.first().startsWith(u"Failed to update vault usage: "));
+            QVERIFY(service.requestsTo(QStringLiteral("/api/log-event")).isEmpty());
+            return;
+        }
+        // The copy that went to the vault carries the use, dated as the browser said (milliseconds).
+        QCOMPARE(saved.first()->usageCount(), 1);
+        const std::optional<QString> address = url.isEmpty() ? std::nullopt : std::optional<QString>(url);
+        QCOMPARE(lastUse(*saved.first()),
+            UsageHistoryItem(m_first->id(),
+                UsageHistoryItem::Application(UsageHistoryItem::Application::Kind::browser, "Firefox", address),
+                QDateTime(QDate(1970, 1, 1), QTime(0, 0, 1), Qt::UTC))
+                .rawDictionary());
+        QCOMPARE(service.requestsTo(QStringLiteral("/api/log-event")).size(), url.isEmpty() ? 0 : 1);
+    }
+
+    void vaultObjectUsedLeavesTheOneTimeCodeOnTheClipboard()
+    {
+        platform::MemoryClipboard clipboard;
+        ManualClock clock;
+        auto pasteboard = std::make_shared<Pasteboard>(clipboard, clock);
+        // Storing fails after the code was copied: the code stays all the same.
+        m_accounts->managers.first()->refuseNextSave = std::make_exception_ptr(std::runtime_error("offline"));
+        LegacyVaultObjectUsedHandler handler(m_accounts->store, nullptr, pasteboard, clock);
+        const QString data = QStringLiteral(R"({"timestamp":1,"application":{"type":"b","name":"Chrome"},)"
+                                            R"("credId":"%1","userId":"%2"})")
+                                 .arg(commandItemId(2).uuidString(), commandUserId(1).uuidString());
+        QVERIFY(await(handler.handle(request(QStringLiteral("vault-object-used"), data))).isEmpty());
+        QCOMPARE(clipboard.text(), std::optional<QString>(QStringLiteral("324550")));
+        QVERIFY(!clipboard.isSecret());
+        QCOMPARE(logLines(u"WebSocket", LogLevel::Error), QStringList { "Failed to update vault usage: <private>" });
+        clock.advance(std::chrono::minutes(1));
+        QCOMPARE(clipboard.text(), std::optional<QString>(QStringLiteral("324550")));
+    }
+
+    void openAppFollowsThePage_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("active");
+        QTest::addColumn<QStringList>("posted");
+        const QString first = commandUserId(1).uuidString();
+        const QString item = commandItemId(1).uuidString();
+        const QStringList key7 { "key First 7" };
+        const QStringList none { "select none" };
+        QTest::newRow("key number") << "quillmars/7" << 1 << key7;
+        QTest::newRow("key number in capitals") << "QUILLMARS/7" << 1 << key7;
+        QTest::newRow("leading zeros") << "quillmars/007" << 1 << key7;
+        QTest::newRow("two accounts hold it: the first's") << "quillmars/9" << 1 << QStringList { "key First 9" };
+        QTest::newRow("beyond 16 bits matches nothing") << "quillmars/65543" << 2 << QStringList {};
+        QTest::newRow("beyond 64 bits") << "quillmars/99999999999999999999" << 2 << QStringList {};
+        QTest::newRow("no number") << "quillmars/" << 2 << QStringList {};
+        QTest::newRow("list in capitals") << "Quillmars" << 2 << QStringList {};
+        QTest::newRow("password manager in capitals") << "Password-manager" << 2 << QStringList {};
+        QTest::newRow("add-quillmar and a blank") << "add-quillmar " << 2 << QStringList {};
+        QTest::newRow("add-quillmar") << "add-quillmar" << 2 << QStringList { "addQuillmar" };
+        QTest::newRow("password manager") << "password-manager" << 2 << none;
+        QTest::newRow("account in capitals") << "password-manager/" + first.toUpper() << 1 << none;
+        QTest::newRow("item by id") << "password-manager/" + first + "/id:" + item << 1
+                                    << QStringList { "select " + item };
+        QTest::newRow("id not a UUID") << "password-manager/" + first + "/id:x" << 1 << none;
+        QTest::newRow("item by address") << "password-manager/" + first + "/url:other.org/go" << 1
+                                         << QStringList { "select " + commandItemId(3).uuidString() };
+        QTest::newRow("no item at the address") << "password-manager/" + first + "/url:nowhere.example" << 1 << none;
+        QTest::newRow("hex run, not a UUID") << "password-manager/abc-123" << 2 << none;
+        QTest::newRow("no hex after the slash") << "password-manager/xyz" << 2 << QStringList {};
+        QTest::newRow("account nobody holds")
+            << "password-manager/" + commandUserId(9).uuidString() + "/id:" + item << 2 << QStringList {};
+        QTest::newRow("text before the account") << "password-managerX/" + first + "/id:" + item << 1 << none;
+    }
+
+    void openAppFollowsThePage()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, active);
+        QFETCH(QStringList, posted);
+        const auto key = [](const QString& name, const std::shared_ptr<User>& owner, const QString& serial) {
+            return ScriptedKey::make(name, owner->id(), serial);
+        };
+        m_first->addKey(key(QStringLiteral("First 9"), m_first, QStringLiteral("AA:BB:CC:DD:00:09")));
+        m_first->addKey(key(QStringLiteral("First 7"), m_first, QStringLiteral("AA:BB:CC:DD:00:07")));
+        m_second->addKey(key(QStringLiteral("Second 9"), m_second, QStringLiteral("AA:BB:CC:DD:00:09")));
+        m_accounts->store->setActiveUser(m_second->id());
+        int activations = 0;
+        QCOMPARE(openApp(page, activations), posted);
+        QCOMPARE(activations, 1);
+        QCOMPARE(m_accounts->store->activeUser()->id(), commandUserId(active));
+    }
+
+    void openAppWithNobodySignedInOrNoPage()
+    {
+        int activations = 0;
+        m_accounts->store->setUsers({});
+        QCOMPARE(openApp(QStringLiteral("password-manager"), activations), QStringList {});
+        QCOMPARE(activations, 1);
+        NotificationCenter center;
+        LegacyOpenAppHandler handler(m_accounts->store, center, [&activations] { ++activations; });
+        QVERIFY_THROWS_EXCEPTION(
+            DecodingError, await(handler.handle(request(QStringLiteral("open-app"), QStringLiteral(R"({"page":7})")))));
+        // Refused before the application came forward.
+        QCOMPARE(activations, 1);
     }
 
     void sendToAPIPostsInTheActiveAccountsName_data()

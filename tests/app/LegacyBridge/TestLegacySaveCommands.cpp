@@ -68,26 +68,6 @@ class TestLegacySaveCommands : public QObject {
         return 0;
     }
 
-    QStringList events() const
-    {
-        QStringList names;
-        for (const auto& request : m_vault->service().requestsTo(QStringLiteral("/api/log-event"))) {
-            names.append(request.json().value(u"event").toString() + u' '
-                + request.json().value(u"additionalData").toObject().value(u"website_url").toString());
-        }
-        return names;
-    }
-
-    std::shared_ptr<VaultObject> reloaded(const std::shared_ptr<User>& user, const VaultObjectId& credId)
-    {
-        for (const auto& object : await(m_vault->managerOf(*user)->reloadAllVaultObject())) {
-            if (object->credId() == credId) {
-                return object;
-            }
-        }
-        return nullptr;
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -120,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(m_vault->vault().itemIds(Ann).isEmpty());
         const QList<VaultObjectId> ids = m_vault->vault().itemIds(Bob);
         QCOMPARE(ids.size(), 1);
-        const std::shared_ptr<VaultObject> item = reloaded(m_bob, ids.first());
+        const std::shared_ptr<VaultObject> item = m_vault->reloaded(*m_bob, ids.first());
         QVERIFY(item);
         QCOMPARE(item->username(), QString());
         QCOMPARE(item->password(), QStringLiteral("s3cret"));
@@ -129,7 +109,7 @@ private Q_SLOTS:
             QList<CredWeb> { CredWeb(QStringLiteral("https://new.example.org"),
                 QStringLiteral("https://new.example.org/in"), AutofillData(fields)) });
         // Reported once the item exists, registration first.
-        QCOMPARE(events(),
+        QCOMPARE(m_vault->loggedEvents(),
             (QStringList { QStringLiteral("website_registration https://new.example.org"),
                 QStringLiteral("password_creation https://new.example.org") }));
         const auto& all = m_vault->service().requests();
@@ -157,18 +137,18 @@ private Q_SLOTS:
         }
         QCOMPARE(refusal(body), -21);
         QVERIFY(m_vault->vault().itemIds(Ann).isEmpty());
-        QVERIFY(events().isEmpty());
+        QVERIFY(m_vault->loggedEvents().isEmpty());
     }
 
     void updateChangesOnlyTheLoginAndKeepsProtection()
     {
         const VaultObjectId credId = m_vault->vault().addItem(Ann, storedLogin());
-        const std::shared_ptr<VaultObject> before = reloaded(m_ann, credId);
+        const std::shared_ptr<VaultObject> before = m_vault->reloaded(*m_ann, credId);
         // "enable2fa" false would turn the PIN off; a user id of another account is not looked at.
         QVERIFY(saveP2({ { "credId", credId.uuidString() }, { "userId", Bob.uuidString() }, { "username", "ann2" },
                            { "password", "new" }, { "url", "https://other.example.net" }, { "enable2fa", false } })
                     .isEmpty());
-        const std::shared_ptr<VaultObject> after = reloaded(m_ann, credId);
+        const std::shared_ptr<VaultObject> after = m_vault->reloaded(*m_ann, credId);
         QCOMPARE(after->username(), QStringLiteral("ann2"));
         QCOMPARE(after->password(), QStringLiteral("new"));
         QVERIFY(after->is2FAEnabled());
@@ -178,21 +158,21 @@ private Q_SLOTS:
         QCOMPARE(after->passkey().has_value(), true);
         QCOMPARE(after->passkey()->rpId(), QStringLiteral("shop.example.com"));
         QCOMPARE(after->allCredWebs(), before->allCredWebs());
-        QCOMPARE(events(), QStringList { QStringLiteral("password_update https://other.example.net") });
+        QCOMPARE(m_vault->loggedEvents(), QStringList { QStringLiteral("password_update https://other.example.net") });
     }
 
     void updateRefusesWhatItCannotChange()
     {
         const VaultObjectId readOnly = m_vault->vault().addItem(Bob, storedLogin());
         m_vault->vault().shareItem(readOnly, Ann, 3);
-        QVERIFY(!reloaded(m_ann, readOnly)->canEdit());
+        QVERIFY(!m_vault->reloaded(*m_ann, readOnly)->canEdit());
         const QJsonObject unknown { { "credId", "9f9f9f9f-0000-4000-8000-000000000000" }, { "password", "x" } };
         QCOMPARE(refusal(unknown), -64);
         // Bob signed out of this computer: only Ann's read-only copy is loaded.
         m_store->setUsers({ m_ann });
         QCOMPARE(refusal({ { "credId", readOnly.uuidString() }, { "password", "x" } }), -64);
         QCOMPARE(m_vault->requestsTo(QStringLiteral("update-vault-object")), 0);
-        QVERIFY(events().isEmpty());
+        QVERIFY(m_vault->loggedEvents().isEmpty());
     }
 };
 

@@ -9,6 +9,10 @@
 //   auth-user USERID             auth-user
 //   usernames                    list-suggested-usernames
 //   open-app PAGE                open-app (answers nothing)
+//   create USERID URL USERNAME PASSWORD
+//                                create-vault-object: a login submitted on URL (title: its host)
+//   update CREDID USERID URL USERNAME PASSWORD
+//                                update-vault-object: that item's new login
 //   create-passkey RPID ALGS [ATTESTATION]
 //                                create-passkey for a new item of the active account: ALGS a comma list
 //                                of es256, rs256, ed25519 or COSE numbers ("rs256,es256"; a list that
@@ -17,6 +21,7 @@
 //   login-passkey                login-with-passkey with the last passkey created in this run (its item
 //                                found through list-vault-objects); the assertion is checked
 // Checks print one more line: {"check": command, "passed": bool, "problems": [...]}.
+// USERID "-" is the first account the key exchange listed.
 // Each reply is printed as one line of JSON: {"command", "status", "data"} with "data" opened.
 // `--listen` then prints every broadcast until interrupted.
 //
@@ -36,6 +41,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUrl>
 #include <QUuid>
 
 #include "tests/support/BrowserClient/BrowserClient.h"
@@ -51,10 +57,25 @@ using quillmar::test::WebAuthnCheck;
 namespace {
 
 const QStringList Commands { QStringLiteral("list"), QStringLiteral("get"), QStringLiteral("used"),
-    QStringLiteral("auth-user"), QStringLiteral("usernames"), QStringLiteral("open-app"),
-    QStringLiteral("create-passkey"), QStringLiteral("login-passkey") };
+    QStringLiteral("auth-user"), QStringLiteral("usernames"), QStringLiteral("open-app"), QStringLiteral("create"),
+    QStringLiteral("update"), QStringLiteral("create-passkey"), QStringLiteral("login-passkey") };
 const QStringList AttestationWords { QStringLiteral("direct"), QStringLiteral("none"), QStringLiteral("indirect"),
     QStringLiteral("enterprise") };
+
+// What a browser sends when a login form was submitted: the page, the login and the form's two fields
+// (their values left out).
+QJsonObject submittedLogin(const QString& userId, const QString& url, const QString& username, const QString& password)
+{
+    const QString host = QUrl::fromUserInput(url).host();
+    const QJsonArray fields { QJsonObject { { QStringLiteral("id"), QStringLiteral("username") },
+                                  { QStringLiteral("type"), QStringLiteral("email") },
+                                  { QStringLiteral("value"), QString() } },
+        QJsonObject { { QStringLiteral("id"), QStringLiteral("password") },
+            { QStringLiteral("type"), QStringLiteral("password") }, { QStringLiteral("value"), QString() } } };
+    return QJsonObject { { QStringLiteral("userId"), userId }, { QStringLiteral("title"), host.isEmpty() ? url : host },
+        { QStringLiteral("url"), url }, { QStringLiteral("username"), username },
+        { QStringLiteral("password"), password }, { QStringLiteral("inputFields"), fields } };
+}
 
 void printReply(const QString& command, const BrowserClient::Reply& reply)
 {
@@ -217,6 +238,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    const QString firstUserId = exchanged->json()
+                                    .value(QStringLiteral("users"))
+                                    .toArray()
+                                    .first()
+                                    .toObject()
+                                    .value(QStringLiteral("userId"))
+                                    .toString();
     const QStringList words = parser.positionalArguments();
     int failures = 0;
     std::optional<CreatedPasskey> created;
@@ -281,6 +309,8 @@ int main(int argc, char** argv)
         }
         const auto argument
             = [&](qsizetype offset) { return i + offset < words.size() ? words.at(i + offset) : QString(); };
+        const auto account
+            = [&](qsizetype offset) { return argument(offset) == u"-" ? firstUserId : argument(offset); };
         QString command;
         QJsonObject payload;
         qsizetype used = 0;
@@ -320,6 +350,15 @@ int main(int argc, char** argv)
             payload.insert(QStringLiteral("page"), argument(1));
             used = 1;
             answers = false;
+        } else if (word == u"create") {
+            command = QStringLiteral("create-vault-object");
+            payload = submittedLogin(account(1), argument(2), argument(3), argument(4));
+            used = 4;
+        } else if (word == u"update") {
+            command = QStringLiteral("update-vault-object");
+            payload = submittedLogin(account(2), argument(3), argument(4), argument(5));
+            payload.insert(QStringLiteral("credId"), argument(1));
+            used = 5;
         } else {
             std::fprintf(stderr, "unknown command %s\n", qPrintable(word));
             return 2;
