@@ -72,6 +72,12 @@ void BluezPeripheral::setState(LinkState state)
         m_characteristicPaths.clear();
         m_discoveredServices.clear();
         m_discoveredCharacteristics.clear();
+        for (auto it = m_notifying.cbegin(); it != m_notifying.cend(); ++it) {
+            m_bus.disconnect(kPeripheralBluezService, it.key(), QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("PropertiesChanged"), this,
+                SLOT(onCharacteristicChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+        }
+        m_notifying.clear();
     }
     Q_EMIT stateChanged(state);
 }
@@ -234,6 +240,22 @@ QString BluezPeripheral::characteristicPath(const QUuid& service, const QUuid& c
     return m_characteristicPaths.value(service).value(characteristic);
 }
 
+bool BluezPeripheral::refuseUnusable(const QString& path, std::function<void(std::optional<BluetoothError>)> answer)
+{
+    if (m_state == LinkState::connected && !path.isEmpty()) {
+        return false;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [answer = std::move(answer), this] {
+            answer(m_state != LinkState::connected
+                    ? notConnectedError()
+                    : BluetoothError(BluetoothError::Kind::failed, QStringLiteral("Characteristic not discovered")));
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
 void BluezPeripheral::readValue(const QUuid& service, const QUuid& characteristic)
 {
     const QString path = characteristicPath(service, characteristic);
@@ -243,16 +265,7 @@ void BluezPeripheral::readValue(const QUuid& service, const QUuid& characteristi
                   delegate()->peripheralDidUpdateValue(*this, service, characteristic, value, error);
               }
           };
-    if (m_state != LinkState::connected || path.isEmpty()) {
-        QMetaObject::invokeMethod(
-            this,
-            [answer, this] {
-                answer(std::nullopt,
-                    m_state != LinkState::connected ? notConnectedError()
-                                                    : BluetoothError(BluetoothError::Kind::failed,
-                                                        QStringLiteral("Characteristic not discovered")));
-            },
-            Qt::QueuedConnection);
+    if (refuseUnusable(path, [answer](std::optional<BluetoothError> error) { answer(std::nullopt, error); })) {
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -278,15 +291,7 @@ void BluezPeripheral::writeValue(const QByteArray& value, const QUuid& service, 
             delegate()->peripheralDidWriteValue(*this, service, characteristic, error);
         }
     };
-    if (m_state != LinkState::connected || path.isEmpty()) {
-        QMetaObject::invokeMethod(
-            this,
-            [answer, this] {
-                answer(m_state != LinkState::connected ? notConnectedError()
-                                                       : BluetoothError(BluetoothError::Kind::failed,
-                                                           QStringLiteral("Characteristic not discovered")));
-            },
-            Qt::QueuedConnection);
+    if (refuseUnusable(path, answer)) {
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -297,6 +302,64 @@ void BluezPeripheral::writeValue(const QByteArray& value, const QUuid& service, 
         finished->deleteLater();
         answer(finished->isError() ? std::optional<BluetoothError>(errorFrom(finished->error())) : std::nullopt);
     });
+}
+
+void BluezPeripheral::setNotifyValue(bool enabled, const QUuid& service, const QUuid& characteristic)
+{
+    const QString path = characteristicPath(service, characteristic);
+    const auto answer = [this, service, characteristic](std::optional<BluetoothError> error) {
+        if (delegate()) {
+            delegate()->peripheralDidUpdateNotificationState(*this, service, characteristic, error);
+        }
+    };
+    if (refuseUnusable(path, answer)) {
+        return;
+    }
+    const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+    const QString changed = QStringLiteral("PropertiesChanged");
+    const char* slot = SLOT(onCharacteristicChanged(QString, QVariantMap, QStringList, QDBusMessage));
+    if (enabled && !m_notifying.contains(path)) {
+        m_bus.connect(kPeripheralBluezService, path, properties, changed, this, slot);
+        m_notifying.insert(path, { service, characteristic });
+    } else if (!enabled && m_notifying.remove(path)) {
+        m_bus.disconnect(kPeripheralBluezService, path, properties, changed, this, slot);
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(kPeripheralBluezService, path, kPeripheralGattCharacteristic,
+        enabled ? QStringLiteral("StartNotify") : QStringLiteral("StopNotify"));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [answer](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        answer(finished->isError() ? std::optional<BluetoothError>(errorFrom(finished->error())) : std::nullopt);
+    });
+}
+
+void BluezPeripheral::onCharacteristicChanged(
+    const QString& interface, const QVariantMap& changed, const QStringList&, const QDBusMessage& message)
+{
+    const auto subscription = m_notifying.constFind(message.path());
+    if (interface != kPeripheralGattCharacteristic || subscription == m_notifying.cend()
+        || !changed.contains(QStringLiteral("Value"))) {
+        return;
+    }
+    if (delegate()) {
+        delegate()->peripheralDidUpdateValue(*this, subscription->first, subscription->second,
+            changed.value(QStringLiteral("Value")).toByteArray(), std::nullopt);
+    }
+}
+
+void BluezPeripheral::readRssi()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (delegate()) {
+                delegate()->peripheralDidReadRssi(*this, 0,
+                    m_state != LinkState::connected ? notConnectedError()
+                                                    : BluetoothError(BluetoothError::Kind::unavailable,
+                                                        QStringLiteral("RSSI reading unavailable")));
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace quillmar::platform

@@ -33,6 +33,9 @@ public:
     }
     void readValue(const QUuid& service, const QUuid& characteristic) override;
     void writeValue(const QByteArray& value, const QUuid& service, const QUuid& characteristic) override;
+    void setNotifyValue(bool enabled, const QUuid& service, const QUuid& characteristic) override;
+    // BlueZ offers no reading of a connected link's signal over D-Bus: answered as unavailable.
+    void readRssi() override;
 
     // Device1.Connect; `done` hears the outcome, from the event loop, while `context` lives.
     void connectDevice(QObject* context, std::function<void(std::optional<BluetoothError>)> done);
@@ -43,10 +46,17 @@ public:
     // BlueZ's error as ours: the ATT code when BlueZ names it.
     static BluetoothError errorFrom(const QDBusError& error);
 
+private Q_SLOTS:
+    void onCharacteristicChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated,
+        const QDBusMessage& message);
+
 private:
     void lookUpServices();
     void setState(LinkState state);
     QString characteristicPath(const QUuid& service, const QUuid& characteristic) const;
+    // Answers a GATT call from the event loop with its error when the link is down or `path` is
+    // empty (the characteristic is not discovered); false when the call can go ahead.
+    bool refuseUnusable(const QString& path, std::function<void(std::optional<BluetoothError>)> answer);
 
     QDBusConnection m_bus;
     QString m_path;
@@ -61,6 +71,8 @@ private:
     QHash<QUuid, QHash<QUuid, QString>> m_characteristicPaths;
     QList<QUuid> m_discoveredServices;
     QHash<QUuid, QList<QUuid>> m_discoveredCharacteristics;
+    // Characteristic path → (service, characteristic) of the subscriptions switched on.
+    QHash<QString, std::pair<QUuid, QUuid>> m_notifying;
 };
 
 } // namespace quillmar::platform
