@@ -294,4 +294,20 @@ QDBusMessage FakeBluez::answer(const QDBusMessage& message)
     return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), member);
 }
 
+void FakeBluez::setLinkRssi(const QString& address, int rssi)
+{
+    const QMutexLocker locker(&m_linkRssiLock);
+    m_linkRssi.insert(address, rssi);
+}
+
+int FakeBluez::linkRssi(const QString&, const QString& address) const
+{
+    const QMutexLocker locker(&m_linkRssiLock);
+    const auto found = m_linkRssi.constFind(address);
+    if (found == m_linkRssi.cend()) {
+        throw platform::BluetoothError(platform::BluetoothError::Kind::notConnected, QStringLiteral("No LE link"));
+    }
+    return *found;
+}
+
 } // namespace quillmar::test

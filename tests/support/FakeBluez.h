@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QHash>
+#include <QMutex>
 #include <QDBusVirtualObject>
 #include <QMap>
 #include <QStringList>
@@ -58,6 +60,10 @@ public:
     void resolveServices(const QString& device);
     // The device drops the link.
     void dropConnection(const QString& device);
+    // The signal of the link to the device with `address`, as the kernel would read it; a radio
+    // under test reads it through `linkRssi`, from any thread.
+    void setLinkRssi(const QString& address, int rssi);
+    int linkRssi(const QString& adapterPath, const QString& address) const;
 
     bool discovering() const { return m_discovering; }
     int filterCalls() const { return m_filterCalls; }
@@ -95,6 +101,8 @@ private:
     int m_startDiscoveryCalls = 0;
     QVariantMap m_lastFilter;
     QStringList m_calls;
+    mutable QMutex m_linkRssiLock;
+    QHash<QString, int> m_linkRssi;
 };
 
 } // namespace quillmar::test

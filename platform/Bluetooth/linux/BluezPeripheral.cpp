@@ -6,7 +6,10 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
 
@@ -26,10 +29,12 @@ BluetoothError notConnectedError()
 
 } // namespace
 
-BluezPeripheral::BluezPeripheral(QDBusConnection bus, QString path, QUuid identifier, const QVariantMap& properties)
+BluezPeripheral::BluezPeripheral(
+    QDBusConnection bus, QString path, QUuid identifier, const QVariantMap& properties, RssiReader rssiReader)
     : m_bus(std::move(bus))
     , m_path(std::move(path))
     , m_identifier(identifier)
+    , m_rssiReader(std::move(rssiReader))
 {
     update(properties);
 }
@@ -84,6 +89,12 @@ void BluezPeripheral::setState(LinkState state)
 
 void BluezPeripheral::update(const QVariantMap& changed)
 {
+    if (const auto address = changed.constFind(QStringLiteral("Address")); address != changed.constEnd()) {
+        m_address = address->toString();
+    }
+    if (const auto adapter = changed.constFind(QStringLiteral("Adapter")); adapter != changed.constEnd()) {
+        m_adapterPath = qdbus_cast<QDBusObjectPath>(*adapter).path();
+    }
     if (const auto name = changed.constFind(QStringLiteral("Name")); name != changed.constEnd()) {
         if (m_name != name->toString()) {
             m_name = name->toString();
@@ -349,17 +360,35 @@ void BluezPeripheral::onCharacteristicChanged(
 
 void BluezPeripheral::readRssi()
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (delegate()) {
-                delegate()->peripheralDidReadRssi(*this, 0,
-                    m_state != LinkState::connected ? notConnectedError()
-                                                    : BluetoothError(BluetoothError::Kind::unavailable,
-                                                        QStringLiteral("RSSI reading unavailable")));
+    const auto answer = [](QPointer<BluezPeripheral> self, int rssi, std::optional<BluetoothError> error) {
+        if (self && self->delegate()) {
+            self->delegate()->peripheralDidReadRssi(*self, rssi, error);
+        }
+    };
+    if (m_state != LinkState::connected || !m_rssiReader) {
+        const std::optional<BluetoothError> error = m_state != LinkState::connected
+            ? notConnectedError()
+            : BluetoothError(BluetoothError::Kind::unavailable, QStringLiteral("No RSSI reader"));
+        QMetaObject::invokeMethod(
+            this, [answer, self = QPointer(this), error] { answer(self, 0, error); }, Qt::QueuedConnection);
+        return;
+    }
+    // The reader may block on the kernel: it runs on the pool and its answer comes back here.
+    QThreadPool::globalInstance()->start(
+        [answer, self = QPointer(this), reader = m_rssiReader, adapter = m_adapterPath, address = m_address] {
+            int rssi = 0;
+            std::optional<BluetoothError> error;
+            try {
+                rssi = reader(adapter, address);
+            } catch (const BluetoothError& failed) {
+                error = failed;
+            } catch (const std::exception& failed) {
+                error = BluetoothError(BluetoothError::Kind::failed, QString::fromUtf8(failed.what()));
             }
-        },
-        Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [answer, self, rssi, error] { answer(self, rssi, error); },
+                Qt::QueuedConnection);
+        });
 }
 
 } // namespace quillmar::platform

@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include "platform/Bluetooth/BluetoothPeripheral.h"
+#include "platform/Bluetooth/linux/HciRssiReader.h"
 
 class QDBusError;
 
@@ -18,7 +19,8 @@ class BluezPeripheral : public BluetoothPeripheral {
     Q_OBJECT
 
 public:
-    BluezPeripheral(QDBusConnection bus, QString path, QUuid identifier, const QVariantMap& properties);
+    BluezPeripheral(
+        QDBusConnection bus, QString path, QUuid identifier, const QVariantMap& properties, RssiReader rssiReader = {});
 
     QUuid identifier() const override { return m_identifier; }
     std::optional<QString> name() const override { return m_name; }
@@ -34,7 +36,7 @@ public:
     void readValue(const QUuid& service, const QUuid& characteristic) override;
     void writeValue(const QByteArray& value, const QUuid& service, const QUuid& characteristic) override;
     void setNotifyValue(bool enabled, const QUuid& service, const QUuid& characteristic) override;
-    // BlueZ offers no reading of a connected link's signal over D-Bus: answered as unavailable.
+    // Through the radio's reader, off the GUI thread (BlueZ has no D-Bus call for it).
     void readRssi() override;
 
     // Device1.Connect; `done` hears the outcome, from the event loop, while `context` lives.
@@ -62,6 +64,9 @@ private:
     QString m_path;
     QUuid m_identifier;
     std::optional<QString> m_name;
+    QString m_address;
+    QString m_adapterPath;
+    RssiReader m_rssiReader;
     LinkState m_state = LinkState::disconnected;
     bool m_servicesResolved = false;
     // A discovery asked for before BlueZ resolved the services waits for them.

@@ -74,6 +74,13 @@ public:
         values.append(value);
         errors.append(error);
     }
+    void peripheralDidReadRssi(BluetoothPeripheral&, int rssi, const std::optional<BluetoothError>& error) override
+    {
+        events.append(u"rssi"_qs);
+        rssis.append(rssi);
+        errors.append(error);
+    }
+    QList<int> rssis;
 
     QList<BluetoothRadio::State> states;
     QList<Report> reports;
@@ -110,7 +117,8 @@ class TestBluezBluetoothRadio : public QObject {
         if (!fake.start()) {
             return {};
         }
-        m_radio = std::make_unique<BluezBluetoothRadio>(*m_backend);
+        m_radio = std::make_unique<BluezBluetoothRadio>(*m_backend, nullptr,
+            [&fake](const QString& adapter, const QString& address) { return fake.linkRssi(adapter, address); });
         m_manager = m_radio->makeCentralManager(m_recorder);
         if (!QTest::qWaitFor([this] { return m_radio->state() == BluetoothRadio::State::poweredOn; })) {
             return {};
@@ -304,6 +312,12 @@ private Q_SLOTS:
         QTRY_COMPARE(m_recorder.events.size(), 5);
         QVERIFY(!m_recorder.errors.last());
         QVERIFY(challenge->verify(EncryptedBlock(*m_recorder.values.last()), FobKey, simulated.clock()));
+        // The signal comes from the radio's reader, for the device's address.
+        fake.setLinkRssi(spec.address, -58);
+        peripheral->readRssi();
+        QTRY_COMPARE(m_recorder.events.size(), 6);
+        QCOMPARE(m_recorder.rssis, QList { -58 });
+        QVERIFY(!m_recorder.errors.last());
 
         m_manager->cancelPeripheralConnection(peripheral);
         QTRY_COMPARE(m_recorder.events.last(), u"disconnected"_qs);
