@@ -195,6 +195,7 @@ void FakeBluez::removeGattObjects(const QString& device)
     for (auto it = m_objects.begin(); it != m_objects.end();) {
         if (it.key().startsWith(device + u'/')) {
             m_characteristics.remove(it.key());
+            m_notifying.remove(it.key());
             it = m_objects.erase(it);
         } else {
             ++it;
@@ -278,6 +279,15 @@ QDBusMessage FakeBluez::answer(const QDBusMessage& message)
             if (member == u"ReadValue" && handlers.read) {
                 return message.createReply(handlers.read());
             }
+            if (member == u"StartNotify" || member == u"StopNotify") {
+                m_calls.append(member);
+                if (member == u"StartNotify") {
+                    m_notifying.insert(path);
+                } else {
+                    m_notifying.remove(path);
+                }
+                return message.createReply();
+            }
             if (member == u"WriteValue" && handlers.write) {
                 const QVariantMap options = qdbus_cast<QVariantMap>(message.arguments().value(1));
                 m_calls.append(QStringLiteral("WriteValue type=") + options.value(QStringLiteral("type")).toString());
@@ -292,6 +302,17 @@ QDBusMessage FakeBluez::answer(const QDBusMessage& message)
             QStringLiteral("org.bluez.Error.NotPermitted"), QStringLiteral("Not permitted"));
     }
     return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), member);
+}
+
+void FakeBluez::notify(
+    const QString& device, const QUuid& service, const QUuid& characteristic, const QByteArray& value)
+{
+    for (auto it = m_characteristics.cbegin(); it != m_characteristics.cend(); ++it) {
+        if (it->device == device && it->service == service && it->characteristic == characteristic
+            && m_notifying.contains(it.key())) {
+            emitPropertiesChanged(it.key(), kFakeGattCharacteristic, { { QStringLiteral("Value"), value } });
+        }
+    }
 }
 
 void FakeBluez::setLinkRssi(const QString& address, int rssi)

@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QDBusVirtualObject>
 #include <QMap>
 #include <QStringList>
@@ -60,6 +61,8 @@ public:
     void resolveServices(const QString& device);
     // The device drops the link.
     void dropConnection(const QString& device);
+    // The device notifies a characteristic's new value, heard only while StartNotify holds.
+    void notify(const QString& device, const QUuid& service, const QUuid& characteristic, const QByteArray& value);
     // The signal of the link to the device with `address`, as the kernel would read it; a radio
     // under test reads it through `linkRssi`, from any thread.
     void setLinkRssi(const QString& address, int rssi);
@@ -101,6 +104,7 @@ private:
     int m_startDiscoveryCalls = 0;
     QVariantMap m_lastFilter;
     QStringList m_calls;
+    QSet<QString> m_notifying;
     mutable QMutex m_linkRssiLock;
     QHash<QString, int> m_linkRssi;
 };

@@ -74,6 +74,12 @@ public:
         values.append(value);
         errors.append(error);
     }
+    void peripheralDidUpdateNotificationState(
+        BluetoothPeripheral&, const QUuid&, const QUuid&, const std::optional<BluetoothError>& error) override
+    {
+        events.append(u"notifying"_qs);
+        errors.append(error);
+    }
     void peripheralDidReadRssi(BluetoothPeripheral&, int rssi, const std::optional<BluetoothError>& error) override
     {
         events.append(u"rssi"_qs);
@@ -318,6 +324,22 @@ private Q_SLOTS:
         QTRY_COMPARE(m_recorder.events.size(), 6);
         QCOMPARE(m_recorder.rssis, QList { -58 });
         QVERIFY(!m_recorder.errors.last());
+
+        // Notifications arrive as values while switched on, and not after.
+        peripheral->setNotifyValue(true, service, exchange);
+        QTRY_COMPARE(m_recorder.events.size(), 7);
+        QCOMPARE(m_recorder.events.last(), u"notifying"_qs);
+        QVERIFY(!m_recorder.errors.last());
+        fake.notify(path, service, exchange, QByteArray("\x01\x02", 2));
+        QTRY_COMPARE(m_recorder.events.size(), 8);
+        QCOMPARE(m_recorder.values.last(), QByteArray("\x01\x02", 2));
+        peripheral->setNotifyValue(false, service, exchange);
+        QTRY_COMPARE(m_recorder.events.size(), 9);
+        fake.notify(path, service, exchange, QByteArray("\x03", 1));
+        peripheral->readValue(service, exchange);
+        QTRY_COMPARE(m_recorder.events.size(), 10);
+        QCOMPARE(m_recorder.events.mid(6), (QStringList { u"notifying"_qs, u"read"_qs, u"notifying"_qs, u"read"_qs }));
+        QVERIFY(fake.calls().contains(u"StopNotify"_qs));
 
         m_manager->cancelPeripheralConnection(peripheral);
         QTRY_COMPARE(m_recorder.events.last(), u"disconnected"_qs);
