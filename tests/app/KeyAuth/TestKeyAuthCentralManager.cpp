@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include <qcoro/qcorosignal.h>
+
 #include "app/BridgeProtocol/AuthRequestNotice.h"
 #include "app/BridgeProtocol/AuthResponseNotice.h"
 #include "app/BridgeProtocol/BridgeAuthorisationKeys.h"
@@ -39,8 +41,11 @@ public:
     }
 };
 
-// The push-challenge gateway as the manager sees it: records what it is asked and answers as scripted.
-class ScriptedGateway : public TwoFactorWebProtocol {
+// The push-challenge gateway as the manager sees it: records what it is asked and answers as scripted;
+// a held query answers only when released.
+class ScriptedGateway : public QObject, public TwoFactorWebProtocol {
+    Q_OBJECT
+
 public:
     QCoro::Task<> twoFactorCheck(UserId, VaultSessionId, QString) override { co_return; }
     QCoro::Task<> twoFactorEnabled(UserId, VaultSessionId) override { co_return; }
@@ -56,17 +61,25 @@ public:
     QCoro::Task<OTPChallengeResponse> otpChallengeResponse(OTPChallengeResponseRequest request) override
     {
         queries.append(request);
+        if (holdQueries) {
+            co_await qCoro(this, &ScriptedGateway::released);
+        }
         if (failQuery) {
             throw GatewayDown();
         }
         co_return OTPChallengeResponse { std::exchange(nextAnswers, {}) };
     }
 
+Q_SIGNALS:
+    void released();
+
+public:
     QList<OTPChallengeRequest> registered;
     QList<OTPChallengeResponseRequest> queries;
     QList<ChallengeResponse> nextAnswers;
     bool failRegistration = false;
     bool failQuery = false;
+    bool holdQueries = false;
 };
 
 QString lastLine(const QString& containing)
@@ -730,6 +743,45 @@ private Q_SLOTS:
         settle();
         QVERIFY(!manager->isPollingApproval());
         QCOMPARE(m_responses.size(), 1);
+    }
+
+    void aSlowGatewayHasOneQueryAtATime()
+    {
+        addPhoneKey(QUuid::createUuid());
+        auto manager = makeManager();
+        settle();
+        m_gateway->holdQueries = true;
+        const AuthRequest request(u"REQ-3"_qs, u"https://example.com"_qs, AuthResponseStatus::pending);
+        manager->authenticateWithOTP(request);
+        for (int tick = 0; tick < 3; ++tick) {
+            m_clock.advance(KeyAuthCentralManager::ApprovalPollInterval);
+            settle();
+        }
+        QCOMPARE(m_gateway->queries.size(), 1);
+        m_gateway->holdQueries = false;
+        Q_EMIT m_gateway->released();
+        settle();
+        m_clock.advance(KeyAuthCentralManager::ApprovalPollInterval);
+        settle();
+        QCOMPARE(m_gateway->queries.size(), 2);
+        QVERIFY(m_responses.isEmpty());
+    }
+
+    void insufficientEncryptionRetriesOncePerPhone()
+    {
+        SimulatedPhoneKey phone;
+        auto [key, peripheral, manager] = verifiedPhone(phone);
+        phone.setStatusAnswer(SimulatedPhoneKey::StatusAnswer::silence);
+        for (int failure = 0; failure < 2; ++failure) {
+            phone.failNextWrite(BluetoothError(BluetoothError::Kind::failed, u"encryption"_qs, 15));
+            phone.requestSalt({ *key->keyLockId() });
+            settle();
+            m_clock.advance(1s);
+        }
+        phone.clearReceived();
+        m_clock.advance(KeyAuthCentralManager::EncryptionRetryDelay);
+        settle();
+        QCOMPARE(phone.receivedOf<CentralCommand::LockName>().size(), 1);
     }
 };
 
