@@ -692,11 +692,8 @@ bool KeyAuthCentralManager::decryptKeyStatus(const QByteArray& data, QuillmarGo&
 void KeyAuthCentralManager::handleAck(BluetoothPeripheral& peripheral)
 {
     m_waitingAck.remove(peripheral.identifier());
-    for (const auto& key : m_keyManager.keys(peripheral)) {
-        if (key->peripheral()) {
-            m_keyManager.attach(key->peripheral());
-            break;
-        }
+    for (const auto& handle : m_manager->retrievePeripherals({ peripheral.identifier() })) {
+        m_keyManager.attach(handle);
     }
     for (const auto& key : m_keyManager.keys(peripheral)) {
         if (const std::optional<KeyLockId> keyLockId = key->keyLockId()) {
