@@ -370,6 +370,9 @@ void KeyAuthCentralManager::peripheralDidUpdateNotificationState(BluetoothPeriph
     }
     centralLog().info(u"Subscribed to '%{public}@': %{public}@",
         { centralPeripheralText(peripheral), displayName(GattCharacteristics::keyCommand()) });
+    if (const std::optional<int> mtu = peripheral.mtu(service, characteristic)) {
+        centralLog().info(u"MTU of '%{public}@': %ld", { centralPeripheralText(peripheral), qint64(*mtu) });
+    }
     sendLockName(peripheral);
 }
 

@@ -79,6 +79,8 @@ public:
     virtual void setNotifyValue(bool enabled, const QUuid& service, const QUuid& characteristic) = 0;
     // One signal-strength reading of the connected link, in dBm.
     virtual void readRssi() = 0;
+    // The ATT MTU of a discovered characteristic's link, when the stack tells it.
+    virtual std::optional<int> mtu(const QUuid&, const QUuid&) const { return std::nullopt; }
 
 Q_SIGNALS:
     void nameChanged();

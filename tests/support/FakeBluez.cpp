@@ -181,10 +181,10 @@ void FakeBluez::addGattObjects(const QString& device)
             if (characteristic->write) {
                 flags.append(QStringLiteral("write"));
             }
-            m_objects[path].interfaces[kFakeGattCharacteristic]
-                = QVariantMap { { QStringLiteral("UUID"), uuidText(characteristic.key()) },
-                      { QStringLiteral("Service"), QVariant::fromValue(QDBusObjectPath(servicePath)) },
-                      { QStringLiteral("Flags"), flags } };
+            m_objects[path].interfaces[kFakeGattCharacteristic] = QVariantMap { { QStringLiteral("UUID"),
+                                                                                    uuidText(characteristic.key()) },
+                { QStringLiteral("Service"), QVariant::fromValue(QDBusObjectPath(servicePath)) },
+                { QStringLiteral("Flags"), flags }, { QStringLiteral("MTU"), QVariant::fromValue(quint16(517)) } };
             m_characteristics.insert(path, { device, service.key(), characteristic.key() });
         }
     }

@@ -75,6 +75,7 @@ void BluezPeripheral::setState(LinkState state)
         m_servicesResolved = false;
         m_servicePaths.clear();
         m_characteristicPaths.clear();
+        m_mtus.clear();
         m_discoveredServices.clear();
         m_discoveredCharacteristics.clear();
         for (auto it = m_notifying.cbegin(); it != m_notifying.cend(); ++it) {
@@ -187,6 +188,7 @@ void BluezPeripheral::lookUpServices()
             QHash<QString, QUuid> serviceUuids;
             m_servicePaths.clear();
             m_characteristicPaths.clear();
+            m_mtus.clear();
             m_discoveredServices.clear();
             for (auto object = objects.cbegin(); object != objects.cend(); ++object) {
                 const QVariantMap service = object->value(kPeripheralGattService);
@@ -207,6 +209,9 @@ void BluezPeripheral::lookUpServices()
                 if (!characteristic.isEmpty() && serviceUuids.contains(servicePath)) {
                     m_characteristicPaths[serviceUuids.value(servicePath)].insert(
                         QUuid(characteristic.value(QStringLiteral("UUID")).toString()), object.key().path());
+                    if (characteristic.contains(QStringLiteral("MTU"))) {
+                        m_mtus.insert(object.key().path(), characteristic.value(QStringLiteral("MTU")).toInt());
+                    }
                 }
             }
         }
@@ -342,6 +347,12 @@ void BluezPeripheral::setNotifyValue(bool enabled, const QUuid& service, const Q
         finished->deleteLater();
         answer(finished->isError() ? std::optional<BluetoothError>(errorFrom(finished->error())) : std::nullopt);
     });
+}
+
+std::optional<int> BluezPeripheral::mtu(const QUuid& service, const QUuid& characteristic) const
+{
+    const auto found = m_mtus.constFind(characteristicPath(service, characteristic));
+    return found == m_mtus.cend() ? std::nullopt : std::optional<int>(*found);
 }
 
 void BluezPeripheral::onCharacteristicChanged(

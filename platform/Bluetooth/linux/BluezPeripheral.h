@@ -36,6 +36,8 @@ public:
     void readValue(const QUuid& service, const QUuid& characteristic) override;
     void writeValue(const QByteArray& value, const QUuid& service, const QUuid& characteristic) override;
     void setNotifyValue(bool enabled, const QUuid& service, const QUuid& characteristic) override;
+    // BlueZ exchanges the MTU itself (up to 517) and shows it on the characteristic.
+    std::optional<int> mtu(const QUuid& service, const QUuid& characteristic) const override;
     // Through the radio's reader, off the GUI thread (BlueZ has no D-Bus call for it).
     void readRssi() override;
 
@@ -76,6 +78,8 @@ private:
     QHash<QUuid, QHash<QUuid, QString>> m_characteristicPaths;
     QList<QUuid> m_discoveredServices;
     QHash<QUuid, QList<QUuid>> m_discoveredCharacteristics;
+    // Characteristic path → the MTU BlueZ showed for it.
+    QHash<QString, int> m_mtus;
     // Characteristic path → (service, characteristic) of the subscriptions switched on.
     QHash<QString, std::pair<QUuid, QUuid>> m_notifying;
 };

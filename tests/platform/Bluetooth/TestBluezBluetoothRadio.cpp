@@ -309,6 +309,7 @@ private Q_SLOTS:
         peripheral->discoverCharacteristics({ exchange }, service);
         QTRY_COMPARE(m_recorder.events.size(), 3);
         QCOMPARE(peripheral->characteristics(service), QList<QUuid> { exchange });
+        QCOMPARE(peripheral->mtu(service, exchange), 517);
 
         const std::optional<DTU> challenge = DTU::challenge(FobKey);
         peripheral->writeValue(challenge->encryptedData(), service, exchange);
