@@ -24,7 +24,7 @@
 #include "core/Foundation/DebuggingSupport.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "app/Composition/PendingService.h"
-#include "app/Shell/PendingKeyAuthCentralManager.h"
+#include "app/KeyAuth/KeyAuthCentralManager.h"
 #include "app/Shell/PendingKeyAuthPeripheralManager.h"
 #include "app/Composition/ServiceKeys.h"
 #include "core/Foundation/SleepMonitor.h"
@@ -284,17 +284,7 @@ void registerApplicationServices(ServiceContainer& container)
     registerGeofenceMonitor(container);
 }
 
-template <typename Manager, typename Service>
-void defineDeviceManager(ServiceContainer& container, const ServiceKey<Service>& key)
-{
-    container.define(key, ServiceScope::Singleton, [&container]() -> std::shared_ptr<Service> {
-        return std::make_shared<Manager>(
-            container.resolve(ServiceKeys::bluetoothRadio), container.resolve(ServiceKeys::userStore));
-    });
-}
-
-// The device managers, over the radio and the users' store; each is a placeholder of the shell's
-// until its subsystem brings the real one with the same constructor. Resolving the radio is left to
+// The device managers, over the radio and the users' store. Resolving the radio is left to
 // the managers, so a start-up without devices never touches Bluetooth. `--demo` puts the simulated
 // radio over the system's; tests get it always.
 void registerDeviceManagers(ServiceContainer& container)
@@ -318,7 +308,12 @@ void registerDeviceManagers(ServiceContainer& container)
             return std::make_shared<PendingKeyAuthPeripheralManager>(container.resolve(ServiceKeys::bluetoothRadio),
                 container.resolve(ServiceKeys::userStore), container.resolve(ServiceKeys::geofenceMonitor));
         });
-    defineDeviceManager<PendingKeyAuthCentralManager>(container, ServiceKeys::keyAuthCentralManager);
+    container.define(ServiceKeys::keyAuthCentralManager, ServiceScope::Singleton,
+        [&container]() -> std::shared_ptr<KeyAuthCentralManagerProtocol> {
+            return std::make_shared<KeyAuthCentralManager>(container.resolve(ServiceKeys::bluetoothRadio),
+                container.resolve(ServiceKeys::userStore), container.resolve(ServiceKeys::twoFactorClient),
+                Clock::system());
+        });
 }
 
 } // namespace

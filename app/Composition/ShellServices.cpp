@@ -7,7 +7,7 @@
 #include "app/Shell/AutolockMonitorProtocol.h"
 #include "app/Shell/DeviceUnlockProtocol.h"
 #include "core/FobCentral/FobCentralManagerProtocol.h"
-#include "app/Shell/KeyAuthCentralManagerProtocol.h"
+#include "app/KeyAuth/KeyAuthCentralManagerProtocol.h"
 #include "app/Shell/KeyAuthPeripheralManagerProtocol.h"
 #include "app/Shell/LockOnWalkAwayProtocol.h"
 #include "app/Shell/WebSocketManagerProtocol.h"

@@ -8,7 +8,7 @@
 
 #include "app/Pairing/DiscoveredDevice.h"
 #include "app/Pairing/PairingKeyService.h"
-#include "app/Shell/KeyAuthCentralManagerProtocol.h"
+#include "app/KeyAuth/KeyAuthCentralManagerProtocol.h"
 #include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"

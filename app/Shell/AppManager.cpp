@@ -5,7 +5,7 @@
 
 #include "app/Pairing/SetupWebClient.h"
 #include "core/FobCentral/FobCentralManagerProtocol.h"
-#include "app/Shell/KeyAuthCentralManagerProtocol.h"
+#include "app/KeyAuth/KeyAuthCentralManagerProtocol.h"
 #include "app/Shell/KeyAuthPeripheralManagerProtocol.h"
 #include "app/Shell/ShellKeys.h"
 #include "core/VaultSessions/VaultStateManagerProtocol.h"

@@ -49,6 +49,10 @@ public:
     virtual void stopScan() = 0;
     virtual void connect(const std::shared_ptr<BluetoothPeripheral>& peripheral) = 0;
     virtual void cancelPeripheralConnection(const std::shared_ptr<BluetoothPeripheral>& peripheral) = 0;
+    // The handles of the devices the radio knows among `identifiers`; unknown ones are left out.
+    virtual QList<std::shared_ptr<BluetoothPeripheral>> retrievePeripherals(const QList<QUuid>& identifiers) = 0;
+    // The devices connected to this computer, by any program, that offer one of `services`.
+    virtual QList<std::shared_ptr<BluetoothPeripheral>> retrieveConnectedPeripherals(const QList<QUuid>& services) = 0;
 };
 
 } // namespace quillmar::platform

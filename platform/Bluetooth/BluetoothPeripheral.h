@@ -32,6 +32,14 @@ public:
     virtual void peripheralDidUpdateValue(BluetoothPeripheral& peripheral, const QUuid& service,
         const QUuid& characteristic, const std::optional<QByteArray>& value, const std::optional<BluetoothError>& error)
         = 0;
+    // Notifications then arrive as `peripheralDidUpdateValue` without an error.
+    virtual void peripheralDidUpdateNotificationState(
+        BluetoothPeripheral&, const QUuid&, const QUuid&, const std::optional<BluetoothError>&)
+    {
+    }
+    // The device changed its GATT table; `invalidated` services are gone until discovered again.
+    virtual void peripheralDidModifyServices(BluetoothPeripheral&, const QList<QUuid>&) { }
+    virtual void peripheralDidReadRssi(BluetoothPeripheral&, int, const std::optional<BluetoothError>&) { }
 };
 
 // A remote Bluetooth LE device this computer talks to as a central: a fob or a phone key. The handle
@@ -67,6 +75,12 @@ public:
     virtual void readValue(const QUuid& service, const QUuid& characteristic) = 0;
     // A write that the device confirms.
     virtual void writeValue(const QByteArray& value, const QUuid& service, const QUuid& characteristic) = 0;
+    // Switches the device's notifications of a discovered characteristic on or off.
+    virtual void setNotifyValue(bool enabled, const QUuid& service, const QUuid& characteristic) = 0;
+    // One signal-strength reading of the connected link, in dBm.
+    virtual void readRssi() = 0;
+    // The ATT MTU of a discovered characteristic's link, when the stack tells it.
+    virtual std::optional<int> mtu(const QUuid&, const QUuid&) const { return std::nullopt; }
 
 Q_SIGNALS:
     void nameChanged();

@@ -190,10 +190,10 @@ void FakeBluez::addGattObjects(const QString& device)
             if (characteristic->write) {
                 flags.append(QStringLiteral("write"));
             }
-            m_objects[path].interfaces[kFakeGattCharacteristic]
-                = QVariantMap { { QStringLiteral("UUID"), uuidText(characteristic.key()) },
-                      { QStringLiteral("Service"), QVariant::fromValue(QDBusObjectPath(servicePath)) },
-                      { QStringLiteral("Flags"), flags } };
+            m_objects[path].interfaces[kFakeGattCharacteristic] = QVariantMap { { QStringLiteral("UUID"),
+                                                                                    uuidText(characteristic.key()) },
+                { QStringLiteral("Service"), QVariant::fromValue(QDBusObjectPath(servicePath)) },
+                { QStringLiteral("Flags"), flags }, { QStringLiteral("MTU"), QVariant::fromValue(quint16(517)) } };
             m_characteristics.insert(path, { device, service.key(), characteristic.key() });
         }
     }
@@ -204,6 +204,7 @@ void FakeBluez::removeGattObjects(const QString& device)
     for (auto it = m_objects.begin(); it != m_objects.end();) {
         if (it.key().startsWith(device + u'/')) {
             m_characteristics.remove(it.key());
+            m_notifying.remove(it.key());
             it = m_objects.erase(it);
         } else {
             ++it;
@@ -290,6 +291,15 @@ QDBusMessage FakeBluez::answer(const QDBusMessage& message)
             if (member == u"ReadValue" && handlers.read) {
                 return message.createReply(handlers.read());
             }
+            if (member == u"StartNotify" || member == u"StopNotify") {
+                m_calls.append(member);
+                if (member == u"StartNotify") {
+                    m_notifying.insert(path);
+                } else {
+                    m_notifying.remove(path);
+                }
+                return message.createReply();
+            }
             if (member == u"WriteValue" && handlers.write) {
                 const QVariantMap options = qdbus_cast<QVariantMap>(message.arguments().value(1));
                 m_calls.append(QStringLiteral("WriteValue type=") + options.value(QStringLiteral("type")).toString());
@@ -304,6 +314,33 @@ QDBusMessage FakeBluez::answer(const QDBusMessage& message)
             QStringLiteral("org.bluez.Error.NotPermitted"), QStringLiteral("Not permitted"));
     }
     return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), member);
+}
+
+void FakeBluez::notify(
+    const QString& device, const QUuid& service, const QUuid& characteristic, const QByteArray& value)
+{
+    for (auto it = m_characteristics.cbegin(); it != m_characteristics.cend(); ++it) {
+        if (it->device == device && it->service == service && it->characteristic == characteristic
+            && m_notifying.contains(it.key())) {
+            emitPropertiesChanged(it.key(), kFakeGattCharacteristic, { { QStringLiteral("Value"), value } });
+        }
+    }
+}
+
+void FakeBluez::setLinkRssi(const QString& address, int rssi)
+{
+    const QMutexLocker locker(&m_linkRssiLock);
+    m_linkRssi.insert(address, rssi);
+}
+
+int FakeBluez::linkRssi(const QString&, const QString& address) const
+{
+    const QMutexLocker locker(&m_linkRssiLock);
+    const auto found = m_linkRssi.constFind(address);
+    if (found == m_linkRssi.cend()) {
+        throw platform::BluetoothError(platform::BluetoothError::Kind::notConnected, QStringLiteral("No LE link"));
+    }
+    return *found;
 }
 
 } // namespace quillmar::test

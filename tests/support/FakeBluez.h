@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <QDBusVirtualObject>
 #include <QMap>
 #include <QStringList>
@@ -62,6 +65,12 @@ public:
     void setGatt(const QString& device, platform::MemoryBluetoothPeripheral::GattTable gatt);
     // The device drops the link.
     void dropConnection(const QString& device);
+    // The device notifies a characteristic's new value, heard only while StartNotify holds.
+    void notify(const QString& device, const QUuid& service, const QUuid& characteristic, const QByteArray& value);
+    // The signal of the link to the device with `address`, as the kernel would read it; a radio
+    // under test reads it through `linkRssi`, from any thread.
+    void setLinkRssi(const QString& address, int rssi);
+    int linkRssi(const QString& adapterPath, const QString& address) const;
 
     bool discovering() const { return m_discovering; }
     int filterCalls() const { return m_filterCalls; }
@@ -99,6 +108,9 @@ private:
     int m_startDiscoveryCalls = 0;
     QVariantMap m_lastFilter;
     QStringList m_calls;
+    QSet<QString> m_notifying;
+    mutable QMutex m_linkRssiLock;
+    QHash<QString, int> m_linkRssi;
 };
 
 } // namespace quillmar::test

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "app/Shell/KeyAuthCentralManagerProtocol.h"
+#include "app/KeyAuth/KeyAuthCentralManagerProtocol.h"
 
 namespace quillmar {
 

@@ -1,5 +1,9 @@
 #include "tests/support/SimulatedPhoneKey.h"
 
+#include "app/KeyAuth/BinaryDecoder.h"
+#include "app/KeyAuth/BinaryEncoder.h"
+#include "app/KeyAuth/PeripheralCommand.h"
+#include "core/Crypto/AesKeys.h"
 #include "core/KeyDevices/GattIdentifiers.h"
 
 namespace quillmar::test {
@@ -43,6 +47,113 @@ platform::MemoryBluetoothPeripheral::GattTable SimulatedPhoneKey::gattTable() co
     platform::MemoryBluetoothPeripheral::GattTable table;
     table[pairingService()][GattCharacteristics::keyCommand().rawValue()] = {};
     return table;
+}
+
+void SimulatedPhoneKey::serveKeyService(
+    std::shared_ptr<platform::MemoryBluetoothPeripheral> peripheral, QList<Pairing> pairings)
+{
+    m_peripheral = std::move(peripheral);
+    m_pairings = std::move(pairings);
+    platform::MemoryBluetoothPeripheral::Characteristic keyCommand;
+    keyCommand.read = [this] {
+        if (m_readError) {
+            throw *m_readError;
+        }
+        return BinaryEncoder::encode(PeripheralCommand(PeripheralCommand::Ack {}));
+    };
+    keyCommand.write = [this](const QByteArray& value) {
+        if (std::optional<platform::BluetoothError> error = std::exchange(m_writeError, std::nullopt)) {
+            throw *error;
+        }
+        received(value);
+    };
+    platform::MemoryBluetoothPeripheral::GattTable table;
+    table[GattServices::keyService().rawValue()][GattCharacteristics::keyCommand().rawValue()] = keyCommand;
+    m_peripheral->setGattTable(table);
+    m_peripheral->setSubscriptionHandler(
+        GattServices::keyService().rawValue(), GattCharacteristics::keyCommand().rawValue(), [this](bool on) {
+            if (on && m_requestSaltOnSubscribe) {
+                requestSalt();
+            }
+        });
+}
+
+const SimulatedPhoneKey::Pairing* SimulatedPhoneKey::pairing(const KeyLockId& keyLockId) const
+{
+    for (const Pairing& candidate : m_pairings) {
+        if (candidate.keyLockId == keyLockId) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+void SimulatedPhoneKey::send(const QByteArray& value)
+{
+    m_peripheral->notify(GattServices::keyService().rawValue(), GattCharacteristics::keyCommand().rawValue(), value);
+}
+
+void SimulatedPhoneKey::requestSalt(const QList<KeyLockId>& keyLockIds)
+{
+    send(BinaryEncoder::encode(PeripheralCommand(PeripheralCommand::RequestSalt { keyLockIds })));
+}
+
+void SimulatedPhoneKey::sendKeyStatus(const KeyLockId& keyLockId, const Salt& salt, bool enabled)
+{
+    const Pairing* own = pairing(keyLockId);
+    const EncryptionKey key = own ? own->encryptionKey : EncryptionKey(AESKey(QByteArray(16, '\x5a')));
+    const std::optional<PeripheralCommand> status
+        = PeripheralCommand::encryptedKeyStatus(KeyStatusData { enabled, salt }, keyLockId, key);
+    if (status) {
+        send(BinaryEncoder::encode(*status));
+    }
+}
+
+void SimulatedPhoneKey::received(const QByteArray& value)
+{
+    const CentralCommand command = BinaryDecoder::decode<CentralCommand>(value);
+    m_received.append(command);
+    if (const auto* salt = command.as<CentralCommand::KeyUpdateSalt>()) {
+        const Pairing* own = pairing(salt->keyLockId);
+        if (!own) {
+            return;
+        }
+        const std::optional<Salt> opened = own->encryptionKey.decrypt(salt->salt, EncryptionKey::Padding::None);
+        if (!opened) {
+            return;
+        }
+        m_openedSalts.append(*opened);
+        switch (m_statusAnswer) {
+        case StatusAnswer::verify:
+            sendKeyStatus(salt->keyLockId, *opened, m_enabled);
+            break;
+        case StatusAnswer::wrongSalt:
+            sendKeyStatus(salt->keyLockId, makeSalt(), m_enabled);
+            break;
+        case StatusAnswer::wrongKey:
+            if (const auto status = PeripheralCommand::encryptedKeyStatus(KeyStatusData { m_enabled, *opened },
+                    salt->keyLockId, EncryptionKey(AESKey(QByteArray(16, '\x5a'))))) {
+                send(BinaryEncoder::encode(*status));
+            }
+            break;
+        case StatusAnswer::silence:
+            break;
+        }
+    } else if (const auto* approval = command.as<CentralCommand::AuthRequest>()) {
+        const Pairing* own = pairing(approval->request.keyLockId());
+        if (!own || m_approvalAnswer == ApprovalAnswer::silence) {
+            return;
+        }
+        const std::optional<QByteArray> opened = own->encryptionKey.decrypt(
+            Encrypted<QByteArray>(QByteArray::fromHex(approval->request.encryptedChallengeValue().toLatin1())),
+            EncryptionKey::Padding::None);
+        QString challenge = opened ? QString::fromLatin1(opened->toHex()).toUpper() : QString();
+        if (m_approvalAnswer == ApprovalAnswer::approveOtherChallenge) {
+            challenge = QString::fromLatin1(makeSalt().rawValue().toHex()).toUpper();
+        }
+        send(BinaryEncoder::encode(PeripheralCommand(PeripheralCommand::NotifyOTP {
+            approval->request.requestID(), m_approvalAnswer != ApprovalAnswer::deny, challenge })));
+    }
 }
 
 } // namespace quillmar::test

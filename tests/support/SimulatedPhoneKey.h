@@ -1,9 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QString>
 
+#include "app/KeyAuth/CentralCommand.h"
+#include "core/Crypto/EncryptionKey.h"
+#include "core/KeyDevices/KeyLockId.h"
 #include "core/KeyDevices/DevicePlatformType.h"
 #include "core/KeyDevices/FobCommands.h"
 #include "platform/Bluetooth/BluetoothAdvertisement.h"
@@ -16,10 +20,23 @@ namespace quillmar::test {
 // name or, without "QMG", after the two company-id bytes of its manufacturer data; and it names its
 // pairing service in the advertisement, in the overflow area a backgrounded phone uses, or nowhere.
 // Its GATT server offers that pairing service.
+//
+// Once paired it serves the Key Service instead (`serveKeyService`): it speaks the key commands under
+// each pairing's AES key, asks for salts when subscribed, answers a salt with its key status, a read
+// with an acknowledgement and an approval request as scripted, and records what it was sent.
 class SimulatedPhoneKey {
 public:
     enum class TextIn { localName, manufacturerData };
     enum class ServiceIn { serviceUuids, overflow, nowhere };
+    // How a salt is answered: with it, with another salt, sealed under another key, or not at all.
+    enum class StatusAnswer { verify, wrongSalt, wrongKey, silence };
+    // How an approval request is answered; `approveOtherChallenge` approves with a wrong challenge.
+    enum class ApprovalAnswer { approve, deny, approveOtherChallenge, silence };
+    // One lock pairing the phone holds: this computer's key-lock id for it and the shared key.
+    struct Pairing {
+        KeyLockId keyLockId;
+        EncryptionKey encryptionKey;
+    };
 
     explicit SimulatedPhoneKey(PairingMode mode = PairingMode::firstTime, QString serialDigits = QStringLiteral("4E5F"),
         DevicePlatformType deviceType = DevicePlatformType::iPhone)
@@ -45,7 +62,42 @@ public:
     platform::BluetoothAdvertisement report() const;
     platform::MemoryBluetoothPeripheral::GattTable gattTable() const;
 
+    // Puts the Key Service on `peripheral` (replacing its table); the phone must outlive its use.
+    void serveKeyService(std::shared_ptr<platform::MemoryBluetoothPeripheral> peripheral, QList<Pairing> pairings);
+    void setStatusAnswer(StatusAnswer answer) { m_statusAnswer = answer; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    void setApprovalAnswer(ApprovalAnswer answer) { m_approvalAnswer = answer; }
+    void setRequestSaltOnSubscribe(bool request) { m_requestSaltOnSubscribe = request; }
+    // The next write is answered with `error`, and the phone does nothing with it.
+    void failNextWrite(platform::BluetoothError error) { m_writeError = std::move(error); }
+    void setReadError(std::optional<platform::BluetoothError> error) { m_readError = std::move(error); }
+    // Notifies a command of its own.
+    void requestSalt(const QList<KeyLockId>& keyLockIds = {});
+    void sendKeyStatus(const KeyLockId& keyLockId, const Salt& salt, bool enabled = true);
+    void send(const QByteArray& value);
+    // What the computer wrote, in order; the salts as the phone opened them.
+    const QList<CentralCommand>& received() const { return m_received; }
+    template <typename Case> QList<Case> receivedOf() const
+    {
+        QList<Case> found;
+        for (const CentralCommand& command : m_received) {
+            if (const Case* match = command.as<Case>()) {
+                found.append(*match);
+            }
+        }
+        return found;
+    }
+    const QList<Salt>& openedSalts() const { return m_openedSalts; }
+    void clearReceived()
+    {
+        m_received.clear();
+        m_openedSalts.clear();
+    }
+
 private:
+    void received(const QByteArray& value);
+    const Pairing* pairing(const KeyLockId& keyLockId) const;
+
     PairingMode m_mode;
     QString m_serialDigits;
     DevicePlatformType m_deviceType;
@@ -53,6 +105,17 @@ private:
     ServiceIn m_serviceIn = ServiceIn::serviceUuids;
     std::optional<QString> m_text;
     QList<QUuid> m_otherServices;
+
+    std::shared_ptr<platform::MemoryBluetoothPeripheral> m_peripheral;
+    QList<Pairing> m_pairings;
+    StatusAnswer m_statusAnswer = StatusAnswer::verify;
+    ApprovalAnswer m_approvalAnswer = ApprovalAnswer::silence;
+    bool m_enabled = true;
+    bool m_requestSaltOnSubscribe = true;
+    std::optional<platform::BluetoothError> m_writeError;
+    std::optional<platform::BluetoothError> m_readError;
+    QList<CentralCommand> m_received;
+    QList<Salt> m_openedSalts;
 };
 
 } // namespace quillmar::test

@@ -64,11 +64,12 @@ template <typename Key> QList<std::pair<Key, QByteArray>> byteMap(const QVariant
 
 } // namespace
 
-BluezBluetoothRadio::BluezBluetoothRadio(QDBusConnection bus, QObject* parent)
+BluezBluetoothRadio::BluezBluetoothRadio(QDBusConnection bus, QObject* parent, RssiReader rssiReader)
     : BluetoothRadio(parent)
     , m_bus(std::move(bus))
     , m_watcher(new QDBusServiceWatcher(kRadioService, m_bus,
           QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this))
+    , m_rssiReader(std::move(rssiReader))
 {
     registerTypes();
     connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &BluezBluetoothRadio::onServiceRegistered);
@@ -299,7 +300,7 @@ std::shared_ptr<BluezPeripheral> BluezBluetoothRadio::peripheralAt(const QString
         const QString type = device.value(QStringLiteral("AddressType")).toString();
         const QUuid identifier = QUuid::createUuidV5(
             kRadioPeripheralNamespace, QString(m_adapterAddress + u'/' + address + u'/' + type).toUtf8());
-        entry = std::make_shared<BluezPeripheral>(m_bus, path, identifier, device);
+        entry = std::make_shared<BluezPeripheral>(m_bus, path, identifier, device, m_rssiReader);
     }
     return entry;
 }

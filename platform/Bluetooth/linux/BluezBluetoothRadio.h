@@ -11,6 +11,7 @@
 
 #include "platform/Bluetooth/BluetoothAdvertisement.h"
 #include "platform/Bluetooth/BluetoothRadio.h"
+#include "platform/Bluetooth/linux/HciRssiReader.h"
 
 class QDBusServiceWatcher;
 class QDBusMessage;
@@ -37,7 +38,9 @@ public:
     // within one discovery, and a fob must be heard well within its 30 seconds of absence.
     static constexpr std::chrono::seconds DiscoveryRestart { 10 };
 
-    explicit BluezBluetoothRadio(QDBusConnection bus, QObject* parent = nullptr);
+    // `rssiReader` reads a connected device's signal; the kernel's HCI socket unless a test gives one.
+    explicit BluezBluetoothRadio(
+        QDBusConnection bus, QObject* parent = nullptr, RssiReader rssiReader = readRssiOverHci);
     ~BluezBluetoothRadio() override;
 
     State state() const override { return m_state; }
@@ -84,6 +87,7 @@ private:
     // Every Device1 property BlueZ told us, by object path, so a change can be reported whole.
     QHash<QString, QVariantMap> m_devices;
     QHash<QString, std::shared_ptr<BluezPeripheral>> m_peripherals;
+    RssiReader m_rssiReader;
 };
 
 } // namespace quillmar::platform

@@ -99,4 +99,36 @@ void BluezCentralManager::cancelPeripheralConnection(const std::shared_ptr<Bluet
     }
 }
 
+QList<std::shared_ptr<BluetoothPeripheral>> BluezCentralManager::retrievePeripherals(const QList<QUuid>& identifiers)
+{
+    QList<std::shared_ptr<BluetoothPeripheral>> found;
+    const QStringList paths = m_radio.m_devices.keys();
+    for (const QString& path : paths) {
+        const std::shared_ptr<BluezPeripheral> peripheral = m_radio.peripheralAt(path);
+        if (identifiers.contains(peripheral->identifier())) {
+            found.append(peripheral);
+        }
+    }
+    return found;
+}
+
+QList<std::shared_ptr<BluetoothPeripheral>> BluezCentralManager::retrieveConnectedPeripherals(
+    const QList<QUuid>& services)
+{
+    QList<std::shared_ptr<BluetoothPeripheral>> found;
+    for (auto device = m_radio.m_devices.cbegin(); device != m_radio.m_devices.cend(); ++device) {
+        if (!device->value(QStringLiteral("Connected")).toBool()) {
+            continue;
+        }
+        const QStringList uuids = device->value(QStringLiteral("UUIDs")).toStringList();
+        const bool offers = std::any_of(services.cbegin(), services.cend(), [&uuids](const QUuid& service) {
+            return uuids.contains(service.toString(QUuid::WithoutBraces), Qt::CaseInsensitive);
+        });
+        if (offers) {
+            found.append(m_radio.peripheralAt(device.key()));
+        }
+    }
+    return found;
+}
+
 } // namespace quillmar::platform

@@ -25,6 +25,8 @@ public:
     void stopScan() override;
     void connect(const std::shared_ptr<BluetoothPeripheral>& peripheral) override;
     void cancelPeripheralConnection(const std::shared_ptr<BluetoothPeripheral>& peripheral) override;
+    QList<std::shared_ptr<BluetoothPeripheral>> retrievePeripherals(const QList<QUuid>& identifiers) override;
+    QList<std::shared_ptr<BluetoothPeripheral>> retrieveConnectedPeripherals(const QList<QUuid>& services) override;
 
     void report(
         const std::shared_ptr<BluezPeripheral>& peripheral, const BluetoothAdvertisement& advertisement, int rssi);

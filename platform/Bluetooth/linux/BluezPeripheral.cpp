@@ -6,7 +6,10 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
 
@@ -26,10 +29,12 @@ BluetoothError notConnectedError()
 
 } // namespace
 
-BluezPeripheral::BluezPeripheral(QDBusConnection bus, QString path, QUuid identifier, const QVariantMap& properties)
+BluezPeripheral::BluezPeripheral(
+    QDBusConnection bus, QString path, QUuid identifier, const QVariantMap& properties, RssiReader rssiReader)
     : m_bus(std::move(bus))
     , m_path(std::move(path))
     , m_identifier(identifier)
+    , m_rssiReader(std::move(rssiReader))
 {
     update(properties);
 }
@@ -70,14 +75,27 @@ void BluezPeripheral::setState(LinkState state)
         m_servicesResolved = false;
         m_servicePaths.clear();
         m_characteristicPaths.clear();
+        m_mtus.clear();
         m_discoveredServices.clear();
         m_discoveredCharacteristics.clear();
+        for (auto it = m_notifying.cbegin(); it != m_notifying.cend(); ++it) {
+            m_bus.disconnect(kPeripheralBluezService, it.key(), QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("PropertiesChanged"), this,
+                SLOT(onCharacteristicChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+        }
+        m_notifying.clear();
     }
     Q_EMIT stateChanged(state);
 }
 
 void BluezPeripheral::update(const QVariantMap& changed)
 {
+    if (const auto address = changed.constFind(QStringLiteral("Address")); address != changed.constEnd()) {
+        m_address = address->toString();
+    }
+    if (const auto adapter = changed.constFind(QStringLiteral("Adapter")); adapter != changed.constEnd()) {
+        m_adapterPath = qdbus_cast<QDBusObjectPath>(*adapter).path();
+    }
     if (const auto name = changed.constFind(QStringLiteral("Name")); name != changed.constEnd()) {
         if (m_name != name->toString()) {
             m_name = name->toString();
@@ -170,6 +188,7 @@ void BluezPeripheral::lookUpServices()
             QHash<QString, QUuid> serviceUuids;
             m_servicePaths.clear();
             m_characteristicPaths.clear();
+            m_mtus.clear();
             m_discoveredServices.clear();
             for (auto object = objects.cbegin(); object != objects.cend(); ++object) {
                 const QVariantMap service = object->value(kPeripheralGattService);
@@ -190,6 +209,9 @@ void BluezPeripheral::lookUpServices()
                 if (!characteristic.isEmpty() && serviceUuids.contains(servicePath)) {
                     m_characteristicPaths[serviceUuids.value(servicePath)].insert(
                         QUuid(characteristic.value(QStringLiteral("UUID")).toString()), object.key().path());
+                    if (characteristic.contains(QStringLiteral("MTU"))) {
+                        m_mtus.insert(object.key().path(), characteristic.value(QStringLiteral("MTU")).toInt());
+                    }
                 }
             }
         }
@@ -234,6 +256,22 @@ QString BluezPeripheral::characteristicPath(const QUuid& service, const QUuid& c
     return m_characteristicPaths.value(service).value(characteristic);
 }
 
+bool BluezPeripheral::refuseUnusable(const QString& path, std::function<void(std::optional<BluetoothError>)> answer)
+{
+    if (m_state == LinkState::connected && !path.isEmpty()) {
+        return false;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [answer = std::move(answer), this] {
+            answer(m_state != LinkState::connected
+                    ? notConnectedError()
+                    : BluetoothError(BluetoothError::Kind::failed, QStringLiteral("Characteristic not discovered")));
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
 void BluezPeripheral::readValue(const QUuid& service, const QUuid& characteristic)
 {
     const QString path = characteristicPath(service, characteristic);
@@ -243,16 +281,7 @@ void BluezPeripheral::readValue(const QUuid& service, const QUuid& characteristi
                   delegate()->peripheralDidUpdateValue(*this, service, characteristic, value, error);
               }
           };
-    if (m_state != LinkState::connected || path.isEmpty()) {
-        QMetaObject::invokeMethod(
-            this,
-            [answer, this] {
-                answer(std::nullopt,
-                    m_state != LinkState::connected ? notConnectedError()
-                                                    : BluetoothError(BluetoothError::Kind::failed,
-                                                        QStringLiteral("Characteristic not discovered")));
-            },
-            Qt::QueuedConnection);
+    if (refuseUnusable(path, [answer](std::optional<BluetoothError> error) { answer(std::nullopt, error); })) {
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -278,15 +307,7 @@ void BluezPeripheral::writeValue(const QByteArray& value, const QUuid& service, 
             delegate()->peripheralDidWriteValue(*this, service, characteristic, error);
         }
     };
-    if (m_state != LinkState::connected || path.isEmpty()) {
-        QMetaObject::invokeMethod(
-            this,
-            [answer, this] {
-                answer(m_state != LinkState::connected ? notConnectedError()
-                                                       : BluetoothError(BluetoothError::Kind::failed,
-                                                           QStringLiteral("Characteristic not discovered")));
-            },
-            Qt::QueuedConnection);
+    if (refuseUnusable(path, answer)) {
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -297,6 +318,88 @@ void BluezPeripheral::writeValue(const QByteArray& value, const QUuid& service, 
         finished->deleteLater();
         answer(finished->isError() ? std::optional<BluetoothError>(errorFrom(finished->error())) : std::nullopt);
     });
+}
+
+void BluezPeripheral::setNotifyValue(bool enabled, const QUuid& service, const QUuid& characteristic)
+{
+    const QString path = characteristicPath(service, characteristic);
+    const auto answer = [this, service, characteristic](std::optional<BluetoothError> error) {
+        if (delegate()) {
+            delegate()->peripheralDidUpdateNotificationState(*this, service, characteristic, error);
+        }
+    };
+    if (refuseUnusable(path, answer)) {
+        return;
+    }
+    const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+    const QString changed = QStringLiteral("PropertiesChanged");
+    const char* slot = SLOT(onCharacteristicChanged(QString, QVariantMap, QStringList, QDBusMessage));
+    if (enabled && !m_notifying.contains(path)) {
+        m_bus.connect(kPeripheralBluezService, path, properties, changed, this, slot);
+        m_notifying.insert(path, { service, characteristic });
+    } else if (!enabled && m_notifying.remove(path)) {
+        m_bus.disconnect(kPeripheralBluezService, path, properties, changed, this, slot);
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(kPeripheralBluezService, path, kPeripheralGattCharacteristic,
+        enabled ? QStringLiteral("StartNotify") : QStringLiteral("StopNotify"));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [answer](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        answer(finished->isError() ? std::optional<BluetoothError>(errorFrom(finished->error())) : std::nullopt);
+    });
+}
+
+std::optional<int> BluezPeripheral::mtu(const QUuid& service, const QUuid& characteristic) const
+{
+    const auto found = m_mtus.constFind(characteristicPath(service, characteristic));
+    return found == m_mtus.cend() ? std::nullopt : std::optional<int>(*found);
+}
+
+void BluezPeripheral::onCharacteristicChanged(
+    const QString& interface, const QVariantMap& changed, const QStringList&, const QDBusMessage& message)
+{
+    const auto subscription = m_notifying.constFind(message.path());
+    if (interface != kPeripheralGattCharacteristic || subscription == m_notifying.cend()
+        || !changed.contains(QStringLiteral("Value"))) {
+        return;
+    }
+    if (delegate()) {
+        delegate()->peripheralDidUpdateValue(*this, subscription->first, subscription->second,
+            changed.value(QStringLiteral("Value")).toByteArray(), std::nullopt);
+    }
+}
+
+void BluezPeripheral::readRssi()
+{
+    const auto answer = [](QPointer<BluezPeripheral> self, int rssi, std::optional<BluetoothError> error) {
+        if (self && self->delegate()) {
+            self->delegate()->peripheralDidReadRssi(*self, rssi, error);
+        }
+    };
+    if (m_state != LinkState::connected || !m_rssiReader) {
+        const std::optional<BluetoothError> error = m_state != LinkState::connected
+            ? notConnectedError()
+            : BluetoothError(BluetoothError::Kind::unavailable, QStringLiteral("No RSSI reader"));
+        QMetaObject::invokeMethod(
+            this, [answer, self = QPointer(this), error] { answer(self, 0, error); }, Qt::QueuedConnection);
+        return;
+    }
+    // The reader may block on the kernel: it runs on the pool and its answer comes back here.
+    QThreadPool::globalInstance()->start(
+        [answer, self = QPointer(this), reader = m_rssiReader, adapter = m_adapterPath, address = m_address] {
+            int rssi = 0;
+            std::optional<BluetoothError> error;
+            try {
+                rssi = reader(adapter, address);
+            } catch (const BluetoothError& failed) {
+                error = failed;
+            } catch (const std::exception& failed) {
+                error = BluetoothError(BluetoothError::Kind::failed, QString::fromUtf8(failed.what()));
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [answer, self, rssi, error] { answer(self, rssi, error); },
+                Qt::QueuedConnection);
+        });
 }
 
 } // namespace quillmar::platform

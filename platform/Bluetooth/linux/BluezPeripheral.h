@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include "platform/Bluetooth/BluetoothPeripheral.h"
+#include "platform/Bluetooth/linux/HciRssiReader.h"
 
 class QDBusError;
 
@@ -18,7 +19,8 @@ class BluezPeripheral : public BluetoothPeripheral {
     Q_OBJECT
 
 public:
-    BluezPeripheral(QDBusConnection bus, QString path, QUuid identifier, const QVariantMap& properties);
+    BluezPeripheral(
+        QDBusConnection bus, QString path, QUuid identifier, const QVariantMap& properties, RssiReader rssiReader = {});
 
     QUuid identifier() const override { return m_identifier; }
     std::optional<QString> name() const override { return m_name; }
@@ -33,6 +35,11 @@ public:
     }
     void readValue(const QUuid& service, const QUuid& characteristic) override;
     void writeValue(const QByteArray& value, const QUuid& service, const QUuid& characteristic) override;
+    void setNotifyValue(bool enabled, const QUuid& service, const QUuid& characteristic) override;
+    // BlueZ exchanges the MTU itself (up to 517) and shows it on the characteristic.
+    std::optional<int> mtu(const QUuid& service, const QUuid& characteristic) const override;
+    // Through the radio's reader, off the GUI thread (BlueZ has no D-Bus call for it).
+    void readRssi() override;
 
     // Device1.Connect; `done` hears the outcome, from the event loop, while `context` lives.
     void connectDevice(QObject* context, std::function<void(std::optional<BluetoothError>)> done);
@@ -43,15 +50,25 @@ public:
     // BlueZ's error as ours: the ATT code when BlueZ names it.
     static BluetoothError errorFrom(const QDBusError& error);
 
+private Q_SLOTS:
+    void onCharacteristicChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated,
+        const QDBusMessage& message);
+
 private:
     void lookUpServices();
     void setState(LinkState state);
     QString characteristicPath(const QUuid& service, const QUuid& characteristic) const;
+    // Answers a GATT call from the event loop with its error when the link is down or `path` is
+    // empty (the characteristic is not discovered); false when the call can go ahead.
+    bool refuseUnusable(const QString& path, std::function<void(std::optional<BluetoothError>)> answer);
 
     QDBusConnection m_bus;
     QString m_path;
     QUuid m_identifier;
     std::optional<QString> m_name;
+    QString m_address;
+    QString m_adapterPath;
+    RssiReader m_rssiReader;
     LinkState m_state = LinkState::disconnected;
     bool m_servicesResolved = false;
     // A discovery asked for before BlueZ resolved the services waits for them.
@@ -61,6 +78,10 @@ private:
     QHash<QUuid, QHash<QUuid, QString>> m_characteristicPaths;
     QList<QUuid> m_discoveredServices;
     QHash<QUuid, QList<QUuid>> m_discoveredCharacteristics;
+    // Characteristic path → the MTU BlueZ showed for it.
+    QHash<QString, int> m_mtus;
+    // Characteristic path → (service, characteristic) of the subscriptions switched on.
+    QHash<QString, std::pair<QUuid, QUuid>> m_notifying;
 };
 
 } // namespace quillmar::platform

@@ -117,4 +117,29 @@ void MemoryBluetoothCentralManager::dropped(
     }
 }
 
+QList<std::shared_ptr<BluetoothPeripheral>> MemoryBluetoothCentralManager::retrievePeripherals(
+    const QList<QUuid>& identifiers)
+{
+    m_radio.m_retrievedIdentifiers.append(identifiers);
+    QList<std::shared_ptr<BluetoothPeripheral>> found;
+    for (const QUuid& identifier : identifiers) {
+        if (const auto known = m_radio.m_peripherals.value(identifier)) {
+            found.append(known);
+        }
+    }
+    return found;
+}
+
+QList<std::shared_ptr<BluetoothPeripheral>> MemoryBluetoothCentralManager::retrieveConnectedPeripherals(
+    const QList<QUuid>& services)
+{
+    QList<std::shared_ptr<BluetoothPeripheral>> found;
+    for (const auto& known : std::as_const(m_radio.m_peripherals)) {
+        if (known->state() == BluetoothPeripheral::LinkState::connected && known->offersAny(services)) {
+            found.append(known);
+        }
+    }
+    return found;
+}
+
 } // namespace quillmar::platform

@@ -24,6 +24,8 @@ public:
     void stopScan() override { m_scanning = false; }
     void connect(const std::shared_ptr<BluetoothPeripheral>& peripheral) override;
     void cancelPeripheralConnection(const std::shared_ptr<BluetoothPeripheral>& peripheral) override;
+    QList<std::shared_ptr<BluetoothPeripheral>> retrievePeripherals(const QList<QUuid>& identifiers) override;
+    QList<std::shared_ptr<BluetoothPeripheral>> retrieveConnectedPeripherals(const QList<QUuid>& services) override;
 
 private:
     friend class MemoryBluetoothRadio;

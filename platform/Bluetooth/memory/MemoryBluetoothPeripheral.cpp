@@ -39,6 +39,7 @@ void MemoryBluetoothPeripheral::setState(LinkState state)
         if (state != LinkState::connected) {
             m_discoveredServices.clear();
             m_discoveredCharacteristics.clear();
+            m_notifying.clear();
         }
         Q_EMIT stateChanged(state);
     }
@@ -141,6 +142,76 @@ void MemoryBluetoothPeripheral::writeValue(const QByteArray& value, const QUuid&
             delegate()->peripheralDidWriteValue(*this, service, characteristic, error);
         }
     });
+}
+
+void MemoryBluetoothPeripheral::setNotifyValue(bool enabled, const QUuid& service, const QUuid& characteristic)
+{
+    later([this, enabled, service, characteristic] {
+        std::optional<BluetoothError> error = notConnected();
+        const auto subscribed = m_subscriptionHandlers.constFind({ service, characteristic });
+        if (!error && (!find(service, characteristic) || subscribed == m_subscriptionHandlers.cend())) {
+            error = BluetoothError(BluetoothError::Kind::notSupported, QStringLiteral("Notify not permitted"), 6);
+        }
+        if (!error) {
+            try {
+                (*subscribed)(enabled);
+                if (enabled) {
+                    m_notifying.insert({ service, characteristic });
+                } else {
+                    m_notifying.remove({ service, characteristic });
+                }
+            } catch (const BluetoothError& answered) {
+                error = answered;
+            }
+        }
+        if (delegate()) {
+            delegate()->peripheralDidUpdateNotificationState(*this, service, characteristic, error);
+        }
+    });
+}
+
+void MemoryBluetoothPeripheral::notify(const QUuid& service, const QUuid& characteristic, const QByteArray& value)
+{
+    later([this, service, characteristic, value] {
+        if (m_state == LinkState::connected && isNotifying(service, characteristic) && delegate()) {
+            delegate()->peripheralDidUpdateValue(*this, service, characteristic, value, std::nullopt);
+        }
+    });
+}
+
+void MemoryBluetoothPeripheral::readRssi()
+{
+    ++m_rssiReads;
+    later([this] {
+        std::optional<BluetoothError> error = notConnected();
+        if (!error && m_rssiError) {
+            error = m_rssiError;
+        }
+        if (delegate()) {
+            delegate()->peripheralDidReadRssi(*this, m_rssi, error);
+        }
+    });
+}
+
+void MemoryBluetoothPeripheral::invalidateServices(const QList<QUuid>& services)
+{
+    for (const QUuid& service : services) {
+        m_discoveredServices.removeAll(service);
+        m_discoveredCharacteristics.remove(service);
+        for (auto it = m_notifying.begin(); it != m_notifying.end();) {
+            it = it->first == service ? m_notifying.erase(it) : std::next(it);
+        }
+    }
+    later([this, services] {
+        if (delegate()) {
+            delegate()->peripheralDidModifyServices(*this, services);
+        }
+    });
+}
+
+bool MemoryBluetoothPeripheral::offersAny(const QList<QUuid>& services) const
+{
+    return std::any_of(services.cbegin(), services.cend(), [this](const QUuid& s) { return m_gatt.contains(s); });
 }
 
 } // namespace quillmar::platform

@@ -2,7 +2,9 @@
 
 #include <functional>
 
+#include <QHash>
 #include <QMap>
+#include <QSet>
 
 #include "platform/Bluetooth/BluetoothPeripheral.h"
 
@@ -38,11 +40,34 @@ public:
     }
     void readValue(const QUuid& service, const QUuid& characteristic) override;
     void writeValue(const QByteArray& value, const QUuid& service, const QUuid& characteristic) override;
+    void setNotifyValue(bool enabled, const QUuid& service, const QUuid& characteristic) override;
+    void readRssi() override;
+
+    // The device notifies a new value; it reaches the delegate only while subscribed.
+    void notify(const QUuid& service, const QUuid& characteristic, const QByteArray& value);
+    bool isNotifying(const QUuid& service, const QUuid& characteristic) const
+    {
+        return m_notifying.contains({ service, characteristic });
+    }
+    // The device drops `services` from its table (and may bring them back): the client hears it.
+    void invalidateServices(const QList<QUuid>& services);
+    // Whether the GATT table holds one of `services`.
+    bool offersAny(const QList<QUuid>& services) const;
+    void setRssi(int rssi) { m_rssi = rssi; }
+    // The error the next signal readings fail with; nothing lets them succeed.
+    void setRssiError(std::optional<BluetoothError> error) { m_rssiError = std::move(error); }
+    int rssiReads() const { return m_rssiReads; }
 
     void setName(std::optional<QString> name);
     // The link as the radio moves it; leaving `connected` forgets what was discovered.
     void setState(LinkState state);
     void setGattTable(GattTable table) { m_gatt = std::move(table); }
+    // Makes a characteristic of the table notify: `subscribed` hears each switch on or off (it throws
+    // `BluetoothError` for an error answer). A characteristic without one refuses subscriptions.
+    void setSubscriptionHandler(const QUuid& service, const QUuid& characteristic, std::function<void(bool)> subscribed)
+    {
+        m_subscriptionHandlers.insert({ service, characteristic }, std::move(subscribed));
+    }
     // The error the next connections fail with; nothing lets them succeed.
     void setConnectionError(std::optional<BluetoothError> error) { m_connectionError = std::move(error); }
     const std::optional<BluetoothError>& connectionError() const { return m_connectionError; }
@@ -60,6 +85,11 @@ private:
     std::optional<BluetoothError> m_connectionError;
     QList<QUuid> m_discoveredServices;
     QMap<QUuid, QList<QUuid>> m_discoveredCharacteristics;
+    QHash<std::pair<QUuid, QUuid>, std::function<void(bool)>> m_subscriptionHandlers;
+    QSet<std::pair<QUuid, QUuid>> m_notifying;
+    int m_rssi = -60;
+    std::optional<BluetoothError> m_rssiError;
+    int m_rssiReads = 0;
 };
 
 } // namespace quillmar::platform

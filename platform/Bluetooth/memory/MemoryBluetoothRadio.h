@@ -42,6 +42,8 @@ public:
     // How many managers scan now; how many connection attempts the managers made in all.
     int scanningManagers() const;
     int connectionAttempts() const { return m_connectionAttempts; }
+    // Every identifier the managers asked to retrieve, in the order asked.
+    const QList<QUuid>& retrievedIdentifiers() const { return m_retrievedIdentifiers; }
 
 private:
     friend class MemoryBluetoothCentralManager;
@@ -51,6 +53,7 @@ private:
     QList<MemoryBluetoothCentralManager*> m_managers;
     QHash<QUuid, std::shared_ptr<MemoryBluetoothPeripheral>> m_peripherals;
     int m_connectionAttempts = 0;
+    QList<QUuid> m_retrievedIdentifiers;
 };
 
 } // namespace quillmar::platform

@@ -4,7 +4,7 @@
 #include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/ServiceKeys.h"
 #include "core/FobCentral/FobCentralManagerProtocol.h"
-#include "app/Shell/KeyAuthCentralManagerProtocol.h"
+#include "app/KeyAuth/KeyAuthCentralManagerProtocol.h"
 #include "app/Shell/KeyAuthPeripheralManagerProtocol.h"
 #include "app/Shell/PendingKeyAuthPeripheralManager.h"
 #include "base/LogStore.h"
@@ -40,9 +40,8 @@ private Q_SLOTS:
         QStringList missing = test::logLines(u"Generic").filter(QStringLiteral("not available in this build"));
         missing.sort();
         QCOMPARE(missing,
-            QStringList({ QStringLiteral(
-                              "PendingKeyAuthCentralManager: not available in this build (radio Powered On)"),
-                QStringLiteral("PendingKeyAuthPeripheralManager: not available in this build (radio Powered On)") }));
+            QStringList(
+                { QStringLiteral("PendingKeyAuthPeripheralManager: not available in this build (radio Powered On)") }));
     }
 
     void theFactoryGivesBlueZOnTheBusItIsGiven()

@@ -4,7 +4,7 @@
 #include "app/Pairing/DiscoveredDevice.h"
 #include "app/Pairing/PairingKeyViewModel.h"
 #include "app/Pairing/SetupWebClient.h"
-#include "app/Shell/KeyAuthCentralManagerProtocol.h"
+#include "app/KeyAuth/KeyAuthCentralManagerProtocol.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/KeyDevices/CachedKeyStore.h"

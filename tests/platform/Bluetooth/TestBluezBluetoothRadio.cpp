@@ -74,6 +74,19 @@ public:
         values.append(value);
         errors.append(error);
     }
+    void peripheralDidUpdateNotificationState(
+        BluetoothPeripheral&, const QUuid&, const QUuid&, const std::optional<BluetoothError>& error) override
+    {
+        events.append(u"notifying"_qs);
+        errors.append(error);
+    }
+    void peripheralDidReadRssi(BluetoothPeripheral&, int rssi, const std::optional<BluetoothError>& error) override
+    {
+        events.append(u"rssi"_qs);
+        rssis.append(rssi);
+        errors.append(error);
+    }
+    QList<int> rssis;
 
     QList<BluetoothRadio::State> states;
     QList<Report> reports;
@@ -110,7 +123,8 @@ class TestBluezBluetoothRadio : public QObject {
         if (!fake.start()) {
             return {};
         }
-        m_radio = std::make_unique<BluezBluetoothRadio>(*m_backend);
+        m_radio = std::make_unique<BluezBluetoothRadio>(*m_backend, nullptr,
+            [&fake](const QString& adapter, const QString& address) { return fake.linkRssi(adapter, address); });
         m_manager = m_radio->makeCentralManager(m_recorder);
         if (!QTest::qWaitFor([this] { return m_radio->state() == BluetoothRadio::State::poweredOn; })) {
             return {};
@@ -295,6 +309,7 @@ private Q_SLOTS:
         peripheral->discoverCharacteristics({ exchange }, service);
         QTRY_COMPARE(m_recorder.events.size(), 3);
         QCOMPARE(peripheral->characteristics(service), QList<QUuid> { exchange });
+        QCOMPARE(peripheral->mtu(service, exchange), 517);
 
         const std::optional<DTU> challenge = DTU::challenge(FobKey);
         peripheral->writeValue(challenge->encryptedData(), service, exchange);
@@ -304,6 +319,28 @@ private Q_SLOTS:
         QTRY_COMPARE(m_recorder.events.size(), 5);
         QVERIFY(!m_recorder.errors.last());
         QVERIFY(challenge->verify(EncryptedBlock(*m_recorder.values.last()), FobKey, simulated.clock()));
+        // The signal comes from the radio's reader, for the device's address.
+        fake.setLinkRssi(spec.address, -58);
+        peripheral->readRssi();
+        QTRY_COMPARE(m_recorder.events.size(), 6);
+        QCOMPARE(m_recorder.rssis, QList { -58 });
+        QVERIFY(!m_recorder.errors.last());
+
+        // Notifications arrive as values while switched on, and not after.
+        peripheral->setNotifyValue(true, service, exchange);
+        QTRY_COMPARE(m_recorder.events.size(), 7);
+        QCOMPARE(m_recorder.events.last(), u"notifying"_qs);
+        QVERIFY(!m_recorder.errors.last());
+        fake.notify(path, service, exchange, QByteArray("\x01\x02", 2));
+        QTRY_COMPARE(m_recorder.events.size(), 8);
+        QCOMPARE(m_recorder.values.last(), QByteArray("\x01\x02", 2));
+        peripheral->setNotifyValue(false, service, exchange);
+        QTRY_COMPARE(m_recorder.events.size(), 9);
+        fake.notify(path, service, exchange, QByteArray("\x03", 1));
+        peripheral->readValue(service, exchange);
+        QTRY_COMPARE(m_recorder.events.size(), 10);
+        QCOMPARE(m_recorder.events.mid(6), (QStringList { u"notifying"_qs, u"read"_qs, u"notifying"_qs, u"read"_qs }));
+        QVERIFY(fake.calls().contains(u"StopNotify"_qs));
 
         m_manager->cancelPeripheralConnection(peripheral);
         QTRY_COMPARE(m_recorder.events.last(), u"disconnected"_qs);

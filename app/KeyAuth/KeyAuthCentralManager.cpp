@@ -1,0 +1,1054 @@
+#include "app/KeyAuth/KeyAuthCentralManager.h"
+
+#include <algorithm>
+
+#include <qcoro/qcorosignal.h>
+
+#include "app/BridgeProtocol/AuthRequestNotice.h"
+#include "app/BridgeProtocol/AuthResponseNotice.h"
+#include "app/BridgeProtocol/BridgeAuthorisationKeys.h"
+#include "app/KeyAuth/BinaryDecoder.h"
+#include "app/KeyAuth/BinaryEncoder.h"
+#include "app/KeyAuth/CentralCommand.h"
+#include "app/KeyAuth/KeyAuthError.h"
+#include "app/KeyAuth/KeyCommandChannel.h"
+#include "app/KeyAuth/KeyCommandCodingError.h"
+#include "app/KeyAuth/PeripheralCommand.h"
+#include "base/QMLogger.h"
+#include "core/Account/PushChallengeRecords.h"
+#include "core/Account/TwoFactorWebProtocol.h"
+#include "core/Account/UserStore.h"
+#include "core/DesignKit/BannerView.h"
+#include "core/Foundation/Clock.h"
+#include "core/Foundation/DeviceInfo.h"
+#include "core/KeyDevices/GattIdentifiers.h"
+#include "platform/Bluetooth/BluetoothRadio.h"
+
+namespace quillmar {
+
+using platform::BluetoothError;
+using platform::BluetoothPeripheral;
+using LinkState = platform::BluetoothPeripheral::LinkState;
+
+namespace {
+
+const QMLogger& centralLog()
+{
+    return QMLogger::keyAuth();
+}
+
+QUuid centralKeyService()
+{
+    return GattServices::keyService().rawValue();
+}
+
+QUuid centralKeyCommand()
+{
+    return GattCharacteristics::keyCommand().rawValue();
+}
+
+bool centralHasKeyCommand(const BluetoothPeripheral& peripheral)
+{
+    return keyCommandCharacteristic(peripheral).has_value();
+}
+
+QString centralPeripheralText(const BluetoothPeripheral& peripheral)
+{
+    return peripheral.name().value_or(QString()) + u" (" + peripheral.identifier().toString(QUuid::WithoutBraces)
+        + u')';
+}
+
+QString centralUuidList(const QList<QUuid>& uuids)
+{
+    QStringList texts;
+    for (const QUuid& uuid : uuids) {
+        texts.append(uuid.toString(QUuid::WithoutBraces).toUpper());
+    }
+    return u'[' + texts.join(QStringLiteral(", ")) + u']';
+}
+
+QString centralKeyList(const QList<std::shared_ptr<QuillmarGo>>& keys)
+{
+    QStringList texts;
+    for (const auto& key : keys) {
+        texts.append(key->description());
+    }
+    return u'[' + texts.join(QStringLiteral(", ")) + u']';
+}
+
+QString centralErrorText(const std::optional<BluetoothError>& error)
+{
+    return error ? error->userMessage() : QString();
+}
+
+// The ATT outcome of a failed write. BlueZ reports "not paired" for authentication, encryption key
+// size and encryption failures alike, after it has raised security and resent by itself: it counts
+// as insufficient authentication, so a phone that does not know this computer is not salted again
+// every few seconds, each write a new pairing attempt.
+std::optional<KeyAuthError> centralKeyAuthError(const BluetoothError& error)
+{
+    if (error.kind() == BluetoothError::Kind::notPaired) {
+        return KeyAuthError::lockNotFound;
+    }
+    if (const std::optional<int> code = error.attCode()) {
+        return keyAuthErrorFromAttCode(*code);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+KeyAuthCentralManager::KeyAuthCentralManager(std::shared_ptr<platform::BluetoothRadio> radio,
+    std::shared_ptr<UserStore> userStore, std::shared_ptr<TwoFactorWebProtocol> otpWebService, Clock& clock,
+    NotificationCenter& notifications, QObject* parent)
+    : QObject(parent)
+    , m_radio(std::move(radio))
+    , m_userStore(std::move(userStore))
+    , m_keyManager(*m_userStore)
+    , m_otpWebService(std::move(otpWebService))
+    , m_clock(clock)
+    , m_notifications(notifications)
+{
+    m_manager = m_radio->makeCentralManager(*this);
+    m_heartbeatTimer = m_clock.createTimer(this);
+    connect(m_heartbeatTimer, &Timer::timeout, this, &KeyAuthCentralManager::heartbeat);
+    m_heartbeatTimer->start(HeartbeatInterval);
+    m_readRSSITimer = m_clock.createTimer(this);
+    connect(m_readRSSITimer, &Timer::timeout, this, &KeyAuthCentralManager::readRSSIOfConnectedKeys);
+    m_otpAuthenticationTimer = m_clock.createTimer(this);
+    connect(m_otpAuthenticationTimer, &Timer::timeout, this, &KeyAuthCentralManager::pollApproval);
+    m_approvalObserver = m_notifications.observe(BridgeAuthorisationKeys::notificationAuthenticateWithOTP.toString(),
+        this, [this](const Notification& notification) {
+            if (const auto* notice = qobject_cast<const AuthRequestNotice*>(notification.object.data())) {
+                authenticateWithOTP(notice->request());
+            }
+        });
+}
+
+KeyAuthCentralManager::~KeyAuthCentralManager()
+{
+    // The central goes first, so no callback reaches a half-destroyed manager.
+    m_manager.reset();
+}
+
+// MARK: connection life cycle
+
+void KeyAuthCentralManager::heartbeat()
+{
+    refreshSalts();
+    scanForAndroidKeysIfNeeded();
+}
+
+void KeyAuthCentralManager::scanForAndroidKeysIfNeeded()
+{
+    const auto keys = m_keyManager.quillmarGoKeys();
+    const bool androidWaits = std::any_of(keys.cbegin(), keys.cend(),
+        [](const auto& key) { return key->deviceType() == DevicePlatformType::android && !key->isConnected(); });
+    if (androidWaits) {
+        centralLog().info(u"KeyAuth Android needs scanning");
+        if (m_manager->isScanning()) {
+            centralLog().info(u"KeyAuth Android needs scanning: Already Scanning");
+            return;
+        }
+        centralLog().info(u"KeyAuth Android needs scanning: Trying to scan");
+        startScan();
+    } else if (m_manager->isScanning()) {
+        stopScan();
+    }
+}
+
+void KeyAuthCentralManager::startScan()
+{
+    centralLog().info(u"KeyAuth central: Started scanning");
+    m_manager->stopScan();
+    scanForPeripherals(*m_manager, { GattServices::quillmarGoKeyAuth() });
+}
+
+void KeyAuthCentralManager::stopScan()
+{
+    centralLog().info(u"KeyAuth central: Scanning stopped");
+    m_manager->stopScan();
+}
+
+void KeyAuthCentralManager::centralManagerDidUpdateState(platform::BluetoothRadio::State state)
+{
+    centralLog().info(u"KeyAuthCentralManager: %{public}s", { enumText(state) });
+    if (state == platform::BluetoothRadio::State::poweredOn) {
+        Q_EMIT poweredOn();
+        reconnectKnownPeripherals();
+        m_readRSSITimer->start(RssiInterval);
+        scanForAndroidKeysIfNeeded();
+        return;
+    }
+    m_keyManager.setAllDisconnected();
+    m_readRSSITimer->stop();
+}
+
+void KeyAuthCentralManager::reconnectKnownPeripherals()
+{
+    QList<QUuid> identifiers;
+    for (const auto& key : m_keyManager.quillmarGoKeys()) {
+        if (key->peripheralId() && !identifiers.contains(key->peripheralId()->rawValue().uuid())) {
+            identifiers.append(key->peripheralId()->rawValue().uuid());
+        }
+    }
+    if (identifiers.isEmpty()) {
+        return;
+    }
+    for (const auto& peripheral : m_manager->retrievePeripherals(identifiers)) {
+        m_waitingAck.remove(peripheral->identifier());
+        m_keyManager.attach(peripheral);
+        peripheral->setDelegate(this);
+        if (peripheral->state() == LinkState::disconnected) {
+            m_manager->connect(peripheral);
+        }
+    }
+}
+
+bool KeyAuthCentralManager::belongsToKey(const BluetoothPeripheral& peripheral) const
+{
+    return !m_keyManager.keys(peripheral).isEmpty();
+}
+
+void KeyAuthCentralManager::connectOrDiscover(const std::shared_ptr<BluetoothPeripheral>& peripheral)
+{
+    if (peripheral->state() == LinkState::disconnected) {
+        peripheral->setDelegate(this);
+        m_manager->connect(peripheral);
+    } else if (peripheral->state() == LinkState::connected) {
+        peripheral->setDelegate(this);
+        peripheral->discoverServices({ centralKeyService() });
+    }
+}
+
+void KeyAuthCentralManager::centralManagerDidDiscover(
+    const std::shared_ptr<BluetoothPeripheral>& peripheral, const platform::BluetoothAdvertisement& advertisement, int)
+{
+    // Only a phone that belongs to a key is connected: a stranger gets neither a connection nor
+    // this computer's name.
+    if (!advertisement.serviceData.isEmpty()) {
+        bool matched = false;
+        for (const QByteArray& data : advertisement.serviceData) {
+            const std::optional<SerialNumber> serial
+                = SerialNumber::fromNoncolonString(QString::fromLatin1(data.toHex()));
+            if (!serial) {
+                continue;
+            }
+            const auto keys = m_keyManager.quillmarGoKeys();
+            if (std::any_of(keys.cbegin(), keys.cend(), [&serial](const auto& key) {
+                    return key->serialNumber().text().toUpper() == serial->text().toUpper();
+                })) {
+                m_keyManager.updatePeripheral(serial->text(), peripheral);
+                matched = true;
+            }
+        }
+        if (matched || belongsToKey(*peripheral)) {
+            connectOrDiscover(peripheral);
+        }
+        return;
+    }
+    const QUuid keyAuth = GattServices::quillmarGoKeyAuth().rawValue();
+    const QList<QUuid>& services
+        = !advertisement.serviceUuids.isEmpty() ? advertisement.serviceUuids : advertisement.overflowServiceUuids;
+    if (services.contains(keyAuth) && belongsToKey(*peripheral)) {
+        connectOrDiscover(peripheral);
+    }
+}
+
+void KeyAuthCentralManager::centralManagerDidConnect(const std::shared_ptr<BluetoothPeripheral>& peripheral)
+{
+    centralLog().info(u"Connected to '%{public}@'", { centralPeripheralText(*peripheral) });
+    m_reconnectFailures.remove(peripheral->identifier());
+    // A failed attempt took the handle from the keys; they need it back to be read and reached.
+    m_keyManager.attach(peripheral);
+    peripheral->setDelegate(this);
+    peripheral->discoverServices({ centralKeyService() });
+}
+
+void KeyAuthCentralManager::centralManagerDidFailToConnect(
+    const std::shared_ptr<BluetoothPeripheral>& peripheral, const std::optional<BluetoothError>& error)
+{
+    centralLog().error(
+        u"Failed to connect %{public}@: %s", { centralPeripheralText(*peripheral), centralErrorText(error) });
+    m_keyManager.detach(*peripheral);
+    connectionLost(peripheral);
+}
+
+void KeyAuthCentralManager::centralManagerDidDisconnect(
+    const std::shared_ptr<BluetoothPeripheral>& peripheral, const std::optional<BluetoothError>& error)
+{
+    centralLog().info(
+        u"Disconnected from '%{public}@': %s", { centralPeripheralText(*peripheral), centralErrorText(error) });
+    m_keyManager.setDisconnected(*peripheral);
+    connectionLost(peripheral);
+}
+
+// A lost link is tried again at once; each further failure in a row waits twice as long (1 s up to
+// a minute), so a phone that is away does not keep the radio busy.
+void KeyAuthCentralManager::connectionLost(const std::shared_ptr<BluetoothPeripheral>& peripheral)
+{
+    const QUuid identifier = peripheral->identifier();
+    // With the radio off the power-on reconnects every phone; a key deleted meanwhile no longer wants it.
+    if (m_released.remove(identifier) || !belongsToKey(*peripheral)
+        || m_manager->state() != platform::BluetoothRadio::State::poweredOn) {
+        m_reconnectFailures.remove(identifier);
+        return;
+    }
+    const int failures = m_reconnectFailures.value(identifier);
+    m_reconnectFailures.insert(identifier, failures + 1);
+    if (failures == 0) {
+        m_manager->connect(peripheral);
+        return;
+    }
+    const auto delay = std::min<std::chrono::milliseconds>(
+        std::chrono::milliseconds(1'000) * (qint64(1) << std::min(failures - 1, 6)), MaxReconnectDelay);
+    QPointer<Timer>& timer = m_reconnectTimers[identifier];
+    if (!timer) {
+        timer = m_clock.createTimer(this);
+        timer->setSingleShot(true);
+    }
+    timer->disconnect(this);
+    connect(timer, &Timer::timeout, this, [this, weak = std::weak_ptr<BluetoothPeripheral>(peripheral)] {
+        const auto target = weak.lock();
+        if (target && target->state() == LinkState::disconnected && belongsToKey(*target)) {
+            m_manager->connect(target);
+        }
+    });
+    timer->start(delay);
+}
+
+void KeyAuthCentralManager::peripheralDidDiscoverServices(
+    BluetoothPeripheral& peripheral, const std::optional<BluetoothError>& error)
+{
+    if (error) {
+        centralLog().error(u"Error while discovering services %@", { error->userMessage() });
+        return;
+    }
+    if (!peripheral.services().contains(centralKeyService())) {
+        return;
+    }
+    centralLog().info(u"KeyAuthCentralManager: Discovered service for '%{public}@': %{public}@",
+        { centralPeripheralText(peripheral), displayName(GattServices::keyService()) });
+    peripheral.discoverCharacteristics({ centralKeyCommand() }, centralKeyService());
+}
+
+void KeyAuthCentralManager::peripheralDidDiscoverCharacteristics(
+    BluetoothPeripheral& peripheral, const QUuid& service, const std::optional<BluetoothError>& error)
+{
+    if (error) {
+        centralLog().error(u"Error while discovering characteristics %@", { error->userMessage() });
+        return;
+    }
+    const QList<QUuid> characteristics = peripheral.characteristics(service);
+    centralLog().info(u"KeyAuthCentralManager: Discovered characteristics for '%{public}@': %{public}s",
+        { centralPeripheralText(peripheral), centralUuidList(characteristics) });
+    if (!characteristics.contains(centralKeyCommand())) {
+        return;
+    }
+    centralLog().info(u"Subscribing key Command...");
+    peripheral.setNotifyValue(true, service, centralKeyCommand());
+}
+
+void KeyAuthCentralManager::peripheralDidUpdateNotificationState(BluetoothPeripheral& peripheral, const QUuid& service,
+    const QUuid& characteristic, const std::optional<BluetoothError>& error)
+{
+    if (service != centralKeyService() || characteristic != centralKeyCommand()) {
+        return;
+    }
+    if (m_released.contains(peripheral.identifier())) {
+        return;
+    }
+    if (error) {
+        centralLog().error(u"Failed to subscribe '%{public}@': characteristic %{public}@: %@",
+            { centralPeripheralText(peripheral), characteristic.toString(QUuid::WithoutBraces).toUpper(),
+                error->userMessage() });
+        return;
+    }
+    const bool subscribed = centralHasKeyCommand(peripheral);
+    if (!subscribed) {
+        return;
+    }
+    centralLog().info(u"Subscribed to '%{public}@': %{public}@",
+        { centralPeripheralText(peripheral), displayName(GattCharacteristics::keyCommand()) });
+    if (const std::optional<int> mtu = peripheral.mtu(service, characteristic)) {
+        centralLog().info(u"MTU of '%{public}@': %ld", { centralPeripheralText(peripheral), qint64(*mtu) });
+    }
+    sendLockName(peripheral);
+}
+
+void KeyAuthCentralManager::peripheralDidModifyServices(
+    BluetoothPeripheral& peripheral, const QList<QUuid>& invalidated)
+{
+    centralLog().info(u"Did modify services for %{public}@. state: %s",
+        { centralPeripheralText(peripheral), enumText(peripheral.state()) });
+    centralLog().info(u"Available services: %{public}s", { centralUuidList(peripheral.services()) });
+    centralLog().error(u"Invalidated services: %{public}s", { centralUuidList(invalidated) });
+    if (centralHasKeyCommand(peripheral)) {
+        peripheral.readValue(centralKeyService(), centralKeyCommand());
+        m_waitingAck.insert(peripheral.identifier());
+    }
+    if (invalidated.contains(centralKeyService())) {
+        m_keyManager.setDisconnected(peripheral);
+        peripheral.discoverServices({ centralKeyService() });
+        return;
+    }
+    if (peripheral.services().contains(centralKeyService())) {
+        return;
+    }
+    centralLog().info(u"Rediscovering service");
+    peripheral.discoverServices({ centralKeyService() });
+}
+
+// MARK: adding and removing keys
+
+QCoro::Task<> KeyAuthCentralManager::addKey(std::shared_ptr<QuillmarGo> key)
+{
+    QPointer<KeyAuthCentralManager> self(this);
+    if (m_manager->state() != platform::BluetoothRadio::State::poweredOn) {
+        // Every waiting call goes on at the next power-on, in the order they came.
+        co_await qCoro(this, &KeyAuthCentralManager::poweredOn);
+    }
+    if (self && key) {
+        runAddKey(*key);
+    }
+}
+
+void KeyAuthCentralManager::runAddKey(QuillmarGo& key)
+{
+    const auto describe = [](const std::shared_ptr<BluetoothPeripheral>& peripheral) {
+        return peripheral ? centralPeripheralText(*peripheral) : QStringLiteral("nil");
+    };
+    const auto keys = m_keyManager.quillmarGoKeys();
+    const auto partner = std::find_if(keys.cbegin(), keys.cend(), [&key](const auto& other) {
+        return other->peripheralId() == key.peripheralId() && other->peripheral() != key.peripheral();
+    });
+    if (partner != keys.cend() && (*partner)->peripheral()) {
+        const std::shared_ptr<BluetoothPeripheral> existing = (*partner)->peripheral();
+        centralLog().info(u"%{public}s",
+            { QString(u"New peripheral:      " + describe(key.peripheral()) + u"\nExisting peripheral: "
+                + centralPeripheralText(*existing)) });
+        key.setPeripheral(existing);
+        existing->setDelegate(this);
+        if (centralHasKeyCommand(*existing) && key.keyLockId()) {
+            centralLog().info(u"Retry authentication %{public}s", { key.keyLockId()->id() });
+            existing->setNotifyValue(true, centralKeyService(), centralKeyCommand());
+            write(*existing, CentralCommand(CentralCommand::RetryAuthentication { { *key.keyLockId() } }));
+        } else {
+            existing->discoverServices({ centralKeyService() });
+        }
+        m_keyManager.updateName(key);
+        return;
+    }
+    if (key.peripheral()) {
+        const QUuid identifier = key.peripheral()->identifier();
+        const auto connected = m_manager->retrieveConnectedPeripherals(
+            { GattServices::deviceInfo().rawValue(), GattServices::quillmarGo().rawValue(), centralKeyService() });
+        const auto match = std::find_if(connected.cbegin(), connected.cend(),
+            [&identifier](const auto& peripheral) { return peripheral->identifier() == identifier; });
+        if (match != connected.cend()) {
+            centralLog().info(u"%{public}s",
+                { QString(u"New peripheral:       " + describe(key.peripheral()) + u"\nConnected Peripheral: "
+                    + centralPeripheralText(**match)) });
+            key.setPeripheral(*match);
+            connectOrDiscover(*match);
+            m_keyManager.updateName(key);
+            return;
+        }
+    }
+    if (key.peripheralId()) {
+        const auto known = m_manager->retrievePeripherals({ key.peripheralId()->rawValue().uuid() });
+        if (!known.isEmpty()) {
+            centralLog().info(u"%{public}s",
+                { QString(u"New peripheral:   " + describe(key.peripheral()) + u"\nKnown Peripheral: "
+                    + centralPeripheralText(*known.first())) });
+            key.setPeripheral(known.first());
+            connectOrDiscover(known.first());
+            m_keyManager.updateName(key);
+            return;
+        }
+    }
+    if (const std::shared_ptr<BluetoothPeripheral> own = key.peripheral()) {
+        centralLog().info(u"New peripheral: %{public}@", { centralPeripheralText(*own) });
+        connectOrDiscover(own);
+    } else {
+        centralLog().info(u"Unable to pair with peripheral");
+    }
+    m_keyManager.updateName(key);
+}
+
+void KeyAuthCentralManager::deleteKey(const std::shared_ptr<QuillmarGo>& key)
+{
+    if (!key) {
+        return;
+    }
+    const std::shared_ptr<BluetoothPeripheral> peripheral = key->peripheral();
+    if (key->keyLockId()) {
+        m_verifyingSalt.remove(key->keyLockId()->id());
+    }
+    if (peripheral) {
+        // The key being deleted is still listed by its user: it does not count.
+        QList<std::shared_ptr<QuillmarGo>> others = m_keyManager.keys(*peripheral);
+        others.removeAll(key);
+        if (others.isEmpty()) {
+            if (centralHasKeyCommand(*peripheral)) {
+                centralLog().info(u"Deleting key for %{public}@", { centralPeripheralText(*peripheral) });
+                peripheral->setNotifyValue(false, centralKeyService(), centralKeyCommand());
+            }
+            if (peripheral->state() != LinkState::disconnected) {
+                m_released.insert(peripheral->identifier());
+                m_manager->cancelPeripheralConnection(peripheral);
+            }
+            if (const QPointer<Timer> retry = m_encryptionRetries.take(peripheral->identifier())) {
+                retry->deleteLater();
+            }
+            if (const QPointer<Timer> reconnect = m_reconnectTimers.take(peripheral->identifier())) {
+                reconnect->deleteLater();
+            }
+        }
+    }
+    m_keyManager.notifyUpdated(*key);
+}
+
+// MARK: salt exchange and key verification
+
+void KeyAuthCentralManager::write(BluetoothPeripheral& peripheral, const CentralCommand& command)
+{
+    QByteArray bytes;
+    try {
+        bytes = BinaryEncoder::encode(command);
+    } catch (const KeyCommandCodingError&) {
+        centralLog().error(u"CentralCommand should be binary encodable");
+        return;
+    }
+    peripheral.writeValue(bytes, centralKeyService(), centralKeyCommand());
+}
+
+void KeyAuthCentralManager::dropExpiredSalts(QList<VerifyingSalt>& salts) const
+{
+    const QDateTime oldest = m_clock.now().addMSecs(-SaltLifetime.count());
+    salts.removeIf([&oldest](const VerifyingSalt& entry) { return entry.timestamp < oldest; });
+}
+
+void KeyAuthCentralManager::sendSalt(QuillmarGo& key, BluetoothPeripheral& peripheral)
+{
+    const std::optional<KeyLockId> keyLockId = key.keyLockId();
+    if (!keyLockId) {
+        return;
+    }
+    const Salt salt = makeSalt();
+    const std::optional<Encrypted<Salt>> encrypted = key.encryptionKey().encrypt(salt, EncryptionKey::Padding::None);
+    if (!encrypted) {
+        centralLog().error(u"Failed to encrypt salt for %{public}s", { key.description() });
+        return;
+    }
+    if (m_waitingAck.contains(peripheral.identifier())) {
+        centralLog().error(u"peripheral %{public}@ might not be available", { centralPeripheralText(peripheral) });
+    }
+    QList<VerifyingSalt>& salts = m_verifyingSalt[keyLockId->id()];
+    dropExpiredSalts(salts);
+    salts.append(VerifyingSalt { salt, m_clock.now() });
+    while (salts.size() > MaxSaltsPerKey) {
+        salts.removeFirst();
+    }
+    write(peripheral, CentralCommand(CentralCommand::KeyUpdateSalt { *encrypted, *keyLockId }));
+}
+
+void KeyAuthCentralManager::refreshSalts()
+{
+    for (const auto& key : m_keyManager.quillmarGoKeys()) {
+        const std::shared_ptr<BluetoothPeripheral> peripheral = key->peripheral();
+        if (!peripheral) {
+            continue;
+        }
+        if (centralHasKeyCommand(*peripheral)) {
+            sendSalt(*key, *peripheral);
+        } else {
+            centralLog().error(u"No KeyCommand for: %s - %s",
+                { peripheral->identifier().toString(QUuid::WithoutBraces),
+                    key->keyLockId() ? key->keyLockId()->id() : QString() });
+        }
+    }
+}
+
+void KeyAuthCentralManager::sendLockName(BluetoothPeripheral& peripheral)
+{
+    write(peripheral, CentralCommand(CentralCommand::LockName { DeviceInfo::name() }));
+}
+
+void KeyAuthCentralManager::peripheralDidUpdateValue(BluetoothPeripheral& peripheral, const QUuid& service,
+    const QUuid& characteristic, const std::optional<QByteArray>& value, const std::optional<BluetoothError>& error)
+{
+    if (service != centralKeyService() || characteristic != centralKeyCommand()) {
+        return;
+    }
+    if (error) {
+        centralLog().error(u"Error reading value from %{public}@ %{public}@: %@",
+            { centralPeripheralText(peripheral), characteristic.toString(QUuid::WithoutBraces).toUpper(),
+                error->userMessage() });
+        m_waitingAck.remove(peripheral.identifier());
+        m_keyManager.setDisconnected(peripheral);
+        return;
+    }
+    if (!value) {
+        return;
+    }
+    m_lastCommand.insert(peripheral.identifier(), *value);
+    if (m_keyManager.keys(peripheral).isEmpty()) {
+        centralLog().error(u"No key available for %{public}s", { peripheral.name().value_or(QString()) });
+        return;
+    }
+    std::optional<PeripheralCommand> command;
+    try {
+        command = BinaryDecoder::decode<PeripheralCommand>(*value);
+    } catch (const KeyCommandCodingError&) {
+        centralLog().error(u"Unknown command %{public}s", { QString::fromLatin1(value->toHex()) });
+        return;
+    }
+    if (const auto* otp = command->as<PeripheralCommand::NotifyOTP>()) {
+        // The answer carries the request's challenge: kept out of the stored log.
+        centralLog().info(u"Read key command from '%{public}@': %{private}s",
+            { centralPeripheralText(peripheral), command->description() });
+        handleOTPResponse(otp->requestId, otp->response, otp->challenge);
+        return;
+    }
+    centralLog().info(u"Read key command from '%{public}@': %{public}s",
+        { centralPeripheralText(peripheral), command->description() });
+    if (const auto* request = command->as<PeripheralCommand::RequestSalt>()) {
+        handleSaltRequest(request->keyLockIds, peripheral);
+    } else if (const auto* status = command->as<PeripheralCommand::NotifyKeyStatus>()) {
+        handleKeyStatus(status->data, status->keyLockId, peripheral);
+    } else if (command->as<PeripheralCommand::Ack>()) {
+        handleAck(peripheral);
+    }
+}
+
+void KeyAuthCentralManager::handleSaltRequest(const QList<KeyLockId>& keyLockIds, BluetoothPeripheral& peripheral)
+{
+    for (const auto& key : m_keyManager.keys(peripheral)) {
+        const std::optional<KeyLockId> own = key->keyLockId();
+        if (!own || (!keyLockIds.isEmpty() && !keyLockIds.contains(*own))) {
+            continue;
+        }
+        sendSalt(*key, peripheral);
+        if (key->state() != QuillmarGo::State::connected) {
+            m_keyManager.setState(QuillmarGo::State::verifyingKey, peripheral, *own);
+        }
+    }
+}
+
+void KeyAuthCentralManager::handleKeyStatus(
+    const QByteArray& data, const KeyLockId& keyLockId, BluetoothPeripheral& peripheral)
+{
+    const std::shared_ptr<QuillmarGo> key = m_keyManager.key(keyLockId, peripheral);
+    if (!key) {
+        return;
+    }
+    const bool verified = decryptKeyStatus(data, *key, peripheral);
+    m_keyManager.setState(
+        verified ? QuillmarGo::State::connected : QuillmarGo::State::failedToConnect, peripheral, keyLockId);
+    write(peripheral, CentralCommand(CentralCommand::VerifyStatus { verified, keyLockId }));
+    if (verified) {
+        peripheral.readRssi();
+        m_retryCount = 0;
+        return;
+    }
+    const KeyLockId own = key->keyLockId().value_or(keyLockId);
+    m_keyManager.setEnabled(false, peripheral, own);
+    key->setState(QuillmarGo::State::disconnected);
+    ++m_retryCount;
+    centralLog().error(u"Retry authentication. Retry count %ld", { m_retryCount });
+    if (m_retryCount <= 2) {
+        write(peripheral, CentralCommand(CentralCommand::RetryAuthentication { { own } }));
+    } else {
+        centralLog().error(u"Failed to retry authentication");
+    }
+}
+
+bool KeyAuthCentralManager::decryptKeyStatus(const QByteArray& data, QuillmarGo& key, BluetoothPeripheral& peripheral)
+{
+    const std::optional<KeyStatusData> status = KeyStatusData::fromEncrypted(data, key.encryptionKey());
+    if (!status) {
+        centralLog().error(u"Failed to decrypt KeyEnableCommand for %{public}s", { key.description() });
+        return false;
+    }
+    const std::optional<KeyLockId> keyLockId = key.keyLockId();
+    const auto entry = keyLockId ? m_verifyingSalt.find(keyLockId->id()) : m_verifyingSalt.end();
+    if (entry == m_verifyingSalt.end()) {
+        centralLog().error(u"Can not find salt for %{public}s", { key.description() });
+        return false;
+    }
+    QList<VerifyingSalt>& salts = *entry;
+    dropExpiredSalts(salts);
+    const auto match = std::find_if(salts.cbegin(), salts.cend(),
+        [&status](const VerifyingSalt& sent) { return sent.salt.rawValue() == status->salt.rawValue(); });
+    if (match == salts.cend()) {
+        centralLog().error(
+            u"No matching salt available for %{public}s in %ld salts", { key.description(), qint64(salts.size()) });
+        return false;
+    }
+    key.setRoundtripTime(double(match->timestamp.msecsTo(m_clock.now())));
+    salts.removeIf([&status](const VerifyingSalt& sent) { return sent.salt.rawValue() == status->salt.rawValue(); });
+    m_keyManager.setEnabled(status->isEnabled, peripheral, *keyLockId);
+    return true;
+}
+
+void KeyAuthCentralManager::handleAck(BluetoothPeripheral& peripheral)
+{
+    m_waitingAck.remove(peripheral.identifier());
+    for (const auto& handle : m_manager->retrievePeripherals({ peripheral.identifier() })) {
+        m_keyManager.attach(handle);
+    }
+    for (const auto& key : m_keyManager.keys(peripheral)) {
+        if (const std::optional<KeyLockId> keyLockId = key->keyLockId()) {
+            m_verifyingSalt.remove(keyLockId->id());
+        }
+    }
+}
+
+void KeyAuthCentralManager::peripheralDidWriteValue(
+    BluetoothPeripheral& peripheral, const QUuid&, const QUuid&, const std::optional<BluetoothError>& error)
+{
+    if (error) {
+        handleWriteError(peripheral, *error);
+    }
+}
+
+void KeyAuthCentralManager::handleWriteError(BluetoothPeripheral& peripheral, const BluetoothError& error)
+{
+    centralLog().error(u"Error writing value to %{public}@: %@",
+        { displayName(GattCharacteristics::keyCommand()), error.userMessage() });
+    const auto keys = m_keyManager.keys(peripheral);
+    centralLog().error(u"Peripheral error for keys %{public}s", { centralKeyList(keys) });
+    if (keys.size() >= 2) {
+        centralLog().error(u"There are multiple keys for this peripheral and can't determine which key gets error");
+        return;
+    }
+    std::optional<PeripheralCommand> command;
+    if (const auto last = m_lastCommand.constFind(peripheral.identifier()); last != m_lastCommand.cend()) {
+        try {
+            command = BinaryDecoder::decode<PeripheralCommand>(*last);
+        } catch (const KeyCommandCodingError&) {
+        }
+    }
+    if (command) {
+        // An approval answer carries its challenge: kept out of the stored log.
+        if (command->as<PeripheralCommand::NotifyOTP>()) {
+            centralLog().error(u"Failed to respond to %{private}s", { command->description() });
+        } else {
+            centralLog().error(u"Failed to respond to %{public}s", { command->description() });
+        }
+    }
+    const std::optional<KeyAuthError> mapped = centralKeyAuthError(error);
+    if (!mapped) {
+        m_keyManager.setState(QuillmarGo::State::disconnected, peripheral);
+        return;
+    }
+    centralLog().error(u"Peripheral error: %{public}s", { enumText(*mapped) });
+    switch (*mapped) {
+    case KeyAuthError::lockNotFound:
+        markCommandKeys(command, peripheral);
+        break;
+    case KeyAuthError::unlikelyError:
+        m_keyManager.setDisconnected(peripheral);
+        break;
+    case KeyAuthError::insufficientEncryption:
+        markCommandKeys(command, peripheral);
+        retryAfterInsufficientEncryption(peripheral);
+        break;
+    case KeyAuthError::success:
+    case KeyAuthError::notSupported:
+    case KeyAuthError::wrongState:
+        break;
+    }
+}
+
+void KeyAuthCentralManager::markCommandKeys(
+    const std::optional<PeripheralCommand>& command, BluetoothPeripheral& peripheral)
+{
+    if (!command) {
+        return;
+    }
+    if (const auto* status = command->as<PeripheralCommand::NotifyKeyStatus>()) {
+        m_keyManager.setState(QuillmarGo::State::failedToConnect, peripheral, status->keyLockId);
+    } else if (const auto* request = command->as<PeripheralCommand::RequestSalt>()) {
+        if (request->keyLockIds.isEmpty()) {
+            m_keyManager.setDisconnected(peripheral);
+        }
+        for (const KeyLockId& keyLockId : request->keyLockIds) {
+            m_keyManager.setState(QuillmarGo::State::failedToConnect, peripheral, keyLockId);
+        }
+    }
+}
+
+// One retry per phone at a time: failures while it waits would otherwise each start another, and
+// every retry writes to every phone key.
+void KeyAuthCentralManager::retryAfterInsufficientEncryption(BluetoothPeripheral& peripheral)
+{
+    const QUuid identifier = peripheral.identifier();
+    if (m_encryptionRetries.value(identifier)) {
+        return;
+    }
+    centralLog().error(u"Insufficient encryption. Retrying...");
+    Timer* timer = m_clock.createTimer(this);
+    timer->setSingleShot(true);
+    m_encryptionRetries.insert(identifier, timer);
+    connect(
+        timer, &Timer::timeout, this, [this, timer, identifier, target = QPointer<BluetoothPeripheral>(&peripheral)] {
+            m_encryptionRetries.remove(identifier);
+            timer->deleteLater();
+            refreshSalts();
+            if (target && centralHasKeyCommand(*target)) {
+                sendLockName(*target);
+            }
+        });
+    timer->start(EncryptionRetryDelay);
+}
+
+void KeyAuthCentralManager::readRSSIOfConnectedKeys()
+{
+    ++m_timerCounter;
+    const auto keys = m_keyManager.quillmarGoKeys();
+    const bool present = std::any_of(
+        keys.cbegin(), keys.cend(), [](const auto& key) { return key->authenticated() && !key->isScanning(); });
+    if (present && m_timerCounter % RssiTicksWhileAuthenticated != 0) {
+        return;
+    }
+    QSet<const BluetoothPeripheral*> asked;
+    for (const auto& key : keys) {
+        const BluetoothPeripheral* peripheral = key->peripheral().get();
+        if (!peripheral || !key->isConnected() || peripheral->state() != LinkState::connected
+            || asked.contains(peripheral)) {
+            continue;
+        }
+        asked.insert(peripheral);
+        key->peripheral()->readRssi();
+    }
+}
+
+void KeyAuthCentralManager::peripheralDidReadRssi(
+    BluetoothPeripheral& peripheral, int rssi, const std::optional<BluetoothError>& error)
+{
+    if (error) {
+        centralLog().error(u"Error reading RSSI %@", { error->userMessage() });
+        return;
+    }
+    m_keyManager.updateRSSI(rssi, peripheral);
+}
+
+// MARK: approval requests
+
+void KeyAuthCentralManager::authenticateWithOTP(const AuthRequest& request)
+{
+    m_otpRequestRepository.insert_or_assign(request.requestID(), request);
+    bool reached = false;
+    for (const auto& key : m_keyManager.quillmarGoKeys()) {
+        const std::shared_ptr<BluetoothPeripheral> peripheral = key->peripheral();
+        if (!peripheral || !key->isConnected() || !key->isEnabled()) {
+            continue;
+        }
+        if (!centralHasKeyCommand(*peripheral)) {
+            centralLog().error(u"No KeyCommand for: %s - %s",
+                { peripheral->identifier().toString(QUuid::WithoutBraces),
+                    key->keyLockId() ? key->keyLockId()->id() : QString() });
+            continue;
+        }
+        sendAuthRequest(request, *key, *peripheral);
+        reached = true;
+    }
+    // Only a request actually written to a phone waits for the phone; any other goes to the gateway.
+    if (!reached) {
+        startAPIApproval(request.requestID());
+    }
+    BannerView::showInfo(QStringLiteral("Pending action"), QStringLiteral("Waiting for vault authorization"), 30.0);
+}
+
+void KeyAuthCentralManager::sendAuthRequest(
+    const AuthRequest& request, QuillmarGo& key, BluetoothPeripheral& peripheral)
+{
+    const std::optional<AuthRequestPayload> payload
+        = AuthRequestPayload::make(key, request.requestID(), request.websiteUrl(), request.challengeValue());
+    if (!payload) {
+        centralLog().error(u"Failed to creating auth payload");
+        return;
+    }
+    write(peripheral, CentralCommand(CentralCommand::AuthRequest { *payload }));
+}
+
+void KeyAuthCentralManager::startAPIApproval(const QString& requestId)
+{
+    centralLog().info(u"Making Auth API Flow");
+    const auto stored = m_otpRequestRepository.find(requestId);
+    if (stored == m_otpRequestRepository.end()) {
+        return;
+    }
+    const AuthRequest& request = stored->second;
+    QList<KeyChallenge> challenges;
+    for (const auto& key : m_keyManager.quillmarGoKeys()) {
+        if (std::optional<KeyChallenge> challenge
+            = KeyChallenge::make(key->serialNumber(), key->encryptionKey(), request.challengeValue())) {
+            challenges.append(*challenge);
+        }
+    }
+    if (challenges.isEmpty()) {
+        centralLog().error(u"Challenge generation failed");
+        respond(requestId, false, request.challengeValue());
+        m_otpRequestRepository.erase(requestId);
+        return;
+    }
+    OTPChallengeRequest body;
+    body.requestId = requestId;
+    body.keyChallenge = challenges;
+    body.webUrl = request.websiteUrl();
+    [](QPointer<KeyAuthCentralManager> self, std::shared_ptr<TwoFactorWebProtocol> web, OTPChallengeRequest sent,
+        QString id) -> QCoro::Task<> {
+        std::exception_ptr failure;
+        try {
+            auto registering = web->otpChallengeRequest(sent);
+            co_await registering;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self) {
+            co_return;
+        }
+        if (failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& error) {
+                centralLog().error(u"Challenge request failed %@", { QString::fromUtf8(error.what()) });
+            }
+            const auto held = self->m_otpRequestRepository.find(id);
+            if (held != self->m_otpRequestRepository.end()) {
+                self->respond(id, false, held->second.challengeValue());
+                self->m_otpRequestRepository.erase(held);
+            }
+            co_return;
+        }
+        if (self->m_otpRequestRepository.count(id) != 0) {
+            self->m_polledRequests.insert(id);
+            self->startApprovalPolling();
+        }
+    }(QPointer(this), m_otpWebService, body, requestId);
+}
+
+void KeyAuthCentralManager::startApprovalPolling()
+{
+    m_pendingRequestCount = 0;
+    m_otpAuthenticationTimer->start(ApprovalPollInterval);
+}
+
+bool KeyAuthCentralManager::isPollingApproval() const
+{
+    return m_otpAuthenticationTimer->isActive();
+}
+
+void KeyAuthCentralManager::pollApproval()
+{
+    // One status query at a time: a slow gateway must not pile them up.
+    if (m_approvalQueryInFlight) {
+        return;
+    }
+    QList<QString> pending;
+    for (const auto& [id, request] : m_otpRequestRepository) {
+        if (request.status() == AuthResponseStatus::pending) {
+            pending.append(id);
+        }
+    }
+    if (pending.isEmpty() || m_pendingRequestCount > MaxApprovalAnswers) {
+        stopApprovalPolling();
+        centralLog().error(u"no pending request");
+        return;
+    }
+    m_approvalQueryInFlight = true;
+    requestApprovalStatus(pending);
+}
+
+void KeyAuthCentralManager::stopApprovalPolling()
+{
+    m_otpAuthenticationTimer->stop();
+    // Every request the gateway was asked about and that is still open gets its one answer.
+    const QSet<QString> polled = std::exchange(m_polledRequests, {});
+    for (const QString& id : polled) {
+        const auto stored = m_otpRequestRepository.find(id);
+        if (stored == m_otpRequestRepository.end()) {
+            continue;
+        }
+        if (stored->second.status() == AuthResponseStatus::pending) {
+            respond(id, false, stored->second.challengeValue());
+        }
+        m_otpRequestRepository.erase(stored);
+    }
+}
+
+QCoro::Task<> KeyAuthCentralManager::requestApprovalStatus(QList<QString> requestIds)
+{
+    QPointer<KeyAuthCentralManager> self(this);
+    centralLog().error(u"Making API Request");
+    std::shared_ptr<TwoFactorWebProtocol> web = m_otpWebService;
+    std::optional<OTPChallengeResponse> answer;
+    QString failure;
+    try {
+        auto querying = web->otpChallengeResponse(OTPChallengeResponseRequest { requestIds });
+        answer = co_await querying;
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (!self) {
+        co_return;
+    }
+    m_approvalQueryInFlight = false;
+    if (!answer) {
+        BannerView::hideBanner();
+        stopApprovalPolling();
+        centralLog().error(u"Challenge request failed %@", { failure });
+        co_return;
+    }
+    if (!m_otpAuthenticationTimer->isActive()) {
+        co_return;
+    }
+    ++m_pendingRequestCount;
+    for (const ChallengeResponse& response : answer->pendingChallenges) {
+        if (!response.completed) {
+            continue;
+        }
+        BannerView::hideBanner();
+        const auto stored = m_otpRequestRepository.find(response.requestId);
+        bool accepted = false;
+        QString challengeValue;
+        if (stored != m_otpRequestRepository.end()) {
+            challengeValue = stored->second.challengeValue();
+            accepted = response.userResponse && response.userResponse->approvalStatus
+                && stored->second.matchesChallenge(response.userResponse->challengeResponse);
+            stored->second.setStatus(accepted ? AuthResponseStatus::accepted : AuthResponseStatus::rejected);
+        }
+        if (accepted) {
+            BannerView::showSuccess(QStringLiteral("MFA Authentiication"), QStringLiteral("Request was approved"));
+        }
+        respond(response.requestId, accepted, challengeValue);
+    }
+}
+
+void KeyAuthCentralManager::respond(const QString& requestId, bool accepted, const QString& challengeValue)
+{
+    m_notifications.postOwned(BridgeAuthorisationKeys::notificationAuthenticateWithOTPResponse.toString(),
+        std::make_unique<AuthResponseNotice>(AuthResponse {
+            requestId, accepted ? AuthResponseStatus::accepted : AuthResponseStatus::rejected, challengeValue }));
+}
+
+void KeyAuthCentralManager::handleOTPResponse(const QString& requestId, bool response, const QString& challenge)
+{
+    centralLog().error(u"Got OTP Authentcation %s response %{bool}d challenge %s", { requestId, response, challenge });
+    BannerView::hideBanner();
+    const auto stored = m_otpRequestRepository.find(requestId);
+    const bool accepted
+        = response && stored != m_otpRequestRepository.end() && stored->second.matchesChallenge(challenge);
+    if (accepted) {
+        stored->second.setStatus(AuthResponseStatus::accepted);
+        BannerView::showSuccess(QStringLiteral("MFA Authentiication"), QStringLiteral("Request was approved"));
+    }
+    respond(requestId, accepted, challenge);
+}
+
+} // namespace quillmar

@@ -1,0 +1,175 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+#include "app/KeyAuth/KeyAuthCentralManagerProtocol.h"
+#include "app/KeyAuth/QuillmarGoKeyManager.h"
+#include "core/Account/AuthRequestService.h"
+#include "core/Crypto/AesKeys.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "platform/Bluetooth/BluetoothCentralManager.h"
+#include "platform/Bluetooth/BluetoothPeripheral.h"
+
+namespace quillmar {
+
+namespace platform {
+class BluetoothRadio;
+}
+class CentralCommand;
+class Clock;
+class PeripheralCommand;
+class Timer;
+class TwoFactorWebProtocol;
+class UserStore;
+struct KeyLockId;
+
+// This computer as the central of the users' phone keys. It reconnects every phone that belongs to a
+// key, subscribes to its key-command characteristic, proves each key with a fresh salt sealed under
+// the key's AES key (on the phone's request and every minute), samples the signal of the connected
+// phones, and hands the browser's approval requests to the connected phone keys or, with none, to
+// the push-challenge gateway. Lives on the main thread; every radio callback arrives there.
+class KeyAuthCentralManager : public QObject,
+                              public KeyAuthCentralManagerProtocol,
+                              public platform::BluetoothCentralManagerDelegate,
+                              public platform::BluetoothPeripheralDelegate {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds HeartbeatInterval { 60'000 };
+    static constexpr std::chrono::milliseconds RssiInterval { 1'000 };
+    static constexpr std::chrono::milliseconds ApprovalPollInterval { 2'000 };
+    static constexpr std::chrono::milliseconds EncryptionRetryDelay { 3'000 };
+    static constexpr std::chrono::milliseconds MaxReconnectDelay { 60'000 };
+    // A salt the phone has not answered within this time no longer verifies it.
+    static constexpr std::chrono::milliseconds SaltLifetime { 120'000 };
+    static constexpr int MaxSaltsPerKey = 8;
+    // Gateway answers without a completed challenge after which the web approval gives up.
+    static constexpr int MaxApprovalAnswers = 30;
+    // While a phone key is present the signal is read on every fifth tick only.
+    static constexpr int RssiTicksWhileAuthenticated = 5;
+
+    KeyAuthCentralManager(std::shared_ptr<platform::BluetoothRadio> radio, std::shared_ptr<UserStore> userStore,
+        std::shared_ptr<TwoFactorWebProtocol> otpWebService, Clock& clock,
+        NotificationCenter& notifications = NotificationCenter::defaultCenter(), QObject* parent = nullptr);
+    ~KeyAuthCentralManager() override;
+
+    // Waits (on the main thread) until the radio is on, then brings the newly paired key's phone in.
+    QCoro::Task<> addKey(std::shared_ptr<QuillmarGo> key) override;
+    // Called before the key leaves its user: lets go of its phone when no other key uses it.
+    void deleteKey(const std::shared_ptr<QuillmarGo>& key) override;
+
+    // One approval request of the browser bridge; answered by "notificationAuthenticateWithOTPResponse".
+    void authenticateWithOTP(const AuthRequest& request);
+    // A fresh salt to every phone key whose phone is subscribed (the heartbeat's step).
+    void refreshSalts();
+    // One tick of the signal timer.
+    void readRSSIOfConnectedKeys();
+    bool isPollingApproval() const;
+
+    // Radio callbacks.
+    void centralManagerDidUpdateState(platform::BluetoothRadio::State state) override;
+    void centralManagerDidDiscover(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral,
+        const platform::BluetoothAdvertisement& advertisement, int rssi) override;
+    void centralManagerDidConnect(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral) override;
+    void centralManagerDidFailToConnect(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral,
+        const std::optional<platform::BluetoothError>& error) override;
+    void centralManagerDidDisconnect(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral,
+        const std::optional<platform::BluetoothError>& error) override;
+    void peripheralDidDiscoverServices(
+        platform::BluetoothPeripheral& peripheral, const std::optional<platform::BluetoothError>& error) override;
+    void peripheralDidDiscoverCharacteristics(platform::BluetoothPeripheral& peripheral, const QUuid& service,
+        const std::optional<platform::BluetoothError>& error) override;
+    void peripheralDidWriteValue(platform::BluetoothPeripheral& peripheral, const QUuid& service,
+        const QUuid& characteristic, const std::optional<platform::BluetoothError>& error) override;
+    void peripheralDidUpdateValue(platform::BluetoothPeripheral& peripheral, const QUuid& service,
+        const QUuid& characteristic, const std::optional<QByteArray>& value,
+        const std::optional<platform::BluetoothError>& error) override;
+    void peripheralDidUpdateNotificationState(platform::BluetoothPeripheral& peripheral, const QUuid& service,
+        const QUuid& characteristic, const std::optional<platform::BluetoothError>& error) override;
+    void peripheralDidModifyServices(
+        platform::BluetoothPeripheral& peripheral, const QList<QUuid>& invalidated) override;
+    void peripheralDidReadRssi(platform::BluetoothPeripheral& peripheral, int rssi,
+        const std::optional<platform::BluetoothError>& error) override;
+
+Q_SIGNALS:
+    // The radio reported powered on; waiting `addKey` calls go on.
+    void poweredOn();
+
+private:
+    struct VerifyingSalt {
+        Salt salt;
+        QDateTime timestamp;
+    };
+
+    void heartbeat();
+    void scanForAndroidKeysIfNeeded();
+    void startScan();
+    void stopScan();
+    void reconnectKnownPeripherals();
+    void connectOrDiscover(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral);
+    bool belongsToKey(const platform::BluetoothPeripheral& peripheral) const;
+    void connectionLost(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral);
+    void runAddKey(QuillmarGo& key);
+
+    void write(platform::BluetoothPeripheral& peripheral, const CentralCommand& command);
+    void sendSalt(QuillmarGo& key, platform::BluetoothPeripheral& peripheral);
+    void sendLockName(platform::BluetoothPeripheral& peripheral);
+    void handleSaltRequest(const QList<KeyLockId>& keyLockIds, platform::BluetoothPeripheral& peripheral);
+    void handleKeyStatus(const QByteArray& data, const KeyLockId& keyLockId, platform::BluetoothPeripheral& peripheral);
+    bool decryptKeyStatus(const QByteArray& data, QuillmarGo& key, platform::BluetoothPeripheral& peripheral);
+    void handleAck(platform::BluetoothPeripheral& peripheral);
+    void handleWriteError(platform::BluetoothPeripheral& peripheral, const platform::BluetoothError& error);
+    void markCommandKeys(const std::optional<PeripheralCommand>& command, platform::BluetoothPeripheral& peripheral);
+    void retryAfterInsufficientEncryption(platform::BluetoothPeripheral& peripheral);
+    void dropExpiredSalts(QList<VerifyingSalt>& salts) const;
+
+    void sendAuthRequest(const AuthRequest& request, QuillmarGo& key, platform::BluetoothPeripheral& peripheral);
+    void startAPIApproval(const QString& requestId);
+    void startApprovalPolling();
+    void pollApproval();
+    QCoro::Task<> requestApprovalStatus(QList<QString> requestIds);
+    void stopApprovalPolling();
+    void respond(const QString& requestId, bool accepted, const QString& challengeValue);
+    void handleOTPResponse(const QString& requestId, bool response, const QString& challenge);
+
+    std::shared_ptr<platform::BluetoothRadio> m_radio;
+    std::shared_ptr<UserStore> m_userStore;
+    QuillmarGoKeyManager m_keyManager;
+    std::shared_ptr<TwoFactorWebProtocol> m_otpWebService;
+    Clock& m_clock;
+    NotificationCenter& m_notifications;
+    std::unique_ptr<platform::BluetoothCentralManager> m_manager;
+
+    // Salts sent and not yet answered, by key-lock id text, oldest first.
+    QHash<QString, QList<VerifyingSalt>> m_verifyingSalt;
+    std::map<QString, AuthRequest> m_otpRequestRepository;
+    // Of the stored requests, those registered with the gateway: the polling answers for them.
+    QSet<QString> m_polledRequests;
+    QSet<QUuid> m_waitingAck;
+    // The last command each phone sent, which a failed write answered.
+    QHash<QUuid, QByteArray> m_lastCommand;
+    Timer* m_heartbeatTimer = nullptr;
+    Timer* m_otpAuthenticationTimer = nullptr;
+    Timer* m_readRSSITimer = nullptr;
+    qint64 m_pendingRequestCount = 0;
+    bool m_approvalQueryInFlight = false;
+    qint64 m_retryCount = 0;
+    qint64 m_timerCounter = 0;
+    ObservationToken m_approvalObserver;
+    // Per phone: the pending insufficient-encryption retry, the reconnection back-off.
+    QHash<QUuid, QPointer<Timer>> m_encryptionRetries;
+    QHash<QUuid, int> m_reconnectFailures;
+    QHash<QUuid, QPointer<Timer>> m_reconnectTimers;
+    // Phones let go by `deleteKey`, whose coming disconnection is not answered.
+    QSet<QUuid> m_released;
+};
+
+} // namespace quillmar
