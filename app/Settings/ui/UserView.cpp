@@ -195,6 +195,19 @@ void UserView::logout(const std::optional<LoginId>& loginId)
     }
 }
 
+namespace {
+
+// Closes the sheet around `content` past the sheet's own close handling, which would press its Cancel
+// (asking again, or nothing at all while that button is disabled during the request).
+void dismissSheetOf(QWidget* content)
+{
+    if (auto* sheet = qobject_cast<SheetHost*>(content->window())) {
+        sheet->dismiss();
+    }
+}
+
+} // namespace
+
 void UserView::presentRecoveryCodeSheet()
 {
     m_viewModel->setShowRecoveryCodeView(false);
@@ -211,18 +224,13 @@ void UserView::presentRecoveryCodeSheet()
         auto* remove = new DeleteRecoveryCodeView(
             m_user->email(), m_services.account.client, m_services.account.recoveryWeb, refreshState);
         content = remove;
-        connect(remove, &DeleteRecoveryCodeView::dismissRequested, remove, [remove] { remove->window()->close(); });
+        connect(remove, &DeleteRecoveryCodeView::dismissRequested, remove, [remove] { dismissSheetOf(remove); });
     } else if (exists) {
         auto* create = new CreateRecoveryCodeView(
             new CreateRecoveryCodeViewModel(m_user, m_services.cachedKeys, m_services.account.recoveryWeb),
             m_user->email(), m_services.account.client, *m_services.clipboard, refreshState);
         content = create;
-        // Past the sheet's own Esc handling, which would ask again.
-        connect(create, &CreateRecoveryCodeView::dismissRequested, create, [create] {
-            if (auto* sheet = qobject_cast<SheetHost*>(create->window())) {
-                sheet->dismiss();
-            }
-        });
+        connect(create, &CreateRecoveryCodeView::dismissRequested, create, [create] { dismissSheetOf(create); });
     } else {
         content = new QWidget();
     }

@@ -1,12 +1,16 @@
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include "app/Onboarding/AccountPanePage.h"
 #include "app/Onboarding/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/ui/DeleteRecoveryCodeView.h"
 #include "app/Settings/ui/AccountPages.h"
 #include "app/Settings/ui/UserView.h"
+#include "core/Account/AuthenticationClient.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/SheetHost.h"
@@ -15,6 +19,7 @@
 #include "core/Vault/VaultState.h"
 #include "platform/Clipboard/memory/MemoryClipboard.h"
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
+#include "tests/support/AsyncTest.h"
 
 using namespace quillmar;
 
@@ -42,10 +47,14 @@ class TestUserView : public QObject {
         return services;
     }
 
-    static ConfirmPasswordView* findConfirmation()
+    // The content of an open sheet, found among the visible windows.
+    template <typename Content> static Content* findSheetContent(const QString& name = {})
     {
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* found = top->findChild<ConfirmPasswordView*>(QStringLiteral("logoutConfirmation"))) {
+            if (!top->isVisible()) {
+                continue;
+            }
+            if (auto* found = top->findChild<Content*>(name)) {
                 return found;
             }
         }
@@ -85,6 +94,39 @@ private Q_SLOTS:
         QVERIFY(navigation.path().constFirst().canConvert<GroupShareRequestsPage>());
     }
 
+    // Deleting the code closes its sheet once the service took it, and the row offers a new code.
+    void deletingTheRecoveryCodeClosesItsSheet()
+    {
+        const test::DemoSeed& seed = m_scene->demo->seed();
+        const auto ann = person(seed.vaulted);
+        m_scene->users().setUsers({ ann });
+        // The pane asks under the vault session, which the doubled session manager does not hold: the
+        // service answers it as it answers the account's own login.
+        AuthenticationClient authentication(m_scene->demo->web().makeClient());
+        const LoginResponse login = test::await(authentication.performLogin(seed.vaulted.email, seed.vaulted.password));
+        const QString path = QStringLiteral("/api/recovery/get-recovery-key");
+        const test::FakeWebService::Handler byLogin = m_scene->demo->web().handler("POST", path);
+        m_scene->demo->web().on("POST", path, [byLogin, login](const test::FakeWebService::Request& request) {
+            test::FakeWebService::Request asLogin = request;
+            asLogin.body
+                = QJsonDocument(QJsonObject { { QStringLiteral("loginId"), login.loginId.uuidString() } }).toJson();
+            return byLogin(asLogin);
+        });
+        OnboardingNavigationViewModel navigation(OnboardingType::manageAccounts(), m_scene->tracker);
+        QWidget window;
+        auto* view = new UserView(ann, pages(), navigation, &window);
+        window.show();
+        auto* remove = view->findChild<QPushButton*>(QStringLiteral("deleteRecoveryCode"));
+        QTRY_VERIFY(remove->isVisible());
+        remove->click();
+        DeleteRecoveryCodeView* sheet = nullptr;
+        QTRY_VERIFY((sheet = findSheetContent<DeleteRecoveryCodeView>()));
+        sheet->findChild<VaultPasswordView*>()->setPassword(seed.vaulted.password);
+        sheet->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+        QTRY_VERIFY(!findSheetContent<DeleteRecoveryCodeView>());
+        QTRY_VERIFY(view->findChild<QPushButton*>(QStringLiteral("createRecoveryCode"))->isVisible());
+    }
+
     void logoutReturnsToTheListOnlyWhileAnAccountRemains_data()
     {
         QTest::addColumn<bool>("withSecondAccount");
@@ -109,7 +151,7 @@ private Q_SLOTS:
         view->findChild<QPushButton*>(QStringLiteral("logout"))->click();
         // The confirmation is a sheet over the pane's window.
         ConfirmPasswordView* confirm = nullptr;
-        QTRY_VERIFY((confirm = findConfirmation()));
+        QTRY_VERIFY((confirm = findSheetContent<ConfirmPasswordView>(QStringLiteral("logoutConfirmation"))));
         confirm->findChild<VaultPasswordView*>()->setPassword(seed.vaulted.password);
         confirm->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
 
