@@ -20,6 +20,8 @@ VaultPasswordView::VaultPasswordView(const QString& label, std::function<void()>
     m_field->setObjectName(QStringLiteral("vaultPasswordField"));
     m_field->setAccessibleName(label);
     m_container = new InputFieldContainer(label, QStringLiteral("Invalid password"), m_field, this);
+    // Whoever moves the focus to this view means its field: typing goes there.
+    setFocusProxy(m_field);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_container);

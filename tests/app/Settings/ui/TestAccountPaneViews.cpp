@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -141,6 +142,13 @@ private Q_SLOTS:
         QCOMPARE(shown, fields);
         QCOMPARE(view.findChild<QPushButton*>(QStringLiteral("setPin"))->text(), button);
         QTRY_COMPARE(view.findChild<PINViewContainer*>(focused)->content()->hasFocus(), true);
+
+        // Typed straight through, each full PIN moves on; the last one hands the keys to the password.
+        for (int field = 0; field < fields.size(); ++field) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2468"));
+        }
+        QTest::keyClicks(QApplication::focusWidget(), Password);
+        QCOMPARE(view.viewModel().password, Password);
     }
 
     // A mismatch shows under the fields and sends nothing; success says "New PIN is Set" and closes the
