@@ -24,6 +24,8 @@ NavigationStack::NavigationStack(QWidget* root, Mode mode, QWidget* parent)
     m_back->setObjectName(QStringLiteral("navigationBack"));
     m_back->setAccessibleName(tr("Back"));
     m_back->setFlat(true);
+    // In a dialog an auto-default button takes Return from the page's fields: going back is never that.
+    m_back->setAutoDefault(false);
     m_back->setIcon(QIcon(IconRegistry::symbol(
         QStringLiteral("chevron.right"), QSize(16, 16), colorOf(ColorName::primary), devicePixelRatioF())
                               .transformed(QTransform().scale(-1, 1))));

@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/NavigationStack.h"
+#include "core/DesignKit/ui/QMTextField.h"
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
 
 using namespace quillmar;
@@ -174,6 +176,29 @@ private Q_SLOTS:
                     .value<OnboardingNavigationView::Destination>()
                     .as<OnboardingNavigationView::Destination::AddAccount>());
         QCOMPARE(m_scene->tracker->pages.count(addAccountPage), 1);
+    }
+
+    // In the account sheet Return in the e-mail field signs in; it pressed the header's back button
+    // too, which took the page away.
+    void returnOnTheAddAccountPageStaysOnIt()
+    {
+        QDialog sheet;
+        auto* view = new OnboardingNavigationView(OnboardingType::manageAccounts(), nullptr, m_scene->services());
+        auto* layout = new QVBoxLayout(&sheet);
+        layout->addWidget(view);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        view->findChild<QPushButton*>(QStringLiteral("addAccount"))->click();
+        auto* login = view->findChild<LoginView*>();
+        QVERIFY(login);
+        auto* email = login->emailField();
+        QVERIFY(email);
+        email->setFocus();
+        QTest::keyClicks(email, m_scene->demo->seed().fresh.email);
+        QTest::keyClick(email, Qt::Key_Return);
+        QVERIFY(!view->viewModel()->path().isEmpty());
+        QTRY_COMPARE(view->viewModel()->path().size(), 2);
+        QVERIFY(sheet.isVisible());
     }
 
     void anEmptyStoreOffersOnlyAddAccount()
