@@ -75,6 +75,18 @@ platform::RegionState GeoFenceMonitor::regionState(const QList<GeofenceRegion>& 
     return anyInside ? platform::RegionState::inside : platform::RegionState::outside;
 }
 
+bool GeoFenceMonitor::isOutsideSafeRegions(const QList<GeofenceRegion>& regions)
+{
+    bool anyOutside = false;
+    for (const GeofenceRegion& region : regions) {
+        if (region.state == platform::RegionState::inside) {
+            return false;
+        }
+        anyOutside = anyOutside || region.state == platform::RegionState::outside;
+    }
+    return anyOutside;
+}
+
 void GeoFenceMonitor::updateState(platform::RegionState state, const QString& identifier)
 {
     QList<GeofenceRegion> regions = m_monitoredRegions;
@@ -89,10 +101,8 @@ void GeoFenceMonitor::updateState(platform::RegionState state, const QString& id
     Q_EMIT monitoredRegionsChanged();
 
     const platform::RegionState overall = regionState();
-    // Parented to the centre, so it outlives the queued delivery, and deleted after it.
-    auto* object = new RegionStateBox(overall, &m_notifications);
-    m_notifications.post(GeoFenceMonitorKeys::didUpdateRegion.toString(), object);
-    object->deleteLater();
+    m_notifications.postOwned(
+        GeoFenceMonitorKeys::didUpdateRegion.toString(), std::make_unique<RegionStateBox>(overall));
     m_flags->setInSafeRegion(geofenceStatusOf(overall));
 }
 

@@ -38,6 +38,11 @@ public:
     // region is still unknown.
     platform::RegionState regionState() const { return regionState(m_monitoredRegions); }
     static platform::RegionState regionState(const QList<GeofenceRegion>& regions);
+    // Whether the computer is known to be away from every safe region: some region was reported
+    // outside and none inside. Regions not reported on yet prove nothing, so that keys are not held
+    // off for good where no report ever comes; `regionState()` reads outside for them.
+    bool isOutsideSafeRegions() const { return isOutsideSafeRegions(m_monitoredRegions); }
+    static bool isOutsideSafeRegions(const QList<GeofenceRegion>& regions);
 
     // Takes one report for the platform region `identifier` (matched case-sensitively against the
     // upper-case text of each saved region's identifier).

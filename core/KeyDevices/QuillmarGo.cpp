@@ -1,5 +1,7 @@
 #include "core/KeyDevices/QuillmarGo.h"
 
+#include <cmath>
+
 #include "base/QMLogger.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/JsonCoding.h"
@@ -103,6 +105,12 @@ void QuillmarGo::setIsScanning(bool isScanning)
 
 void QuillmarGo::setReferenceRSSI(std::optional<double> reference)
 {
+    // A reference that is not a number (the mean of no samples) would keep the phone out of range for
+    // good, and an infinite one in or out for good: the key keeps the reference it had.
+    if (reference && !std::isfinite(*reference)) {
+        QMLogger::keyAuth().error(u"Ignoring a reference RSSI that is not a finite number for %{public}s", { name() });
+        return;
+    }
     m_referenceRSSI = reference;
     if (reference) {
         setRssiStats(makeRssiStats(*reference, clock()));

@@ -48,7 +48,8 @@ public:
     bool isScanning() const { return m_isScanning; }
     void setIsScanning(bool isScanning);
     const std::optional<double>& referenceRSSI() const { return m_referenceRSSI; }
-    // A reference restarts the signal statistics at it; absence changes nothing else.
+    // A reference restarts the signal statistics at it; absence changes nothing else. A reference that
+    // is not a finite number is refused (logged), and the key keeps the one it had.
     void setReferenceRSSI(std::optional<double> reference);
     const std::optional<double>& customKeyRange() const { return m_customKeyRange; }
     void setCustomKeyRange(std::optional<double> range);

@@ -6,6 +6,7 @@
 
 #include "platform/Location/CircularRegion.h"
 #include "platform/Location/LocationAuthorization.h"
+#include "platform/Location/LocationCoordinate.h"
 #include "platform/Location/RegionState.h"
 
 namespace quillmar::platform {
@@ -29,6 +30,11 @@ public:
     virtual void stopMonitoring(const QString& identifier) = 0;
     virtual QList<CircularRegion> monitoredRegions() const = 0;
 
+    // Between these two the service reports where the computer stands (`locationsUpdated`), as often as
+    // it learns something new; nothing is reported without the user's authorization.
+    virtual void startUpdatingLocation() = 0;
+    virtual void stopUpdatingLocation() = 0;
+
 Q_SIGNALS:
     void regionEntered(const QString& identifier);
     void regionExited(const QString& identifier);
@@ -36,6 +42,8 @@ Q_SIGNALS:
     // The service failed; `message` describes the failure.
     void monitoringFailed(const QString& message);
     void authorizationChanged(quillmar::platform::LocationAuthorization status);
+    // Positions learnt since the last report, oldest first.
+    void locationsUpdated(const QList<quillmar::platform::LocationCoordinate>& locations);
 };
 
 } // namespace quillmar::platform

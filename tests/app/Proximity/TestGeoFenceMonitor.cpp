@@ -65,8 +65,9 @@ struct GeofenceFixture {
 
 } // namespace
 
-// The reduction of the region reports to one state, the notification after each report and the
-// shared flag; reading the saved regions; the log lines.
+// The reduction of the region reports to one state (and to whether the computer is known to be
+// away from every safe region), the notification after each report and the shared flag; reading the
+// saved regions; the log lines.
 class TestGeoFenceMonitor : public QObject {
     Q_OBJECT
 
@@ -84,27 +85,30 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("posted");
         QTest::addColumn<GeofenceStatus>("flag");
         QTest::addColumn<int>("widgetReloads");
+        QTest::addColumn<bool>("outsideSafeRegions");
 
         QTest::newRow("no regions, no report")
-            << 0 << QStringList() << RegionState::unknown << QList<int>() << GeofenceStatus::notSet << 0;
+            << 0 << QStringList() << RegionState::unknown << QList<int>() << GeofenceStatus::notSet << 0 << false;
         QTest::newRow("saved regions, no report yet")
-            << 2 << QStringList() << RegionState::outside << QList<int>() << GeofenceStatus::notSet << 0;
+            << 2 << QStringList() << RegionState::outside << QList<int>() << GeofenceStatus::notSet << 0 << false;
         QTest::newRow("one inside, one outside")
             << 2 << QStringList { "home:inside", "office:outside" } << RegionState::inside << QList<int> { 1, 1 }
-            << GeofenceStatus::inside << 1;
+            << GeofenceStatus::inside << 1 << false;
         QTest::newRow("left one, the other determined outside")
             << 2 << QStringList { "home:exit", "office:outside" } << RegionState::outside << QList<int> { 2, 2 }
-            << GeofenceStatus::outside << 1;
+            << GeofenceStatus::outside << 1 << true;
+        QTest::newRow("left one, the other not reported") << 2 << QStringList { "home:exit" } << RegionState::outside
+                                                          << QList<int> { 2 } << GeofenceStatus::outside << 1 << true;
         QTest::newRow("entered then left") << 1 << QStringList { "home:enter", "home:exit" } << RegionState::outside
-                                           << QList<int> { 1, 2 } << GeofenceStatus::outside << 2;
+                                           << QList<int> { 1, 2 } << GeofenceStatus::outside << 2 << true;
         QTest::newRow("inside, then determined unknown")
             << 1 << QStringList { "home:inside", "home:unknown" } << RegionState::outside << QList<int> { 1, 2 }
-            << GeofenceStatus::outside << 2;
+            << GeofenceStatus::outside << 2 << false;
         QTest::newRow("lower-case identifier matches nothing")
             << 1 << QStringList { "home-lower:enter" } << RegionState::outside << QList<int> { 2 }
-            << GeofenceStatus::outside << 1;
+            << GeofenceStatus::outside << 1 << false;
         QTest::newRow("report without saved regions") << 0 << QStringList { "elsewhere:enter" } << RegionState::unknown
-                                                      << QList<int> { 0 } << GeofenceStatus::notSet << 0;
+                                                      << QList<int> { 0 } << GeofenceStatus::notSet << 0 << false;
     }
     void reportsReduceToOneStateAndEachIsPosted()
     {
@@ -146,6 +150,7 @@ private Q_SLOTS:
         QTRY_COMPARE(fixture.posted, posted);
         QCOMPARE(fixture.flags->isInSafeRegion(), flag);
         QCOMPARE(fixture.widgets->reloads().size(), widgetReloads);
+        QTEST(monitor.isOutsideSafeRegions(), "outsideSafeRegions");
     }
 
     void aReportUpdatesTheMatchingRegionAndLogsIt()

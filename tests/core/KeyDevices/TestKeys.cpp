@@ -439,6 +439,41 @@ private Q_SLOTS:
         QTEST(phone->inRange(), "inRange");
     }
 
+    // A reference that is not a finite number (pairing with no raw sample averages to NaN) is refused:
+    // the key keeps the reference it had, and its range follows that one.
+    void nonFiniteReferenceIsNeverStored_data()
+    {
+        QTest::addColumn<std::optional<double>>("before");
+        QTest::addColumn<double>("offered");
+        QTest::addColumn<int>("reading");
+        QTest::addColumn<bool>("inRange");
+        const double nan = std::nan("");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("NaN, no reference: filtered -79 is in") << std::optional<double>() << nan << -79 << true;
+        QTest::newRow("NaN keeps -50: -61 is in") << std::optional<double>(-50) << nan << -61 << true;
+        QTest::newRow("+inf keeps -50: -61 is in") << std::optional<double>(-50) << inf << -61 << true;
+        QTest::newRow("-inf keeps -50: -62 is out") << std::optional<double>(-50) << -inf << -62 << false;
+    }
+    void nonFiniteReferenceIsNeverStored()
+    {
+        QFETCH(std::optional<double>, before);
+        QFETCH(double, offered);
+        QFETCH(int, reading);
+        const std::shared_ptr<PlacedPhone> phone = makePhone();
+        if (before) {
+            phone->setReferenceRSSI(before);
+        }
+        QSignalSpy changes(phone.get(), &QuillmarGo::referenceRSSIChanged);
+
+        phone->setReferenceRSSI(offered);
+
+        QCOMPARE(phone->referenceRSSI(), before);
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(logLines(u"KeyAuth", LogLevel::Error).size(), 1);
+        phone->updateRSSI(reading);
+        QTEST(phone->inRange(), "inRange");
+    }
+
     void phoneKeyLogsEachChangeOfRange()
     {
         const std::shared_ptr<PlacedPhone> phone = makePhone();
