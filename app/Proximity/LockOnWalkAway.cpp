@@ -97,7 +97,11 @@ LockOnWalkAway::LockOnWalkAway(std::shared_ptr<UserStore> userStore, std::shared
     startTimer();
 }
 
-LockOnWalkAway::~LockOnWalkAway() = default;
+LockOnWalkAway::~LockOnWalkAway()
+{
+    // The monitor may outlive this object where its probes are shared.
+    m_probes.usbMonitor->setCallback({});
+}
 
 bool LockOnWalkAway::settingIsOn() const
 {
