@@ -21,6 +21,7 @@ constexpr int IdleTimeoutMs = 500;
 SessionIOService::SessionIOService(QDBusConnection sessionBus, std::unique_ptr<X11IdleTime> x11)
     : m_bus(std::move(sessionBus))
     , m_x11(std::move(x11))
+    , m_available(mutterRuns() || m_x11)
 {
 }
 
@@ -29,11 +30,6 @@ SessionIOService::~SessionIOService() = default;
 bool SessionIOService::mutterRuns() const
 {
     return m_bus.isConnected() && m_bus.interface() && m_bus.interface()->isServiceRegistered(IdleMonitor).value();
-}
-
-bool SessionIOService::isAvailable() const
-{
-    return mutterRuns() || m_x11 != nullptr;
 }
 
 QString SessionIOService::sourceName() const
@@ -56,14 +52,14 @@ QCoro::Task<double> SessionIOService::hidIdleTime()
             bool ok = false;
             const qulonglong milliseconds = reply.arguments().constFirst().toULongLong(&ok);
             if (ok) {
+                m_available = true;
                 co_return double(milliseconds) / 1000.0;
             }
         }
     }
-    if (m_x11) {
-        co_return m_x11->idleSeconds().value_or(0);
-    }
-    co_return 0.0;
+    const std::optional<double> x11Seconds = m_x11 ? m_x11->idleSeconds() : std::nullopt;
+    m_available = x11Seconds.has_value();
+    co_return x11Seconds.value_or(0.0);
 }
 
 } // namespace quillmar::platform

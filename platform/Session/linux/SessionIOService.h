@@ -18,7 +18,8 @@ public:
     SessionIOService(QDBusConnection sessionBus, std::unique_ptr<X11IdleTime> x11);
     ~SessionIOService() override;
 
-    bool isAvailable() const override;
+    // As of the last reading (before the first, whether a counter was found when it was made).
+    bool isAvailable() const override { return m_available; }
     QCoro::Task<double> hidIdleTime() override;
 
     // Which counter it reads, for the factory's log line.
@@ -29,6 +30,7 @@ private:
 
     QDBusConnection m_bus;
     std::unique_ptr<X11IdleTime> m_x11;
+    bool m_available = false;
 };
 
 } // namespace quillmar::platform
