@@ -33,6 +33,7 @@
 #include "app/MainWindow/ui/ItemDetailPane.h"
 #include "core/PasswordScreens/ui/MemorablePasswordGeneratorView.h"
 #include "platform/ScreenCapture/ScreenCaptureFactory.h"
+#include "platform/Session/SessionProbesFactory.h"
 #include "platform/Settings/SettingsStore.h"
 #include "core/PasswordScreens/FaviconLoader.h"
 #include "app/Sharing/GroupShareService.h"
@@ -130,6 +131,8 @@ int main(int argc, char* argv[])
         QMLogger::generic().info(u"Demo mode: the demo radio on the session bus and the fake web service");
         container.override(
             ServiceKeys::bluetoothRadio, [] { return platform::makeBluetoothRadio(QDBusConnection::sessionBus()); });
+        container.override(ServiceKeys::lockOnWalkAway,
+            [&container] { return makeLockOnWalkAway(container, platform::makeMemorySessionProbes()); });
         // `scripts/run --demo` lists its browser test client here.
         const QString demoBrowsers = qEnvironmentVariable("QUILLMAR_DEMO_ALLOWED_BROWSERS");
         if (!demoBrowsers.isEmpty()) {

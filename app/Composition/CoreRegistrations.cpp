@@ -5,6 +5,7 @@
 #include "app/MainWindow/VaultKeyService.h"
 #include "app/Proximity/AutolockMonitor.h"
 #include "app/Proximity/GeoFenceMonitor.h"
+#include "app/Proximity/LockOnWalkAway.h"
 #include "app/Pairing/SetupWebClient.h"
 #include "core/PasswordScreens/FaviconLoader.h"
 #include "core/FobCentral/FobCentralManager.h"
@@ -50,6 +51,7 @@
 #include "platform/Location/LocationMonitorFactory.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "platform/Session/memory/ManualSleepLockEvents.h"
+#include "platform/Session/SessionProbesFactory.h"
 #include "platform/Session/SleepLockEventsFactory.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "platform/Settings/SettingsStoreFactory.h"
@@ -262,6 +264,17 @@ void registerAutolockMonitor(ServiceContainer& container)
         .test([]() { return std::make_shared<AutolockMonitorProtocol>(); });
 }
 
+// The walk-away lock over the desktop session's probes; tests get one that starts nothing.
+void registerLockOnWalkAway(ServiceContainer& container)
+{
+    container
+        .define(ServiceKeys::lockOnWalkAway, ServiceScope::Singleton,
+            [&container]() -> std::shared_ptr<LockOnWalkAwayProtocol> {
+                return makeLockOnWalkAway(container, platform::makeSessionProbes());
+            })
+        .test([]() { return std::make_shared<LockOnWalkAwayProtocol>(); });
+}
+
 // The same real monitor in every context (tests included): it starts nothing by itself, reads the
 // container's keychain (in memory under test) and writes the shared flags. Linux has no region
 // monitoring, so its location service reports nothing.
@@ -278,7 +291,7 @@ void registerApplicationServices(ServiceContainer& container)
 {
     const auto pending = [&container](const auto& key) { definePending(container, key); };
     pending(ServiceKeys::deviceUnlock);
-    pending(ServiceKeys::lockOnWalkAway);
+    registerLockOnWalkAway(container);
     pending(ServiceKeys::websocketManager);
     registerAutolockMonitor(container);
     registerGeofenceMonitor(container);
@@ -317,6 +330,14 @@ void registerDeviceManagers(ServiceContainer& container)
 }
 
 } // namespace
+
+std::shared_ptr<LockOnWalkAwayProtocol> makeLockOnWalkAway(ServiceContainer& container, platform::SessionProbes probes)
+{
+    return std::make_shared<LockOnWalkAway>(container.resolve(ServiceKeys::userStore),
+        container.resolve(ServiceKeys::appSettings), NotificationCenter::defaultCenter(),
+        *container.resolve(ServiceKeys::sleepMonitor), Clock::system(), std::move(probes),
+        container.resolve(ServiceKeys::autolockMonitor));
+}
 
 void registerLocalLockId(ServiceContainer& container)
 {

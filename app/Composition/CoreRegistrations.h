@@ -1,10 +1,16 @@
 #pragma once
 
+#include <memory>
+
 #include <QStringView>
 
 namespace quillmar {
 
+class LockOnWalkAwayProtocol;
 class ServiceContainer;
+namespace platform {
+struct SessionProbes;
+}
 
 // The keychain services and access group the registrations use.
 namespace KeychainServices {
@@ -20,5 +26,9 @@ inline constexpr QStringView AccessGroupSuffix = u".com.quillmar.ios";
 // unit-test host. Each program hands it to the container it makes as it starts (the constructor's
 // `autoRegister`); the container runs it once, before it first resolves anything.
 void registerCoreServices(ServiceContainer& container);
+
+// The walk-away lock over `probes` and the container's users, settings, sleep events and auto-lock
+// monitor; a demo run hands it probes that leave the real session alone.
+std::shared_ptr<LockOnWalkAwayProtocol> makeLockOnWalkAway(ServiceContainer& container, platform::SessionProbes probes);
 
 } // namespace quillmar

@@ -82,6 +82,9 @@ void AutolockMonitor::scheduleTimers()
     }
     for (const std::shared_ptr<User>& user : m_userStore->users()) {
         using namespace autolockDetail;
+        if (user->authenticated() || anyKeyVouches(*user)) {
+            m_lockedByMonitor.remove(user->id());
+        }
         // The countdown runs while the user is signed in by key but no key vouches any more: a key
         // that left starts it, a key that came back (or any other way out of the key state) ends it.
         const bool keysAway = signedInByKey(*user) && hasUnfrozenKey(*user) && !anyKeyVouches(*user);
@@ -116,6 +119,16 @@ void AutolockMonitor::lockUser(const UserId& id)
     }
     user->setManuallyLocked(true);
     user->invalidateAuthenticationState();
+    m_lockedByMonitor.insert(id);
+}
+
+bool AutolockMonitor::lockedSinceKeysLeft(const UserId& id) const
+{
+    if (!m_lockedByMonitor.contains(id)) {
+        return false;
+    }
+    const std::shared_ptr<User> user = m_userStore->getUser(id);
+    return user && !user->authenticated() && !autolockDetail::anyKeyVouches(*user);
 }
 
 void AutolockMonitor::cancelAll()

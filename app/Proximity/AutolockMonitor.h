@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include "app/Shell/AutolockMonitorProtocol.h"
 #include "core/Foundation/AccountIdentifiers.h"
@@ -41,6 +42,7 @@ public:
     void cancelAll();
 
     bool hasTimer(const UserId& id) const;
+    bool lockedSinceKeysLeft(const UserId& id) const override;
 
 private:
     AppSettings::AutolockAppInterval interval() const;
@@ -52,6 +54,8 @@ private:
     Clock& m_clock;
     ObservationToken m_keyRangeObservation;
     QHash<UserId, QPointer<Timer>> m_timers;
+    // The users this monitor locked, until a key vouches for them or they sign in again.
+    QSet<UserId> m_lockedByMonitor;
 };
 
 } // namespace quillmar

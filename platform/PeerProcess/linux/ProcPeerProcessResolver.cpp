@@ -12,17 +12,20 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <vector>
 #include <unistd.h>
 
 #include <QFile>
 #include <QHash>
 #include <QMultiHash>
+#include <QMutex>
 #include <QSet>
 #include <QtEndian>
 
@@ -538,6 +541,81 @@ QList<PeerSocketOwners> ProcPeerProcessResolver::resolveAll(const QList<SocketEn
         findHolders(owners);
     }
     return owners;
+}
+
+QSet<QByteArray> ProcPeerProcessResolver::heldPaths(const QSet<QByteArray>& paths) const
+{
+    QSet<QByteArray> held;
+    if (paths.isEmpty()) {
+        return held;
+    }
+    const int procFd = ::open(QFile::encodeName(m_procRoot).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (procFd < 0) {
+        return held;
+    }
+    std::vector<qint64> pids;
+    procEachEntry(procFd, [&](const char* name) {
+        char* end = nullptr;
+        const qint64 pid = std::strtoll(name, &end, 10);
+        if (name[0] >= '0' && name[0] <= '9' && *end == '\0') {
+            pids.push_back(pid);
+        }
+        return true;
+    });
+    const quint32 uid = currentUid();
+    // A link longer than every path asked for is passed over without being compared.
+    qsizetype longest = 0;
+    for (const QByteArray& path : paths) {
+        longest = std::max(longest, path.size());
+    }
+    // Reading every descriptor link costs one system call each, tens of thousands on a busy desktop:
+    // the processes are shared out among a few threads, which stop once every path was found.
+    std::atomic<qsizetype> found { 0 };
+    QMutex mutex;
+    const auto walk = [&](size_t first, size_t step) {
+        QSet<QByteArray> mine;
+        for (size_t index = first; index < pids.size() && found.load() < paths.size(); index += step) {
+            char relative[32];
+            std::snprintf(relative, sizeof(relative), "%lld", static_cast<long long>(pids[index]));
+            struct stat processStat { };
+            if (::fstatat(procFd, relative, &processStat, 0) != 0 || processStat.st_uid != uid) {
+                continue;
+            }
+            std::snprintf(relative, sizeof(relative), "%lld/fd", static_cast<long long>(pids[index]));
+            const int fdDirFd = ::openat(procFd, relative, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fdDirFd < 0) {
+                continue;
+            }
+            procEachEntry(fdDirFd, [&](const char* fdText) {
+                char target[256];
+                const ssize_t length = ::readlinkat(fdDirFd, fdText, target, sizeof(target));
+                if (length > 0 && length <= longest) {
+                    QByteArray link(target, length);
+                    if (paths.contains(link) && !mine.contains(link)) {
+                        const QMutexLocker lock(&mutex);
+                        if (!held.contains(link)) {
+                            held.insert(link);
+                            ++found;
+                        }
+                        mine.insert(link);
+                    }
+                }
+                return found.load() < paths.size();
+            });
+            ::close(fdDirFd);
+        }
+    };
+    const size_t threads = std::clamp<size_t>(pids.size() / 64, 1, 4);
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t) {
+        helpers.emplace_back(walk, t, threads);
+    }
+    walk(0, threads);
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    ::close(procFd);
+    return held;
 }
 
 void ProcPeerProcessResolver::findHolders(QList<PeerSocketOwners>& owners) const

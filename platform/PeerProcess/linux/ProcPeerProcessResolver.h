@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 
 #include "platform/PeerProcess/PeerProcessResolver.h"
 
@@ -33,6 +34,11 @@ public:
     // The program of process `pid` from its "exe" link (and whether that file was replaced since the
     // process started); no program when the link cannot be read.
     PeerSocketHolder programOf(qint64 pid) const;
+
+    // Which of `paths` (as descriptor links show them: "/dev/video0") a process of our user holds open.
+    // One walk over our processes, which ends once every path was found; processes whose descriptors
+    // cannot be listed are passed over. Blocking: call it off the GUI thread.
+    QSet<QByteArray> heldPaths(const QSet<QByteArray>& paths) const;
 
     // The rows of a /proc/net/tcp or tcp6 text; malformed lines are skipped.
     static QList<TcpRow> parseTcpTable(const QByteArray& text);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QMutex>
+#include <QSet>
+
+#include "platform/Session/MediaDevice.h"
+
+namespace quillmar::platform {
+
+// Devices the test lists and starts; safe to ask from a listing thread.
+class MemoryMediaDeviceSource : public MediaDeviceSource {
+public:
+    QList<MediaDevice> allDevices() override
+    {
+        const QMutexLocker lock(&m_mutex);
+        ++m_listings;
+        return m_devices;
+    }
+    bool isRunningSomewhere(const MediaDevice& device) override
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_running.contains(device.id);
+    }
+
+    void setDevices(QList<MediaDevice> devices)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_devices = std::move(devices);
+    }
+    void setRunning(quint32 id, bool running)
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (running) {
+            m_running.insert(id);
+        } else {
+            m_running.remove(id);
+        }
+    }
+    int listingCount() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_listings;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<MediaDevice> m_devices;
+    QSet<quint32> m_running;
+    int m_listings = 0;
+};
+
+} // namespace quillmar::platform
