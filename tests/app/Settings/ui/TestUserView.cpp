@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -92,6 +94,40 @@ private Q_SLOTS:
         link->click();
         QCOMPARE(navigation.path().size(), 1);
         QVERIFY(navigation.path().constFirst().canConvert<GroupShareRequestsPage>());
+    }
+
+    // An account whose key the service has not signed offers group sharing; the password enables it.
+    void groupSharingIsEnabledWithThePassword()
+    {
+        const test::DemoSeed& seed = m_scene->demo->seed();
+        const auto ann = person(seed.vaulted);
+        m_scene->users().setUsers({ ann });
+        const QString path = QStringLiteral("/api/get-vault-public-key");
+        const test::FakeWebService::Handler signedKey = m_scene->demo->web().handler("POST", path);
+        QVERIFY(signedKey);
+        m_scene->demo->web().on("POST", path, [signedKey](const test::FakeWebService::Request& request) {
+            test::FakeWebService::Response answer = signedKey(request);
+            QJsonObject body = QJsonDocument::fromJson(answer.body).object();
+            body.remove(QStringLiteral("signedKey"));
+            answer.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+            return answer;
+        });
+        OnboardingNavigationViewModel navigation(OnboardingType::manageAccounts(), m_scene->tracker);
+        QWidget window;
+        auto* view = new UserView(ann, pages(), navigation, &window);
+        window.show();
+        auto* enable = view->findChild<QPushButton*>(QStringLiteral("enableGroupShare"));
+        QTRY_VERIFY(enable->isVisible());
+        enable->click();
+        // The alert opens over the pane's window.
+        QDialog* alert = nullptr;
+        QTRY_VERIFY((alert = window.findChild<QDialog*>(QStringLiteral("enableGroupShareAlert"))));
+        alert->findChild<QLineEdit*>(QStringLiteral("groupSharePassword"))->setText(seed.vaulted.password);
+        alert->findChild<QPushButton*>(QStringLiteral("enable"))->click();
+        QTRY_VERIFY2(m_scene->banners.contains(QStringLiteral("Group Share Enabled / ")),
+            qPrintable(m_scene->banners.join(u'\n')));
+        QCOMPARE(m_scene->demo->web().requestsTo(QStringLiteral("/api/enable-sharing")).size(), 1);
+        QVERIFY(!enable->isVisible());
     }
 
     // Deleting the code closes its sheet once the service took it, and the row offers a new code.
