@@ -1,18 +1,21 @@
 // Figures of the walk-away lock: one poll while no camera node was opened or closed (the camera answer
 // is the last walk's), and one walk over the processes' descriptors as it runs on a pool thread after
-// inotify saw a camera node opened or closed.
+// inotify saw a camera node opened or closed. And the statistics window: one signal sample appended to
+// a chart that already plots 3 series of 3,000 points (goal 1 ms), on the GUI thread.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "app/Proximity/LockOnWalkAway.h"
+#include "app/Proximity/ui/LineChart.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/SettingsKeys.h"
+#include "core/KeyDevices/Stats.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
 #include "platform/Session/linux/SysfsVideoDeviceSource.h"
@@ -24,6 +27,7 @@
 #include "platform/Session/memory/MemoryMediaDeviceSource.h"
 #include "platform/Session/memory/ScriptedUSBMonitor.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedKey.h"
 
 using namespace quillmar;
@@ -121,11 +125,38 @@ void BM_PollWithoutVideoNodeEvent(benchmark::State& state)
 }
 BENCHMARK(BM_PollWithoutVideoNodeEvent)->Unit(benchmark::kMicrosecond);
 
+void BM_ChartSampleAppended(benchmark::State& state)
+{
+    test::ManualClock clock;
+    // A window long enough to keep every sample: 3,000 readings, each adding "raw", "Kalman" and "AEMA".
+    RSSIStats stats(std::chrono::hours(24), {}, -100, clock);
+    for (int i = 0; i < 3000; ++i) {
+        clock.advance(std::chrono::seconds(1));
+        stats.append(Statistic(clock.now(), -60 - i % 20, Statistic::raw));
+    }
+    LineChart chart(QStringLiteral("RSSI"), Qt::green, QStringLiteral("dBm"), &stats);
+    chart.resize(800, 400);
+    chart.show();
+    int i = 0;
+    for (auto _ : state) {
+        clock.advance(std::chrono::seconds(1));
+        stats.append(Statistic(clock.now(), -60 - ++i % 20, Statistic::raw));
+        // The chart redraws once the reading's samples are all in.
+        QCoreApplication::sendPostedEvents();
+    }
+    state.SetLabel(QStringLiteral("%1 points").arg(stats.values().size()).toStdString());
+}
+BENCHMARK(BM_ChartSampleAppended)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    // The chart is a widget; the bench needs no screen to draw it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

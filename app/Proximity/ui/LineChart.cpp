@@ -63,7 +63,7 @@ void LineChart::setStats(Stats* stats)
     disconnect(m_statsConnection);
     m_stats = stats;
     if (stats) {
-        m_statsConnection = connect(stats, &Stats::valuesChanged, this, &LineChart::refresh);
+        m_statsConnection = connect(stats, &Stats::valuesChanged, this, &LineChart::scheduleRefresh);
     }
     refresh();
 }
@@ -168,14 +168,35 @@ QLineSeries* LineChart::lineFor(const QString& type)
     return line;
 }
 
+void LineChart::scheduleRefresh()
+{
+    if (m_refreshScheduled) {
+        return;
+    }
+    m_refreshScheduled = true;
+    QMetaObject::invokeMethod(this, &LineChart::refresh, Qt::QueuedConnection);
+}
+
 void LineChart::refresh()
 {
-    QHash<QString, QList<QPointF>> points;
+    m_refreshScheduled = false;
+    // A handful of series: a list searched from the last one used beats hashing each sample's type.
+    QList<std::pair<QString, QList<QPointF>>> points;
+    qsizetype current = -1;
     QDateTime first;
     QDateTime last;
     if (m_stats) {
         for (const Statistic& statistic : m_stats->values()) {
-            points[statistic.type].append(QPointF(double(statistic.date.toMSecsSinceEpoch()), statistic.value));
+            if (current < 0 || points.at(current).first != statistic.type) {
+                current = std::find_if(points.cbegin(), points.cend(), [&statistic](const auto& series) {
+                    return series.first == statistic.type;
+                }) - points.cbegin();
+                if (current == points.size()) {
+                    points.append({ statistic.type, {} });
+                    points.last().second.reserve(m_stats->values().size());
+                }
+            }
+            points[current].second.append(QPointF(double(statistic.date.toMSecsSinceEpoch()), statistic.value));
             if (!first.isValid() || statistic.date < first) {
                 first = statistic.date;
             }
@@ -184,11 +205,13 @@ void LineChart::refresh()
             }
         }
     }
-    for (auto entry = points.cbegin(); entry != points.cend(); ++entry) {
-        lineFor(entry.key())->replace(entry.value());
+    for (const auto& [type, series] : std::as_const(points)) {
+        lineFor(type)->replace(series);
     }
     for (auto line = m_lines.cbegin(); line != m_lines.cend(); ++line) {
-        if (!points.contains(line.key())) {
+        const bool plotted = std::any_of(
+            points.cbegin(), points.cend(), [&line](const auto& series) { return series.first == line.key(); });
+        if (!plotted) {
             line.value()->clear();
         }
     }

@@ -52,6 +52,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A reading adds several samples, each announced: the chart redraws once, when they are all in.
+    void scheduleRefresh();
     void refresh();
     void refreshMarker();
     QLineSeries* lineFor(const QString& type);
@@ -70,6 +72,7 @@ private:
     std::optional<QDateTime> m_selectedDate;
     QString m_annotation;
     bool m_markerVisible = false;
+    bool m_refreshScheduled = false;
     QMetaObject::Connection m_statsConnection;
 };
 
