@@ -137,6 +137,8 @@ void LineChart::setYMarks(const QList<double>& marks, const QList<double>& highl
         red.setAlphaF(0.5);
         line->setPen(QPen(red, 1));
         line->setProperty("mark", mark);
+        line->replace({ QPointF(double(m_x->min().toMSecsSinceEpoch()), mark),
+            QPointF(double(m_x->max().toMSecsSinceEpoch()), mark) });
         chart()->addSeries(line);
         line->attachAxis(m_x);
         line->attachAxis(m_y);
@@ -216,13 +218,18 @@ void LineChart::refresh()
         }
     }
     if (first.isValid()) {
-        // The x axis follows the data: it shows what the window holds.
-        m_x->setRange(first, last > first ? last : first.addSecs(1));
-    }
-    for (QLineSeries* line : std::as_const(m_markLines)) {
-        const double mark = line->property("mark").toDouble();
-        line->replace({ QPointF(double(m_x->min().toMSecsSinceEpoch()), mark),
-            QPointF(double(m_x->max().toMSecsSinceEpoch()), mark) });
+        // The x axis follows the data in steps of ten seconds: a new reading moves it only now and then,
+        // and every move redraws each line whole.
+        constexpr qint64 Step = 10'000;
+        const qint64 from = first.toMSecsSinceEpoch() / Step * Step;
+        const qint64 to = (last.toMSecsSinceEpoch() / Step + 1) * Step;
+        if (m_x->min().toMSecsSinceEpoch() != from || m_x->max().toMSecsSinceEpoch() != to) {
+            m_x->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
+            for (QLineSeries* line : std::as_const(m_markLines)) {
+                const double mark = line->property("mark").toDouble();
+                line->replace({ QPointF(double(from), mark), QPointF(double(to), mark) });
+            }
+        }
     }
     refreshMarker();
 }
