@@ -1,7 +1,9 @@
 // Figures of the walk-away lock: one poll while no camera node was opened or closed (the camera answer
 // is the last walk's), and one walk over the processes' descriptors as it runs on a pool thread after
 // inotify saw a camera node opened or closed. And the statistics window: one signal sample appended to
-// a chart that already plots 3 series of 3,000 points (goal 1 ms), on the GUI thread.
+// a chart that already plots 3 series of 3,000 points (goal 1 ms), on the GUI thread. The charts draw
+// their lines with OpenGL where the display gives a context: run it on a display for the figure a user
+// meets (`DISPLAY=... QT_QPA_PLATFORM=xcb`); offscreen it measures the software stroker.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -9,6 +9,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QScatterSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -16,6 +17,20 @@
 #include "core/KeyDevices/Stats.h"
 
 namespace quillmar {
+
+namespace {
+
+// Whether this display can give an OpenGL context; the charts draw their data lines with it if so.
+bool openGLAvailable()
+{
+    static const bool available = [] {
+        QOpenGLContext context;
+        return context.create();
+    }();
+    return available;
+}
+
+} // namespace
 
 LineChart::LineChart(QString label, QColor color, QString unit, Stats* stats, QWidget* parent)
     : QChartView(parent)
@@ -160,6 +175,8 @@ QLineSeries* LineChart::lineFor(const QString& type)
     }
     auto* line = new QLineSeries();
     line->setName(type);
+    // Stroked in software, a line of thousands of points costs milliseconds at every new sample.
+    line->setUseOpenGL(openGLAvailable());
     chart()->addSeries(line);
     line->attachAxis(m_x);
     line->attachAxis(m_y);
