@@ -10,6 +10,7 @@
 #include "safari-extension/Models/QMMessageAdapter.h"
 #include "safari-extension/Models/QMTabManager.h"
 #include "safari-extension/Models/QMURLParserHelper.h"
+#include "safari-extension/Models/QMUtils.h"
 
 namespace quillmar::safari {
 
@@ -20,6 +21,7 @@ QMExtensionManager::QMExtensionManager(
     : QObject(parent)
     , m_resources(std::move(resources))
     , m_urlParser(std::make_unique<QMURLParserHelper>(m_resources))
+    , m_utils(std::make_unique<QMUtils>(m_resources))
     , m_messageAdapter(
           std::make_unique<QMMessageAdapter>(QJsonObject { { Wire::Command.toString(), Wire::Ignore.toString() } }))
     , m_tabManager(std::make_unique<QMTabManager>(safari, clock))

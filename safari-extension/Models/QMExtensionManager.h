@@ -21,6 +21,7 @@ class QMLink;
 class QMMessageAdapter;
 class QMTabManager;
 class QMURLParserHelper;
+class QMUtils;
 
 // The root of the extension's native side: it owns the one message adapter, background, tab manager and
 // suffix parser, and keeps the popover's status message. The program or a test builds one.
@@ -40,6 +41,7 @@ public:
     QMTabManager& tabManager() const { return *m_tabManager; }
     QMURLParserHelper& urlParser() const { return *m_urlParser; }
     const ExtensionResources& resources() const { return m_resources; }
+    QMUtils& utils() const { return *m_utils; }
 
     // Runs once, on the first page message or toolbar validation: marks the manager ready and starts
     // tracking tabs.
@@ -56,6 +58,7 @@ Q_SIGNALS:
 private:
     ExtensionResources m_resources;
     std::unique_ptr<QMURLParserHelper> m_urlParser;
+    std::unique_ptr<QMUtils> m_utils;
     std::unique_ptr<QMMessageAdapter> m_messageAdapter;
     QMLink* m_websocketWrapper = nullptr;
     std::unique_ptr<QMTabManager> m_tabManager;

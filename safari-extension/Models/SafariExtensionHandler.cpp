@@ -12,6 +12,7 @@
 #include "safari-extension/Models/QMMessageAdapter.h"
 #include "safari-extension/Models/QMTabInterface.h"
 #include "safari-extension/Models/QMTabManager.h"
+#include "safari-extension/Models/QMUtils.h"
 
 namespace quillmar::safari {
 
@@ -124,6 +125,9 @@ void SafariExtensionHandler::validateToolbarItem(
 
 QString SafariExtensionHandler::popoverViewController()
 {
+    if (const QMBackground* background = m_manager.background()) {
+        dumpExtensionState(*background, m_manager.tabManager());
+    }
     const QString command = JSONValue::textValue(JSONValue::member(m_manager.popupMessage(), Wire::Command.toString()));
     if (command == Wire::DisplayPairedKeys && QMLicenseAgreement().isAccepted()) {
         return KeysView.toString();
