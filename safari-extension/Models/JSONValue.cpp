@@ -77,28 +77,32 @@ bool boolValue(const QJsonValue& value)
     }
 }
 
-QJsonValue deepMerge(const QJsonValue& a, const QJsonValue& b)
+static QJsonValue merged(const QJsonValue& a, const QJsonValue& b, bool topLevel)
 {
-    if (a.isObject() && b.isObject()) {
-        QJsonObject merged = a.toObject();
+    if (a.type() != b.type()) {
+        return topLevel ? a : b;
+    }
+    if (a.isObject()) {
+        QJsonObject result = a.toObject();
         const QJsonObject other = b.toObject();
         for (auto it = other.begin(); it != other.end(); ++it) {
-            merged.insert(
-                it.key(), merged.contains(it.key()) ? deepMerge(merged.value(it.key()), it.value()) : it.value());
+            result.insert(it.key(), merged(result.value(it.key()), it.value(), false));
         }
-        return merged;
+        return result;
     }
-    if (a.isArray() && b.isArray()) {
+    if (a.isArray()) {
         QJsonArray joined = a.toArray();
         for (const QJsonValue& item : b.toArray()) {
             joined.append(item);
         }
         return joined;
     }
-    if (a.type() != b.type() && (a.isObject() || a.isArray() || b.isObject() || b.isArray())) {
-        return a;
-    }
     return b;
+}
+
+QJsonValue deepMerge(const QJsonValue& a, const QJsonValue& b)
+{
+    return merged(a, b, true);
 }
 
 std::optional<QString> prettyText(const QJsonValue& value)

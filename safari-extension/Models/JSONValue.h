@@ -20,8 +20,8 @@ qint64 integerValue(const QJsonValue& value);
 // True for true, a non-zero number, and "true", "y", "t", "yes", "1" in any letter case.
 bool boolValue(const QJsonValue& value);
 
-// `b` merged into `a`: objects member by member, lists joined with `a`'s items first, `b`'s value for
-// any other pair; `a` unchanged when the two differ in kind.
+// `b` merged into `a`: objects member by member (a member `a` lacks is `b`'s), lists joined with `a`'s
+// items first, `b`'s value for any other pair; `a` unchanged when the two differ in kind at the top.
 QJsonValue deepMerge(const QJsonValue& a, const QJsonValue& b);
 
 // Pretty-printed UTF-8 text, or nothing for an undefined value.
