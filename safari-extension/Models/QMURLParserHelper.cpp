@@ -1,5 +1,7 @@
 #include "safari-extension/Models/QMURLParserHelper.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -28,13 +30,18 @@ QJsonObject QMURLParserHelper::parse(const QStringList& labels)
     if (m_needsTLDLoad) {
         loadValidTLDs();
     }
+    const QString host = labels.join(u'.');
+    // Where each label starts in `host`, so each suffix is one cut rather than a join.
+    qsizetype start = 0;
     for (qsizetype k = 0; k + 1 < labels.size(); ++k) {
-        const QString suffix = labels.mid(k + 1).join(u'.');
+        const qsizetype suffixStart = start + labels[k].size() + 1;
+        const QString suffix = host.mid(suffixStart);
         if (m_validTLDs.contains(suffix)) {
-            return parsedURL(labels.mid(0, k).join(u'.'), labels[k], suffix);
+            return parsedURL(k == 0 ? QString() : host.left(start - 1), labels[k], suffix);
         }
+        start = suffixStart;
     }
-    return parsedURL(QString(), labels.join(u'.'), QString());
+    return parsedURL(QString(), host, QString());
 }
 
 void QMURLParserHelper::loadValidTLDs()
@@ -60,16 +67,17 @@ QJsonObject parseURLToJSON(const QString& text, QMURLParserHelper& parser)
     static const QRegularExpression ipv4(QStringLiteral("^(([0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])\\.){3}([0-"
                                                         "9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])$"),
         QRegularExpression::CaseInsensitiveOption);
-    if (ipv4.match(text).hasMatch()) {
+    const bool digitsAndDots = std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c == u'.'; });
+    if (digitsAndDots && ipv4.match(text).hasMatch()) {
         return parsedURL(QString(), text, QString());
     }
     // The host as the address writes it (letter case, Unicode or ACE form): suffixes match as written.
     QString host = url.host();
-    for (const QString& form : { url.host(), url.host(QUrl::EncodeUnicode) }) {
-        if (const qsizetype at = text.indexOf(form, 0, Qt::CaseInsensitive); at >= 0 && !form.isEmpty()) {
-            host = text.mid(at, form.size());
-            break;
-        }
+    if (const qsizetype at = text.indexOf(host, 0, Qt::CaseInsensitive); at >= 0 && !host.isEmpty()) {
+        host = text.mid(at, host.size());
+    } else if (const QString ace = url.host(QUrl::EncodeUnicode);
+               !ace.isEmpty() && text.indexOf(ace, 0, Qt::CaseInsensitive) >= 0) {
+        host = text.mid(text.indexOf(ace, 0, Qt::CaseInsensitive), ace.size());
     }
     if (host.isEmpty()) {
         host = text;
