@@ -1,7 +1,6 @@
 #include "safari-extension/Models/QMExtensionManager.h"
 
 #include <QJsonObject>
-#include <QTimer>
 
 #include "base/QMLogger.h"
 #include "safari-extension/Models/ExtensionWire.h"
@@ -60,7 +59,8 @@ void QMExtensionManager::setPopupMessage(const QJsonValue& message)
     QMLogger::autofill().debug(u"Popup message changed: %{public}@",
         { JSONValue::textValue(JSONValue::member(message, Wire::Command.toString())) });
     m_popupMessage = message;
-    QTimer::singleShot(0, this, [this, message] { Q_EMIT popupMessageShown(message); });
+    QMetaObject::invokeMethod(
+        this, [this, message] { Q_EMIT popupMessageShown(message); }, Qt::QueuedConnection);
 }
 
 } // namespace quillmar::safari

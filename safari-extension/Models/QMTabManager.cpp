@@ -1,7 +1,6 @@
 #include "safari-extension/Models/QMTabManager.h"
 
 #include <QJsonObject>
-#include <QTimer>
 #include <QUuid>
 
 #include "base/QMLogger.h"
@@ -37,10 +36,13 @@ QMTabManager::~QMTabManager() = default;
 
 void QMTabManager::start()
 {
-    QTimer::singleShot(0, this, [this] {
-        refreshTabs(false);
-        startPruneTimer();
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refreshTabs(false);
+            startPruneTimer();
+        },
+        Qt::QueuedConnection);
 }
 
 void QMTabManager::startPruneTimer()

@@ -1,5 +1,8 @@
 #include "safari-extension/host/HostScript.h"
 
+#include <functional>
+#include <optional>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -27,27 +30,42 @@ const QRegularExpression& uuidPattern()
     return pattern;
 }
 
-// Secrets never reach the output, whatever a page or the application put in a message.
-QJsonValue redacted(const QJsonValue& value)
+using Replacement = std::function<std::optional<QJsonValue>(const QString& key, const QJsonValue& value)>;
+
+// `value` rebuilt with `replace`'s answer for every member and item it answers for (`key` is the member's
+// name, or the list's own for an item); everything else is kept, and walked into.
+QJsonValue rewritten(const QJsonValue& value, const Replacement& replace, const QString& key = {})
 {
+    if (std::optional<QJsonValue> replacement = replace(key, value)) {
+        return *replacement;
+    }
     if (value.isObject()) {
         QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it) {
-            const QString key = it.key().toLower();
-            it.value() = key == u"password" || key == u"pin" || key == u"nonce"
-                ? QJsonValue(QStringLiteral("<redacted>"))
-                : redacted(it.value());
+            it.value() = rewritten(it.value(), replace, it.key());
         }
         return object;
     }
     if (value.isArray()) {
         QJsonArray array = value.toArray();
         for (auto it = array.begin(); it != array.end(); ++it) {
-            *it = redacted(*it);
+            *it = rewritten(*it, replace, key);
         }
         return array;
     }
     return value;
+}
+
+// Secrets never reach the output, whatever a page or the application put in a message.
+QJsonValue redacted(const QJsonValue& value)
+{
+    return rewritten(value, [](const QString& key, const QJsonValue&) -> std::optional<QJsonValue> {
+        const QString name = key.toLower();
+        if (name == u"password" || name == u"pin" || name == u"nonce") {
+            return QJsonValue(QStringLiteral("<redacted>"));
+        }
+        return std::nullopt;
+    });
 }
 
 } // namespace
@@ -219,24 +237,12 @@ QString HostScript::alias(const QString& identifier)
 
 QJsonValue HostScript::aliased(const QJsonValue& value)
 {
-    if (value.isString()) {
-        return alias(value.toString());
-    }
-    if (value.isObject()) {
-        QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            it.value() = aliased(it.value());
+    return rewritten(value, [this](const QString&, const QJsonValue& item) -> std::optional<QJsonValue> {
+        if (item.isString()) {
+            return QJsonValue(alias(item.toString()));
         }
-        return object;
-    }
-    if (value.isArray()) {
-        QJsonArray array = value.toArray();
-        for (auto it = array.begin(); it != array.end(); ++it) {
-            *it = aliased(*it);
-        }
-        return array;
-    }
-    return value;
+        return std::nullopt;
+    });
 }
 
 PageScript* HostScript::pageOf(const QString& tab)

@@ -1,6 +1,5 @@
 #include "safari-extension/host/PageScript.h"
 
-#include <QTimer>
 
 #include "core/Foundation/Clock.h"
 #include "platform/Safari/memory/MemorySafari.h"
@@ -64,11 +63,14 @@ void PageScript::onDispatched(const QString& page, const QString& name, const QJ
 void PageScript::post(const QJsonObject& userInfo)
 {
     // A page's script answers on its own turn, never inside the browser's call.
-    QTimer::singleShot(0, this, [this, userInfo] {
-        if (!m_stopped) {
-            m_safari.postMessage(m_page, Wire::MessageName.toString(), userInfo);
-        }
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [this, userInfo] {
+            if (!m_stopped) {
+                m_safari.postMessage(m_page, Wire::MessageName.toString(), userInfo);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace quillmar::safari

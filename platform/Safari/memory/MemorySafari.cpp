@@ -1,7 +1,6 @@
 #include "platform/Safari/memory/MemorySafari.h"
 
 #include <QPointer>
-#include <QTimer>
 
 #include "platform/Safari/SafariExtensionEntry.h"
 
@@ -305,7 +304,7 @@ void MemorySafari::releaseCompletions()
 {
     const QList<std::function<void()>> held = std::exchange(m_held, {});
     for (const std::function<void()>& action : held) {
-        QTimer::singleShot(0, this, action);
+        QMetaObject::invokeMethod(this, action, Qt::QueuedConnection);
     }
 }
 
@@ -343,7 +342,7 @@ void MemorySafari::complete(std::function<void()> action)
         m_held.append(std::move(action));
         return;
     }
-    QTimer::singleShot(0, this, std::move(action));
+    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
 }
 
 MemorySafari::Window* MemorySafari::findWindow(const QString& handle)
