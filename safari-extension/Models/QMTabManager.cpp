@@ -307,16 +307,4 @@ void QMTabManager::sendToPages(const QList<std::shared_ptr<platform::SafariPage>
     }
 }
 
-QStringList QMTabManager::describe() const
-{
-    QStringList keys = m_tabIdCache.keys();
-    keys.sort();
-    return {
-        QStringLiteral("tabs: ") + m_tabs.join(u", "),
-        QStringLiteral("tabIdCache: ") + keys.join(u", "),
-        QStringLiteral("tabsDirty: ") + (m_tabsDirty ? u"true" : u"false"),
-        QStringLiteral("activePage: ") + m_activePage.value_or(QString()),
-    };
-}
-
 } // namespace quillmar::safari

@@ -82,9 +82,6 @@ public:
     const QHash<QString, QList<std::optional<QJsonValue>>>& messageQueue() const { return m_messageQueue; }
     std::optional<QString> activePage() const { return m_activePage; }
 
-    // The manager's state, one line per table, for the diagnostic dump.
-    QStringList describe() const;
-
 private:
     using TabList = QList<std::shared_ptr<platform::SafariTab>>;
 

@@ -15,7 +15,52 @@ const QString ValidTLDsFile = QStringLiteral("validtlds.txt");
 
 QJsonObject parsedURL(const QString& subdomain, const QString& domain, const QString& tld)
 {
-    return { { "subdomain", subdomain }, { "domain", domain }, { "tld", tld } };
+    // In key order, so each member is appended rather than moved into place.
+    return { { QLatin1String("domain"), domain }, { QLatin1String("subdomain"), subdomain },
+        { QLatin1String("tld"), tld } };
+}
+
+// The host of an address whose scheme and authority are plain ASCII (letters, digits, "-", ".", "_",
+// an optional user part and numeric port), read without building a URL: the general parser costs more
+// than the rest of a parse. Nothing when the address needs the general parser.
+std::optional<QString> plainHost(const QString& address)
+{
+    const qsizetype schemeEnd = address.indexOf(u"://");
+    if (schemeEnd <= 0 || !address[0].isLetter()) {
+        return std::nullopt;
+    }
+    for (qsizetype i = 0; i < schemeEnd; ++i) {
+        const char16_t c = address[i].unicode();
+        if (!(c < 128 && (QChar(c).isLetterOrNumber() || c == u'+' || c == u'-' || c == u'.'))) {
+            return std::nullopt;
+        }
+    }
+    qsizetype start = schemeEnd + 3;
+    qsizetype end = start;
+    while (end < address.size() && address[end] != u'/' && address[end] != u'?' && address[end] != u'#') {
+        ++end;
+    }
+    QStringView authority = QStringView(address).mid(start, end - start);
+    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0) {
+        authority = authority.mid(at + 1);
+    }
+    if (const qsizetype colon = authority.lastIndexOf(u':'); colon >= 0) {
+        const QStringView port = authority.mid(colon + 1);
+        if (!std::all_of(port.begin(), port.end(), [](QChar c) { return c.unicode() < 128 && c.isDigit(); })) {
+            return std::nullopt;
+        }
+        authority = authority.left(colon);
+    }
+    if (authority.isEmpty()) {
+        return std::nullopt;
+    }
+    for (QChar c : authority) {
+        const char16_t u = c.unicode();
+        if (!(u < 128 && (c.isLetterOrNumber() || u == u'-' || u == u'.' || u == u'_'))) {
+            return std::nullopt;
+        }
+    }
+    return authority.toString();
 }
 
 } // namespace
@@ -27,19 +72,22 @@ QMURLParserHelper::QMURLParserHelper(ExtensionResources resources)
 
 QJsonObject QMURLParserHelper::parse(const QStringList& labels)
 {
+    return parseHost(labels.join(u'.'));
+}
+
+QJsonObject QMURLParserHelper::parseHost(const QString& host)
+{
     if (m_needsTLDLoad) {
         loadValidTLDs();
     }
-    const QString host = labels.join(u'.');
-    // Where each label starts in `host`, so each suffix is one cut rather than a join.
+    // Label by label from the left, each suffix one cut of `host`; the last label is never a domain alone.
     qsizetype start = 0;
-    for (qsizetype k = 0; k + 1 < labels.size(); ++k) {
-        const qsizetype suffixStart = start + labels[k].size() + 1;
-        const QString suffix = host.mid(suffixStart);
+    for (qsizetype dot = host.indexOf(u'.'); dot >= 0; dot = host.indexOf(u'.', start)) {
+        const QString suffix = host.mid(dot + 1);
         if (m_validTLDs.contains(suffix)) {
-            return parsedURL(k == 0 ? QString() : host.left(start - 1), labels[k], suffix);
+            return parsedURL(start == 0 ? QString() : host.left(start - 1), host.mid(start, dot - start), suffix);
         }
-        start = suffixStart;
+        start = dot + 1;
     }
     return parsedURL(QString(), host, QString());
 }
@@ -60,9 +108,14 @@ void QMURLParserHelper::loadValidTLDs()
 
 QJsonObject parseURLToJSON(const QString& text, QMURLParserHelper& parser)
 {
-    const QUrl url(text.startsWith(u"http") ? text : QStringLiteral("http://") + text);
-    if (!url.isValid()) {
-        return parsedURL(QString(), text, QString());
+    const QString address = text.startsWith(u"http") ? text : QStringLiteral("http://") + text;
+    std::optional<QString> plain = plainHost(address);
+    QUrl url;
+    if (!plain) {
+        url = QUrl(address);
+        if (!url.isValid()) {
+            return parsedURL(QString(), text, QString());
+        }
     }
     static const QRegularExpression ipv4(QStringLiteral("^(([0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])\\.){3}([0-"
                                                         "9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])$"),
@@ -72,21 +125,22 @@ QJsonObject parseURLToJSON(const QString& text, QMURLParserHelper& parser)
         return parsedURL(QString(), text, QString());
     }
     // The host as the address writes it (letter case, Unicode or ACE form): suffixes match as written.
-    QString host = url.host();
-    if (const qsizetype at = text.indexOf(host, 0, Qt::CaseInsensitive); at >= 0 && !host.isEmpty()) {
-        host = text.mid(at, host.size());
-    } else if (const QString ace = url.host(QUrl::EncodeUnicode);
-               !ace.isEmpty() && text.indexOf(ace, 0, Qt::CaseInsensitive) >= 0) {
-        host = text.mid(text.indexOf(ace, 0, Qt::CaseInsensitive), ace.size());
+    QString host = plain.value_or(url.host());
+    if (!plain) {
+        if (const qsizetype at = text.indexOf(host, 0, Qt::CaseInsensitive); at >= 0 && !host.isEmpty()) {
+            host = text.mid(at, host.size());
+        } else if (const QString ace = url.host(QUrl::EncodeUnicode);
+                   !ace.isEmpty() && text.indexOf(ace, 0, Qt::CaseInsensitive) >= 0) {
+            host = text.mid(text.indexOf(ace, 0, Qt::CaseInsensitive), ace.size());
+        }
     }
     if (host.isEmpty()) {
         host = text;
     }
-    const QStringList labels = host.split(u'.');
-    if (labels.size() < 2) {
+    if (!host.contains(u'.')) {
         return parsedURL(QString(), host, QString());
     }
-    return parser.parse(labels);
+    return parser.parseHost(host);
 }
 
 QString hostFromParsedURL(const std::optional<QJsonObject>& parsedURL)

@@ -20,6 +20,8 @@ public:
     // The parsed URL of a host given as its labels; the longest listed suffix wins, and at least one
     // label is left for the domain.
     QJsonObject parse(const QStringList& labels);
+    // The same for a host given as its text.
+    QJsonObject parseHost(const QString& host);
     void loadValidTLDs();
 
     const QSet<QString>& validTLDs() const { return m_validTLDs; }
