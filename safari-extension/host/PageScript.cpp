@@ -1,6 +1,5 @@
 #include "safari-extension/host/PageScript.h"
 
-
 #include "core/Foundation/Clock.h"
 #include "platform/Safari/memory/MemorySafari.h"
 #include "safari-extension/Models/ExtensionWire.h"
