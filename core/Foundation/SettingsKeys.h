@@ -27,6 +27,8 @@ inline constexpr SettingKey<AppSettings::LockOnWalkAwayTimeout> lockOnWalkAwayIn
     AppSettings::LockOnWalkAwayTimeout::oneMinute };
 // The user accepted the system extension's licence; the extension reads it too.
 inline constexpr SettingKey<bool> licenseAgreement { u"licenseAgreement", false };
+// The browser extension saw the licence accepted.
+inline constexpr SettingKey<bool> licenseAck { u"licenseAck", false };
 
 // In the standard suite.
 // Refuses every request of a browser extension to type into a window.

@@ -8,6 +8,8 @@ namespace quillmar::platform::SettingsSuites {
 inline constexpr QStringView AppGroup = u"group.com.Quillmar.CredProvider";
 // The standard suite of the product's processes.
 inline constexpr QStringView Standard = u"com.quillmar.quillmarGo";
+// The browser extension's own suite (its options), apart from the application's.
+inline constexpr QStringView SafariExtension = u"com.quillmar.QuillmarMac.SafariExtension";
 // The suite unit tests use in place of the application-group suite.
 inline constexpr QStringView Tests = u"com.quillmar.quillmarGoTests";
 

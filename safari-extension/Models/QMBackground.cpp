@@ -1,0 +1,249 @@
+#include "safari-extension/Models/QMBackground.h"
+
+#include <cstdio>
+
+#include <QUuid>
+
+#include "base/QMLogger.h"
+#include "core/Foundation/Clock.h"
+#include "safari-extension/Models/ExtensionWire.h"
+#include "safari-extension/Models/JSONValue.h"
+#include "safari-extension/Models/MessageHandler/MHHelper.h"
+#include "safari-extension/Models/QMTabInterface.h"
+#include "safari-extension/Models/QMURLParserHelper.h"
+
+namespace quillmar::safari {
+
+namespace Wire = ExtensionWire;
+
+static const QMLogger& backgroundLog()
+{
+    return QMLogger::autofill();
+}
+
+static QJsonObject makeStringsUsages()
+{
+    return { { "keys",
+        QJsonObject {
+            { "credWeb", QJsonObject { { "nameKey", "url" }, { "displayName", "Websites" } } },
+            { "credAndroid", QJsonObject { { "nameKey", "prettyName" }, { "displayName", "Android Apps" } } },
+        } } };
+}
+
+QMBackground::QMBackground(QMLink* websocketLink, QMMessageAdapter* adapter, QMTabManager& tabManager,
+    platform::SafariHost& safari, QMURLParserHelper& urlParser, Clock& clock, QObject* parent)
+    : QObject(parent)
+    , websocket(websocketLink)
+    , messageAdapter(adapter)
+    , stringsUsages(makeStringsUsages())
+    , m_tabManager(tabManager)
+    , m_safari(safari)
+    , m_urlParser(urlParser)
+    , m_clock(clock)
+    , m_printer([](const QString& line) {
+        std::fputs((line + u'\n').toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    })
+{
+    refreshContentTrigger = [this](bool reset, const QStringList& urls) { refreshContent(reset, urls); };
+}
+
+QMBackground::~QMBackground() = default;
+
+void QMBackground::handleMessage(
+    const QJsonValue& request, std::shared_ptr<QMTabInterface> tab, QMMessageAdapter::ResponseCallback sendResponse)
+{
+    const QString command = JSONValue::textValue(JSONValue::member(request, Wire::Command.toString()));
+    backgroundLog().debug(u"messageHandler: %{public}@", { command });
+    if (auto handler = MHHelper::makeHandler(this, request, tab, command, sendResponse)) {
+        handler->execute();
+        return;
+    }
+    // A message no handler knows goes back to the tab's own scripts, whose reply answers it.
+    if (messageAdapter) {
+        messageAdapter->sendToPage(request, *tab, std::move(sendResponse));
+    }
+}
+
+bool QMBackground::lock(const QString& tabId, const QString& url)
+{
+    QStringList urls = urlsConnected.value(tabId);
+    backgroundLog().debug(u"QMBackground.cpp lock: LockedURLs: %{private}@", { urls.join(u", ") });
+    if (urls.contains(url)) {
+        return false;
+    }
+    urls.append(url);
+    urlsConnected.insert(tabId, urls);
+    return true;
+}
+
+void QMBackground::unlock(const QString& tabId, const std::optional<QString>& url)
+{
+    if (!url) {
+        backgroundLog().debug(u"Unlocking tab:tabId: %{public}@", { tabId });
+        urlsConnected.remove(tabId);
+        return;
+    }
+    backgroundLog().debug(u"Unlocking tab:tabId: %{public}@ URL: %{private}@", { tabId, *url });
+    if (auto it = urlsConnected.find(tabId); it != urlsConnected.end()) {
+        it->removeOne(*url);
+    }
+}
+
+void QMBackground::tabRemoved(const QMTabHandler& tab)
+{
+    const QString tabId = tab.tabId();
+    requiresInteractionForAutoSubmit.remove(tabId);
+    resetCredSubmittedOnPreviousPage.remove(tabId);
+    credSubmittedOnPreviousPage.remove(tabId);
+    usernameSubmittedOnPreviousPage.remove(tabId);
+    rememberPasswordData.remove(tabId);
+    releaseFocus(tabId);
+    backgroundLog().debug(u"Unlocking tab:tabId: %{public}@", { tabId });
+    urlsConnected.remove(tabId);
+}
+
+void QMBackground::setActivePage(const QMTabHandler& tab)
+{
+    const QString tabId = tab.tabId();
+    backgroundLog().debug(u"New active page: tabId: %{public}@", { tabId });
+    requiresInteractionForAutoSubmit.remove(tabId);
+    if (urlsConnected.value(tabId).contains(QString())) {
+        return;
+    }
+    QStringList entries;
+    for (auto it = urlsConnected.cbegin(); it != urlsConnected.cend(); ++it) {
+        entries.append(QStringLiteral("tabId: %1: [%2]").arg(it.key(), it.value().join(u", ")));
+    }
+    entries.sort();
+    m_printer(u'[' + entries.join(u", ") + u']');
+    connectedCanStart(false, { tabId }, { { Wire::ResetSecureData.toString(), false } });
+}
+
+void QMBackground::tabActivated(const QMTabHandler& tab)
+{
+    const QString tabId = tab.tabId();
+    backgroundLog().debug(u"Tab Activated: tabId: %{public}@", { tabId });
+    if (!urlsConnected.value(tabId).isEmpty()) {
+        return;
+    }
+    connectedCanStart(false, { tabId }, { { Wire::ResetSecureData.toString(), false } });
+}
+
+void QMBackground::runQueuedAfterSubmitStart(const QMTabHandler& tab)
+{
+    if (const auto action = startProcessPageAfterSubmitQueue.value(tab.tabId())) {
+        action();
+    }
+}
+
+void QMBackground::setWebsocketAvailable(bool available)
+{
+    backgroundLog().debug(u"Websocket availible: %{public}@", { websocketAvailable });
+    backgroundLog().debug(u"New Websocket state: %{public}@", { available });
+    if (available == websocketAvailable) {
+        return;
+    }
+    if (!available) {
+        emulateLock.clear();
+        focusManager.releaseAllFocus();
+    }
+    QStringList tabs = urlsConnected.keys();
+    tabs.sort();
+    connectedCanStart(true, tabs, { { Wire::ResetSecureData.toString(), true } });
+    websocketAvailable = available;
+}
+
+void QMBackground::refreshContent(bool reset, const QStringList& urls)
+{
+    backgroundLog().debug(u"refreshContent: %{private}@", { urls.join(u',') });
+    const QJsonObject data { { Wire::ResetSecureData.toString(), reset } };
+    if (urls.isEmpty()) {
+        QStringList tabs = urlsConnected.keys();
+        tabs.sort();
+        connectedCanStart(true, tabs, data);
+        return;
+    }
+    for (const QString& url : urls) {
+        const auto [sameSubdomain, sameSite] = tabsMatching(url);
+        if (!sameSubdomain.isEmpty()) {
+            connectedCanStart(false, sameSubdomain, data);
+        } else if (!sameSite.isEmpty()) {
+            connectedCanStart(false, sameSite, data);
+        }
+    }
+}
+
+std::pair<QStringList, QStringList> QMBackground::tabsMatching(const QString& url)
+{
+    const QJsonObject wanted = parseURLToJSON(url, m_urlParser);
+    QStringList sameSubdomain;
+    QStringList sameSite;
+    QStringList tabs = urlsConnected.keys();
+    tabs.sort();
+    for (const QString& tabId : tabs) {
+        for (const QString& connected : urlsConnected.value(tabId)) {
+            const QJsonObject parsed = parseURLToJSON(connected, m_urlParser);
+            if (!parsedURLsMatch(wanted, parsed, false)) {
+                continue;
+            }
+            if (JSONValue::textValue(wanted.value("subdomain")) == JSONValue::textValue(parsed.value("subdomain"))) {
+                sameSubdomain.append(tabId);
+            } else {
+                sameSite.append(tabId);
+            }
+        }
+    }
+    return { sameSubdomain, sameSite };
+}
+
+void QMBackground::releaseFocus(const std::optional<QString>& tabId)
+{
+    if (!tabId) {
+        emulateLock.clear();
+        focusManager.releaseAllFocus();
+        return;
+    }
+    emulateLock.remove(*tabId);
+    backgroundLog().debug(u"Releasing focus for tab: tabId: %{public}@", { *tabId });
+    focusManager.releaseFocus(*tabId);
+}
+
+void QMBackground::runWhenPopupClosed(std::function<void()> work)
+{
+    if (!popupOpen) {
+        work();
+        runNextOnPopupClosedQueue();
+        return;
+    }
+    // Run later through this same door, so it waits again if the popover has opened meanwhile.
+    onPopupClosedQueue.append([this, work = std::move(work)] { runWhenPopupClosed(work); });
+}
+
+void QMBackground::runNextOnPopupClosedQueue()
+{
+    backgroundLog().debug(u"onPopupClosedQueue remaining: %{public}d", { onPopupClosedQueue.size() });
+    if (onPopupClosedQueue.isEmpty()) {
+        return;
+    }
+    const std::function<void()> next = onPopupClosedQueue.takeFirst();
+    next();
+}
+
+QString QMBackground::addTimer(double interval, std::function<void()> block)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    Timer* timer = m_clock.createTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &Timer::timeout, this, std::move(block));
+    timer->start(std::chrono::milliseconds(qint64(interval * 1000)));
+    timerDict.insert(id, timer);
+    return id;
+}
+
+void QMBackground::connectedCanStart(bool activeTab, const QStringList& tabIDs, const QJsonObject& data)
+{
+    connectedCanStartRequests.append({ activeTab, tabIDs, data });
+}
+
+} // namespace quillmar::safari

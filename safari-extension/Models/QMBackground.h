@@ -1,0 +1,125 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include "safari-extension/Models/QMFocusManager.h"
+#include "safari-extension/Models/QMLicenseAgreement.h"
+#include "safari-extension/Models/QMMessageAdapter.h"
+#include "safari-extension/Models/QMTabManager.h"
+
+namespace quillmar {
+class Clock;
+class Timer;
+namespace platform {
+class SafariHost;
+}
+} // namespace quillmar
+
+namespace quillmar::safari {
+
+class QMLink;
+class QMTabInterface;
+class QMURLParserHelper;
+
+// A reference box around one JSON value, so that work which captured a tab's box sees later changes.
+struct JSONWrapper {
+    QJsonValue data;
+};
+
+// The extension's state between page messages, per tab (keyed by the tab's identifier), and the
+// dispatch of every page message the entry does not answer itself to its handler.
+class QMBackground : public QObject, public QMTabEvents {
+    Q_OBJECT
+
+public:
+    // A start of page content asked for; the batching that sends the page start data is not built yet.
+    struct ConnectedCanStart {
+        bool activeTab = false;
+        QStringList tabIDs;
+        QJsonObject data;
+    };
+
+    QMBackground(QMLink* websocket, QMMessageAdapter* messageAdapter, QMTabManager& tabManager,
+        platform::SafariHost& safari, QMURLParserHelper& urlParser, Clock& clock, QObject* parent = nullptr);
+    ~QMBackground() override;
+
+    void handleMessage(const QJsonValue& request, std::shared_ptr<QMTabInterface> tab,
+        QMMessageAdapter::ResponseCallback sendResponse);
+
+    // True when `url` was newly locked for the tab.
+    bool lock(const QString& tabId, const QString& url);
+    // Without a URL the tab's whole list goes.
+    void unlock(const QString& tabId, const std::optional<QString>& url);
+
+    void tabRemoved(const QMTabHandler& tab) override;
+    void setActivePage(const QMTabHandler& tab) override;
+    void tabActivated(const QMTabHandler& tab) override;
+    void runQueuedAfterSubmitStart(const QMTabHandler& tab) override;
+
+    void setWebsocketAvailable(bool available);
+    void refreshContent(bool reset, const QStringList& urls);
+    // The tabs with a connected page on `url`'s site: those on the same host first, then the others;
+    // a tab is listed once for each of its pages that matched.
+    std::pair<QStringList, QStringList> tabsMatching(const QString& url);
+    // Without a tab every tab's focus goes.
+    void releaseFocus(const std::optional<QString>& tabId);
+    void runWhenPopupClosed(std::function<void()> work);
+    void runNextOnPopupClosedQueue();
+    // Runs `block` once after `interval` seconds; the timer stays in `timerDict` under the returned id.
+    QString addTimer(double interval, std::function<void()> block);
+    bool licenseAgreementPending() const { return !m_licenseAgreement.isAccepted(); }
+    void connectedCanStart(bool activeTab, const QStringList& tabIDs, const QJsonObject& data);
+
+    // Where the lines the extension prints go (standard output by default).
+    void setPrinter(std::function<void(const QString&)> printer) { m_printer = std::move(printer); }
+
+    platform::SafariHost& safari() const { return m_safari; }
+    QMTabManager& tabManager() const { return m_tabManager; }
+    QMURLParserHelper& urlParser() const { return m_urlParser; }
+
+    // The state the handlers share, by the names they use.
+    QMLink* websocket;
+    QMMessageAdapter* messageAdapter;
+    QMFocusManager focusManager;
+    QHash<QString, QPointer<Timer>> timerDict;
+    std::function<void(bool, const QStringList&)> refreshContentTrigger;
+    bool websocketAvailable = true;
+    QHash<QString, QStringList> urlsConnected;
+    QHash<QString, QHash<QString, bool>> processPageAfterSubmitLock;
+    QHash<QString, bool> processRememberPasswordLock;
+    QHash<QString, std::shared_ptr<JSONWrapper>> rememberPasswordData;
+    QHash<QString, QJsonValue> nextPageDataCache;
+    QHash<QString, std::function<void()>> startProcessPageAfterSubmitQueue;
+    QHash<QString, bool> usernameSubmittedOnPreviousPage;
+    QHash<QString, QJsonValue> credSubmittedOnPreviousPage;
+    QHash<QString, bool> resetCredSubmittedOnPreviousPage;
+    QList<ConnectedCanStart> connectedCanStartRequests;
+    bool popupOpen = false;
+    QList<std::function<void()>> onPopupClosedQueue;
+    QHash<QString, bool> oneTimeAuth;
+    QHash<QString, bool> emulateLock;
+    QHash<QString, bool> requiresInteractionForAutoSubmit;
+    // For each credential kind, the usage member that names an entry and its heading.
+    const QJsonObject stringsUsages;
+
+private:
+    QMTabManager& m_tabManager;
+    platform::SafariHost& m_safari;
+    QMURLParserHelper& m_urlParser;
+    Clock& m_clock;
+    QMLicenseAgreement m_licenseAgreement;
+    std::function<void(const QString&)> m_printer;
+};
+
+} // namespace quillmar::safari

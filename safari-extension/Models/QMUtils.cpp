@@ -1,0 +1,251 @@
+#include "safari-extension/Models/QMUtils.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "base/QMLogger.h"
+#include "safari-extension/Models/JSONValue.h"
+#include "safari-extension/Models/QMBackground.h"
+#include "safari-extension/Models/QMTabManager.h"
+
+namespace quillmar::safari {
+
+namespace {
+
+constexpr QMUtils::JSONFile AllFiles[] = { QMUtils::JSONFile::Strings, QMUtils::JSONFile::Constants,
+    QMUtils::JSONFile::Timings, QMUtils::JSONFile::Colors };
+
+QString compactText(const QJsonValue& value)
+{
+    if (value.isObject()) {
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    }
+    if (value.isArray()) {
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    }
+    return JSONValue::prettyText(value).value_or(QStringLiteral("unknown"));
+}
+
+QString describe(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+QString describe(const QJsonValue& value)
+{
+    return compactText(value);
+}
+QString describe(const QStringList& value)
+{
+    return u'[' + value.join(u", ") + u']';
+}
+QString describe(const QHash<QString, bool>& value)
+{
+    QStringList entries;
+    for (auto it = value.cbegin(); it != value.cend(); ++it) {
+        entries.append(it.key() + u": " + describe(it.value()));
+    }
+    entries.sort();
+    return u'[' + entries.join(u", ") + u']';
+}
+QString describe(const std::shared_ptr<JSONWrapper>& value)
+{
+    return value ? compactText(value->data) : QStringLiteral("unknown");
+}
+QString describe(const std::function<void()>&)
+{
+    return QStringLiteral("(Function)");
+}
+
+template <typename Map> void dumpTable(QStringList& lines, const Map& table)
+{
+    QStringList keys = table.keys();
+    keys.sort();
+    for (const QString& key : keys) {
+        lines.append(QStringLiteral("41234123: key: tabId: ") + key + u" value: " + describe(table.value(key)));
+    }
+}
+
+} // namespace
+
+QString QMUtils::rawValue(JSONFile file)
+{
+    switch (file) {
+    case JSONFile::Strings:
+        return QStringLiteral("strings");
+    case JSONFile::Constants:
+        return QStringLiteral("constants");
+    case JSONFile::Timings:
+        return QStringLiteral("timings");
+    case JSONFile::Colors:
+        return QStringLiteral("colors");
+    }
+    return {};
+}
+
+std::optional<QMUtils::JSONFile> QMUtils::fromRawValue(const QString& raw)
+{
+    for (JSONFile file : AllFiles) {
+        if (rawValue(file) == raw) {
+            return file;
+        }
+    }
+    return std::nullopt;
+}
+
+QMUtils::QMUtils(ExtensionResources resources)
+    : m_resources(std::move(resources))
+{
+}
+
+QJsonValue QMUtils::resourceJSON(JSONFile file)
+{
+    if (!m_cache) {
+        m_cache.emplace();
+        for (JSONFile each : AllFiles) {
+            loadResourceJSON(each);
+        }
+    }
+    return m_cache->value(file, QJsonObject());
+}
+
+void QMUtils::loadResourceJSON(JSONFile file)
+{
+    const QString name = rawValue(file) + QStringLiteral(".json");
+    if (!m_resources.exists(name)) {
+        QMLogger::autofill().error(u"couldn't find %{public}@", { name });
+        return;
+    }
+    const std::optional<QByteArray> bytes = m_resources.read(name);
+    if (!bytes) {
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        return;
+    }
+    m_cache->insert(file, document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
+}
+
+bool QMUtils::filterUsages(QJsonValue& usages, const QString& url)
+{
+    QMLogger::autofill().debug(u"Filtering usages2: %{private}@", { compactText(usages) });
+    const QJsonValue keys = JSONValue::member(JSONValue::member(resourceJSON(JSONFile::Strings), "usages"), "keys");
+    // Addresses differ in letter case only in their host, which is case-blind: compare both in lower case.
+    const QString page = url.toLower();
+    QJsonArray kept;
+    bool matched = false;
+    for (const QJsonValue& usage : usages.toArray()) {
+        const QString type = JSONValue::textValue(JSONValue::member(usage, "type"));
+        if (type == u"credWeb" && JSONValue::textValue(JSONValue::member(usage, "url")).toLower() == page) {
+            kept.append(usage);
+            matched = true;
+        } else if (keys.isObject() && keys.toObject().contains(type)) {
+            kept.append(usage);
+        }
+    }
+    usages = kept;
+    return matched;
+}
+
+QString lastPathComponent(const QString& path)
+{
+    const QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
+    return pieces.isEmpty() ? QString() : pieces.last();
+}
+
+QJsonObject buildCredWebObject(CredWebObjectKind kind, const QJsonValue& data)
+{
+    const auto copied = [&data](const char* name) {
+        const QJsonValue value = JSONValue::member(data, QString::fromLatin1(name));
+        return value.isUndefined() ? QJsonValue(QJsonValue::Null) : value;
+    };
+    if (kind == CredWebObjectKind::save) {
+        QJsonObject record { { "type", "credWeb" } };
+        for (const char* name : { "credId", "url", "navigateUrl", "usernames", "password", "autofillData",
+                 "matchUsernames", "forceAssociateUrl" }) {
+            record.insert(QString::fromLatin1(name), copied(name));
+        }
+        return record;
+    }
+    return {
+        { "credId", copied("credId") },
+        { "userId", copied("userId") },
+        { "timestamp", copied("timestamp") },
+        { "application",
+            QJsonObject { { "type", "browser" }, { "name", "Safari" }, { "url", copied("urlWithPath") } } },
+    };
+}
+
+QStringList forEachJSONEntry(const QJsonValue& value)
+{
+    QStringList lines;
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            lines.append(u'"' + QString::number(i) + u"\": "
+                + JSONValue::prettyText(array[i]).value_or(QStringLiteral("unknown")));
+        }
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            lines.append(
+                u'"' + it.key() + u"\": " + JSONValue::prettyText(it.value()).value_or(QStringLiteral("unknown")));
+        }
+    }
+    for (const QString& line : lines) {
+        QMLogger::autofill().debug(u"%{private}@", { line });
+    }
+    return lines;
+}
+
+QStringList dumpExtensionState(const QMBackground& background, const QMTabManager& tabManager)
+{
+    QStringList lines;
+    dumpTable(lines, background.urlsConnected);
+    {
+        QStringList keys = background.processPageAfterSubmitLock.keys();
+        keys.sort();
+        for (const QString& key : keys) {
+            lines.append(QStringLiteral("41234123: key: tabId: ") + key + u" value: "
+                + describe(background.processPageAfterSubmitLock.value(key)));
+        }
+    }
+    dumpTable(lines, background.processRememberPasswordLock);
+    dumpTable(lines, background.rememberPasswordData);
+    dumpTable(lines, background.nextPageDataCache);
+    dumpTable(lines, background.startProcessPageAfterSubmitQueue);
+    dumpTable(lines, background.usernameSubmittedOnPreviousPage);
+    dumpTable(lines, background.credSubmittedOnPreviousPage);
+    dumpTable(lines, background.resetCredSubmittedOnPreviousPage);
+    const QMBackground::ConnectedCanStart pending = background.connectedCanStartRequests.isEmpty()
+        ? QMBackground::ConnectedCanStart {}
+        : background.connectedCanStartRequests.last();
+    lines.append(QStringLiteral("41234123:  data: ") + compactText(pending.data));
+    lines.append(QStringLiteral("41234123:  tabIDs: ") + describe(pending.tabIDs));
+    dumpTable(lines, background.emulateLock);
+    dumpTable(lines, background.requiresInteractionForAutoSubmit);
+
+    QStringList pendingDeletion;
+    for (auto it = tabManager.pendingDeletion().cbegin(); it != tabManager.pendingDeletion().cend(); ++it) {
+        pendingDeletion.append(it.key() + u": " + QString::number(it.value()));
+    }
+    pendingDeletion.sort();
+    QStringList checkIns;
+    for (auto it = tabManager.tabIdCache().cbegin(); it != tabManager.tabIdCache().cend(); ++it) {
+        checkIns.append(it.key() + u": " + it.value().toString(Qt::ISODateWithMs));
+    }
+    checkIns.sort();
+    lines.append(QStringLiteral("41234123: tabs: ") + describe(tabManager.tabs()));
+    lines.append(QStringLiteral("41234123: runningTabCount: ") + QString::number(tabManager.tabs().size()));
+    lines.append(QStringLiteral("41234123: activePage: ") + tabManager.activePage().value_or(QStringLiteral("nil")));
+    lines.append(QStringLiteral("41234123: pendingDeletion: ") + describe(pendingDeletion));
+    lines.append(QStringLiteral("41234123: tabIdCache: ") + describe(checkIns));
+    // The tables hold page addresses and submitted form data: private.
+    for (const QString& line : lines) {
+        QMLogger::autofill().debug(u"%{private}@", { line });
+    }
+    return lines;
+}
+
+} // namespace quillmar::safari

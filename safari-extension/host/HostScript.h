@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QTextStream>
+
+namespace quillmar::platform {
+class MemorySafari;
+class SettingsStore;
+} // namespace quillmar::platform
+
+namespace quillmar::safari {
+
+class PageScript;
+class QMExtensionManager;
+class QMStorage;
+class SafariExtensionHandler;
+class ScriptClock;
+
+// Runs the extension's native side in the simulated browser from a script of JSON lines (windows, tabs,
+// navigation, activation, page messages and answers, menu, toolbar, popover, options, waits) and
+// prints one JSON line per event. Identifiers the extension makes up are printed as "id-1", "id-2", …
+// in order of appearance, and "password", "pin" and "nonce" members as "<redacted>".
+class HostScript : public QObject {
+    Q_OBJECT
+
+public:
+    HostScript(QTextStream& out, platform::SettingsStore& extensionDefaults, QObject* parent = nullptr);
+    ~HostScript() override;
+
+    // Runs one line; false (with an "error" event) when the line is no command this script knows.
+    bool runLine(const QString& line);
+
+private:
+    void print(QJsonObject event);
+    void addPages(const QString& tab);
+    void dropPages(const QString& tab);
+    QString alias(const QString& identifier);
+    QJsonValue aliased(const QJsonValue& value);
+    PageScript* pageOf(const QString& tab);
+    QString tabName(const QString& handle) const;
+    void reportOpenedWindows();
+
+    QTextStream& m_out;
+    std::unique_ptr<ScriptClock> m_clock;
+    std::unique_ptr<platform::MemorySafari> m_safari;
+    std::unique_ptr<QMExtensionManager> m_manager;
+    std::unique_ptr<SafariExtensionHandler> m_handler;
+    std::unique_ptr<QMStorage> m_storage;
+    // Script names of windows and tabs, to the browser's handles.
+    QHash<QString, QString> m_windows;
+    QHash<QString, QString> m_tabs;
+    QHash<QString, PageScript*> m_pages;
+    QHash<QString, QString> m_aliases;
+    qsizetype m_openedReported = 0;
+};
+
+} // namespace quillmar::safari

@@ -1,0 +1,75 @@
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QList<QByteArray> lines;
+};
+
+Run runHost(const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess host;
+    host.start(QStringLiteral(QUILLMAR_SAFARI_HOST), arguments);
+    if (!host.waitForStarted()) {
+        return {};
+    }
+    host.write(input);
+    host.closeWriteChannel();
+    host.waitForFinished(60'000);
+    Run run { host.exitCode(), host.readAllStandardOutput().split('\n') };
+    run.lines.removeAll(QByteArray());
+    return run;
+}
+
+} // namespace
+
+class TestHostProgram : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void exampleScriptPrintsItsEvents()
+    {
+        QTemporaryDir settings;
+        const QString examples = QStringLiteral(QUILLMAR_SAFARI_EXAMPLES);
+        const Run run = runHost({ "--settings-dir", settings.path(), examples + "/tabs.jsonl" });
+        QCOMPARE(run.exitCode, 0);
+        QFile expected(examples + "/tabs.events.jsonl");
+        QVERIFY(expected.open(QIODevice::ReadOnly));
+        QList<QByteArray> wanted = expected.readAll().split('\n');
+        wanted.removeAll(QByteArray());
+        QCOMPARE(run.lines.size(), wanted.size());
+        for (qsizetype i = 0; i < wanted.size(); ++i) {
+            QCOMPARE(QJsonDocument::fromJson(run.lines[i]), QJsonDocument::fromJson(wanted[i]));
+        }
+        for (const QByteArray& line : run.lines) {
+            QVERIFY2(!line.contains("hunter2"), line.constData());
+        }
+    }
+
+    void optionsOutliveARun()
+    {
+        QTemporaryDir settings;
+        const Run first = runHost({ "--settings-dir", settings.path() },
+            R"({"options": {"autoLogin": true, "twoFactorAuth": {"u-1": {"type": "none"}}}})"
+            "\n");
+        QCOMPARE(first.exitCode, 0);
+        const Run second = runHost({ "--settings-dir", settings.path() }, "{\"options\": null}\n{\"bogus\": 1}\n");
+        QCOMPARE(second.exitCode, 1);
+        QCOMPARE(second.lines.size(), 2);
+        const QJsonObject event = QJsonDocument::fromJson(second.lines[0]).object();
+        QCOMPARE(event.value("event").toString(), QStringLiteral("options"));
+        QCOMPARE(event.value("options").toObject(),
+            (QJsonObject { { "autoLogin", true },
+                { "twoFactorAuth", QJsonObject { { "u-1", QJsonObject { { "type", "none" } } } } } }));
+        QCOMPARE(QJsonDocument::fromJson(second.lines[1]).object().value("event").toString(), QStringLiteral("error"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostProgram)
+#include "TestHostProgram.moc"
