@@ -1,10 +1,7 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <optional>
 
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -15,8 +12,10 @@
 
 namespace quillmar::test {
 
-// An Xvfb of the test's own on a free display number from `firstNumber`, so that tests reading or
-// driving X never touch the machine's display. Stopped when it goes.
+// An Xvfb of the test's own on a display number the server picks itself (and tells on its standard
+// output), so that tests reading or driving X never touch the machine's display nor each other's: two
+// tests that guessed free numbers at once could both pick one, and the loser talked to the winner's
+// server. Stopped when it goes.
 class PrivateXServer {
 public:
     ~PrivateXServer()
@@ -28,23 +27,29 @@ public:
     }
 
     // The reason it could not start, or nothing once a client can connect to `display()`.
-    std::optional<QString> start(int firstNumber, const QString& screen = QStringLiteral("640x480x24"))
+    std::optional<QString> start(const QString& screen = QStringLiteral("640x480x24"))
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty()) {
             return QStringLiteral("Xvfb is not installed");
         }
-        int number = firstNumber + int(::getpid() % 500);
-        while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
-            ++number;
-        }
-        m_display = QStringLiteral(":%1").arg(number);
+        m_server.setReadChannel(QProcess::StandardOutput);
         m_server.start(xvfb,
-            { m_display, QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                QStringLiteral("0"), screen });
+            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                QStringLiteral("-screen"), QStringLiteral("0"), screen });
         if (!m_server.waitForStarted()) {
             return QStringLiteral("Xvfb did not start");
         }
+        QByteArray number;
+        while (!number.endsWith('\n') && m_server.waitForReadyRead(10000)) {
+            number += m_server.readAll();
+        }
+        bool isNumber = false;
+        number.trimmed().toInt(&isNumber);
+        if (!isNumber) {
+            return QStringLiteral("Xvfb named no display");
+        }
+        m_display = u':' + QString::fromLatin1(number.trimmed());
         for (int attempt = 0; attempt < 100; ++attempt) {
             if (Display* probe = XOpenDisplay(m_display.toLocal8Bit().constData())) {
                 XCloseDisplay(probe);

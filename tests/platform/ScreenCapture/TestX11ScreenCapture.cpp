@@ -73,7 +73,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     test::PrivateXServer server;
-    if (server.start(690)) {
+    if (server.start()) {
         return 77;
     }
     g_display = server.display();

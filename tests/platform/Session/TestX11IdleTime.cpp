@@ -18,7 +18,7 @@ class TestX11IdleTime : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const std::optional<QString> failure = m_server.start(140);
+        const std::optional<QString> failure = m_server.start();
         if (failure) {
             QSKIP(qPrintable(*failure));
         }
