@@ -110,6 +110,8 @@ KeyAuthCentralManager::KeyAuthCentralManager(std::shared_ptr<platform::Bluetooth
     , m_notifications(notifications)
 {
     m_manager = m_radio->makeCentralManager(*this);
+    // A phone key answers only a computer it has bonded with.
+    m_manager->setBondsConnectedPeripherals(true);
     m_heartbeatTimer = m_clock.createTimer(this);
     connect(m_heartbeatTimer, &Timer::timeout, this, &KeyAuthCentralManager::heartbeat);
     m_heartbeatTimer->start(HeartbeatInterval);

@@ -53,6 +53,9 @@ public:
     virtual QList<std::shared_ptr<BluetoothPeripheral>> retrievePeripherals(const QList<QUuid>& identifiers) = 0;
     // The devices connected to this computer, by any program, that offer one of `services`.
     virtual QList<std::shared_ptr<BluetoothPeripheral>> retrieveConnectedPeripherals(const QList<QUuid>& services) = 0;
+    // Whether a connected peripheral not yet bonded with this computer is asked to bond, once, before
+    // its connection is reported; only where the program does the bonding itself.
+    virtual void setBondsConnectedPeripherals(bool) { }
 };
 
 } // namespace quillmar::platform

@@ -21,6 +21,7 @@ const QString kFakeObjectManager = QStringLiteral("org.freedesktop.DBus.ObjectMa
 const QString kFakeProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kFakeAdapter = QStringLiteral("org.bluez.Adapter1");
 const QString kFakeDevice = QStringLiteral("org.bluez.Device1");
+const QString kFakeAgentManager = QStringLiteral("org.bluez.AgentManager1");
 const QString kFakeGattService = QStringLiteral("org.bluez.GattService1");
 const QString kFakeGattCharacteristic = QStringLiteral("org.bluez.GattCharacteristic1");
 
@@ -100,7 +101,7 @@ QString FakeBluez::addDevice(const DeviceSpec& device, bool signal, std::optiona
     const QString path = m_adapter + QStringLiteral("/dev_") + QString(device.address).replace(u':', u'_');
     QVariantMap properties { { QStringLiteral("Address"), device.address },
         { QStringLiteral("AddressType"), device.addressType }, { QStringLiteral("Connected"), false },
-        { QStringLiteral("ServicesResolved"), false },
+        { QStringLiteral("ServicesResolved"), false }, { QStringLiteral("Paired"), device.paired },
         { QStringLiteral("Adapter"), QVariant::fromValue(QDBusObjectPath(m_adapter)) } };
     if (device.name) {
         properties.insert(QStringLiteral("Name"), *device.name);
@@ -262,8 +263,58 @@ QDBusMessage FakeBluez::answer(const QDBusMessage& message)
         }
         return message.createReply();
     }
+    if (message.interface() == kFakeProperties && member == u"GetAll" && m_objects.contains(path)) {
+        const QString interface = message.arguments().value(0).toString();
+        if (m_objects[path].interfaces.contains(interface)) {
+            return message.createReply(QVariant::fromValue(m_objects[path].interfaces.value(interface)));
+        }
+    }
+    if (message.interface() == kFakeAgentManager && path == u"/org/bluez") {
+        const QString agent = qdbus_cast<QDBusObjectPath>(message.arguments().value(0)).path();
+        if (member == u"RegisterAgent") {
+            if (m_agents.contains(message.service())) {
+                return message.createErrorReply(
+                    QStringLiteral("org.bluez.Error.AlreadyExists"), QStringLiteral("Already Exists"));
+            }
+            m_agents.insert(message.service(), { agent, message.arguments().value(1).toString() });
+            return message.createReply();
+        }
+        if (member == u"UnregisterAgent") {
+            if (m_agents.value(message.service()).first != agent) {
+                return message.createErrorReply(
+                    QStringLiteral("org.bluez.Error.DoesNotExist"), QStringLiteral("Does Not Exist"));
+            }
+            m_agents.remove(message.service());
+            return message.createReply();
+        }
+    }
     if (message.interface() == kFakeDevice && m_devices.contains(path)) {
         const DeviceSpec& device = m_devices[path];
+        if (member == u"Pair") {
+            QVariantMap& properties = m_objects[path].interfaces[kFakeDevice];
+            if (properties.value(QStringLiteral("Paired")).toBool()) {
+                return message.createErrorReply(
+                    QStringLiteral("org.bluez.Error.AlreadyExists"), QStringLiteral("Already Paired"));
+            }
+            if (!device.pairError.isEmpty()) {
+                return message.createErrorReply(device.pairError, QStringLiteral("Authentication Rejected"));
+            }
+            // Without an agent of the caller BlueZ cannot complete the bond.
+            if (!m_agents.contains(message.service())) {
+                return message.createErrorReply(
+                    QStringLiteral("org.bluez.Error.AuthenticationFailed"), QStringLiteral("Authentication Failed"));
+            }
+            QVariantMap changed { { QStringLiteral("Paired"), true } };
+            if (!device.identityAddress.isEmpty()) {
+                changed.insert(QStringLiteral("Address"), device.identityAddress);
+                changed.insert(QStringLiteral("AddressType"), QStringLiteral("public"));
+            }
+            for (auto entry = changed.cbegin(); entry != changed.cend(); ++entry) {
+                properties.insert(entry.key(), entry.value());
+            }
+            emitPropertiesChanged(path, kFakeDevice, changed);
+            return message.createReply();
+        }
         if (member == u"Connect") {
             if (!device.connectError.isEmpty()) {
                 return message.createErrorReply(device.connectError, device.connectErrorText);

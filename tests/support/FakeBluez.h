@@ -38,6 +38,12 @@ public:
         QString connectErrorText;
         // Resolve services only when the test says so.
         bool holdServicesResolved = false;
+        // Whether it has bonded with this computer (Paired); Pair bonds it while the caller has an agent
+        // registered, or fails with `pairError` when one is given.
+        bool paired = false;
+        QString pairError;
+        // The address it shows once bonded (its identity address), when it advertised a private one.
+        QString identityAddress;
         // Told when a central connects (true) and when the link goes (false).
         std::function<void(bool connected)> connectionChanged;
     };
@@ -77,6 +83,8 @@ public:
     int startDiscoveryCalls() const { return m_startDiscoveryCalls; }
     QVariantMap lastFilter() const { return m_lastFilter; }
     QStringList calls() const { return m_calls; }
+    // Registered agents: the caller's unique name → (agent path, capability).
+    QHash<QString, std::pair<QString, QString>> agents() const { return m_agents; }
 
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
@@ -109,6 +117,7 @@ private:
     QVariantMap m_lastFilter;
     QStringList m_calls;
     QSet<QString> m_notifying;
+    QHash<QString, std::pair<QString, QString>> m_agents;
     mutable QMutex m_linkRssiLock;
     QHash<QString, int> m_linkRssi;
 };

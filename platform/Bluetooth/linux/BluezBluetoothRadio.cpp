@@ -11,6 +11,7 @@
 
 #include "platform/Bluetooth/BluetoothCentralManager.h"
 #include "platform/Bluetooth/linux/BluezCentralManager.h"
+#include "platform/Bluetooth/linux/BluezPairingAgent.h"
 #include "platform/Bluetooth/linux/BluezPeripheral.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcBluetoothRadio)
@@ -296,13 +297,49 @@ std::shared_ptr<BluezPeripheral> BluezBluetoothRadio::peripheralAt(const QString
     std::shared_ptr<BluezPeripheral>& entry = m_peripherals[path];
     if (!entry) {
         const QVariantMap device = m_devices.value(path);
-        const QString address = device.value(QStringLiteral("Address")).toString();
-        const QString type = device.value(QStringLiteral("AddressType")).toString();
-        const QUuid identifier = QUuid::createUuidV5(
-            kRadioPeripheralNamespace, QString(m_adapterAddress + u'/' + address + u'/' + type).toUtf8());
-        entry = std::make_shared<BluezPeripheral>(m_bus, path, identifier, device, m_rssiReader);
+        entry = std::make_shared<BluezPeripheral>(m_bus, path, identifierOf(device), device, m_rssiReader);
     }
     return entry;
+}
+
+QUuid BluezBluetoothRadio::identifierOf(const QVariantMap& device) const
+{
+    const QString address = device.value(QStringLiteral("Address")).toString();
+    const QString type = device.value(QStringLiteral("AddressType")).toString();
+    return QUuid::createUuidV5(
+        kRadioPeripheralNamespace, QString(m_adapterAddress + u'/' + address + u'/' + type).toUtf8());
+}
+
+void BluezBluetoothRadio::reattach(
+    const std::shared_ptr<BluezPeripheral>& peripheral, QObject* context, std::function<void()> done)
+{
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(kRadioService, peripheral->path(), kRadioProperties, QStringLiteral("GetAll"));
+    call.setArguments({ kRadioDevice });
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), context);
+    connect(watcher, &QDBusPendingCallWatcher::finished, context,
+        [this, peripheral, done = std::move(done)](QDBusPendingCallWatcher* finished) {
+            finished->deleteLater();
+            const QDBusPendingReply<QVariantMap> reply = *finished;
+            if (reply.isValid()) {
+                QVariantMap& device = m_devices[peripheral->path()];
+                const QVariantMap properties = reply.value();
+                for (auto entry = properties.cbegin(); entry != properties.cend(); ++entry) {
+                    device.insert(entry.key(), entry.value());
+                }
+                peripheral->update(properties);
+                peripheral->setIdentifier(identifierOf(device));
+            }
+            done();
+        });
+}
+
+BluezPairingAgent& BluezBluetoothRadio::pairingAgent()
+{
+    if (!m_agent) {
+        m_agent = std::make_unique<BluezPairingAgent>(m_bus);
+    }
+    return *m_agent;
 }
 
 void BluezBluetoothRadio::callAdapter(const QString& method, const QVariantList& arguments)

@@ -23,6 +23,7 @@ using BluezInterfaces = QMap<QString, QVariantMap>;
 using BluezManagedObjects = QMap<QDBusObjectPath, BluezInterfaces>;
 
 class BluezCentralManager;
+class BluezPairingAgent;
 class BluezPeripheral;
 
 // The adapter through BlueZ ("org.bluez") on the given bus, normally the system bus. The first
@@ -71,6 +72,11 @@ private:
     void stopDiscovery();
     void report(const QString& path);
     std::shared_ptr<BluezPeripheral> peripheralAt(const QString& path);
+    QUuid identifierOf(const QVariantMap& device) const;
+    // Reads the device's properties anew (its address may have changed), then `done` from the event
+    // loop while `context` lives.
+    void reattach(const std::shared_ptr<BluezPeripheral>& peripheral, QObject* context, std::function<void()> done);
+    BluezPairingAgent& pairingAgent();
     void callAdapter(const QString& method, const QVariantList& arguments = {});
 
     QDBusConnection m_bus;
@@ -88,6 +94,8 @@ private:
     QHash<QString, QVariantMap> m_devices;
     QHash<QString, std::shared_ptr<BluezPeripheral>> m_peripherals;
     RssiReader m_rssiReader;
+    // Made at the first bond.
+    std::unique_ptr<BluezPairingAgent> m_agent;
 };
 
 } // namespace quillmar::platform

@@ -1,7 +1,12 @@
 #include "platform/Bluetooth/linux/BluezCentralManager.h"
 
+#include <QLoggingCategory>
+
 #include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
+#include "platform/Bluetooth/linux/BluezPairingAgent.h"
 #include "platform/Bluetooth/linux/BluezPeripheral.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcBluetoothRadio)
 
 namespace quillmar::platform {
 
@@ -70,9 +75,11 @@ void BluezCentralManager::connect(const std::shared_ptr<BluetoothPeripheral>& pe
         if (error) {
             m_links.remove(handle->identifier());
             m_delegate.centralManagerDidFailToConnect(handle, error);
+        } else if (m_bonds && !handle->isPaired() && !m_bondsTried.contains(handle->path())) {
+            m_bondsTried.insert(handle->path());
+            bond(handle);
         } else {
-            m_connected.insert(handle->identifier());
-            m_delegate.centralManagerDidConnect(handle);
+            reportConnected(handle);
         }
     });
     if (m_watched.contains(handle->identifier())) {
@@ -89,6 +96,42 @@ void BluezCentralManager::connect(const std::shared_ptr<BluetoothPeripheral>& pe
                 m_delegate.centralManagerDidDisconnect(dropped, std::nullopt);
             }
         });
+}
+
+void BluezCentralManager::bond(const std::shared_ptr<BluezPeripheral>& handle)
+{
+    m_radio.pairingAgent().pair(handle->path(), this, [this, handle](std::optional<BluetoothError> error) {
+        if (error) {
+            qCWarning(lcBluetoothRadio) << "Bluetooth: pairing failed:" << error->userMessage();
+        }
+        const QUuid before = handle->identifier();
+        m_radio.reattach(handle, this, [this, handle, before] {
+            const QUuid after = handle->identifier();
+            if (after != before && m_links.remove(before)) {
+                m_links.insert(after);
+                if (m_watched.remove(before)) {
+                    m_watched.insert(after);
+                }
+            }
+            reportConnected(handle);
+        });
+    });
+}
+
+void BluezCentralManager::reportConnected(const std::shared_ptr<BluezPeripheral>& handle)
+{
+    // Cancelled meanwhile.
+    if (!m_links.contains(handle->identifier())) {
+        return;
+    }
+    if (handle->state() != BluetoothPeripheral::LinkState::connected) {
+        m_links.remove(handle->identifier());
+        m_delegate.centralManagerDidFailToConnect(
+            handle, BluetoothError(BluetoothError::Kind::notConnected, QStringLiteral("Not connected")));
+        return;
+    }
+    m_connected.insert(handle->identifier());
+    m_delegate.centralManagerDidConnect(handle);
 }
 
 void BluezCentralManager::cancelPeripheralConnection(const std::shared_ptr<BluetoothPeripheral>& peripheral)

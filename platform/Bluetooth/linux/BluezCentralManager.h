@@ -27,11 +27,16 @@ public:
     void cancelPeripheralConnection(const std::shared_ptr<BluetoothPeripheral>& peripheral) override;
     QList<std::shared_ptr<BluetoothPeripheral>> retrievePeripherals(const QList<QUuid>& identifiers) override;
     QList<std::shared_ptr<BluetoothPeripheral>> retrieveConnectedPeripherals(const QList<QUuid>& services) override;
+    void setBondsConnectedPeripherals(bool bonds) override { m_bonds = bonds; }
 
     void report(
         const std::shared_ptr<BluezPeripheral>& peripheral, const BluetoothAdvertisement& advertisement, int rssi);
 
 private:
+    // Pairs the connected device, reads its address anew, then reports the connection.
+    void bond(const std::shared_ptr<BluezPeripheral>& handle);
+    void reportConnected(const std::shared_ptr<BluezPeripheral>& handle);
+
     BluezBluetoothRadio& m_radio;
     BluetoothCentralManagerDelegate& m_delegate;
     bool m_scanning = false;
@@ -41,6 +46,9 @@ private:
     QSet<QUuid> m_connected;
     // Peripherals whose link changes this manager follows.
     QSet<QUuid> m_watched;
+    bool m_bonds = false;
+    // Device paths asked to bond already: a phone that refuses is not asked at every connection.
+    QSet<QString> m_bondsTried;
 };
 
 } // namespace quillmar::platform

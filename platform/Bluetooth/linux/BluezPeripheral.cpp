@@ -93,6 +93,9 @@ void BluezPeripheral::update(const QVariantMap& changed)
     if (const auto address = changed.constFind(QStringLiteral("Address")); address != changed.constEnd()) {
         m_address = address->toString();
     }
+    if (const auto paired = changed.constFind(QStringLiteral("Paired")); paired != changed.constEnd()) {
+        m_paired = paired->toBool();
+    }
     if (const auto adapter = changed.constFind(QStringLiteral("Adapter")); adapter != changed.constEnd()) {
         m_adapterPath = qdbus_cast<QDBusObjectPath>(*adapter).path();
     }

@@ -46,6 +46,11 @@ public:
     void disconnectDevice();
     // Device1 properties that changed.
     void update(const QVariantMap& changed);
+    const QString& path() const { return m_path; }
+    bool isPaired() const { return m_paired; }
+    // The identifier follows the device's address, which bonding may turn from a private one into
+    // its identity address.
+    void setIdentifier(const QUuid& identifier) { m_identifier = identifier; }
 
     // BlueZ's error as ours: the ATT code when BlueZ names it.
     static BluetoothError errorFrom(const QDBusError& error);
@@ -71,6 +76,7 @@ private:
     RssiReader m_rssiReader;
     LinkState m_state = LinkState::disconnected;
     bool m_servicesResolved = false;
+    bool m_paired = false;
     // A discovery asked for before BlueZ resolved the services waits for them.
     std::optional<QList<QUuid>> m_pendingDiscovery;
     // Service uuid → its object path; (service, characteristic) → characteristic path.

@@ -8,6 +8,7 @@
 #include "app/KeyAuth/KeyAuthCentralManager.h"
 #include "base/LogStore.h"
 #include "core/Account/PushChallengeRecords.h"
+#include "core/Account/TwoFactorClient.h"
 #include "core/Account/TwoFactorWebProtocol.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
@@ -17,6 +18,8 @@
 #include "core/KeyDevices/LocalLockId.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
+#include "tests/support/FakePushGateway.h"
+#include "tests/support/FakeWebService.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/SimulatedPhoneKey.h"
@@ -742,6 +745,52 @@ private Q_SLOTS:
         m_clock.advance(KeyAuthCentralManager::ApprovalPollInterval * 2);
         settle();
         QVERIFY(!manager->isPollingApproval());
+        QCOMPARE(m_responses.size(), 1);
+    }
+
+    void theGatewayFlowRunsOverHttp_data()
+    {
+        QTest::addColumn<bool>("approve");
+        QTest::addColumn<AuthResponseStatus>("status");
+        QTest::newRow("approved") << true << AuthResponseStatus::accepted;
+        QTest::newRow("denied") << false << AuthResponseStatus::rejected;
+    }
+    void theGatewayFlowRunsOverHttp()
+    {
+        QFETCH(bool, approve);
+        QFETCH(AuthResponseStatus, status);
+
+        auto key = addPhoneKey(QUuid::createUuid());
+        test::FakeWebService service;
+        test::FakePushGateway gateway(service);
+        gateway.setPhone(
+            test::FakePushGateway::phoneWithKey(key->serialNumber().text(), key->encryptionKey(), approve));
+        auto client = std::make_shared<TwoFactorClient>(service.makeClient());
+        client->setPushGatewayBaseURL(gateway.baseUrl());
+        KeyAuthCentralManager manager(m_radio, m_store, client, m_clock, m_center);
+        settle();
+
+        const AuthRequest request(u"REQ-4"_qs, u"https://example.com/login"_qs, AuthResponseStatus::pending);
+        manager.authenticateWithOTP(request);
+        QTRY_COMPARE(gateway.posted().size(), 1);
+        QCOMPARE(gateway.posted().first().requestId, u"REQ-4"_qs);
+        QCOMPARE(gateway.posted().first().webUrl, u"https://example.com/login"_qs);
+        QCOMPARE(gateway.posted().first().keyChallenge.size(), 1);
+        QCOMPARE(gateway.posted().first().keyChallenge.first().serial, key->serialNumber().text());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                m_clock.advance(KeyAuthCentralManager::ApprovalPollInterval);
+                return !m_responses.isEmpty();
+            },
+            5000));
+        QCOMPARE(m_responses.size(), 1);
+        QCOMPARE(m_responses.first().requestID, u"REQ-4"_qs);
+        QCOMPARE(m_responses.first().status, status);
+        // The answered request is not asked about again.
+        m_clock.advance(KeyAuthCentralManager::ApprovalPollInterval);
+        settle();
+        QVERIFY(!manager.isPollingApproval());
+        QCOMPARE(gateway.queryCount(), 1);
         QCOMPARE(m_responses.size(), 1);
     }
 

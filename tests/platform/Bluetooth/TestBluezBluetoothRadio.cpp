@@ -1,5 +1,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QTest>
 
 #include "core/KeyDevices/DTU.h"
@@ -387,6 +390,67 @@ private Q_SLOTS:
         QVERIFY(error);
         QCOMPARE(int(error->kind()), expectedKind);
         QCOMPARE(error->attCode().value_or(-1), expectedCode);
+    }
+
+    void aBondingManagerPairsAnUnbondedDeviceOnce_data()
+    {
+        QTest::addColumn<bool>("bonds");
+        QTest::addColumn<bool>("paired");
+        QTest::addColumn<QString>("pairError");
+        QTest::addColumn<int>("pairCalls");
+        QTest::addColumn<bool>("movesToIdentity");
+        QTest::newRow("private address, bonded to its identity") << true << false << "" << 1 << true;
+        QTest::newRow("bonded before") << true << true << "" << 0 << false;
+        QTest::newRow("the phone refuses") << true << false << "org.bluez.Error.AuthenticationRejected" << 1 << false;
+        QTest::newRow("a manager that does not bond") << false << false << "" << 0 << false;
+    }
+    void aBondingManagerPairsAnUnbondedDeviceOnce()
+    {
+        QFETCH(bool, bonds);
+        QFETCH(bool, paired);
+        QFETCH(QString, pairError);
+        QFETCH(int, pairCalls);
+        QFETCH(bool, movesToIdentity);
+        FakeBluez fake(*m_peer);
+        fake.addAdapter(true);
+        FakeBluez::DeviceSpec spec;
+        spec.address = u"7A:00:00:00:00:01"_qs;
+        spec.paired = paired;
+        spec.pairError = pairError;
+        spec.identityAddress = u"5C:00:00:00:00:01"_qs;
+        const QString path = fake.addDevice(spec);
+        const auto peripheral = discover(fake, path);
+        QVERIFY(peripheral);
+        m_manager->setBondsConnectedPeripherals(bonds);
+        const QUuid before = peripheral->identifier();
+
+        for (int connection = 0; connection < 2; ++connection) {
+            m_manager->connect(peripheral);
+            QTRY_COMPARE(m_recorder.events.size(), 2 * connection + 1);
+            QCOMPARE(m_recorder.events.last(), u"connected"_qs);
+            QCOMPARE(peripheral->identifier() != before, movesToIdentity);
+            m_manager->cancelPeripheralConnection(peripheral);
+            QTRY_COMPARE(m_recorder.events.last(), u"disconnected"_qs);
+        }
+        QCOMPARE(fake.calls().count(u"Pair"_qs), pairCalls);
+        QCOMPARE(fake.calls().count(u"RegisterAgent"_qs), pairCalls);
+        // The agent is registered only while a pairing runs.
+        QTRY_COMPARE(fake.calls().count(u"UnregisterAgent"_qs), pairCalls);
+        QVERIFY(fake.agents().isEmpty());
+        if (pairCalls == 0) {
+            return;
+        }
+        const QStringList calls = fake.calls();
+        QVERIFY(calls.indexOf(u"RegisterAgent"_qs) < calls.indexOf(u"Pair"_qs));
+        // Outside a pairing of ours the agent agrees to nothing.
+        QDBusMessage ask = QDBusMessage::createMethodCall(m_backend->baseService(), u"/com/quillmar/bluez/agent"_qs,
+            u"org.bluez.Agent1"_qs, u"RequestAuthorization"_qs);
+        ask.setArguments({ QVariant::fromValue(QDBusObjectPath(path)) });
+        // Asked without blocking: the agent answers from this thread's event loop.
+        const QDBusPendingCall answer = m_peer->asyncCall(ask);
+        QVERIFY(QTest::qWaitFor([&answer] { return answer.isFinished(); }));
+        QVERIFY(answer.isError());
+        QCOMPARE(answer.error().name(), u"org.bluez.Error.Rejected"_qs);
     }
 
     void aRefusedConnectionIsReported()

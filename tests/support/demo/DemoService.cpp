@@ -14,6 +14,7 @@
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/LocalLockId.h"
 #include "tests/support/FakeKeyService.h"
+#include "tests/support/FakePushGateway.h"
 #include "tests/support/FakeVault.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/demo/FakeAccountService.h"
@@ -38,6 +39,7 @@ DemoService::DemoService(DemoSeed seed, QObject* parent)
     // keys, locks and logins in one registry, so that the vaulted account pairs through the key service.
     , m_keys(std::make_unique<FakeKeyService>(*m_web, m_vault->keyRegistry()))
     , m_accounts(std::make_unique<FakeAccountService>(*m_web, m_vault.get()))
+    , m_pushGateway(std::make_unique<FakePushGateway>(*m_web))
 {
     m_vault->seed(m_seed.vaultDescription());
     // The fresh account's vault, once its first pairing made it, is served like the others.

@@ -19,6 +19,7 @@ namespace quillmar::test {
 
 class FakeAccountService;
 class FakeKeyService;
+class FakePushGateway;
 class FakeVault;
 class FakeWebService;
 
@@ -64,6 +65,8 @@ private:
     std::unique_ptr<FakeVault> m_vault;
     std::unique_ptr<FakeKeyService> m_keys;
     std::unique_ptr<FakeAccountService> m_accounts;
+    // Under "/gateway"; no phone answers its challenges, which stay pending.
+    std::unique_ptr<FakePushGateway> m_pushGateway;
     // The vaulted account's KEK sealed under its recovery code; none once the code was deleted.
     std::optional<QJsonObject> m_vaultedRecovery;
 };
