@@ -285,6 +285,36 @@ void KeyAuthCentralManager::centralManagerDidDisconnect(
     connectionLost(peripheral);
 }
 
+// A phone bonded from a private address is known by its identity address from now on: its keys
+// follow it (and keep it in the stored users), or the next start would look for the old address.
+void KeyAuthCentralManager::centralManagerDidChangeIdentifier(
+    const std::shared_ptr<BluetoothPeripheral>& peripheral, const QUuid& previous)
+{
+    const QUuid current = peripheral->identifier();
+    bool moved = false;
+    for (const auto& key : m_keyManager.quillmarGoKeys()) {
+        if (key->peripheralId() && *key->peripheralId() == PeripheralId(previous)) {
+            key->setPeripheralId(PeripheralId(current));
+            moved = true;
+        }
+    }
+    if (moved) {
+        m_userStore->saveUsers();
+    }
+    if (m_waitingAck.remove(previous)) {
+        m_waitingAck.insert(current);
+    }
+    if (m_lastCommand.contains(previous)) {
+        m_lastCommand.insert(current, m_lastCommand.take(previous));
+    }
+    if (m_reconnectFailures.contains(previous)) {
+        m_reconnectFailures.insert(current, m_reconnectFailures.take(previous));
+    }
+    if (m_released.remove(previous)) {
+        m_released.insert(current);
+    }
+}
+
 // A lost link is tried again at once; each further failure in a row waits twice as long (1 s up to
 // a minute), so a phone that is away does not keep the radio busy.
 void KeyAuthCentralManager::connectionLost(const std::shared_ptr<BluetoothPeripheral>& peripheral)

@@ -83,6 +83,8 @@ public:
         const std::optional<platform::BluetoothError>& error) override;
     void centralManagerDidDisconnect(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral,
         const std::optional<platform::BluetoothError>& error) override;
+    void centralManagerDidChangeIdentifier(
+        const std::shared_ptr<platform::BluetoothPeripheral>& peripheral, const QUuid& previous) override;
     void peripheralDidDiscoverServices(
         platform::BluetoothPeripheral& peripheral, const std::optional<platform::BluetoothError>& error) override;
     void peripheralDidDiscoverCharacteristics(platform::BluetoothPeripheral& peripheral, const QUuid& service,

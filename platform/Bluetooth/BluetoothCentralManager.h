@@ -34,6 +34,12 @@ public:
         const std::shared_ptr<BluetoothPeripheral>&, const std::optional<BluetoothError>&)
     {
     }
+    // Bonding moved the peripheral from a private address to its identity address: it is known by a
+    // new identifier from now on. Told before the connection is reported.
+    virtual void centralManagerDidChangeIdentifier(const std::shared_ptr<BluetoothPeripheral>&, const QUuid& previous)
+    {
+        Q_UNUSED(previous)
+    }
 };
 
 // One user of the radio as a central: scans, connects and cancels connections for its delegate.

@@ -112,6 +112,7 @@ void BluezCentralManager::bond(const std::shared_ptr<BluezPeripheral>& handle)
                 if (m_watched.remove(before)) {
                     m_watched.insert(after);
                 }
+                m_delegate.centralManagerDidChangeIdentifier(handle, before);
             }
             reportConnected(handle);
         });

@@ -594,6 +594,26 @@ private Q_SLOTS:
         QCOMPARE(m_radio->connectionAttempts(), attempts);
     }
 
+    // Bonding moved the phone to its identity address: its keys follow it, stored, and the phone is
+    // still theirs when it connects.
+    void aBondedPhoneKeepsItsKeysUnderItsNewIdentifier()
+    {
+        SimulatedPhoneKey phone;
+        const QUuid privateAddress = QUuid::createUuid();
+        auto key = addPhoneKey(privateAddress);
+        auto manager = makeManager();
+        settle();
+        const QUuid identityAddress = QUuid::createUuid();
+        auto peripheral = servePhone(phone, identityAddress, { key });
+        manager->centralManagerDidChangeIdentifier(peripheral, privateAddress);
+        QCOMPARE(key->peripheralId(), std::optional(PeripheralId(identityAddress)));
+        QCOMPARE(UserStore(m_keychain, UserEnvironment {}).users().constFirst()->keys().constFirst()->peripheralId(),
+            std::optional(PeripheralId(identityAddress)));
+        manager->centralManagerDidConnect(peripheral);
+        settle();
+        QCOMPARE(key->peripheral(), peripheral);
+    }
+
     void addKeyWaitsForThePowerOn()
     {
         m_radio->simulateState(BluetoothRadio::State::poweredOff);

@@ -53,6 +53,10 @@ public:
     {
         events.append(u"disconnected"_qs);
     }
+    void centralManagerDidChangeIdentifier(const std::shared_ptr<BluetoothPeripheral>&, const QUuid&) override
+    {
+        events.append(u"identifier"_qs);
+    }
     void peripheralDidDiscoverServices(BluetoothPeripheral&, const std::optional<BluetoothError>& error) override
     {
         events.append(u"services"_qs);
@@ -426,8 +430,14 @@ private Q_SLOTS:
 
         for (int connection = 0; connection < 2; ++connection) {
             m_manager->connect(peripheral);
-            QTRY_COMPARE(m_recorder.events.size(), 2 * connection + 1);
+            // The move to the identity address is told once, before its connection.
+            const int told = movesToIdentity ? 1 : 0;
+            QTRY_COMPARE(m_recorder.events.size(), 2 * connection + 1 + told);
             QCOMPARE(m_recorder.events.last(), u"connected"_qs);
+            QCOMPARE(m_recorder.events.count(u"identifier"_qs), told);
+            if (told && connection == 0) {
+                QCOMPARE(m_recorder.events.at(m_recorder.events.size() - 2), u"identifier"_qs);
+            }
             QCOMPARE(peripheral->identifier() != before, movesToIdentity);
             m_manager->cancelPeripheralConnection(peripheral);
             QTRY_COMPARE(m_recorder.events.last(), u"disconnected"_qs);
