@@ -119,8 +119,8 @@ private Q_SLOTS:
         // How the lock screen came: "idle N" (N s without input), "unreadable" (no idle time), "at
         // start" (already up), "wake+N" (N s after the system woke, no input since the wake).
         QTest::addColumn<QString>("came");
-        // What follows: "nothing", "key near", "shift", "shift up", "control", "off, shift", "no key, shift"
-        // (the key is present from the start unless it comes or there is none).
+        // What follows: "nothing", "key near", "shift", "shift up", "control", "alt", "super", "off, shift", "no key,
+        // shift" (the key is present from the start unless it comes or there is none).
         QTest::addColumn<QString>("then");
         QTest::addColumn<bool>("unlocks");
         const Intent automatic = Intent::none;
@@ -144,6 +144,10 @@ private Q_SLOTS:
                                                   << "key near" << false;
         QTest::newRow("shift pressed") << Intent::shift << true << "idle 10"
                                        << "shift" << true;
+        QTest::newRow("option is Alt") << Intent::option << true << "idle 10"
+                                       << "alt" << true;
+        QTest::newRow("command is Super") << Intent::command << true << "idle 10"
+                                          << "super" << true;
         QTest::newRow("shift released") << Intent::shift << true << "idle 10"
                                         << "shift up" << false;
         QTest::newRow("other modifier") << Intent::shift << true << "idle 10"
@@ -196,6 +200,10 @@ private Q_SLOTS:
             f.modifiers(0);
         } else if (then == u"control") {
             f.modifiers(KeyEvent::control);
+        } else if (then == u"alt") {
+            f.modifiers(KeyEvent::alternate);
+        } else if (then == u"super") {
+            f.modifiers(KeyEvent::super);
         } else if (then == u"off, shift") {
             f.settings->setDeviceUnlock(false);
             QVERIFY(!f.unlock->isKeyboardMonitoring());
@@ -204,6 +212,71 @@ private Q_SLOTS:
         f.finishAttempt();
         QCOMPARE(f.lock->unlockRequestCount(), unlocks ? 1 : 0);
         QCOMPARE(test::await(f.lock->isLocked()), std::optional<bool>(!unlocks));
+    }
+
+    void anAttemptHoldsAnInhibitorWaitsHalfASecondAndAsksOnce_data()
+    {
+        // What happens while the attempt waits.
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("unlockRequests");
+        QTest::addColumn<QStringList>("lines");
+        const QString tried = u"Try unlocking screen with Key"_qs;
+        QTest::newRow("nothing") << "" << 1 << QStringList { tried };
+        QTest::newRow("a second trigger is refused") << "shift again" << 1 << QStringList { tried };
+        QTest::newRow("inhibitor refused")
+            << "no inhibitor" << 0 << QStringList { tried, u"Failed to make power assertion"_qs };
+        QTest::newRow("unlock refused") << "unlock fails" << 1
+                                        << QStringList { tried, u"Failed to unlock screen: <private>"_qs };
+        QTest::newRow("unlocked by hand") << "unlocked" << 0 << QStringList { tried };
+        QTest::newRow("lock screen hidden") << "hidden" << 0 << QStringList { tried };
+    }
+
+    void anAttemptHoldsAnInhibitorWaitsHalfASecondAndAsksOnce()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, unlockRequests);
+        QFETCH(QStringList, lines);
+        UnlockFixture f(Intent::shift);
+        f.lock->setRefuseInhibitor(meanwhile == u"no inhibitor");
+        f.lock->setUnlockFailure(meanwhile == u"unlock fails" ? std::optional(u"denied"_qs) : std::nullopt);
+        f.key->comeNear();
+        f.start();
+        f.lockScreenAppears(30);
+        f.modifiers(KeyEvent::shift);
+        const bool running = meanwhile != u"no inhibitor";
+        QCOMPARE(f.unlock->isUnlockingInProgress(), running);
+        QCOMPARE(f.lock->heldInhibitorCount(), running ? 1 : 0);
+        if (meanwhile == u"shift again") {
+            f.modifiers(0);
+            f.modifiers(KeyEvent::shift);
+        } else if (meanwhile == u"unlocked") {
+            f.lock->setLocked(false);
+        } else if (meanwhile == u"hidden") {
+            f.event(SessionEvent::lockScreenHidden);
+        }
+        f.clock.advance(499ms);
+        settle();
+        QCOMPARE(f.lock->unlockRequestCount(), 0);
+        f.clock.advance(1ms);
+        settle();
+        QCOMPARE(f.lock->unlockRequestCount(), unlockRequests);
+        QCOMPARE(f.lock->heldInhibitorCount(), 0);
+        QVERIFY(!f.unlock->isUnlockingInProgress());
+        QCOMPARE(test::logLines(QMLogger::generic().category(), LogLevel::Info)
+                + test::logLines(QMLogger::generic().category(), LogLevel::Error),
+            lines);
+    }
+
+    void aStoredDevicePasswordIsDeletedAtStart()
+    {
+        UnlockFixture f(Intent::none);
+        f.keychain->set("hunter2", u"devicePassword"_qs);
+        f.keychain->set("kept", u"localLockId"_qs);
+        f.start();
+        QCOMPARE(f.keychain->allKeys(), QStringList { u"localLockId"_qs });
+        // A keychain without one is left alone.
+        f.start();
+        QCOMPARE(f.keychain->allKeys(), QStringList { u"localLockId"_qs });
     }
 };
 
