@@ -131,8 +131,12 @@ int main(int argc, char* argv[])
         QMLogger::generic().info(u"Demo mode: the demo radio on the session bus and the fake web service");
         container.override(
             ServiceKeys::bluetoothRadio, [] { return platform::makeBluetoothRadio(QDBusConnection::sessionBus()); });
+        // Both session monitors share one set of probes that leave the real session alone.
+        const auto demoProbes = std::make_shared<platform::SessionProbes>(platform::makeMemorySessionProbes());
+        container.override(
+            ServiceKeys::deviceUnlock, [&container, demoProbes] { return makeDeviceUnlock(container, *demoProbes); });
         container.override(ServiceKeys::lockOnWalkAway,
-            [&container] { return makeLockOnWalkAway(container, platform::makeMemorySessionProbes()); });
+            [&container, demoProbes] { return makeLockOnWalkAway(container, *demoProbes); });
         // `scripts/run --demo` lists its browser test client here.
         const QString demoBrowsers = qEnvironmentVariable("QUILLMAR_DEMO_ALLOWED_BROWSERS");
         if (!demoBrowsers.isEmpty()) {

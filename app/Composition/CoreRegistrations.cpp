@@ -4,6 +4,7 @@
 
 #include "app/MainWindow/VaultKeyService.h"
 #include "app/Proximity/AutolockMonitor.h"
+#include "app/Proximity/DeviceUnlock.h"
 #include "app/Proximity/GeoFenceMonitor.h"
 #include "app/Proximity/LockOnWalkAway.h"
 #include "app/Pairing/SetupWebClient.h"
@@ -51,6 +52,7 @@
 #include "platform/Location/LocationMonitorFactory.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "platform/Session/memory/ManualSleepLockEvents.h"
+#include "platform/Keyboard/KeyboardFactory.h"
 #include "platform/Session/SessionProbesFactory.h"
 #include "platform/Session/SleepLockEventsFactory.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
@@ -264,13 +266,27 @@ void registerAutolockMonitor(ServiceContainer& container)
         .test([]() { return std::make_shared<AutolockMonitorProtocol>(); });
 }
 
-// The walk-away lock over the desktop session's probes; tests get one that starts nothing.
-void registerLockOnWalkAway(ServiceContainer& container)
+// The walk-away lock and device unlock over the desktop session's probes, made once for both on
+// first need; tests get services that start nothing.
+void registerSessionMonitors(ServiceContainer& container)
 {
+    const auto shared = std::make_shared<std::optional<platform::SessionProbes>>();
+    const auto probes = [shared]() -> const platform::SessionProbes& {
+        if (!*shared) {
+            *shared = platform::makeSessionProbes();
+        }
+        return **shared;
+    };
+    container
+        .define(ServiceKeys::deviceUnlock, ServiceScope::Singleton,
+            [&container, probes]() -> std::shared_ptr<DeviceUnlockProtocol> {
+                return makeDeviceUnlock(container, probes());
+            })
+        .test([]() { return std::make_shared<DeviceUnlockProtocol>(); });
     container
         .define(ServiceKeys::lockOnWalkAway, ServiceScope::Singleton,
-            [&container]() -> std::shared_ptr<LockOnWalkAwayProtocol> {
-                return makeLockOnWalkAway(container, platform::makeSessionProbes());
+            [&container, probes]() -> std::shared_ptr<LockOnWalkAwayProtocol> {
+                return makeLockOnWalkAway(container, probes());
             })
         .test([]() { return std::make_shared<LockOnWalkAwayProtocol>(); });
 }
@@ -290,8 +306,7 @@ void registerGeofenceMonitor(ServiceContainer& container)
 void registerApplicationServices(ServiceContainer& container)
 {
     const auto pending = [&container](const auto& key) { definePending(container, key); };
-    pending(ServiceKeys::deviceUnlock);
-    registerLockOnWalkAway(container);
+    registerSessionMonitors(container);
     pending(ServiceKeys::websocketManager);
     registerAutolockMonitor(container);
     registerGeofenceMonitor(container);
@@ -337,6 +352,15 @@ std::shared_ptr<LockOnWalkAwayProtocol> makeLockOnWalkAway(ServiceContainer& con
         container.resolve(ServiceKeys::appSettings), NotificationCenter::defaultCenter(),
         *container.resolve(ServiceKeys::sleepMonitor), Clock::system(), std::move(probes),
         container.resolve(ServiceKeys::autolockMonitor));
+}
+
+std::shared_ptr<DeviceUnlockProtocol> makeDeviceUnlock(
+    ServiceContainer& container, const platform::SessionProbes& probes)
+{
+    return std::make_shared<DeviceUnlock>(container.resolve(ServiceKeys::userStore),
+        container.resolve(ServiceKeys::appSettings), NotificationCenter::defaultCenter(),
+        *container.resolve(ServiceKeys::sleepMonitor), Clock::system(), container.resolve(ServiceKeys::keychain),
+        DeviceUnlock::Session { probes.sessionLock, probes.ioService, platform::makeKeyboard().events });
 }
 
 void registerLocalLockId(ServiceContainer& container)

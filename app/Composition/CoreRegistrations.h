@@ -6,6 +6,7 @@
 
 namespace quillmar {
 
+class DeviceUnlockProtocol;
 class LockOnWalkAwayProtocol;
 class ServiceContainer;
 namespace platform {
@@ -30,5 +31,10 @@ void registerCoreServices(ServiceContainer& container);
 // The walk-away lock over `probes` and the container's users, settings, sleep events and auto-lock
 // monitor; a demo run hands it probes that leave the real session alone.
 std::shared_ptr<LockOnWalkAwayProtocol> makeLockOnWalkAway(ServiceContainer& container, platform::SessionProbes probes);
+
+// Device unlock over the lock and idle time of `probes`, the session's key events and the container's
+// users, settings, sleep events and keychain.
+std::shared_ptr<DeviceUnlockProtocol> makeDeviceUnlock(
+    ServiceContainer& container, const platform::SessionProbes& probes);
 
 } // namespace quillmar

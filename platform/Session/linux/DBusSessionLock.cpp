@@ -2,6 +2,7 @@
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
 
 #include <qcoro/qcorodbuspendingcall.h>
@@ -11,6 +12,7 @@ namespace quillmar::platform {
 namespace {
 
 const QString Logind = QStringLiteral("org.freedesktop.login1");
+const QString LogindPath = QStringLiteral("/org/freedesktop/login1");
 const QString ScreenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
 // A locker that has not answered within this long is not going to.
 constexpr int CallTimeoutMs = 2000;
@@ -20,6 +22,18 @@ QCoro::Task<QDBusMessage> callAsync(QDBusConnection bus, QDBusMessage message)
     const QDBusPendingCall call = bus.asyncCall(message, CallTimeoutMs);
     co_return co_await call;
 }
+
+// logind drops the inhibitor once every copy of its descriptor is closed.
+class LogindInhibitor : public IdleInhibitor {
+public:
+    explicit LogindInhibitor(QDBusUnixFileDescriptor descriptor)
+        : m_descriptor(std::move(descriptor))
+    {
+    }
+
+private:
+    QDBusUnixFileDescriptor m_descriptor;
+};
 
 QDBusMessage screenSaverCall(const QString& method)
 {
@@ -41,8 +55,8 @@ QCoro::Task<std::optional<QString>> DBusSessionLock::sessionPath()
         const QString known = *m_sessionPath;
         co_return known;
     }
-    QDBusMessage message = QDBusMessage::createMethodCall(Logind, QStringLiteral("/org/freedesktop/login1"),
-        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSession"));
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        Logind, LogindPath, QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSession"));
     message.setArguments({ QStringLiteral("auto") });
     auto call = callAsync(m_systemBus, message);
     const QDBusMessage reply = co_await call;
@@ -97,6 +111,40 @@ QCoro::Task<bool> DBusSessionLock::lock()
     auto call = callAsync(m_sessionBus, screenSaverCall(QStringLiteral("Lock")));
     const QDBusMessage reply = co_await call;
     co_return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+QCoro::Task<std::optional<QString>> DBusSessionLock::unlock()
+{
+    auto pathTask = sessionPath();
+    const std::optional<QString> path = co_await pathTask;
+    if (!path) {
+        co_return QStringLiteral("no logind session: this session cannot be unlocked from here");
+    }
+    auto call = callAsync(m_systemBus,
+        QDBusMessage::createMethodCall(
+            Logind, *path, QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Unlock")));
+    const QDBusMessage reply = co_await call;
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        co_return std::nullopt;
+    }
+    co_return reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
+}
+
+QCoro::Task<std::unique_ptr<IdleInhibitor>> DBusSessionLock::inhibitIdle(QString who, QString why)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        Logind, LogindPath, QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
+    message.setArguments({ QStringLiteral("idle"), who, why, QStringLiteral("block") });
+    auto call = callAsync(m_systemBus, message);
+    const QDBusMessage reply = co_await call;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        co_return std::unique_ptr<IdleInhibitor>();
+    }
+    const auto descriptor = qvariant_cast<QDBusUnixFileDescriptor>(reply.arguments().constFirst());
+    if (!descriptor.isValid()) {
+        co_return std::unique_ptr<IdleInhibitor>();
+    }
+    co_return std::unique_ptr<IdleInhibitor>(std::make_unique<LogindInhibitor>(descriptor));
 }
 
 } // namespace quillmar::platform

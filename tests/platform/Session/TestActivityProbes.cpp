@@ -1,11 +1,13 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDir>
@@ -29,16 +31,22 @@ using namespace quillmar::platform;
 namespace {
 
 // An object that answers every call made to its path with `answer`, or never when `answer` is unset;
-// enough to play a media player's properties, the idle monitor or a logind session.
+// enough to play a media player's properties, the idle monitor or a logind session. A call that
+// `refuse` gives a text for gets an access-denied error with it.
 class ScriptedObject : public QDBusVirtualObject {
 public:
     std::function<std::optional<QVariantList>(const QDBusMessage&)> answer;
+    std::function<std::optional<QString>(const QDBusMessage&)> refuse
+        = [](const QDBusMessage&) { return std::optional<QString>(); };
     QStringList calls;
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
         calls.append(message.member());
-        if (const std::optional<QVariantList> arguments = answer(message)) {
+        if (const std::optional<QString> denial = refuse(message)) {
+            connection.send(
+                message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"), *denial));
+        } else if (const std::optional<QVariantList> arguments = answer(message)) {
             connection.send(message.createReply(*arguments));
         }
         return true;
@@ -235,6 +243,70 @@ private Q_SLOTS:
         QVERIFY(test::await(lock.lock()));
         QVERIFY(locked);
         QCOMPARE(test::await(lock.isLocked()), std::optional<bool>(true));
+    }
+
+    void unlocksAndInhibitsIdleOnlyThroughLogind()
+    {
+        const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/_32");
+        QDBusConnection bus = connect();
+        {
+            // The screen saver alone neither unlocks nor inhibits.
+            Peer saver(m_daemon.address(), peerName(), QStringLiteral("org.freedesktop.ScreenSaver"),
+                QStringLiteral("/org/freedesktop/ScreenSaver"));
+            saver.object.answer = [](const QDBusMessage&) { return QVariantList { true }; };
+            DBusSessionLock lock(bus, bus);
+            QVERIFY(test::await(lock.unlock()).has_value());
+            QVERIFY(!test::await(lock.inhibitIdle(u"Quillmar"_qs, u"Login with Quillmar"_qs)));
+        }
+        Peer logind(m_daemon.address(), peerName(), QStringLiteral("org.freedesktop.login1"), QStringLiteral("/"));
+        bool locked = true;
+        bool denyUnlock = false;
+        QVariantList inhibitArguments;
+        int pipeEnds[2] = { -1, -1 };
+        QVERIFY(::pipe(pipeEnds) == 0);
+        logind.object.refuse = [&](const QDBusMessage& message) -> std::optional<QString> {
+            if (denyUnlock && message.member() == u"Unlock") {
+                return u"not allowed"_qs;
+            }
+            return std::nullopt;
+        };
+        logind.object.answer = [&](const QDBusMessage& message) -> std::optional<QVariantList> {
+            if (message.member() == u"GetSession") {
+                return QVariantList { QVariant::fromValue(QDBusObjectPath(sessionPath)) };
+            }
+            if (message.member() == u"Inhibit" && message.path() == u"/org/freedesktop/login1") {
+                inhibitArguments = message.arguments();
+                return QVariantList { QVariant::fromValue(QDBusUnixFileDescriptor(pipeEnds[1])) };
+            }
+            if (message.member() == u"Unlock" && message.path() == sessionPath) {
+                locked = false;
+                return QVariantList {};
+            }
+            return std::nullopt;
+        };
+        DBusSessionLock lock(bus, bus);
+        denyUnlock = true;
+        const std::optional<QString> refused = test::await(lock.unlock());
+        QVERIFY(refused && refused->contains(u"not allowed"_qs));
+        QVERIFY(locked);
+        denyUnlock = false;
+        QCOMPARE(test::await(lock.unlock()), std::optional<QString>());
+        QVERIFY(!locked);
+
+        // The inhibitor holds the write end of logind's pipe: logind sees it dropped as end of file.
+        std::unique_ptr<IdleInhibitor> inhibitor
+            = test::await(lock.inhibitIdle(u"Quillmar"_qs, u"Login with Quillmar"_qs));
+        QVERIFY(inhibitor);
+        const QVariantList expected { u"idle"_qs, u"Quillmar"_qs, u"Login with Quillmar"_qs, u"block"_qs };
+        QCOMPARE(inhibitArguments, expected);
+        ::close(pipeEnds[1]);
+        pollfd readEnd { pipeEnds[0], POLLIN, 0 };
+        QCOMPARE(::poll(&readEnd, 1, 0), 0);
+        inhibitor.reset();
+        QTRY_COMPARE(::poll(&readEnd, 1, 0), 1);
+        char byte = 0;
+        QCOMPARE(::read(pipeEnds[0], &byte, 1), ssize_t(0));
+        ::close(pipeEnds[0]);
     }
 
     void camerasAreListedFromSysfsAndRunWhileOurProcessHoldsTheirNode()
