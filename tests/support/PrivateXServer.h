@@ -35,8 +35,11 @@ public:
         }
         m_server.setReadChannel(QProcess::StandardOutput);
         m_server.start(xvfb,
-            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                QStringLiteral("-screen"), QStringLiteral("0"), screen });
+            // -noreset: by default the server starts over when its last client leaves, and a test that
+            // connects just as the start-up probe disconnects finds no server to talk to.
+            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                screen });
         if (!m_server.waitForStarted()) {
             return QStringLiteral("Xvfb did not start");
         }
