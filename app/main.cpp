@@ -22,8 +22,6 @@
 #include "app/Shell/ui/ShellScenes.h"
 #include "app/Settings/ui/AccountPages.h"
 #include "app/Settings/ui/SettingsScene.h"
-#include "app/Proximity/ui/KeyStatsView.h"
-#include "core/KeyDevices/SerialNumber.h"
 #include "core/Account/BiometricAuth.h"
 #include "platform/Keyboard/KeyboardFactory.h"
 #include "platform/Safari/linux/UnavailableSafariExtensionHost.h"
@@ -172,15 +170,10 @@ int main(int argc, char* argv[])
     CheckForUpdatesViewModel updates(*updater);
 
     WindowRegistry windows(*activation, center);
-    ShellScenes::install(windows, app.userStore(), center);
+    ShellScenes::install(windows, app.userStore(), center, container.resolve(ServiceKeys::appSettings));
     windows.setContentBuilder(WindowIds::authUser,
         AuthUserScene::contentBuilder(
             container.resolve(ServiceKeys::userStore), container.resolve(ServiceKeys::networkClient), center));
-    // A key's statistics window, looked up among every signed-in user's keys when it opens.
-    windows.setContentBuilder(WindowIds::keyStats, [&container](const QVariant& serial) -> QWidget* {
-        return new KeyStatsView(SerialNumber::fromString(serial.toString()),
-            container.resolve(ServiceKeys::userStore)->allKeys(), container.resolve(ServiceKeys::appSettings));
-    });
     const std::shared_ptr<AppTracking> tracker = container.resolve(ServiceKeys::appTracker);
     windows.setContentBuilder(
         WindowIds::settings, [&container, &loginItem, tracker, urlOpener, &center](const QVariant& value) {

@@ -4,12 +4,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/Proximity/ui/KeyStatsView.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/ui/AboutQuillmarView.h"
 #include "app/Shell/ui/WindowRegistry.h"
 #include "core/Account/ConfirmTwoFactorPinViewModel.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/KeyDevices/SerialNumber.h"
 #include "core/Foundation/ui/OSLogView.h"
 #include "core/PasswordEditing/ui/ConfirmTwoFactorPINView.h"
 
@@ -39,13 +41,13 @@ std::shared_ptr<User> shellWindowUser(UserStore& store, const QVariant& value)
 
 } // namespace
 
-void ShellScenes::install(WindowRegistry& registry, UserStore& userStore, NotificationCenter& center)
+void ShellScenes::install(
+    WindowRegistry& registry, UserStore& userStore, NotificationCenter& center, std::shared_ptr<AppSettings> settings)
 {
     registry.setContentBuilder(WindowIds::about, [](const QVariant&) { return new AboutQuillmarView(); });
     registry.setContentBuilder(WindowIds::log, [](const QVariant&) { return new OSLogView(); });
-    registry.setContentBuilder(WindowIds::keyStats, [](const QVariant& serial) {
-        return shellPlaceholder(QStringLiteral("keyStats"),
-            QObject::tr("Statistics of %1 are not available in this build yet.").arg(serial.toString()));
+    registry.setContentBuilder(WindowIds::keyStats, [&userStore, settings](const QVariant& serial) {
+        return new KeyStatsView(SerialNumber::fromString(serial.toString()), userStore.allKeys(), settings);
     });
     registry.setContentBuilder(WindowIds::settings, [](const QVariant&) {
         return shellPlaceholder(

@@ -8,7 +8,9 @@
 #include "app/Shell/ui/ShellScenes.h"
 #include "app/Shell/ui/WindowRegistry.h"
 #include "core/Account/TwoFactorError.h"
+#include "core/Foundation/AppSettings.h"
 #include "core/Foundation/NotificationCenter.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
 #include "platform/WindowActivation/memory/RecordingWindowActivation.h"
 #include "tests/app/BridgeProtocol/BridgeCommandFixture.h"
 
@@ -78,7 +80,9 @@ private Q_SLOTS:
         m_user->setTwoFactorPINStatus(User::TwoFactorPINStatus::set);
         m_activation = std::make_unique<platform::RecordingWindowActivation>();
         m_windows = std::make_unique<WindowRegistry>(*m_activation, *m_center);
-        ShellScenes::install(*m_windows, *m_accounts->store, *m_center);
+        ShellScenes::install(*m_windows, *m_accounts->store, *m_center,
+            std::make_shared<AppSettings>(
+                nullptr, std::make_shared<platform::MemorySettingsStore>(QStringLiteral("standard"))));
         AuthenticateForBrowserExtension::Services authorisation;
         authorisation.userStore = m_accounts->store;
         authorisation.notifications = m_center.get();

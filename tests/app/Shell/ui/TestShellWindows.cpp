@@ -65,7 +65,7 @@ private Q_SLOTS:
         m_container = std::make_unique<ServiceContainer>(&registerCoreServices, ServiceContext::Test);
         m_activation = std::make_unique<platform::RecordingWindowActivation>();
         m_windows = std::make_unique<WindowRegistry>(*m_activation, center());
-        ShellScenes::install(*m_windows, store(), center());
+        ShellScenes::install(*m_windows, store(), center(), m_container->resolve(ServiceKeys::appSettings));
     }
 
     void cleanup()
