@@ -23,6 +23,7 @@
 #include "tests/support/FakeKeyService.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/RsaTestKeyPair.h"
 #include "tests/support/RsaTestKeys.h"
 #include "tests/support/StoreListSource.h"
 #include "tests/support/ThrownCode.h"
@@ -69,12 +70,6 @@ QStringList titlesOf(const Objects& objects)
         titles.append(object->title());
     }
     return titles;
-}
-
-PEM::KeyPair fixtureKeyPair()
-{
-    return { PEM::PublicKey(QString::fromLatin1(test::RsaPublicKey)),
-        PEM::privateKeyFromString(QString::fromLatin1(test::RsaPrivateKeyPkcs1)) };
 }
 
 } // namespace
@@ -143,7 +138,7 @@ private Q_SLOTS:
         m_services.userStore = std::make_shared<UserStore>(m_keychain, UserEnvironment {});
         m_services.vaultKeys = std::make_shared<VaultKeyService>(m_services.vaultWeb,
             std::make_shared<SetupWebClient>(m_web->makeClient()), m_services.cachedKeys, m_services.localLockId,
-            *m_clock, &fixtureKeyPair);
+            *m_clock, &test::fixtureKeyPair);
     }
 
     void cleanup()

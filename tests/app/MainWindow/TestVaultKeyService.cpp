@@ -27,6 +27,7 @@
 #include "tests/support/FakeWebService.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/RsaTestKeyPair.h"
 #include "tests/support/RsaTestKeys.h"
 #include "tests/support/ThrownCode.h"
 
@@ -45,12 +46,6 @@ const SerialNumber SpareSerial = *SerialNumber::fromString(QStringLiteral("C1:00
 const KeyEncryptionKey StaleKek { QByteArray(32, 's') };
 
 // A committed pair, so that no test waits for a 4096-bit key.
-PEM::KeyPair fixtureKeyPair()
-{
-    return { PEM::PublicKey(QString::fromLatin1(test::RsaPublicKey)),
-        PEM::privateKeyFromString(QString::fromLatin1(test::RsaPrivateKeyPkcs1)) };
-}
-
 // Everything one row of the per-operation table needs.
 struct Scene {
     VaultKeyService& service;
@@ -212,7 +207,7 @@ private Q_SLOTS:
         m_vaultWeb = std::make_shared<VaultWebClient>(m_web->makeClient());
         m_clock = std::make_unique<ManualClock>();
         m_service = std::make_shared<VaultKeyService>(m_vaultWeb, std::make_shared<SetupWebClient>(m_web->makeClient()),
-            m_cachedKeys, m_localLockId, *m_clock, &fixtureKeyPair);
+            m_cachedKeys, m_localLockId, *m_clock, &test::fixtureKeyPair);
     }
 
     void cleanup()

@@ -15,6 +15,7 @@
 #include "tests/support/FakeKeyService.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/RsaTestKeyPair.h"
 #include "tests/support/RsaTestKeys.h"
 #include "tests/support/ThrownCode.h"
 
@@ -28,12 +29,6 @@ namespace {
 
 const SerialNumber BlueSerial = *SerialNumber::fromString(QStringLiteral("B1:00:00:00:00:01"));
 const QByteArray BlueKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
-
-PEM::KeyPair fixtureKeyPair()
-{
-    return { PEM::PublicKey(QString::fromLatin1(test::RsaPublicKey)),
-        PEM::privateKeyFromString(QString::fromLatin1(test::RsaPrivateKeyPkcs1)) };
-}
 
 } // namespace
 
@@ -88,7 +83,7 @@ private Q_SLOTS:
         m_vaultWeb = std::make_shared<VaultWebClient>(m_web->makeClient());
         m_vaultKeys
             = std::make_shared<VaultKeyService>(m_vaultWeb, std::make_shared<SetupWebClient>(m_web->makeClient()),
-                m_cachedKeys, m_localLockId, m_clock, &fixtureKeyPair);
+                m_cachedKeys, m_localLockId, m_clock, &test::fixtureKeyPair);
     }
 
     void cleanup()

@@ -15,6 +15,7 @@
 #include "tests/support/FakeWebService.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/RsaTestKeyPair.h"
 #include "tests/support/RsaTestKeys.h"
 
 using namespace quillmar;
@@ -31,12 +32,6 @@ const QByteArray OldKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f"
 // The key being paired now.
 const SerialNumber NewSerial = *SerialNumber::fromString(QStringLiteral("C2:00:00:00:00:02"));
 const QByteArray NewKey = QByteArray::fromHex("f0e0d0c0b0a090807060504030201000");
-
-PEM::KeyPair fixtureKeyPair()
-{
-    return { PEM::PublicKey(QString::fromLatin1(test::RsaPublicKey)),
-        PEM::privateKeyFromString(QString::fromLatin1(test::RsaPrivateKeyPkcs1)) };
-}
 
 } // namespace
 
@@ -108,7 +103,7 @@ private Q_SLOTS:
         m_vaultWeb = std::make_shared<VaultWebClient>(m_web->makeClient());
         m_vaultKeys
             = std::make_shared<VaultKeyService>(m_vaultWeb, std::make_shared<SetupWebClient>(m_web->makeClient()),
-                m_cachedKeys, m_localLockId, m_clock, &fixtureKeyPair);
+                m_cachedKeys, m_localLockId, m_clock, &test::fixtureKeyPair);
     }
 
     void cleanup()

@@ -18,6 +18,7 @@
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/MockFobCentralManager.h"
+#include "tests/support/RsaTestKeyPair.h"
 #include "tests/support/RsaTestKeys.h"
 #include "tests/support/SimulatedFob.h"
 #include "tests/support/SilentCentralDelegate.h"
@@ -33,12 +34,6 @@ using RecoveryCode = PairingKeyViewModel::PairingError;
 namespace {
 
 const QString SerialText = QStringLiteral("A1:B2:C3:D4:E5:F6");
-
-PEM::KeyPair fixtureKeyPair()
-{
-    return { PEM::PublicKey(QString::fromLatin1(test::RsaPublicKey)),
-        PEM::privateKeyFromString(QString::fromLatin1(test::RsaPrivateKeyPkcs1)) };
-}
 
 // A key-authentication central that takes its time: its additions never finish in the test.
 class SlowKeyAuthCentral : public KeyAuthCentralManagerProtocol {
@@ -132,7 +127,7 @@ private Q_SLOTS:
         m_vaultWeb = std::make_shared<VaultWebClient>(m_web->makeClient());
         m_setup = std::make_shared<SetupWebClient>(m_web->makeClient());
         m_vaultKeys = std::make_shared<VaultKeyService>(
-            m_vaultWeb, m_setup, m_cachedKeys, m_localLockId, m_clock, &fixtureKeyPair);
+            m_vaultWeb, m_setup, m_cachedKeys, m_localLockId, m_clock, &test::fixtureKeyPair);
         m_radio = std::make_unique<platform::MemoryBluetoothRadio>();
         m_scanner = m_radio->makeCentralManager(m_scannerDelegate);
         m_fobCentral.addedFobs.clear();
