@@ -108,12 +108,19 @@ void LineChart::setYTitle(const QString& title)
 
 void LineChart::setYRange(SignalChartRules::Range range)
 {
-    m_y->setRange(range.lower, range.upper);
-    refresh();
+    // Every change of the scale redraws each line whole; most readings leave it as it was.
+    if (m_y->min() != range.lower || m_y->max() != range.upper) {
+        m_y->setRange(range.lower, range.upper);
+        refreshMarker();
+    }
 }
 
 void LineChart::setYMarks(const QList<double>& marks, const QList<double>& highlighted)
 {
+    if (m_marks == std::pair { marks, highlighted }) {
+        return;
+    }
+    m_marks = { marks, highlighted };
     auto* categories = qobject_cast<QCategoryAxis*>(m_y);
     if (!categories) {
         // Marks at given values need an axis of categories; it takes the place of the plain one.
@@ -160,7 +167,7 @@ void LineChart::setYMarks(const QList<double>& marks, const QList<double>& highl
         chart()->legend()->markers(line).constFirst()->setVisible(false);
         m_markLines.append(line);
     }
-    refresh();
+    refreshMarker();
 }
 
 QList<QLineSeries*> LineChart::lines() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include <QChartView>
 #include <QColor>
@@ -67,6 +68,8 @@ private:
     QHash<QString, QLineSeries*> m_lines;
     QHash<QString, QColor> m_seriesColors;
     QList<QLineSeries*> m_markLines;
+    // The marks last set and which of them are drawn red.
+    std::pair<QList<double>, QList<double>> m_marks;
     QScatterSeries* m_marker;
     QGraphicsSimpleTextItem* m_markerText;
     std::optional<QDateTime> m_selectedDate;
