@@ -8,7 +8,7 @@
 #include "app/Shell/DeviceUnlockProtocol.h"
 #include "core/FobCentral/FobCentralManagerProtocol.h"
 #include "app/KeyAuth/KeyAuthCentralManagerProtocol.h"
-#include "app/Shell/KeyAuthPeripheralManagerProtocol.h"
+#include "app/KeyAuth/KeyAuthPeripheralManagerProtocol.h"
 #include "app/Shell/LockOnWalkAwayProtocol.h"
 #include "app/Shell/WebSocketManagerProtocol.h"
 #include "core/Account/AuthenticationWebProtocol.h"

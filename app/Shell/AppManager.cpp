@@ -6,7 +6,7 @@
 #include "app/Pairing/SetupWebClient.h"
 #include "core/FobCentral/FobCentralManagerProtocol.h"
 #include "app/KeyAuth/KeyAuthCentralManagerProtocol.h"
-#include "app/Shell/KeyAuthPeripheralManagerProtocol.h"
+#include "app/KeyAuth/KeyAuthPeripheralManagerProtocol.h"
 #include "app/Shell/ShellKeys.h"
 #include "core/VaultSessions/VaultStateManagerProtocol.h"
 #include "base/QMLogger.h"

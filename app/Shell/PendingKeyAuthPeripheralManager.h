@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/Shell/KeyAuthPeripheralManagerProtocol.h"
+#include "app/KeyAuth/KeyAuthPeripheralManagerProtocol.h"
 
 namespace quillmar {
 
@@ -25,6 +25,7 @@ public:
     bool isAllKeyDisabled() const override { return m_allKeyDisabled; }
     void setAllKeyDisabled(bool disabled) override { m_allKeyDisabled = disabled; }
     bool isQuillmarGoDisabled() const override { return false; }
+    void requestSalt(const std::shared_ptr<Lock>&) override { }
     void deleteLock(const std::shared_ptr<Lock>& lock) override;
 
     const std::shared_ptr<GeoFenceMonitor>& geofence() const { return m_geofence; }

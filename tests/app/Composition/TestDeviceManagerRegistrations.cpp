@@ -5,7 +5,7 @@
 #include "app/Composition/ServiceKeys.h"
 #include "core/FobCentral/FobCentralManagerProtocol.h"
 #include "app/KeyAuth/KeyAuthCentralManagerProtocol.h"
-#include "app/Shell/KeyAuthPeripheralManagerProtocol.h"
+#include "app/KeyAuth/KeyAuthPeripheralManagerProtocol.h"
 #include "app/Shell/PendingKeyAuthPeripheralManager.h"
 #include "base/LogStore.h"
 #include "core/Foundation/ServiceContainer.h"
