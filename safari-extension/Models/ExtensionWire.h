@@ -50,6 +50,17 @@ inline constexpr QStringView RequestPopupMessage = u"request-popup-message";
 inline constexpr QStringView OpenUrl = u"open-url";
 inline constexpr QStringView Callback = u"callback";
 
+// The application's commands the handlers send.
+inline constexpr QStringView TypeInWindow = u"type-in-window";
+inline constexpr QStringView SaveVaultObjectP1 = u"save-vault-object-p1";
+inline constexpr QStringView VaultObjectUsed = u"vault-object-used";
+
+// Messages the handlers send to pages.
+inline constexpr QStringView ProcessPageAfterSubmit = u"process-page-after-submit";
+inline constexpr QStringView CreateOverlayRememberPassword = u"create-overlay-remember-password";
+inline constexpr QStringView ForceProcessSearchResults = u"force-process-search-results";
+inline constexpr QStringView Overlay = u"overlay";
+
 // The application's commands a page may reach through "ws-command <name>".
 inline constexpr QStringView SaveVaultObjectP2 = u"save-vault-object-p2";
 inline constexpr QStringView SendToApi = u"send-to-api";

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <QJsonArray>
 #include <QUuid>
 
 #include "base/QMLogger.h"
@@ -9,6 +10,8 @@
 #include "safari-extension/Models/ExtensionWire.h"
 #include "safari-extension/Models/JSONValue.h"
 #include "safari-extension/Models/MessageHandler/MHHelper.h"
+#include "safari-extension/Models/QMLink.h"
+#include "safari-extension/Models/QMStorage.h"
 #include "safari-extension/Models/QMTabInterface.h"
 #include "safari-extension/Models/QMURLParserHelper.h"
 
@@ -244,6 +247,188 @@ QString QMBackground::addTimer(double interval, std::function<void()> block)
 void QMBackground::connectedCanStart(bool activeTab, const QStringList& tabIDs, const QJsonObject& data)
 {
     connectedCanStartRequests.append({ activeTab, tabIDs, data });
+}
+
+QJsonObject QMBackground::startData(const std::optional<QString>& tabId, const QJsonValue& parsedURL)
+{
+    Q_UNUSED(parsedURL);
+    if (!websocket) {
+        return {};
+    }
+    QJsonObject data {
+        { "storageOptions", storage ? storage->options() : QJsonValue(QMStorage::defaultOptions()) },
+        { "websocket",
+            QJsonObject {
+                { "nativeAppInstalled", true },
+                { "available", websocketAvailable },
+                { "authenticated", websocket->authenticated() },
+                { "inRange", !websocket->accountsInRangeJSON().isEmpty() },
+                { "accounts", websocket->accountsJSON() },
+            } },
+    };
+    if (!tabId) {
+        return data;
+    }
+    data.insert("cachedUsername", QJsonObject());
+    data.insert("startVisible", true);
+    data.insert("queryOnlyEmailUsernames", true);
+    data.insert("searchExceptions", QJsonArray());
+    data.insert("requiresInteractionForAutoSubmit", requiresInteractionForAutoSubmit.value(*tabId, false));
+    data.insert("credSubmittedOnPreviousPage", credSubmittedOnPreviousPage.value(*tabId, false));
+    data.insert("usernameSubmittedOnPreviousPage", usernameSubmittedOnPreviousPage.value(*tabId, false));
+    data.insert("zoomFactor", 1);
+    return data;
+}
+
+std::shared_ptr<QMTabInterface> QMBackground::tabObject(const QString& tabId)
+{
+    return std::make_shared<QMTabHandler>(tabId, &m_tabManager);
+}
+
+QJsonValue QMBackground::resourceJSON(QMUtils::JSONFile file) const
+{
+    return utils ? utils->resourceJSON(file) : QJsonValue(QJsonObject());
+}
+
+void QMBackground::stopTimer(const QString& id)
+{
+    if (const QPointer<Timer> timer = timerDict.take(id)) {
+        timer->stop();
+        timer->deleteLater();
+    }
+}
+
+// The member names of a submission, for traces: what was submitted stays out of the log.
+static QString memberNames(const QJsonValue& value)
+{
+    return value.toObject().keys().join(u", ");
+}
+
+QJsonValue QMBackground::mergeRememberPasswordData(const QString& tabId, const QJsonValue& data)
+{
+    std::shared_ptr<JSONWrapper> record = rememberPasswordData.value(tabId);
+    backgroundLog().debug(u"Remember password data before merge for tab: tabId: %{public}@ data: %{public}@",
+        { tabId, record ? memberNames(record->data) : QString() });
+    const bool hadRecord = bool(record);
+    if (!record) {
+        record = std::make_shared<JSONWrapper>(JSONWrapper { QJsonObject() });
+        rememberPasswordData.insert(tabId, record);
+    }
+    const QJsonValue earlier = record->data;
+
+    QStringList usernames;
+    for (const QJsonValue& source : { earlier, data }) {
+        for (const QJsonValue& name : JSONValue::member(source, "usernames").toArray()) {
+            const QString text = JSONValue::textValue(name);
+            if (!usernames.contains(text)) {
+                usernames.append(text);
+            }
+        }
+    }
+
+    QJsonValue merged = JSONValue::deepMerge(data, earlier);
+    if (merged.isObject()) {
+        QJsonObject object = merged.toObject();
+        object.insert("usernames", QJsonArray::fromStringList(usernames));
+        for (const char* name : { "autofillData", "parsedURL" }) {
+            const QJsonValue kept = JSONValue::member(earlier, QString::fromLatin1(name));
+            if ((kept.isObject() && !kept.toObject().isEmpty()) || (kept.isArray() && !kept.toArray().isEmpty())) {
+                object.insert(QString::fromLatin1(name), kept);
+            }
+        }
+        if (hadRecord) {
+            // A page that submits no password (the username step of a sign-in) keeps the one
+            // submitted before.
+            const QJsonValue password = JSONValue::member(data, "password");
+            if (!password.isUndefined() && !password.isNull() && password != QJsonValue(QString())) {
+                object.insert("password", password);
+            }
+            object.insert("formTextContent",
+                QString(JSONValue::textValue(JSONValue::member(earlier, "formTextContent")) + u'&'
+                    + JSONValue::textValue(JSONValue::member(data, "formTextContent"))));
+            for (const char* name :
+                { "saveImmediately", "askAssociate", "forceAssociateUrl", "bypassIncorrectPasswordCheck" }) {
+                const QString key = QString::fromLatin1(name);
+                if (JSONValue::member(data, key) == QJsonValue(true)
+                    || JSONValue::member(earlier, key) == QJsonValue(true)) {
+                    object.insert(key, true);
+                }
+            }
+            for (const char* name : { "matchUsernames", "autoUseSingleUsername" }) {
+                const QString key = QString::fromLatin1(name);
+                if (JSONValue::member(data, key) == QJsonValue(false)
+                    || JSONValue::member(earlier, key) == QJsonValue(false)) {
+                    object.insert(key, false);
+                }
+            }
+        }
+        merged = object;
+    }
+    record->data = merged;
+    backgroundLog().debug(u"Remember password data after merge for tab: tabId: %{public}@ data: %{public}@",
+        { tabId, memberNames(record->data) });
+    return merged;
+}
+
+void QMBackground::startProcessPageAfterSubmitInterval(const QString& tabId)
+{
+    backgroundLog().debug(u"20192019: Starting process-page-after-submit interval tabId: %{public}@", { tabId });
+    const std::shared_ptr<JSONWrapper> record = rememberPasswordData.value(tabId);
+    if (!record) {
+        // Nothing was submitted in the tab, so nothing could ever end such a poll.
+        return;
+    }
+    stopTimer(JSONValue::textValue(JSONValue::member(record->data, "sendProcessPageAfterSubmitInterval")));
+    const double interval
+        = JSONValue::numberValue(JSONValue::member(
+              JSONValue::member(resourceJSON(QMUtils::JSONFile::Timings), "intervals"), "sendProcessPageAfterSubmit"))
+        / 1000;
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (record->data.isObject()) {
+        QJsonObject data = record->data.toObject();
+        data.insert("sendProcessPageAfterSubmitInterval", id);
+        record->data = data;
+    }
+    const QDateTime deadline = m_clock.now().addDuration(AfterSubmitPollLimit);
+    Timer* timer = m_clock.createTimer(this);
+    timer->setSingleShot(false);
+    connect(timer, &Timer::timeout, this, [this, id, tabId, record, interval, deadline] {
+        // The offer ended or the tab went: its record is no longer the tab's. Or nobody answers.
+        if (rememberPasswordData.value(tabId) != record || m_clock.now() >= deadline) {
+            backgroundLog().debug(u"20192019: Clear interval %{public}@", { id });
+            stopTimer(id);
+            return;
+        }
+        sendProcessPageAfterSubmit(id, tabId, record, interval);
+    });
+    timer->start(std::chrono::milliseconds(qint64(interval * 1000)));
+    timerDict.insert(id, timer);
+}
+
+void QMBackground::sendProcessPageAfterSubmit(
+    const QString& timerID, const QString& tabId, const std::shared_ptr<JSONWrapper>& data, double interval)
+{
+    backgroundLog().debug(
+        u"20192019: sendProcessPageAfterSubmitInterval interval: %{public}@, timerID: %{public}@, tab: tabId: "
+        u"%{public}@",
+        { interval, timerID, tabId });
+    if (!messageAdapter) {
+        return;
+    }
+    const auto copied = [&data](const char* name) {
+        const QJsonValue value = JSONValue::member(data->data, QString::fromLatin1(name));
+        return value.isUndefined() ? QJsonValue(QJsonValue::Null) : value;
+    };
+    const QJsonObject message {
+        { Wire::Command.toString(), Wire::ProcessPageAfterSubmit.toString() },
+        { Wire::Data.toString(),
+            QJsonObject {
+                { "bypassIncorrectPasswordCheck", copied("bypassIncorrectPasswordCheck") },
+                { "formTextContent", copied("formTextContent") },
+                { "url", copied("url") },
+            } },
+    };
+    messageAdapter->sendToPage(message, *tabObject(tabId));
 }
 
 } // namespace quillmar::safari

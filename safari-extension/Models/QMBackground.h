@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "safari-extension/Models/QMLicenseAgreement.h"
 #include "safari-extension/Models/QMMessageAdapter.h"
 #include "safari-extension/Models/QMTabManager.h"
+#include "safari-extension/Models/QMUtils.h"
 
 namespace quillmar {
 class Clock;
@@ -29,6 +31,7 @@ class SafariHost;
 namespace quillmar::safari {
 
 class QMLink;
+class QMStorage;
 class QMTabInterface;
 class QMURLParserHelper;
 
@@ -79,7 +82,24 @@ public:
     // Runs `block` once after `interval` seconds; the timer stays in `timerDict` under the returned id.
     QString addTimer(double interval, std::function<void()> block);
     bool licenseAgreementPending() const { return !m_licenseAgreement.isAccepted(); }
+    QMLicenseAgreement& licenseAgreement() { return m_licenseAgreement; }
     void connectedCanStart(bool activeTab, const QStringList& tabIDs, const QJsonObject& data);
+    // The data a page starts with; with a tab, that tab's previous-page state too.
+    QJsonObject startData(const std::optional<QString>& tabId, const QJsonValue& parsedURL);
+
+    // Merges a submitted form into the tab's remember-password record; the merged data.
+    QJsonValue mergeRememberPasswordData(const QString& tabId, const QJsonValue& data);
+    // Starts polling the tab's pages for their after-submit answers, in place of the record's earlier
+    // poll. A tab without a record is not polled.
+    void startProcessPageAfterSubmitInterval(const QString& tabId);
+    void sendProcessPageAfterSubmit(
+        const QString& timerID, const QString& tabId, const std::shared_ptr<JSONWrapper>& data, double interval);
+    // Stops and forgets the timer listed under `id`, if there is one.
+    void stopTimer(const QString& id);
+    // The tab, as the target of messages for its page.
+    std::shared_ptr<QMTabInterface> tabObject(const QString& tabId);
+    // A shipped JSON file; an empty object without the files.
+    QJsonValue resourceJSON(QMUtils::JSONFile file) const;
 
     // Where the lines the extension prints go (standard output by default).
     void setPrinter(std::function<void(const QString&)> printer) { m_printer = std::move(printer); }
@@ -88,9 +108,16 @@ public:
     QMTabManager& tabManager() const { return m_tabManager; }
     QMURLParserHelper& urlParser() const { return m_urlParser; }
 
+    // An after-submit poll that never hears from every page ends after this long; the record stays
+    // for a later submit.
+    static constexpr std::chrono::minutes AfterSubmitPollLimit { 2 };
+
     // The state the handlers share, by the names they use.
     QMLink* websocket;
     QMMessageAdapter* messageAdapter;
+    // The stored options and the shipped files; none in a bare background.
+    QMStorage* storage = nullptr;
+    QMUtils* utils = nullptr;
     QMFocusManager focusManager;
     QHash<QString, QPointer<Timer>> timerDict;
     std::function<void(bool, const QStringList&)> refreshContentTrigger;

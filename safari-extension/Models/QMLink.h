@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QJsonObject>
 #include <QJsonValue>
 
 namespace quillmar::safari {
@@ -19,6 +20,13 @@ public:
     virtual void send(const QJsonValue& message, ReplyCallback callback) = 0;
     // Makes `message` the popover's status message.
     virtual void sendPopupMessage(const QJsonValue& message) = 0;
+
+    // Whether the application accepted the link's handshake.
+    virtual bool authenticated() const { return false; }
+    // The accounts the application reported, keyed by e-mail address as it sent them; and those of
+    // them with a key in range.
+    virtual QJsonObject accountsJSON() const { return {}; }
+    virtual QJsonObject accountsInRangeJSON() const { return {}; }
 };
 
 } // namespace quillmar::safari

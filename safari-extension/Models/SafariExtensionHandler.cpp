@@ -59,7 +59,7 @@ void SafariExtensionHandler::messageReceived(
         }
         tabs.dispatchQueuedMessages(*page, request);
         if (QMBackground* background = m_manager.background()) {
-            background->focusManager.runPendingFocus(*page, tab);
+            background->focusManager.runPendingFocus(page, tab);
         }
         return;
     }
@@ -88,7 +88,7 @@ void SafariExtensionHandler::messageReceived(
         u"Command: %{public}@", { JSONValue::textValue(JSONValue::member(message, Wire::Command.toString())) });
     if (QMBackground* background = m_manager.background()) {
         background->handleMessage(message, tab, std::move(sendResponse));
-        background->focusManager.runPendingFocus(*page, *tab);
+        background->focusManager.runPendingFocus(page, *tab);
     }
 }
 

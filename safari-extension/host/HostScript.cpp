@@ -80,6 +80,7 @@ HostScript::HostScript(QTextStream& out, platform::SettingsStore& extensionDefau
     , m_storage(std::make_unique<QMStorage>(extensionDefaults))
 {
     m_safari->setEntry(m_handler.get());
+    m_manager->background()->storage = m_storage.get();
     m_manager->background()->setPrinter([this](const QString& line) {
         QString shown = line;
         QRegularExpressionMatchIterator matches = uuidPattern().globalMatch(line);

@@ -13,6 +13,7 @@
 #include "safari-extension/Models/QMExtensionManager.h"
 #include "safari-extension/Models/QMLink.h"
 #include "safari-extension/Models/QMTabInterface.h"
+#include "tests/safari-extension/HandlerFixture.h"
 #include "tests/support/ManualClock.h"
 
 using namespace quillmar;
@@ -20,23 +21,6 @@ using namespace quillmar::safari;
 using platform::MemorySafari;
 
 namespace {
-
-// The application's side of the link, as a record of what was sent.
-class RecordingLink : public QMLink {
-public:
-    struct Sent {
-        QJsonValue message;
-        ReplyCallback callback;
-    };
-    void send(const QJsonValue& message, ReplyCallback callback) override
-    {
-        sent.append({ message, std::move(callback) });
-    }
-    void sendPopupMessage(const QJsonValue& message) override { popupMessages.append(message); }
-
-    QList<Sent> sent;
-    QList<QJsonValue> popupMessages;
-};
 
 class RecordingTab : public QMTabInterface {
 public:
@@ -60,7 +44,7 @@ class TestBackground : public QObject {
         MemorySafari safari;
         QMExtensionManager manager { safari, clock };
         QMBackground& background = *manager.background();
-        RecordingLink link;
+        test::ScriptedLink link;
         QStringList printed;
 
         Fixture()
@@ -121,7 +105,7 @@ private Q_SLOTS:
         f.background.lock("A", "https://example.com/");
         f.background.lock("B", "https://example.org/");
         f.background.emulateLock.insert("A", true);
-        f.background.focusManager.queue("A", [] {});
+        f.background.focusManager.addFocusHandler("A", [] {});
 
         f.background.setWebsocketAvailable(true);
         QVERIFY(f.starts().isEmpty());
@@ -192,7 +176,7 @@ private Q_SLOTS:
         f.background.usernameSubmittedOnPreviousPage.insert(t, true);
         f.background.rememberPasswordData.insert(t, std::make_shared<JSONWrapper>());
         f.background.emulateLock.insert(t, true);
-        f.background.focusManager.queue(t, [] {});
+        f.background.focusManager.addFocusHandler(t, [] {});
         f.background.processPageAfterSubmitLock.insert(t, {});
         f.background.processRememberPasswordLock.insert(t, true);
         f.background.nextPageDataCache.insert(t, QJsonObject {});
@@ -257,7 +241,7 @@ private Q_SLOTS:
         for (const char* name : { "content-loaded", "request-content-start", "cache-next-page-data", "get-vault-object",
                  "clear-url-locks", "delayed-process-page-after-submit", "process-page-after-submit-response",
                  "auth-vault-password", "start-typing", "emulate-keyboard", "stop-typing", "ws-command" }) {
-            QTest::newRow(name) << name << "dummy";
+            QTest::newRow(name) << name << "handler";
         }
         QTest::newRow("request-popup-message") << "request-popup-message"
                                                << "popup";
@@ -284,7 +268,7 @@ private Q_SLOTS:
             : dynamic_cast<MHOpenURL*>(handler.get())             ? "open-url"
             : dynamic_cast<MHIgnore*>(handler.get())              ? "ignore"
             : dynamic_cast<MHDummy*>(handler.get())               ? "dummy"
-                                                                  : "other";
+                                                                  : "handler";
         QCOMPARE(actual, kind);
         if (handler) {
             QCOMPARE(handler->task, name);

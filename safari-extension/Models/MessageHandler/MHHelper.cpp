@@ -4,9 +4,21 @@
 
 #include "base/QMLogger.h"
 #include "safari-extension/Models/ExtensionWire.h"
+#include "safari-extension/Models/MessageHandler/MHAuthVaultPassword.h"
+#include "safari-extension/Models/MessageHandler/MHCacheNextPageData.h"
+#include "safari-extension/Models/MessageHandler/MHClearURLLocks.h"
+#include "safari-extension/Models/MessageHandler/MHContentLoaded.h"
+#include "safari-extension/Models/MessageHandler/MHDelayedProccessPageAfterSubmit.h"
+#include "safari-extension/Models/MessageHandler/MHEmulateKeyboard.h"
+#include "safari-extension/Models/MessageHandler/MHGetVaultObject.h"
 #include "safari-extension/Models/MessageHandler/MHInterface.h"
 #include "safari-extension/Models/MessageHandler/MHOpenURL.h"
+#include "safari-extension/Models/MessageHandler/MHProcessPageAfterSubmitResponse.h"
+#include "safari-extension/Models/MessageHandler/MHRequestContentStart.h"
 #include "safari-extension/Models/MessageHandler/MHRequestPopupMessage.h"
+#include "safari-extension/Models/MessageHandler/MHStartTyping.h"
+#include "safari-extension/Models/MessageHandler/MHStopTyping.h"
+#include "safari-extension/Models/MessageHandler/MHWSCommand.h"
 #include "safari-extension/Models/QMBackground.h"
 #include "safari-extension/Models/QMLink.h"
 
@@ -23,24 +35,31 @@ std::shared_ptr<MHInterface> make(QMBackground* background, const QJsonValue& re
     return std::make_shared<Handler>(background, request, std::move(tab), std::move(sendResponse), command);
 }
 
-// The names whose handlers come with the page-handler work; until then they get a handler that does
-// nothing, so the page's messages are not bounced back to it.
-bool hasPendingHandler(const QString& command)
-{
-    static const QStringView pending[]
-        = { Wire::ContentLoaded, Wire::RequestContentStart, Wire::CacheNextPageData, Wire::GetVaultObject,
-              Wire::ClearUrlLocks, Wire::DelayedProcessPageAfterSubmit, Wire::ProcessPageAfterSubmitResponse,
-              Wire::AuthVaultPassword, Wire::StartTyping, Wire::EmulateKeyboard, Wire::StopTyping, Wire::WsCommand };
-    return std::find(std::begin(pending), std::end(pending), command) != std::end(pending);
-}
-
 } // namespace
 
 std::shared_ptr<MHInterface> MHHelper::makeHandler(QMBackground* background, const QJsonValue& request,
     std::shared_ptr<QMTabInterface> tab, const QString& command, QMMessageAdapter::ResponseCallback sendResponse)
 {
-    if (hasPendingHandler(command)) {
-        return make<MHDummy>(background, request, std::move(tab), command, std::move(sendResponse));
+    using Maker = std::shared_ptr<MHInterface> (*)(QMBackground*, const QJsonValue&, std::shared_ptr<QMTabInterface>,
+        const QString&, QMMessageAdapter::ResponseCallback);
+    static const std::pair<QStringView, Maker> table[] = {
+        { Wire::ContentLoaded, &make<MHContentLoaded> },
+        { Wire::RequestContentStart, &make<MHRequestContentStart> },
+        { Wire::CacheNextPageData, &make<MHCacheNextPageData> },
+        { Wire::GetVaultObject, &make<MHGetVaultObject> },
+        { Wire::ClearUrlLocks, &make<MHClearURLLocks> },
+        { Wire::DelayedProcessPageAfterSubmit, &make<MHDelayedProccessPageAfterSubmit> },
+        { Wire::ProcessPageAfterSubmitResponse, &make<MHProcessPageAfterSubmitResponse> },
+        { Wire::AuthVaultPassword, &make<MHAuthVaultPassword> },
+        { Wire::StartTyping, &make<MHStartTyping> },
+        { Wire::EmulateKeyboard, &make<MHEmulateKeyboard> },
+        { Wire::StopTyping, &make<MHStopTyping> },
+        { Wire::WsCommand, &make<MHWSCommand> },
+    };
+    for (const auto& [name, maker] : table) {
+        if (command == name) {
+            return maker(background, request, std::move(tab), command, std::move(sendResponse));
+        }
     }
     if (command == Wire::RequestPopupMessage) {
         return make<MHRequestPopupMessage>(background, request, std::move(tab), command, std::move(sendResponse));
@@ -66,10 +85,7 @@ bool MHHelper::forwardUnknown(QMBackground* background, const QJsonValue& reques
         return false;
     }
     const QString forwarded = words[1];
-    // A page may reach only the application commands meant for it; anything else (reading the vault,
-    // typing into windows) goes through its own handler and its checks.
-    static const QStringView allowed[] = { Wire::SaveVaultObjectP2, Wire::SendToApi, Wire::OpenApp };
-    if (std::find(std::begin(allowed), std::end(allowed), forwarded) == std::end(allowed)) {
+    if (!mayForward(forwarded)) {
         QMLogger::autofill().error(u"Refused to forward command: %{public}@", { forwarded });
         return true;
     }
@@ -85,6 +101,12 @@ bool MHHelper::forwardUnknown(QMBackground* background, const QJsonValue& reques
         background->websocket->send(message, std::move(callback));
     }
     return true;
+}
+
+bool MHHelper::mayForward(const QString& command)
+{
+    static const QStringView allowed[] = { Wire::SaveVaultObjectP2, Wire::SendToApi, Wire::OpenApp };
+    return std::find(std::begin(allowed), std::end(allowed), command) != std::end(allowed);
 }
 
 } // namespace quillmar::safari

@@ -25,6 +25,10 @@ public:
     // when the name had that form, whether or not it could be sent.
     static bool forwardUnknown(QMBackground* background, const QJsonValue& request, std::shared_ptr<QMTabInterface> tab,
         const QString& command, QMMessageAdapter::ResponseCallback sendResponse);
+
+    // Whether a page may have `command` sent to the application as it built it; anything else (reading
+    // the vault, typing into windows) goes through its own handler and its checks.
+    static bool mayForward(const QString& command);
 };
 
 } // namespace quillmar::safari

@@ -1,0 +1,45 @@
+#include "safari-extension/Models/MessageHandler/MHRequestContentStart.h"
+
+#include <QJsonObject>
+
+#include "base/QMLogger.h"
+#include "safari-extension/Models/ExtensionWire.h"
+#include "safari-extension/Models/JSONValue.h"
+#include "safari-extension/Models/QMBackground.h"
+#include "safari-extension/Models/QMTabInterface.h"
+
+namespace quillmar::safari {
+
+void MHRequestContentStart::execute()
+{
+    if (!background) {
+        return;
+    }
+    const QJsonValue data = JSONValue::member(request, ExtensionWire::Data.toString());
+    QMLogger::autofill().debug(u"545545: %{public}@", { task });
+    const QString tabId = tab->tabId();
+    background->lock(tabId, JSONValue::textValue(JSONValue::member(data, "urlWithPath")));
+    QJsonObject start = background->startData(tabId, JSONValue::member(data, "parsedURL"));
+
+    const auto cached = background->nextPageDataCache.constFind(tabId);
+    if (cached != background->nextPageDataCache.constEnd()) {
+        const QString type = JSONValue::textValue(JSONValue::member(*cached, "type"));
+        const QJsonValue entry = JSONValue::member(*cached, ExtensionWire::Data.toString());
+        if (type == u"credential") {
+            // Offered again to every start of the tab until a newer entry replaces it.
+            start.insert("nextPageCredential", entry);
+        } else if (type == u"username") {
+            start.insert("cachedUsername", JSONValue::textValue(JSONValue::member(entry, "username")));
+            start.insert(ExtensionWire::Url.toString(), JSONValue::textValue(JSONValue::member(entry, "url")));
+            background->nextPageDataCache.remove(tabId);
+        } else if (type == u"login-error") {
+            start.insert("showLoginErrorNotification", entry);
+            background->nextPageDataCache.remove(tabId);
+        } else {
+            QMLogger::autofill().debug(u"Unknown data type: %{public}@", { type });
+        }
+    }
+    sendResponse(start);
+}
+
+} // namespace quillmar::safari
