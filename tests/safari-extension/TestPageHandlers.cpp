@@ -334,6 +334,42 @@ private Q_SLOTS:
         QCOMPARE(reply[2][u"users"], QJsonValue(QJsonArray()));
     }
 
+    void usernameOrder_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("before");
+
+        QTest::newRow("a b") << "a"
+                             << "b" << true;
+        QTest::newRow("b a") << "b"
+                             << "a" << false;
+        QTest::newRow("equal") << "ann"
+                               << "ann" << false;
+        QTest::newRow("prefix first") << "an"
+                                      << "ann" << true;
+        QTest::newRow("capitals first") << "Zed"
+                                        << "ann" << true;
+        QTest::newRow("same once composed") << QString::fromUtf8("\u00e9") << QString::fromUtf8("e\u0301") << false;
+        QTest::newRow("composed the other way") << QString::fromUtf8("e\u0301") << QString::fromUtf8("\u00e9") << false;
+        // U+FF21 against U+1F600: code point order, not the order of their UTF-16 units.
+        QTest::newRow("basic plane before the others")
+            << QString::fromUtf8("\uff21") << QString::fromUtf8("\U0001F600") << true;
+        QTest::newRow("others after the basic plane")
+            << QString::fromUtf8("\U0001F600") << QString::fromUtf8("\uff21") << false;
+    }
+    void usernameOrder()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, before);
+        const MHGetVaultObject handler(nullptr, QJsonValue(), nullptr, {}, "get-vault-object");
+        const QJsonObject our { { "permission", 1 } };
+        QCOMPARE(handler.isOrderedBefore(QJsonObject { { "our", our }, { "usageCount", 2 }, { "username", a } },
+                     QJsonObject { { "our", our }, { "usageCount", 2 }, { "username", b } }),
+            before);
+    }
+
     void lookupAnswersWithoutCredentialsPassUnchanged()
     {
         HandlerFixture f;

@@ -130,8 +130,17 @@ bool MHGetVaultObject::isOrderedBefore(const QJsonObject& a, const QJsonObject& 
     if (nameA == nameB) {
         return false;
     }
-    // By code point: UTF-32 order, which UTF-16 order differs from only above the basic plane.
-    return nameA.toUcs4() < nameB.toUcs4();
+    // By code point. UTF-16 order is the same but for surrogates (above the basic plane), which sort
+    // below U+E000..U+FFFF there and above them by code point.
+    const auto mismatch = std::mismatch(nameA.cbegin(), nameA.cend(), nameB.cbegin(), nameB.cend());
+    if (mismatch.first == nameA.cend()) {
+        return true;
+    }
+    if (mismatch.second == nameB.cend()) {
+        return false;
+    }
+    const auto rank = [](QChar c) { return c.isSurrogate() ? 0x10000 + c.unicode() : c.unicode(); };
+    return rank(*mismatch.first) < rank(*mismatch.second);
 }
 
 qint64 MHGetVaultObject::credentialUsageCount(const QJsonObject& credential) const
@@ -153,7 +162,10 @@ QJsonObject MHGetVaultObject::sharingPermissions(QJsonObject& credential)
     QJsonObject our { { "permission", 0 }, { "userId", "" }, { "email", "" } };
     const QJsonArray users = credential.value("users").toArray();
     const QJsonObject accounts = background->websocket ? background->websocket->accountsJSON() : QJsonObject();
-    const qint64 owner = ownerLevel();
+    if (!m_ownerLevel) {
+        m_ownerLevel = ownerLevel();
+    }
+    const qint64 owner = *m_ownerLevel;
     for (const QJsonValue& member : users) {
         const qint64 permission = JSONValue::integerValue(JSONValue::member(member, "permission"));
         if (background->websocket

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -27,6 +29,9 @@ public:
 
 private:
     qint64 ownerLevel() const;
+
+    // Read once per lookup.
+    std::optional<qint64> m_ownerLevel;
 };
 
 } // namespace quillmar::safari
