@@ -129,18 +129,17 @@ void QMUtils::loadResourceJSON(JSONFile file)
 
 bool QMUtils::filterUsages(QJsonValue& usages, const QString& url)
 {
-    QMLogger::autofill().debug(u"Filtering usages2: %{private}@", { compactText(usages) });
-    const QJsonValue keys = JSONValue::member(JSONValue::member(resourceJSON(JSONFile::Strings), "usages"), "keys");
-    // Addresses differ in letter case only in their host, which is case-blind: compare both in lower case.
-    const QString page = url.toLower();
+    const QJsonObject keys = resourceJSON(JSONFile::Strings)[u"usages"][u"keys"].toObject();
     QJsonArray kept;
     bool matched = false;
     for (const QJsonValue& usage : usages.toArray()) {
-        const QString type = JSONValue::textValue(JSONValue::member(usage, "type"));
-        if (type == u"credWeb" && JSONValue::textValue(JSONValue::member(usage, "url")).toLower() == page) {
+        const QJsonObject fields = usage.toObject();
+        const QString type = JSONValue::textValue(fields.value(u"type"));
+        // Addresses differ in letter case only in their host, which is case-blind.
+        if (type == u"credWeb" && JSONValue::textValue(fields.value(u"url")).compare(url, Qt::CaseInsensitive) == 0) {
             kept.append(usage);
             matched = true;
-        } else if (keys.isObject() && keys.toObject().contains(type)) {
+        } else if (keys.contains(type)) {
             kept.append(usage);
         }
     }

@@ -66,89 +66,104 @@ void MHGetVaultObject::requestCredentials()
 void MHGetVaultObject::handleCredentials(const QJsonValue& answer, const QString& url)
 {
     const QJsonValue data = JSONValue::member(answer, Wire::Data.toString());
-    if (!data.isObject() || !data.toObject().contains("credentials")) {
+    if (!data.isObject() || !data.toObject().contains(u"credentials")) {
         sendResponse(data);
         return;
     }
     lookupLog().debug(u"Got credentials for %{private}@", { url });
     QJsonObject object = data.toObject();
-    QJsonArray front;
-    QJsonArray back;
-    for (const QJsonValue& value : object.value("credentials").toArray()) {
+    std::vector<QJsonObject> front;
+    std::vector<QJsonObject> back;
+    for (const QJsonValue& value : object.value(u"credentials").toArray()) {
         QJsonObject credential = value.toObject();
-        QJsonValue usages = credential.value("usages");
+        const QJsonValue received = credential.value(u"usages");
+        QJsonValue usages = received;
         const bool fits = background && background->utils ? background->utils->filterUsages(usages, url) : false;
-        credential.insert("usages", usages);
-        credential.insert("usageCount", credentialUsageCount(credential));
-        (fits ? front : back).append(credential);
+        if (usages != received) {
+            credential.insert(u"usages", usages);
+        }
+        credential.insert(u"usageCount", credentialUsageCount(credential));
+        (fits ? front : back).push_back(std::move(credential));
     }
-    QJsonArray sorted = sortCredentials(front);
-    for (const QJsonValue& credential : sortCredentials(back)) {
-        sorted.append(credential);
+    QJsonArray sorted;
+    for (std::vector<QJsonObject>* group : { &front, &back }) {
+        sortCredentials(*group);
+        for (const QJsonObject& credential : *group) {
+            sorted.append(credential);
+        }
     }
-    object.insert("credentials", sorted);
+    object.insert(u"credentials", sorted);
     sendResponse(object);
 }
 
-QJsonArray MHGetVaultObject::sortCredentials(QJsonArray credentials)
+void MHGetVaultObject::sortCredentials(std::vector<QJsonObject>& credentials)
 {
-    if (credentials.isEmpty()) {
-        return credentials;
+    if (credentials.empty()) {
+        return;
     }
-    std::vector<QJsonObject> list;
-    list.reserve(credentials.size());
-    for (const QJsonValue& value : credentials) {
-        QJsonObject credential = value.toObject();
-        if (!credential.contains("our")) {
-            credential.insert("our", sharingPermissions(credential));
+    struct Keyed {
+        SortKey key;
+        QJsonObject credential;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(credentials.size());
+    for (QJsonObject& credential : credentials) {
+        QJsonValue our = credential.value(u"our");
+        if (our.isUndefined()) {
+            our = sharingPermissions(credential);
+            credential.insert(u"our", our);
         }
-        list.push_back(std::move(credential));
+        keyed.push_back({ sortKey(credential, our), std::move(credential) });
     }
     std::stable_sort(
-        list.begin(), list.end(), [this](const QJsonObject& a, const QJsonObject& b) { return isOrderedBefore(a, b); });
-    QJsonArray result;
-    for (const QJsonObject& credential : list) {
-        result.append(credential);
+        keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return isOrderedBefore(a.key, b.key); });
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        credentials[i] = std::move(keyed[i].credential);
     }
-    return result;
 }
 
-bool MHGetVaultObject::isOrderedBefore(const QJsonObject& a, const QJsonObject& b) const
+MHGetVaultObject::SortKey MHGetVaultObject::sortKey(const QJsonObject& credential, const QJsonValue& our)
 {
-    const qint64 permissionA = JSONValue::integerValue(JSONValue::member(a.value("our"), "permission"));
-    const qint64 permissionB = JSONValue::integerValue(JSONValue::member(b.value("our"), "permission"));
-    if (permissionA != permissionB) {
-        return permissionA > permissionB;
+    return { JSONValue::integerValue(our[u"permission"]), JSONValue::integerValue(credential.value(u"usageCount")),
+        JSONValue::textValue(credential.value(u"username")).normalized(QString::NormalizationForm_C) };
+}
+
+bool MHGetVaultObject::isOrderedBefore(const QJsonObject& a, const QJsonObject& b)
+{
+    return isOrderedBefore(sortKey(a, a.value(u"our")), sortKey(b, b.value(u"our")));
+}
+
+bool MHGetVaultObject::isOrderedBefore(const SortKey& a, const SortKey& b)
+{
+    if (a.permission != b.permission) {
+        return a.permission > b.permission;
     }
-    const qint64 countA = JSONValue::integerValue(a.value("usageCount"));
-    const qint64 countB = JSONValue::integerValue(b.value("usageCount"));
-    if (countA != countB) {
-        return countA > countB;
+    if (a.usageCount != b.usageCount) {
+        return a.usageCount > b.usageCount;
     }
-    const QString nameA = JSONValue::textValue(a.value("username")).normalized(QString::NormalizationForm_C);
-    const QString nameB = JSONValue::textValue(b.value("username")).normalized(QString::NormalizationForm_C);
-    if (nameA == nameB) {
+    if (a.username == b.username) {
         return false;
     }
     // By code point. UTF-16 order is the same but for surrogates (above the basic plane), which sort
     // below U+E000..U+FFFF there and above them by code point.
-    const auto mismatch = std::mismatch(nameA.cbegin(), nameA.cend(), nameB.cbegin(), nameB.cend());
-    if (mismatch.first == nameA.cend()) {
+    const auto mismatch = std::mismatch(a.username.cbegin(), a.username.cend(), b.username.cbegin(), b.username.cend());
+    if (mismatch.first == a.username.cend()) {
         return true;
     }
-    if (mismatch.second == nameB.cend()) {
+    if (mismatch.second == b.username.cend()) {
         return false;
     }
     const auto rank = [](QChar c) { return c.isSurrogate() ? 0x10000 + c.unicode() : c.unicode(); };
     return rank(*mismatch.first) < rank(*mismatch.second);
 }
 
-qint64 MHGetVaultObject::credentialUsageCount(const QJsonObject& credential) const
+qint64 MHGetVaultObject::credentialUsageCount(const QJsonObject& credential)
 {
-    for (const QJsonValue& meta : credential.value("meta").toArray()) {
-        if (JSONValue::member(meta, "type") == QJsonValue(QStringLiteral("usageCount"))) {
-            return JSONValue::integerValue(
-                JSONValue::member(JSONValue::member(meta, Wire::Data.toString()), "counter"));
+    for (const QJsonValue& meta : credential.value(u"meta").toArray()) {
+        const QJsonObject record = meta.toObject();
+        const QJsonValue type = record.value(u"type");
+        if (type.isString() && type.toString() == u"usageCount") {
+            return JSONValue::integerValue(record.value(Wire::Data)[u"counter"]);
         }
     }
     return 0;
@@ -159,30 +174,41 @@ QJsonObject MHGetVaultObject::sharingPermissions(QJsonObject& credential)
     if (!background) {
         return {};
     }
-    QJsonObject our { { "permission", 0 }, { "userId", "" }, { "email", "" } };
-    const QJsonArray users = credential.value("users").toArray();
-    const QJsonObject accounts = background->websocket ? background->websocket->accountsJSON() : QJsonObject();
     if (!m_ownerLevel) {
         m_ownerLevel = ownerLevel();
+        if (background->websocket) {
+            m_accountKeys.emplace();
+            const QStringList keys = background->websocket->accountsJSON().keys();
+            for (const QString& key : keys) {
+                m_accountKeys->insert(key);
+            }
+        }
     }
-    const qint64 owner = *m_ownerLevel;
-    for (const QJsonValue& member : users) {
-        const qint64 permission = JSONValue::integerValue(JSONValue::member(member, "permission"));
-        if (background->websocket
-            && accounts.contains(JSONValue::textValue(JSONValue::member(member, "email")).toLower())
-            && JSONValue::integerValue(our.value("permission")) < permission) {
-            for (const char* name : { "permission", "userId", "email" }) {
-                const QJsonValue value = JSONValue::member(member, QString::fromLatin1(name));
-                if (!value.isUndefined()) {
-                    our.insert(QString::fromLatin1(name), value);
+    static const QJsonObject nobody { { "permission", 0 }, { "userId", "" }, { "email", "" } };
+    QJsonObject our = nobody;
+    qint64 ourPermission = 0;
+    const QJsonValue users = credential.value(u"users");
+    const QJsonArray members = users.toArray();
+    for (const QJsonValue& value : members) {
+        const QJsonObject member = value.toObject();
+        const qint64 permission = JSONValue::integerValue(member.value(u"permission"));
+        if (m_accountKeys && ourPermission < permission
+            && m_accountKeys->contains(JSONValue::textValue(member.value(u"email")).toLower())) {
+            ourPermission = permission;
+            for (const char16_t* name : { u"permission", u"userId", u"email" }) {
+                const QJsonValue copied = member.value(QStringView(name));
+                if (!copied.isUndefined()) {
+                    our.insert(QStringView(name), copied);
                 }
             }
         }
-        if (permission == owner) {
-            credential.insert("owner", member);
+        if (permission == *m_ownerLevel) {
+            credential.insert(u"owner", value);
         }
     }
-    credential.insert("users", users);
+    if (!users.isArray()) {
+        credential.insert(u"users", members);
+    }
     return our;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 
 #include "safari-extension/Models/MessageHandler/MHInterface.h"
 
@@ -18,20 +20,32 @@ public:
     using MHInterface::MHInterface;
     void execute() override;
 
-    virtual void requestCredentials();
+    // The order of credentials the page sees, as a key read once per credential.
+    struct SortKey {
+        qint64 permission = 0;
+        qint64 usageCount = 0;
+        QString username;
+    };
+
+    void requestCredentials();
     // Rewrites the application's answer for the page at `url` and replies with its "data".
-    virtual void handleCredentials(const QJsonValue& answer, const QString& url);
-    virtual QJsonArray sortCredentials(QJsonArray credentials);
-    virtual bool isOrderedBefore(const QJsonObject& a, const QJsonObject& b) const;
-    virtual qint64 credentialUsageCount(const QJsonObject& credential) const;
+    void handleCredentials(const QJsonValue& answer, const QString& url);
+    // Gives each credential its standing and sorts them, stably.
+    void sortCredentials(std::vector<QJsonObject>& credentials);
+    // By the user's permission, then use, then username; false both ways for a tie.
+    static bool isOrderedBefore(const QJsonObject& a, const QJsonObject& b);
+    static bool isOrderedBefore(const SortKey& a, const SortKey& b);
+    static SortKey sortKey(const QJsonObject& credential, const QJsonValue& our);
+    static qint64 credentialUsageCount(const QJsonObject& credential);
     // The user's own standing on the credential; also sets its "owner" and "users".
-    virtual QJsonObject sharingPermissions(QJsonObject& credential);
+    QJsonObject sharingPermissions(QJsonObject& credential);
 
 private:
     qint64 ownerLevel() const;
 
-    // Read once per lookup.
+    // Read once per lookup: the owner's permission, and the link's accounts (none without a link).
     std::optional<qint64> m_ownerLevel;
+    std::optional<QSet<QString>> m_accountKeys;
 };
 
 } // namespace quillmar::safari
