@@ -318,7 +318,8 @@ QJsonValue QMBackground::mergeRememberPasswordData(const QString& tabId, const Q
 
     QStringList usernames;
     for (const QJsonValue& source : { earlier, data }) {
-        for (const QJsonValue& name : JSONValue::member(source, "usernames").toArray()) {
+        const QJsonArray names = JSONValue::member(source, "usernames").toArray();
+        for (const QJsonValue& name : names) {
             const QString text = JSONValue::textValue(name);
             if (!usernames.contains(text)) {
                 usernames.append(text);

@@ -129,21 +129,34 @@ void QMUtils::loadResourceJSON(JSONFile file)
 
 bool QMUtils::filterUsages(QJsonValue& usages, const QString& url)
 {
-    const QJsonObject keys = resourceJSON(JSONFile::Strings)[u"usages"][u"keys"].toObject();
-    QJsonArray kept;
+    if (!m_usageKinds) {
+        const QStringList kinds = resourceJSON(JSONFile::Strings)[u"usages"][u"keys"].toObject().keys();
+        m_usageKinds = QSet<QString>(kinds.cbegin(), kinds.cend());
+    }
+    const QJsonArray all = usages.toArray();
+    QList<bool> keep(all.size(), false);
     bool matched = false;
-    for (const QJsonValue& usage : usages.toArray()) {
-        const QJsonObject fields = usage.toObject();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QJsonObject fields = all[i].toObject();
         const QString type = JSONValue::textValue(fields.value(u"type"));
         // Addresses differ in letter case only in their host, which is case-blind.
         if (type == u"credWeb" && JSONValue::textValue(fields.value(u"url")).compare(url, Qt::CaseInsensitive) == 0) {
-            kept.append(usage);
+            keep[i] = true;
             matched = true;
-        } else if (keys.contains(type)) {
-            kept.append(usage);
+        } else {
+            keep[i] = m_usageKinds->contains(type);
         }
     }
-    usages = kept;
+    // A list that loses nothing stays as it came.
+    if (!usages.isArray() || keep.contains(false)) {
+        QJsonArray kept;
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (keep[i]) {
+                kept.append(all[i]);
+            }
+        }
+        usages = kept;
+    }
     return matched;
 }
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 #include <QStringList>
 
 #include "safari-extension/Models/ExtensionResources.h"
@@ -35,6 +36,8 @@ private:
 
     ExtensionResources m_resources;
     std::optional<QHash<JSONFile, QJsonValue>> m_cache;
+    // The usage kinds the texts file names, read on the first filtering.
+    std::optional<QSet<QString>> m_usageKinds;
 };
 
 // A counter several callbacks share.

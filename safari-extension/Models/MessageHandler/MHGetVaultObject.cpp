@@ -45,7 +45,8 @@ void MHGetVaultObject::requestCredentials()
     lookupLog().debug(u"Requesting data for: %{public}d entries", { int(entries.toArray().size()) });
     const QString tabId = tab->tabId();
     QString url;
-    for (const QJsonValue& entry : entries.toArray()) {
+    const QJsonArray list = entries.toArray();
+    for (const QJsonValue& entry : list) {
         if (JSONValue::textValue(JSONValue::member(entry, "type")) == u"credWeb") {
             url = JSONValue::textValue(JSONValue::member(entry, Wire::Url.toString()));
             background->usernameSubmittedOnPreviousPage.remove(tabId);
@@ -74,7 +75,8 @@ void MHGetVaultObject::handleCredentials(const QJsonValue& answer, const QString
     QJsonObject object = data.toObject();
     std::vector<QJsonObject> front;
     std::vector<QJsonObject> back;
-    for (const QJsonValue& value : object.value(u"credentials").toArray()) {
+    const QJsonArray credentials = object.value(u"credentials").toArray();
+    for (const QJsonValue& value : credentials) {
         QJsonObject credential = value.toObject();
         const QJsonValue received = credential.value(u"usages");
         QJsonValue usages = received;
@@ -159,7 +161,8 @@ bool MHGetVaultObject::isOrderedBefore(const SortKey& a, const SortKey& b)
 
 qint64 MHGetVaultObject::credentialUsageCount(const QJsonObject& credential)
 {
-    for (const QJsonValue& meta : credential.value(u"meta").toArray()) {
+    const QJsonArray metas = credential.value(u"meta").toArray();
+    for (const QJsonValue& meta : metas) {
         const QJsonObject record = meta.toObject();
         const QJsonValue type = record.value(u"type");
         if (type.isString() && type.toString() == u"usageCount") {
@@ -184,26 +187,41 @@ QJsonObject MHGetVaultObject::sharingPermissions(QJsonObject& credential)
             }
         }
     }
-    static const QJsonObject nobody { { "permission", 0 }, { "userId", "" }, { "email", "" } };
-    QJsonObject our = nobody;
-    qint64 ourPermission = 0;
     const QJsonValue users = credential.value(u"users");
     const QJsonArray members = users.toArray();
+    qint64 ourPermission = 0;
+    QJsonObject ours;
     for (const QJsonValue& value : members) {
         const QJsonObject member = value.toObject();
         const qint64 permission = JSONValue::integerValue(member.value(u"permission"));
         if (m_accountKeys && ourPermission < permission
             && m_accountKeys->contains(JSONValue::textValue(member.value(u"email")).toLower())) {
             ourPermission = permission;
-            for (const char16_t* name : { u"permission", u"userId", u"email" }) {
-                const QJsonValue copied = member.value(QStringView(name));
-                if (!copied.isUndefined()) {
-                    our.insert(QStringView(name), copied);
-                }
-            }
+            ours = member;
         }
         if (permission == *m_ownerLevel) {
             credential.insert(u"owner", value);
+        }
+    }
+    // The member's three values; those it lacks keep their defaults. Trimming the member costs less
+    // than building an object of three.
+    static const QJsonObject nobody { { "email", "" }, { "permission", 0 }, { "userId", "" } };
+    QJsonObject our = ours.isEmpty() ? nobody : ours;
+    if (!ours.isEmpty()) {
+        int kept = 0;
+        for (auto it = our.begin(); it != our.end();) {
+            const QString key = it.key();
+            if (key == u"email" || key == u"permission" || key == u"userId") {
+                ++kept;
+                ++it;
+            } else {
+                it = our.erase(it);
+            }
+        }
+        for (auto it = nobody.begin(); kept < 3 && it != nobody.end(); ++it) {
+            if (!our.contains(it.key())) {
+                our.insert(it.key(), it.value());
+            }
         }
     }
     if (!users.isArray()) {
