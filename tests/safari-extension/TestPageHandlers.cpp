@@ -227,6 +227,24 @@ private Q_SLOTS:
         QVERIFY(f.background.focusManager.emulateQueue().isEmpty());
     }
 
+    void aClosedTabEndsItsGrant()
+    {
+        HandlerFixture f;
+        const QString tabHandle = f.safari.addTab(f.safari.addWindow(), QUrl(Page));
+        const auto page = f.safari.page(f.safari.pages(tabHandle)[0]);
+        f.safari.holdCompletions(true);
+        f.send("T", "start-typing");
+        f.background.focusManager.runPendingFocus(page, *f.tab("T"));
+        f.safari.closeTab(tabHandle);
+        f.send("U", "start-typing");
+        f.releaseBrowser();
+        // Nothing was brought to the front: no answer, and the manager takes requests again.
+        QVERIFY(f.safari.activations.isEmpty());
+        QVERIFY(f.replies.value("T").isEmpty());
+        QVERIFY(!f.background.focusManager.isGranting());
+        QCOMPARE(f.background.focusManager.emulateQueue().keys(), QStringList { "U" });
+    }
+
     void typingWithoutALinkOrAfterLosingIt()
     {
         HandlerFixture f(false);
@@ -315,23 +333,32 @@ private Q_SLOTS:
         kept.insert("our", QJsonObject { { "permission", 9 } });
         QJsonObject noUsers = credential("none", "https://x.example/");
         noUsers.remove("users");
+        // A member as the application sends it carries more than the standing takes, or less.
+        QJsonObject named = member("ann@example.com", 2);
+        named.insert("name", "Ann Lee");
+        named.remove("userId");
         const QJsonArray credentials {
             credential("shared", "https://x.example/",
                 { member("bob@example.com", 7, "u-bob"), owner, member("ann@example.com", 5, "u-ann"),
                     member("ann@example.com", 5, "u-ann-2") }),
             kept,
             noUsers,
+            credential("named", "https://x.example/", { named }),
         };
         f.link.answer(0, QJsonObject { { "data", QJsonObject { { "credentials", credentials } } } });
         const QJsonArray reply = JSONValue::member(f.lastReply("T").value(), "credentials").toArray();
-        QCOMPARE(usernames(QJsonObject { { "credentials", reply } }), (QStringList { "kept", "shared", "none" }));
+        QCOMPARE(
+            usernames(QJsonObject { { "credentials", reply } }), (QStringList { "kept", "shared", "named", "none" }));
+        QCOMPARE(reply[2][u"our"],
+            QJsonValue(QJsonObject { { "permission", 2 }, { "userId", "" }, { "email", "ann@example.com" } }));
+        QCOMPARE(reply[2][u"users"], QJsonValue(QJsonArray { named }));
         // A capitalised account key never matches; on a tie the earlier member stays.
         QCOMPARE(reply[1][u"our"],
             QJsonValue(QJsonObject { { "permission", 5 }, { "userId", "u-ann" }, { "email", "ann@example.com" } }));
         QCOMPARE(reply[1][u"owner"], QJsonValue(owner));
         QCOMPARE(reply[0][u"our"], QJsonValue(QJsonObject { { "permission", 9 } }));
         QVERIFY(!reply[0].toObject().contains("owner"));
-        QCOMPARE(reply[2][u"users"], QJsonValue(QJsonArray()));
+        QCOMPARE(reply[3][u"users"], QJsonValue(QJsonArray()));
     }
 
     void usernameOrder_data()
