@@ -18,10 +18,10 @@ QMFocusManager::QMFocusManager()
 
 QMFocusManager::~QMFocusManager() = default;
 
-void QMFocusManager::whenIdle(std::function<void()> operation)
+void QMFocusManager::whenIdle(std::function<void()> operation, const QString& addedFor)
 {
     if (m_granting) {
-        m_waiting.append(std::move(operation));
+        m_waiting.append({ std::move(operation), addedFor, QString() });
         return;
     }
     operation();
@@ -29,14 +29,16 @@ void QMFocusManager::whenIdle(std::function<void()> operation)
 
 void QMFocusManager::addFocusHandler(const QString& tabId, FocusHandler handler)
 {
-    whenIdle([this, tabId, handler = std::move(handler)] {
-        focusLog().debug(u"Adding focus handler for tab: tabId: %{public}@", { tabId });
-        if (handler) {
-            m_emulateQueue.insert(tabId, handler);
-        } else {
-            m_emulateQueue.remove(tabId);
-        }
-    });
+    whenIdle(
+        [this, tabId, handler = std::move(handler)] {
+            focusLog().debug(u"Adding focus handler for tab: tabId: %{public}@", { tabId });
+            if (handler) {
+                m_emulateQueue.insert(tabId, handler);
+            } else {
+                m_emulateQueue.remove(tabId);
+            }
+        },
+        tabId);
 }
 
 void QMFocusManager::releaseFocus(const QString& tabId)
@@ -55,12 +57,26 @@ void QMFocusManager::releaseAllFocus()
 void QMFocusManager::runPendingFocus(std::shared_ptr<platform::SafariPage> page, const QMTabInterface& tab)
 {
     const QString tabId = tab.tabId();
-    if (m_granting) {
-        // A request added during this grant is granted after it, in turn.
-        m_waiting.append([this, page = std::move(page), tabId] { grant(page, tabId); });
+    if (!m_granting) {
+        grant(page, tabId);
         return;
     }
-    grant(page, tabId);
+    // A request added during this grant, or one that waited beside it, is granted after it, in turn.
+    // The tab's pages poll all along: one grant in line per request is enough.
+    bool wanted = m_emulateQueue.contains(tabId) && tabId != m_grantingTab;
+    for (auto it = m_waiting.crbegin(); it != m_waiting.crend(); ++it) {
+        if (it->grantFor == tabId) {
+            wanted = false;
+            break;
+        }
+        if (it->addedFor == tabId) {
+            wanted = true;
+            break;
+        }
+    }
+    if (wanted) {
+        m_waiting.append({ [this, page = std::move(page), tabId] { grant(page, tabId); }, QString(), tabId });
+    }
 }
 
 void QMFocusManager::grant(const std::shared_ptr<platform::SafariPage>& page, const QString& tabId)
@@ -69,6 +85,7 @@ void QMFocusManager::grant(const std::shared_ptr<platform::SafariPage>& page, co
         return;
     }
     m_granting = true;
+    m_grantingTab = tabId;
     const std::weak_ptr<QMFocusManager*> self = m_self;
     page->getContainingTab([self, tabId](std::shared_ptr<platform::SafariTab> safariTab) {
         if (self.expired()) {
@@ -97,9 +114,10 @@ void QMFocusManager::finishGrant(const QString& tabId, bool activated)
     }
     m_emulateQueue.remove(tabId);
     m_granting = false;
+    m_grantingTab.clear();
     while (!m_granting && !m_waiting.isEmpty()) {
-        const std::function<void()> next = m_waiting.takeFirst();
-        next();
+        const Waiting next = m_waiting.takeFirst();
+        next.run();
     }
 }
 

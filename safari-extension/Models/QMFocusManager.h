@@ -39,14 +39,22 @@ public:
     qsizetype waitingOperations() const { return m_waiting.size(); }
 
 private:
+    // What waits for the grant in progress: an operation, with the tab whose request it adds or grants.
+    struct Waiting {
+        std::function<void()> run;
+        QString addedFor;
+        QString grantFor;
+    };
+
     // Runs `operation` now, or after the grant in progress.
-    void whenIdle(std::function<void()> operation);
+    void whenIdle(std::function<void()> operation, const QString& addedFor = QString());
     void grant(const std::shared_ptr<platform::SafariPage>& page, const QString& tabId);
     void finishGrant(const QString& tabId, bool activated);
 
     QHash<QString, FocusHandler> m_emulateQueue;
     bool m_granting = false;
-    QList<std::function<void()>> m_waiting;
+    QString m_grantingTab;
+    QList<Waiting> m_waiting;
     // Browser completions that arrive after the manager is gone find this expired.
     std::shared_ptr<QMFocusManager*> m_self;
 };

@@ -217,6 +217,11 @@ private Q_SLOTS:
         f.send("T", "emulate-keyboard", QJsonObject { { "key", "enter" } });
         f.background.focusManager.runPendingFocus(page, *f.tab("T"));
         QCOMPARE(f.background.focusManager.waitingOperations(), 2);
+        // The pages keep polling meanwhile: nothing more waits in line for them.
+        for (const char* tab : { "T", "U", "T" }) {
+            f.background.focusManager.runPendingFocus(page, *f.tab(tab));
+        }
+        QCOMPARE(f.background.focusManager.waitingOperations(), 2);
 
         f.releaseBrowser();
         QCOMPARE(f.link.commands(), (QStringList { "type-in-window", "type-in-window" }));
