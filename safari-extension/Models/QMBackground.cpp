@@ -246,10 +246,11 @@ QString QMBackground::addTimer(double interval, std::function<void()> block)
 
 void QMBackground::connectedCanStart(bool activeTab, const QStringList& tabIDs, const QJsonObject& data)
 {
+    Q_EMIT connectedCanStartRequested(activeTab, tabIDs, data);
     connectedCanStartRequests.append({ activeTab, tabIDs, data });
 }
 
-QJsonObject QMBackground::startData(const std::optional<QString>& tabId, const QJsonValue& parsedURL)
+QJsonObject QMBackground::startData(const std::optional<QString>& tabId, const std::optional<QJsonObject>& parsedURL)
 {
     Q_UNUSED(parsedURL);
     if (!websocket) {

@@ -81,11 +81,10 @@ public:
     void runNextOnPopupClosedQueue();
     // Runs `block` once after `interval` seconds; the timer stays in `timerDict` under the returned id.
     QString addTimer(double interval, std::function<void()> block);
-    bool licenseAgreementPending() const { return !m_licenseAgreement.isAccepted(); }
-    QMLicenseAgreement& licenseAgreement() { return m_licenseAgreement; }
+    bool licenseAgreementPending() const { return !licenseAgreement || !licenseAgreement->isAccepted(); }
     void connectedCanStart(bool activeTab, const QStringList& tabIDs, const QJsonObject& data);
     // The data a page starts with; with a tab, that tab's previous-page state too.
-    QJsonObject startData(const std::optional<QString>& tabId, const QJsonValue& parsedURL);
+    QJsonObject startData(const std::optional<QString>& tabId, const std::optional<QJsonObject>& parsedURL);
 
     // Merges a submitted form into the tab's remember-password record; the merged data.
     QJsonValue mergeRememberPasswordData(const QString& tabId, const QJsonValue& data);
@@ -108,6 +107,11 @@ public:
     QMTabManager& tabManager() const { return m_tabManager; }
     QMURLParserHelper& urlParser() const { return m_urlParser; }
 
+Q_SIGNALS:
+    // Each request to start page content, before it joins the pending batch.
+    void connectedCanStartRequested(bool activeTab, const QStringList& tabIDs, const QJsonObject& data);
+
+public:
     // An after-submit poll that never hears from every page ends after this long; the record stays
     // for a later submit.
     static constexpr std::chrono::minutes AfterSubmitPollLimit { 2 };
@@ -118,6 +122,7 @@ public:
     // The stored options and the shipped files; none in a bare background.
     QMStorage* storage = nullptr;
     QMUtils* utils = nullptr;
+    QMLicenseAgreement* licenseAgreement = nullptr;
     QMFocusManager focusManager;
     QHash<QString, QPointer<Timer>> timerDict;
     std::function<void(bool, const QStringList&)> refreshContentTrigger;
@@ -145,7 +150,6 @@ private:
     platform::SafariHost& m_safari;
     QMURLParserHelper& m_urlParser;
     Clock& m_clock;
-    QMLicenseAgreement m_licenseAgreement;
     std::function<void(const QString&)> m_printer;
 };
 

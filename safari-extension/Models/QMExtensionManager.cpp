@@ -29,6 +29,7 @@ QMExtensionManager::QMExtensionManager(
     m_background = std::make_unique<QMBackground>(
         m_websocketWrapper, m_messageAdapter.get(), *m_tabManager, safari, *m_urlParser, clock);
     m_background->utils = m_utils.get();
+    m_background->licenseAgreement = &m_licenseAgreement;
     m_tabManager->setMessageAdapter(m_messageAdapter.get());
     m_tabManager->setEvents(m_background.get());
 }

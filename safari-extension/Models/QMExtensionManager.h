@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include "safari-extension/Models/ExtensionResources.h"
+#include "safari-extension/Models/QMLicenseAgreement.h"
 
 namespace quillmar {
 class Clock;
@@ -42,6 +43,7 @@ public:
     QMURLParserHelper& urlParser() const { return *m_urlParser; }
     const ExtensionResources& resources() const { return m_resources; }
     QMUtils& utils() const { return *m_utils; }
+    QMLicenseAgreement& licenseAgreement() { return m_licenseAgreement; }
 
     // Runs once, on the first page message or toolbar validation: marks the manager ready and starts
     // tracking tabs.
@@ -63,6 +65,7 @@ private:
     QMLink* m_websocketWrapper = nullptr;
     std::unique_ptr<QMTabManager> m_tabManager;
     std::unique_ptr<QMBackground> m_background;
+    QMLicenseAgreement m_licenseAgreement;
     bool m_isReady = false;
     bool m_started = false;
     QJsonValue m_popupMessage;

@@ -79,7 +79,7 @@ struct HandlerFixture {
         if (withLink) {
             manager.setWebsocketWrapper(&link);
         }
-        background.licenseAgreement().setAccepted(true);
+        manager.licenseAgreement().setAccepted(true);
     }
 
     // Lets the browser's held completions run, and those they start, until none is left.

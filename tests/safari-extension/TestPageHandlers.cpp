@@ -1,5 +1,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/Vault/VaultUser.h"
@@ -56,13 +57,13 @@ private Q_SLOTS:
     void contentLoaded()
     {
         HandlerFixture f;
-        f.background.licenseAgreement().setAccepted(false);
+        f.manager.licenseAgreement().setAccepted(false);
         const QJsonObject page { { "urlWithPath", Page } };
         f.send("T", "content-loaded", page);
         QCOMPARE(f.lastReply("T"), QJsonValue(QJsonObject { { "start", false } }));
         QVERIFY(f.background.urlsConnected.isEmpty());
 
-        f.background.licenseAgreement().setAccepted(true);
+        f.manager.licenseAgreement().setAccepted(true);
         int started = 0;
         f.background.startProcessPageAfterSubmitQueue.insert("T", [&started] { ++started; });
         f.background.credSubmittedOnPreviousPage.insert("T", QJsonObject { { "processed", false } });
@@ -444,6 +445,7 @@ private Q_SLOTS:
         QFETCH(QJsonValue, answer);
         QFETCH(bool, right);
         HandlerFixture f;
+        QSignalSpy starts(&f.background, &QMBackground::connectedCanStartRequested);
         const QJsonObject data { { "userId", "u-ann" }, { "password", "Tr33" } };
         f.send("T", "auth-vault-password", data);
         QCOMPARE(f.link.commands(), QStringList { "auth-vault-password" });
@@ -451,13 +453,12 @@ private Q_SLOTS:
         f.link.answer(0, answer);
         QVERIFY(f.replies.value("T").isEmpty());
         QCOMPARE(f.background.oneTimeAuth.value("T"), right);
-        const auto starts = f.background.connectedCanStartRequests;
         const QList<HandlerFixture::PageMessage> messages = f.takePageMessages("T");
         if (right) {
             QCOMPARE(starts.size(), 1);
-            QCOMPARE(starts[0].tabIDs, QStringList { "T" });
-            QCOMPARE(starts[0].activeTab, false);
-            QCOMPARE(starts[0].data,
+            QCOMPARE(starts[0][0].toBool(), false);
+            QCOMPARE(starts[0][1].toStringList(), QStringList { "T" });
+            QCOMPARE(starts[0][2].toJsonObject(),
                 (QJsonObject { { "resetSecureData", true },
                     { "options", QJsonObject { { "oneTimeAuth", true }, { "oneTimeAuthQueried", true } } } }));
             QVERIFY(messages.isEmpty());

@@ -19,7 +19,9 @@ void MHRequestContentStart::execute()
     QMLogger::autofill().debug(u"545545: %{public}@", { task });
     const QString tabId = tab->tabId();
     background->lock(tabId, JSONValue::textValue(JSONValue::member(data, "urlWithPath")));
-    QJsonObject start = background->startData(tabId, JSONValue::member(data, "parsedURL"));
+    const QJsonValue parsedURL = JSONValue::member(data, "parsedURL");
+    QJsonObject start = background->startData(
+        tabId, parsedURL.isObject() ? std::optional<QJsonObject>(parsedURL.toObject()) : std::nullopt);
 
     const auto cached = background->nextPageDataCache.constFind(tabId);
     if (cached != background->nextPageDataCache.constEnd()) {
