@@ -202,13 +202,14 @@ std::pair<QStringList, QStringList> QMBackground::tabsMatching(const QString& ur
 
 void QMBackground::releaseFocus(const std::optional<QString>& tabId)
 {
+    // A release that comes while a grant is in progress applies after it, as the focus manager's own.
     if (!tabId) {
-        emulateLock.clear();
+        focusManager.afterGrant([this] { emulateLock.clear(); });
         focusManager.releaseAllFocus();
         return;
     }
-    emulateLock.remove(*tabId);
     backgroundLog().debug(u"Releasing focus for tab: tabId: %{public}@", { *tabId });
+    focusManager.afterGrant([this, id = *tabId] { emulateLock.remove(id); });
     focusManager.releaseFocus(*tabId);
 }
 

@@ -30,6 +30,8 @@ public:
     void addFocusHandler(const QString& tabId, FocusHandler handler);
     void releaseFocus(const QString& tabId);
     void releaseAllFocus();
+    // Runs `work` now, or in line after the grant in progress.
+    void afterGrant(std::function<void()> work) { whenIdle(std::move(work)); }
     // Grants the request waiting for `tab`, once the browser has made the tab of `page` the active one.
     void runPendingFocus(std::shared_ptr<platform::SafariPage> page, const QMTabInterface& tab);
 

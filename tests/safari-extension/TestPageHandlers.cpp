@@ -233,6 +233,23 @@ private Q_SLOTS:
         QVERIFY(f.background.focusManager.emulateQueue().isEmpty());
     }
 
+    void stopDuringAGrantAppliesAfterIt()
+    {
+        HandlerFixture f;
+        const auto page = f.safari.page(f.safari.pages(f.safari.addTab(f.safari.addWindow(), QUrl(Page)))[0]);
+        f.safari.holdCompletions(true);
+        f.send("T", "start-typing");
+        f.background.focusManager.runPendingFocus(page, *f.tab("T"));
+        f.send("T", "stop-typing");
+        QCOMPARE(f.lastReply("T"), QJsonValue(false));
+        f.releaseBrowser();
+        // The grant answered, then the release took its focus back.
+        QCOMPARE(f.replies.value("T").size(), 2);
+        QCOMPARE(f.lastReply("T"), QJsonValue(QJsonObject { { "focused", true } }));
+        QVERIFY(!f.background.emulateLock.contains("T"));
+        QVERIFY(f.background.focusManager.emulateQueue().isEmpty());
+    }
+
     void aClosedTabEndsItsGrant()
     {
         HandlerFixture f;
