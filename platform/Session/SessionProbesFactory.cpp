@@ -5,6 +5,7 @@
 
 #include "platform/Session/linux/DBusSessionLock.h"
 #include "platform/Session/linux/MprisNowPlaying.h"
+#include "platform/Session/linux/PulseAudioDeviceSource.h"
 #include "platform/Session/linux/SessionIOService.h"
 #include "platform/Session/linux/SysfsVideoDeviceSource.h"
 #include "platform/Session/linux/UdevUSBMonitor.h"
@@ -28,8 +29,13 @@ SessionProbes makeSessionProbes()
     qCInfo(lcSessionProbes, "Input idle time from: %s", qUtf8Printable(ioService->sourceName()));
     probes.ioService = ioService;
     probes.nowPlaying = std::make_shared<MprisNowPlaying>(QDBusConnection::sessionBus());
-    probes.audioDevices = std::make_shared<MemoryMediaDeviceSource>();
-    qCInfo(lcSessionProbes, "Audio devices are not read: none counts as in use");
+    if (std::shared_ptr<PulseAudioDeviceSource> pulse = PulseAudioDeviceSource::connect()) {
+        qCInfo(lcSessionProbes, "Audio devices from the sound server");
+        probes.audioDevices = std::move(pulse);
+    } else {
+        qCInfo(lcSessionProbes, "No sound server: no audio device counts as in use");
+        probes.audioDevices = std::make_shared<MemoryMediaDeviceSource>();
+    }
     probes.videoDevices = std::make_shared<SysfsVideoDeviceSource>();
     auto usb = std::make_shared<UdevUSBMonitor>();
     probes.usbMonitor = usb;

@@ -23,8 +23,8 @@ struct SessionProbes {
 };
 
 // The session's own probes, and logs which it found: the idle time of GNOME's idle monitor or the X
-// server, MPRIS players, the video4linux cameras, udev's USB events, logind's (or the screen saver's)
-// lock and X11 DPMS. Audio devices are not read yet: the list is always empty.
+// server, MPRIS players, the sound server's speakers and microphones, the video4linux cameras, udev's USB
+// events, logind's (or the screen saver's) lock and X11 DPMS.
 SessionProbes makeSessionProbes();
 
 // Probes that touch nothing of the session: no idle time (so nothing ever locks), no media, no devices,
