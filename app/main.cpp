@@ -32,6 +32,7 @@
 #include "core/PasswordScreens/ui/MemorablePasswordGeneratorView.h"
 #include "platform/ScreenCapture/ScreenCaptureFactory.h"
 #include "platform/Session/SessionProbesFactory.h"
+#include "platform/Session/SleepLockEventsFactory.h"
 #include "platform/Settings/SettingsStore.h"
 #include "core/PasswordScreens/FaviconLoader.h"
 #include "app/Sharing/GroupShareService.h"
@@ -121,7 +122,11 @@ int main(int argc, char* argv[])
     ServiceContainer container(&registerCoreServices);
     // The reachability monitor and the session's sleep and lock events start after the first paint.
     DeferredStartup deferred;
-    deferred.install(container);
+    // A demo's session (logind, idle monitor, media players) is played on its own session bus.
+    deferred.install(container,
+        options.demo ? DeferredStartup::SleepLockEventsFactory(
+            [] { return platform::makeSleepLockEvents(QDBusConnection::sessionBus(), QDBusConnection::sessionBus()); })
+                     : DeferredStartup::SleepLockEventsFactory());
     // The item summaries are read after the first paint, on a worker thread: for a large vault they
     // take a second to read and decode, which neither the window nor opening the vault should wait for.
     deferred.add([&container] { container.resolve(ServiceKeys::vaultObjectCache)->loadInBackground(); });
@@ -129,8 +134,9 @@ int main(int argc, char* argv[])
         QMLogger::generic().info(u"Demo mode: the demo radio on the session bus and the fake web service");
         container.override(
             ServiceKeys::bluetoothRadio, [] { return platform::makeBluetoothRadio(QDBusConnection::sessionBus()); });
-        // Both session monitors share one set of probes that leave the real session alone.
-        const auto demoProbes = std::make_shared<platform::SessionProbes>(platform::makeMemorySessionProbes());
+        // Both session monitors share one set of probes, on the demo radio's session.
+        const auto demoProbes
+            = std::make_shared<platform::SessionProbes>(platform::makeDemoSessionProbes(QDBusConnection::sessionBus()));
         container.override(
             ServiceKeys::deviceUnlock, [&container, demoProbes] { return makeDeviceUnlock(container, *demoProbes); });
         container.override(ServiceKeys::lockOnWalkAway,

@@ -12,9 +12,6 @@
 #include "platform/Session/linux/X11DisplayPower.h"
 #include "platform/Session/linux/X11IdleTime.h"
 #include "platform/Session/memory/ManualDisplayPower.h"
-#include "platform/Session/memory/ManualIOService.h"
-#include "platform/Session/memory/ManualNowPlaying.h"
-#include "platform/Session/memory/ManualSessionLock.h"
 #include "platform/Session/memory/MemoryMediaDeviceSource.h"
 #include "platform/Session/memory/ScriptedUSBMonitor.h"
 
@@ -50,12 +47,12 @@ SessionProbes makeSessionProbes()
     return probes;
 }
 
-SessionProbes makeMemorySessionProbes()
+SessionProbes makeDemoSessionProbes(QDBusConnection bus)
 {
-    qCInfo(lcSessionProbes, "Session probes in memory: the real session is neither read nor locked");
-    return SessionProbes { std::make_shared<ManualIOService>(false), std::make_shared<ManualNowPlaying>(),
+    qCInfo(lcSessionProbes, "Session probes on the demo's bus: the real session is neither read nor locked");
+    return SessionProbes { std::make_shared<SessionIOService>(bus, nullptr), std::make_shared<MprisNowPlaying>(bus),
         std::make_shared<MemoryMediaDeviceSource>(), std::make_shared<MemoryMediaDeviceSource>(),
-        std::make_shared<ScriptedUSBMonitor>(), std::make_shared<ManualSessionLock>(),
+        std::make_shared<ScriptedUSBMonitor>(), std::make_shared<DBusSessionLock>(bus, bus),
         std::make_shared<ManualDisplayPower>(false) };
 }
 

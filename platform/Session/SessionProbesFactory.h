@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QDBusConnection>
+
 #include "platform/Session/DisplayPower.h"
 #include "platform/Session/IOService.h"
 #include "platform/Session/MediaDevice.h"
@@ -27,8 +29,8 @@ struct SessionProbes {
 // events, logind's (or the screen saver's) lock and X11 DPMS.
 SessionProbes makeSessionProbes();
 
-// Probes that touch nothing of the session: no idle time (so nothing ever locks), no media, no devices,
-// a lock of their own. For demo runs and tests.
-SessionProbes makeMemorySessionProbes();
+// The probes of a demo's own session, served on `bus`: logind, GNOME's idle monitor and MPRIS players are
+// read there; audio devices, cameras and USB events are not read, and the displays are not turned off.
+SessionProbes makeDemoSessionProbes(QDBusConnection bus);
 
 } // namespace quillmar::platform
