@@ -132,8 +132,8 @@ int main(int argc, char* argv[])
     deferred.add([&container] { container.resolve(ServiceKeys::vaultObjectCache)->loadInBackground(); });
     if (options.demo) {
         QMLogger::generic().info(u"Demo mode: the demo radio on the session bus and the fake web service");
-        container.override(
-            ServiceKeys::bluetoothRadio, [] { return platform::makeBluetoothRadio(QDBusConnection::sessionBus()); });
+        container.override(ServiceKeys::bluetoothRadio,
+            [] { return platform::makeDemoBluetoothRadio(QDBusConnection::sessionBus()); });
         // Both session monitors share one set of probes, on the demo radio's session.
         const auto demoProbes
             = std::make_shared<platform::SessionProbes>(platform::makeDemoSessionProbes(QDBusConnection::sessionBus()));

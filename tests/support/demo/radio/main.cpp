@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCommandLineParser>
@@ -29,6 +30,7 @@
 using namespace quillmar;
 using quillmar::test::DemoRadio;
 using quillmar::test::DemoSession;
+using ApprovalAnswer = quillmar::test::SimulatedPhoneKey::ApprovalAnswer;
 
 namespace {
 
@@ -95,7 +97,24 @@ void addRow(QGridLayout& grid, int row, DemoRadio& radio, DemoRadio::Key& key)
     QObject::connect(rssi, &QSpinBox::valueChanged, rssi, [&key](int value) { key.rssi = value; });
     grid.addWidget(rssi, row, 4);
 
-    if (!key.fob) {
+    if (key.phone) {
+        // How the phone answers the computer's approval requests from now on.
+        auto* answers = new QButtonGroup(rssi);
+        int column = 5;
+        for (const auto& [text, answer] : { std::pair { QStringLiteral("Approve next"), ApprovalAnswer::approve },
+                 std::pair { QStringLiteral("Deny next"), ApprovalAnswer::deny },
+                 std::pair { QStringLiteral("Off"), ApprovalAnswer::silence } }) {
+            auto* button = new QPushButton(text);
+            button->setCheckable(true);
+            button->setChecked(answer == ApprovalAnswer::silence);
+            answers->addButton(button);
+            QObject::connect(button, &QPushButton::toggled, button, [&key, answer](bool on) {
+                if (on) {
+                    key.phone->setApprovalAnswer(answer);
+                }
+            });
+            grid.addWidget(button, row, column++);
+        }
         return;
     }
     auto* battery = new QSpinBox;
