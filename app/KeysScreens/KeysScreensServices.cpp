@@ -22,7 +22,16 @@ bool KeysScreensServices::allKeysDisabled() const
 
 bool KeysScreensServices::outsideSafeRegions() const
 {
-    return userStore && userStore->hasAnyLock() && geofence && geofence->isOutsideSafeRegions();
+    if (!userStore || !userStore->hasAnyLock()) {
+        return false;
+    }
+    const std::shared_ptr<GeoFenceMonitor> monitor = geofence();
+    return monitor && monitor->isOutsideSafeRegions();
+}
+
+std::shared_ptr<GeoFenceMonitor> KeysScreensServices::geofence() const
+{
+    return geofenceMonitor ? geofenceMonitor() : nullptr;
 }
 
 } // namespace quillmar

@@ -23,7 +23,9 @@ struct KeysScreensServices {
     // The phone-key peripheral, made by its first call (which starts its radio work): called only
     // while some user has a lock.
     std::function<std::shared_ptr<KeyAuthPeripheralManagerProtocol>()> keyAuthPeripheralManager;
-    std::shared_ptr<GeoFenceMonitor> geofence;
+    // The geofence, made by its first call (which reads the saved regions): called only while some user
+    // has a lock, or by a lock's detail.
+    std::function<std::shared_ptr<GeoFenceMonitor>()> geofenceMonitor;
     AppTracking* tracker = nullptr;
     NotificationCenter* center = nullptr;
     Clock* clock = nullptr;
@@ -37,6 +39,8 @@ struct KeysScreensServices {
     bool allKeysDisabled() const;
     // Whether some user has a lock and the computer is known to be away from every safe region.
     bool outsideSafeRegions() const;
+    // The geofence; none without a factory.
+    std::shared_ptr<GeoFenceMonitor> geofence() const;
 };
 
 } // namespace quillmar

@@ -19,7 +19,8 @@ bool LockDetailViewModel::isEnabledSwitchDisabled() const
     if (m_manager && m_manager->isAllKeyDisabled()) {
         return true;
     }
-    return m_services.geofence && m_services.geofence->isOutsideSafeRegions();
+    const std::shared_ptr<GeoFenceMonitor> geofence = m_services.geofence();
+    return geofence && geofence->isOutsideSafeRegions();
 }
 
 void LockDetailViewModel::lockEnabledChanged()

@@ -28,7 +28,7 @@ void LockListViewModel::setAllKeysEnabled(bool enabled)
 
 std::shared_ptr<GeoFenceMonitor> LockListViewModel::geofenceMonitor() const
 {
-    return m_services.userStore->hasAnyLock() ? m_services.geofence : nullptr;
+    return m_services.userStore->hasAnyLock() ? m_services.geofence() : nullptr;
 }
 
 bool LockListViewModel::keysDisabled() const

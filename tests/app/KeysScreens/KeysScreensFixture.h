@@ -111,7 +111,7 @@ struct KeysScreensFixture {
         services.userStore = userStore;
         ServiceContainer* source = container.get();
         services.keyAuthPeripheralManager = [source] { return source->resolve(ServiceKeys::keyAuthPeripheralManager); };
-        services.geofence = geofence;
+        services.geofenceMonitor = [monitor = geofence] { return monitor; };
         services.center = &center;
         services.clock = &clock;
         return services;
