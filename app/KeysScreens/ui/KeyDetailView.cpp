@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/KeysScreens/KeyDetailViewModel.h"
@@ -56,8 +57,9 @@ QCoro::Task<> freezeAfterConfirmation(
     // A failure reaches the confirmation screen, which shows it and stays open.
     auto toggling = model->toggleFreeze(std::move(*login));
     co_await toggling;
+    // The confirmation holds its window open until this action has returned: close just after.
     if (sheet) {
-        sheet->close();
+        QTimer::singleShot(0, sheet, &SheetHost::close);
     }
 }
 
@@ -251,7 +253,7 @@ QWidget* KeyDetailView::makeRangeBlock()
 
 SheetHost* KeyDetailView::present(QWidget* content, QPointer<SheetHost>& flag)
 {
-    if (flag || !m_services.center || !m_services.clock) {
+    if ((flag && flag->isVisible()) || !m_services.center || !m_services.clock) {
         delete content;
         return nullptr;
     }
@@ -285,7 +287,7 @@ void KeyDetailView::presentRename()
 
 void KeyDetailView::presentFreeze()
 {
-    if (m_freezeSheet) {
+    if (m_freezeSheet && m_freezeSheet->isVisible()) {
         return;
     }
     ConfirmPasswordView::Texts texts;
@@ -316,7 +318,8 @@ void KeyDetailView::presentDelete()
         },
         m_appManager, m_services);
     if (SheetHost* sheet = present(content, m_deleteSheet); sheet) {
-        connect(content, &DeleteLockableView::dismissRequested, sheet, &SheetHost::close);
+        // Queued: the confirmation holds its window open until its action has returned.
+        connect(content, &DeleteLockableView::dismissRequested, sheet, &SheetHost::close, Qt::QueuedConnection);
     }
 }
 

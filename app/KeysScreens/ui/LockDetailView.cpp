@@ -124,7 +124,9 @@ void LockDetailView::presentDelete()
         },
         m_appManager, m_services);
     m_deleteSheet = QMSheet::present(this, content, *m_services.center, *m_services.clock, m_services.opener);
-    connect(content, &DeleteLockableView::dismissRequested, m_deleteSheet.data(), &SheetHost::close);
+    // Queued: the confirmation holds its window open until its action has returned.
+    connect(
+        content, &DeleteLockableView::dismissRequested, m_deleteSheet.data(), &SheetHost::close, Qt::QueuedConnection);
 }
 
 void LockDetailView::lockWasDeleted()

@@ -102,6 +102,16 @@ struct KeysScreensFixture {
         container.reset();
     }
 
+    // Signs in another account with this address instead (a new id): keys added later are its.
+    void replaceUser(const QString& email)
+    {
+        if (email == user->email()) {
+            return;
+        }
+        user = User::make(email, QStringLiteral("Other"), UserId(LowercaseUUID {}), {});
+        userStore->addUser(user);
+    }
+
     KeyEnvironment keyEnvironment() { return { &clock, &center, localLockId, {} }; }
 
     KeysScreensServices services()
@@ -145,7 +155,7 @@ struct KeysScreensFixture {
     {
         keys.addKey(login.userId, serial, QByteArray(16, 'k'), *localLockId->value(), name);
         auto fob = std::make_shared<Fob>(name, login.userId, *SerialNumber::fromString(serial),
-            EncryptionKey(AESKey(QByteArray(32, 'e'))), 0.0, FirmwareVersion(200), std::nullopt, nullptr,
+            EncryptionKey(AESKey(QByteArray(32, 'e'))), 0.0, FirmwareVersion(301), std::nullopt, nullptr,
             keyEnvironment());
         user->addKey(fob);
         return fob;
