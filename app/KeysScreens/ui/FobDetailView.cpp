@@ -53,6 +53,7 @@ FobDetailView::FobDetailView(
         },
         [model](bool) { return askToToggle(model); });
     m_lowBatteryEmail->setObjectName(QStringLiteral("lowBatteryEmail"));
+    m_lowBatteryEmail->setContentsMargins(8, 4, 8, 4);
     m_lowBatteryEmail->toggle()->setAccessibleName(QStringLiteral("Low Battery Email"));
     auto* firmwareRow = new ListRowView(QStringLiteral("Firmware Version"), QString());
     firmwareRow->setObjectName(QStringLiteral("firmwareVersionRow"));

@@ -114,6 +114,7 @@ KeyDetailView::KeyDetailView(std::shared_ptr<User> user, std::shared_ptr<Key> ke
             co_return false;
         });
     m_freeze->setObjectName(QStringLiteral("freezeToggle"));
+    m_freeze->setContentsMargins(8, 4, 8, 4);
     m_freeze->toggle()->setAccessibleName(QStringLiteral("Freeze Quillmar"));
     rowsLayout->addWidget(m_freeze);
 
@@ -280,8 +281,10 @@ void KeyDetailView::presentRename()
     auto* content
         = new SetKeyNameView(new SetKeyNameViewModel(m_user, m_key, m_services.networkClient, m_services.userStore));
     if (SheetHost* sheet = present(content, m_renameSheet); sheet) {
+        // Esc and the window's close go through "Cancel", which asks to be dismissed: accepted, not
+        // closed, so that the close is not sent back to "Cancel".
         sheet->setCancelButton(content->cancelButton());
-        connect(content, &SetKeyNameView::dismissRequested, sheet, &SheetHost::close);
+        connect(content, &SetKeyNameView::dismissRequested, sheet, &QDialog::accept);
     }
 }
 

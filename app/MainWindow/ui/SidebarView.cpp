@@ -4,6 +4,7 @@
 
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -27,6 +28,8 @@ namespace sidebarDetail {
 
 // The margin a window's scene keeps around its content.
 constexpr int SceneMargin = 20;
+// Set on a row whose label widget draws it.
+constexpr int DrawnByLabelRole = Qt::UserRole + 1;
 
 QString systemImageName(SidebarTileKind kind)
 {
@@ -71,6 +74,22 @@ QIcon symbolIcon(const QString& name, const QWidget& widget)
     return icon;
 }
 
+// The rows of keys and locks keep their names as text for lookups and the accessibility tree, while
+// their labels draw them: the list paints their selection and nothing else.
+class LabelledRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(DrawnByLabelRole).toBool()) {
+            option->text.clear();
+        }
+    }
+};
+
 } // namespace sidebarDetail
 
 SidebarView::SidebarView(std::shared_ptr<User> user, AppManager& appManager,
@@ -102,6 +121,7 @@ SidebarView::SidebarView(std::shared_ptr<User> user, AppManager& appManager,
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setIndentation(14);
+    m_list->setItemDelegate(new sidebarDetail::LabelledRowDelegate(m_list));
     m_layout->addWidget(m_list);
 
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &SidebarView::rowSelected);
@@ -174,7 +194,7 @@ QTreeWidgetItem* SidebarView::addRow(QTreeWidgetItem* parent, const SidebarItem&
 void SidebarView::setLabel(QTreeWidgetItem* row, QWidget* label)
 {
     row->setIcon(0, QIcon());
-    row->setForeground(0, Qt::transparent);
+    row->setData(0, sidebarDetail::DrawnByLabelRole, true);
     row->setSizeHint(0, QSize(0, label->sizeHint().height()));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_list->setItemWidget(row, 0, label);
