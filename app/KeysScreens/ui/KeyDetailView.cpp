@@ -77,8 +77,7 @@ KeyDetailView::KeyDetailView(std::shared_ptr<User> user, std::shared_ptr<Key> ke
     , m_viewModel(new KeyDetailViewModel(m_user, m_key, m_services.networkClient, m_services.userStore, this))
 {
     setObjectName(QStringLiteral("keyDetailView"));
-    auto* form = new QMForm(this);
-    form->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(colorOf(ColorName::primary).name()));
+    QMForm* form = KeysScreensWidgets::detailForm(this);
 
     auto* rows = new QWidget;
     auto* rowsLayout = new QVBoxLayout(rows);
@@ -147,10 +146,8 @@ KeyDetailView::KeyDetailView(std::shared_ptr<User> user, std::shared_ptr<Key> ke
     rowsLayout->addWidget(statsRow);
     form->addSection(new QMSection(rows, nullptr, nullptr));
 
-    auto* remove = new QPushButton(QStringLiteral("Delete This Key"));
-    remove->setObjectName(QStringLiteral("deleteKeyButton"));
-    remove->setAccessibleName(QStringLiteral("Delete This Key"));
-    remove->setStyleSheet(QStringLiteral("color: %1;").arg(colorOf(ColorName::red).name()));
+    QPushButton* remove
+        = KeysScreensWidgets::deleteButton(QStringLiteral("Delete This Key"), QStringLiteral("deleteKeyButton"));
     connect(remove, &QPushButton::clicked, this, &KeyDetailView::presentDelete);
     form->addSection(new SectionFooterButton(remove));
 

@@ -5,36 +5,17 @@
 
 #include "app/KeysScreens/ui/KeyListRowView.h"
 #include "app/KeysScreens/ui/KeysScreensPages.h"
+#include "app/KeysScreens/ui/KeysScreensWidgets.h"
 #include "app/Shell/AppManager.h"
 #include "core/Account/User.h"
 #include "core/Analytics/AppTracking.h"
 #include "core/DesignKit/ui/AddItemButton.h"
 #include "core/DesignKit/ui/EmptyItemPlaceholderView.h"
-#include "core/DesignKit/ui/NavigationStack.h"
 #include "core/DesignKit/ui/QMForm.h"
 #include "core/DesignKit/ui/QMSection.h"
 #include "core/KeyDevices/Key.h"
 
 namespace quillmar {
-
-namespace {
-
-// A list entry: the row inside a flat button, so that it is reached by Tab and chosen by a click,
-// Space or Return.
-QPushButton* entryButton(QWidget* row, const QString& name)
-{
-    auto* button = new QPushButton;
-    button->setFlat(true);
-    button->setAccessibleName(name);
-    button->setMinimumHeight(row->sizeHint().height() + 12);
-    auto* layout = new QVBoxLayout(button);
-    layout->setContentsMargins(8, 6, 8, 6);
-    layout->addWidget(row);
-    row->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return button;
-}
-
-} // namespace
 
 KeyListView::KeyListView(
     std::shared_ptr<User> user, AppManager& appManager, KeysScreensServices services, QWidget* parent)
@@ -76,16 +57,11 @@ void KeyListView::rebuild()
         auto* rowsLayout = new QVBoxLayout(rows);
         rowsLayout->setContentsMargins(0, 0, 0, 0);
         for (const std::shared_ptr<Key>& key : m_user->keys()) {
-            QPushButton* entry = entryButton(new KeyListRowView(key), key->name());
+            QPushButton* entry = KeysScreensWidgets::entryButton(new KeyListRowView(key), key->name());
             entry->setObjectName(QStringLiteral("keyEntry"));
             connect(key.get(), &Key::nameChanged, entry, [entry, key] { entry->setAccessibleName(key->name()); });
             connect(entry, &QPushButton::clicked, this, [this, key] {
-                for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-                    if (auto* stack = qobject_cast<NavigationStack*>(ancestor)) {
-                        stack->push(QVariant::fromValue(KeyPage { key }));
-                        break;
-                    }
-                }
+                KeysScreensWidgets::pushPage(this, QVariant::fromValue(KeyPage { key }));
                 Q_EMIT keyChosen(key);
             });
             rowsLayout->addWidget(entry);

@@ -6,6 +6,8 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
+class QVariant;
 class QObject;
 class QWidget;
 
@@ -13,6 +15,7 @@ namespace quillmar {
 
 class Key;
 class Lock;
+class QMForm;
 
 // Small pieces the key and lock screens share.
 namespace KeysScreensWidgets {
@@ -31,6 +34,16 @@ void setTextColor(QLabel* label, const QColor& color);
 
 // Takes `page` off the navigation stack that shows it on top; nothing when no stack shows it.
 void dismissPage(QWidget* page);
+// Pushes `value` onto the navigation stack around `from`; nothing when there is none.
+void pushPage(QWidget* from, const QVariant& value);
+
+// A list entry: `row` inside a flat button named `name`, so that it is reached by Tab and chosen by a
+// click, Space or Return.
+QPushButton* entryButton(QWidget* row, const QString& name);
+// A detail screen's form, whose labels take the primary text colour.
+QMForm* detailForm(QWidget* parent);
+// The red button under a detail's rows that deletes what it shows.
+QPushButton* deleteButton(const QString& title, const QString& objectName);
 
 } // namespace KeysScreensWidgets
 

@@ -34,8 +34,7 @@ LockDetailView::LockDetailView(std::shared_ptr<User> user, std::shared_ptr<Lock>
     , m_viewModel(new LockDetailViewModel(m_lock, m_services, this))
 {
     setObjectName(QStringLiteral("lockDetailView"));
-    auto* form = new QMForm(this);
-    form->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(colorOf(ColorName::primary).name()));
+    QMForm* form = KeysScreensWidgets::detailForm(this);
     auto* rows = new QWidget;
     auto* rowsLayout = new QVBoxLayout(rows);
     rowsLayout->setContentsMargins(0, 0, 0, 0);
@@ -65,10 +64,8 @@ LockDetailView::LockDetailView(std::shared_ptr<User> user, std::shared_ptr<Lock>
     rowsLayout->addWidget(idRow);
     form->addSection(new QMSection(rows, nullptr, nullptr));
 
-    auto* remove = new QPushButton(QStringLiteral("Delete This lock"));
-    remove->setObjectName(QStringLiteral("deleteLockButton"));
-    remove->setAccessibleName(QStringLiteral("Delete This lock"));
-    remove->setStyleSheet(QStringLiteral("color: %1;").arg(colorOf(ColorName::red).name()));
+    QPushButton* remove
+        = KeysScreensWidgets::deleteButton(QStringLiteral("Delete This lock"), QStringLiteral("deleteLockButton"));
     connect(remove, &QPushButton::clicked, this, &LockDetailView::presentDelete);
     form->addSection(new SectionFooterButton(remove));
 

@@ -19,7 +19,6 @@
 #include "core/DesignKit/ui/AddItemButton.h"
 #include "core/DesignKit/ui/EmptyItemPlaceholderView.h"
 #include "core/DesignKit/ui/Footnote.h"
-#include "core/DesignKit/ui/NavigationStack.h"
 #include "core/DesignKit/ui/QMForm.h"
 #include "core/DesignKit/ui/QMSection.h"
 #include "core/KeyDevices/Lock.h"
@@ -96,23 +95,11 @@ void LockListView::rebuild()
     auto* rowsLayout = new QVBoxLayout(rows);
     rowsLayout->setContentsMargins(0, 0, 0, 0);
     for (const std::shared_ptr<Lock>& lock : m_user->locks()) {
-        auto* entry = new QPushButton;
-        entry->setObjectName(QStringLiteral("lockEntry"));
-        entry->setFlat(true);
         auto* row = new LockListRowView(lock, m_user, *m_viewModel);
-        row->setAttribute(Qt::WA_TransparentForMouseEvents);
-        entry->setAccessibleName(row->shown().title);
-        entry->setMinimumHeight(row->sizeHint().height() + 12);
-        auto* entryLayout = new QVBoxLayout(entry);
-        entryLayout->setContentsMargins(8, 6, 8, 6);
-        entryLayout->addWidget(row);
+        QPushButton* entry = KeysScreensWidgets::entryButton(row, row->shown().title);
+        entry->setObjectName(QStringLiteral("lockEntry"));
         connect(entry, &QPushButton::clicked, this, [this, lock] {
-            for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-                if (auto* stack = qobject_cast<NavigationStack*>(ancestor)) {
-                    stack->push(QVariant::fromValue(LockPage { lock }));
-                    break;
-                }
-            }
+            KeysScreensWidgets::pushPage(this, QVariant::fromValue(LockPage { lock }));
             Q_EMIT lockChosen(lock);
         });
         rowsLayout->addWidget(entry);

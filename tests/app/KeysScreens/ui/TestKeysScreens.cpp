@@ -425,6 +425,24 @@ private Q_SLOTS:
         }
     }
 
+    // Without this computer's lock id nothing can be removed at the service, so nothing is removed
+    // here either, even for an account the service no longer knows.
+    void aKeyWithoutThisComputersLockIdStays()
+    {
+        f->replaceUser(u"gone@example.com"_qs);
+        auto orphan = std::make_shared<Fob>(u"Old"_qs, f->login.userId, *SerialNumber::fromString(FobSerial),
+            EncryptionKey(AESKey(QByteArray(32, 'e'))), 0.0, FirmwareVersion(301));
+        f->user->addKey(orphan);
+        DeleteLockableView sheet(DeleteLockableView::Kind::key, f->user, orphan, {}, *f->appManager, f->services());
+        QSignalSpy closed(&sheet, &DeleteLockableView::dismissRequested);
+        sheet.confirmation()->model().setPassword(KeysScreensFixture::Password);
+        sheet.confirmation()->submit();
+        QTRY_COMPARE(m_banners, (QStringList { u"Error: / This computer's lock id could not be read."_qs }));
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(f->user->keys().size(), 1);
+        QVERIFY(!f->made().contains(u"fobCentralManager"_qs));
+    }
+
     void theDeleteSheetNamesWhatItDeletes()
     {
         const auto lock = f->addLock(u"Study"_qs, LockSerial);
