@@ -32,13 +32,12 @@ MainTabView::MainTabView(std::shared_ptr<User> user, Services services, QWidget*
     addTab(HomeTabView::make(user, services.home), tabSymbol(QStringLiteral("qm.logo"), tint), tr("Home"));
     addTab(new PasswordTabView(user, services.passwords, services.standardDefaults),
         tabSymbol(QStringLiteral("ellipsis.rectangle"), tint), tr("Passwords"));
-    QWidget* locks = services.appManager
-        ? static_cast<QWidget*>(new LockTabView(user, *services.appManager, services.keys))
-        : new TabContainer(PendingScreen::lockTab(user));
+    const bool lists = services.appManager && services.keys.userStore;
+    QWidget* locks = lists ? static_cast<QWidget*>(new LockTabView(user, *services.appManager, services.keys))
+                           : new TabContainer(PendingScreen::lockTab(user));
     addTab(locks, tabSymbol(QStringLiteral("lock.fill"), tint), tr("Locks"));
-    QWidget* keys = services.appManager
-        ? static_cast<QWidget*>(new KeyTabView(user, *services.appManager, services.keys))
-        : new TabContainer(PendingScreen::keyTab(user));
+    QWidget* keys = lists ? static_cast<QWidget*>(new KeyTabView(user, *services.appManager, services.keys))
+                          : new TabContainer(PendingScreen::keyTab(user));
     addTab(keys, tabSymbol(QStringLiteral("key.horizontal"), tint), tr("Keys"));
 
     const std::shared_ptr<platform::SettingsStore> settings = services.standardDefaults;

@@ -27,7 +27,8 @@ public:
         std::shared_ptr<platform::SettingsStore> standardDefaults;
         HomeView::Services home;
         MainPasswordListViewModel::Services passwords;
-        // With both, the "Locks" and "Keys" tabs show the user's lists; stand-ins otherwise.
+        // With both (and the keys' user store), the "Locks" and "Keys" tabs show the user's lists;
+        // stand-ins otherwise.
         AppManager* appManager = nullptr;
         KeysScreensServices keys = {};
     };
