@@ -16,6 +16,7 @@
 #include "app/Shell/CheckForUpdatesViewModel.h"
 #include "app/Shell/LaunchOptions.h"
 #include "app/Shell/QuillmarApp.h"
+#include "app/KeysScreens/KeysScreensServices.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/ui/MainWindow.h"
 #include "app/Shell/ui/MainWindowScene.h"
@@ -41,6 +42,7 @@
 #include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/KeyDevices/SerialNumber.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/ServiceContainer.h"
@@ -271,7 +273,23 @@ int main(int argc, char* argv[])
         Clock::system(), container.resolve(ServiceKeys::networkClient),
         container.resolve(ServiceKeys::standardDefaults), [&container] { return mainPasswordListServices(container); },
         [&container] { return passwordGateDependencies(container); }, itemDetailServices, onboarding, formServices,
-        homeServices, sharing.groupShare, [&container] { return container.resolve(ServiceKeys::bluetoothRadio); } };
+        homeServices, sharing.groupShare, [&container] { return container.resolve(ServiceKeys::bluetoothRadio); },
+        [&container, &center, &windows, tracker] {
+            KeysScreensServices keys;
+            keys.networkClient = container.resolve(ServiceKeys::networkClient);
+            keys.userStore = container.resolve(ServiceKeys::userStore);
+            keys.keyAuthPeripheralManager
+                = [&container] { return container.resolve(ServiceKeys::keyAuthPeripheralManager); };
+            keys.geofenceMonitor = [&container] { return container.resolve(ServiceKeys::geofenceMonitor); };
+            keys.tracker = tracker.get();
+            keys.center = &center;
+            keys.clock = &Clock::system();
+            keys.opener = &windows;
+            keys.openKeyStats = [&windows](const SerialNumber& serial) {
+                windows.openWindow(WindowIds::keyStats.toString(), serial.text());
+            };
+            return keys;
+        } };
     windows.setContentBuilder(
         WindowIds::main, MainWindowScene::contentBuilder(std::move(mainScene), [&](MainWindow* mainWindow) {
             if (options.quitAfterFirstPaint) {

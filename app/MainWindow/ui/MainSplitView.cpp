@@ -6,6 +6,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/KeysScreens/ui/KeyDetailView.h"
+#include "app/KeysScreens/ui/LockControlView.h"
+#include "app/KeysScreens/ui/LockDetailView.h"
+#include "app/KeysScreens/ui/SidebarKeyLabel.h"
+#include "app/KeysScreens/ui/SidebarLockLabel.h"
 #include "app/MainWindow/MainWindowKeys.h"
 #include "app/MainWindow/PasswordCommandKeys.h"
 #include "core/Foundation/UserIdBox.h"
@@ -58,6 +63,7 @@ MainSplitView::MainSplitView(std::shared_ptr<User> user, Environment environment
     : QWidget(parent)
     , m_user(std::move(user))
     , m_environment(std::move(environment))
+    , m_keysScreens(m_environment.keysScreens ? m_environment.keysScreens() : KeysScreensServices {})
 {
     setObjectName(QStringLiteral("mainSplitView"));
     m_model = new MainPasswordListViewModel(m_user, m_environment.list, this);
@@ -81,7 +87,7 @@ MainSplitView::MainSplitView(std::shared_ptr<User> user, Environment environment
     layout->addWidget(m_splitter);
 
     // The sidebar and the list model hold the same selection, each told of the other's changes.
-    m_sidebar = new SidebarView(m_user, m_environment.appManager, m_environment.standardDefaults);
+    m_sidebar = new SidebarView(m_user, m_environment.appManager, m_environment.standardDefaults, m_keysScreens);
     replaceContent(m_sidebarSlot, m_sidebarContent, m_sidebar);
     m_sidebarSlot->setFocusProxy(m_sidebar->list());
     m_sidebar->setSelection(m_model->sidebarSelection());
@@ -205,8 +211,30 @@ QWidget* MainSplitView::makeHome()
     if (!home.makeItemDetail) {
         home.makeItemDetail = m_environment.makeItemDetail ? m_environment.makeItemDetail : &PendingScreen::itemDetail;
     }
+    AppManager* appManager = &m_environment.appManager;
+    const KeysScreensServices keys = m_keysScreens;
     if (!home.sections.makeLockControl) {
-        home.sections.makeLockControl = &PendingScreen::lockControl;
+        home.sections.makeLockControl = [appManager, keys](const std::shared_ptr<User>& user) -> QWidget* {
+            return new LockControlView(user, *appManager, keys);
+        };
+    }
+    if (!home.sections.makeKeyLabel) {
+        home.sections.makeKeyLabel
+            = [](const std::shared_ptr<Key>& key) -> QWidget* { return new SidebarKeyLabel(key); };
+    }
+    if (!home.sections.makeLockLabel) {
+        home.sections.makeLockLabel
+            = [keys](const std::shared_ptr<Lock>& lock) -> QWidget* { return new SidebarLockLabel(lock, keys); };
+    }
+    if (!home.makeKeyDetail) {
+        home.makeKeyDetail = [appManager, keys](std::shared_ptr<User> user, std::shared_ptr<Key> key) -> QWidget* {
+            return new KeyDetailView(std::move(user), std::move(key), {}, *appManager, keys);
+        };
+    }
+    if (!home.makeLockDetail) {
+        home.makeLockDetail = [appManager, keys](std::shared_ptr<User> user, std::shared_ptr<Lock> lock) -> QWidget* {
+            return new LockDetailView(std::move(user), std::move(lock), {}, *appManager, keys);
+        };
     }
     return HomeView::inContainer(m_user, std::move(home));
 }
@@ -247,17 +275,23 @@ QWidget* MainSplitView::makeDetail(const DetailIdentity& identity)
     const QPointer<MainPasswordListViewModel> model(m_model);
     switch (identity.kind) {
     case Detail::key:
-        return PendingScreen::keyDetail(m_user, m_model->sidebarSelection()->key(), [model] {
-            if (model) {
-                model->setSidebarSelection(std::nullopt);
-            }
-        });
+        return new KeyDetailView(
+            m_user, m_model->sidebarSelection()->key(),
+            [model] {
+                if (model) {
+                    model->setSidebarSelection(std::nullopt);
+                }
+            },
+            m_environment.appManager, m_keysScreens);
     case Detail::lock:
-        return PendingScreen::lockDetail(m_user, m_model->sidebarSelection()->lock(), [model] {
-            if (model) {
-                model->setSidebarSelection(std::nullopt);
-            }
-        });
+        return new LockDetailView(
+            m_user, m_model->sidebarSelection()->lock(),
+            [model] {
+                if (model) {
+                    model->setSidebarSelection(std::nullopt);
+                }
+            },
+            m_environment.appManager, m_keysScreens);
     case Detail::item: {
         // A delete clears the selection; the detail column then shows the empty form.
         auto deleted = [model] {

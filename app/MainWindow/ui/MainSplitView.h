@@ -8,6 +8,7 @@
 
 #include "app/MainWindow/MainPasswordListViewModel.h"
 #include "app/MainWindow/MainWindowLayout.h"
+#include "app/KeysScreens/KeysScreensServices.h"
 #include "app/MainWindow/ui/HomeView.h"
 #include "app/Onboarding/OnboardingServices.h"
 #include "core/Foundation/NotificationCenter.h"
@@ -62,6 +63,9 @@ public:
         // What the home screen reads (its cache, icons, user store), asked for when it is built; the
         // window fills in its own centre, clock, item source and item detail.
         std::function<HomeView::Services()> homeServices = {};
+        // What the key and lock screens (sidebar labels, details, the home screen's rows) take, asked
+        // for when the window is built.
+        std::function<KeysScreensServices()> keysScreens = {};
     };
 
     MainSplitView(std::shared_ptr<User> user, Environment environment, QWidget* parent = nullptr);
@@ -114,6 +118,7 @@ private:
 
     std::shared_ptr<User> m_user;
     Environment m_environment;
+    KeysScreensServices m_keysScreens;
     MainPasswordListViewModel* m_model;
     MainToolbar* m_toolbar;
     QSplitter* m_splitter;

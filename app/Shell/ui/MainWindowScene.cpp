@@ -32,7 +32,8 @@ std::function<QWidget*(const QVariant&)> MainWindowScene::contentBuilder(
                     return new ItemDetailPane(
                         std::move(object), std::move(owner), itemDetailServices(), std::move(deleted));
                 },
-                services.formServices ? services.formServices() : PasswordFormServices {}, services.homeServices };
+                services.formServices ? services.formServices() : PasswordFormServices {}, services.homeServices,
+                services.keysScreens };
             return new MainBranchView(user, std::move(split), services.passwordGate(), parent);
         };
         ContentView::Environment environment { services.appManager, services.tracker,

@@ -7,6 +7,7 @@
 #include "app/MainWindow/ui/HomeView.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
 #include "app/KeyAuth/BluetoothAuthStateChecker.h"
+#include "app/KeysScreens/KeysScreensServices.h"
 #include "app/Onboarding/OnboardingServices.h"
 #include "core/PasswordEditing/PasswordProtectedViewModel.h"
 
@@ -62,6 +63,9 @@ public:
         std::shared_ptr<GroupShareService> groupShare = {};
         // The radio whose authorisation the "Please Enable Bluetooth" alert follows.
         BluetoothAuthStateChecker::RadioSource bluetoothRadio = {};
+        // Asked for each time the active user's password window is built: what its key and lock
+        // screens take.
+        std::function<KeysScreensServices()> keysScreens = {};
     };
 
     MainWindowScene() = delete;
