@@ -28,6 +28,7 @@
 #include "safari-extension/Models/QMStorage.h"
 #include "safari-extension/Models/Websocket/QMWebsocketWrapper.h"
 #include "tests/app/BridgeProtocol/BridgeCommandFixture.h"
+#include "tests/support/FakeKeyService.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ScriptedKey.h"
 
@@ -95,6 +96,7 @@ class TestSafariExtensionLink : public QObject {
     };
 
     std::unique_ptr<FakeWebService> m_service;
+    std::unique_ptr<FakeKeyService> m_keyService;
     QSet<QString> m_registered;
     std::unique_ptr<BridgeAccounts> m_accounts;
     std::unique_ptr<NotificationCenter> m_center;
@@ -164,6 +166,7 @@ private Q_SLOTS:
     {
         m_manager.reset();
         m_center.reset();
+        m_keyService.reset();
     }
 
     void handshakeAndKeyData()
