@@ -66,7 +66,7 @@ void QMExceptions::loadStored()
 void QMExceptions::checkForUpdate()
 {
     m_api.getRequest(LinkWire::WebsiteExceptionsUpdated.toString(), [this](const QJsonValue& answer, int) {
-        const QJsonValue data = JSONValue::member(answer, QStringLiteral("data"));
+        const QJsonValue data = JSONValue::member(answer, LinkWire::Data.toString());
         if (!data.isDouble() && !data.isBool()) {
             exceptionsLog().debug(u"data value doesn't exist in website-exceptions/updated API response.");
             return;
@@ -86,7 +86,7 @@ void QMExceptions::download(double updated)
             exceptionsLog().debug(u"website-exceptions download failed. status: %{public}d", { status });
             return;
         }
-        store(JSONValue::member(answer, QStringLiteral("data")), updated);
+        store(JSONValue::member(answer, LinkWire::Data.toString()), updated);
     });
 }
 

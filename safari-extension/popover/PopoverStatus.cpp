@@ -41,8 +41,8 @@ PopoverStatus PopoverStatus::agreementPrompt()
 PopoverStatus PopoverStatus::forMessage(const QJsonValue& message)
 {
     using JSONValue::member;
-    const QString command = JSONValue::textValue(member(message, QStringLiteral("command")));
-    const QJsonValue data = member(message, QStringLiteral("data"));
+    const QString command = JSONValue::textValue(member(message, LinkWire::Command.toString()));
+    const QJsonValue data = member(message, LinkWire::Data.toString());
     PopoverStatus status;
     const auto texts = [&status](QString title, QString subtitle) {
         status.title = std::move(title);

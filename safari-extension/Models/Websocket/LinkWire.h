@@ -2,6 +2,8 @@
 
 #include <QStringView>
 
+#include "safari-extension/Models/ExtensionWire.h"
+
 // The names the extension's link exchanges with the application and shows the popover.
 namespace quillmar::safari::LinkWire {
 
@@ -31,12 +33,14 @@ inline constexpr QStringView InRange = u"inRange";
 inline constexpr QStringView Urls = u"urls";
 
 // Popup messages.
-inline constexpr QStringView WsInitializing = u"ws-initializing";
+using ExtensionWire::Command;
+using ExtensionWire::Data;
+using ExtensionWire::DisplayPairedKeys;
+using ExtensionWire::WsInitializing;
 inline constexpr QStringView WsError = u"ws-error";
 inline constexpr QStringView WsAuthError = u"ws-auth-error";
 inline constexpr QStringView WsUpdate = u"ws-update";
 inline constexpr QStringView GenericError = u"generic-error";
-inline constexpr QStringView DisplayPairedKeys = u"display-paired-quillmars-data";
 inline constexpr QStringView NativeAppInstalled = u"nativeAppInstalled";
 inline constexpr QStringView App = u"app";
 inline constexpr QStringView Extension = u"extension";

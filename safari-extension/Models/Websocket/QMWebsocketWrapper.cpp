@@ -31,13 +31,13 @@ QString linkKey(QStringView name)
 
 QJsonObject linkPopup(QStringView command, const QJsonValue& data)
 {
-    return { { linkKey(u"command"), command.toString() }, { linkKey(u"data"), data } };
+    return { { linkKey(LinkWire::Command), command.toString() }, { linkKey(LinkWire::Data), data } };
 }
 
 QJsonObject failureReply(const QString& command)
 {
-    return { { linkKey(LinkWire::Status), -1 }, { linkKey(u"command"), command },
-        { linkKey(u"data"), QJsonObject { { linkKey(LinkWire::Status), -1 } } } };
+    return { { linkKey(LinkWire::Status), -1 }, { linkKey(LinkWire::Command), command },
+        { linkKey(LinkWire::Data), QJsonObject { { linkKey(LinkWire::Status), -1 } } } };
 }
 
 } // namespace
@@ -58,7 +58,7 @@ QMWebsocketWrapper::SocketFactory QMWebsocketWrapper::clientSockets()
 
 QString QMWebsocketWrapper::commandOf(const QJsonValue& message)
 {
-    return JSONValue::textValue(JSONValue::member(message, linkKey(u"command")));
+    return JSONValue::textValue(JSONValue::member(message, linkKey(LinkWire::Command)));
 }
 
 void QMWebsocketWrapper::setup(QMBackground* background)
@@ -232,8 +232,8 @@ void QMWebsocketWrapper::sendLockAuthRequest()
         return;
     }
     const QString nonce = QString::fromLatin1(bytes.toHex());
-    const QJsonObject message { { linkKey(u"command"), linkKey(LinkWire::LockAuthRequest) },
-        { linkKey(u"data"),
+    const QJsonObject message { { linkKey(LinkWire::Command), linkKey(LinkWire::LockAuthRequest) },
+        { linkKey(LinkWire::Data),
             QJsonObject { { linkKey(LinkWire::Nonce), nonce }, { linkKey(LinkWire::Version), m_env.version } } } };
     const quint64 connection = m_connection;
     send(message, [this, nonce, connection](const QJsonValue& reply) {
@@ -258,11 +258,11 @@ std::optional<QJsonObject> QMWebsocketWrapper::checkAppVersion(const QJsonValue&
 
 void QMWebsocketWrapper::handleLockAuthResponse(const QJsonValue& reply, const QString& nonce)
 {
-    const QJsonValue data = JSONValue::member(reply, linkKey(u"data"));
+    const QJsonValue data = JSONValue::member(reply, linkKey(LinkWire::Data));
     const qint64 status = JSONValue::integerValue(JSONValue::member(data, linkKey(LinkWire::Status)));
     linkLog().debug(u"lock-auth-request answered, status %{public}d", { int(status) });
     // The application's refusal (no paired key, no nonce registered) is shown with its status.
-    if (JSONValue::member(reply, linkKey(u"command")).isString() || status != 0) {
+    if (JSONValue::member(reply, linkKey(LinkWire::Command)).isString() || status != 0) {
         lockAuthFailed(linkPopup(LinkWire::WsAuthError, status));
         return;
     }
@@ -319,7 +319,7 @@ void QMWebsocketWrapper::handleCheckNonceResult(bool success, int status)
 void QMWebsocketWrapper::lockAuthFailed(const QJsonValue& message)
 {
     linkLog().error(u"lock-auth-request failed: %{public}@",
-        { JSONValue::textValue(JSONValue::member(message, linkKey(u"data"))) });
+        { JSONValue::textValue(JSONValue::member(message, linkKey(LinkWire::Data))) });
     m_authenticated = false;
     sendPopupMessage(message);
 }
@@ -328,7 +328,7 @@ void QMWebsocketWrapper::didAuthenticate()
 {
     m_authenticated = true;
     sendPopupMessage(linkPopup(LinkWire::WsInitializing, LinkWire::WaitingForData.toString()));
-    send(QJsonObject { { linkKey(u"command"), linkKey(LinkWire::RequestPairedKeys) } }, nullptr);
+    send(QJsonObject { { linkKey(LinkWire::Command), linkKey(LinkWire::RequestPairedKeys) } }, nullptr);
     if (!m_resend.queue.isEmpty()) {
         linkLog().debug(u"Resending data after connection cut: %{public}d", { m_resend.queue.size() });
         m_queuedMessages = m_resend.queue + m_queuedMessages;
@@ -371,14 +371,14 @@ void QMWebsocketWrapper::sendNextQueuedMessage()
 
 std::optional<QJsonValue> QMWebsocketWrapper::receive(const QJsonValue& message)
 {
-    const QJsonValue command = JSONValue::member(message, linkKey(u"command"));
+    const QJsonValue command = JSONValue::member(message, linkKey(LinkWire::Command));
     if (message.isObject() && !command.isUndefined()) {
         // The application's error reply names the request it answers and carries a status.
         const bool answersOutstanding = m_outstanding && message.toObject().contains(linkKey(LinkWire::Status))
             && JSONValue::textValue(command) == commandOf(m_outstanding->message);
         if (!answersOutstanding) {
             linkLog().debug(u"Received command %{public}@", { JSONValue::textValue(command) });
-            processRequest(JSONValue::textValue(command), JSONValue::member(message, linkKey(u"data")));
+            processRequest(JSONValue::textValue(command), JSONValue::member(message, linkKey(LinkWire::Data)));
             return std::nullopt;
         }
     }

@@ -12,8 +12,8 @@ namespace quillmar::safari::PopoverActions {
 void openApp(QMExtensionManager& manager, const QString& page)
 {
     if (QMLink* link = manager.websocketWrapper()) {
-        link->send(QJsonObject { { QStringLiteral("command"), LinkWire::OpenApp.toString() },
-                       { QStringLiteral("data"), QJsonObject { { LinkWire::Page.toString(), page } } } },
+        link->send(QJsonObject { { LinkWire::Command.toString(), LinkWire::OpenApp.toString() },
+                       { LinkWire::Data.toString(), QJsonObject { { LinkWire::Page.toString(), page } } } },
             nullptr);
     }
 }
