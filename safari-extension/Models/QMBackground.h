@@ -28,8 +28,11 @@ class SafariHost;
 
 namespace quillmar::safari {
 
+class QMExceptions;
 class QMLink;
+class QMStorage;
 class QMTabInterface;
+class QMUtils;
 class QMURLParserHelper;
 
 // A reference box around one JSON value, so that work which captured a tab's box sees later changes.
@@ -43,8 +46,10 @@ class QMBackground : public QObject, public QMTabEvents {
     Q_OBJECT
 
 public:
-    // A start of page content asked for; the batching that sends the page start data is not built yet.
-    struct ConnectedCanStart {
+    // The starts of page content asked for within one short interval, sent as one message when it
+    // passes; an empty `timerID` means that none is pending.
+    struct ConnectedStart {
+        QString timerID;
         bool activeTab = false;
         QStringList tabIDs;
         QJsonObject data;
@@ -78,8 +83,13 @@ public:
     void runNextOnPopupClosedQueue();
     // Runs `block` once after `interval` seconds; the timer stays in `timerDict` under the returned id.
     QString addTimer(double interval, std::function<void()> block);
-    bool licenseAgreementPending() const { return !m_licenseAgreement.isAccepted(); }
+    bool licenseAgreementPending() const { return !licenseAgreement || !licenseAgreement->isAccepted(); }
     void connectedCanStart(bool activeTab, const QStringList& tabIDs, const QJsonObject& data);
+    void connectedStartTimerFired();
+    void sendConnectedCanStart(const ConnectedStart& batch);
+    // What a page script starts with: the options and the link's state, and for a tab its exceptions and
+    // what its previous page left. Empty without a link.
+    QJsonObject startData(const std::optional<QString>& tabId, const std::optional<QJsonObject>& parsedURL);
 
     // Where the lines the extension prints go (standard output by default).
     void setPrinter(std::function<void(const QString&)> printer) { m_printer = std::move(printer); }
@@ -88,6 +98,11 @@ public:
     QMTabManager& tabManager() const { return m_tabManager; }
     QMURLParserHelper& urlParser() const { return m_urlParser; }
 
+Q_SIGNALS:
+    // Each request to start page content, before it joins the pending batch.
+    void connectedCanStartRequested(bool activeTab, const QStringList& tabIDs, const QJsonObject& data);
+
+public:
     // The state the handlers share, by the names they use.
     QMLink* websocket;
     QMMessageAdapter* messageAdapter;
@@ -104,7 +119,13 @@ public:
     QHash<QString, bool> usernameSubmittedOnPreviousPage;
     QHash<QString, QJsonValue> credSubmittedOnPreviousPage;
     QHash<QString, bool> resetCredSubmittedOnPreviousPage;
-    QList<ConnectedCanStart> connectedCanStartRequests;
+    ConnectedStart cqStart;
+    // Where the options and the website exceptions come from; the defaults and none without them.
+    QMStorage* storage = nullptr;
+    QMExceptions* exceptions = nullptr;
+    QMLicenseAgreement* licenseAgreement = nullptr;
+    // The bundle's timings; an interval it lacks is 0.
+    QMUtils* utils = nullptr;
     bool popupOpen = false;
     QList<std::function<void()>> onPopupClosedQueue;
     QHash<QString, bool> oneTimeAuth;
@@ -118,7 +139,6 @@ private:
     platform::SafariHost& m_safari;
     QMURLParserHelper& m_urlParser;
     Clock& m_clock;
-    QMLicenseAgreement m_licenseAgreement;
     std::function<void(const QString&)> m_printer;
 };
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonDocument>
 
@@ -59,6 +60,22 @@ DemoService::DemoService(DemoSeed seed, QObject* parent)
     m_accounts->setPin(m_seed.vaulted.userId, m_seed.pin);
     serveVaultedRecoveryRecord();
     seedSharing();
+    serveWebsiteExceptions();
+}
+
+void DemoService::serveWebsiteExceptions()
+{
+    // A small list for the browser extension: one entry for the demo shop and one for its subdomains.
+    const QJsonObject exceptions {
+        { QStringLiteral("shop.example.com"),
+            QJsonArray { QJsonObject { { QStringLiteral("type"), QStringLiteral("noAutoSubmit") } } } },
+        { QStringLiteral("*.example.org"),
+            QJsonArray { QJsonObject { { QStringLiteral("type"), QStringLiteral("ignoreForm") } } } },
+    };
+    m_web->on("GET", QStringLiteral("/api/website-exceptions/updated"),
+        FakeWebService::Response::envelope(0, { { QStringLiteral("data"), 1 } }));
+    m_web->on("GET", QStringLiteral("/api/website-exceptions"),
+        FakeWebService::Response::envelope(0, { { QStringLiteral("data"), exceptions } }));
 }
 
 void DemoService::seedSharing()
@@ -214,10 +231,11 @@ void DemoService::acceptBrowserNonces(const LockId& lockId, const QStringList& s
     const QString path = QStringLiteral("/api/send-nonce");
     const FakeWebService::Handler others = m_web->handler("POST", path);
     const QString lockText = lockId.uuidString();
-    m_web->on("POST", path, [lockText, serials, others](const FakeWebService::Request& request) {
+    m_web->on("POST", path, [lockText, serials, others, keys = m_keys.get()](const FakeWebService::Request& request) {
         const QJsonObject body = request.json();
         const QString serial = body.value(QStringLiteral("keyId")).toString().toUpper();
         if (body.value(QStringLiteral("lockId")).toString().toLower() == lockText && serials.contains(serial)) {
+            keys->acceptNonce(body.value(QStringLiteral("nonce")).toString());
             return FakeWebService::Response::envelope(0);
         }
         return others ? others(request) : FakeWebService::Response::envelope(-64);

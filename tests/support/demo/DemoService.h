@@ -58,6 +58,7 @@ public:
 private:
     void serveVaultedRecoveryRecord();
     void seedSharing();
+    void serveWebsiteExceptions();
     void acceptBrowserNonces(const LockId& lockId, const QStringList& serials);
 
     DemoSeed m_seed;
