@@ -74,9 +74,4 @@ PendingScreen* PendingScreen::lockDetail(
     return new PendingScreen(QStringLiteral("lockDetailView"), lock->name());
 }
 
-PendingScreen* PendingScreen::uninstallerAlert()
-{
-    return new PendingScreen(QStringLiteral("uninstallerAlert"), tr("Cleanup Previous Version of Quillmar"));
-}
-
 } // namespace quillmar

@@ -35,8 +35,6 @@ public:
         const std::shared_ptr<User>& user, const std::shared_ptr<Key>& key, std::function<void()> keyDeleted);
     static PendingScreen* lockDetail(
         const std::shared_ptr<User>& user, const std::shared_ptr<Lock>& lock, std::function<void()> lockDeleted);
-    // The clean-up alert of the previous major version.
-    static PendingScreen* uninstallerAlert();
 
     const QString& screenName() const { return m_screenName; }
 
