@@ -21,13 +21,15 @@ namespace quillmar {
 
 namespace debugsettingsview_detail {
 
+// Rows one under the other; a lone button or switch keeps to the leading edge, as in a form.
 QWidget* stacked(std::initializer_list<QWidget*> widgets)
 {
     auto* box = new QWidget();
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     for (QWidget* widget : widgets) {
-        layout->addWidget(widget);
+        const bool control = qobject_cast<QAbstractButton*>(widget) != nullptr;
+        layout->addWidget(widget, 0, control ? Qt::AlignLeft : Qt::Alignment());
     }
     return box;
 }
@@ -112,13 +114,13 @@ DebugSettingsView::DebugSettingsView(DebugSettingsViewModel* viewModel, AppManag
     connect(reset, &QPushButton::clicked, model, &DebugSettingsViewModel::confirmResetAll);
 
     auto* form = new QMForm(this);
-    form->addSection(formSection(tr("User Prompt"), resetPrompts));
+    form->addSection(formSection(tr("User Prompt"), stacked({ resetPrompts })));
     form->addSection(formSection(tr("Logging"), logging));
     form->addSection(formSection(tr("Danger zone"), danger));
-    form->addSection(formSection(tr("Migration"), redo,
+    form->addSection(formSection(tr("Migration"), stacked({ redo }),
         tr("Force redo migration from the old app. this action removes all users and reset local lock Id.")));
-    form->addSection(
-        formSection(tr("Reset"), reset, tr("Logout all users, reset all prompts and clear all cached data.")));
+    form->addSection(formSection(
+        tr("Reset"), stacked({ reset }), tr("Logout all users, reset all prompts and clear all cached data.")));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form);
