@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QTest>
 
 #include "core/Account/BiometricAuth.h"
@@ -51,7 +52,7 @@ private Q_SLOTS:
     void withoutBiometryNothingIsOffered()
     {
         prompt().promptToSetupBiometrics();
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         QVERIFY(m_reader->requests().isEmpty());
         QVERIFY(flag(UserPromptKeys::promptToUseBiometrics));
         QCOMPARE(m_checksMade, 1);
@@ -67,7 +68,8 @@ private Q_SLOTS:
         QTRY_COMPARE(m_reader->requests().size(), 1);
         QCOMPARE(m_reader->requests()[0].reason, u"Enable Touch ID."_qs);
         prompt().promptToSetupBiometrics();
-        QTest::qWait(10);
+        // Whatever a second offer would have started has run by now.
+        QCoreApplication::processEvents();
         QCOMPARE(m_reader->requests().size(), 1);
         prompt().resetAllPrompts();
         prompt().promptToSetupBiometrics();
