@@ -15,9 +15,12 @@
 #include "app/Shell/AppManager.h"
 #include "app/Shell/CheckForUpdatesViewModel.h"
 #include "app/Shell/LaunchOptions.h"
+#include "app/Shell/MigrationAssistant.h"
+#include "app/Shell/QuillmarDaemonClient.h"
 #include "app/Shell/QuillmarApp.h"
 #include "app/KeysScreens/KeysScreensServices.h"
 #include "app/Shell/ShellKeys.h"
+#include "app/Settings/ui/DebugSettingsView.h"
 #include "app/Shell/ui/MainWindow.h"
 #include "app/Shell/ui/MainWindowScene.h"
 #include "app/Shell/ui/ShellScenes.h"
@@ -25,6 +28,7 @@
 #include "app/Settings/ui/SettingsScene.h"
 #include "core/Account/BiometricAuth.h"
 #include "platform/Keyboard/KeyboardFactory.h"
+#include "platform/LegacyCleanup/linux/DaemonLegacyCleanup.h"
 #include "platform/Safari/linux/UnavailableSafariExtensionHost.h"
 #include "app/Shell/ui/ShellStyle.h"
 #include "app/BridgeProtocol/ui/AuthUserScene.h"
@@ -183,8 +187,8 @@ int main(int argc, char* argv[])
         AuthUserScene::contentBuilder(
             container.resolve(ServiceKeys::userStore), container.resolve(ServiceKeys::networkClient), center));
     const std::shared_ptr<AppTracking> tracker = container.resolve(ServiceKeys::appTracker);
-    windows.setContentBuilder(
-        WindowIds::settings, [&container, &loginItem, tracker, urlOpener, &center](const QVariant& value) {
+    windows.setContentBuilder(WindowIds::settings,
+        [&container, &loginItem, tracker, urlOpener, &center, &appManager, demo = options.demo](const QVariant& value) {
             SettingsScene::Services settings;
             settings.settings = container.resolve(ServiceKeys::appSettings);
             // Lent: the login item lives as long as the program.
@@ -204,6 +208,18 @@ int main(int argc, char* argv[])
             settings.safari = std::make_shared<platform::UnavailableSafariExtensionHost>();
             settings.center = &center;
             settings.clock = &Clock::system();
+#ifdef QUILLMAR_DEVELOPER_BUILD
+            // The developer controls: only a developer build's demo shows them.
+            if (demo) {
+                settings.makeDebugSettings = [&container, &appManager]() -> QWidget* {
+                    return new DebugSettingsView(
+                        new DebugSettingsViewModel(debugSettingsServices(container)), appManager);
+                };
+            }
+#else
+            Q_UNUSED(demo)
+            Q_UNUSED(appManager)
+#endif
             return SettingsScene::contentBuilder(std::move(settings))(value);
         });
     // The item detail's copies go through one pasteboard on the desktop's clipboard.
@@ -290,6 +306,17 @@ int main(int argc, char* argv[])
             };
             return keys;
         } };
+    mainScene.makeMigration = [&container]() -> std::shared_ptr<MigrationAssistantProtocol> {
+        return std::make_shared<MigrationAssistant>(migrationAssistantServices(container));
+    };
+    mainScene.uninstaller = [&container, &app] {
+        UninstallerAlert::Services services;
+        services.standardDefaults = container.resolve(ServiceKeys::standardDefaults);
+        services.userStore = &app.userStore();
+        services.makeClient = [] { return QuillmarDaemonClient::create(); };
+        services.makeCleanup = [] { return platform::DaemonLegacyCleanup::make(); };
+        return services;
+    };
     windows.setContentBuilder(
         WindowIds::main, MainWindowScene::contentBuilder(std::move(mainScene), [&](MainWindow* mainWindow) {
             if (options.quitAfterFirstPaint) {

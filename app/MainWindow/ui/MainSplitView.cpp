@@ -17,6 +17,8 @@
 #include "app/MainWindow/ui/MainToolbar.h"
 #include "app/MainWindow/ui/PasswordListColumn.h"
 #include "app/MainWindow/ui/PendingScreen.h"
+#include "base/QMLogger.h"
+#include "core/Foundation/DetachedTask.h"
 #include "app/MainWindow/ui/SidebarView.h"
 #include "app/MainWindow/ui/TabContainer.h"
 #include "app/Shell/AppManager.h"
@@ -68,6 +70,14 @@ MainSplitView::MainSplitView(std::shared_ptr<User> user, Environment environment
     setObjectName(QStringLiteral("mainSplitView"));
     m_model = new MainPasswordListViewModel(m_user, m_environment.list, this);
     m_toolbar = new MainToolbar(m_model, m_environment.standardDefaults, m_environment.center, this);
+    UninstallerAlert::Services uninstaller;
+    if (m_environment.uninstaller) {
+        uninstaller = m_environment.uninstaller();
+    } else {
+        uninstaller.standardDefaults = m_environment.standardDefaults;
+        uninstaller.userStore = &m_environment.appManager.userStore();
+    }
+    m_uninstaller = new UninstallerAlert(std::move(uninstaller), this);
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(MainWindowSettings::splitViewAutosaveName.toString());
@@ -126,7 +136,7 @@ MainSplitView::~MainSplitView()
     if (m_environment.publishFocusedObject) {
         m_environment.publishFocusedObject(nullptr);
     }
-    for (SheetHost* sheet : { m_addPasswordSheet.data(), m_onboardingSheet.data(), m_uninstallerSheet.data() }) {
+    for (SheetHost* sheet : { m_addPasswordSheet.data(), m_onboardingSheet.data() }) {
         if (sheet) {
             sheet->dismiss();
         }
@@ -148,6 +158,11 @@ void MainSplitView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_toolbar->attach(qobject_cast<QMainWindow*>(window()));
+    // Once per window, with its user signed in: is the previous version still installed?
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        runDetached(m_uninstaller->check(), QMLogger::generic(), QStringLiteral("The previous version's check"));
+    }
 }
 
 void MainSplitView::hideEvent(QHideEvent* event)
@@ -425,11 +440,7 @@ void MainSplitView::followOnboardingFlag(bool show)
 
 void MainSplitView::presentUninstaller()
 {
-    if (m_uninstallerSheet) {
-        return;
-    }
-    m_uninstallerSheet = QMSheet::present(
-        this, PendingScreen::uninstallerAlert(), m_environment.center, m_environment.clock, m_environment.opener);
+    m_uninstaller->setShowAlert(true);
 }
 
 void MainSplitView::saveSplitterState()

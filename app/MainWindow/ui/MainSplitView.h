@@ -11,6 +11,7 @@
 #include "app/KeysScreens/KeysScreensServices.h"
 #include "app/MainWindow/ui/HomeView.h"
 #include "app/Onboarding/OnboardingServices.h"
+#include "app/Onboarding/ui/UninstallerAlert.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/PasswordScreens/ui/PasswordFormServices.h"
 
@@ -66,6 +67,9 @@ public:
         // What the key and lock screens (sidebar labels, details, the home screen's rows) take, asked
         // for when the window is built.
         std::function<KeysScreensServices()> keysScreens = {};
+        // What the previous version's clean-up alert uses (its daemon client and clean-up); without
+        // it the view's own suite and user store, and no daemon to find.
+        std::function<UninstallerAlert::Services()> uninstaller = {};
     };
 
     MainSplitView(std::shared_ptr<User> user, Environment environment, QWidget* parent = nullptr);
@@ -82,7 +86,7 @@ public:
     QWidget* detailContent() const { return m_detailContent; }
     SheetHost* addPasswordSheet() const { return m_addPasswordSheet; }
     SheetHost* onboardingSheet() const { return m_onboardingSheet; }
-    SheetHost* uninstallerSheet() const { return m_uninstallerSheet; }
+    UninstallerAlert* uninstaller() const { return m_uninstaller; }
 
     // Takes the toolbar out of the window and shows its title again: call before deleting the view
     // while its window stays (hiding it does the same).
@@ -133,7 +137,8 @@ private:
     std::optional<DetailIdentity> m_detailIdentity;
     QPointer<SheetHost> m_addPasswordSheet;
     QPointer<SheetHost> m_onboardingSheet;
-    QPointer<SheetHost> m_uninstallerSheet;
+    UninstallerAlert* m_uninstaller = nullptr;
+    bool m_shownOnce = false;
     std::vector<ObservationToken> m_observations;
 };
 

@@ -51,9 +51,4 @@ PendingScreen* PendingScreen::itemDetail(const std::shared_ptr<VaultObject>& obj
     return new PendingScreen(QStringLiteral("passwordDetailView"), object->title());
 }
 
-PendingScreen* PendingScreen::uninstallerAlert()
-{
-    return new PendingScreen(QStringLiteral("uninstallerAlert"), tr("Cleanup Previous Version of Quillmar"));
-}
-
 } // namespace quillmar

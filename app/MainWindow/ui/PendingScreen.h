@@ -27,8 +27,6 @@ public:
     // The detail of one item; `passwordDeleted` is called after a successful delete.
     static PendingScreen* itemDetail(const std::shared_ptr<VaultObject>& object, const std::shared_ptr<User>& user,
         std::function<void()> passwordDeleted);
-    // The clean-up alert of the previous major version.
-    static PendingScreen* uninstallerAlert();
 
     const QString& screenName() const { return m_screenName; }
 

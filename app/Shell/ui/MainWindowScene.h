@@ -9,6 +9,7 @@
 #include "app/KeyAuth/BluetoothAuthStateChecker.h"
 #include "app/KeysScreens/KeysScreensServices.h"
 #include "app/Onboarding/OnboardingServices.h"
+#include "app/Onboarding/ui/UninstallerAlert.h"
 #include "core/PasswordEditing/PasswordProtectedViewModel.h"
 
 class QVariant;
@@ -22,6 +23,7 @@ class GroupShareService;
 class CheckForUpdatesViewModel;
 class Clock;
 class MainWindow;
+class MigrationAssistantProtocol;
 class NetworkingClient;
 class NotificationCenter;
 class QuillmarApp;
@@ -66,6 +68,10 @@ public:
         // Asked for each time the active user's password window is built: what its key and lock
         // screens take.
         std::function<KeysScreensServices()> keysScreens = {};
+        // Asked for each time a splash is built: the migration it runs when one is pending.
+        std::function<std::shared_ptr<MigrationAssistantProtocol>()> makeMigration = {};
+        // Asked for each time a user's password window is built: what its clean-up alert uses.
+        std::function<UninstallerAlert::Services()> uninstaller = {};
     };
 
     MainWindowScene() = delete;

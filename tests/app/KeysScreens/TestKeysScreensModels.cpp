@@ -186,8 +186,14 @@ private Q_SLOTS:
 
     void aKeyWithoutThisComputersLockIdIsNotDeleted()
     {
+        // A keychain that cannot be read holds this computer's lock id for it.
+        const auto unreadable = std::make_shared<platform::MemoryKeychain>();
+        unreadable->failAlways(platform::MemoryKeychain::Call::Data);
+        KeyEnvironment environment = f->keyEnvironment();
+        environment.localLockId = std::make_shared<LocalLockId>(unreadable);
         auto orphan = std::make_shared<Fob>(u"Old"_qs, f->login.userId, *SerialNumber::fromString(FobSerial),
-            EncryptionKey(AESKey(QByteArray(32, 'e'))), 0.0, FirmwareVersion(200));
+            EncryptionKey(AESKey(QByteArray(32, 'e'))), 0.0, FirmwareVersion(200), std::optional<PeripheralId>(),
+            std::shared_ptr<platform::BluetoothPeripheral>(), environment);
         f->user->addKey(orphan);
         DeleteLockableViewModel model(orphan, f->user, f->web.makeClient(), f->userStore);
         const auto code = test::thrownCode<KeysScreensError>([&] { await(model.deleteLockable(f->login.loginId)); });

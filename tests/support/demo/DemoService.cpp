@@ -14,7 +14,10 @@
 #include "core/KeyDevices/CachedKeyStore.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/LocalLockId.h"
+#include "platform/SystemKeychain/QMKeychainServiceWire.h"
+#include "platform/SystemKeychain/SystemKeychain.h"
 #include "tests/support/FakeKeyService.h"
+#include "tests/support/KeyedArchiveWriter.h"
 #include "tests/support/FakePushGateway.h"
 #include "tests/support/FakeVault.h"
 #include "tests/support/FakeWebService.h"
@@ -222,6 +225,51 @@ void DemoService::storeSignedInUser(const std::shared_ptr<platform::Keychain>& k
 
     CachedKeyStore(keychain).saveCachedKeyData({ m_vault->kek(person.userId), *fobSerial, person.userId });
     acceptBrowserNonces(*lockId, { fobSerial->text(), computerSerial->text() });
+}
+
+void DemoService::storeLegacyData(platform::SystemKeychain& keychain, const QString& account)
+{
+    using namespace platform::QMKeychainServiceWire;
+    const DemoSeed::Person& person = m_seed.vaulted;
+    if (!keychain.open() || !keychain.unlock()) {
+        throw std::runtime_error("the keyring is not available for the previous version's items");
+    }
+    const LockId lockId { LowercaseUUID(QUuid::createUuid()) };
+    m_vault->registerLock(person.userId, lockId);
+    const QString userId = person.userId.uuidString();
+    const QByteArray key = KeyedArchiveWriter({ QStringLiteral("QMKey"), QStringLiteral("NSObject") })
+                               .setInteger(QStringLiteral("Mode"), 0)
+                               .setString(QStringLiteral("SerialNumber"), m_seed.fobSerial)
+                               .setString(QStringLiteral("UserId"), userId.toUpper())
+                               .setData(QStringLiteral("DerivedKey"), m_seed.fobKey)
+                               .setInteger(QStringLiteral("FirmwareVersion"), demoservice::FobFirmware)
+                               .setDouble(QStringLiteral("DateOffset"), 0)
+                               .setString(QStringLiteral("Name"), m_seed.fobName)
+                               .setString(QStringLiteral("Email"), person.email)
+                               .setString(QStringLiteral("QuillmarAccountName"), person.name)
+                               .setBool(QStringLiteral("isQuillmarGoiOS"), false)
+                               .setBool(QStringLiteral("LockOnWalkAway"), false)
+                               .toBinary();
+    const QByteArray userData
+        = KeyedArchiveWriter({ QStringLiteral("Quillmar.QMUserData"), QStringLiteral("NSObject") })
+              .setData(QStringLiteral("kekData"), m_vault->kek(person.userId).rawValue())
+              .setString(QStringLiteral("keyId"), m_seed.fobSerial)
+              .setString(QStringLiteral("userId"), userId)
+              .toBinary();
+    const auto store = [&keychain](QStringView service, const QString& itemAccount, const QByteArray& secret) {
+        const platform::SystemKeychainItem item { QStringLiteral("Quillmar"), service.toString(), itemAccount,
+            QStringLiteral("Quillmar") };
+        const bool stored = keychain.find(item.service, item.account) == platform::SystemKeychain::Lookup::Found
+            ? keychain.update(item, secret)
+            : keychain.create(item, secret);
+        if (!stored) {
+            throw std::runtime_error("a previous version's item could not be stored");
+        }
+    };
+    store(LockIdService, account, lockId.uuidString().toUpper().toUtf8());
+    store(DevicePasswordService, account, QByteArrayLiteral("demo-device-password"));
+    store(KeyRecordsService, m_seed.fobSerial, key);
+    store(UserDataService, userId, userData);
 }
 
 void DemoService::acceptBrowserNonces(const LockId& lockId, const QStringList& serials)

@@ -430,8 +430,14 @@ private Q_SLOTS:
     void aKeyWithoutThisComputersLockIdStays()
     {
         f->replaceUser(u"gone@example.com"_qs);
+        // A keychain that cannot be read holds this computer's lock id for it.
+        const auto unreadable = std::make_shared<platform::MemoryKeychain>();
+        unreadable->failAlways(platform::MemoryKeychain::Call::Data);
+        KeyEnvironment environment = f->keyEnvironment();
+        environment.localLockId = std::make_shared<LocalLockId>(unreadable);
         auto orphan = std::make_shared<Fob>(u"Old"_qs, f->login.userId, *SerialNumber::fromString(FobSerial),
-            EncryptionKey(AESKey(QByteArray(32, 'e'))), 0.0, FirmwareVersion(301));
+            EncryptionKey(AESKey(QByteArray(32, 'e'))), 0.0, FirmwareVersion(301), std::optional<PeripheralId>(),
+            std::shared_ptr<platform::BluetoothPeripheral>(), environment);
         f->user->addKey(orphan);
         DeleteLockableView sheet(DeleteLockableView::Kind::key, f->user, orphan, {}, *f->appManager, f->services());
         QSignalSpy closed(&sheet, &DeleteLockableView::dismissRequested);
