@@ -15,8 +15,12 @@
 #include "app/Shell/AppManager.h"
 #include "app/Shell/CheckForUpdatesViewModel.h"
 #include "app/Shell/LaunchOptions.h"
+#include "app/Shell/MigrationAssistant.h"
+#include "app/Shell/QuillmarDaemonClient.h"
 #include "app/Shell/QuillmarApp.h"
+#include "app/KeysScreens/KeysScreensServices.h"
 #include "app/Shell/ShellKeys.h"
+#include "app/Settings/ui/DebugSettingsView.h"
 #include "app/Shell/ui/MainWindow.h"
 #include "app/Shell/ui/MainWindowScene.h"
 #include "app/Shell/ui/ShellScenes.h"
@@ -24,6 +28,7 @@
 #include "app/Settings/ui/SettingsScene.h"
 #include "core/Account/BiometricAuth.h"
 #include "platform/Keyboard/KeyboardFactory.h"
+#include "platform/LegacyCleanup/linux/DaemonLegacyCleanup.h"
 #include "platform/Safari/linux/UnavailableSafariExtensionHost.h"
 #include "app/Shell/ui/ShellStyle.h"
 #include "app/BridgeProtocol/ui/AuthUserScene.h"
@@ -32,6 +37,7 @@
 #include "core/PasswordScreens/ui/MemorablePasswordGeneratorView.h"
 #include "platform/ScreenCapture/ScreenCaptureFactory.h"
 #include "platform/Session/SessionProbesFactory.h"
+#include "platform/Session/SleepLockEventsFactory.h"
 #include "platform/Settings/SettingsStore.h"
 #include "core/PasswordScreens/FaviconLoader.h"
 #include "app/Sharing/GroupShareService.h"
@@ -40,6 +46,7 @@
 #include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/KeyDevices/SerialNumber.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/ServiceContainer.h"
@@ -121,16 +128,21 @@ int main(int argc, char* argv[])
     ServiceContainer container(&registerCoreServices);
     // The reachability monitor and the session's sleep and lock events start after the first paint.
     DeferredStartup deferred;
-    deferred.install(container);
+    // A demo's session (logind, idle monitor, media players) is played on its own session bus.
+    deferred.install(container,
+        options.demo ? DeferredStartup::SleepLockEventsFactory(
+            [] { return platform::makeSleepLockEvents(QDBusConnection::sessionBus(), QDBusConnection::sessionBus()); })
+                     : DeferredStartup::SleepLockEventsFactory());
     // The item summaries are read after the first paint, on a worker thread: for a large vault they
     // take a second to read and decode, which neither the window nor opening the vault should wait for.
     deferred.add([&container] { container.resolve(ServiceKeys::vaultObjectCache)->loadInBackground(); });
     if (options.demo) {
         QMLogger::generic().info(u"Demo mode: the demo radio on the session bus and the fake web service");
-        container.override(
-            ServiceKeys::bluetoothRadio, [] { return platform::makeBluetoothRadio(QDBusConnection::sessionBus()); });
-        // Both session monitors share one set of probes that leave the real session alone.
-        const auto demoProbes = std::make_shared<platform::SessionProbes>(platform::makeMemorySessionProbes());
+        container.override(ServiceKeys::bluetoothRadio,
+            [] { return platform::makeDemoBluetoothRadio(QDBusConnection::sessionBus()); });
+        // Both session monitors share one set of probes, on the demo radio's session.
+        const auto demoProbes
+            = std::make_shared<platform::SessionProbes>(platform::makeDemoSessionProbes(QDBusConnection::sessionBus()));
         container.override(
             ServiceKeys::deviceUnlock, [&container, demoProbes] { return makeDeviceUnlock(container, *demoProbes); });
         container.override(ServiceKeys::lockOnWalkAway,
@@ -175,8 +187,8 @@ int main(int argc, char* argv[])
         AuthUserScene::contentBuilder(
             container.resolve(ServiceKeys::userStore), container.resolve(ServiceKeys::networkClient), center));
     const std::shared_ptr<AppTracking> tracker = container.resolve(ServiceKeys::appTracker);
-    windows.setContentBuilder(
-        WindowIds::settings, [&container, &loginItem, tracker, urlOpener, &center](const QVariant& value) {
+    windows.setContentBuilder(WindowIds::settings,
+        [&container, &loginItem, tracker, urlOpener, &center, &appManager, demo = options.demo](const QVariant& value) {
             SettingsScene::Services settings;
             settings.settings = container.resolve(ServiceKeys::appSettings);
             // Lent: the login item lives as long as the program.
@@ -196,6 +208,18 @@ int main(int argc, char* argv[])
             settings.safari = std::make_shared<platform::UnavailableSafariExtensionHost>();
             settings.center = &center;
             settings.clock = &Clock::system();
+#ifdef QUILLMAR_DEVELOPER_BUILD
+            // The developer controls: only a developer build's demo shows them.
+            if (demo) {
+                settings.makeDebugSettings = [&container, &appManager]() -> QWidget* {
+                    return new DebugSettingsView(
+                        new DebugSettingsViewModel(debugSettingsServices(container)), appManager);
+                };
+            }
+#else
+            Q_UNUSED(demo)
+            Q_UNUSED(appManager)
+#endif
             return SettingsScene::contentBuilder(std::move(settings))(value);
         });
     // The item detail's copies go through one pasteboard on the desktop's clipboard.
@@ -265,7 +289,34 @@ int main(int argc, char* argv[])
         Clock::system(), container.resolve(ServiceKeys::networkClient),
         container.resolve(ServiceKeys::standardDefaults), [&container] { return mainPasswordListServices(container); },
         [&container] { return passwordGateDependencies(container); }, itemDetailServices, onboarding, formServices,
-        homeServices, sharing.groupShare, [&container] { return container.resolve(ServiceKeys::bluetoothRadio); } };
+        homeServices, sharing.groupShare, [&container] { return container.resolve(ServiceKeys::bluetoothRadio); },
+        [&container, &center, &windows, tracker] {
+            KeysScreensServices keys;
+            keys.networkClient = container.resolve(ServiceKeys::networkClient);
+            keys.userStore = container.resolve(ServiceKeys::userStore);
+            keys.keyAuthPeripheralManager
+                = [&container] { return container.resolve(ServiceKeys::keyAuthPeripheralManager); };
+            keys.geofenceMonitor = [&container] { return container.resolve(ServiceKeys::geofenceMonitor); };
+            keys.tracker = tracker.get();
+            keys.center = &center;
+            keys.clock = &Clock::system();
+            keys.opener = &windows;
+            keys.openKeyStats = [&windows](const SerialNumber& serial) {
+                windows.openWindow(WindowIds::keyStats.toString(), serial.text());
+            };
+            return keys;
+        } };
+    mainScene.makeMigration = [&container]() -> std::shared_ptr<MigrationAssistantProtocol> {
+        return std::make_shared<MigrationAssistant>(migrationAssistantServices(container));
+    };
+    mainScene.uninstaller = [&container, &app] {
+        UninstallerAlert::Services services;
+        services.standardDefaults = container.resolve(ServiceKeys::standardDefaults);
+        services.userStore = &app.userStore();
+        services.makeClient = [] { return QuillmarDaemonClient::create(); };
+        services.makeCleanup = [] { return platform::DaemonLegacyCleanup::make(); };
+        return services;
+    };
     windows.setContentBuilder(
         WindowIds::main, MainWindowScene::contentBuilder(std::move(mainScene), [&](MainWindow* mainWindow) {
             if (options.quitAfterFirstPaint) {

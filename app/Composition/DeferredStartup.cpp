@@ -16,8 +16,11 @@ DeferredStartup::DeferredStartup(QObject* parent)
 {
 }
 
-void DeferredStartup::install(ServiceContainer& container)
+void DeferredStartup::install(ServiceContainer& container, SleepLockEventsFactory sleepLockEvents)
 {
+    if (!sleepLockEvents) {
+        sleepLockEvents = [] { return platform::makeSleepLockEvents(); };
+    }
     container.override(ServiceKeys::networkMonitor, [this]() -> std::shared_ptr<NetworkMonitoring> {
         auto monitor = std::make_shared<DeferredNetworkMonitor>();
         add([weak = std::weak_ptr<DeferredNetworkMonitor>(monitor)] {
@@ -27,8 +30,8 @@ void DeferredStartup::install(ServiceContainer& container)
         });
         return monitor;
     });
-    container.override(ServiceKeys::sleepMonitor, [this] {
-        auto events = std::make_shared<DeferredSleepLockEvents>(&platform::makeSleepLockEvents);
+    container.override(ServiceKeys::sleepMonitor, [this, sleepLockEvents] {
+        auto events = std::make_shared<DeferredSleepLockEvents>(sleepLockEvents);
         add([weak = std::weak_ptr<DeferredSleepLockEvents>(events)] {
             if (const auto started = weak.lock()) {
                 started->start();

@@ -3,11 +3,16 @@
 #include <chrono>
 #include <functional>
 
+#include <memory>
+
 #include <QList>
 #include <QObject>
 
 namespace quillmar {
 
+namespace platform {
+class SleepLockEvents;
+}
 class ServiceContainer;
 
 // What the application leaves until its first window has been painted: services that nothing
@@ -22,8 +27,10 @@ public:
     explicit DeferredStartup(QObject* parent = nullptr);
 
     // Puts late-starting forms of the reachability monitor ("networkMonitor") and of the sleep and
-    // lock events under "sleepMonitor" over the container's registrations.
-    void install(ServiceContainer& container);
+    // lock events under "sleepMonitor" over the container's registrations. The events come from the
+    // session's own buses unless `sleepLockEvents` makes them elsewhere (a demo's bus).
+    using SleepLockEventsFactory = std::function<std::unique_ptr<platform::SleepLockEvents>()>;
+    void install(ServiceContainer& container, SleepLockEventsFactory sleepLockEvents = {});
 
     void add(std::function<void()> start);
     // Runs the starts after the current event has been handled (not inside the paint that asks).

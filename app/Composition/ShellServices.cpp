@@ -14,9 +14,12 @@
 #include "core/Account/AuthenticationWebProtocol.h"
 #include "core/Account/UserStore.h"
 #include "core/Analytics/AppTracking.h"
+#include "core/Foundation/AppSettings.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/KeyDevices/CachedKeyStore.h"
 #include "core/KeyDevices/LocalLockId.h"
+#include "core/KeyDevices/SerialNumberStore.h"
+#include "core/PasswordScreens/FaviconLoader.h"
 #include "core/Networking/NetworkingClient.h"
 #include "core/VaultSessions/VaultStateManagerProtocol.h"
 #include "core/VaultWeb/VaultWebProtocol.h"
@@ -50,6 +53,34 @@ AppManager::Services appManagerServices(ServiceContainer& container)
     services.keyAuthPeripheralManager
         = [&container] { return container.resolve(ServiceKeys::keyAuthPeripheralManager); };
     services.keyAuthCentralManager = [&container] { return container.resolve(ServiceKeys::keyAuthCentralManager); };
+    services.appSettings = container.resolve(ServiceKeys::appSettings);
+    return services;
+}
+
+MigrationAssistant::Services migrationAssistantServices(ServiceContainer& container)
+{
+    MigrationAssistant::Services services;
+    services.standardDefaults = container.resolve(ServiceKeys::standardDefaults);
+    services.userStore = container.resolve(ServiceKeys::userStore);
+    services.localLockId = container.resolve(ServiceKeys::localLockId);
+    services.cachedKeyStore = container.resolve(ServiceKeys::cachedKeyStore);
+    services.appSettings = container.resolve(ServiceKeys::appSettings);
+    services.keys.localLockId = services.localLockId;
+    services.keys.keyRangeOffset
+        = [&container] { return container.resolve(ServiceKeys::appSettings)->RSSIThreshold(); };
+    services.makeClient = [] { return QuillmarDaemonClient::create(); };
+    return services;
+}
+
+DebugSettingsViewModel::Services debugSettingsServices(ServiceContainer& container)
+{
+    DebugSettingsViewModel::Services services;
+    services.standardDefaults = container.resolve(ServiceKeys::standardDefaults);
+    services.userStore = container.resolve(ServiceKeys::userStore);
+    services.localLockId = container.resolve(ServiceKeys::localLockId);
+    services.serialNumberStore = container.resolve(ServiceKeys::serialNumberStore);
+    services.cachedKeyStore = container.resolve(ServiceKeys::cachedKeyStore);
+    services.faviconLoader = container.resolve(ServiceKeys::faviconLoader);
     return services;
 }
 

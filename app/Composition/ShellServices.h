@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "app/Onboarding/OnboardingServices.h"
+#include "app/Settings/DebugSettingsViewModel.h"
 #include "app/Shell/AppManager.h"
+#include "app/Shell/MigrationAssistant.h"
 #include "app/Shell/QuillmarApp.h"
 
 namespace quillmar {
@@ -25,6 +27,10 @@ QuillmarApp::Services quillmarAppServices(ServiceContainer& container);
 // The device managers and the vault state manager stay factories: the manager makes each only when
 // it is needed.
 AppManager::Services appManagerServices(ServiceContainer& container);
+// The migration from the previous version, for each splash that runs it and for the debug settings.
+MigrationAssistant::Services migrationAssistantServices(ServiceContainer& container);
+// The developer settings' stores.
+DebugSettingsViewModel::Services debugSettingsServices(ServiceContainer& container);
 
 // `urlOpener` and `clock` are the host's own.
 OnboardingServices onboardingServices(ServiceContainer& container, AppManager& appManager,

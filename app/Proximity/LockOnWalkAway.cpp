@@ -58,11 +58,14 @@ LockOnWalkAway::LockOnWalkAway(std::shared_ptr<UserStore> userStore, std::shared
             }
         });
     // A device plugged in or out changes the lists only once it has settled.
-    m_probes.usbMonitor->setCallback([this](bool) {
-        if (!m_usbTimer) {
-            m_usbTimer = singleShot(RefreshDelay, &LockOnWalkAway::refreshDeviceLists);
+    const auto deviceChanged = [this] {
+        if (!m_deviceTimer) {
+            m_deviceTimer = singleShot(RefreshDelay, &LockOnWalkAway::refreshDeviceLists);
         }
-    });
+    };
+    m_probes.usbMonitor->setCallback([deviceChanged](bool) { deviceChanged(); });
+    m_probes.audioDevices->setChangeCallback(deviceChanged);
+    m_probes.videoDevices->setChangeCallback(deviceChanged);
     if (!m_probes.usbMonitor->start()) {
         QMLogger::generic().error(u"USB devices cannot be watched: a device plugged in later is not seen");
     }
@@ -101,6 +104,8 @@ LockOnWalkAway::~LockOnWalkAway()
 {
     // The monitor may outlive this object where its probes are shared.
     m_probes.usbMonitor->setCallback({});
+    m_probes.audioDevices->setChangeCallback({});
+    m_probes.videoDevices->setChangeCallback({});
 }
 
 bool LockOnWalkAway::settingIsOn() const
@@ -118,8 +123,8 @@ Timer* LockOnWalkAway::singleShot(std::chrono::seconds delay, void (LockOnWalkAw
     Timer* timer = m_clock.createTimer(this);
     timer->setSingleShot(true);
     connect(timer, &Timer::timeout, this, [this, timer, action] {
-        if (timer == m_usbTimer) {
-            m_usbTimer = nullptr;
+        if (timer == m_deviceTimer) {
+            m_deviceTimer = nullptr;
         } else if (timer == m_wakeTimer) {
             m_wakeTimer = nullptr;
         }

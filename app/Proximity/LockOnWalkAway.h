@@ -94,7 +94,7 @@ private:
 
     Timer* m_timer = nullptr;
     Timer* m_wakeTimer = nullptr;
-    Timer* m_usbTimer = nullptr;
+    Timer* m_deviceTimer = nullptr;
     ObservationToken m_browserActiveObservation;
     ObservationToken m_keyRangeObservation;
     SleepMonitor::Registration m_sleepRegistration;

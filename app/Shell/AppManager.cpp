@@ -7,6 +7,7 @@
 #include "core/FobCentral/FobCentralManagerProtocol.h"
 #include "app/KeyAuth/KeyAuthCentralManagerProtocol.h"
 #include "app/KeyAuth/KeyAuthPeripheralManagerProtocol.h"
+#include "app/Shell/Migrator.h"
 #include "app/Shell/ShellKeys.h"
 #include "core/VaultSessions/VaultStateManagerProtocol.h"
 #include "base/QMLogger.h"
@@ -56,6 +57,7 @@ AppManager::AppManager(Services services, QObject* parent, Defer deferManagers)
     , m_services(std::move(services))
     , m_deferManagers(std::move(deferManagers))
 {
+    Migrator { m_services.userStore, m_services.appSettings }.migrate();
     startUserSessions();
     m_addQuillmarObservation = NotificationCenter::defaultCenter().observe(
         ShellNotifications::addQuillmar.toString(), this, [this](const Notification&) { addKeyForActiveUser(); });

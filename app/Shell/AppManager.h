@@ -12,6 +12,7 @@
 
 namespace quillmar {
 
+class AppSettings;
 class FobCentralManagerProtocol;
 class Key;
 class KeyAuthCentralManagerProtocol;
@@ -47,6 +48,8 @@ public:
         std::function<std::shared_ptr<FobCentralManagerProtocol>()> fobCentralManager;
         std::function<std::shared_ptr<KeyAuthPeripheralManagerProtocol>()> keyAuthPeripheralManager;
         std::function<std::shared_ptr<KeyAuthCentralManagerProtocol>()> keyAuthCentralManager;
+        // Where the known keys' device options are carried over at every start; none: not carried.
+        std::shared_ptr<AppSettings> appSettings = {};
     };
 
     // The first start of the device managers goes through `deferManagers` when one is given: the

@@ -3,7 +3,7 @@
 #include <QVariantMap>
 
 #include "app/Shell/AppManager.h"
-#include "app/Shell/MigrationAssistant.h"
+#include "app/Shell/MigrationAssistantProtocol.h"
 #include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
 #include "core/Analytics/AppTracking.h"
@@ -14,7 +14,7 @@
 namespace quillmar {
 
 LaunchGate::LaunchGate(AppManager& appManager, UserStore& userStore, AppTracking& tracker,
-    std::shared_ptr<MigrationAssistant> migration, Clock& clock, QObject* parent)
+    std::shared_ptr<MigrationAssistantProtocol> migration, Clock& clock, QObject* parent)
     : QObject(parent)
     , m_appManager(appManager)
     , m_userStore(userStore)

@@ -13,7 +13,7 @@ namespace quillmar {
 class AppManager;
 class AppTracking;
 class Clock;
-class MigrationAssistant;
+class MigrationAssistantProtocol;
 class Timer;
 class UserStore;
 
@@ -29,7 +29,7 @@ public:
     static constexpr std::chrono::milliseconds SplashDelay { 1000 };
 
     LaunchGate(AppManager& appManager, UserStore& userStore, AppTracking& tracker,
-        std::shared_ptr<MigrationAssistant> migration, Clock& clock, QObject* parent = nullptr);
+        std::shared_ptr<MigrationAssistantProtocol> migration, Clock& clock, QObject* parent = nullptr);
     ~LaunchGate() override;
 
     bool migrationPending() const;
@@ -48,7 +48,7 @@ private:
     AppManager& m_appManager;
     UserStore& m_userStore;
     AppTracking& m_tracker;
-    std::shared_ptr<MigrationAssistant> m_migration;
+    std::shared_ptr<MigrationAssistantProtocol> m_migration;
     Clock& m_clock;
     QPointer<Timer> m_delay;
     bool m_running = false;

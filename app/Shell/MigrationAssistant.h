@@ -1,18 +1,60 @@
 #pragma once
 
-#include <qcoro/qcorotask.h>
+#include <functional>
+#include <memory>
+
+#include "app/Shell/MigrationAssistantProtocol.h"
+#include "app/Shell/QuillmarDaemonClient.h"
+#include "core/KeyDevices/KeyEnvironment.h"
 
 namespace quillmar {
 
-// Takes over the previous major version's keys and accounts, once per installation.
-class MigrationAssistant {
-public:
-    virtual ~MigrationAssistant() = default;
+class AppSettings;
+class CachedKeyStore;
+class Key;
+class LocalLockId;
+class UserStore;
 
-    // Whether the migration already ran here (the standard-defaults flag "migrated").
-    virtual bool migrated() const = 0;
-    // Runs it and leaves `migrated` true; true when accounts were taken over.
-    virtual QCoro::Task<bool> migrate() = 0;
+namespace platform {
+class SettingsStore;
+}
+
+// Takes the previous major version's data over from the keychain daemon into this version's stores,
+// once per installation: this computer's lock id, one account per user with its fobs and phone keys,
+// the two device options and the cached key-encryption keys. The device password it finds is not
+// kept (device unlock asks the session manager here); only the fact is logged. Runs on the main
+// thread between its awaits; what one run wrote stays, and nothing is retried.
+class MigrationAssistant : public MigrationAssistantProtocol {
+public:
+    struct Services {
+        // The standard suite, where "migrated" lives.
+        std::shared_ptr<platform::SettingsStore> standardDefaults;
+        std::shared_ptr<UserStore> userStore;
+        std::shared_ptr<LocalLockId> localLockId;
+        std::shared_ptr<CachedKeyStore> cachedKeyStore;
+        std::shared_ptr<AppSettings> appSettings;
+        // What the keys made for the accounts need (as the user store gives its accounts' keys).
+        KeyEnvironment keys;
+        // A client of the daemon; none when none can be made (no session bus).
+        std::function<std::unique_ptr<QuillmarDaemonClient>()> makeClient;
+    };
+
+    explicit MigrationAssistant(Services services);
+
+    bool migrated() const override;
+    void setMigrated(bool migrated);
+
+    // The whole run; true when at least one account was taken over. `migrated` is true afterwards,
+    // whatever happened.
+    QCoro::Task<bool> migrate() override;
+    // The writing steps, for what the daemon gave.
+    bool migrate(const QuillmarDaemonClient::Result& result);
+    // A fob or a phone key of this version for `record`; none for a record without a user id,
+    // serial number or 16-byte key, and for a phone key without its peripheral id.
+    std::shared_ptr<Key> makeKey(const QMKey& record) const;
+
+private:
+    Services m_services;
 };
 
 } // namespace quillmar

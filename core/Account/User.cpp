@@ -208,6 +208,8 @@ void User::addLock(std::shared_ptr<Lock> lock)
 
 void User::addKey(std::shared_ptr<Key> key)
 {
+    // Without this computer's lock id a newly paired phone key could not be verified until a restart.
+    key->adoptEnvironment(m_environment.keys);
     m_keys.append(std::move(key));
     Q_EMIT keysChanged();
 }

@@ -13,6 +13,10 @@ QColor colorOf(ColorName name)
         return QColor(0x55, 0x62, 0xe8);
     case ColorName::qmPurpleDark:
         return QColor(0x4a, 0x2f, 0x85);
+    case ColorName::qmBlueColor:
+        return QColor(0x3d, 0x8b, 0xf2);
+    case ColorName::qmWarningColor:
+        return QColor(0xf0, 0xa2, 0x2e);
     case ColorName::containerColor:
         return QColor(0x1d, 0x1d, 0x22);
     case ColorName::buttonPrimaryDisabled:

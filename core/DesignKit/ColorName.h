@@ -7,7 +7,7 @@
 
 namespace quillmar {
 
-// Every colour the screens draw with: the fifteen named colours of the kit (raw value: the name
+// Every colour the screens draw with: the seventeen named colours of the kit (raw value: the name
 // screens and the log know them by), the list separator, and the standard colours of the dark
 // scheme the windows use.
 enum class ColorName {
@@ -15,6 +15,8 @@ enum class ColorName {
     qmGreenColor,
     qmPrimaryColor,
     qmPurpleDark,
+    qmBlueColor,
+    qmWarningColor,
     containerColor,
     buttonPrimaryDisabled,
     buttonPrimaryFill,
@@ -40,6 +42,7 @@ template <>
 inline constexpr auto enumTable<ColorName> = makeEnumTable<ColorName, QStringView>(u"ColorName",
     { { ColorName::accentColor, u"AccentColor" }, { ColorName::qmGreenColor, u"QMGreenColor" },
         { ColorName::qmPrimaryColor, u"QMPrimaryColor" }, { ColorName::qmPurpleDark, u"QmPurpleDark" },
+        { ColorName::qmBlueColor, u"QMBlueColor" }, { ColorName::qmWarningColor, u"QMWarningColor" },
         { ColorName::containerColor, u"containerColor" },
         { ColorName::buttonPrimaryDisabled, u"button/primary/disabled" },
         { ColorName::buttonPrimaryFill, u"button/primary/fill" },

@@ -71,6 +71,16 @@ std::optional<LockId> Key::lockId() const
     return m_environment.localLockId->value();
 }
 
+void Key::adoptEnvironment(const KeyEnvironment& environment)
+{
+    if (!m_environment.localLockId) {
+        m_environment.localLockId = environment.localLockId;
+    }
+    if (!m_environment.keyRangeOffset) {
+        m_environment.keyRangeOffset = environment.keyRangeOffset;
+    }
+}
+
 std::optional<KeyLockId> Key::keyLockId() const
 {
     if (const std::optional<LockId> lock = lockId()) {

@@ -105,6 +105,9 @@ public:
     virtual QJsonObject toJson() const;
 
     const KeyEnvironment& environment() const { return m_environment; }
+    // A key made outside its user's store (a new pairing) learns this computer's lock id and the chosen
+    // key range from the user it joins; what it already has stays.
+    void adoptEnvironment(const KeyEnvironment& environment);
 
     friend bool operator==(const Key& a, const Key& b) { return a.m_serialNumber == b.m_serialNumber; }
 

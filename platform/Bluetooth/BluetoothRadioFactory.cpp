@@ -1,8 +1,10 @@
 #include "platform/Bluetooth/BluetoothRadioFactory.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QLoggingCategory>
 
+#include "platform/Bluetooth/BluetoothError.h"
 #include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
 
 Q_LOGGING_CATEGORY(lcBluetoothRadio, "com.quillmar.quillmarGo.Bluetooth")
@@ -13,6 +15,21 @@ std::shared_ptr<BluetoothRadio> makeBluetoothRadio(const QDBusConnection& bus)
 {
     qCInfo(lcBluetoothRadio, "Bluetooth: BlueZ on the bus %s", qUtf8Printable(bus.name()));
     return std::make_shared<BluezBluetoothRadio>(bus);
+}
+
+std::shared_ptr<BluetoothRadio> makeDemoBluetoothRadio(const QDBusConnection& bus)
+{
+    qCInfo(lcBluetoothRadio, "Bluetooth: the demo radio on the bus %s", qUtf8Printable(bus.name()));
+    return std::make_shared<BluezBluetoothRadio>(bus, nullptr, [bus](const QString& adapter, const QString& address) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
+            QStringLiteral("com.quillmar.DemoRadio"), QStringLiteral("LinkRssi"));
+        call.setArguments({ adapter, address });
+        const QDBusMessage reply = QDBusConnection(bus).call(call, QDBus::Block, 1000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            throw BluetoothError(BluetoothError::Kind::notConnected, reply.errorMessage());
+        }
+        return reply.arguments().constFirst().toInt();
+    });
 }
 
 } // namespace quillmar::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QList>
@@ -41,6 +42,9 @@ public:
     virtual QList<MediaDevice> allDevices() = 0;
     // Whether `device` is in use by any program; false when that cannot be told.
     virtual bool isRunningSomewhere(const MediaDevice& device) = 0;
+    // Called on the thread that made the source whenever a device arrived or left, for sources that can
+    // tell; set before the source is used, cleared by an empty function.
+    virtual void setChangeCallback(std::function<void()> callback) { Q_UNUSED(callback) }
 };
 
 } // namespace quillmar::platform

@@ -5,15 +5,13 @@
 
 #include "platform/Session/linux/DBusSessionLock.h"
 #include "platform/Session/linux/MprisNowPlaying.h"
+#include "platform/Session/linux/PulseAudioDeviceSource.h"
 #include "platform/Session/linux/SessionIOService.h"
 #include "platform/Session/linux/SysfsVideoDeviceSource.h"
 #include "platform/Session/linux/UdevUSBMonitor.h"
 #include "platform/Session/linux/X11DisplayPower.h"
 #include "platform/Session/linux/X11IdleTime.h"
 #include "platform/Session/memory/ManualDisplayPower.h"
-#include "platform/Session/memory/ManualIOService.h"
-#include "platform/Session/memory/ManualNowPlaying.h"
-#include "platform/Session/memory/ManualSessionLock.h"
 #include "platform/Session/memory/MemoryMediaDeviceSource.h"
 #include "platform/Session/memory/ScriptedUSBMonitor.h"
 
@@ -28,8 +26,13 @@ SessionProbes makeSessionProbes()
     qCInfo(lcSessionProbes, "Input idle time from: %s", qUtf8Printable(ioService->sourceName()));
     probes.ioService = ioService;
     probes.nowPlaying = std::make_shared<MprisNowPlaying>(QDBusConnection::sessionBus());
-    probes.audioDevices = std::make_shared<MemoryMediaDeviceSource>();
-    qCInfo(lcSessionProbes, "Audio devices are not read: none counts as in use");
+    if (std::shared_ptr<PulseAudioDeviceSource> pulse = PulseAudioDeviceSource::connect()) {
+        qCInfo(lcSessionProbes, "Audio devices from the sound server");
+        probes.audioDevices = std::move(pulse);
+    } else {
+        qCInfo(lcSessionProbes, "No sound server: no audio device counts as in use");
+        probes.audioDevices = std::make_shared<MemoryMediaDeviceSource>();
+    }
     probes.videoDevices = std::make_shared<SysfsVideoDeviceSource>();
     auto usb = std::make_shared<UdevUSBMonitor>();
     probes.usbMonitor = usb;
@@ -44,12 +47,12 @@ SessionProbes makeSessionProbes()
     return probes;
 }
 
-SessionProbes makeMemorySessionProbes()
+SessionProbes makeDemoSessionProbes(QDBusConnection bus)
 {
-    qCInfo(lcSessionProbes, "Session probes in memory: the real session is neither read nor locked");
-    return SessionProbes { std::make_shared<ManualIOService>(false), std::make_shared<ManualNowPlaying>(),
+    qCInfo(lcSessionProbes, "Session probes on the demo's bus: the real session is neither read nor locked");
+    return SessionProbes { std::make_shared<SessionIOService>(bus, nullptr), std::make_shared<MprisNowPlaying>(bus),
         std::make_shared<MemoryMediaDeviceSource>(), std::make_shared<MemoryMediaDeviceSource>(),
-        std::make_shared<ScriptedUSBMonitor>(), std::make_shared<ManualSessionLock>(),
+        std::make_shared<ScriptedUSBMonitor>(), std::make_shared<DBusSessionLock>(bus, bus),
         std::make_shared<ManualDisplayPower>(false) };
 }
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QDBusConnection>
+
 #include "platform/Session/DisplayPower.h"
 #include "platform/Session/IOService.h"
 #include "platform/Session/MediaDevice.h"
@@ -23,12 +25,12 @@ struct SessionProbes {
 };
 
 // The session's own probes, and logs which it found: the idle time of GNOME's idle monitor or the X
-// server, MPRIS players, the video4linux cameras, udev's USB events, logind's (or the screen saver's)
-// lock and X11 DPMS. Audio devices are not read yet: the list is always empty.
+// server, MPRIS players, the sound server's speakers and microphones, the video4linux cameras, udev's USB
+// events, logind's (or the screen saver's) lock and X11 DPMS.
 SessionProbes makeSessionProbes();
 
-// Probes that touch nothing of the session: no idle time (so nothing ever locks), no media, no devices,
-// a lock of their own. For demo runs and tests.
-SessionProbes makeMemorySessionProbes();
+// The probes of a demo's own session, served on `bus`: logind, GNOME's idle monitor and MPRIS players are
+// read there; audio devices, cameras and USB events are not read, and the displays are not turned off.
+SessionProbes makeDemoSessionProbes(QDBusConnection bus);
 
 } // namespace quillmar::platform

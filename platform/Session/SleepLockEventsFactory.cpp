@@ -11,7 +11,12 @@ namespace quillmar::platform {
 
 std::unique_ptr<SleepLockEvents> makeSleepLockEvents()
 {
-    auto events = std::make_unique<DBusSleepLockEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    return makeSleepLockEvents(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+}
+
+std::unique_ptr<SleepLockEvents> makeSleepLockEvents(QDBusConnection systemBus, QDBusConnection sessionBus)
+{
+    auto events = std::make_unique<DBusSleepLockEvents>(std::move(systemBus), std::move(sessionBus));
     if (events->isAvailable()) {
         qCInfo(lcSessionEvents, "Sleep and lock events from D-Bus: %s",
             qUtf8Printable(events->connectedSources().join(QStringLiteral(", "))));

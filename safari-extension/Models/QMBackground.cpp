@@ -10,10 +10,12 @@
 #include "safari-extension/Models/ExtensionWire.h"
 #include "safari-extension/Models/JSONValue.h"
 #include "safari-extension/Models/MessageHandler/MHHelper.h"
+#include "safari-extension/Models/QMExceptions.h"
 #include "safari-extension/Models/QMLink.h"
 #include "safari-extension/Models/QMStorage.h"
 #include "safari-extension/Models/QMTabInterface.h"
 #include "safari-extension/Models/QMURLParserHelper.h"
+#include "safari-extension/Models/QMUtils.h"
 
 namespace quillmar::safari {
 
@@ -247,38 +249,92 @@ QString QMBackground::addTimer(double interval, std::function<void()> block)
 
 void QMBackground::connectedCanStart(bool activeTab, const QStringList& tabIDs, const QJsonObject& data)
 {
+    backgroundLog().debug(u"connectedCanStart(activeTab:tabIDs:data:): tabIDs %{public}@ activeTab %{public}@",
+        { tabIDs.join(u", "), activeTab });
     Q_EMIT connectedCanStartRequested(activeTab, tabIDs, data);
-    connectedCanStartRequests.append({ activeTab, tabIDs, data });
+    QJsonObject incoming = data;
+    if (!cqStart.timerID.isEmpty()) {
+        stopTimer(cqStart.timerID);
+        cqStart.timerID.clear();
+        // A reset asked for by any request of the batch stays asked for.
+        if (JSONValue::boolValue(cqStart.data.value(Wire::ResetSecureData.toString()))) {
+            incoming.insert(Wire::ResetSecureData.toString(), true);
+        }
+        for (const QString& tabId : tabIDs) {
+            if (!cqStart.tabIDs.contains(tabId)) {
+                cqStart.tabIDs.append(tabId);
+            }
+        }
+        cqStart.activeTab = cqStart.activeTab || activeTab;
+        cqStart.data = JSONValue::deepMerge(cqStart.data, incoming).toObject();
+    } else {
+        cqStart.activeTab = activeTab;
+        cqStart.tabIDs = tabIDs;
+        cqStart.data = incoming;
+    }
+    const QJsonValue timings = utils ? utils->resourceJSON(QMUtils::JSONFile::Timings) : QJsonValue();
+    const double interval = JSONValue::numberValue(
+        JSONValue::member(JSONValue::member(timings, QStringLiteral("buffers")), QStringLiteral("contentStartQueue")));
+    cqStart.timerID = addTimer(interval / 1000, [this] { connectedStartTimerFired(); });
+}
+
+void QMBackground::connectedStartTimerFired()
+{
+    const ConnectedStart batch = cqStart;
+    cqStart = ConnectedStart {};
+    sendConnectedCanStart(batch);
+}
+
+void QMBackground::sendConnectedCanStart(const ConnectedStart& batch)
+{
+    QJsonObject data { { QStringLiteral("options"), startData(std::nullopt, std::nullopt) } };
+    data = JSONValue::deepMerge(data, batch.data).toObject();
+    const QJsonObject message { { Wire::Command.toString(), QStringLiteral("connected-can-start") },
+        { Wire::Data.toString(), data } };
+    // Only the tabs the batch names start again, unless a request was for every tab.
+    if (batch.activeTab) {
+        m_tabManager.broadcast(message);
+    } else {
+        m_tabManager.broadcast(message, batch.tabIDs);
+    }
 }
 
 QJsonObject QMBackground::startData(const std::optional<QString>& tabId, const std::optional<QJsonObject>& parsedURL)
 {
-    Q_UNUSED(parsedURL);
     if (!websocket) {
         return {};
     }
+    QJsonObject accounts = websocket->accountsJSON();
+    if (accounts.isEmpty()) {
+        backgroundLog().debug(u"WARNING: Accounts is empty - ");
+    }
     QJsonObject data {
-        { "storageOptions", storage ? storage->options() : QJsonValue(QMStorage::defaultOptions()) },
-        { "websocket",
+        { QStringLiteral("storageOptions"), storage ? storage->options() : QJsonValue(QMStorage::defaultOptions()) },
+        { QStringLiteral("websocket"),
             QJsonObject {
-                { "nativeAppInstalled", true },
-                { "available", websocketAvailable },
-                { "authenticated", websocket->authenticated() },
-                { "inRange", !websocket->accountsInRangeJSON().isEmpty() },
-                { "accounts", websocket->accountsJSON() },
+                { QStringLiteral("nativeAppInstalled"), true },
+                { QStringLiteral("available"), websocketAvailable },
+                { QStringLiteral("authenticated"), websocket->authenticated() },
+                { QStringLiteral("initString"), websocket->initString() },
+                { QStringLiteral("pairedQuillmarsData"), websocket->pairedQuillmarsData() },
+                { QStringLiteral("inRange"), !websocket->accountsInRangeJSON().isEmpty() },
+                { QStringLiteral("accounts"), accounts },
             } },
     };
     if (!tabId) {
         return data;
     }
-    data.insert("cachedUsername", QJsonObject());
-    data.insert("startVisible", true);
-    data.insert("queryOnlyEmailUsernames", true);
-    data.insert("searchExceptions", QJsonArray());
-    data.insert("requiresInteractionForAutoSubmit", requiresInteractionForAutoSubmit.value(*tabId, false));
-    data.insert("credSubmittedOnPreviousPage", credSubmittedOnPreviousPage.value(*tabId, false));
-    data.insert("usernameSubmittedOnPreviousPage", usernameSubmittedOnPreviousPage.value(*tabId, false));
-    data.insert("zoomFactor", 1);
+    data.insert(QStringLiteral("cachedUsername"), QJsonObject());
+    data.insert(QStringLiteral("startVisible"), true);
+    data.insert(QStringLiteral("queryOnlyEmailUsernames"), true);
+    data.insert(
+        QStringLiteral("searchExceptions"), exceptions ? exceptions->searchExceptions(parsedURL) : QJsonArray());
+    data.insert(
+        QStringLiteral("requiresInteractionForAutoSubmit"), requiresInteractionForAutoSubmit.value(*tabId, false));
+    data.insert(QStringLiteral("credSubmittedOnPreviousPage"), credSubmittedOnPreviousPage.value(*tabId, false));
+    data.insert(
+        QStringLiteral("usernameSubmittedOnPreviousPage"), usernameSubmittedOnPreviousPage.value(*tabId, false));
+    data.insert(QStringLiteral("zoomFactor"), 1);
     return data;
 }
 

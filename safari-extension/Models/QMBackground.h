@@ -30,9 +30,11 @@ class SafariHost;
 
 namespace quillmar::safari {
 
+class QMExceptions;
 class QMLink;
 class QMStorage;
 class QMTabInterface;
+class QMUtils;
 class QMURLParserHelper;
 
 // A reference box around one JSON value, so that work which captured a tab's box sees later changes.
@@ -46,8 +48,10 @@ class QMBackground : public QObject, public QMTabEvents {
     Q_OBJECT
 
 public:
-    // A start of page content asked for; the batching that sends the page start data is not built yet.
-    struct ConnectedCanStart {
+    // The starts of page content asked for within one short interval, sent as one message when it
+    // passes; an empty `timerID` means that none is pending.
+    struct ConnectedStart {
+        QString timerID;
         bool activeTab = false;
         QStringList tabIDs;
         QJsonObject data;
@@ -83,7 +87,10 @@ public:
     QString addTimer(double interval, std::function<void()> block);
     bool licenseAgreementPending() const { return !licenseAgreement || !licenseAgreement->isAccepted(); }
     void connectedCanStart(bool activeTab, const QStringList& tabIDs, const QJsonObject& data);
-    // The data a page starts with; with a tab, that tab's previous-page state too.
+    void connectedStartTimerFired();
+    void sendConnectedCanStart(const ConnectedStart& batch);
+    // What a page script starts with: the options and the link's state, and for a tab its exceptions and
+    // what its previous page left. Empty without a link.
     QJsonObject startData(const std::optional<QString>& tabId, const std::optional<QJsonObject>& parsedURL);
 
     // Merges a submitted form into the tab's remember-password record; the merged data.
@@ -119,10 +126,6 @@ public:
     // The state the handlers share, by the names they use.
     QMLink* websocket;
     QMMessageAdapter* messageAdapter;
-    // The stored options and the shipped files; none in a bare background.
-    QMStorage* storage = nullptr;
-    QMUtils* utils = nullptr;
-    QMLicenseAgreement* licenseAgreement = nullptr;
     QMFocusManager focusManager;
     QHash<QString, QPointer<Timer>> timerDict;
     std::function<void(bool, const QStringList&)> refreshContentTrigger;
@@ -136,7 +139,13 @@ public:
     QHash<QString, bool> usernameSubmittedOnPreviousPage;
     QHash<QString, QJsonValue> credSubmittedOnPreviousPage;
     QHash<QString, bool> resetCredSubmittedOnPreviousPage;
-    QList<ConnectedCanStart> connectedCanStartRequests;
+    ConnectedStart cqStart;
+    // Where the options and the website exceptions come from; the defaults and none without them.
+    QMStorage* storage = nullptr;
+    QMExceptions* exceptions = nullptr;
+    QMLicenseAgreement* licenseAgreement = nullptr;
+    // The bundle's timings; an interval it lacks is 0.
+    QMUtils* utils = nullptr;
     bool popupOpen = false;
     QList<std::function<void()>> onPopupClosedQueue;
     QHash<QString, bool> oneTimeAuth;

@@ -6,6 +6,7 @@
 #include "safari-extension/Models/ExtensionWire.h"
 #include "safari-extension/Models/JSONValue.h"
 #include "safari-extension/Models/QMBackground.h"
+#include "safari-extension/Models/QMExtensionInit.h"
 #include "safari-extension/Models/QMMessageAdapter.h"
 #include "safari-extension/Models/QMTabManager.h"
 #include "safari-extension/Models/QMURLParserHelper.h"
@@ -28,14 +29,15 @@ QMExtensionManager::QMExtensionManager(
 {
     m_background = std::make_unique<QMBackground>(
         m_websocketWrapper, m_messageAdapter.get(), *m_tabManager, safari, *m_urlParser, clock);
-    m_background->utils = m_utils.get();
     m_background->licenseAgreement = &m_licenseAgreement;
+    m_background->utils = m_utils.get();
     m_tabManager->setMessageAdapter(m_messageAdapter.get());
     m_tabManager->setEvents(m_background.get());
 }
 
 QMExtensionManager::~QMExtensionManager()
 {
+    m_init.reset();
     // The tab manager tells the background of its tabs: it goes quiet first.
     m_tabManager->setEvents(nullptr);
 }
@@ -48,12 +50,9 @@ void QMExtensionManager::setWebsocketWrapper(QMLink* link)
 
 void QMExtensionManager::startUp()
 {
-    if (m_started) {
-        return;
+    if (!m_init) {
+        m_init = std::make_unique<QMExtensionInit>(*this);
     }
-    m_started = true;
-    m_isReady = true;
-    m_tabManager->start();
 }
 
 void QMExtensionManager::setPopupMessage(const QJsonValue& message)

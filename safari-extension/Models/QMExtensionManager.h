@@ -18,6 +18,7 @@ class SafariHost;
 namespace quillmar::safari {
 
 class QMBackground;
+class QMExtensionInit;
 class QMLink;
 class QMMessageAdapter;
 class QMTabManager;
@@ -43,12 +44,14 @@ public:
     QMURLParserHelper& urlParser() const { return *m_urlParser; }
     const ExtensionResources& resources() const { return m_resources; }
     QMUtils& utils() const { return *m_utils; }
-    QMLicenseAgreement& licenseAgreement() { return m_licenseAgreement; }
 
-    // Runs once, on the first page message or toolbar validation: marks the manager ready and starts
-    // tracking tabs.
+    // Runs once, on the first page message or toolbar validation: marks the manager ready, starts the
+    // link and starts tracking tabs.
     void startUp();
     bool isReady() const { return m_isReady; }
+    void setReady() { m_isReady = true; }
+
+    QMLicenseAgreement& licenseAgreement() { return m_licenseAgreement; }
 
     const QJsonValue& popupMessage() const { return m_popupMessage; }
     // Stores the message at once and shows it on a later turn of the event loop, in order.
@@ -67,7 +70,7 @@ private:
     std::unique_ptr<QMBackground> m_background;
     QMLicenseAgreement m_licenseAgreement;
     bool m_isReady = false;
-    bool m_started = false;
+    std::unique_ptr<QMExtensionInit> m_init;
     QJsonValue m_popupMessage;
 };
 

@@ -1,16 +1,27 @@
 #pragma once
 
+namespace quillmar::platform {
+class SettingsStore;
+}
+
 namespace quillmar::safari {
 
-// Whether the user accepted the end-user agreement. Until the popover that asks for it exists, the
-// extension treats it as not accepted unless told otherwise.
+// Whether the user accepted the end-user agreement, which the application stores in the group suite.
+// Once accepted the answer is kept for the process, and the extension acknowledges it there once;
+// without the suite it counts as not accepted.
 class QMLicenseAgreement {
 public:
-    bool isAccepted() const { return m_accepted; }
-    void setAccepted(bool accepted) { m_accepted = accepted; }
+    explicit QMLicenseAgreement(platform::SettingsStore* groupDefaults = nullptr)
+        : m_groupDefaults(groupDefaults)
+    {
+    }
+
+    void setGroupDefaults(platform::SettingsStore* groupDefaults) { m_groupDefaults = groupDefaults; }
+    bool isAccepted();
 
 private:
-    bool m_accepted = false;
+    platform::SettingsStore* m_groupDefaults;
+    bool m_licenseAgreement = false;
 };
 
 } // namespace quillmar::safari

@@ -107,9 +107,17 @@ void QMTabManager::setActivePage(const QString& tabId)
 
 void QMTabManager::broadcast(const QJsonValue& message)
 {
+    broadcast(message, m_tabIdCache.keys());
+}
+
+void QMTabManager::broadcast(const QJsonValue& message, const QStringList& tabIds)
+{
     const QDateTime now = m_clock.now();
     QStringList stale;
     for (auto it = m_tabIdCache.cbegin(); it != m_tabIdCache.cend(); ++it) {
+        if (!tabIds.contains(it.key())) {
+            continue;
+        }
         if (it.value().msecsTo(now) < BroadcastMaxAgeMs) {
             QMTabHandler tab(it.key(), this);
             if (m_adapter) {

@@ -69,6 +69,8 @@ public:
     bool setTabId(const QString& tabId, qint64 index);
     void setActivePage(const QString& tabId);
     void broadcast(const QJsonValue& message);
+    // To those of `tabIds` that are live.
+    void broadcast(const QJsonValue& message, const QStringList& tabIds);
 
     void refreshTabs(bool force);
     void pruneDeadPages();

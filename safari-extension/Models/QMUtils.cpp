@@ -230,9 +230,7 @@ QStringList dumpExtensionState(const QMBackground& background, const QMTabManage
     dumpTable(lines, background.usernameSubmittedOnPreviousPage);
     dumpTable(lines, background.credSubmittedOnPreviousPage);
     dumpTable(lines, background.resetCredSubmittedOnPreviousPage);
-    const QMBackground::ConnectedCanStart pending = background.connectedCanStartRequests.isEmpty()
-        ? QMBackground::ConnectedCanStart {}
-        : background.connectedCanStartRequests.last();
+    const QMBackground::ConnectedStart& pending = background.cqStart;
     lines.append(QStringLiteral("41234123:  data: ") + compactText(pending.data));
     lines.append(QStringLiteral("41234123:  tabIDs: ") + describe(pending.tabIDs));
     dumpTable(lines, background.emulateLock);

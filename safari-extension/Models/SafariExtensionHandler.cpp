@@ -129,7 +129,7 @@ QString SafariExtensionHandler::popoverViewController()
         dumpExtensionState(*background, m_manager.tabManager());
     }
     const QString command = JSONValue::textValue(JSONValue::member(m_manager.popupMessage(), Wire::Command.toString()));
-    if (command == Wire::DisplayPairedKeys && QMLicenseAgreement().isAccepted()) {
+    if (command == Wire::DisplayPairedKeys && m_manager.licenseAgreement().isAccepted()) {
         return KeysView.toString();
     }
     return StatusView.toString();

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "platform/Safari/SafariHostFactory.h"
 #include "platform/Safari/memory/MemorySafari.h"
@@ -184,6 +185,16 @@ bool HostScript::runLine(const QString& line)
         print({ { "event", "error" }, { "error", "unknown command" } });
     }
     return known;
+}
+
+void HostScript::followRealTime()
+{
+    auto* ticks = new QTimer(this);
+    connect(ticks, &QTimer::timeout, this, [this] {
+        m_clock->wait(100);
+        reportOpenedWindows();
+    });
+    ticks->start(100);
 }
 
 void HostScript::print(QJsonObject event)

@@ -33,6 +33,13 @@ public:
 
     // Runs one line; false (with an "error" event) when the line is no command this script knows.
     bool runLine(const QString& line);
+    // From now on the script's time follows the wall clock, for a run that goes on in a window.
+    void followRealTime();
+
+    QMExtensionManager& manager() const { return *m_manager; }
+    SafariExtensionHandler& handler() const { return *m_handler; }
+    platform::MemorySafari& safari() const { return *m_safari; }
+    QMStorage& storage() const { return *m_storage; }
 
 private:
     void print(QJsonObject event);

@@ -1,17 +1,29 @@
 // quillmar-safari-host: the browser extension's native side in a simulated browser, driven by a script
 // of JSON lines (from a file, or standard input) and printing one JSON line per event.
+#include <memory>
+
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 
+#include "core/Networking/ServerConfiguration.h"
 #include "platform/Settings/SettingsStoreFactory.h"
 #include "platform/Settings/SettingsSuites.h"
+#include "safari-extension/host/HostLink.h"
 #include "safari-extension/host/HostScript.h"
+#include "safari-extension/host/ui/HostWindow.h"
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The window needs the widgets' application object, which must exist before the arguments are read.
+    bool show = false;
+    for (int i = 1; i < argc; ++i) {
+        show = show || QByteArray(argv[i]) == "--show";
+    }
+    const std::unique_ptr<QCoreApplication> app
+        = show ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillmar-safari-host"));
 
     QCommandLineParser parser;
@@ -22,8 +34,17 @@ int main(int argc, char** argv)
         QStringLiteral("Keep the extension's settings in DIR instead of the user's configuration folder."),
         QStringLiteral("DIR"));
     parser.addOption(settingsDir);
+    const QCommandLineOption showOption(QStringLiteral("show"),
+        QStringLiteral("After the script, show the browser's window, whose toolbar button opens the popover; "
+                       "the extension connects to the application."));
+    parser.addOption(showOption);
+    const QCommandLineOption appPort(QStringLiteral("app-port"),
+        QStringLiteral("Connect to the application's socket on PORT (35734 by default; without this option or "
+                       "--show the extension runs without the application)."),
+        QStringLiteral("PORT"), quillmar::safari::QMWebsocketWrapper::DefaultPort.toString());
+    parser.addOption(appPort);
     parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("The script; standard input when absent."));
-    parser.process(app);
+    parser.process(*app);
 
     QFile input;
     const QStringList arguments = parser.positionalArguments();
@@ -45,9 +66,28 @@ int main(int argc, char** argv)
         : quillmar::platform::makeSettingsStore(suite);
     QTextStream out(stdout);
     quillmar::safari::HostScript script(out, *settings);
+
+    // The application's side: its socket, and the web service that proves it.
+    std::unique_ptr<quillmar::platform::SettingsStore> group;
+    std::unique_ptr<quillmar::safari::HostLink> link;
+    if (show || parser.isSet(appPort)) {
+        const QString groupSuite = quillmar::platform::SettingsSuites::AppGroup.toString();
+        group = parser.isSet(settingsDir) ? quillmar::platform::makeSettingsStore(groupSuite, parser.value(settingsDir))
+                                          : quillmar::platform::makeSettingsStore(groupSuite);
+        link = std::make_unique<quillmar::safari::HostLink>(quillmar::safari::HostLink::Settings {
+            parser.value(appPort), quillmar::ServerConfiguration::process().baseURL, script.manager(), script.storage(),
+            *settings, *group });
+    }
+
     bool allKnown = true;
     while (!input.atEnd()) {
         allKnown = script.runLine(QString::fromUtf8(input.readLine())) && allKnown;
     }
-    return allKnown ? 0 : 1;
+    if (!show) {
+        return allKnown ? 0 : 1;
+    }
+    quillmar::safari::HostWindow window(script);
+    window.show();
+    script.followRealTime();
+    return app->exec();
 }

@@ -9,6 +9,7 @@
 #include <QList>
 
 #include "platform/Safari/memory/MemorySafari.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
 #include "safari-extension/Models/ExtensionResources.h"
 #include "safari-extension/Models/JSONValue.h"
 #include "safari-extension/Models/QMBackground.h"
@@ -67,6 +68,8 @@ struct HandlerFixture {
 
     ManualClock clock;
     platform::MemorySafari safari;
+    // The application's group defaults, where it records that the user accepted the agreement.
+    platform::MemorySettingsStore groupDefaults { "group" };
     safari::QMExtensionManager manager { safari, clock };
     safari::QMBackground& background = *manager.background();
     ScriptedLink link;
@@ -79,7 +82,8 @@ struct HandlerFixture {
         if (withLink) {
             manager.setWebsocketWrapper(&link);
         }
-        manager.licenseAgreement().setAccepted(true);
+        groupDefaults.setRawValue("licenseAgreement", true);
+        manager.licenseAgreement().setGroupDefaults(&groupDefaults);
     }
 
     // Lets the browser's held completions run, and those they start, until none is left.

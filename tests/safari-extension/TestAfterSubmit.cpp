@@ -456,7 +456,12 @@ private Q_SLOTS:
             QVERIFY(!f.background.processRememberPasswordLock.contains("T"));
             QVERIFY(f.background.rememberPasswordData.contains("T"));
             QCOMPARE(f.background.processPageAfterSubmitLock.value("T").keys(), QStringList { Account });
-            QCOMPARE(f.background.timerDict.size(), 1);
+            // One poll, beside the batched start of the page in front.
+            const QString poll = JSONValue::textValue(JSONValue::member(
+                f.background.rememberPasswordData.value("T")->data, "sendProcessPageAfterSubmitInterval"));
+            QVERIFY(f.background.timerDict.contains(poll));
+            QVERIFY(f.background.timerDict.contains(f.background.cqStart.timerID));
+            QCOMPARE(f.background.timerDict.size(), 2);
             f.clock.advance(500ms);
             QCOMPARE(f.pageCommands("T"), QStringList { "process-page-after-submit" });
             QVERIFY(f.takePageMessages("OTHER").isEmpty());

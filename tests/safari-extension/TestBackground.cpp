@@ -47,12 +47,18 @@ class TestBackground : public QObject {
         test::ScriptedLink link;
         QStringList printed;
 
+        QList<QMBackground::ConnectedStart> requested;
+
         Fixture()
         {
             background.setPrinter([this](const QString& line) { printed.append(line); });
+            QObject::connect(&background, &QMBackground::connectedCanStartRequested, &background,
+                [this](bool activeTab, const QStringList& tabIDs, const QJsonObject& data) {
+                    requested.append({ {}, activeTab, tabIDs, data });
+                });
         }
         QMTabHandler tab(const QString& id) { return QMTabHandler(id, &manager.tabManager()); }
-        QList<QMBackground::ConnectedCanStart> starts() const { return background.connectedCanStartRequests; }
+        QList<QMBackground::ConnectedStart> starts() const { return requested; }
     };
 
 private Q_SLOTS:

@@ -144,11 +144,12 @@ private Q_SLOTS:
     void activePageIsToldOnce()
     {
         Fixture f;
+        QSignalSpy starts(f.manager.background(), &QMBackground::connectedCanStartRequested);
         f.post(1, { { "messageID", "get-id-response" }, { "tabId", f.id(1) } });
         f.post(1, { { "messageID", "get-id-response" }, { "tabId", f.id(1) } });
         QCOMPARE(f.manager.tabManager().activePage(), f.id(1));
         // Activated and made the active page: two starts of its content, once.
-        QCOMPARE(f.manager.background()->connectedCanStartRequests.size(), 2);
+        QCOMPARE(starts.size(), 2);
     }
 
     void messagesWithoutTabId()

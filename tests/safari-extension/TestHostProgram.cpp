@@ -2,6 +2,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,9 +13,11 @@ struct Run {
     QList<QByteArray> lines;
 };
 
-Run runHost(const QStringList& arguments, const QByteArray& input = {})
+Run runHost(const QStringList& arguments, const QByteArray& input = {},
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess host;
+    host.setProcessEnvironment(environment);
     host.start(QStringLiteral(QUILLMAR_SAFARI_HOST), arguments);
     if (!host.waitForStarted()) {
         return {};
@@ -68,6 +71,28 @@ private Q_SLOTS:
             (QJsonObject { { "autoLogin", true },
                 { "twoFactorAuth", QJsonObject { { "u-1", QJsonObject { { "type", "none" } } } } } }));
         QCOMPARE(QJsonDocument::fromJson(second.lines[1]).object().value("event").toString(), QStringLiteral("error"));
+    }
+
+    void startsTheLinkWhenToldWhereTheApplicationIs()
+    {
+        QTemporaryDir settings;
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const QString closedPort = QString::number(probe.serverPort());
+        probe.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QUILLMAR_SERVER_BASE_URL", "http://127.0.0.1:1");
+        environment.insert("QUILLMAR_SERVER_TIMEOUT", "5");
+        const Run run = runHost({ "--settings-dir", settings.path(), "--app-port", closedPort },
+            "{\"window\": \"w1\"}\n{\"toolbar\": \"w1\"}\n", environment);
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject connecting { { "command", "ws-initializing" }, { "data", "Connecting, Please Wait..." } };
+        bool shown = false;
+        for (const QByteArray& line : run.lines) {
+            const QJsonObject event = QJsonDocument::fromJson(line).object();
+            shown = shown || (event.value("event") == "popup" && event.value("message") == connecting);
+        }
+        QVERIFY(shown);
     }
 };
 

@@ -57,13 +57,13 @@ private Q_SLOTS:
     void contentLoaded()
     {
         HandlerFixture f;
-        f.manager.licenseAgreement().setAccepted(false);
+        f.groupDefaults.setRawValue("licenseAgreement", false);
         const QJsonObject page { { "urlWithPath", Page } };
         f.send("T", "content-loaded", page);
         QCOMPARE(f.lastReply("T"), QJsonValue(QJsonObject { { "start", false } }));
         QVERIFY(f.background.urlsConnected.isEmpty());
 
-        f.manager.licenseAgreement().setAccepted(true);
+        f.groupDefaults.setRawValue("licenseAgreement", true);
         int started = 0;
         f.background.startProcessPageAfterSubmitQueue.insert("T", [&started] { ++started; });
         f.background.credSubmittedOnPreviousPage.insert("T", QJsonObject { { "processed", false } });

@@ -157,6 +157,18 @@ void FakeBluez::setGatt(const QString& device, platform::MemoryBluetoothPeripher
     m_devices[device].gatt = std::move(gatt);
 }
 
+void FakeBluez::setConnectError(const QString& device, const QString& name, const QString& text)
+{
+    m_devices[device].connectError = name;
+    m_devices[device].connectErrorText = text;
+}
+
+void FakeBluez::setSubscriptionChanged(
+    const QString& device, std::function<void(const QUuid& service, const QUuid& characteristic, bool on)> changed)
+{
+    m_devices[device].subscriptionChanged = std::move(changed);
+}
+
 void FakeBluez::dropConnection(const QString& device)
 {
     removeGattObjects(device);
@@ -190,6 +202,9 @@ void FakeBluez::addGattObjects(const QString& device)
             }
             if (characteristic->write) {
                 flags.append(QStringLiteral("write"));
+            }
+            if (m_devices.value(device).subscriptionChanged) {
+                flags.append(QStringLiteral("notify"));
             }
             m_objects[path].interfaces[kFakeGattCharacteristic] = QVariantMap { { QStringLiteral("UUID"),
                                                                                     uuidText(characteristic.key()) },
@@ -232,7 +247,10 @@ bool FakeBluez::handleMessage(const QDBusMessage& message, const QDBusConnection
         return false;
     }
     m_calls.append(message.member());
-    connection.send(answer(message));
+    // An answer sent already comes back empty.
+    if (const QDBusMessage reply = answer(message); reply.type() != QDBusMessage::InvalidMessage) {
+        connection.send(reply);
+    }
     return true;
 }
 
@@ -250,6 +268,15 @@ QDBusMessage FakeBluez::answer(const QDBusMessage& message)
             objects.insert(QDBusObjectPath(object.key()), object->interfaces);
         }
         return message.createReply(QVariant::fromValue(objects));
+    }
+    // A demo's application asks the signal of a link here, having no kernel link to read it from.
+    if (message.interface() == u"com.quillmar.DemoRadio" && member == u"LinkRssi") {
+        try {
+            return message.createReply(QVariant::fromValue(
+                qint32(linkRssi(message.arguments().value(0).toString(), message.arguments().value(1).toString()))));
+        } catch (const platform::BluetoothError& error) {
+            return message.createErrorReply(QStringLiteral("org.bluez.Error.NotConnected"), error.userMessage());
+        }
     }
     if (message.interface() == kFakeAdapter && path == m_adapter) {
         if (member == u"SetDiscoveryFilter") {
@@ -344,12 +371,20 @@ QDBusMessage FakeBluez::answer(const QDBusMessage& message)
             }
             if (member == u"StartNotify" || member == u"StopNotify") {
                 m_calls.append(member);
-                if (member == u"StartNotify") {
+                const bool on = member == u"StartNotify";
+                if (on) {
                     m_notifying.insert(path);
                 } else {
                     m_notifying.remove(path);
                 }
-                return message.createReply();
+                // The reply goes first: a device notifies only once the central hears it.
+                const QDBusMessage reply = message.createReply();
+                if (const auto changed = m_devices.value(gatt.device).subscriptionChanged) {
+                    m_bus.send(reply);
+                    changed(gatt.service, gatt.characteristic, on);
+                    return {};
+                }
+                return reply;
             }
             if (member == u"WriteValue" && handlers.write) {
                 const QVariantMap options = qdbus_cast<QVariantMap>(message.arguments().value(1));

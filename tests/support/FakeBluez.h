@@ -46,6 +46,9 @@ public:
         QString identityAddress;
         // Told when a central connects (true) and when the link goes (false).
         std::function<void(bool connected)> connectionChanged;
+        // Told when a central switches a characteristic's notifications on or off; with it, every
+        // characteristic of the device offers notifications.
+        std::function<void(const QUuid& service, const QUuid& characteristic, bool on)> subscriptionChanged;
     };
 
     explicit FakeBluez(QDBusConnection bus, QObject* parent = nullptr);
@@ -69,6 +72,10 @@ public:
     void resolveServices(const QString& device);
     // The GATT table the device serves from its next connection on.
     void setGatt(const QString& device, platform::MemoryBluetoothPeripheral::GattTable gatt);
+    // Connect fails with this D-Bus error from now on (a device out of reach); an empty name lets it connect.
+    void setConnectError(const QString& device, const QString& name, const QString& text = {});
+    void setSubscriptionChanged(
+        const QString& device, std::function<void(const QUuid& service, const QUuid& characteristic, bool on)> changed);
     // The device drops the link.
     void dropConnection(const QString& device);
     // The device notifies a characteristic's new value, heard only while StartNotify holds.

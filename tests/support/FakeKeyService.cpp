@@ -121,6 +121,7 @@ FakeKeyService::FakeKeyService(FakeWebService& service, std::shared_ptr<FakeKeyR
         [](FakeKeyService& fake, const QJsonObject& body) { return fake.setKeyFrozen(body, true); });
     add("POST", QStringLiteral("set-email-preferences"), &FakeKeyService::setEmailPreferences);
     add("POST", QStringLiteral("send-nonce"), &FakeKeyService::sendNonce);
+    add("POST", QStringLiteral("check-nonce"), &FakeKeyService::checkNonce);
     add("POST", QStringLiteral("get-vault-key"), &FakeKeyService::getVaultKey, true);
     add("POST", QStringLiteral("get-vault-public-key"), &FakeKeyService::getVaultPublicKey, true);
     add("POST", QStringLiteral("register-vault-session"), &FakeKeyService::registerVaultSession, true);
@@ -473,7 +474,18 @@ FakeKeyService::Response FakeKeyService::sendNonce(const QJsonObject& body)
     if (!key) {
         return Response::envelope(UnknownKey);
     }
-    return Response::envelope(key->frozen ? FrozenKeyAccessDenied : Success);
+    if (key->frozen) {
+        return Response::envelope(FrozenKeyAccessDenied);
+    }
+    m_acceptedNonces.insert(body.value(QStringLiteral("nonce")).toString());
+    return Response::envelope(Success);
+}
+
+FakeKeyService::Response FakeKeyService::checkNonce(const QJsonObject& body)
+{
+    // The extension's question: did the application register this nonce for one of its keys?
+    const QString nonce = body.value(QStringLiteral("nonce")).toString();
+    return Response::envelope(!nonce.isEmpty() && m_acceptedNonces.contains(nonce) ? Success : NoNonce);
 }
 
 FakeKeyService::Response FakeKeyService::getVaultKey(const QJsonObject& body)

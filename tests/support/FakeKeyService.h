@@ -43,6 +43,7 @@ public:
         UnknownKey = -62,
         InvalidRequest = -64,
         UnknownLock = -65,
+        NoNonce = -83,
         TooManySN = -84,
     };
 
@@ -82,6 +83,8 @@ public:
     void failNext(const QString& endpoint, int statusCode);
     // Marks a key frozen: send-nonce answers -43 for it.
     void freezeKey(const UserId& userId, const QString& serialNumber);
+    // A browser nonce registered by another route: check-nonce confirms it as it does those send-nonce took.
+    void acceptNonce(const QString& nonce) { m_acceptedNonces.insert(nonce); }
 
     // What the service holds, for assertions.
     bool hasVault(const UserId& userId) const;
@@ -129,6 +132,7 @@ private:
     Response setKeyFrozen(const QJsonObject& body, bool frozen);
     Response setEmailPreferences(const QJsonObject& body);
     Response sendNonce(const QJsonObject& body);
+    Response checkNonce(const QJsonObject& body);
     Response getVaultKey(const QJsonObject& body);
     Response getVaultPublicKey(const QJsonObject& body);
     Response registerVaultSession(const QJsonObject& body);
@@ -165,6 +169,7 @@ private:
     // The private key initiate-pair gives for each key id (upper case).
     QHash<QString, QByteArray> m_pairingKeys;
     int m_openedSessions = 0;
+    QSet<QString> m_acceptedNonces;
 };
 
 } // namespace quillmar::test

@@ -52,7 +52,28 @@ platform::MemoryBluetoothPeripheral::GattTable SimulatedPhoneKey::gattTable() co
 void SimulatedPhoneKey::serveKeyService(
     std::shared_ptr<platform::MemoryBluetoothPeripheral> peripheral, QList<Pairing> pairings)
 {
-    m_peripheral = std::move(peripheral);
+    serveKeyService(Host { [peripheral](platform::MemoryBluetoothPeripheral::GattTable table) {
+                              peripheral->setGattTable(std::move(table));
+                          },
+                        [peripheral](const QByteArray& value) {
+                            peripheral->notify(GattServices::keyService().rawValue(),
+                                GattCharacteristics::keyCommand().rawValue(), value);
+                        } },
+        std::move(pairings));
+    peripheral->setSubscriptionHandler(GattServices::keyService().rawValue(),
+        GattCharacteristics::keyCommand().rawValue(), [this](bool on) { subscriptionChanged(on); });
+}
+
+void SimulatedPhoneKey::subscriptionChanged(bool on)
+{
+    if (on && m_requestSaltOnSubscribe) {
+        requestSalt();
+    }
+}
+
+void SimulatedPhoneKey::serveKeyService(Host host, QList<Pairing> pairings)
+{
+    m_host = std::move(host);
     m_pairings = std::move(pairings);
     platform::MemoryBluetoothPeripheral::Characteristic keyCommand;
     keyCommand.read = [this] {
@@ -69,13 +90,7 @@ void SimulatedPhoneKey::serveKeyService(
     };
     platform::MemoryBluetoothPeripheral::GattTable table;
     table[GattServices::keyService().rawValue()][GattCharacteristics::keyCommand().rawValue()] = keyCommand;
-    m_peripheral->setGattTable(table);
-    m_peripheral->setSubscriptionHandler(
-        GattServices::keyService().rawValue(), GattCharacteristics::keyCommand().rawValue(), [this](bool on) {
-            if (on && m_requestSaltOnSubscribe) {
-                requestSalt();
-            }
-        });
+    m_host.serve(table);
 }
 
 const SimulatedPhoneKey::Pairing* SimulatedPhoneKey::pairing(const KeyLockId& keyLockId) const
@@ -90,7 +105,7 @@ const SimulatedPhoneKey::Pairing* SimulatedPhoneKey::pairing(const KeyLockId& ke
 
 void SimulatedPhoneKey::send(const QByteArray& value)
 {
-    m_peripheral->notify(GattServices::keyService().rawValue(), GattCharacteristics::keyCommand().rawValue(), value);
+    m_host.notify(value);
 }
 
 void SimulatedPhoneKey::requestSalt(const QList<KeyLockId>& keyLockIds)
@@ -114,6 +129,10 @@ void SimulatedPhoneKey::received(const QByteArray& value)
     const CentralCommand command = BinaryDecoder::decode<CentralCommand>(value);
     m_received.append(command);
     if (const auto* salt = command.as<CentralCommand::KeyUpdateSalt>()) {
+        if (m_unboundKey && !pairing(salt->keyLockId)
+            && salt->keyLockId.serialNumber.compare(m_serialDigits, Qt::CaseInsensitive) == 0) {
+            m_pairings.append({ salt->keyLockId, *std::exchange(m_unboundKey, std::nullopt) });
+        }
         const Pairing* own = pairing(salt->keyLockId);
         if (!own) {
             return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,8 @@ public:
     }
 
     PairingMode mode() const { return m_mode; }
+    // The serial number's last four hex digits, as the pairing text shows them.
+    const QString& serialDigits() const { return m_serialDigits; }
     void setMode(PairingMode mode) { m_mode = mode; }
     void setTextIn(TextIn where) { m_textIn = where; }
     void setServiceIn(ServiceIn where) { m_serviceIn = where; }
@@ -62,8 +65,19 @@ public:
     platform::BluetoothAdvertisement report() const;
     platform::MemoryBluetoothPeripheral::GattTable gattTable() const;
 
+    // Where the phone serves its Key Service: a GATT table to put up and a way to notify its key-command
+    // characteristic. The host calls `subscriptionChanged` when the computer switches notifications.
+    struct Host {
+        std::function<void(platform::MemoryBluetoothPeripheral::GattTable)> serve;
+        std::function<void(const QByteArray&)> notify;
+    };
     // Puts the Key Service on `peripheral` (replacing its table); the phone must outlive its use.
     void serveKeyService(std::shared_ptr<platform::MemoryBluetoothPeripheral> peripheral, QList<Pairing> pairings);
+    void serveKeyService(Host host, QList<Pairing> pairings);
+    void subscriptionChanged(bool on);
+    // A pairing whose lock part the phone takes from the first salt the computer sends for its serial, for
+    // a host that cannot know this computer's lock id beforehand.
+    void adoptLockOfFirstSalt(EncryptionKey encryptionKey) { m_unboundKey = std::move(encryptionKey); }
     void setStatusAnswer(StatusAnswer answer) { m_statusAnswer = answer; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
     void setApprovalAnswer(ApprovalAnswer answer) { m_approvalAnswer = answer; }
@@ -106,8 +120,9 @@ private:
     std::optional<QString> m_text;
     QList<QUuid> m_otherServices;
 
-    std::shared_ptr<platform::MemoryBluetoothPeripheral> m_peripheral;
+    Host m_host;
     QList<Pairing> m_pairings;
+    std::optional<EncryptionKey> m_unboundKey;
     StatusAnswer m_statusAnswer = StatusAnswer::verify;
     ApprovalAnswer m_approvalAnswer = ApprovalAnswer::silence;
     bool m_enabled = true;

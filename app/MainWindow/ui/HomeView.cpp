@@ -6,7 +6,6 @@
 
 #include "app/MainWindow/UserTileSets.h"
 #include "app/MainWindow/ui/CustomizeTileView.h"
-#include "app/MainWindow/ui/PendingScreen.h"
 #include "app/MainWindow/ui/TabContainer.h"
 #include "app/Shell/ui/QMSheet.h"
 #include "core/Account/User.h"
@@ -105,9 +104,9 @@ TabContainer* HomeView::inContainer(std::shared_ptr<User> user, Services service
     stack->registerPage<HomeRoute>([user, services, guardedStack](const HomeRoute& route) -> QWidget* {
         switch (route.kind) {
         case HomeRoute::Kind::key:
-            return PendingScreen::keyDetail(user, route.key, {});
+            return services.makeKeyDetail ? services.makeKeyDetail(user, route.key) : new QWidget;
         case HomeRoute::Kind::lock:
-            return PendingScreen::lockDetail(user, route.lock, {});
+            return services.makeLockDetail ? services.makeLockDetail(user, route.lock) : new QWidget;
         case HomeRoute::Kind::password:
             break;
         }

@@ -16,6 +16,8 @@ class QVBoxLayout;
 namespace quillmar {
 
 class Clock;
+class Key;
+class Lock;
 class NotificationCenter;
 class SheetHost;
 class TabContainer;
@@ -39,6 +41,9 @@ public:
         // What a password row's page needs.
         HomeViewPasswordDetailViewModel::Services detail;
         HomeViewPasswordDetailView::DetailFactory makeItemDetail;
+        // The pages of a key's and of a lock's row; an empty page when missing.
+        std::function<QWidget*(std::shared_ptr<User>, std::shared_ptr<Key>)> makeKeyDetail;
+        std::function<QWidget*(std::shared_ptr<User>, std::shared_ptr<Lock>)> makeLockDetail;
     };
 
     HomeView(std::shared_ptr<User> user, Services services, QWidget* parent = nullptr);

@@ -6,12 +6,19 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/KeysScreens/ui/KeyDetailView.h"
+#include "app/KeysScreens/ui/LockControlView.h"
+#include "app/KeysScreens/ui/LockDetailView.h"
+#include "app/KeysScreens/ui/SidebarKeyLabel.h"
+#include "app/KeysScreens/ui/SidebarLockLabel.h"
 #include "app/MainWindow/MainWindowKeys.h"
 #include "app/MainWindow/PasswordCommandKeys.h"
 #include "core/Foundation/UserIdBox.h"
 #include "app/MainWindow/ui/MainToolbar.h"
 #include "app/MainWindow/ui/PasswordListColumn.h"
 #include "app/MainWindow/ui/PendingScreen.h"
+#include "base/QMLogger.h"
+#include "core/Foundation/DetachedTask.h"
 #include "app/MainWindow/ui/SidebarView.h"
 #include "app/MainWindow/ui/TabContainer.h"
 #include "app/Shell/AppManager.h"
@@ -58,10 +65,19 @@ MainSplitView::MainSplitView(std::shared_ptr<User> user, Environment environment
     : QWidget(parent)
     , m_user(std::move(user))
     , m_environment(std::move(environment))
+    , m_keysScreens(m_environment.keysScreens ? m_environment.keysScreens() : KeysScreensServices {})
 {
     setObjectName(QStringLiteral("mainSplitView"));
     m_model = new MainPasswordListViewModel(m_user, m_environment.list, this);
     m_toolbar = new MainToolbar(m_model, m_environment.standardDefaults, m_environment.center, this);
+    UninstallerAlert::Services uninstaller;
+    if (m_environment.uninstaller) {
+        uninstaller = m_environment.uninstaller();
+    } else {
+        uninstaller.standardDefaults = m_environment.standardDefaults;
+        uninstaller.userStore = &m_environment.appManager.userStore();
+    }
+    m_uninstaller = new UninstallerAlert(std::move(uninstaller), this);
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(MainWindowSettings::splitViewAutosaveName.toString());
@@ -81,7 +97,7 @@ MainSplitView::MainSplitView(std::shared_ptr<User> user, Environment environment
     layout->addWidget(m_splitter);
 
     // The sidebar and the list model hold the same selection, each told of the other's changes.
-    m_sidebar = new SidebarView(m_user, m_environment.appManager, m_environment.standardDefaults);
+    m_sidebar = new SidebarView(m_user, m_environment.appManager, m_environment.standardDefaults, m_keysScreens);
     replaceContent(m_sidebarSlot, m_sidebarContent, m_sidebar);
     m_sidebarSlot->setFocusProxy(m_sidebar->list());
     m_sidebar->setSelection(m_model->sidebarSelection());
@@ -120,7 +136,7 @@ MainSplitView::~MainSplitView()
     if (m_environment.publishFocusedObject) {
         m_environment.publishFocusedObject(nullptr);
     }
-    for (SheetHost* sheet : { m_addPasswordSheet.data(), m_onboardingSheet.data(), m_uninstallerSheet.data() }) {
+    for (SheetHost* sheet : { m_addPasswordSheet.data(), m_onboardingSheet.data() }) {
         if (sheet) {
             sheet->dismiss();
         }
@@ -142,6 +158,11 @@ void MainSplitView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_toolbar->attach(qobject_cast<QMainWindow*>(window()));
+    // Once per window, with its user signed in: is the previous version still installed?
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        runDetached(m_uninstaller->check(), QMLogger::generic(), QStringLiteral("The previous version's check"));
+    }
 }
 
 void MainSplitView::hideEvent(QHideEvent* event)
@@ -205,8 +226,30 @@ QWidget* MainSplitView::makeHome()
     if (!home.makeItemDetail) {
         home.makeItemDetail = m_environment.makeItemDetail ? m_environment.makeItemDetail : &PendingScreen::itemDetail;
     }
+    AppManager* appManager = &m_environment.appManager;
+    const KeysScreensServices keys = m_keysScreens;
     if (!home.sections.makeLockControl) {
-        home.sections.makeLockControl = &PendingScreen::lockControl;
+        home.sections.makeLockControl = [appManager, keys](const std::shared_ptr<User>& user) -> QWidget* {
+            return new LockControlView(user, *appManager, keys);
+        };
+    }
+    if (!home.sections.makeKeyLabel) {
+        home.sections.makeKeyLabel
+            = [](const std::shared_ptr<Key>& key) -> QWidget* { return new SidebarKeyLabel(key); };
+    }
+    if (!home.sections.makeLockLabel) {
+        home.sections.makeLockLabel
+            = [keys](const std::shared_ptr<Lock>& lock) -> QWidget* { return new SidebarLockLabel(lock, keys); };
+    }
+    if (!home.makeKeyDetail) {
+        home.makeKeyDetail = [appManager, keys](std::shared_ptr<User> user, std::shared_ptr<Key> key) -> QWidget* {
+            return new KeyDetailView(std::move(user), std::move(key), {}, *appManager, keys);
+        };
+    }
+    if (!home.makeLockDetail) {
+        home.makeLockDetail = [appManager, keys](std::shared_ptr<User> user, std::shared_ptr<Lock> lock) -> QWidget* {
+            return new LockDetailView(std::move(user), std::move(lock), {}, *appManager, keys);
+        };
     }
     return HomeView::inContainer(m_user, std::move(home));
 }
@@ -247,17 +290,23 @@ QWidget* MainSplitView::makeDetail(const DetailIdentity& identity)
     const QPointer<MainPasswordListViewModel> model(m_model);
     switch (identity.kind) {
     case Detail::key:
-        return PendingScreen::keyDetail(m_user, m_model->sidebarSelection()->key(), [model] {
-            if (model) {
-                model->setSidebarSelection(std::nullopt);
-            }
-        });
+        return new KeyDetailView(
+            m_user, m_model->sidebarSelection()->key(),
+            [model] {
+                if (model) {
+                    model->setSidebarSelection(std::nullopt);
+                }
+            },
+            m_environment.appManager, m_keysScreens);
     case Detail::lock:
-        return PendingScreen::lockDetail(m_user, m_model->sidebarSelection()->lock(), [model] {
-            if (model) {
-                model->setSidebarSelection(std::nullopt);
-            }
-        });
+        return new LockDetailView(
+            m_user, m_model->sidebarSelection()->lock(),
+            [model] {
+                if (model) {
+                    model->setSidebarSelection(std::nullopt);
+                }
+            },
+            m_environment.appManager, m_keysScreens);
     case Detail::item: {
         // A delete clears the selection; the detail column then shows the empty form.
         auto deleted = [model] {
@@ -391,11 +440,7 @@ void MainSplitView::followOnboardingFlag(bool show)
 
 void MainSplitView::presentUninstaller()
 {
-    if (m_uninstallerSheet) {
-        return;
-    }
-    m_uninstallerSheet = QMSheet::present(
-        this, PendingScreen::uninstallerAlert(), m_environment.center, m_environment.clock, m_environment.opener);
+    m_uninstaller->setShowAlert(true);
 }
 
 void MainSplitView::saveSplitterState()

@@ -8,8 +8,10 @@
 
 #include "app/MainWindow/MainPasswordListViewModel.h"
 #include "app/MainWindow/MainWindowLayout.h"
+#include "app/KeysScreens/KeysScreensServices.h"
 #include "app/MainWindow/ui/HomeView.h"
 #include "app/Onboarding/OnboardingServices.h"
+#include "app/Onboarding/ui/UninstallerAlert.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/PasswordScreens/ui/PasswordFormServices.h"
 
@@ -62,6 +64,12 @@ public:
         // What the home screen reads (its cache, icons, user store), asked for when it is built; the
         // window fills in its own centre, clock, item source and item detail.
         std::function<HomeView::Services()> homeServices = {};
+        // What the key and lock screens (sidebar labels, details, the home screen's rows) take, asked
+        // for when the window is built.
+        std::function<KeysScreensServices()> keysScreens = {};
+        // What the previous version's clean-up alert uses (its daemon client and clean-up); without
+        // it the view's own suite and user store, and no daemon to find.
+        std::function<UninstallerAlert::Services()> uninstaller = {};
     };
 
     MainSplitView(std::shared_ptr<User> user, Environment environment, QWidget* parent = nullptr);
@@ -78,7 +86,7 @@ public:
     QWidget* detailContent() const { return m_detailContent; }
     SheetHost* addPasswordSheet() const { return m_addPasswordSheet; }
     SheetHost* onboardingSheet() const { return m_onboardingSheet; }
-    SheetHost* uninstallerSheet() const { return m_uninstallerSheet; }
+    UninstallerAlert* uninstaller() const { return m_uninstaller; }
 
     // Takes the toolbar out of the window and shows its title again: call before deleting the view
     // while its window stays (hiding it does the same).
@@ -114,6 +122,7 @@ private:
 
     std::shared_ptr<User> m_user;
     Environment m_environment;
+    KeysScreensServices m_keysScreens;
     MainPasswordListViewModel* m_model;
     MainToolbar* m_toolbar;
     QSplitter* m_splitter;
@@ -128,7 +137,8 @@ private:
     std::optional<DetailIdentity> m_detailIdentity;
     QPointer<SheetHost> m_addPasswordSheet;
     QPointer<SheetHost> m_onboardingSheet;
-    QPointer<SheetHost> m_uninstallerSheet;
+    UninstallerAlert* m_uninstaller = nullptr;
+    bool m_shownOnce = false;
     std::vector<ObservationToken> m_observations;
 };
 

@@ -4,8 +4,6 @@
 #include <QVBoxLayout>
 
 #include "core/Account/User.h"
-#include "core/KeyDevices/Key.h"
-#include "core/KeyDevices/Lock.h"
 #include "core/Vault/VaultObject.h"
 
 namespace quillmar {
@@ -45,38 +43,12 @@ PendingScreen* PendingScreen::keyTab(const std::shared_ptr<User>& user)
     return new PendingScreen(QStringLiteral("keyTabView"), tr("Keys of %1").arg(user->email()));
 }
 
-PendingScreen* PendingScreen::lockControl(const std::shared_ptr<User>& user)
-{
-    return new PendingScreen(QStringLiteral("lockControlView"), tr("Lock control of %1").arg(user->email()));
-}
-
 PendingScreen* PendingScreen::itemDetail(const std::shared_ptr<VaultObject>& object, const std::shared_ptr<User>& user,
     std::function<void()> passwordDeleted)
 {
     Q_UNUSED(user)
     Q_UNUSED(passwordDeleted)
     return new PendingScreen(QStringLiteral("passwordDetailView"), object->title());
-}
-
-PendingScreen* PendingScreen::keyDetail(
-    const std::shared_ptr<User>& user, const std::shared_ptr<Key>& key, std::function<void()> keyDeleted)
-{
-    Q_UNUSED(user)
-    Q_UNUSED(keyDeleted)
-    return new PendingScreen(QStringLiteral("keyDetailView"), key->name());
-}
-
-PendingScreen* PendingScreen::lockDetail(
-    const std::shared_ptr<User>& user, const std::shared_ptr<Lock>& lock, std::function<void()> lockDeleted)
-{
-    Q_UNUSED(user)
-    Q_UNUSED(lockDeleted)
-    return new PendingScreen(QStringLiteral("lockDetailView"), lock->name());
-}
-
-PendingScreen* PendingScreen::uninstallerAlert()
-{
-    return new PendingScreen(QStringLiteral("uninstallerAlert"), tr("Cleanup Previous Version of Quillmar"));
 }
 
 } // namespace quillmar

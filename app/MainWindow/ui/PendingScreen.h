@@ -9,8 +9,6 @@
 
 namespace quillmar {
 
-class Key;
-class Lock;
 class User;
 class VaultObject;
 
@@ -26,17 +24,9 @@ public:
     // The tab layout's lock and key tabs for the user.
     static PendingScreen* lockTab(const std::shared_ptr<User>& user);
     static PendingScreen* keyTab(const std::shared_ptr<User>& user);
-    // The home screen's lock control for the user.
-    static PendingScreen* lockControl(const std::shared_ptr<User>& user);
     // The detail of one item; `passwordDeleted` is called after a successful delete.
     static PendingScreen* itemDetail(const std::shared_ptr<VaultObject>& object, const std::shared_ptr<User>& user,
         std::function<void()> passwordDeleted);
-    static PendingScreen* keyDetail(
-        const std::shared_ptr<User>& user, const std::shared_ptr<Key>& key, std::function<void()> keyDeleted);
-    static PendingScreen* lockDetail(
-        const std::shared_ptr<User>& user, const std::shared_ptr<Lock>& lock, std::function<void()> lockDeleted);
-    // The clean-up alert of the previous major version.
-    static PendingScreen* uninstallerAlert();
 
     const QString& screenName() const { return m_screenName; }
 

@@ -4,9 +4,12 @@
 
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/KeysScreens/ui/SidebarKeyLabel.h"
+#include "app/KeysScreens/ui/SidebarLockLabel.h"
 #include "app/MainWindow/SidebarSettingsKeys.h"
 #include "app/MainWindow/UserTileSets.h"
 #include "app/MainWindow/ui/MainMenu.h"
@@ -25,6 +28,8 @@ namespace sidebarDetail {
 
 // The margin a window's scene keeps around its content.
 constexpr int SceneMargin = 20;
+// Set on a row whose label widget draws it.
+constexpr int DrawnByLabelRole = Qt::UserRole + 1;
 
 QString systemImageName(SidebarTileKind kind)
 {
@@ -69,14 +74,31 @@ QIcon symbolIcon(const QString& name, const QWidget& widget)
     return icon;
 }
 
+// The rows of keys and locks keep their names as text for lookups and the accessibility tree, while
+// their labels draw them: the list paints their selection and nothing else.
+class LabelledRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(DrawnByLabelRole).toBool()) {
+            option->text.clear();
+        }
+    }
+};
+
 } // namespace sidebarDetail
 
 SidebarView::SidebarView(std::shared_ptr<User> user, AppManager& appManager,
-    std::shared_ptr<platform::SettingsStore> standardDefaults, QWidget* parent)
+    std::shared_ptr<platform::SettingsStore> standardDefaults, KeysScreensServices keys, QWidget* parent)
     : QWidget(parent)
     , m_user(std::move(user))
     , m_appManager(&appManager)
     , m_standardDefaults(std::move(standardDefaults))
+    , m_keys(std::move(keys))
     , m_sidebarItems(sidebarTileSet(*m_user))
     , m_layout(new QVBoxLayout(this))
     , m_accountMenu(new MainMenu(MainMenu::Context::app, appManager.userStore(), appManager, this))
@@ -99,6 +121,7 @@ SidebarView::SidebarView(std::shared_ptr<User> user, AppManager& appManager,
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setIndentation(14);
+    m_list->setItemDelegate(new sidebarDetail::LabelledRowDelegate(m_list));
     m_layout->addWidget(m_list);
 
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &SidebarView::rowSelected);
@@ -168,6 +191,15 @@ QTreeWidgetItem* SidebarView::addRow(QTreeWidgetItem* parent, const SidebarItem&
     return row;
 }
 
+void SidebarView::setLabel(QTreeWidgetItem* row, QWidget* label)
+{
+    row->setIcon(0, QIcon());
+    row->setData(0, sidebarDetail::DrawnByLabelRole, true);
+    row->setSizeHint(0, QSize(0, label->sizeHint().height()));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_list->setItemWidget(row, 0, label);
+}
+
 QPushButton* SidebarView::addButton(QTreeWidgetItem* group, const QString& title)
 {
     auto* row = new QTreeWidgetItem(group);
@@ -199,7 +231,7 @@ void SidebarView::fillKeys()
     m_keyWatch = new QObject(this);
     for (const std::shared_ptr<Key>& key : m_user->keys()) {
         QTreeWidgetItem* row = addRow(m_keysGroup, SidebarItem::forKey(key, key->name()), QStringLiteral("key"));
-        row->setToolTip(0, key->statusLabel());
+        setLabel(row, new SidebarKeyLabel(key));
         // A rename shows at once; the row keeps its identity (the serial), so its selection stays.
         connect(key.get(), &Key::nameChanged, m_keyWatch, [this, row, weakKey = std::weak_ptr<Key>(key)] {
             const std::shared_ptr<Key> renamed = weakKey.lock();
@@ -233,7 +265,7 @@ void SidebarView::fillLocks()
     clearGroup(m_locksGroup);
     for (const std::shared_ptr<Lock>& lock : m_user->locks()) {
         QTreeWidgetItem* row = addRow(m_locksGroup, SidebarItem::forLock(lock, lock->name()), QStringLiteral("lock"));
-        row->setToolTip(0, lock->statusLabel());
+        setLabel(row, new SidebarLockLabel(lock, m_keys));
     }
     QPushButton* addLock = addButton(m_locksGroup, QStringLiteral("Add Lock"));
     connect(addLock, &QPushButton::clicked, this, [this] {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/KeysScreens/KeysScreensServices.h"
 #include "app/MainWindow/SidebarItem.h"
 #include "app/MainWindow/TileSet.h"
 #include "core/Account/SidebarTileKind.h"
@@ -31,14 +32,17 @@ class User;
 // the user's order: plain rows for the password lists and the "Keys" and "Locks" groups, each listing
 // the user's keys or locks and ending with its "Add Key" or "Add Lock" button. The tile set is taken
 // once, when the sidebar is made; the groups follow the user's keys and locks as they change. The
-// groups' open state is kept in the standard suite for every window and account. The selection
+// groups' open state is kept in the standard suite for every window and account. Each key and lock
+// shows as its label: its picture, its name and its live status. The selection
 // belongs to the window: it sets it here and hears the user's choices through `selectionChanged`.
 class SidebarView : public QWidget {
     Q_OBJECT
 
 public:
+    // `keys` serves the key and lock labels of the two groups.
     SidebarView(std::shared_ptr<User> user, AppManager& appManager,
-        std::shared_ptr<platform::SettingsStore> standardDefaults, QWidget* parent = nullptr);
+        std::shared_ptr<platform::SettingsStore> standardDefaults, KeysScreensServices keys = {},
+        QWidget* parent = nullptr);
     ~SidebarView() override;
 
     const std::optional<SidebarItem>& selection() const { return m_selection; }
@@ -57,6 +61,8 @@ private:
     void fillKeys();
     void fillLocks();
     QTreeWidgetItem* addRow(QTreeWidgetItem* parent, const SidebarItem& item, const QString& symbol);
+    // A key's or lock's row drawn by its label; the row keeps the name as its text for lookups.
+    void setLabel(QTreeWidgetItem* row, QWidget* label);
     QPushButton* addButton(QTreeWidgetItem* group, const QString& title);
     void clearGroup(QTreeWidgetItem* group);
     void showSelection();
@@ -65,6 +71,7 @@ private:
     std::shared_ptr<User> m_user;
     QPointer<AppManager> m_appManager;
     std::shared_ptr<platform::SettingsStore> m_standardDefaults;
+    KeysScreensServices m_keys;
     TileSet<SidebarTileKind> m_sidebarItems;
     std::optional<SidebarItem> m_selection;
     QVBoxLayout* m_layout;

@@ -25,4 +25,9 @@ MacSettingsView::MacSettingsView(
     m_banner = new BannerHost(this, center, clock);
 }
 
+void MacSettingsView::addDebugTab(QWidget* debug)
+{
+    m_tabs->addTab(debug, QIcon::fromTheme(QStringLiteral("tools-report-bug")), tr("Debug"));
+}
+
 } // namespace quillmar

@@ -22,6 +22,9 @@ public:
     MacSettingsView(
         QWidget* general, QWidget* extension, NotificationCenter& center, Clock& clock, QWidget* parent = nullptr);
 
+    // The developer tab "Debug", after the others; developer builds only.
+    void addDebugTab(QWidget* debug);
+
     QTabWidget* tabs() const { return m_tabs; }
     BannerHost* banner() const { return m_banner; }
 

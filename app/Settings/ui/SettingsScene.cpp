@@ -14,7 +14,11 @@ WindowRegistry::ContentBuilder SettingsScene::contentBuilder(Services services)
             services.tracker);
         auto* extension
             = new ExtensionSettingsView(services.urlOpener, services.settings->groupStore(), services.safari);
-        return new MacSettingsView(general, extension, *services.center, *services.clock);
+        auto* view = new MacSettingsView(general, extension, *services.center, *services.clock);
+        if (services.makeDebugSettings) {
+            view->addDebugTab(services.makeDebugSettings());
+        }
+        return view;
     };
 }
 

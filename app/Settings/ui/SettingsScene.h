@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/Settings/SettingsViewModel.h"
@@ -31,6 +32,8 @@ public:
         std::shared_ptr<platform::SafariExtensionHost> safari;
         NotificationCenter* center = nullptr;
         Clock* clock = nullptr;
+        // The debug tab's content, made with each window; none: no debug tab.
+        std::function<QWidget*()> makeDebugSettings = {};
     };
 
     SettingsScene() = delete;

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "app/Settings/ui/AccountPages.h"
+#include "core/Foundation/AccountIdentifiers.h"
 
 class QPushButton;
 

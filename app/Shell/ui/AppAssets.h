@@ -12,8 +12,8 @@ class QRectF;
 namespace quillmar {
 
 // The application's named colours and images, looked up by the names screens use: the application's
-// own ("QMBlueColor", "QMWarningColor"; "AppBackground", "MacAppIcon") and, by the same call, the
-// design kit's ("QMPrimaryColor", "containerColor", …; "qm.logo").
+// own images ("AppBackground", "MacAppIcon") and, by the same call, the design kit's colours and
+// images ("QMPrimaryColor", "QMBlueColor", "containerColor", …; "qm.logo").
 class AppAssets {
 public:
     AppAssets() = delete;

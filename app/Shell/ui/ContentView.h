@@ -21,7 +21,7 @@ class NetworkingClient;
 class AppTracking;
 class Clock;
 class GroupShareService;
-class MigrationAssistant;
+class MigrationAssistantProtocol;
 class OnboardingNavigationView;
 class User;
 class UserStore;
@@ -40,7 +40,7 @@ public:
         AppManager& appManager;
         AppTracking& tracker;
         // A new migration assistant for each splash.
-        std::function<std::shared_ptr<MigrationAssistant>()> makeMigration;
+        std::function<std::shared_ptr<MigrationAssistantProtocol>()> makeMigration;
         WindowOpener& opener;
         Clock& clock;
         NotificationCenter& center;

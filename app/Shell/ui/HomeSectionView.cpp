@@ -108,6 +108,17 @@ void HomeSectionView::refresh()
     m_layout->addWidget(m_section);
 }
 
+namespace {
+
+QLabel* plainLabel(const QString& name)
+{
+    auto* label = new QLabel(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
 QWidget* HomeSectionView::makeRows()
 {
     QList<QWidget*> rows;
@@ -119,15 +130,13 @@ QWidget* HomeSectionView::makeRows()
         break;
     case HomeViewTileKind::keys:
         for (const std::shared_ptr<Key>& key : m_user->keys()) {
-            auto* label = new QLabel(key->name());
-            label->setTextFormat(Qt::PlainText);
+            QWidget* label = m_services.makeKeyLabel ? m_services.makeKeyLabel(key) : plainLabel(key->name());
             rows.append(row(label, key->name(), { HomeRoute::Kind::key, {}, key, nullptr }));
         }
         break;
     case HomeViewTileKind::locks:
         for (const std::shared_ptr<Lock>& lock : m_user->locks()) {
-            auto* label = new QLabel(lock->name());
-            label->setTextFormat(Qt::PlainText);
+            QWidget* label = m_services.makeLockLabel ? m_services.makeLockLabel(lock) : plainLabel(lock->name());
             rows.append(row(label, lock->name(), { HomeRoute::Kind::lock, {}, nullptr, lock }));
         }
         break;

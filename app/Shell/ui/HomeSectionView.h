@@ -13,6 +13,8 @@ class QVBoxLayout;
 
 namespace quillmar {
 
+class Key;
+class Lock;
 class QMSection;
 class User;
 class VaultObjectCache;
@@ -32,6 +34,9 @@ public:
         std::function<void(const HomeRoute&)> open;
         // The lock-control view for the user.
         std::function<QWidget*(const std::shared_ptr<User>&)> makeLockControl;
+        // The label of a key's and of a lock's row; a plain name when missing.
+        std::function<QWidget*(const std::shared_ptr<Key>&)> makeKeyLabel;
+        std::function<QWidget*(const std::shared_ptr<Lock>&)> makeLockLabel;
     };
 
     HomeSectionView(std::shared_ptr<User> user, HomeViewTileKind kind, Services services, QWidget* parent = nullptr);

@@ -2,6 +2,8 @@
 
 #include <QIcon>
 
+#include "app/KeysScreens/ui/KeyTabView.h"
+#include "app/KeysScreens/ui/LockTabView.h"
 #include "app/MainWindow/ui/PasswordTabView.h"
 #include "app/MainWindow/ui/PendingScreen.h"
 #include "app/MainWindow/ui/TabContainer.h"
@@ -30,9 +32,13 @@ MainTabView::MainTabView(std::shared_ptr<User> user, Services services, QWidget*
     addTab(HomeTabView::make(user, services.home), tabSymbol(QStringLiteral("qm.logo"), tint), tr("Home"));
     addTab(new PasswordTabView(user, services.passwords, services.standardDefaults),
         tabSymbol(QStringLiteral("ellipsis.rectangle"), tint), tr("Passwords"));
-    addTab(new TabContainer(PendingScreen::lockTab(user)), tabSymbol(QStringLiteral("lock.fill"), tint), tr("Locks"));
-    addTab(
-        new TabContainer(PendingScreen::keyTab(user)), tabSymbol(QStringLiteral("key.horizontal"), tint), tr("Keys"));
+    const bool lists = services.appManager && services.keys.userStore;
+    QWidget* locks = lists ? static_cast<QWidget*>(new LockTabView(user, *services.appManager, services.keys))
+                           : new TabContainer(PendingScreen::lockTab(user));
+    addTab(locks, tabSymbol(QStringLiteral("lock.fill"), tint), tr("Locks"));
+    QWidget* keys = lists ? static_cast<QWidget*>(new KeyTabView(user, *services.appManager, services.keys))
+                          : new TabContainer(PendingScreen::keyTab(user));
+    addTab(keys, tabSymbol(QStringLiteral("key.horizontal"), tint), tr("Keys"));
 
     const std::shared_ptr<platform::SettingsStore> settings = services.standardDefaults;
     const int stored = settings ? settings->value(ShellSettings::selectedTab) : 0;

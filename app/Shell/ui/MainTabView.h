@@ -4,10 +4,13 @@
 
 #include <QTabWidget>
 
+#include "app/KeysScreens/KeysScreensServices.h"
 #include "app/MainWindow/MainPasswordListViewModel.h"
 #include "app/MainWindow/ui/HomeView.h"
 
 namespace quillmar {
+
+class AppManager;
 
 namespace platform {
 class SettingsStore;
@@ -24,6 +27,10 @@ public:
         std::shared_ptr<platform::SettingsStore> standardDefaults;
         HomeView::Services home;
         MainPasswordListViewModel::Services passwords;
+        // With both (and the keys' user store), the "Locks" and "Keys" tabs show the user's lists;
+        // stand-ins otherwise.
+        AppManager* appManager = nullptr;
+        KeysScreensServices keys = {};
     };
 
     MainTabView(std::shared_ptr<User> user, Services services, QWidget* parent = nullptr);

@@ -4,7 +4,7 @@
 
 #include "app/MainWindow/PasswordMenuCommands.h"
 #include "app/MainWindow/ui/MainBranchView.h"
-#include "app/Shell/PendingMigrationAssistant.h"
+#include "app/Shell/MigrationAssistant.h"
 #include "app/Shell/ui/MainMenuBar.h"
 #include "app/Shell/ui/MainWindow.h"
 #include "app/Shell/ui/WindowRegistry.h"
@@ -32,11 +32,19 @@ std::function<QWidget*(const QVariant&)> MainWindowScene::contentBuilder(
                     return new ItemDetailPane(
                         std::move(object), std::move(owner), itemDetailServices(), std::move(deleted));
                 },
-                services.formServices ? services.formServices() : PasswordFormServices {}, services.homeServices };
+                services.formServices ? services.formServices() : PasswordFormServices {}, services.homeServices,
+                services.keysScreens };
+            split.uninstaller = services.uninstaller;
             return new MainBranchView(user, std::move(split), services.passwordGate(), parent);
         };
         ContentView::Environment environment { services.appManager, services.tracker,
-            [standardDefaults] { return std::make_shared<PendingMigrationAssistant>(standardDefaults); },
+            services.makeMigration ? services.makeMigration
+                                   : [standardDefaults]() -> std::shared_ptr<MigrationAssistantProtocol> {
+                // No daemon client: nothing to take over, as where the previous version never ran.
+                MigrationAssistant::Services none;
+                none.standardDefaults = standardDefaults;
+                return std::make_shared<MigrationAssistant>(std::move(none));
+            },
             services.windows, services.clock, services.center, services.bluetoothRadio, services.onboardingServices,
             std::move(makeMainBranch), services.groupShare, services.networkClient };
         *window = new MainWindow(std::move(environment), services.app, services.updates, services.urlOpener);

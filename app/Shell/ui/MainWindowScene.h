@@ -7,7 +7,9 @@
 #include "app/MainWindow/ui/HomeView.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
 #include "app/KeyAuth/BluetoothAuthStateChecker.h"
+#include "app/KeysScreens/KeysScreensServices.h"
 #include "app/Onboarding/OnboardingServices.h"
+#include "app/Onboarding/ui/UninstallerAlert.h"
 #include "core/PasswordEditing/PasswordProtectedViewModel.h"
 
 class QVariant;
@@ -21,6 +23,7 @@ class GroupShareService;
 class CheckForUpdatesViewModel;
 class Clock;
 class MainWindow;
+class MigrationAssistantProtocol;
 class NetworkingClient;
 class NotificationCenter;
 class QuillmarApp;
@@ -62,6 +65,13 @@ public:
         std::shared_ptr<GroupShareService> groupShare = {};
         // The radio whose authorisation the "Please Enable Bluetooth" alert follows.
         BluetoothAuthStateChecker::RadioSource bluetoothRadio = {};
+        // Asked for each time the active user's password window is built: what its key and lock
+        // screens take.
+        std::function<KeysScreensServices()> keysScreens = {};
+        // Asked for each time a splash is built: the migration it runs when one is pending.
+        std::function<std::shared_ptr<MigrationAssistantProtocol>()> makeMigration = {};
+        // Asked for each time a user's password window is built: what its clean-up alert uses.
+        std::function<UninstallerAlert::Services()> uninstaller = {};
     };
 
     MainWindowScene() = delete;

@@ -82,6 +82,11 @@ void BluezCentralManager::connect(const std::shared_ptr<BluetoothPeripheral>& pe
             reportConnected(handle);
         }
     });
+    watchForDisconnection(handle);
+}
+
+void BluezCentralManager::watchForDisconnection(const std::shared_ptr<BluezPeripheral>& handle)
+{
     if (m_watched.contains(handle->identifier())) {
         return;
     }
@@ -169,7 +174,13 @@ QList<std::shared_ptr<BluetoothPeripheral>> BluezCentralManager::retrieveConnect
             return uuids.contains(service.toString(QUuid::WithoutBraces), Qt::CaseInsensitive);
         });
         if (offers) {
-            found.append(m_radio.peripheralAt(device.key()));
+            // A link another program (or another manager of ours) made is used as this manager's own:
+            // when it goes, this manager's delegate hears it, or it would wait on a dead link.
+            const std::shared_ptr<BluezPeripheral> handle = m_radio.peripheralAt(device.key());
+            m_links.insert(handle->identifier());
+            m_connected.insert(handle->identifier());
+            watchForDisconnection(handle);
+            found.append(handle);
         }
     }
     return found;

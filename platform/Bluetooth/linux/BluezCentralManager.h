@@ -35,6 +35,7 @@ public:
 private:
     // Pairs the connected device, reads its address anew, then reports the connection.
     void bond(const std::shared_ptr<BluezPeripheral>& handle);
+    void watchForDisconnection(const std::shared_ptr<BluezPeripheral>& handle);
     void reportConnected(const std::shared_ptr<BluezPeripheral>& handle);
 
     BluezBluetoothRadio& m_radio;

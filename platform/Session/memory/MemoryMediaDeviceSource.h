@@ -22,10 +22,19 @@ public:
         return m_running.contains(device.id);
     }
 
+    void setChangeCallback(std::function<void()> callback) override { m_changed = std::move(callback); }
+
     void setDevices(QList<MediaDevice> devices)
     {
         const QMutexLocker lock(&m_mutex);
         m_devices = std::move(devices);
+    }
+    // Tells the watcher that devices came or went, as a sound server does.
+    void announceChange()
+    {
+        if (m_changed) {
+            m_changed();
+        }
     }
     void setRunning(quint32 id, bool running)
     {
@@ -47,6 +56,7 @@ private:
     QList<MediaDevice> m_devices;
     QSet<quint32> m_running;
     int m_listings = 0;
+    std::function<void()> m_changed;
 };
 
 } // namespace quillmar::platform

@@ -274,15 +274,28 @@ private Q_SLOTS:
         QCOMPARE(f.walkAway->audioDevices().size(), 1);
     }
 
+    void aHeadsetPluggedInCountsThreeSecondsAfterItArrived_data()
+    {
+        QTest::addColumn<QString>("reporter");
+        QTest::newRow("udev") << "usb";
+        QTest::newRow("the sound server") << "audio";
+    }
+
     void aHeadsetPluggedInCountsThreeSecondsAfterItArrived()
     {
+        QFETCH(QString, reporter);
         WalkAwayFixture f;
         f.start();
         f.poll(5);
         f.audio->setDevices({ Headset });
         f.audio->setRunning(Headset.id, true);
         const int listings = f.audio->listingCount();
-        f.usb->simulateBatch({ true, true, true });
+        if (reporter == u"usb") {
+            f.usb->simulateBatch({ true, true, true });
+        } else {
+            f.audio->announceChange();
+            f.audio->announceChange();
+        }
         f.clock.advance(2900ms);
         settle();
         QCOMPARE(f.audio->listingCount(), listings);

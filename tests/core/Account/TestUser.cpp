@@ -7,7 +7,9 @@
 #include "core/Account/User.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Foundation/NotificationCenter.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
 #include "core/KeyDevices/Fob.h"
+#include "core/KeyDevices/LocalLockId.h"
 #include "core/KeyDevices/Lock.h"
 #include "core/KeyDevices/QuillmarGo.h"
 #include "tests/support/LogLines.h"
@@ -238,6 +240,25 @@ private Q_SLOTS:
         QCOMPARE(user->passwordConfirmedAt(), QDateTime::fromSecsSinceEpoch(1000, Qt::UTC));
         QCOMPARE(user->name(), u"Ann Lee"_qs);
         QCOMPARE(user->keys().size(), 2);
+    }
+
+    // A key paired in this run joins its user without this computer's lock id; it takes the user's, or
+    // a phone key could not be verified before the next start.
+    void aNewlyPairedKeyTakesThisComputersLockId()
+    {
+        auto lockIds = std::make_shared<LocalLockId>(std::make_shared<platform::MemoryKeychain>());
+        const LockId lock = *LockId::fromString(u"33333333-3333-4333-8333-333333333333"_qs);
+        QVERIFY(lockIds->set(lock));
+        User::Environment environment;
+        environment.keys.localLockId = lockIds;
+        environment.keys.keyRangeOffset = [] { return -12.0; };
+        const auto user = User::make(u"ann@example.com"_qs, u"Ann Lee"_qs, Owner, {}, environment);
+
+        const auto paired = phone();
+        QVERIFY(!paired->keyLockId());
+        user->addKey(paired);
+        QCOMPARE(paired->keyLockId(), KeyLockId::make(lock, PhoneSerial));
+        QCOMPARE(paired->environment().keyRangeOffset(), -12.0);
     }
 
     void theSessionManagerIsMadeOnce()

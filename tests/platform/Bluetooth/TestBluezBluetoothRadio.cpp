@@ -477,6 +477,34 @@ private Q_SLOTS:
         QTRY_COMPARE(m_recorder.events, QStringList { u"failed"_qs });
         QCOMPARE(m_recorder.errors.last()->userMessage(), u"Page Timeout"_qs);
     }
+
+    // One manager pairs over a link, another takes the connected device over: when the device drops
+    // the link, the second hears it too, or it would wait on a link that is gone.
+    void aRetrievedLinkReportsItsLoss()
+    {
+        FakeBluez fake(*m_peer);
+        fake.addAdapter(true);
+        test::SimulatedFob simulated(FobSerial, FobKey);
+        FakeBluez::DeviceSpec spec;
+        spec.address = u"F0:B0:00:00:00:01"_qs;
+        spec.uuids = { GattServices::fobService().rawValue().toString(QUuid::WithoutBraces) };
+        spec.gatt = simulated.gattTable();
+        const QString path = fake.addDevice(spec);
+        const auto peripheral = discover(fake, path);
+        QVERIFY(peripheral);
+        m_manager->connect(peripheral);
+        QTRY_COMPARE(m_recorder.events, QStringList { u"connected"_qs });
+
+        Recorder second;
+        const std::unique_ptr<BluetoothCentralManager> taker = m_radio->makeCentralManager(second);
+        const auto retrieved = taker->retrieveConnectedPeripherals({ GattServices::fobService().rawValue() });
+        QCOMPARE(retrieved.size(), 1);
+        QCOMPARE(retrieved.first()->identifier(), peripheral->identifier());
+
+        fake.dropConnection(path);
+        QTRY_COMPARE(second.events, QStringList { u"disconnected"_qs });
+        QCOMPARE(m_recorder.events.last(), u"disconnected"_qs);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBluezBluetoothRadio)

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonDocument>
 
@@ -13,7 +14,10 @@
 #include "core/KeyDevices/CachedKeyStore.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/LocalLockId.h"
+#include "platform/SystemKeychain/QMKeychainServiceWire.h"
+#include "platform/SystemKeychain/SystemKeychain.h"
 #include "tests/support/FakeKeyService.h"
+#include "tests/support/KeyedArchiveWriter.h"
 #include "tests/support/FakePushGateway.h"
 #include "tests/support/FakeVault.h"
 #include "tests/support/FakeWebService.h"
@@ -59,6 +63,22 @@ DemoService::DemoService(DemoSeed seed, QObject* parent)
     m_accounts->setPin(m_seed.vaulted.userId, m_seed.pin);
     serveVaultedRecoveryRecord();
     seedSharing();
+    serveWebsiteExceptions();
+}
+
+void DemoService::serveWebsiteExceptions()
+{
+    // A small list for the browser extension: one entry for the demo shop and one for its subdomains.
+    const QJsonObject exceptions {
+        { QStringLiteral("shop.example.com"),
+            QJsonArray { QJsonObject { { QStringLiteral("type"), QStringLiteral("noAutoSubmit") } } } },
+        { QStringLiteral("*.example.org"),
+            QJsonArray { QJsonObject { { QStringLiteral("type"), QStringLiteral("ignoreForm") } } } },
+    };
+    m_web->on("GET", QStringLiteral("/api/website-exceptions/updated"),
+        FakeWebService::Response::envelope(0, { { QStringLiteral("data"), 1 } }));
+    m_web->on("GET", QStringLiteral("/api/website-exceptions"),
+        FakeWebService::Response::envelope(0, { { QStringLiteral("data"), exceptions } }));
 }
 
 void DemoService::seedSharing()
@@ -207,6 +227,51 @@ void DemoService::storeSignedInUser(const std::shared_ptr<platform::Keychain>& k
     acceptBrowserNonces(*lockId, { fobSerial->text(), computerSerial->text() });
 }
 
+void DemoService::storeLegacyData(platform::SystemKeychain& keychain, const QString& account)
+{
+    using namespace platform::QMKeychainServiceWire;
+    const DemoSeed::Person& person = m_seed.vaulted;
+    if (!keychain.open() || !keychain.unlock()) {
+        throw std::runtime_error("the keyring is not available for the previous version's items");
+    }
+    const LockId lockId { LowercaseUUID(QUuid::createUuid()) };
+    m_vault->registerLock(person.userId, lockId);
+    const QString userId = person.userId.uuidString();
+    const QByteArray key = KeyedArchiveWriter({ QStringLiteral("QMKey"), QStringLiteral("NSObject") })
+                               .setInteger(QStringLiteral("Mode"), 0)
+                               .setString(QStringLiteral("SerialNumber"), m_seed.fobSerial)
+                               .setString(QStringLiteral("UserId"), userId.toUpper())
+                               .setData(QStringLiteral("DerivedKey"), m_seed.fobKey)
+                               .setInteger(QStringLiteral("FirmwareVersion"), demoservice::FobFirmware)
+                               .setDouble(QStringLiteral("DateOffset"), 0)
+                               .setString(QStringLiteral("Name"), m_seed.fobName)
+                               .setString(QStringLiteral("Email"), person.email)
+                               .setString(QStringLiteral("QuillmarAccountName"), person.name)
+                               .setBool(QStringLiteral("isQuillmarGoiOS"), false)
+                               .setBool(QStringLiteral("LockOnWalkAway"), false)
+                               .toBinary();
+    const QByteArray userData
+        = KeyedArchiveWriter({ QStringLiteral("Quillmar.QMUserData"), QStringLiteral("NSObject") })
+              .setData(QStringLiteral("kekData"), m_vault->kek(person.userId).rawValue())
+              .setString(QStringLiteral("keyId"), m_seed.fobSerial)
+              .setString(QStringLiteral("userId"), userId)
+              .toBinary();
+    const auto store = [&keychain](QStringView service, const QString& itemAccount, const QByteArray& secret) {
+        const platform::SystemKeychainItem item { QStringLiteral("Quillmar"), service.toString(), itemAccount,
+            QStringLiteral("Quillmar") };
+        const bool stored = keychain.find(item.service, item.account) == platform::SystemKeychain::Lookup::Found
+            ? keychain.update(item, secret)
+            : keychain.create(item, secret);
+        if (!stored) {
+            throw std::runtime_error("a previous version's item could not be stored");
+        }
+    };
+    store(LockIdService, account, lockId.uuidString().toUpper().toUtf8());
+    store(DevicePasswordService, account, QByteArrayLiteral("demo-device-password"));
+    store(KeyRecordsService, m_seed.fobSerial, key);
+    store(UserDataService, userId, userData);
+}
+
 void DemoService::acceptBrowserNonces(const LockId& lockId, const QStringList& serials)
 {
     // A browser extension's key exchange names one of the signed-in user's keys and this computer's
@@ -214,10 +279,11 @@ void DemoService::acceptBrowserNonces(const LockId& lockId, const QStringList& s
     const QString path = QStringLiteral("/api/send-nonce");
     const FakeWebService::Handler others = m_web->handler("POST", path);
     const QString lockText = lockId.uuidString();
-    m_web->on("POST", path, [lockText, serials, others](const FakeWebService::Request& request) {
+    m_web->on("POST", path, [lockText, serials, others, keys = m_keys.get()](const FakeWebService::Request& request) {
         const QJsonObject body = request.json();
         const QString serial = body.value(QStringLiteral("keyId")).toString().toUpper();
         if (body.value(QStringLiteral("lockId")).toString().toLower() == lockText && serials.contains(serial)) {
+            keys->acceptNonce(body.value(QStringLiteral("nonce")).toString());
             return FakeWebService::Response::envelope(0);
         }
         return others ? others(request) : FakeWebService::Response::envelope(-64);

@@ -13,7 +13,8 @@
 
 namespace quillmar::platform {
 class Keychain;
-}
+class SystemKeychain;
+} // namespace quillmar::platform
 
 namespace quillmar::test {
 
@@ -54,10 +55,16 @@ public:
     // with its fob and this computer's own pair in "Users" (active), this computer's lock id, and the
     // fob's key-encryption key as cached key data. The login and the lock are registered with the vault.
     void storeSignedInUser(const std::shared_ptr<platform::Keychain>& keychain);
+    // Stores what the previous major version would have left for the vaulted account under the
+    // keychain daemon's schema: this computer's lock id and device password (for `account`, the login
+    // name), the account's fob as an archived key record and its key-encryption key as archived user
+    // data. Run it in the demo's throwaway keyring session.
+    void storeLegacyData(platform::SystemKeychain& keychain, const QString& account);
 
 private:
     void serveVaultedRecoveryRecord();
     void seedSharing();
+    void serveWebsiteExceptions();
     void acceptBrowserNonces(const LockId& lockId, const QStringList& serials);
 
     DemoSeed m_seed;

@@ -9,7 +9,9 @@
 #include <QPainter>
 
 #include "app/Composition/CoreRegistrations.h"
+#include "app/Shell/QuillmarDaemonClient.h"
 #include "platform/Keychain/KeychainFactory.h"
+#include "platform/SystemKeychain/linux/SecretServiceSystemKeychain.h"
 #include "tests/support/FakeIconSite.h"
 #include "tests/support/demo/DemoService.h"
 #include "tests/support/demo/FakeAccountService.h"
@@ -63,6 +65,10 @@ int main(int argc, char** argv)
     parser.addOption(vaultItems);
     parser.addOption(fobFile);
     parser.addOption(signedIn);
+    const QCommandLineOption legacyData(QStringLiteral("legacy-data"),
+        QStringLiteral("Stores the vaulted account as the previous version left it, under the keychain daemon's "
+                       "schema in the session's keyring (run it inside the demo's throwaway keyring session)."));
+    parser.addOption(legacyData);
     const QCommandLineOption iconSites(QStringLiteral("icon-site-map"),
         QStringLiteral("Serves the items' websites on local TLS ports for the icon service and writes their "
                        "\"host port\" lines to PATH."),
@@ -87,6 +93,10 @@ int main(int argc, char** argv)
             using namespace quillmar;
             const QString accessGroup = KeychainServices::DeveloperTeamId + KeychainServices::AccessGroupSuffix;
             service.storeSignedInUser(platform::makeKeychain(KeychainServices::Application.toString(), accessGroup));
+        }
+        if (parser.isSet(legacyData)) {
+            quillmar::platform::SecretServiceSystemKeychain keychain;
+            service.storeLegacyData(keychain, quillmar::QuillmarDaemonClient::loginName());
         }
         if (parser.isSet(serviceKey)) {
             service.writeServiceKey(parser.value(serviceKey));

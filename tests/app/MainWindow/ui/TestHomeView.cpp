@@ -13,7 +13,16 @@
 #include "app/MainWindow/ui/HomeViewPasswordDetailView.h"
 #include "app/MainWindow/ui/TabContainer.h"
 #include "app/Shell/ShellKeys.h"
+#include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/ServiceKeys.h"
+#include "app/Composition/ShellServices.h"
+#include "app/KeysScreens/ui/KeyListView.h"
+#include "app/KeysScreens/ui/KeyTabView.h"
+#include "app/KeysScreens/ui/LockTabView.h"
+#include "app/Shell/AppManager.h"
 #include "app/Shell/ui/MainTabView.h"
+#include "core/Foundation/ServiceContainer.h"
+#include "tests/support/ShellDoubles.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
@@ -358,6 +367,25 @@ private Q_SLOTS:
         QCOMPARE(defaults->value(ShellSettings::selectedTab), 3);
         tabs = std::make_unique<MainTabView>(m_user, tabServices);
         QCOMPARE(tabs->currentIndex(), 3);
+    }
+
+    // With the application manager the "Locks" and "Keys" tabs show the user's lists.
+    void theTabLayoutShowsTheKeyAndLockLists()
+    {
+        ServiceContainer container(&registerCoreServices, ServiceContext::Test);
+        test::ShellDoubles().installAll(container);
+        AppManager appManager(appManagerServices(container));
+        MainTabView::Services tabServices { std::make_shared<platform::MemorySettingsStore>(u"standard"_qs), services(),
+            {} };
+        tabServices.passwords.list.source = m_source;
+        tabServices.passwords.list.notifications = m_center.get();
+        tabServices.passwords.list.settings = std::make_shared<platform::MemorySettingsStore>(u"group"_qs);
+        tabServices.appManager = &appManager;
+        tabServices.keys.userStore = container.resolve(ServiceKeys::userStore);
+        MainTabView tabs(m_user, tabServices);
+        QVERIFY(qobject_cast<LockTabView*>(tabs.widget(2)));
+        QVERIFY(qobject_cast<KeyTabView*>(tabs.widget(3)));
+        QVERIFY(tabs.widget(3)->findChild<KeyListView*>());
     }
 };
 

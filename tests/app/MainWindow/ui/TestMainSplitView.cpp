@@ -18,6 +18,8 @@
 #include "core/Foundation/UserIdBox.h"
 #include "app/MainWindow/ui/MainBranchView.h"
 #include "core/PasswordEditing/ui/PasswordProtectedView.h"
+#include "app/KeysScreens/ui/KeyDetailView.h"
+#include "app/KeysScreens/ui/SidebarKeyLabel.h"
 #include "app/MainWindow/ui/HomeView.h"
 #include "app/MainWindow/ui/MainSplitView.h"
 #include "core/PasswordScreens/AddPasswordViewModel.h"
@@ -212,11 +214,14 @@ private Q_SLOTS:
         // A key: no list, the key's detail; the home screen: home in the list, the empty form.
         auto fob = std::make_shared<Fob>(u"Blue"_qs, splitUserId(), *SerialNumber::fromString(u"B1:00:00:00:00:01"_qs),
             EncryptionKey(AESKey(QByteArray(16, 'k'))), 0.0, FirmwareVersion(731));
+        m_user->addKey(fob);
         model->setSidebarSelection(SidebarItem::forKey(fob, fob->name()));
         QVERIFY(!view->listColumn()->isVisible());
-        QCOMPARE(view->detailContent()->objectName(), u"keyDetailView"_qs);
+        QVERIFY(qobject_cast<KeyDetailView*>(view->detailContent()));
         model->setSidebarSelection(MainPasswordListViewModel::listEntry(SidebarTileKind::home));
         QVERIFY(view->listContent()->findChild<HomeView*>());
+        // The home screen's key rows are the sidebar's key labels.
+        QVERIFY(view->listContent()->findChild<SidebarKeyLabel*>());
         QCOMPARE(view->detailContent()->objectName(), u"emptyDetail"_qs);
         QVERIFY(view->listColumn()->isVisible());
     }

@@ -12,7 +12,7 @@
 #include "app/Onboarding/ui/OnboardingNavigationView.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/LaunchGate.h"
-#include "app/Shell/MigrationAssistant.h"
+#include "app/Shell/MigrationAssistantProtocol.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Sharing/GroupShareService.h"
 #include "app/Sharing/ui/GroupShareRequestView.h"
@@ -51,7 +51,7 @@ std::shared_ptr<User> contentUser(int n)
 }
 
 // A migration whose answer the test gives when it chooses.
-class ScriptedMigration : public MigrationAssistant {
+class ScriptedMigration : public MigrationAssistantProtocol {
 public:
     bool migrated() const override { return m_migrated; }
     QCoro::Task<bool> migrate() override

@@ -10,7 +10,7 @@
 #include "app/MainWindow/ui/ContentSheets.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/CheckForUpdatesViewModel.h"
-#include "app/Shell/PendingMigrationAssistant.h"
+#include "app/Shell/MigrationAssistant.h"
 #include "app/Shell/QuillmarApp.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/ui/MainMenuBar.h"
@@ -68,8 +68,12 @@ class TestMainWindow : public QObject {
         m_windows->setContentBuilder(WindowIds::main, [this](const QVariant&) -> QWidget* {
             const auto defaults = m_container->resolve(ServiceKeys::standardDefaults);
             ContentView::Environment environment { *m_appManager, *m_tracker,
-                [defaults] { return std::make_shared<PendingMigrationAssistant>(defaults); }, *m_windows, m_clock,
-                NotificationCenter::defaultCenter(), {}, {} };
+                [defaults] {
+                    MigrationAssistant::Services none;
+                    none.standardDefaults = defaults;
+                    return std::make_shared<MigrationAssistant>(std::move(none));
+                },
+                *m_windows, m_clock, NotificationCenter::defaultCenter(), {}, {} };
             return new MainWindow(std::move(environment), *m_app, *m_updates, m_urlOpener);
         });
         m_window = qobject_cast<MainWindow*>(m_windows->openWindow(u"main"_qs, {}));

@@ -39,6 +39,7 @@ void DemoRadio::addFob(const QString& name, SerialNumber serial, EncryptionKey k
         }
     };
     entry->path = m_bluez.addDevice(spec);
+    entry->address = spec.address;
     m_keys.push_back(std::move(entry));
 }
 
@@ -66,12 +67,37 @@ void DemoRadio::linkDropped(Key& key)
     if (!paired) {
         return;
     }
-    // Paired: from now on an ordinary fob of its owner, on the computer's time.
-    key.fob = std::make_unique<SimulatedFob>(
-        key.fob->serialNumber(), *key.pairing->agreedKey(), 731, KeyMode::unlocking, QDateTime::currentDateTime());
-    m_bluez.setGatt(key.path, key.fob->gattTable());
+    if (key.phone) {
+        servePhoneKey(key, *key.pairing->agreedKey());
+    } else {
+        // Paired: from now on an ordinary fob of its owner, on the computer's time.
+        key.fob = std::make_unique<SimulatedFob>(
+            key.fob->serialNumber(), *key.pairing->agreedKey(), 731, KeyMode::unlocking, QDateTime::currentDateTime());
+        m_bluez.setGatt(key.path, key.fob->gattTable());
+    }
     key.pairing.reset();
     Q_EMIT keyChanged(&key);
+}
+
+void DemoRadio::servePhoneKey(Key& key, const EncryptionKey& agreed)
+{
+    SimulatedPhoneKey& phone = *key.phone;
+    const QString path = key.path;
+    // The phone learns this computer's lock id from its first salt.
+    phone.adoptLockOfFirstSalt(agreed);
+    phone.serveKeyService(SimulatedPhoneKey::Host { [this, path](platform::MemoryBluetoothPeripheral::GattTable table) {
+                                                       m_bluez.setGatt(path, std::move(table));
+                                                   },
+                              [this, path](const QByteArray& value) {
+                                  m_bluez.notify(path, GattServices::keyService().rawValue(),
+                                      GattCharacteristics::keyCommand().rawValue(), value);
+                              } },
+        {});
+    m_bluez.setSubscriptionChanged(path, [&phone](const QUuid&, const QUuid& characteristic, bool on) {
+        if (characteristic == GattCharacteristics::keyCommand().rawValue()) {
+            phone.subscriptionChanged(on);
+        }
+    });
 }
 
 void DemoRadio::addPhone(const QString& name, std::unique_ptr<SimulatedPhoneKey> phone)
@@ -84,9 +110,26 @@ void DemoRadio::addPhone(const QString& name, std::unique_ptr<SimulatedPhoneKey>
     // BlueZ shows a phone's advertised local name as its name, pairing text and all.
     spec.name = phone->pairingText();
     spec.uuids = { phone->pairingService().toString(QUuid::WithoutBraces) };
-    spec.gatt = phone->gattTable();
     entry->phone = std::move(phone);
+    Key* added = entry.get();
+    spec.connectionChanged = [this, added](bool connected) {
+        added->connected = connected;
+        if (!connected) {
+            linkDropped(*added);
+        }
+    };
     entry->path = m_bluez.addDevice(spec);
+    entry->address = spec.address;
+    const QString path = entry->path;
+    // Its serial number ends in the digits its pairing text shows.
+    const QString digits = entry->phone->serialDigits();
+    const SerialNumber serial
+        = *SerialNumber::fromString(SerialNumber::random().text().left(12) + digits.left(2) + u':' + digits.mid(2, 2));
+    entry->pairing = std::make_unique<SimulatedPairingPeer>(serial,
+        SimulatedPairingPeer::Air {
+            [] {}, [added] { return added->connected; }, [this, path] { m_bluez.dropConnection(path); } });
+    entry->pairing->clock().setNow(QDateTime::currentDateTime());
+    m_bluez.setGatt(path, entry->pairing->gattTable());
     m_keys.push_back(std::move(entry));
 }
 
@@ -109,7 +152,9 @@ void DemoRadio::setNear(Key& key, bool near)
 {
     key.near = near;
     key.pause = 0;
-    // Out of range takes the link with it.
+    // Out of range takes the link with it, and no new one comes up until the key is back.
+    m_bluez.setConnectError(key.path, near ? QString() : QStringLiteral("org.bluez.Error.Failed"),
+        near ? QString() : QStringLiteral("le-connection-abort-by-local"));
     if (!near && key.connected) {
         m_bluez.dropConnection(key.path);
     }
@@ -126,6 +171,14 @@ void DemoRadio::tick()
         }
         if (key->pairing) {
             key->pairing->clock().setNow(QDateTime::currentDateTime());
+            if (key->phone && key->pairing->agreedKey()
+                && key->pairing->commands().contains(ControlPoint::dateUpdate)) {
+                // The phone app ends the pairing's link once the date is set, then serves its key.
+                if (key->pairingFinished && key->connected) {
+                    m_bluez.dropConnection(key->path);
+                }
+                key->pairingFinished = true;
+            }
         }
         if (!m_powered || !key->near) {
             continue;
@@ -145,6 +198,8 @@ void DemoRadio::tick()
             key->rssi = std::uniform_int_distribution(-90, -45)(m_random);
             Q_EMIT keyChanged(key.get());
         }
+        // What the computer reads of a connected link.
+        m_bluez.setLinkRssi(key->address, key->rssi);
         if (key->fob) {
             m_bluez.advertise(key->path, key->rssi, key->fob->advertisement().mid(2), 372);
         } else {

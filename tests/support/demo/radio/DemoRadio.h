@@ -27,6 +27,7 @@ public:
     struct Key {
         QString name;
         QString path;
+        QString address;
         std::unique_ptr<SimulatedFob> fob;
         std::unique_ptr<SimulatedPhoneKey> phone;
         // A fob in pairing mode answers the pairing exchange until it is paired.
@@ -37,6 +38,8 @@ public:
         int rssi = -55;
         // Seconds of silence left in a lying-still pause.
         int pause = 0;
+        // A phone that finished pairing closes that link a second later.
+        bool pairingFinished = false;
     };
 
     static constexpr int LongestPause = 20;
@@ -49,6 +52,9 @@ public:
     // A fob held in pairing mode: it pairs with whoever asks first and, once the link of that pairing
     // goes, advertises as a paired fob with the key it agreed.
     void addFobToPair(const QString& name, SerialNumber serial);
+    // A phone in pairing mode: it pairs as a fob does, with a serial number ending in the digits of its
+    // pairing text, and then serves the Key Service under the agreed key, verifying itself to the
+    // computer and answering approval requests as the window says.
     void addPhone(const QString& name, std::unique_ptr<SimulatedPhoneKey> phone);
 
     QList<Key*> keys() const;
@@ -65,6 +71,7 @@ Q_SIGNALS:
 
 private:
     void linkDropped(Key& key);
+    void servePhoneKey(Key& key, const EncryptionKey& agreed);
 
     FakeBluez m_bluez;
     std::vector<std::unique_ptr<Key>> m_keys;

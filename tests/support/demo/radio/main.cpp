@@ -1,29 +1,36 @@
-// quillmar-demo-radio: the Bluetooth side of a demo. It serves a fake BlueZ on the demo's session bus,
-// which `Quillmar --demo` uses as its adapter, and shows a window that moves the demo's keys in and out
-// of range: the seed's fob (read from the file the demo service writes), a fob ready to pair and a
-// phone in pairing mode.
+// quillmar-demo-radio: the Bluetooth side and the desktop session of a demo. It serves a fake BlueZ on
+// the demo's session bus, which `Quillmar --demo` uses as its adapter, and shows a window that moves the
+// demo's keys in and out of range: the seed's fob (read from the file the demo service writes), a fob
+// ready to pair and a phone in pairing mode. On the same bus it plays the login session that walk-away
+// and device unlock read and lock: idle time, lock screen and a media player.
 
 #include <cstdio>
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QDBusConnection>
 #include <QFile>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "tests/support/demo/radio/DemoRadio.h"
+#include "tests/support/demo/radio/DemoSession.h"
 
 using namespace quillmar;
 using quillmar::test::DemoRadio;
+using quillmar::test::DemoSession;
+using ApprovalAnswer = quillmar::test::SimulatedPhoneKey::ApprovalAnswer;
 
 namespace {
 
@@ -90,7 +97,24 @@ void addRow(QGridLayout& grid, int row, DemoRadio& radio, DemoRadio::Key& key)
     QObject::connect(rssi, &QSpinBox::valueChanged, rssi, [&key](int value) { key.rssi = value; });
     grid.addWidget(rssi, row, 4);
 
-    if (!key.fob) {
+    if (key.phone) {
+        // How the phone answers the computer's approval requests from now on.
+        auto* answers = new QButtonGroup(rssi);
+        int column = 5;
+        for (const auto& [text, answer] : { std::pair { QStringLiteral("Approve next"), ApprovalAnswer::approve },
+                 std::pair { QStringLiteral("Deny next"), ApprovalAnswer::deny },
+                 std::pair { QStringLiteral("Off"), ApprovalAnswer::silence } }) {
+            auto* button = new QPushButton(text);
+            button->setCheckable(true);
+            button->setChecked(answer == ApprovalAnswer::silence);
+            answers->addButton(button);
+            QObject::connect(button, &QPushButton::toggled, button, [&key, answer](bool on) {
+                if (on) {
+                    key.phone->setApprovalAnswer(answer);
+                }
+            });
+            grid.addWidget(button, row, column++);
+        }
         return;
     }
     auto* battery = new QSpinBox;
@@ -124,6 +148,52 @@ void addRow(QGridLayout& grid, int row, DemoRadio& radio, DemoRadio::Key& key)
     });
 }
 
+// The session's row: how long the user has not touched anything, the lock screen, a media player.
+QLayout* sessionRow(DemoSession& session)
+{
+    auto* row = new QHBoxLayout;
+    auto* idle = new QLabel;
+    idle->setMinimumWidth(idle->fontMetrics().horizontalAdvance(QStringLiteral("Idle 0000 s")));
+    auto* ticker = new QTimer(idle);
+    const auto showIdle
+        = [&session, idle] { idle->setText(QStringLiteral("Idle %1 s").arg(session.idleMilliseconds() / 1000)); };
+    QObject::connect(ticker, &QTimer::timeout, idle, showIdle);
+    ticker->start(1000);
+    showIdle();
+    row->addWidget(idle);
+
+    auto* touch = new QPushButton(QStringLiteral("Touch"));
+    touch->setToolTip(QStringLiteral("Input from the user: the idle time starts again"));
+    QObject::connect(touch, &QPushButton::clicked, touch, [&session, showIdle] {
+        session.touch();
+        showIdle();
+    });
+    row->addWidget(touch);
+
+    auto* state = new QLabel;
+    auto* byHand = new QPushButton;
+    const auto showLock = [&session, state, byHand] {
+        state->setText(session.isLocked() ? QStringLiteral("Screen locked") : QStringLiteral("Screen unlocked"));
+        byHand->setText(session.isLocked() ? QStringLiteral("Unlock by hand") : QStringLiteral("Lock by hand"));
+    };
+    QObject::connect(byHand, &QPushButton::clicked, byHand, [&session, showIdle] {
+        // The user is at the keyboard when locking or unlocking by hand.
+        session.touch();
+        showIdle();
+        session.setLocked(!session.isLocked());
+    });
+    QObject::connect(&session, &DemoSession::lockedChanged, state, showLock);
+    showLock();
+    row->addWidget(byHand);
+    row->addWidget(state);
+
+    auto* media = new QCheckBox(QStringLiteral("Media playing"));
+    QObject::connect(media, &QCheckBox::toggled, media, [&session](bool on) { session.setPlaying(on); });
+    row->addWidget(media);
+    row->addStretch();
+    return row;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,6 +222,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quillmar-demo-radio: cannot own org.bluez on the session bus\n");
         return 1;
     }
+    // A connection of its own: the fake BlueZ serves every path of the first one.
+    DemoSession session(
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("quillmar-demo-session")));
+    if (!session.start()) {
+        std::fprintf(stderr, "quillmar-demo-radio: cannot serve the demo's login session on the session bus\n");
+        return 1;
+    }
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Quillmar demo radio"));
@@ -173,6 +250,8 @@ int main(int argc, char** argv)
         adapter->setText(radio.powered() ? QStringLiteral("Adapter off") : QStringLiteral("Adapter on"));
     });
     layout->addWidget(adapter, 0, Qt::AlignLeft);
+    layout->addWidget(new QLabel(QStringLiteral("<b>Session</b>")));
+    layout->addLayout(sessionRow(session));
     window.show();
     return QApplication::exec();
 }

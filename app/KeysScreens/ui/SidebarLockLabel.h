@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QWidget>
+
+#include "app/KeysScreens/KeyLabelRules.h"
+#include "app/KeysScreens/KeysScreensServices.h"
+#include "core/Foundation/NotificationCenter.h"
+
+class QLabel;
+
+namespace quillmar {
+
+class Lock;
+class LockableLabel;
+
+// A lock in the sidebar (and on the home screen): its symbol and its name over its status, or
+// "Disabled" with the slashed lock while some user has a lock and every phone key is off or the
+// computer is away from every safe region. The flag cannot be watched: the label reads it again on
+// "allKeysEnabled", and the regions on "geofenceDidUpdateRegion".
+class SidebarLockLabel : public QWidget {
+    Q_OBJECT
+
+public:
+    SidebarLockLabel(std::shared_ptr<Lock> lock, KeysScreensServices services, QWidget* parent = nullptr);
+
+    const KeyLabelRules::LockLabel& shown() const { return m_shown; }
+    LockableLabel* label() const { return m_label; }
+
+private:
+    void refresh();
+
+    std::shared_ptr<Lock> m_lock;
+    KeysScreensServices m_services;
+    QLabel* m_icon;
+    LockableLabel* m_label;
+    KeyLabelRules::LockLabel m_shown;
+    std::vector<ObservationToken> m_observations;
+};
+
+} // namespace quillmar

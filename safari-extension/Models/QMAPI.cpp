@@ -1,0 +1,141 @@
+#include "safari-extension/Models/QMAPI.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include "base/QMLogger.h"
+
+namespace quillmar::safari {
+
+static const QMLogger& apiLog()
+{
+    return QMLogger::network();
+}
+
+QMAPI::QMAPI(QString API, QObject* parent)
+    : QObject(parent)
+    , m_API(std::move(API))
+    , m_network(new QNetworkAccessManager(this))
+{
+    m_network->setTransferTimeout(TimeoutMs);
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+QString QMAPI::apiAddress(const QString& serviceBaseURL)
+{
+    return serviceBaseURL + u"/api/";
+}
+
+QNetworkReply* QMAPI::start(const QString& endpoint, bool post, const QJsonObject& data)
+{
+    const QUrl url(m_API + endpoint, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        apiLog().error(u"askAPI url:%{public}@ isn't a valid URL", { QString(m_API + endpoint) });
+        return nullptr;
+    }
+    QNetworkRequest request(url);
+    request.setTransferTimeout(TimeoutMs);
+    QNetworkReply* reply = nullptr;
+    if (post) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("Accept", "application/json");
+        reply = m_network->post(request, QJsonDocument(data).toJson(QJsonDocument::Indented));
+    } else {
+        apiLog().debug(u"API GetRequest URL: %{public}@", { url.toString() });
+        reply = m_network->get(request);
+    }
+    // An answer larger than any the service sends is not read to its end.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > MaxAnswerBytes) {
+            reply->setProperty("tooLarge", true);
+            reply->abort();
+        }
+    });
+    return reply;
+}
+
+std::optional<QByteArray> QMAPI::body(QNetworkReply* reply)
+{
+    const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    apiLog().debug(u"API answer: %{public}@ %{public}d, error: %{public}@",
+        { reply->url().path(), httpStatus, reply->errorString() });
+    // An answer with an HTTP error status still carries the service's JSON; only a failed transfer
+    // has none.
+    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if ((reply->error() != QNetworkReply::NoError && !answered) || reply->property("tooLarge").toBool()) {
+        return std::nullopt;
+    }
+    const QByteArray data = reply->readAll();
+    if (data.isEmpty() || data.size() > MaxAnswerBytes) {
+        return std::nullopt;
+    }
+    return data;
+}
+
+void QMAPI::askAPI(const QString& endpoint, const QJsonObject& data, std::function<void(bool, int)> callback)
+{
+    QNetworkReply* reply = start(endpoint, true, data);
+    if (!reply) {
+        return;
+    }
+    connect(reply, &QNetworkReply::finished, this, [reply, callback = std::move(callback)] {
+        reply->deleteLater();
+        const std::optional<QByteArray> answer = body(reply);
+        if (!answer) {
+            return;
+        }
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(*answer, &error);
+        if (error.error != QJsonParseError::NoError) {
+            apiLog().error(u"%{public}@", { error.errorString() });
+            return;
+        }
+        if (!document.isObject()) {
+            return;
+        }
+        const QJsonValue status = document.object().value(QStringLiteral("status"));
+        const bool integral = status.isDouble() && status.toDouble() == double(status.toInteger());
+        const int code = integral ? int(status.toInteger()) : NoPostStatus;
+        if (callback) {
+            callback(code == 0, code);
+        }
+    });
+}
+
+void QMAPI::getRequest(const QString& endpoint, std::function<void(const QJsonValue&, int)> callback)
+{
+    QNetworkReply* reply = start(endpoint, false, {});
+    if (!reply) {
+        return;
+    }
+    connect(reply, &QNetworkReply::finished, this, [reply, callback = std::move(callback)] {
+        reply->deleteLater();
+        const std::optional<QByteArray> answer = body(reply);
+        if (!answer) {
+            return;
+        }
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(*answer, &error);
+        if (error.error != QJsonParseError::NoError) {
+            apiLog().error(u"%{public}@", { error.errorString() });
+            return;
+        }
+        const QJsonValue parsed = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+        const QJsonValue status
+            = document.isObject() ? document.object().value(QStringLiteral("status")) : QJsonValue();
+        int code = NoGetStatus;
+        if (status.isDouble()) {
+            code = int(status.toInteger());
+        } else if (status.isBool()) {
+            code = status.toBool() ? 1 : 0;
+        }
+        if (callback) {
+            callback(parsed, code);
+        }
+    });
+}
+
+} // namespace quillmar::safari

@@ -1,0 +1,63 @@
+#include "safari-extension/popover/ui/QMKeyInfoViewController.h"
+
+#include <QLabel>
+
+#include "safari-extension/popover/KeyPages.h"
+#include "safari-extension/popover/ui/QMBatteryBar.h"
+#include "safari-extension/popover/ui/QMEmptyButton.h"
+
+namespace quillmar::safari {
+
+QMKeyInfoViewController::QMKeyInfoViewController(std::function<void(const QString&)> openApp, QWidget* parent)
+    : QWidget(parent)
+    , m_openApp(std::move(openApp))
+    , m_keyNameLabel(new QLabel(this))
+    , m_rangeLabel(new QLabel(this))
+    , m_batteryPercentLabel(new QLabel(this))
+    , m_progressBar2(new QMBatteryBar(this))
+    , m_settingsButton(new QMEmptyButton(QStringLiteral("⚙"), this))
+{
+    setFixedSize(TileWidth, TileHeight);
+    m_keyNameLabel->setObjectName(QStringLiteral("keyNameLabel"));
+    m_rangeLabel->setObjectName(QStringLiteral("rangeLabel"));
+    m_batteryPercentLabel->setObjectName(QStringLiteral("batteryPercentLabel"));
+    m_progressBar2->setObjectName(QStringLiteral("progressBar2"));
+    m_settingsButton->setObjectName(QStringLiteral("settingsButton"));
+    for (QLabel* label : { m_keyNameLabel, m_rangeLabel, m_batteryPercentLabel }) {
+        label->setAlignment(Qt::AlignCenter);
+    }
+    QFont name = m_keyNameLabel->font();
+    name.setBold(true);
+    m_keyNameLabel->setFont(name);
+    m_keyNameLabel->setGeometry(0, 8, TileWidth, 22);
+    m_rangeLabel->setGeometry(0, 32, TileWidth, 20);
+    m_progressBar2->setGeometry(20, 58, 60, 18);
+    m_batteryPercentLabel->setGeometry(0, 78, TileWidth, 18);
+    m_settingsButton->setGeometry(38, 96, 24, 22);
+    connect(m_settingsButton, &QPushButton::clicked, this, [this] {
+        m_openApp(KeyPages::KeyTile { {}, m_keyUID }.settingsPage());
+    });
+}
+
+void QMKeyInfoViewController::show(const QJsonValue& entry)
+{
+    const KeyPages::KeyTile tile = KeyPages::KeyTile::fromEntry(entry);
+    m_batteryPercentLabel->setText(tile.batteryText());
+    m_rangeLabel->setText(tile.rangeText());
+    m_keyNameLabel->setText(tile.name);
+    m_keyUID = tile.uid;
+    setRangeColors(tile.inRange);
+    m_progressBar2->batteryStateWithProgress(float(tile.percent) / 100.0f, tile.inRange, tile.charging);
+}
+
+void QMKeyInfoViewController::setRangeColors(bool inRange)
+{
+    const QColor color = KeyPages::KeyTile { {}, {}, inRange }.textColor();
+    for (QLabel* label : { m_batteryPercentLabel, m_rangeLabel }) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+    }
+}
+
+} // namespace quillmar::safari

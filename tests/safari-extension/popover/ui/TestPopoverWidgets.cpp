@@ -1,0 +1,259 @@
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "core/DesignKit/ui/ActivityIndicator.h"
+#include "platform/Safari/memory/MemorySafari.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+#include "safari-extension/Models/QMBackground.h"
+#include "safari-extension/Models/QMExtensionManager.h"
+#include "safari-extension/Models/QMLink.h"
+#include "safari-extension/Models/SafariExtensionHandler.h"
+#include "safari-extension/popover/ui/QMBatteryBar.h"
+#include "safari-extension/popover/ui/QMCustomButton.h"
+#include "safari-extension/popover/ui/QMEmptyButton.h"
+#include "safari-extension/popover/ui/QMKeyCustomLayout.h"
+#include "safari-extension/popover/ui/QMKeyInfoViewController.h"
+#include "safari-extension/popover/ui/QMKeysViewController.h"
+#include "safari-extension/popover/ui/QMPopover.h"
+#include "safari-extension/popover/ui/SafariExtensionViewController.h"
+#include "tests/support/ManualClock.h"
+
+using namespace quillmar;
+using namespace quillmar::safari;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+QJsonObject popup(const char* command, const QJsonValue& data = QJsonValue::Undefined)
+{
+    QJsonObject message { { "command", command } };
+    if (!data.isUndefined()) {
+        message.insert("data", data);
+    }
+    return message;
+}
+
+QJsonObject key(int uid, bool inRange, int battery)
+{
+    return { { "uid", uid }, { "name", QStringLiteral("Fob %1").arg(uid) }, { "inRange", inRange },
+        { "batteryPercent", battery } };
+}
+
+// The link as the popover sees it: proven or not, its key data, and the pages it was asked to open.
+class PopoverLink : public QMLink {
+public:
+    void send(const QJsonValue& message, ReplyCallback) override { opened.append(message["data"]["page"].toString()); }
+    void sendPopupMessage(const QJsonValue&) override { }
+    bool authenticated() const override { return isAuthenticated; }
+    QJsonArray pairedQuillmarsData() const override { return keys; }
+
+    bool isAuthenticated = false;
+    QJsonArray keys;
+    QStringList opened;
+};
+
+} // namespace
+
+class TestPopoverWidgets : public QObject {
+    Q_OBJECT
+
+    struct Fixture {
+        test::ManualClock clock;
+        platform::MemorySafari safari;
+        QMExtensionManager manager { safari, clock };
+        platform::MemorySettingsStore group { "group" };
+        PopoverLink link;
+
+        Fixture()
+        {
+            manager.setWebsocketWrapper(&link);
+            manager.licenseAgreement().setGroupDefaults(&group);
+            group.setRawValue("licenseAgreement", true);
+        }
+        ~Fixture() { manager.setWebsocketWrapper(nullptr); }
+        void showPopup(const QJsonObject& message)
+        {
+            manager.setPopupMessage(message);
+            settle();
+        }
+    };
+
+private Q_SLOTS:
+    void statusScreen()
+    {
+        Fixture f;
+        f.manager.setPopupMessage(popup("ws-error"));
+        SafariExtensionViewController view(f.manager);
+        // The message current when the screen is made shows at once.
+        QCOMPARE(view.titleLabel()->text(), "Quillmar for macOS Required");
+        QVERIFY(view.primaryButton()->isHidden());
+        QCOMPARE(view.subtitleLabel()->geometry().y(), SafariExtensionViewController::fromBottom(0, 30, 0, 107).y());
+        QCOMPARE(view.subtitleLabel()->height(), 107);
+
+        f.showPopup(popup("ws-initializing", "Connecting, Please Wait..."));
+        f.showPopup(popup("ws-initializing", "Authenticating..."));
+        QCOMPARE(view.findChildren<ActivityIndicator*>().size(), 1);
+        QCOMPARE(view.loadingImageView()->geometry(), SafariExtensionViewController::fromBottom(112.5, 57.5, 75, 75));
+        QCOMPARE(view.titleLabel()->text(), "Connecting, Please Wait...");
+
+        f.showPopup(popup("ws-auth-error", -41));
+        QVERIFY(view.findChildren<ActivityIndicator*>().isEmpty());
+        QCOMPARE(view.titleLabel()->text(), "No Quillmar Paired");
+        f.showPopup(popup("not-a-state"));
+        QCOMPARE(view.titleLabel()->text(), "No Quillmar Paired");
+    }
+
+    void agreementPrompt()
+    {
+        Fixture f;
+        f.group.setRawValue("licenseAgreement", false);
+        QSignalSpy acknowledged(&f.group, &platform::SettingsStore::valueChanged);
+        f.manager.setPopupMessage(popup("ws-error"));
+        SafariExtensionViewController view(f.manager);
+        // Not asked while the application is not proven.
+        QCOMPARE(view.titleLabel()->text(), "Quillmar for macOS Required");
+
+        f.link.isAuthenticated = true;
+        f.showPopup(popup("ws-initializing", "Waiting for Data..."));
+        QCOMPARE(view.titleLabel()->text(), "License Agreement");
+        QVERIFY(view.findChildren<ActivityIndicator*>().isEmpty());
+        QVERIFY(!view.primaryButton()->isHidden() && view.primaryButton()->isEnabled());
+        QCOMPARE(view.subtitleLabel()->geometry().y(), SafariExtensionViewController::fromBottom(0, 103, 0, 58).y());
+        QCOMPARE(view.subtitleLabel()->height(), 58);
+        QTest::mouseClick(view.primaryButton(), Qt::LeftButton);
+        QCOMPARE(f.link.opened, QStringList { "safari-setup" });
+        QCOMPARE(acknowledged.size(), 0);
+
+        f.group.setRawValue("licenseAgreement", true);
+        f.showPopup(popup("ws-auth-error", -83));
+        QCOMPARE(view.titleLabel()->text(), "Authentication Error");
+        QVERIFY(view.primaryButton()->isHidden());
+        QVERIFY(f.group.rawValue("licenseAck").toBool());
+        const qsizetype writes = acknowledged.size();
+        QVERIFY(f.manager.licenseAgreement().isAccepted());
+        QCOMPARE(acknowledged.size(), writes);
+    }
+
+    void keyPages()
+    {
+        Fixture f;
+        QMKeysViewController view(f.manager);
+        view.show();
+        QCOMPARE(view.customLayout()->childViews().size(), 1);
+        QCOMPARE(std::make_pair(view.leftOpacity(), view.rightOpacity()), std::make_pair(0.0, 0.0));
+        view.hide();
+
+        f.link.keys = { key(17, true, 200), key(9, false, 85), QJsonObject { { "name", "Loose" } } };
+        view.show();
+        const QList<QPointer<QWidget>> tiles = view.customLayout()->childViews();
+        QCOMPARE(tiles.size(), 4);
+        QCOMPARE(std::make_pair(view.leftOpacity(), view.rightOpacity()), std::make_pair(0.5, 1.0));
+        QCOMPARE(tiles[1]->x(), 120);
+        QMKeyInfoViewController* first = view.keyTiles()[0];
+        QCOMPARE(first->batteryPercentLabel()->text(), "72%");
+        QCOMPARE(first->rangeLabel()->text(), "In Range");
+        QVERIFY(first->progressBar2()->state().charging);
+        QCOMPARE(first->progressBar2()->state().progress, 0.72f);
+        QCOMPARE(view.keyTiles()[1]->rangeLabel()->palette().color(QPalette::WindowText),
+            QColor::fromRgbF(0.804f, 0.8f, 0.8f));
+
+        QTest::mouseClick(view.rightImage(), Qt::LeftButton);
+        QCOMPARE(std::make_pair(view.leftOpacity(), view.rightOpacity()), std::make_pair(1.0, 0.5));
+        QCOMPARE(tiles[2]->x(), 20);
+        QCOMPARE(tiles[3]->x(), 140);
+        QCOMPARE(tiles[0]->x(), -220);
+        QTest::mouseClick(view.rightImage(), Qt::LeftButton);
+        QCOMPARE(view.customLayout()->currentPage(), 1);
+
+        QTest::mouseClick(first->settingsButton(), Qt::LeftButton);
+        QTest::mouseClick(view.keyTiles()[2]->settingsButton(), Qt::LeftButton);
+        QTest::mouseClick(view.findChild<QMEmptyButton*>("quillmarsTab"), Qt::LeftButton);
+        QTest::mouseClick(view.findChild<QMEmptyButton*>("passwordsTab"), Qt::LeftButton);
+        QTest::mouseClick(view.findChild<QMEmptyButton*>("addQuillmarButton"), Qt::LeftButton);
+        QCOMPARE(f.link.opened, (QStringList { "quillmars/17", "quillmars/", "", "password-manager", "add-quillmar" }));
+
+        // Fewer keys at the next opening: the page shown is one that still exists.
+        view.hide();
+        f.link.keys = {};
+        view.show();
+        QCOMPARE(view.customLayout()->currentPage(), 0);
+        QCOMPARE(view.customLayout()->childViews()[0]->x(), 0);
+    }
+
+    void popoverOpenState()
+    {
+        Fixture f;
+        QMBackground& background = *f.manager.background();
+        int ran = 0;
+        SafariExtensionHandler handler(f.manager);
+        QMPopover popover(f.manager, handler);
+        popover.popUp({ 200, 100 });
+        QVERIFY(background.popupOpen);
+        QCOMPARE(popover.currentView(), popover.statusView());
+        background.runWhenPopupClosed([&] { ++ran; });
+        QCOMPARE(ran, 0);
+        // The key data closes the status screen; the next opening shows the keys.
+        f.showPopup(popup("display-paired-quillmars-data", QJsonArray {}));
+        QVERIFY(!popover.isVisible());
+        QVERIFY(!background.popupOpen);
+        QCOMPARE(ran, 1);
+
+        popover.popUp({ 200, 100 });
+        QCOMPARE(popover.currentView(), popover.keysView());
+        QVERIFY(background.popupOpen);
+        f.showPopup(popup("display-paired-quillmars-data", QJsonArray {}));
+        QVERIFY(popover.isVisible());
+        popover.close();
+        QVERIFY(!background.popupOpen);
+    }
+
+    void batteryDrawing()
+    {
+        QMBatteryBar bar;
+        bar.resize(60, 18);
+        const QColor green = QColor::fromRgbF(0.369f, 0.745f, 0.494f);
+        bar.batteryStateWithProgress(1.7f, true, false);
+        QImage full = bar.grab().toImage();
+        QCOMPARE(full.pixelColor(3, 9).rgb(), green.rgb());
+        QCOMPARE(full.pixelColor(53, 9).rgb(), green.rgb());
+        QCOMPARE(full.pixelColor(57, 9).rgb(), QColor::fromRgbF(0.4f, 0.4f, 0.4f).rgb());
+        bar.batteryStateWithProgress(0.0f, true, false);
+        QImage empty = bar.grab().toImage();
+        QCOMPARE(empty.pixelColor(4, 9).rgb(), QColor(Qt::white).rgb());
+        QCOMPARE(empty.pixelColor(1, 9).rgb(), QColor::fromRgbF(0.4f, 0.4f, 0.4f).rgb());
+    }
+
+    void oneChargingTimer()
+    {
+        QMBatteryBar bar;
+        bar.batteryStateWithProgress(0.5f, true, true);
+        bar.batteryStateWithProgress(0.5f, true, true);
+        settle();
+        QVERIFY(bar.isAnimating());
+        bar.batteryStateWithProgress(0.6f, true, true);
+        settle();
+        QCOMPARE(bar.findChildren<QTimer*>().size(), 1);
+        bar.batteryStateWithProgress(0.6f, true, false);
+        QVERIFY(!bar.isAnimating());
+        settle();
+        QVERIFY(bar.findChildren<QTimer*>().isEmpty());
+        // Out of range a charging key has no animation.
+        bar.batteryStateWithProgress(0.6f, false, true);
+        settle();
+        QVERIFY(!bar.isAnimating());
+    }
+};
+
+QTEST_MAIN(TestPopoverWidgets)
+#include "TestPopoverWidgets.moc"
