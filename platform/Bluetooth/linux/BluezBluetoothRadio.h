@@ -69,6 +69,7 @@ private Q_SLOTS:
 
 private:
     friend class BluezCentralManager;
+    friend class BluezPeripheralManager;
 
     void refresh();
     void setState(State state);

@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 
 #include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
+#include "platform/Bluetooth/linux/BluezPairingAgent.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcBluetoothRadio)
 
@@ -507,9 +508,29 @@ bool BluezPeripheralManager::updateValue(const QByteArray& value, const QUuid& s
 void BluezPeripheralManager::onDevicePropertiesChanged(
     const QString& interface, const QVariantMap& changed, const QStringList&, const QDBusMessage& message)
 {
-    if (interface == kPeripheralDevice && changed.contains(QStringLiteral("Connected"))
-        && !changed.value(QStringLiteral("Connected")).toBool()) {
-        dropCentral(message.path());
+    if (interface != kPeripheralDevice || !changed.contains(QStringLiteral("Connected"))) {
+        return;
+    }
+    const QString path = message.path();
+    if (!changed.value(QStringLiteral("Connected")).toBool()) {
+        m_bondsTried.remove(path);
+        dropCentral(path);
+        return;
+    }
+    const bool paired = changed.contains(QStringLiteral("Paired"))
+        ? changed.value(QStringLiteral("Paired")).toBool()
+        : m_radio.m_devices.value(path).value(QStringLiteral("Paired")).toBool();
+    if (m_bonds && !paired && !m_bondsTried.contains(path)) {
+        // Unencrypted, the central cannot reach the characteristics that need encryption: BlueZ bonds
+        // it only while our agent is registered, and asks its owner on the phone.
+        m_bondsTried.insert(path);
+        m_radio.pairingAgent().pair(path, this, [path](std::optional<BluetoothError> error) {
+            if (error) {
+                qCWarning(lcBluetoothRadio) << "Bluetooth: a connected central did not bond:" << path << error->what();
+            } else {
+                qCInfo(lcBluetoothRadio) << "Bluetooth: a connected central bonded:" << path;
+            }
+        });
     }
 }
 

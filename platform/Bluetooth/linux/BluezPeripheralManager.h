@@ -68,6 +68,7 @@ public:
     void respond(const BluetoothAttRequest& request, int result, const QByteArray& value = {}) override;
     bool updateValue(const QByteArray& value, const QUuid& service, const QUuid& characteristic,
         const std::optional<QList<std::shared_ptr<BluetoothCentral>>>& centrals = std::nullopt) override;
+    void setBondsConnectedCentrals(bool bonds) override { m_bonds = bonds; }
 
     // The application's and the advertisement's object paths.
     const QString& applicationPath() const { return m_root; }
@@ -118,6 +119,9 @@ private:
     QHash<QString, std::shared_ptr<BluezCentral>> m_centrals;
     QHash<QString, QSet<QString>> m_subscriptions;
     QHash<quint64, QDBusMessage> m_pending;
+    bool m_bonds = false;
+    // Devices asked to bond during their present connection.
+    QSet<QString> m_bondsTried;
     quint64 m_lastRequestId = 0;
 };
 

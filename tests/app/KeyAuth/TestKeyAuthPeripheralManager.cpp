@@ -16,13 +16,17 @@
 #include "core/KeyDevices/GattIdentifiers.h"
 #include "core/KeyDevices/Lock.h"
 #include "core/VaultSessions/SharedSuiteFlags.h"
+#include "app/KeyAuth/BinaryDecoder.h"
+#include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "platform/Location/memory/MemoryLocationMonitor.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "platform/Widgets/memory/RecordingWidgetCenter.h"
+#include "tests/support/FakeBluez.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/PrivateDBusDaemon.h"
 #include "tests/support/SimulatedPhoneCentral.h"
 
 using namespace quillmar;
@@ -621,6 +625,76 @@ private Q_SLOTS:
 
         TurnOffQuillmarIntent::perform(*f.flags, &manager);
         QVERIFY(manager.isAllKeyDisabled());
+    }
+
+    // The same exchange through BlueZ: the phone switches notifications on, its first write makes it a
+    // subscriber, and the ATT codes BlueZ cannot carry go out as 0x0E.
+    void aPhoneKeyAuthenticatesThroughBluez()
+    {
+        test::PrivateDBusDaemon daemon;
+        if (const auto failure = daemon.start()) {
+            QSKIP(qPrintable(*failure));
+        }
+        QDBusConnection peer = QDBusConnection::connectToBus(daemon.address(), u"keyauth-bluez"_qs);
+        QDBusConnection backend = QDBusConnection::connectToBus(daemon.address(), u"keyauth-backend"_qs);
+        {
+            test::FakeBluez fake(peer);
+            fake.addAdapter(true);
+            test::FakeBluez::DeviceSpec phoneDevice;
+            phoneDevice.address = u"5E:11:22:33:44:55"_qs;
+            phoneDevice.paired = true;
+            const QString phone = fake.addDevice(phoneDevice);
+            QVERIFY(fake.start());
+            auto radio = std::make_shared<platform::BluezBluetoothRadio>(backend);
+            QTRY_COMPARE(radio->state(), BluetoothRadio::State::poweredOn);
+
+            Fixture f(false);
+            const auto desk = makeLock(radio->identifierAt(phone), u"aaaaaaaa-0000-4000-8000-000000000001"_qs,
+                u"AA:BB:CC:DD:EE:01"_qs, u"Desk"_qs);
+            f.ann->addLock(desk);
+            KeyAuthPeripheralManager manager(radio, f.store, nullptr, f.flags, f.standard, f.clock, f.center);
+            QTRY_COMPARE(fake.applicationRegistrations(), 1);
+            QTRY_VERIFY(!fake.advertisement().isEmpty());
+
+            const QUuid command = GattCharacteristics::keyCommand().rawValue();
+            const auto lastCommand
+                = [&fake] { return BinaryDecoder::decode<PeripheralCommand>(fake.notifications().last().second); };
+            fake.connectCentral(phone);
+            fake.centralStartNotify(command);
+            const int rename
+                = fake.centralWrite(phone, command, encode(CentralCommand(CentralCommand::LockName { u"Desk"_qs })));
+            QTRY_COMPARE(fake.notifications().size(), 1);
+            QCOMPARE(lastCommand().as<PeripheralCommand::RequestSalt>()->keyLockIds, QList { desk->keyLockId() });
+            QTRY_VERIFY(fake.centralAnswer(rename));
+            QCOMPARE(fake.centralAnswer(rename)->att, 0);
+
+            const Salt salt = makeSalt();
+            const int update = fake.centralWrite(phone, command,
+                encode(CentralCommand(CentralCommand::KeyUpdateSalt {
+                    *AnnKey.encrypt(salt, EncryptionKey::Padding::None), desk->keyLockId() })));
+            QTRY_COMPARE(fake.notifications().size(), 2);
+            const auto* status = lastCommand().as<PeripheralCommand::NotifyKeyStatus>();
+            QVERIFY(status);
+            const auto opened = KeyStatusData::fromEncrypted(status->data, AnnKey);
+            QVERIFY(opened && opened->isEnabled && opened->salt == salt);
+            const int verdict = fake.centralWrite(
+                phone, command, encode(CentralCommand(CentralCommand::VerifyStatus { true, desk->keyLockId() })));
+            QTRY_COMPARE(desk->state(), AuthState::authenticated);
+            QTRY_VERIFY(fake.centralAnswer(update) && fake.centralAnswer(verdict));
+            QCOMPARE(fake.centralAnswer(verdict)->att, 0);
+
+            // A failed verdict is answered 0x0F by the manager; BlueZ carries it as 0x0E.
+            const int failed = fake.centralWrite(
+                phone, command, encode(CentralCommand(CentralCommand::VerifyStatus { false, desk->keyLockId() })));
+            QTRY_VERIFY(fake.centralAnswer(failed));
+            QCOMPARE(fake.centralAnswer(failed)->att, 0x0E);
+            QCOMPARE(desk->state(), AuthState::failure);
+
+            fake.dropConnection(phone);
+            QTRY_COMPARE(desk->state(), AuthState::notAuthenticated);
+        }
+        QDBusConnection::disconnectFromBus(peer.name());
+        QDBusConnection::disconnectFromBus(backend.name());
     }
 
     void withoutLocksNothingIsAdvertised()

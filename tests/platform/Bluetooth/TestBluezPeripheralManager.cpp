@@ -192,6 +192,28 @@ private Q_SLOTS:
         QTRY_VERIFY(fake.advertisement().isEmpty());
     }
 
+    void aNewCentralIsAskedToBondWhileBondingIsOn()
+    {
+        FakeBluez fake(*m_peer);
+        fake.addAdapter(true);
+        FakeBluez::DeviceSpec phoneDevice;
+        phoneDevice.address = u"5E:11:22:33:44:55"_qs;
+        const QString phone = fake.addDevice(phoneDevice);
+        QVERIFY(fake.start());
+        BluezBluetoothRadio radio(*m_backend);
+        Recorder recorder;
+        auto manager = radio.makePeripheralManager(recorder, {});
+        QTRY_COMPARE(radio.state(), BluetoothRadio::State::poweredOn);
+
+        manager->setBondsConnectedCentrals(true);
+        fake.connectCentral(phone);
+        fake.connectCentral(phone);
+        QTRY_VERIFY(fake.calls().contains(u"Pair"_qs));
+        // Once per connection, and the agent was there for the bond only.
+        QTRY_VERIFY(fake.agents().isEmpty());
+        QCOMPARE(fake.calls().count(u"Pair"_qs), 1);
+    }
+
     void withoutPowerNothingIsPublished()
     {
         FakeBluez fake(*m_peer);
