@@ -106,9 +106,10 @@ void BluezPeripheralManager::radioStateChanged(BluetoothRadio::State state)
 {
     if (state != BluetoothRadio::State::poweredOn) {
         m_subscriptions.clear();
+        m_bondsTried.clear();
         m_pending.clear();
-        m_advertising.reset();
-        m_advertisementRegistered = false;
+        // Advertising ends with the power; taken back so that the next start registers it afresh.
+        stopAdvertising();
     }
     if (state == BluetoothRadio::State::resetting) {
         // BlueZ left the bus and forgot the application with it.
@@ -280,6 +281,9 @@ void BluezPeripheralManager::stopAdvertising()
         return;
     }
     m_advertisementRegistered = false;
+    if (m_radio.adapterPath().isEmpty()) {
+        return;
+    }
     m_bus.asyncCall(QDBusMessage::createMethodCall(kPeripheralService, m_radio.adapterPath(), kAdvertisingManager,
                         QStringLiteral("UnregisterAdvertisement"))
         << QVariant::fromValue(QDBusObjectPath(advertisementPath())));

@@ -249,6 +249,9 @@ private Q_SLOTS:
             << "phone"
             << encode(CentralCommand(CentralCommand::KeyUpdateSalt { Encrypted<Salt>(QByteArray(15, 'x')), desk }))
             << notAuthenticated << 0x0F << notAuthenticated << "Failed to decrypt salt for " + desk.id();
+        QTest::newRow("salt makes a lock verifying")
+            << "phone" << encode(CentralCommand(CentralCommand::KeyUpdateSalt { salt(AnnKey), desk }))
+            << notAuthenticated << 0x00 << verifying << "Update key status for 'Desk': Key Enabled";
         QTest::newRow("salt of an authenticated lock keeps it")
             << "phone" << encode(CentralCommand(CentralCommand::KeyUpdateSalt { salt(AnnKey), desk })) << authenticated
             << 0x00 << authenticated << "Update key status for 'Desk': Key Enabled";
