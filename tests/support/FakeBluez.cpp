@@ -425,8 +425,10 @@ void FakeBluez::onApplicationPropertiesChanged(
         return;
     }
     const QVariantMap properties = m_application.value(QDBusObjectPath(message.path())).value(kFakeGattCharacteristic);
-    m_notifications.append({ QUuid::fromString(properties.value(QStringLiteral("UUID")).toString()),
-        changed.value(QStringLiteral("Value")).toByteArray() });
+    const QUuid characteristic = QUuid::fromString(properties.value(QStringLiteral("UUID")).toString());
+    const QByteArray value = changed.value(QStringLiteral("Value")).toByteArray();
+    m_notifications.append({ characteristic, value });
+    Q_EMIT applicationNotified(characteristic, value);
 }
 
 QDBusMessage FakeBluez::answer(const QDBusMessage& message)

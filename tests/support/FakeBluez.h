@@ -115,6 +115,10 @@ public:
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
+Q_SIGNALS:
+    // The application notified a value; every central that switched notifications on hears it.
+    void applicationNotified(const QUuid& characteristic, const QByteArray& value);
+
 private Q_SLOTS:
     void onApplicationPropertiesChanged(const QString& interface, const QVariantMap& changed,
         const QStringList& invalidated, const QDBusMessage& message);

@@ -695,6 +695,13 @@ private Q_SLOTS:
 
             fake.dropConnection(phone);
             QTRY_COMPARE(desk->state(), AuthState::notAuthenticated);
+
+            // The simulated phone plays the same exchange on its own when it connects again.
+            SimulatedPhoneCentral simulated(fake, phone, { { desk->keyLockId(), AnnKey } });
+            QVERIFY(simulated.subscribe(u"Desk"_qs));
+            QTRY_COMPARE(desk->state(), AuthState::authenticated);
+            QVERIFY(simulated.statuses(desk->keyLockId()).last().isEnabled);
+            QCOMPARE(simulated.rejectedStatuses(), 0);
         }
         QDBusConnection::disconnectFromBus(peer.name());
         QDBusConnection::disconnectFromBus(backend.name());
