@@ -81,6 +81,10 @@ bool FakeBluez::start()
 
 void FakeBluez::release()
 {
+    // bluetoothd forgets every registration when it goes.
+    m_application.clear();
+    m_applicationPath.clear();
+    m_advertisement.clear();
     m_bus.unregisterService(kFakeService);
     m_bus.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
 }

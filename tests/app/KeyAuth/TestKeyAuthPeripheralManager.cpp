@@ -815,6 +815,20 @@ private Q_SLOTS:
             QTRY_COMPARE(desk->state(), AuthState::authenticated);
             QVERIFY(simulated.statuses(desk->keyLockId()).last().isEnabled);
             QCOMPARE(simulated.rejectedStatuses(), 0);
+
+            // Power off and on keeps the application registered and advertises again; BlueZ leaving
+            // the bus loses it, and it is registered anew when BlueZ is back.
+            fake.setPowered(false);
+            QTRY_COMPARE(desk->state(), AuthState::notAuthenticated);
+            QTRY_VERIFY(fake.advertisement().isEmpty());
+            fake.setPowered(true);
+            QTRY_VERIFY(!fake.advertisement().isEmpty());
+            QCOMPARE(fake.applicationRegistrations(), 1);
+            fake.release();
+            QTRY_COMPARE(manager.state(), KeyAuthPeripheralManager::State::initial);
+            QVERIFY(fake.start());
+            QTRY_COMPARE(fake.applicationRegistrations(), 2);
+            QTRY_VERIFY(!fake.advertisement().isEmpty());
         }
         QDBusConnection::disconnectFromBus(peer.name());
         QDBusConnection::disconnectFromBus(backend.name());
