@@ -38,8 +38,11 @@ BluetoothRadio::State MemoryBluetoothPeripheralManager::state() const
 
 void MemoryBluetoothPeripheralManager::reportState()
 {
+    // Each change is told as it was, so that a reset followed at once by power keeps its meaning: the
+    // services are gone.
     QMetaObject::invokeMethod(
-        this, [this] { m_delegate.peripheralManagerDidUpdateState(m_radio.state()); }, Qt::QueuedConnection);
+        this, [this, state = m_radio.state()] { m_delegate.peripheralManagerDidUpdateState(state); },
+        Qt::QueuedConnection);
 }
 
 void MemoryBluetoothPeripheralManager::poweredDown(BluetoothRadio::State state)

@@ -478,9 +478,8 @@ private Q_SLOTS:
         QVERIFY(test::logLines(u"KeyAuth").filter(u"service added"_qs).isEmpty());
         QTRY_COMPARE(f.radio->advertisements().size(), 1);
 
-        // A reset loses the service: it is published anew at the next power-on.
+        // A reset loses the service: it is published anew at the next power-on, also right after it.
         f.radio->simulateState(BluetoothRadio::State::resetting);
-        QTRY_COMPARE(f.manager->state(), KeyAuthPeripheralManager::State::initial);
         QVERIFY(f.radio->publishedServices().isEmpty());
         f.radio->simulateState(BluetoothRadio::State::poweredOn);
         QTRY_COMPARE(f.radio->publishedServices().size(), 1);
