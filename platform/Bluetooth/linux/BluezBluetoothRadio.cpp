@@ -10,9 +10,11 @@
 #include <QLoggingCategory>
 
 #include "platform/Bluetooth/BluetoothCentralManager.h"
+#include "platform/Bluetooth/BluetoothPeripheralManager.h"
 #include "platform/Bluetooth/linux/BluezCentralManager.h"
 #include "platform/Bluetooth/linux/BluezPairingAgent.h"
 #include "platform/Bluetooth/linux/BluezPeripheral.h"
+#include "platform/Bluetooth/linux/BluezPeripheralManager.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcBluetoothRadio)
 
@@ -100,6 +102,18 @@ std::unique_ptr<BluetoothCentralManager> BluezBluetoothRadio::makeCentralManager
     BluetoothCentralManagerDelegate& delegate)
 {
     return std::make_unique<BluezCentralManager>(*this, delegate);
+}
+
+std::unique_ptr<BluetoothPeripheralManager> BluezBluetoothRadio::makePeripheralManager(
+    BluetoothPeripheralManagerDelegate& delegate, const BluetoothPeripheralManagerOptions&)
+{
+    // BlueZ keeps nothing for a program started again: the restoration identifier has no use here.
+    return std::make_unique<BluezPeripheralManager>(*this, m_bus, delegate);
+}
+
+QUuid BluezBluetoothRadio::identifierAt(const QString& devicePath) const
+{
+    return identifierOf(m_devices.value(devicePath));
 }
 
 void BluezBluetoothRadio::setState(State state)

@@ -47,9 +47,14 @@ public:
     State state() const override { return m_state; }
     Authorization authorization() const override { return m_authorization; }
     std::unique_ptr<BluetoothCentralManager> makeCentralManager(BluetoothCentralManagerDelegate& delegate) override;
+    std::unique_ptr<BluetoothPeripheralManager> makePeripheralManager(
+        BluetoothPeripheralManagerDelegate& delegate, const BluetoothPeripheralManagerOptions& options) override;
 
     // The adapter's object path; empty without one.
     QString adapterPath() const { return m_adapterPath; }
+    // The identifier of the device at `devicePath`, by the same rule as a peripheral's: from the
+    // adapter's address and the device's Address and AddressType, never from the object path.
+    QUuid identifierAt(const QString& devicePath) const;
 
     // Decodes one Device1 property set into a report; nothing without an RSSI. Public for the benchmark.
     static std::optional<BluetoothAdvertisement> advertisementFrom(const QVariantMap& device);
@@ -64,6 +69,7 @@ private Q_SLOTS:
 
 private:
     friend class BluezCentralManager;
+    friend class BluezPeripheralManager;
 
     void refresh();
     void setState(State state);
