@@ -1,5 +1,6 @@
 #include "safari-extension/host/HostScript.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -195,6 +196,42 @@ void HostScript::followRealTime()
         reportOpenedWindows();
     });
     ticks->start(100);
+}
+
+void HostScript::runInRealTime(QStringList lines, std::function<void(bool)> finished)
+{
+    followRealTime();
+    runNextLine(std::move(lines), true, std::move(finished));
+}
+
+void HostScript::runNextLine(QStringList lines, bool allKnown, std::function<void(bool)> finished)
+{
+    if (lines.isEmpty()) {
+        finished(allKnown);
+        return;
+    }
+    const QString line = lines.takeFirst();
+    const QJsonObject command = QJsonDocument::fromJson(line.toUtf8()).object();
+    qint64 pause = 0;
+    if (command.contains("wait")) {
+        // The script's clock follows the wall clock already; the line only holds the next one back.
+        pause = std::max<qint64>(0, command.value("wait").toInteger());
+    } else {
+        allKnown = runLine(line) && allKnown;
+    }
+    QTimer::singleShot(pause, this, [this, lines = std::move(lines), allKnown, finished = std::move(finished)] {
+        runNextLine(lines, allKnown, finished);
+    });
+}
+
+void HostScript::reportField(const QString& tabHandle, const QString& text)
+{
+    print({ { "event", "field" }, { "tab", tabName(tabHandle) }, { "text", text } });
+}
+
+QString HostScript::tabName(const QString& handle) const
+{
+    return m_tabs.key(handle, handle);
 }
 
 void HostScript::print(QJsonObject event)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QStringList>
 #include <QTextStream>
 
 namespace quillmar::platform {
@@ -35,6 +37,12 @@ public:
     bool runLine(const QString& line);
     // From now on the script's time follows the wall clock, for a run that goes on in a window.
     void followRealTime();
+    // Runs `lines` on the event loop with the script's time following the wall clock, so that the
+    // application and the window answer during the run: a "wait" line lets that much real time pass.
+    // `finished` gets whether every line was known.
+    void runInRealTime(QStringList lines, std::function<void(bool)> finished);
+    // Prints the text of the field of the tab with browser handle `tabHandle` as an event.
+    void reportField(const QString& tabHandle, const QString& text);
 
     QMExtensionManager& manager() const { return *m_manager; }
     SafariExtensionHandler& handler() const { return *m_handler; }
@@ -50,6 +58,7 @@ private:
     PageScript* pageOf(const QString& tab);
     QString tabName(const QString& handle) const;
     void reportOpenedWindows();
+    void runNextLine(QStringList lines, bool allKnown, std::function<void(bool)> finished);
 
     QTextStream& m_out;
     std::unique_ptr<ScriptClock> m_clock;

@@ -35,8 +35,8 @@ int main(int argc, char** argv)
         QStringLiteral("DIR"));
     parser.addOption(settingsDir);
     const QCommandLineOption showOption(QStringLiteral("show"),
-        QStringLiteral("After the script, show the browser's window, whose toolbar button opens the popover; "
-                       "the extension connects to the application."));
+        QStringLiteral("Show the browser's window, with a text field in each tab and a toolbar button that opens "
+                       "the popover, and run the script in real time; the extension connects to the application."));
     parser.addOption(showOption);
     const QCommandLineOption appPort(QStringLiteral("app-port"),
         QStringLiteral("Connect to the application's socket on PORT (35734 by default; without this option or "
@@ -79,15 +79,21 @@ int main(int argc, char** argv)
             *settings, *group });
     }
 
-    bool allKnown = true;
-    while (!input.atEnd()) {
-        allKnown = script.runLine(QString::fromUtf8(input.readLine())) && allKnown;
-    }
     if (!show) {
+        bool allKnown = true;
+        while (!input.atEnd()) {
+            allKnown = script.runLine(QString::fromUtf8(input.readLine())) && allKnown;
+        }
         return allKnown ? 0 : 1;
+    }
+    // The window is there from the start and the script runs in real time, so that the application
+    // answers and types into the tabs' fields while it runs; the window stays once it is done.
+    QStringList lines;
+    while (!input.atEnd()) {
+        lines.append(QString::fromUtf8(input.readLine()));
     }
     quillmar::safari::HostWindow window(script);
     window.show();
-    script.followRealTime();
+    script.runInRealTime(lines, [](bool) {});
     return app->exec();
 }

@@ -68,7 +68,14 @@ public:
         }
         m_safari->activations.append(m_handle);
         m_safari->setActiveTab(m_handle);
-        m_safari->complete(std::move(completion));
+        QPointer<MemorySafari> safari = m_safari;
+        m_safari->complete([safari, handle = m_handle, completion = std::move(completion)]() mutable {
+            if (safari && safari->m_activationHandler) {
+                safari->m_activationHandler(handle, std::move(completion));
+                return;
+            }
+            completion();
+        });
     }
 
 private:
@@ -130,6 +137,7 @@ QString MemorySafari::addWindow()
     window.handle = QStringLiteral("window-%1").arg(m_nextHandle++);
     m_windows.append(window);
     m_activeWindow = window.handle;
+    Q_EMIT changed();
     return window.handle;
 }
 
@@ -144,6 +152,7 @@ QString MemorySafari::addTab(const QString& window, const QUrl& url)
     tab.pages.append(Page { QStringLiteral("page-%1").arg(m_nextHandle++), url });
     target->tabs.append(tab);
     target->activeTab = tab.handle;
+    Q_EMIT changed();
     return tab.handle;
 }
 
@@ -155,6 +164,7 @@ QString MemorySafari::addPage(const QString& tab, const QUrl& url)
     }
     Page page { QStringLiteral("page-%1").arg(m_nextHandle++), url };
     target->pages.append(page);
+    Q_EMIT changed();
     return page.handle;
 }
 
@@ -162,6 +172,7 @@ void MemorySafari::navigate(const QString& tab, const QUrl& url)
 {
     if (Tab* target = findTab(tab); target && !target->pages.isEmpty()) {
         target->pages = { Page { QStringLiteral("page-%1").arg(m_nextHandle++), url } };
+        Q_EMIT changed();
     }
 }
 
@@ -175,6 +186,7 @@ void MemorySafari::closeTab(const QString& tab)
     if (window->activeTab == tab) {
         window->activeTab = window->tabs.isEmpty() ? QString() : window->tabs.last().handle;
     }
+    Q_EMIT changed();
 }
 
 void MemorySafari::closeWindow(const QString& window)
@@ -183,12 +195,14 @@ void MemorySafari::closeWindow(const QString& window)
     if (m_activeWindow == window) {
         m_activeWindow = m_windows.isEmpty() ? QString() : m_windows.last().handle;
     }
+    Q_EMIT changed();
 }
 
 void MemorySafari::setActiveWindow(const QString& window)
 {
     if (findWindow(window)) {
         m_activeWindow = window;
+        Q_EMIT changed();
     }
 }
 
@@ -198,6 +212,7 @@ void MemorySafari::setActiveTab(const QString& tab)
     if (findTab(tab, &window)) {
         window->activeTab = tab;
         m_activeWindow = window->handle;
+        Q_EMIT changed();
     }
 }
 

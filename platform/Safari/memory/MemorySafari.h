@@ -59,6 +59,11 @@ public:
     std::shared_ptr<SafariPage> page(const QString& page);
     std::shared_ptr<SafariWindow> window(const QString& window);
 
+    // Who finishes a tab's activation: it gets the tab and calls `done` once the tab can take input.
+    // Without one an activation completes on its own.
+    using ActivationHandler = std::function<void(const QString& tab, std::function<void()> done)>;
+    void setActivationHandler(ActivationHandler handler) { m_activationHandler = std::move(handler); }
+
     void holdCompletions(bool hold) { m_hold = hold; }
     int heldCompletions() const { return int(m_held.size()); }
     void releaseCompletions();
@@ -75,6 +80,8 @@ public:
 Q_SIGNALS:
     // The extension dispatched a message to a page's scripts.
     void dispatched(const QString& page, const QString& name, const QJsonObject& userInfo);
+    // Windows, tabs, pages or the active tab changed.
+    void changed();
 
 private:
     friend class MemorySafariWindow;
@@ -104,6 +111,7 @@ private:
     QList<Window> m_windows;
     QString m_activeWindow;
     SafariExtensionEntry* m_entry = nullptr;
+    ActivationHandler m_activationHandler;
     bool m_hold = false;
     QList<std::function<void()>> m_held;
     int m_nextHandle = 1;
