@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QSet>
 #include <QTcpServer>
@@ -12,12 +16,16 @@
 #include "app/BridgeServers/WebSocketServer.h"
 #include "app/LegacyBridge/LegacyCommandRouter.h"
 #include "app/LegacyBridge/LegacyWebSocketHandler.h"
+#include "app/Proximity/KeyboardEmulator.h"
+#include "app/Proximity/TypeInWindowHandler.h"
 #include "core/Crypto/SecureRandom.h"
 #include "core/Foundation/AppNotifications.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/Clock.h"
+#include "core/Foundation/SettingsKeys.h"
 #include "core/KeyDevices/LocalLockId.h"
 #include "platform/Contacts/memory/MemoryContacts.h"
+#include "platform/Keyboard/memory/MemoryKeyboard.h"
 #include "platform/LocalWebSocket/linux/QtLocalWebSocketServer.h"
 #include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
 #include "platform/Safari/memory/MemorySafari.h"
@@ -26,6 +34,8 @@
 #include "safari-extension/Models/QMBackground.h"
 #include "safari-extension/Models/QMExtensionManager.h"
 #include "safari-extension/Models/QMStorage.h"
+#include "safari-extension/Models/QMTabInterface.h"
+#include "safari-extension/Models/QMTabManager.h"
 #include "safari-extension/Models/Websocket/QMWebsocketWrapper.h"
 #include "tests/app/BridgeProtocol/BridgeCommandFixture.h"
 #include "tests/support/FakeKeyService.h"
@@ -48,6 +58,15 @@ quint16 freePort()
 QString command(const QJsonValue& message)
 {
     return message.toObject().value(u"command").toString();
+}
+
+// This program, as the application's peer check finds the extension's host.
+platform::ExecutableIdentity thisProgram()
+{
+    struct stat info { };
+    const QString path = QCoreApplication::applicationFilePath();
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return { path, quint64(info.st_dev), quint64(info.st_ino) };
 }
 
 } // namespace
@@ -101,6 +120,9 @@ class TestSafariExtensionLink : public QObject {
     std::unique_ptr<BridgeAccounts> m_accounts;
     std::unique_ptr<NotificationCenter> m_center;
     std::shared_ptr<AppSettings> m_settings;
+    std::shared_ptr<platform::MemorySettingsStore> m_standard;
+    // The session's keyboard, the application's typing recorder: the focus is this program's window.
+    std::shared_ptr<platform::MemoryKeyboard> m_keyboard;
     std::unique_ptr<LegacyWebSocketManager> m_manager;
     quint16 m_port = 0;
 
@@ -117,6 +139,11 @@ class TestSafariExtensionLink : public QObject {
         services.localLockId = std::make_shared<LocalLockId>(std::make_shared<platform::MemoryKeychain>());
         services.contacts = std::make_shared<platform::MemoryContacts>();
         services.notifications = m_center.get();
+        auto emulator = std::make_shared<KeyboardEmulator>(m_keyboard, m_keyboard, m_keyboard, m_keyboard);
+        services.typeInWindow = [emulator, standard = m_standard](const LegacyCommandRouter::Connection& connection) {
+            return std::make_unique<TypeInWindowHandler>(
+                emulator, connection.browser, connection.program, standard, Clock::system());
+        };
         auto router = std::make_shared<LegacyCommandRouter>(services);
         auto store = m_accounts->store;
         auto factory
@@ -158,6 +185,9 @@ private Q_SLOTS:
         std::shared_ptr<User> user = m_accounts->addUser(1);
         user->addKey(ScriptedKey::make(QStringLiteral("Desk"), user->id(), QStringLiteral("AA:BB:CC:DD:EE:01")));
         m_center = std::make_unique<NotificationCenter>();
+        m_standard = std::make_shared<platform::MemorySettingsStore>(QStringLiteral("standard"));
+        m_keyboard = std::make_shared<platform::MemoryKeyboard>();
+        m_keyboard->focus = platform::DesktopAutomation::FocusOwner { ::getpid(), ::getuid(), thisProgram() };
         m_port = freePort();
         startApplication();
     }
@@ -199,6 +229,46 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ext->link.authenticated(), 10000);
         QCOMPARE(m_registered.size(), 2);
         QTRY_COMPARE(ext->link.pairedQuillmarsData().size(), 1);
+    }
+
+    void typing_data()
+    {
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("typed") << false << true;
+        // The application refuses with an error reply: the page hears false and gives the focus back.
+        QTest::newRow("emulation switched off") << true << false;
+    }
+    void typing()
+    {
+        QFETCH(bool, disabled);
+        QFETCH(bool, typed);
+        m_standard->setValue(SettingsKeys::disableKeyboardEmulate, disabled);
+        const auto ext = extension();
+        QTRY_VERIFY_WITH_TIMEOUT(ext->link.authenticated(), 10000);
+        const QString tabHandle = ext->safari.addTab(ext->safari.addWindow(), QUrl("https://shop.example.com/login"));
+        const std::shared_ptr<platform::SafariPage> page = ext->safari.page(ext->safari.pages(tabHandle).first());
+        safari::QMBackground& background = *ext->manager.background();
+        auto tab = std::make_shared<safari::QMTabHandler>(QStringLiteral("T"), &ext->manager.tabManager());
+
+        // The page asked for the keyboard first (start-typing), which holds the tab's lock.
+        background.emulateLock.insert(QStringLiteral("T"), true);
+        std::optional<QJsonValue> reply;
+        background.handleMessage(
+            QJsonObject { { "command", "emulate-keyboard" }, { "data", QJsonObject { { "text", "shopper" } } } }, tab,
+            [&reply](const std::optional<QJsonValue>& value) { reply = value.value_or(QJsonValue()); });
+        // The page's next poll brings its tab to the front; then the text goes to the application.
+        background.focusManager.runPendingFocus(page, *tab);
+        QTRY_VERIFY_WITH_TIMEOUT(reply.has_value(), 10000);
+        QCOMPARE(*reply, QJsonValue(typed));
+        QCOMPARE(ext->safari.activations, QStringList { tabHandle });
+        QStringList keys;
+        for (const platform::MemoryKeyboard::Press& press : std::as_const(m_keyboard->presses)) {
+            keys.append(QString(QChar(char16_t(press.keysym))));
+        }
+        QCOMPARE(keys.join(QString()), typed ? QStringLiteral("shopper") : QString());
+        // Typed, the tab keeps the keyboard; refused, it is given back.
+        QCOMPARE(background.emulateLock.contains("T"), typed);
     }
 
     void noPairedKey()
