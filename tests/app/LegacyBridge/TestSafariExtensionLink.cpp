@@ -231,6 +231,40 @@ private Q_SLOTS:
         QTRY_COMPARE(ext->link.pairedQuillmarsData().size(), 1);
     }
 
+    void fill()
+    {
+        m_accounts->load(m_accounts->store->users().first(),
+            { { 1, webItem(QStringLiteral("ann"), QStringLiteral("https://shop.example.com/login")) },
+                { 2, webItem(QStringLiteral("zed"), QStringLiteral("https://other.example.org/")) } });
+        const auto ext = extension();
+        QTRY_VERIFY_WITH_TIMEOUT(ext->link.authenticated(), 10000);
+        auto tab = std::make_shared<safari::QMTabHandler>(QStringLiteral("T"), &ext->manager.tabManager());
+        const auto lookUp = [&] {
+            std::optional<QJsonValue> reply;
+            const QJsonArray entries { QJsonObject {
+                { "type", "credWeb" }, { "url", "https://shop.example.com/login" } } };
+            ext->manager.background()->handleMessage(
+                QJsonObject { { "command", "get-vault-object" }, { "data", entries } }, tab,
+                [&reply](const std::optional<QJsonValue>& value) { reply = value.value_or(QJsonValue()); });
+            return QTest::qWaitFor([&] { return reply.has_value(); }, 10000)
+                ? reply->toObject().value(u"credentials").toArray()
+                : QJsonArray { "no answer" };
+        };
+
+        // The account's key is away: the application withholds the credentials, password or not.
+        m_accounts->store->users().first()->passwordConfirmed();
+        QCOMPARE(lookUp(), QJsonArray {});
+
+        // With the key in range, the shop's item, with the counts and standing the page sorts and shows by.
+        std::dynamic_pointer_cast<ScriptedKey>(m_accounts->store->allKeys().first())->setAuthenticated(true);
+        const QJsonArray credentials = lookUp();
+        QCOMPARE(credentials.size(), 1);
+        const QJsonObject item = credentials[0].toObject();
+        QCOMPARE(item.value(u"username"), "ann");
+        QCOMPARE(item.value(u"usageCount"), 0);
+        QVERIFY(item.value(u"our").isObject());
+    }
+
     void typing_data()
     {
         QTest::addColumn<bool>("disabled");
