@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/KeysScreens/ui/DownloadLockAppView.h"
 #include "app/Onboarding/RecoveryServiceWithKey.h"
 #include "app/Onboarding/RecoveryServiceWithoutDesktopApp.h"
 #include "app/Onboarding/ui/ChooseFobOrQuillmarGoView.h"
@@ -17,7 +18,6 @@
 #include "app/Onboarding/ui/LoginView.h"
 #include "app/Onboarding/ui/ManageAccountsView.h"
 #include "app/Onboarding/ui/MatchedGeometryTransition.h"
-#include "app/Onboarding/ui/OnboardingSeamView.h"
 #include "app/Onboarding/ui/RegisterUserView.h"
 #include "app/Pairing/DiscoveredDevice.h"
 #include "app/Pairing/PendingPairingLockViewModel.h"
@@ -157,11 +157,6 @@ QWidget* OnboardingNavigationView::rootView()
     return new QWidget;
 }
 
-QWidget* OnboardingNavigationView::seam(const QString& objectName, const QString& title, const QString& text)
-{
-    return new OnboardingSeamView(objectName, title, text);
-}
-
 PairingLockViewModelProtocol* OnboardingNavigationView::pairingLockModel(
     const LoginResponse& login, const LockId& lockId)
 {
@@ -196,8 +191,7 @@ QWidget* OnboardingNavigationView::page(const Destination& destination)
                 return new LoginView(LoginView::Context::addAccount, *m_viewModel, m_services.authentication,
                     m_services.tracker, m_services.urlOpener);
             } else if constexpr (std::is_same_v<P, D::DownloadLockApp>) {
-                return seam(QStringLiteral("downloadLockAppSeam"), tr("Download Lock App"),
-                    tr("The lock-app download arrives with the lock screens."));
+                return new DownloadLockAppView(value.login, *m_viewModel, m_services);
             } else if constexpr (std::is_same_v<P, D::ConfirmRecoveryCode>) {
                 return new ConfirmRecoveryCodeView(
                     std::make_shared<RecoveryServiceWithoutDesktopApp>(
