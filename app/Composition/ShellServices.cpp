@@ -18,6 +18,8 @@
 #include "core/KeyDevices/CachedKeyStore.h"
 #include "core/KeyDevices/LocalLockId.h"
 #include "core/Networking/NetworkingClient.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "core/VaultSessions/SharedSuiteFlags.h"
 #include "core/VaultSessions/VaultStateManagerProtocol.h"
 #include "core/VaultWeb/VaultWebProtocol.h"
 #include "platform/Settings/SettingsStore.h"
@@ -50,6 +52,23 @@ AppManager::Services appManagerServices(ServiceContainer& container)
     services.keyAuthPeripheralManager
         = [&container] { return container.resolve(ServiceKeys::keyAuthPeripheralManager); };
     services.keyAuthCentralManager = [&container] { return container.resolve(ServiceKeys::keyAuthCentralManager); };
+    return services;
+}
+
+AppIntentServices appIntentServices(ServiceContainer& container, bool inRunningApp)
+{
+    AppIntentServices services;
+    services.flags = container.resolve(ServiceKeys::sharedSuiteFlags);
+    services.center = &NotificationCenter::defaultCenter();
+    if (inRunningApp) {
+        // The peripheral runs exactly while some user has a lock; asking for it otherwise would start it.
+        services.keyAuthPeripheral = [&container]() -> std::shared_ptr<KeyAuthPeripheralManagerProtocol> {
+            if (!container.resolve(ServiceKeys::userStore)->hasAnyLock()) {
+                return nullptr;
+            }
+            return container.resolve(ServiceKeys::keyAuthPeripheralManager);
+        };
+    }
     return services;
 }
 

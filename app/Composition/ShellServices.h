@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/Onboarding/OnboardingServices.h"
+#include "app/Shell/AppIntentServices.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/QuillmarApp.h"
 
@@ -25,6 +26,10 @@ QuillmarApp::Services quillmarAppServices(ServiceContainer& container);
 // The device managers and the vault state manager stay factories: the manager makes each only when
 // it is needed.
 AppManager::Services appManagerServices(ServiceContainer& container);
+
+// The "turn off" and "turn on" actions'. `inRunningApp`: they reach the phone keys' peripheral while some
+// user has a lock; a start that only runs an action and exits leaves the peripheral alone.
+AppIntentServices appIntentServices(ServiceContainer& container, bool inRunningApp);
 
 // `urlOpener` and `clock` are the host's own.
 OnboardingServices onboardingServices(ServiceContainer& container, AppManager& appManager,

@@ -10,6 +10,8 @@ namespace quillmar::ShellNotifications {
 // Posted without an object by the legacy browser protocol's add-key page: opens the add-key flow.
 inline constexpr QStringView addQuillmar = AppNotifications::addQuillmar;
 inline constexpr QStringView activeUserChanged = u"activeUserChanged";
+// Posted without an object by the "turn on" action once the application runs.
+inline constexpr QStringView turnOnQuillmarAtLaunch = u"turnOnQuillmarAtLaunch";
 // Object: the `User` whose vault password or two-factor PIN a browser request waits for.
 inline constexpr QStringView openAuthenticationWindow = AppNotifications::openAuthenticationWindow;
 inline constexpr QStringView openConfirmPINWindow = AppNotifications::openConfirmPINWindow;
@@ -23,6 +25,13 @@ inline constexpr QStringView allPasswords = u"com.quillmar.allPasswords";
 inline constexpr QStringView favorites = u"com.quillmar.favorites";
 inline constexpr QStringView shared = u"com.quillmar.shared";
 } // namespace quillmar::ShellNotifications
+
+// What a later start of the program asks of the running instance.
+namespace quillmar::InstanceRequests {
+inline constexpr QStringView show = u"show";
+inline constexpr QStringView turnOff = u"turn-off";
+inline constexpr QStringView turnOn = u"turn-on";
+} // namespace quillmar::InstanceRequests
 
 namespace quillmar::WindowIds {
 inline constexpr QStringView main = u"main";
