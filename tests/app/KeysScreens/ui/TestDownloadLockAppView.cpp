@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
@@ -275,6 +276,24 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(pairStatusRequests(), 0);
         QVERIFY(!m_view->viewModel()->task());
+    }
+
+    // Not a check: with QUILLMAR_SCREENSHOT_DIR set, the waiting and the "Retry" page are written there.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR");
+        if (folder.isEmpty()) {
+            QSKIP("QUILLMAR_SCREENSHOT_DIR not set");
+        }
+        QDir().mkpath(folder);
+        m_view->resize(640, 560);
+        m_view->show();
+        QCoreApplication::processEvents();
+        QVERIFY(m_view->grab().save(folder + QStringLiteral("/download-lock-app.png")));
+        m_view->hide();
+        m_view->show();
+        QCoreApplication::processEvents();
+        QVERIFY(m_view->grab().save(folder + QStringLiteral("/download-lock-app-retry.png")));
     }
 
     // A page dropped while its poller runs leaves nothing asking.
