@@ -13,8 +13,11 @@ class BluetoothCentral : public QObject {
 public:
     using QObject::QObject;
 
-    // The identifier the local radio gives the remote central.
+    // The identifier the local radio gives the remote central: the same rule as a peripheral's, so a
+    // bonded phone keeps it across connections.
     virtual QUuid identifier() const = 0;
+    // The longest value one notification to this central can carry: its ATT MTU less 3.
+    virtual int maximumUpdateValueLength() const { return 20; }
 };
 
 } // namespace quillmar::platform

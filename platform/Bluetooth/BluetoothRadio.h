@@ -11,10 +11,14 @@ namespace quillmar::platform {
 
 class BluetoothCentralManager;
 class BluetoothCentralManagerDelegate;
+class BluetoothPeripheralManager;
+class BluetoothPeripheralManagerDelegate;
+struct BluetoothPeripheralManagerOptions;
 
 // This computer's Bluetooth LE adapter as the key managers see it: whether it can be used, and when
 // that changes. The managers make their own central managers over it; the devices those find are
-// `BluetoothPeripheral`s, one handle per device for as long as the radio knows it.
+// `BluetoothPeripheral`s, one handle per device for as long as the radio knows it. As a peripheral,
+// the centrals that connect are `BluetoothCentral`s, one handle each in the same way.
 class BluetoothRadio : public QObject {
     Q_OBJECT
 
@@ -34,6 +38,11 @@ public:
     // A new central manager reporting to `delegate`, which must outlive it. Its first state report
     // arrives from the event loop after this returns, never during the call.
     virtual std::unique_ptr<BluetoothCentralManager> makeCentralManager(BluetoothCentralManagerDelegate& delegate) = 0;
+    // A new peripheral manager reporting to `delegate`, which must outlive it; as above, its first
+    // state report (after any restoration) arrives from the event loop.
+    virtual std::unique_ptr<BluetoothPeripheralManager> makePeripheralManager(
+        BluetoothPeripheralManagerDelegate& delegate, const BluetoothPeripheralManagerOptions& options)
+        = 0;
 
 Q_SIGNALS:
     void stateChanged(quillmar::platform::BluetoothRadio::State state);

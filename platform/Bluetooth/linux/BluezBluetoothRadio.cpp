@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 
 #include "platform/Bluetooth/BluetoothCentralManager.h"
+#include "platform/Bluetooth/BluetoothPeripheralManager.h"
 #include "platform/Bluetooth/linux/BluezCentralManager.h"
 #include "platform/Bluetooth/linux/BluezPairingAgent.h"
 #include "platform/Bluetooth/linux/BluezPeripheral.h"
@@ -100,6 +101,41 @@ std::unique_ptr<BluetoothCentralManager> BluezBluetoothRadio::makeCentralManager
     BluetoothCentralManagerDelegate& delegate)
 {
     return std::make_unique<BluezCentralManager>(*this, delegate);
+}
+
+namespace {
+
+// The peripheral role until BlueZ's GATT server is driven: reads as unsupported, serves nothing.
+class UnsupportedPeripheralManager : public QObject, public BluetoothPeripheralManager {
+public:
+    explicit UnsupportedPeripheralManager(BluetoothPeripheralManagerDelegate& delegate)
+    {
+        QMetaObject::invokeMethod(
+            this, [&delegate] { delegate.peripheralManagerDidUpdateState(BluetoothRadio::State::unsupported); },
+            Qt::QueuedConnection);
+    }
+    BluetoothRadio::State state() const override { return BluetoothRadio::State::unsupported; }
+    void addService(const BluetoothGattService&) override { }
+    void removeService(const QUuid&) override { }
+    void removeAllServices() override { }
+    void startAdvertising(const BluetoothAdvertisingData&) override { }
+    void stopAdvertising() override { }
+    bool isAdvertising() const override { return false; }
+    void respond(const BluetoothAttRequest&, int, const QByteArray&) override { }
+    bool updateValue(const QByteArray&, const QUuid&, const QUuid&,
+        const std::optional<QList<std::shared_ptr<BluetoothCentral>>>&) override
+    {
+        return false;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<BluetoothPeripheralManager> BluezBluetoothRadio::makePeripheralManager(
+    BluetoothPeripheralManagerDelegate& delegate, const BluetoothPeripheralManagerOptions&)
+{
+    qCInfo(lcBluetoothRadio, "Bluetooth: this computer's peripheral role is not served over BlueZ yet");
+    return std::make_unique<UnsupportedPeripheralManager>(delegate);
 }
 
 void BluezBluetoothRadio::setState(State state)

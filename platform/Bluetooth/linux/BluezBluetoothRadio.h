@@ -47,6 +47,8 @@ public:
     State state() const override { return m_state; }
     Authorization authorization() const override { return m_authorization; }
     std::unique_ptr<BluetoothCentralManager> makeCentralManager(BluetoothCentralManagerDelegate& delegate) override;
+    std::unique_ptr<BluetoothPeripheralManager> makePeripheralManager(
+        BluetoothPeripheralManagerDelegate& delegate, const BluetoothPeripheralManagerOptions& options) override;
 
     // The adapter's object path; empty without one.
     QString adapterPath() const { return m_adapterPath; }
