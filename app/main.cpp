@@ -20,7 +20,7 @@
 #include "app/Shell/LaunchOptions.h"
 #include "app/Shell/QuillmarApp.h"
 #include "app/Shell/ShellKeys.h"
-#include "app/Shell/TurnOffQuillmarIntent.h"
+#include "app/KeyAuth/TurnOffQuillmarIntent.h"
 #include "app/Shell/ui/MainWindow.h"
 #include "app/Shell/ui/MainWindowScene.h"
 #include "app/Shell/ui/ShellScenes.h"

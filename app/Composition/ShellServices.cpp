@@ -17,6 +17,7 @@
 #include "core/Foundation/ServiceContainer.h"
 #include "core/KeyDevices/CachedKeyStore.h"
 #include "core/KeyDevices/LocalLockId.h"
+#include "core/KeyDevices/SerialNumberStore.h"
 #include "core/Networking/NetworkingClient.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/VaultSessions/SharedSuiteFlags.h"
@@ -91,6 +92,7 @@ OnboardingServices onboardingServices(ServiceContainer& container, AppManager& a
     services.localLockId = container.resolve(ServiceKeys::localLockId);
     services.vaultWeb = container.resolve(ServiceKeys::vaultWebClient);
     services.cachedKeys = container.resolve(ServiceKeys::cachedKeyStore);
+    services.serialNumbers = container.resolve(ServiceKeys::serialNumberStore);
     // Singletons: the pointers stay valid as long as the container.
     services.fobCentralManager = [&container] { return container.resolve(ServiceKeys::fobCentralManager).get(); };
     services.keyAuthCentralManager

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/Onboarding/OnboardingServices.h"
-#include "app/Shell/AppIntentServices.h"
+#include "app/KeyAuth/AppIntentServices.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/QuillmarApp.h"
 

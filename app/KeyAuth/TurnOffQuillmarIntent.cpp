@@ -1,4 +1,4 @@
-#include "app/Shell/TurnOffQuillmarIntent.h"
+#include "app/KeyAuth/TurnOffQuillmarIntent.h"
 
 #include "app/KeyAuth/KeyAuthPeripheralManagerProtocol.h"
 #include "core/VaultSessions/SharedSuiteFlags.h"

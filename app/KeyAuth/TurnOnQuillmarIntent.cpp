@@ -1,4 +1,4 @@
-#include "app/Shell/TurnOnQuillmarIntent.h"
+#include "app/KeyAuth/TurnOnQuillmarIntent.h"
 
 #include "app/KeyAuth/KeyAuthPeripheralManagerProtocol.h"
 #include "app/Shell/ShellKeys.h"

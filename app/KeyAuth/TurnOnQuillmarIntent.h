@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/Shell/AppIntentServices.h"
+#include "app/KeyAuth/AppIntentServices.h"
 
 namespace quillmar {
 

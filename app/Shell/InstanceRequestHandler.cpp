@@ -1,8 +1,8 @@
 #include "app/Shell/InstanceRequestHandler.h"
 
 #include "app/Shell/ShellKeys.h"
-#include "app/Shell/TurnOffQuillmarIntent.h"
-#include "app/Shell/TurnOnQuillmarIntent.h"
+#include "app/KeyAuth/TurnOffQuillmarIntent.h"
+#include "app/KeyAuth/TurnOnQuillmarIntent.h"
 #include "base/QMLogger.h"
 
 namespace quillmar {

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "app/Shell/AppIntentServices.h"
+#include "app/KeyAuth/AppIntentServices.h"
 
 namespace quillmar {
 

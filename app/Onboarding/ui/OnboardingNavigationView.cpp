@@ -20,7 +20,7 @@
 #include "app/Onboarding/ui/MatchedGeometryTransition.h"
 #include "app/Onboarding/ui/RegisterUserView.h"
 #include "app/Pairing/DiscoveredDevice.h"
-#include "app/Pairing/PendingPairingLockViewModel.h"
+#include "app/Pairing/PairingLockViewModel.h"
 #include "app/Pairing/ui/PairFobInstructionView.h"
 #include "app/Pairing/ui/PairingKeyView.h"
 #include "app/Pairing/ui/PairingLockView.h"
@@ -163,7 +163,16 @@ PairingLockViewModelProtocol* OnboardingNavigationView::pairingLockModel(
     if (m_services.makePairingLockModel) {
         return m_services.makePairingLockModel(login, lockId);
     }
-    return new PendingPairingLockViewModel(*m_services.userStore, m_services.bluetoothRadio);
+    PairingLockViewModel::Services services;
+    services.userStore = m_services.userStore;
+    services.setupWeb = m_services.setupWeb;
+    services.vaultWeb = m_services.vaultWeb;
+    services.vaultKeys = m_services.vaultKeyService;
+    services.serialNumbers = m_services.serialNumbers;
+    services.cachedKeys = m_services.cachedKeys;
+    services.radio = m_services.bluetoothRadio;
+    services.clock = m_services.clock;
+    return new PairingLockViewModel(login, lockId, std::move(services));
 }
 
 QWidget* OnboardingNavigationView::page(const Destination& destination)
