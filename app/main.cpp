@@ -20,7 +20,6 @@
 #include "app/Shell/LaunchOptions.h"
 #include "app/Shell/QuillmarApp.h"
 #include "app/Shell/ShellKeys.h"
-#include "app/KeyAuth/TurnOffQuillmarIntent.h"
 #include "app/Shell/ui/MainWindow.h"
 #include "app/Shell/ui/MainWindowScene.h"
 #include "app/Shell/ui/ShellScenes.h"
@@ -179,7 +178,8 @@ int main(int argc, char* argv[])
     }
     if (options.turnOff) {
         // Nothing else runs: the flag is all there is to switch, and no window opens.
-        printLine(TurnOffQuillmarIntent(appIntentServices(container, false)).perform());
+        printLine(
+            InstanceRequestHandler(instanceRequestServices(container, false), {}).handle(options.instanceRequest()));
         return 0;
     }
 
@@ -312,7 +312,7 @@ int main(int argc, char* argv[])
     windows.openWindow(WindowIds::main.toString());
     deferred.startAfter(DeferredStartFallback);
     const InstanceRequestHandler requests(
-        appIntentServices(container, true), [&windows] { windows.openWindow(WindowIds::main.toString()); });
+        instanceRequestServices(container, true), [&windows] { windows.openWindow(WindowIds::main.toString()); });
     instance->setHandler([&requests](const QString& request) { return requests.handle(request); });
     if (options.turnOn) {
         // Started by the action: it takes effect now that the application runs.

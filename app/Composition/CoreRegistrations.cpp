@@ -27,7 +27,7 @@
 #include "core/Foundation/ServiceContainer.h"
 #include "app/Composition/PendingService.h"
 #include "app/KeyAuth/KeyAuthCentralManager.h"
-#include "app/Shell/PendingKeyAuthPeripheralManager.h"
+#include "app/KeyAuth/KeyAuthPeripheralManager.h"
 #include "app/Composition/ServiceKeys.h"
 #include "core/Foundation/SleepMonitor.h"
 #include "core/Networking/NetworkingClient.h"
@@ -333,8 +333,10 @@ void registerDeviceManagers(ServiceContainer& container)
     // every phone key as disabled.
     container.define(ServiceKeys::keyAuthPeripheralManager, ServiceScope::Singleton,
         [&container]() -> std::shared_ptr<KeyAuthPeripheralManagerProtocol> {
-            return std::make_shared<PendingKeyAuthPeripheralManager>(container.resolve(ServiceKeys::bluetoothRadio),
-                container.resolve(ServiceKeys::userStore), container.resolve(ServiceKeys::geofenceMonitor));
+            return std::make_shared<KeyAuthPeripheralManager>(container.resolve(ServiceKeys::bluetoothRadio),
+                container.resolve(ServiceKeys::userStore), container.resolve(ServiceKeys::geofenceMonitor),
+                container.resolve(ServiceKeys::sharedSuiteFlags), container.resolve(ServiceKeys::standardDefaults),
+                Clock::system(), NotificationCenter::defaultCenter());
         });
     container.define(ServiceKeys::keyAuthCentralManager, ServiceScope::Singleton,
         [&container]() -> std::shared_ptr<KeyAuthCentralManagerProtocol> {

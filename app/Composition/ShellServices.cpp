@@ -56,9 +56,9 @@ AppManager::Services appManagerServices(ServiceContainer& container)
     return services;
 }
 
-AppIntentServices appIntentServices(ServiceContainer& container, bool inRunningApp)
+InstanceRequestHandler::Services instanceRequestServices(ServiceContainer& container, bool inRunningApp)
 {
-    AppIntentServices services;
+    InstanceRequestHandler::Services services;
     services.flags = container.resolve(ServiceKeys::sharedSuiteFlags);
     services.center = &NotificationCenter::defaultCenter();
     if (inRunningApp) {

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "app/Onboarding/OnboardingServices.h"
-#include "app/KeyAuth/AppIntentServices.h"
 #include "app/Shell/AppManager.h"
+#include "app/Shell/InstanceRequestHandler.h"
 #include "app/Shell/QuillmarApp.h"
 
 namespace quillmar {
@@ -29,7 +29,7 @@ AppManager::Services appManagerServices(ServiceContainer& container);
 
 // The "turn off" and "turn on" actions'. `inRunningApp`: they reach the phone keys' peripheral while some
 // user has a lock; a start that only runs an action and exits leaves the peripheral alone.
-AppIntentServices appIntentServices(ServiceContainer& container, bool inRunningApp);
+InstanceRequestHandler::Services instanceRequestServices(ServiceContainer& container, bool inRunningApp);
 
 // `urlOpener` and `clock` are the host's own.
 OnboardingServices onboardingServices(ServiceContainer& container, AppManager& appManager,

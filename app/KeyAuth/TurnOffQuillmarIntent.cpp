@@ -5,20 +5,13 @@
 
 namespace quillmar {
 
-TurnOffQuillmarIntent::TurnOffQuillmarIntent(AppIntentServices services)
-    : m_services(std::move(services))
+QString TurnOffQuillmarIntent::perform(SharedSuiteFlags& flags, KeyAuthPeripheralManagerProtocol* running)
 {
-}
-
-QString TurnOffQuillmarIntent::perform() const
-{
-    m_services.flags->setAllKeyDisabled(true);
-    if (m_services.keyAuthPeripheral) {
-        if (const auto peripheral = m_services.keyAuthPeripheral()) {
-            peripheral->setAllKeyDisabled(true);
-        }
+    if (running) {
+        running->setAllKeyDisabled(true);
     }
-    return Dialog.toString();
+    flags.setAllKeyDisabled(true);
+    return dialog.toString();
 }
 
 } // namespace quillmar

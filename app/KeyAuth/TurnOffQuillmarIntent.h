@@ -1,26 +1,23 @@
 #pragma once
 
 #include <QString>
-
-#include "app/KeyAuth/AppIntentServices.h"
+#include <QStringView>
 
 namespace quillmar {
 
-// "Turn Off Quillmar": switches every phone key's unlocking off, without opening a window. The flag
-// is written to the shared suite, where the next start reads it, and handed to the running
-// peripheral, which acts on it at once.
+class KeyAuthPeripheralManagerProtocol;
+class SharedSuiteFlags;
+
+// The desktop action that switches every phone key off for this computer. A running manager takes
+// the switch itself (it writes the shared flag, tells the screens and asks connected phones again);
+// without one the shared flag alone is written, and the manager reads it when it starts.
 class TurnOffQuillmarIntent {
 public:
-    static constexpr QStringView Title = u"Turn Off Quillmar";
-    static constexpr QStringView Dialog = u"Okay, Quillmar is off";
+    static constexpr QStringView title = u"Turn Off Quillmar";
+    static constexpr QStringView dialog = u"Okay, Quillmar is off";
 
-    explicit TurnOffQuillmarIntent(AppIntentServices services);
-
-    // The dialog to show; never fails.
-    QString perform() const;
-
-private:
-    AppIntentServices m_services;
+    // Returns the dialog to show.
+    static QString perform(SharedSuiteFlags& flags, KeyAuthPeripheralManagerProtocol* running);
 };
 
 } // namespace quillmar

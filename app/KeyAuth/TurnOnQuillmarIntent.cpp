@@ -1,28 +1,20 @@
 #include "app/KeyAuth/TurnOnQuillmarIntent.h"
 
+#include "app/KeyAuth/KeyAuthNotifications.h"
 #include "app/KeyAuth/KeyAuthPeripheralManagerProtocol.h"
-#include "app/Shell/ShellKeys.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/VaultSessions/SharedSuiteFlags.h"
 
 namespace quillmar {
 
-TurnOnQuillmarIntent::TurnOnQuillmarIntent(AppIntentServices services)
-    : m_services(std::move(services))
+void TurnOnQuillmarIntent::perform(
+    SharedSuiteFlags& flags, KeyAuthPeripheralManagerProtocol* running, NotificationCenter& notifications)
 {
-}
-
-void TurnOnQuillmarIntent::perform() const
-{
-    if (m_services.center) {
-        m_services.center->post(ShellNotifications::turnOnQuillmarAtLaunch.toString());
+    notifications.post(KeyAuthNotifications::turnOnQuillmarAtLaunch.toString());
+    if (running) {
+        running->setAllKeyDisabled(false);
     }
-    m_services.flags->setAllKeyDisabled(false);
-    if (m_services.keyAuthPeripheral) {
-        if (const auto peripheral = m_services.keyAuthPeripheral()) {
-            peripheral->setAllKeyDisabled(false);
-        }
-    }
+    flags.setAllKeyDisabled(false);
 }
 
 } // namespace quillmar

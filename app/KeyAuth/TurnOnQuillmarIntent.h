@@ -1,24 +1,22 @@
 #pragma once
 
-#include <QString>
-
-#include "app/KeyAuth/AppIntentServices.h"
+#include <QStringView>
 
 namespace quillmar {
 
-// "Turn On Quillmar": runs in the application once it has been started or brought forward; announces
-// "turnOnQuillmarAtLaunch" and switches the phone keys' unlocking back on, in the shared suite and in
-// the running peripheral.
+class KeyAuthPeripheralManagerProtocol;
+class NotificationCenter;
+class SharedSuiteFlags;
+
+// The desktop action that switches phone keys back on: it clears the switch (through the running
+// manager when there is one, as the turn-off action sets it) and announces "turnOnQuillmarAtLaunch".
+// The caller shows the application's window.
 class TurnOnQuillmarIntent {
 public:
-    static constexpr QStringView Title = u"Turn On Quillmar";
+    static constexpr QStringView title = u"Turn On Quillmar";
 
-    explicit TurnOnQuillmarIntent(AppIntentServices services);
-
-    void perform() const;
-
-private:
-    AppIntentServices m_services;
+    static void perform(
+        SharedSuiteFlags& flags, KeyAuthPeripheralManagerProtocol* running, NotificationCenter& notifications);
 };
 
 } // namespace quillmar

@@ -10,8 +10,6 @@ namespace quillmar::ShellNotifications {
 // Posted without an object by the legacy browser protocol's add-key page: opens the add-key flow.
 inline constexpr QStringView addQuillmar = AppNotifications::addQuillmar;
 inline constexpr QStringView activeUserChanged = u"activeUserChanged";
-// Posted without an object by the "turn on" action once the application runs.
-inline constexpr QStringView turnOnQuillmarAtLaunch = u"turnOnQuillmarAtLaunch";
 // Object: the `User` whose vault password or two-factor PIN a browser request waits for.
 inline constexpr QStringView openAuthenticationWindow = AppNotifications::openAuthenticationWindow;
 inline constexpr QStringView openConfirmPINWindow = AppNotifications::openConfirmPINWindow;

@@ -6,9 +6,10 @@
 #include "core/FobCentral/FobCentralManagerProtocol.h"
 #include "app/KeyAuth/KeyAuthCentralManagerProtocol.h"
 #include "app/KeyAuth/KeyAuthPeripheralManagerProtocol.h"
-#include "app/Shell/PendingKeyAuthPeripheralManager.h"
+#include "app/KeyAuth/KeyAuthPeripheralManager.h"
 #include "base/LogStore.h"
 #include "core/Foundation/ServiceContainer.h"
+#include "core/KeyDevices/GattIdentifiers.h"
 #include "platform/Bluetooth/BluetoothRadioFactory.h"
 #include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
@@ -16,32 +17,28 @@
 
 using namespace quillmar;
 
-// The device managers are made over the container's radio: the simulated one under test and when
-// demo mode puts it over the system's, which reads as unsupported until the BlueZ backend exists.
+// The device managers are made over the container's radio: the simulated one under test.
 class TestDeviceManagerRegistrations : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void init() { LogStore::shared().clear(); }
 
-    void eachManagerIsMadeOverTheOneRadioAndSaysItIsMissing()
+    void eachManagerIsMadeOverTheOneRadio()
     {
         ServiceContainer container(&registerCoreServices, ServiceContext::Test);
         QVERIFY(container.resolve(ServiceKeys::fobCentralManager));
-        const auto* peripheral = dynamic_cast<PendingKeyAuthPeripheralManager*>(
-            container.resolve(ServiceKeys::keyAuthPeripheralManager).get());
+        const auto* peripheral
+            = dynamic_cast<KeyAuthPeripheralManager*>(container.resolve(ServiceKeys::keyAuthPeripheralManager).get());
         QVERIFY(peripheral);
-        // It holds the one geofence monitor, which its first resolution made.
-        QVERIFY(peripheral->geofence());
-        QCOMPARE(peripheral->geofence(), container.resolve(ServiceKeys::geofenceMonitor));
         QVERIFY(container.resolve(ServiceKeys::keyAuthCentralManager));
-        QVERIFY(dynamic_cast<platform::MemoryBluetoothRadio*>(container.resolve(ServiceKeys::bluetoothRadio).get()));
-
-        QStringList missing = test::logLines(u"Generic").filter(QStringLiteral("not available in this build"));
-        missing.sort();
-        QCOMPARE(missing,
-            QStringList(
-                { QStringLiteral("PendingKeyAuthPeripheralManager: not available in this build (radio Powered On)") }));
+        const auto* radio
+            = dynamic_cast<platform::MemoryBluetoothRadio*>(container.resolve(ServiceKeys::bluetoothRadio).get());
+        QVERIFY(radio);
+        // The peripheral publishes its service on that radio once it hears it is on.
+        QTRY_COMPARE(radio->publishedServices().size(), 1);
+        QCOMPARE(radio->publishedServices().first().uuid, GattServices::keyService().rawValue());
+        QVERIFY(test::logLines(u"Generic").filter(QStringLiteral("not available in this build")).isEmpty());
     }
 
     void theFactoryGivesBlueZOnTheBusItIsGiven()

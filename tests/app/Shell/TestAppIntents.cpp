@@ -4,6 +4,7 @@
 #include "app/Shell/InstanceRequestHandler.h"
 #include "app/Shell/LaunchOptions.h"
 #include "app/Shell/ShellKeys.h"
+#include "app/KeyAuth/KeyAuthNotifications.h"
 #include "app/KeyAuth/TurnOffQuillmarIntent.h"
 #include "app/KeyAuth/TurnOnQuillmarIntent.h"
 #include "core/Foundation/NotificationCenter.h"
@@ -29,9 +30,9 @@ class TestAppIntents : public QObject {
     bool m_postCarriedAnObject = false;
     ObservationToken m_observation;
 
-    AppIntentServices services()
+    InstanceRequestHandler::Services services()
     {
-        AppIntentServices services;
+        InstanceRequestHandler::Services services;
         services.flags = m_flags;
         services.center = m_center.get();
         services.keyAuthPeripheral = [this]() -> std::shared_ptr<KeyAuthPeripheralManagerProtocol> {
@@ -51,7 +52,7 @@ private Q_SLOTS:
         m_turnOnPosts = 0;
         m_postCarriedAnObject = false;
         m_observation = m_center->observe(
-            ShellNotifications::turnOnQuillmarAtLaunch.toString(), nullptr, [this](const Notification& notification) {
+            KeyAuthNotifications::turnOnQuillmarAtLaunch.toString(), nullptr, [this](const Notification& notification) {
                 ++m_turnOnPosts;
                 m_postCarriedAnObject = notification.object != nullptr;
             });
@@ -71,9 +72,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, servesPhoneKeys);
         m_servesPhoneKeys = servesPhoneKeys;
-        const TurnOffQuillmarIntent intent(services());
-        QCOMPARE(intent.perform(), QStringLiteral("Okay, Quillmar is off"));
-        QCOMPARE(intent.perform(), QStringLiteral("Okay, Quillmar is off"));
+        const InstanceRequestHandler handler(services(), {});
+        QCOMPARE(handler.handle(QStringLiteral("turn-off")), QStringLiteral("Okay, Quillmar is off"));
+        QCOMPARE(handler.handle(QStringLiteral("turn-off")), QStringLiteral("Okay, Quillmar is off"));
         QVERIFY(m_flags->isAllKeyDisabled());
         QCOMPARE(m_peripheral->isAllKeyDisabled(), servesPhoneKeys);
         QCOMPARE(m_turnOnPosts, 0);
@@ -83,8 +84,9 @@ private Q_SLOTS:
     void turningOnAnnouncesAndClears()
     {
         m_servesPhoneKeys = true;
-        TurnOffQuillmarIntent(services()).perform();
-        TurnOnQuillmarIntent(services()).perform();
+        const InstanceRequestHandler handler(services(), {});
+        handler.handle(QStringLiteral("turn-off"));
+        handler.handle(QStringLiteral("turn-on"));
         QTRY_COMPARE(m_turnOnPosts, 1);
         QVERIFY(!m_postCarriedAnObject);
         QVERIFY(!m_flags->isAllKeyDisabled());
@@ -157,10 +159,10 @@ private Q_SLOTS:
             return LaunchOptions::parse(exec.split(u' ')).instanceRequest();
         };
         QCOMPARE(groups.value(QStringLiteral("Desktop Action TurnOff")).value(QStringLiteral("Name")),
-            TurnOffQuillmarIntent::Title.toString());
+            TurnOffQuillmarIntent::title.toString());
         QCOMPARE(requestOf(QStringLiteral("TurnOff")), InstanceRequests::turnOff.toString());
         QCOMPARE(groups.value(QStringLiteral("Desktop Action TurnOn")).value(QStringLiteral("Name")),
-            TurnOnQuillmarIntent::Title.toString());
+            TurnOnQuillmarIntent::title.toString());
         QCOMPARE(requestOf(QStringLiteral("TurnOn")), InstanceRequests::turnOn.toString());
     }
 
