@@ -142,6 +142,12 @@ QCoro::Task<PairingLockViewModel::KeyMaterial> PairingLockViewModel::gatherKeyMa
 QCoro::Task<std::shared_ptr<User>> PairingLockViewModel::pairWithPhone(KeyMaterial material)
 {
     const std::shared_ptr<platform::BluetoothRadio> radio = m_services.radio ? m_services.radio() : nullptr;
+    // A pairing started again ends the one before, which then hears it was called off.
+    if (m_pairingManager) {
+        m_pairingManager->stop();
+        m_pairingManager.reset();
+    }
+    ++m_pairings;
     if (radio) {
         m_pairingManager
             = PairingPeripheralManager::make(*radio, material.serialNumber, m_lockId, material.encryptionKey);
@@ -208,12 +214,16 @@ void PairingLockViewModel::stopPairing()
         return;
     }
     m_pairingManager->stop();
-    // The phone sees the placeholder a while before the peripheral goes.
+    // The phone sees the placeholder a while before the peripheral goes; a pairing started since
+    // keeps its own.
+    const quint64 stopped = m_pairings;
     Timer* release = m_services.clock->createTimer(this);
     release->setSingleShot(true);
-    connect(release, &Timer::timeout, this, [this, release] {
+    connect(release, &Timer::timeout, this, [this, release, stopped] {
         release->deleteLater();
-        m_pairingManager.reset();
+        if (m_pairings == stopped) {
+            m_pairingManager.reset();
+        }
     });
     release->start(ReleaseDelay);
 }

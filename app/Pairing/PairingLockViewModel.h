@@ -71,6 +71,8 @@ private:
     Progress m_progress { Progress::Kind::waiting, 0 };
     std::shared_ptr<User> m_user;
     std::unique_ptr<PairingPeripheralManager> m_pairingManager;
+    // Counts the peripherals made, so a delayed release knows whether its own is still the one held.
+    quint64 m_pairings = 0;
 };
 
 } // namespace quillmar

@@ -275,6 +275,34 @@ private Q_SLOTS:
         QVERIFY(m_radio->advertisements().isEmpty());
     }
 
+    // The screen shown again starts over: the pairing before ends as called off, and its delayed
+    // release leaves the new peripheral alone.
+    void aRestartKeepsTheNewPeripheral()
+    {
+        m_login = m_keys->seedAccountWithoutVault();
+        m_serialNumbers->saveSerialNumber(serial(), m_login.userId);
+        startPairing();
+        QTRY_VERIFY(advertising());
+        m_model->stopPairing();
+        QTRY_VERIFY(m_finished);
+        bool againFinished = false;
+        [](PairingLockViewModel* model, bool* finished) -> QCoro::Task<> {
+            try {
+                auto pairing = model->pairRemoteLock();
+                co_await pairing;
+            } catch (...) {
+            }
+            *finished = true;
+        }(m_model.get(), &againFinished);
+        QTRY_VERIFY(advertising());
+        m_clock->advance(PairingLockViewModel::ReleaseDelay);
+        QVERIFY(m_model->pairingManager());
+        QVERIFY(advertising());
+        QVERIFY(!againFinished);
+        m_model.reset();
+        QTRY_VERIFY(againFinished);
+    }
+
     // A phone that breaks the exchange ends the pairing with its error, logged, and the peripheral
     // stops at once.
     void aFailedPairingIsLoggedAndStopped()
