@@ -166,6 +166,11 @@ public:
     virtual bool updateValue(const QByteArray& value, const QUuid& service, const QUuid& characteristic,
         const std::optional<QList<std::shared_ptr<BluetoothCentral>>>& centrals = std::nullopt)
         = 0;
+
+    // Whether a central that connects without having bonded with this computer is asked to bond, once
+    // per connection; only where the program does the bonding itself (the simulated radio's centrals
+    // bond as their script says).
+    virtual void setBondsConnectedCentrals(bool) { }
 };
 
 } // namespace quillmar::platform

@@ -3,6 +3,8 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 
 #include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
@@ -24,6 +26,9 @@ const QString kFakeDevice = QStringLiteral("org.bluez.Device1");
 const QString kFakeAgentManager = QStringLiteral("org.bluez.AgentManager1");
 const QString kFakeGattService = QStringLiteral("org.bluez.GattService1");
 const QString kFakeGattCharacteristic = QStringLiteral("org.bluez.GattCharacteristic1");
+const QString kFakeGattManager = QStringLiteral("org.bluez.GattManager1");
+const QString kFakeAdvertisingManager = QStringLiteral("org.bluez.LEAdvertisingManager1");
+const QString kFakeAdvertisement = QStringLiteral("org.bluez.LEAdvertisement1");
 
 QString uuidText(const QUuid& uuid)
 {
@@ -76,6 +81,10 @@ bool FakeBluez::start()
 
 void FakeBluez::release()
 {
+    // bluetoothd forgets every registration when it goes.
+    m_application.clear();
+    m_applicationPath.clear();
+    m_advertisement.clear();
     m_bus.unregisterService(kFakeService);
     m_bus.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
 }
@@ -232,8 +241,198 @@ bool FakeBluez::handleMessage(const QDBusMessage& message, const QDBusConnection
         return false;
     }
     m_calls.append(message.member());
+    if (answerPeripheralRole(message)) {
+        return true;
+    }
     connection.send(answer(message));
     return true;
+}
+
+bool FakeBluez::answerPeripheralRole(const QDBusMessage& message)
+{
+    const QString member = message.member();
+    const QString path = qdbus_cast<QDBusObjectPath>(message.arguments().value(0)).path();
+    const QString owner = message.service();
+    if (message.interface() == kFakeGattManager && member == u"RegisterApplication") {
+        // bluetoothd reads the application's objects before it answers.
+        message.setDelayedReply(true);
+        auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(QDBusMessage::createMethodCall(owner, path,
+                                                        kFakeObjectManager, QStringLiteral("GetManagedObjects"))),
+            this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, message, owner, path](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                const QDBusPendingReply<platform::BluezManagedObjects> reply = *w;
+                if (reply.isError()) {
+                    m_bus.send(
+                        message.createErrorReply(QStringLiteral("org.bluez.Error.Failed"), reply.error().message()));
+                    return;
+                }
+                if (m_applicationOwner != owner) {
+                    m_bus.connect(owner, QString(), kFakeProperties, QStringLiteral("PropertiesChanged"), this,
+                        SLOT(onApplicationPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+                }
+                m_applicationOwner = owner;
+                m_applicationPath = path;
+                m_application = reply.value();
+                ++m_applicationRegistrations;
+                m_bus.send(message.createReply());
+            });
+        return true;
+    }
+    if (message.interface() == kFakeGattManager && member == u"UnregisterApplication") {
+        if (path == m_applicationPath && owner == m_applicationOwner) {
+            m_application.clear();
+            m_applicationPath.clear();
+        }
+        m_bus.send(message.createReply());
+        return true;
+    }
+    if (message.interface() == kFakeAdvertisingManager && member == u"RegisterAdvertisement") {
+        message.setDelayedReply(true);
+        QDBusMessage getAll = QDBusMessage::createMethodCall(owner, path, kFakeProperties, QStringLiteral("GetAll"));
+        getAll << kFakeAdvertisement;
+        auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(getAll), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, message](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            const QDBusPendingReply<QVariantMap> reply = *w;
+            if (reply.isError()) {
+                m_bus.send(message.createErrorReply(QStringLiteral("org.bluez.Error.Failed"), reply.error().message()));
+                return;
+            }
+            m_advertisement = reply.value();
+            m_bus.send(message.createReply());
+        });
+        return true;
+    }
+    if (message.interface() == kFakeAdvertisingManager && member == u"UnregisterAdvertisement") {
+        m_advertisement.clear();
+        m_bus.send(message.createReply());
+        return true;
+    }
+    return false;
+}
+
+void FakeBluez::connectCentral(const QString& device)
+{
+    m_objects[device].interfaces[kFakeDevice][QStringLiteral("Connected")] = true;
+    emitPropertiesChanged(device, kFakeDevice, { { QStringLiteral("Connected"), true } });
+}
+
+std::pair<QString, QStringList> FakeBluez::applicationCharacteristic(const QUuid& characteristic) const
+{
+    for (auto object = m_application.cbegin(); object != m_application.cend(); ++object) {
+        const QVariantMap properties = object->value(kFakeGattCharacteristic);
+        if (QUuid::fromString(properties.value(QStringLiteral("UUID")).toString()) == characteristic) {
+            return { object.key().path(), properties.value(QStringLiteral("Flags")).toStringList() };
+        }
+    }
+    return {};
+}
+
+int FakeBluez::attCodeOf(const QString& errorName, bool reading)
+{
+    if (errorName == u"org.bluez.Error.Failed") {
+        return 0x80;
+    }
+    if (errorName == u"org.bluez.Error.NotSupported") {
+        return 0x06;
+    }
+    if (errorName == u"org.bluez.Error.NotAuthorized") {
+        return 0x08;
+    }
+    if (errorName == u"org.bluez.Error.InvalidValueLength") {
+        return 0x0D;
+    }
+    if (errorName == u"org.bluez.Error.InvalidOffset") {
+        return 0x07;
+    }
+    if (errorName == u"org.bluez.Error.InProgress") {
+        return 0xFE;
+    }
+    if (errorName == u"org.bluez.Error.NotPermitted") {
+        return reading ? 0x02 : 0x03;
+    }
+    return 0x0E;
+}
+
+int FakeBluez::callApplication(const QString& device, const QUuid& characteristic, const QString& member,
+    const QVariantList& arguments, bool reading, bool withResponse)
+{
+    const int request = ++m_lastCentralRequest;
+    const auto [path, flags] = applicationCharacteristic(characteristic);
+    if (path.isEmpty()) {
+        m_centralAnswers.insert(request, CentralAnswer { 0x01, {} });
+        return request;
+    }
+    const bool paired = m_objects.value(device).interfaces.value(kFakeDevice).value(QStringLiteral("Paired")).toBool();
+    if (!paired && flags.contains(reading ? u"encrypt-read"_qs : u"encrypt-write"_qs)) {
+        if (withResponse) {
+            m_centralAnswers.insert(request, CentralAnswer { 0x0F, {} });
+        }
+        return request;
+    }
+    m_centralAnswers.insert(request, std::nullopt);
+    QDBusMessage call = QDBusMessage::createMethodCall(m_applicationOwner, path, kFakeGattCharacteristic, member);
+    call.setArguments(arguments);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+        [this, request, reading, withResponse](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            if (!withResponse) {
+                m_centralAnswers.remove(request);
+                return;
+            }
+            const QDBusMessage reply = w->reply();
+            if (reply.type() == QDBusMessage::ErrorMessage) {
+                m_centralAnswers.insert(request, CentralAnswer { attCodeOf(reply.errorName(), reading), {} });
+            } else {
+                m_centralAnswers.insert(
+                    request, CentralAnswer { 0, reading ? reply.arguments().value(0).toByteArray() : QByteArray() });
+            }
+        });
+    return request;
+}
+
+int FakeBluez::centralRead(const QString& device, const QUuid& characteristic, int mtu, int offset)
+{
+    const QVariantMap options { { QStringLiteral("device"), QVariant::fromValue(QDBusObjectPath(device)) },
+        { QStringLiteral("mtu"), QVariant::fromValue(quint16(mtu)) },
+        { QStringLiteral("offset"), QVariant::fromValue(quint16(offset)) } };
+    return callApplication(device, characteristic, QStringLiteral("ReadValue"), { options }, true, true);
+}
+
+int FakeBluez::centralWrite(
+    const QString& device, const QUuid& characteristic, const QByteArray& value, bool withResponse, int mtu)
+{
+    const QVariantMap options { { QStringLiteral("device"), QVariant::fromValue(QDBusObjectPath(device)) },
+        { QStringLiteral("mtu"), QVariant::fromValue(quint16(mtu)) },
+        { QStringLiteral("offset"), QVariant::fromValue(quint16(0)) },
+        { QStringLiteral("type"), withResponse ? QStringLiteral("request") : QStringLiteral("command") } };
+    return callApplication(
+        device, characteristic, QStringLiteral("WriteValue"), { value, options }, false, withResponse);
+}
+
+void FakeBluez::centralStartNotify(const QUuid& characteristic)
+{
+    const QString path = applicationCharacteristic(characteristic).first;
+    if (!path.isEmpty()) {
+        m_bus.asyncCall(QDBusMessage::createMethodCall(
+            m_applicationOwner, path, kFakeGattCharacteristic, QStringLiteral("StartNotify")));
+    }
+}
+
+void FakeBluez::onApplicationPropertiesChanged(
+    const QString& interface, const QVariantMap& changed, const QStringList&, const QDBusMessage& message)
+{
+    if (interface != kFakeGattCharacteristic || !changed.contains(QStringLiteral("Value"))) {
+        return;
+    }
+    const QVariantMap properties = m_application.value(QDBusObjectPath(message.path())).value(kFakeGattCharacteristic);
+    const QUuid characteristic = QUuid::fromString(properties.value(QStringLiteral("UUID")).toString());
+    const QByteArray value = changed.value(QStringLiteral("Value")).toByteArray();
+    m_notifications.append({ characteristic, value });
+    Q_EMIT applicationNotified(characteristic, value);
 }
 
 QDBusMessage FakeBluez::answer(const QDBusMessage& message)

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothPeripheral.h"
 
 namespace quillmar::test {
@@ -86,8 +87,41 @@ public:
     // Registered agents: the caller's unique name → (agent path, capability).
     QHash<QString, std::pair<QString, QString>> agents() const { return m_agents; }
 
+    // This computer as a peripheral: the GATT application and the advertisement registered with the
+    // adapter, read back from their owner as bluetoothd does, and centrals (known devices) talking to
+    // the application. Like BlueZ, the fake refuses a device that has not bonded on an "encrypt-"
+    // characteristic (0x0F, a write without response dropped unseen).
+    struct CentralAnswer {
+        int att = 0;
+        QByteArray value;
+    };
+    // The registered application's objects; empty when none is registered.
+    const platform::BluezManagedObjects& application() const { return m_application; }
+    int applicationRegistrations() const { return m_applicationRegistrations; }
+    // The registered advertisement's properties; empty when none is registered.
+    const QVariantMap& advertisement() const { return m_advertisement; }
+    void connectCentral(const QString& device);
+    // Each returns the request's number for `centralAnswer`; a write without response is never answered.
+    int centralRead(const QString& device, const QUuid& characteristic, int mtu = 185, int offset = 0);
+    int centralWrite(const QString& device, const QUuid& characteristic, const QByteArray& value,
+        bool withResponse = true, int mtu = 185);
+    void centralStartNotify(const QUuid& characteristic);
+    std::optional<CentralAnswer> centralAnswer(int request) const { return m_centralAnswers.value(request); }
+    // What the application notified, in order: characteristic and value.
+    const QList<std::pair<QUuid, QByteArray>>& notifications() const { return m_notifications; }
+    // The ATT result BlueZ 5.66 makes of an application's error reply.
+    static int attCodeOf(const QString& errorName, bool reading);
+
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+Q_SIGNALS:
+    // The application notified a value; every central that switched notifications on hears it.
+    void applicationNotified(const QUuid& characteristic, const QByteArray& value);
+
+private Q_SLOTS:
+    void onApplicationPropertiesChanged(const QString& interface, const QVariantMap& changed,
+        const QStringList& invalidated, const QDBusMessage& message);
 
 private:
     struct Object {
@@ -104,6 +138,11 @@ private:
     void addGattObjects(const QString& device);
     void removeGattObjects(const QString& device);
     QDBusMessage answer(const QDBusMessage& message);
+    bool answerPeripheralRole(const QDBusMessage& message);
+    // The application's characteristic object of that UUID, with its flags; empty when none.
+    std::pair<QString, QStringList> applicationCharacteristic(const QUuid& characteristic) const;
+    int callApplication(const QString& device, const QUuid& characteristic, const QString& member,
+        const QVariantList& arguments, bool reading, bool withResponse);
 
     QDBusConnection m_bus;
     bool m_denyAll = false;
@@ -118,6 +157,14 @@ private:
     QStringList m_calls;
     QSet<QString> m_notifying;
     QHash<QString, std::pair<QString, QString>> m_agents;
+    QString m_applicationOwner;
+    QString m_applicationPath;
+    platform::BluezManagedObjects m_application;
+    int m_applicationRegistrations = 0;
+    QVariantMap m_advertisement;
+    QHash<int, std::optional<CentralAnswer>> m_centralAnswers;
+    int m_lastCentralRequest = 0;
+    QList<std::pair<QUuid, QByteArray>> m_notifications;
     mutable QMutex m_linkRssiLock;
     QHash<QString, int> m_linkRssi;
 };

@@ -6,6 +6,7 @@
 #include "core/Crypto/AesKeys.h"
 #include "core/KeyDevices/GattIdentifiers.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
+#include "tests/support/FakeBluez.h"
 
 namespace quillmar::test {
 
@@ -26,26 +27,53 @@ QUuid characteristic()
 SimulatedPhoneCentral::SimulatedPhoneCentral(
     platform::MemoryBluetoothRadio& radio, QUuid identifier, QList<Pairing> pairings, QObject* parent)
     : QObject(parent)
-    , m_radio(radio)
+    , m_radio(&radio)
     , m_central(radio.central(identifier))
     , m_pairings(std::move(pairings))
 {
-    connect(m_central.get(), &platform::MemoryBluetoothCentral::notified, this, &SimulatedPhoneCentral::onNotified);
+    connect(m_central.get(), &platform::MemoryBluetoothCentral::notified, this,
+        [this](const platform::MemoryBluetoothCentral::Notification& notification) {
+            onNotified(notification.characteristic, notification.value);
+        });
 }
 
-bool SimulatedPhoneCentral::subscribe()
+SimulatedPhoneCentral::SimulatedPhoneCentral(
+    FakeBluez& bluez, QString devicePath, QList<Pairing> pairings, QObject* parent)
+    : QObject(parent)
+    , m_bluez(&bluez)
+    , m_devicePath(std::move(devicePath))
+    , m_pairings(std::move(pairings))
 {
-    return m_radio.subscribe(m_central, service(), characteristic());
+    connect(&bluez, &FakeBluez::applicationNotified, this, &SimulatedPhoneCentral::onNotified);
+}
+
+bool SimulatedPhoneCentral::subscribe(const QString& lockName)
+{
+    if (m_radio) {
+        return m_radio->subscribe(m_central, service(), characteristic());
+    }
+    m_bluez->connectCentral(m_devicePath);
+    m_bluez->centralStartNotify(characteristic());
+    write(CentralCommand(CentralCommand::LockName { lockName }));
+    return true;
 }
 
 void SimulatedPhoneCentral::unsubscribe()
 {
-    m_radio.unsubscribe(m_central, service(), characteristic());
+    if (m_radio) {
+        m_radio->unsubscribe(m_central, service(), characteristic());
+    } else {
+        m_bluez->dropConnection(m_devicePath);
+    }
 }
 
 void SimulatedPhoneCentral::disconnect()
 {
-    m_radio.disconnectCentral(m_central);
+    if (m_radio) {
+        m_radio->disconnectCentral(m_central);
+    } else {
+        m_bluez->dropConnection(m_devicePath);
+    }
 }
 
 quint64 SimulatedPhoneCentral::write(const CentralCommand& command)
@@ -55,12 +83,22 @@ quint64 SimulatedPhoneCentral::write(const CentralCommand& command)
 
 quint64 SimulatedPhoneCentral::writeRaw(const QByteArray& value)
 {
-    return m_radio.write(m_central, service(), characteristic(), value);
+    if (m_radio) {
+        return m_radio->write(m_central, service(), characteristic(), value);
+    }
+    const quint64 id = m_bluezRequests.size() + 1;
+    m_bluezRequests.insert(id, m_bluez->centralWrite(m_devicePath, characteristic(), value));
+    return id;
 }
 
 quint64 SimulatedPhoneCentral::read()
 {
-    return m_radio.read(m_central, service(), characteristic());
+    if (m_radio) {
+        return m_radio->read(m_central, service(), characteristic());
+    }
+    const quint64 id = m_bluezRequests.size() + 1;
+    m_bluezRequests.insert(id, m_bluez->centralRead(m_devicePath, characteristic()));
+    return id;
 }
 
 quint64 SimulatedPhoneCentral::keyUpdateSalt(const KeyLockId& keyLockId)
@@ -76,6 +114,10 @@ quint64 SimulatedPhoneCentral::keyUpdateSalt(const KeyLockId& keyLockId)
 
 std::optional<int> SimulatedPhoneCentral::result(quint64 requestId) const
 {
+    if (m_bluez) {
+        const auto answer = m_bluez->centralAnswer(m_bluezRequests.value(requestId));
+        return answer ? std::optional(answer->att) : std::nullopt;
+    }
     for (const auto& response : m_central->responses()) {
         if (response.requestId == requestId) {
             return response.result;
@@ -94,14 +136,14 @@ const SimulatedPhoneCentral::Pairing* SimulatedPhoneCentral::pairing(const KeyLo
     return nullptr;
 }
 
-void SimulatedPhoneCentral::onNotified(const platform::MemoryBluetoothCentral::Notification& notification)
+void SimulatedPhoneCentral::onNotified(const QUuid& notifiedCharacteristic, const QByteArray& value)
 {
-    if (notification.characteristic != characteristic()) {
+    if (notifiedCharacteristic != characteristic()) {
         return;
     }
     std::optional<PeripheralCommand> command;
     try {
-        command = BinaryDecoder::decode<PeripheralCommand>(notification.value);
+        command = BinaryDecoder::decode<PeripheralCommand>(value);
     } catch (const KeyCommandCodingError&) {
         return;
     }

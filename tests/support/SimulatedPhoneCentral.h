@@ -20,11 +20,13 @@ class MemoryBluetoothRadio;
 
 namespace quillmar::test {
 
+class FakeBluez;
+
 // A phone running the phone-key application that uses this computer as a lock: a central on the
 // simulated radio that subscribes to the Key Service and plays the phone's side of the key commands
-// with real crypto. Asked for salts, it writes a fresh salt for each lock pairing it holds, sealed
-// under that pairing's key; given a key status it opens it, checks the salt it sent came back, keeps
-// the enabled flag and writes its verdict. It records every command notified to it and every ATT
+// with real crypto, on the simulated radio or as a device of the fake BlueZ. Asked for salts, it writes a fresh salt
+// for each lock pairing it holds, sealed under that pairing's key; given a key status it opens it, checks the salt it
+// sent came back, keeps the enabled flag and writes its verdict. It records every command notified to it and every ATT
 // result it was answered with.
 class SimulatedPhoneCentral : public QObject {
     Q_OBJECT
@@ -40,16 +42,20 @@ public:
 
     SimulatedPhoneCentral(platform::MemoryBluetoothRadio& radio, QUuid identifier, QList<Pairing> pairings = {},
         QObject* parent = nullptr);
+    // The phone as the fake BlueZ's device at `devicePath`. BlueZ does not say who switched
+    // notifications on, so `subscribe` also writes the lock name, as the phone application does.
+    SimulatedPhoneCentral(
+        FakeBluez& bluez, QString devicePath, QList<Pairing> pairings = {}, QObject* parent = nullptr);
 
+    // On the simulated radio only.
     const std::shared_ptr<platform::MemoryBluetoothCentral>& central() const { return m_central; }
-    QUuid identifier() const { return m_central->identifier(); }
     void setPairings(QList<Pairing> pairings) { m_pairings = std::move(pairings); }
     void setVerdict(Verdict verdict) { m_verdict = verdict; }
     // Whether a salt request is answered at all.
     void setAnswersSaltRequests(bool answers) { m_answersSaltRequests = answers; }
 
     // Subscribes to the key-command characteristic; false when the radio refused.
-    bool subscribe();
+    bool subscribe(const QString& lockName = QStringLiteral("Phone"));
     void unsubscribe();
     void disconnect();
 
@@ -82,11 +88,15 @@ Q_SIGNALS:
     void commandReceived();
 
 private:
-    void onNotified(const platform::MemoryBluetoothCentral::Notification& notification);
+    void onNotified(const QUuid& characteristic, const QByteArray& value);
     const Pairing* pairing(const KeyLockId& keyLockId) const;
 
-    platform::MemoryBluetoothRadio& m_radio;
+    platform::MemoryBluetoothRadio* m_radio = nullptr;
     std::shared_ptr<platform::MemoryBluetoothCentral> m_central;
+    FakeBluez* m_bluez = nullptr;
+    QString m_devicePath;
+    // The fake's request numbers, by the ids this phone hands out.
+    QHash<quint64, int> m_bluezRequests;
     QList<Pairing> m_pairings;
     Verdict m_verdict = Verdict::honest;
     bool m_answersSaltRequests = true;

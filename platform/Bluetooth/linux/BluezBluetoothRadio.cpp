@@ -14,6 +14,7 @@
 #include "platform/Bluetooth/linux/BluezCentralManager.h"
 #include "platform/Bluetooth/linux/BluezPairingAgent.h"
 #include "platform/Bluetooth/linux/BluezPeripheral.h"
+#include "platform/Bluetooth/linux/BluezPeripheralManager.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcBluetoothRadio)
 
@@ -103,39 +104,16 @@ std::unique_ptr<BluetoothCentralManager> BluezBluetoothRadio::makeCentralManager
     return std::make_unique<BluezCentralManager>(*this, delegate);
 }
 
-namespace {
-
-// The peripheral role until BlueZ's GATT server is driven: reads as unsupported, serves nothing.
-class UnsupportedPeripheralManager : public QObject, public BluetoothPeripheralManager {
-public:
-    explicit UnsupportedPeripheralManager(BluetoothPeripheralManagerDelegate& delegate)
-    {
-        QMetaObject::invokeMethod(
-            this, [&delegate] { delegate.peripheralManagerDidUpdateState(BluetoothRadio::State::unsupported); },
-            Qt::QueuedConnection);
-    }
-    BluetoothRadio::State state() const override { return BluetoothRadio::State::unsupported; }
-    void addService(const BluetoothGattService&) override { }
-    void removeService(const QUuid&) override { }
-    void removeAllServices() override { }
-    void startAdvertising(const BluetoothAdvertisingData&) override { }
-    void stopAdvertising() override { }
-    bool isAdvertising() const override { return false; }
-    void respond(const BluetoothAttRequest&, int, const QByteArray&) override { }
-    bool updateValue(const QByteArray&, const QUuid&, const QUuid&,
-        const std::optional<QList<std::shared_ptr<BluetoothCentral>>>&) override
-    {
-        return false;
-    }
-};
-
-} // namespace
-
 std::unique_ptr<BluetoothPeripheralManager> BluezBluetoothRadio::makePeripheralManager(
     BluetoothPeripheralManagerDelegate& delegate, const BluetoothPeripheralManagerOptions&)
 {
-    qCInfo(lcBluetoothRadio, "Bluetooth: this computer's peripheral role is not served over BlueZ yet");
-    return std::make_unique<UnsupportedPeripheralManager>(delegate);
+    // BlueZ keeps nothing for a program started again: the restoration identifier has no use here.
+    return std::make_unique<BluezPeripheralManager>(*this, m_bus, delegate);
+}
+
+QUuid BluezBluetoothRadio::identifierAt(const QString& devicePath) const
+{
+    return identifierOf(m_devices.value(devicePath));
 }
 
 void BluezBluetoothRadio::setState(State state)

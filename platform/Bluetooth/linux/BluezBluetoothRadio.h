@@ -52,6 +52,9 @@ public:
 
     // The adapter's object path; empty without one.
     QString adapterPath() const { return m_adapterPath; }
+    // The identifier of the device at `devicePath`, by the same rule as a peripheral's: from the
+    // adapter's address and the device's Address and AddressType, never from the object path.
+    QUuid identifierAt(const QString& devicePath) const;
 
     // Decodes one Device1 property set into a report; nothing without an RSSI. Public for the benchmark.
     static std::optional<BluetoothAdvertisement> advertisementFrom(const QVariantMap& device);
@@ -66,6 +69,7 @@ private Q_SLOTS:
 
 private:
     friend class BluezCentralManager;
+    friend class BluezPeripheralManager;
 
     void refresh();
     void setState(State state);

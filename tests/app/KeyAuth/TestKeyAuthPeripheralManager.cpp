@@ -1,3 +1,4 @@
+#include <QScopeGuard>
 #include <QTest>
 
 #include "app/KeyAuth/BinaryEncoder.h"
@@ -16,13 +17,17 @@
 #include "core/KeyDevices/GattIdentifiers.h"
 #include "core/KeyDevices/Lock.h"
 #include "core/VaultSessions/SharedSuiteFlags.h"
+#include "app/KeyAuth/BinaryDecoder.h"
+#include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "platform/Location/memory/MemoryLocationMonitor.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "platform/Widgets/memory/RecordingWidgetCenter.h"
+#include "tests/support/FakeBluez.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/PrivateDBusDaemon.h"
 #include "tests/support/SimulatedPhoneCentral.h"
 
 using namespace quillmar;
@@ -49,6 +54,43 @@ QByteArray encode(const CentralCommand& command)
     return BinaryEncoder::encode(command);
 }
 
+// One row of the write table, filled in the order of its columns: writer, value, the lock's state
+// before, the result, its state after, the log line.
+struct WriteRow {
+    const char* name;
+    QString writer;
+    QByteArray value;
+    int deskState;
+    int result;
+    int deskStateAfter;
+    QString logLine;
+};
+
+struct WriteRowStream {
+    WriteRow& row;
+    int field = 0;
+
+    WriteRowStream& operator<<(const QString& text)
+    {
+        (field == 0 ? row.writer : row.logLine) = text;
+        ++field;
+        return *this;
+    }
+    WriteRowStream& operator<<(const char* text) { return *this << QString::fromUtf8(text); }
+    WriteRowStream& operator<<(const QByteArray& value)
+    {
+        row.value = value;
+        ++field;
+        return *this;
+    }
+    WriteRowStream& operator<<(int value)
+    {
+        (field == 2 ? row.deskState : field == 3 ? row.result : row.deskStateAfter) = value;
+        ++field;
+        return *this;
+    }
+};
+
 // Ann's account with two locks paired with her phone and one with another phone, the shared suite, the
 // standard suite, a geofence monitor and a manual clock; the manager and the phones come on demand.
 struct Fixture {
@@ -65,12 +107,12 @@ struct Fixture {
     platform::MemoryLocationMonitor* location = nullptr;
     std::shared_ptr<GeoFenceMonitor> geofence;
     std::shared_ptr<User> ann;
-    std::shared_ptr<Lock> desk
-        = makeLock(PhoneId, u"aaaaaaaa-0000-4000-8000-000000000001"_qs, u"AA:BB:CC:DD:EE:01"_qs, u"Desk"_qs);
-    std::shared_ptr<Lock> den
-        = makeLock(PhoneId, u"aaaaaaaa-0000-4000-8000-000000000002"_qs, u"AA:BB:CC:DD:EE:02"_qs, u"Den"_qs);
+    std::shared_ptr<Lock> desk;
+    std::shared_ptr<Lock> den;
     std::shared_ptr<Lock> office
         = makeLock(OtherPhoneId, u"aaaaaaaa-0000-4000-8000-000000000003"_qs, u"AA:BB:CC:DD:EE:03"_qs, u"Office"_qs);
+    // Set, the manager runs over this radio instead of the simulated one.
+    std::shared_ptr<platform::BluetoothRadio> otherRadio;
     std::unique_ptr<KeyAuthPeripheralManager> manager;
     QObject context;
     QStringList posted;
@@ -78,7 +120,9 @@ struct Fixture {
     ObservationToken allKeysObservation;
     ObservationToken otpObservation;
 
-    explicit Fixture(bool withLocks = true)
+    explicit Fixture(bool withLocks = true, const QUuid& phoneId = PhoneId)
+        : desk(makeLock(phoneId, u"aaaaaaaa-0000-4000-8000-000000000001"_qs, u"AA:BB:CC:DD:EE:01"_qs, u"Desk"_qs))
+        , den(makeLock(phoneId, u"aaaaaaaa-0000-4000-8000-000000000002"_qs, u"AA:BB:CC:DD:EE:02"_qs, u"Den"_qs))
     {
         ann = User::make(u"ann@example.com"_qs, u"Ann"_qs, UserId(LowercaseUUID(QUuid::createUuid())), {});
         ann->setEncryptionKey(AnnKey);
@@ -117,7 +161,8 @@ struct Fixture {
 
     KeyAuthPeripheralManager& start()
     {
-        manager = std::make_unique<KeyAuthPeripheralManager>(radio, store, geofence, flags, standard, clock, center);
+        manager = std::make_unique<KeyAuthPeripheralManager>(
+            otherRadio ? otherRadio : radio, store, geofence, flags, standard, clock, center);
         return *manager;
     }
 
@@ -203,10 +248,12 @@ private Q_SLOTS:
         QCOMPARE(stranger->central()->notifications().first().value, QByteArray::fromHex("01"));
     }
 
-    // One write, one answer: each failure with its ATT result and its log line. The lock is first put
-    // in the given state.
+    // One write, one answer: each failure with its ATT result and its log line, on the simulated radio
+    // and through BlueZ, which carries 0x05, 0x0F and 0x11 as 0x0E. The lock is first put in the given
+    // state.
     void eachWriteIsAnsweredWithItsResult_data()
     {
+        QTest::addColumn<bool>("bluez");
         QTest::addColumn<QString>("writer");
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<int>("deskState");
@@ -226,48 +273,67 @@ private Q_SLOTS:
         const int verifying = int(AuthState::verifying);
         const int failure = int(AuthState::failure);
         const int authenticated = int(AuthState::authenticated);
+        QList<WriteRow> table;
+        const auto row = [&table](const char* name) {
+            table.append(WriteRow { name, {}, {}, 0, 0, 0, {} });
+            return WriteRowStream { table.last() };
+        };
 
-        QTest::newRow("empty value") << "phone" << QByteArray() << notAuthenticated << 0x06 << notAuthenticated
-                                     << "Unknown command: ";
-        QTest::newRow("unknown command byte") << "phone" << QByteArray::fromHex("09") << notAuthenticated << 0x06
-                                              << notAuthenticated << "Unknown command: 09";
-        QTest::newRow("rename by a central without locks")
+        row("empty value") << "phone" << QByteArray() << notAuthenticated << 0x06 << notAuthenticated
+                           << "Unknown command: ";
+        row("unknown command byte") << "phone" << QByteArray::fromHex("09") << notAuthenticated << 0x06
+                                    << notAuthenticated << "Unknown command: 09";
+        row("rename by a central without locks")
             << "stranger" << encode(CentralCommand(CentralCommand::LockName { u"X"_qs })) << notAuthenticated << 0x05
-            << notAuthenticated
-            << "Receive Write Lock Name: No lock available for 33333333-3333-4333-8333-333333333333";
-        QTest::newRow("salt for an unknown lock")
-            << "phone" << encode(CentralCommand(CentralCommand::KeyUpdateSalt { salt(AnnKey), unknown }))
-            << notAuthenticated << 0x00 << notAuthenticated << "Lock not found for " + unknown.id();
-        QTest::newRow("salt for another phone's lock")
+            << notAuthenticated << "Receive Write Lock Name: No lock available for {stranger}";
+        row("salt for an unknown lock") << "phone"
+                                        << encode(
+                                               CentralCommand(CentralCommand::KeyUpdateSalt { salt(AnnKey), unknown }))
+                                        << notAuthenticated << 0x00 << notAuthenticated
+                                        << "Lock not found for " + unknown.id();
+        row("salt for another phone's lock")
             << "phone" << encode(CentralCommand(CentralCommand::KeyUpdateSalt { salt(AnnKey), office }))
             << notAuthenticated << 0x05 << notAuthenticated << "Lock not found for " + office.id();
-        QTest::newRow("salt that is no whole block")
+        row("salt that is no whole block")
             << "phone"
             << encode(CentralCommand(CentralCommand::KeyUpdateSalt { Encrypted<Salt>(QByteArray(15, 'x')), desk }))
             << notAuthenticated << 0x0F << notAuthenticated << "Failed to decrypt salt for " + desk.id();
-        QTest::newRow("salt of an authenticated lock keeps it")
+        row("salt makes a lock verifying")
+            << "phone" << encode(CentralCommand(CentralCommand::KeyUpdateSalt { salt(AnnKey), desk }))
+            << notAuthenticated << 0x00 << verifying << "Update key status for 'Desk': Key Enabled";
+        row("salt of an authenticated lock keeps it")
             << "phone" << encode(CentralCommand(CentralCommand::KeyUpdateSalt { salt(AnnKey), desk })) << authenticated
             << 0x00 << authenticated << "Update key status for 'Desk': Key Enabled";
-        QTest::newRow("verdict for an unknown lock")
+        row("verdict for an unknown lock")
             << "phone" << encode(CentralCommand(CentralCommand::VerifyStatus { true, unknown })) << verifying << 0x05
             << verifying << "Verify Status: No lock available for Desk";
-        QTest::newRow("verdict for another phone's lock")
+        row("verdict for another phone's lock")
             << "phone" << encode(CentralCommand(CentralCommand::VerifyStatus { true, office })) << verifying << 0x05
             << verifying << "Verify Status: No lock available for Desk";
-        QTest::newRow("failed verdict while verifying")
+        row("failed verdict while verifying")
             << "phone" << encode(CentralCommand(CentralCommand::VerifyStatus { false, desk })) << verifying << 0x0F
             << failure << "Failed to verify key for Desk, keyLockId: " + desk.id();
-        QTest::newRow("failed verdict after a failure")
+        row("failed verdict after a failure")
             << "phone" << encode(CentralCommand(CentralCommand::VerifyStatus { false, desk })) << failure << 0x11
             << failure << "The key is in wrong state: Failure";
-        QTest::newRow("good verdict without a salt")
+        row("good verdict without a salt")
             << "phone" << encode(CentralCommand(CentralCommand::VerifyStatus { true, desk })) << notAuthenticated
             << 0x00 << authenticated
             << "The key is in wrong state (Not Connected), but verify status succeeded: Desk, keyLockId: " + desk.id();
+
+        for (const bool bluez : { false, true }) {
+            for (const WriteRow& r : std::as_const(table)) {
+                const bool substituted = bluez && (r.result == 0x05 || r.result == 0x0F || r.result == 0x11);
+                QTest::addRow("%s: %s", bluez ? "bluez" : "memory", r.name)
+                    << bluez << r.writer << r.value << r.deskState << (substituted ? 0x0E : r.result)
+                    << r.deskStateAfter << r.logLine;
+            }
+        }
     }
 
     void eachWriteIsAnsweredWithItsResult()
     {
+        QFETCH(bool, bluez);
         QFETCH(QString, writer);
         QFETCH(QByteArray, value);
         QFETCH(int, deskState);
@@ -275,13 +341,66 @@ private Q_SLOTS:
         QFETCH(int, deskStateAfter);
         QFETCH(QString, logLine);
 
-        Fixture f;
-        f.started();
-        const auto phone = f.phone(PhoneId, { f.desk, f.den });
+        // Through BlueZ: both phones have bonded, so that BlueZ lets them reach the characteristic.
+        static int connections = 0;
+        test::PrivateDBusDaemon daemon;
+        std::optional<QDBusConnection> peer;
+        std::optional<QDBusConnection> backend;
+        std::unique_ptr<test::FakeBluez> fake;
+        std::shared_ptr<platform::BluezBluetoothRadio> bluezRadio;
+        QString phonePath;
+        QString strangerPath;
+        QUuid phoneId = PhoneId;
+        QUuid strangerId = StrangerId;
+        const auto disconnect = qScopeGuard([&] {
+            fake.reset();
+            bluezRadio.reset();
+            for (const auto& connection : { peer, backend }) {
+                if (connection) {
+                    QDBusConnection::disconnectFromBus(connection->name());
+                }
+            }
+        });
+        if (bluez) {
+            if (const auto failure = daemon.start()) {
+                QSKIP(qPrintable(*failure));
+            }
+            peer = QDBusConnection::connectToBus(daemon.address(), u"write-bluez%1"_qs.arg(++connections));
+            backend = QDBusConnection::connectToBus(daemon.address(), u"write-backend%1"_qs.arg(connections));
+            fake = std::make_unique<test::FakeBluez>(*peer);
+            fake->addAdapter(true);
+            test::FakeBluez::DeviceSpec device;
+            device.paired = true;
+            device.address = u"5E:11:22:33:44:55"_qs;
+            phonePath = fake->addDevice(device);
+            device.address = u"6F:11:22:33:44:66"_qs;
+            strangerPath = fake->addDevice(device);
+            QVERIFY(fake->start());
+            bluezRadio = std::make_shared<platform::BluezBluetoothRadio>(*backend);
+            QTRY_COMPARE(bluezRadio->state(), BluetoothRadio::State::poweredOn);
+            phoneId = bluezRadio->identifierAt(phonePath);
+            strangerId = bluezRadio->identifierAt(strangerPath);
+        }
+
+        Fixture f(true, phoneId);
+        std::unique_ptr<SimulatedPhoneCentral> phone;
+        std::unique_ptr<SimulatedPhoneCentral> stranger;
+        if (bluez) {
+            f.otherRadio = bluezRadio;
+            f.start();
+            QTRY_COMPARE(fake->applicationRegistrations(), 1);
+            phone = std::make_unique<SimulatedPhoneCentral>(*fake, phonePath,
+                QList<SimulatedPhoneCentral::Pairing> {
+                    { f.desk->keyLockId(), AnnKey }, { f.den->keyLockId(), AnnKey } });
+            stranger = std::make_unique<SimulatedPhoneCentral>(*fake, strangerPath);
+        } else {
+            f.started();
+            phone = f.phone(PhoneId, { f.desk, f.den });
+            stranger = f.phone(StrangerId, {});
+        }
         phone->setAnswersSaltRequests(false);
         phone->setVerdict(SimulatedPhoneCentral::Verdict::silence);
-        const auto stranger = f.phone(StrangerId, {});
-        QVERIFY(phone->subscribe());
+        QVERIFY(phone->subscribe(u"Desk"_qs));
         QTRY_VERIFY(f.desk->central());
         f.desk->setState(AuthState(deskState));
         LogStore::shared().clear();
@@ -291,6 +410,7 @@ private Q_SLOTS:
         QTRY_VERIFY(central.result(request));
         QCOMPARE(*central.result(request), result);
         QCOMPARE(int(f.desk->state()), deskStateAfter);
+        logLine.replace(u"{stranger}"_qs, strangerId.toString(QUuid::WithoutBraces).toUpper());
         QVERIFY2(test::logLines(u"KeyAuth").contains(logLine), qPrintable(test::logLines(u"KeyAuth").join(u'\n')));
         QCOMPARE(f.radio->unansweredRequests(), 0);
     }
@@ -621,6 +741,97 @@ private Q_SLOTS:
 
         TurnOffQuillmarIntent::perform(*f.flags, &manager);
         QVERIFY(manager.isAllKeyDisabled());
+    }
+
+    // The same exchange through BlueZ: the phone switches notifications on, its first write makes it a
+    // subscriber, and the ATT codes BlueZ cannot carry go out as 0x0E.
+    void aPhoneKeyAuthenticatesThroughBluez()
+    {
+        test::PrivateDBusDaemon daemon;
+        if (const auto failure = daemon.start()) {
+            QSKIP(qPrintable(*failure));
+        }
+        QDBusConnection peer = QDBusConnection::connectToBus(daemon.address(), u"keyauth-bluez"_qs);
+        QDBusConnection backend = QDBusConnection::connectToBus(daemon.address(), u"keyauth-backend"_qs);
+        {
+            test::FakeBluez fake(peer);
+            fake.addAdapter(true);
+            test::FakeBluez::DeviceSpec phoneDevice;
+            phoneDevice.address = u"5E:11:22:33:44:55"_qs;
+            phoneDevice.paired = true;
+            const QString phone = fake.addDevice(phoneDevice);
+            QVERIFY(fake.start());
+            auto radio = std::make_shared<platform::BluezBluetoothRadio>(backend);
+            QTRY_COMPARE(radio->state(), BluetoothRadio::State::poweredOn);
+
+            Fixture f(false);
+            const auto desk = makeLock(radio->identifierAt(phone), u"aaaaaaaa-0000-4000-8000-000000000001"_qs,
+                u"AA:BB:CC:DD:EE:01"_qs, u"Desk"_qs);
+            f.ann->addLock(desk);
+            KeyAuthPeripheralManager manager(radio, f.store, nullptr, f.flags, f.standard, f.clock, f.center);
+            QTRY_COMPARE(fake.applicationRegistrations(), 1);
+            QTRY_VERIFY(!fake.advertisement().isEmpty());
+
+            const QUuid command = GattCharacteristics::keyCommand().rawValue();
+            const auto lastCommand
+                = [&fake] { return BinaryDecoder::decode<PeripheralCommand>(fake.notifications().last().second); };
+            fake.connectCentral(phone);
+            fake.centralStartNotify(command);
+            const int rename
+                = fake.centralWrite(phone, command, encode(CentralCommand(CentralCommand::LockName { u"Desk"_qs })));
+            QTRY_COMPARE(fake.notifications().size(), 1);
+            QCOMPARE(lastCommand().as<PeripheralCommand::RequestSalt>()->keyLockIds, QList { desk->keyLockId() });
+            QTRY_VERIFY(fake.centralAnswer(rename));
+            QCOMPARE(fake.centralAnswer(rename)->att, 0);
+
+            const Salt salt = makeSalt();
+            const int update = fake.centralWrite(phone, command,
+                encode(CentralCommand(CentralCommand::KeyUpdateSalt {
+                    *AnnKey.encrypt(salt, EncryptionKey::Padding::None), desk->keyLockId() })));
+            QTRY_COMPARE(fake.notifications().size(), 2);
+            const auto* status = lastCommand().as<PeripheralCommand::NotifyKeyStatus>();
+            QVERIFY(status);
+            const auto opened = KeyStatusData::fromEncrypted(status->data, AnnKey);
+            QVERIFY(opened && opened->isEnabled && opened->salt == salt);
+            const int verdict = fake.centralWrite(
+                phone, command, encode(CentralCommand(CentralCommand::VerifyStatus { true, desk->keyLockId() })));
+            QTRY_COMPARE(desk->state(), AuthState::authenticated);
+            QTRY_VERIFY(fake.centralAnswer(update) && fake.centralAnswer(verdict));
+            QCOMPARE(fake.centralAnswer(verdict)->att, 0);
+
+            // A failed verdict is answered 0x0F by the manager; BlueZ carries it as 0x0E.
+            const int failed = fake.centralWrite(
+                phone, command, encode(CentralCommand(CentralCommand::VerifyStatus { false, desk->keyLockId() })));
+            QTRY_VERIFY(fake.centralAnswer(failed));
+            QCOMPARE(fake.centralAnswer(failed)->att, 0x0E);
+            QCOMPARE(desk->state(), AuthState::failure);
+
+            fake.dropConnection(phone);
+            QTRY_COMPARE(desk->state(), AuthState::notAuthenticated);
+
+            // The simulated phone plays the same exchange on its own when it connects again.
+            SimulatedPhoneCentral simulated(fake, phone, { { desk->keyLockId(), AnnKey } });
+            QVERIFY(simulated.subscribe(u"Desk"_qs));
+            QTRY_COMPARE(desk->state(), AuthState::authenticated);
+            QVERIFY(simulated.statuses(desk->keyLockId()).last().isEnabled);
+            QCOMPARE(simulated.rejectedStatuses(), 0);
+
+            // Power off and on keeps the application registered and advertises again; BlueZ leaving
+            // the bus loses it, and it is registered anew when BlueZ is back.
+            fake.setPowered(false);
+            QTRY_COMPARE(desk->state(), AuthState::notAuthenticated);
+            QTRY_VERIFY(fake.advertisement().isEmpty());
+            fake.setPowered(true);
+            QTRY_VERIFY(!fake.advertisement().isEmpty());
+            QCOMPARE(fake.applicationRegistrations(), 1);
+            fake.release();
+            QTRY_COMPARE(manager.state(), KeyAuthPeripheralManager::State::initial);
+            QVERIFY(fake.start());
+            QTRY_COMPARE(fake.applicationRegistrations(), 2);
+            QTRY_VERIFY(!fake.advertisement().isEmpty());
+        }
+        QDBusConnection::disconnectFromBus(peer.name());
+        QDBusConnection::disconnectFromBus(backend.name());
     }
 
     void withoutLocksNothingIsAdvertised()
