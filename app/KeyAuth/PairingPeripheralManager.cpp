@@ -163,6 +163,9 @@ std::unique_ptr<PairingPeripheralManager> PairingPeripheralManager::make(platfor
     std::unique_ptr<PairingPeripheralManager> manager(new PairingPeripheralManager(
         std::move(serialNumber), std::move(lockId), std::move(existingEncryptionKey), std::move(*keyPair)));
     manager->m_manager = radio.makePeripheralManager(*manager, platform::BluetoothPeripheralManagerOptions {});
+    // The exchange needs an encrypted link: a phone that has not bonded with this computer is asked to
+    // now, once, while the pairing screen runs.
+    manager->m_manager->setBondsConnectedCentrals(true);
     return manager;
 }
 
