@@ -9,6 +9,7 @@
 #include "platform/Bluetooth/BluetoothPeripheralManager.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothCentral.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
+#include "tests/support/FakeBluez.h"
 
 namespace quillmar::test {
 
@@ -23,30 +24,67 @@ QUuid fob()
 
 } // namespace
 
-PairingPhoneCentral::PairingPhoneCentral(platform::MemoryBluetoothRadio& radio, QUuid identifier)
-    : m_radio(radio)
-    , m_central(radio.central(identifier))
-    , m_keyPair(*EllipticCurve::generateKeyPair())
-{
-}
+namespace {
 
-QUuid PairingPhoneCentral::identifier() const
-{
-    return m_central->identifier();
-}
-
-PairingPhoneCentral::Answer PairingPhoneCentral::await(quint64 requestId)
+// Waits for an answer that `answer` finds, processing events meanwhile.
+template <typename Find> PairingPhoneCentral::Answer waitFor(Find answer)
 {
     const QDeadlineTimer deadline(AnswerTimeoutMs);
     while (!deadline.hasExpired()) {
-        for (const platform::MemoryBluetoothCentral::Response& response : m_central->responses()) {
-            if (response.requestId == requestId) {
-                return { response.result, response.value };
-            }
+        if (const std::optional<PairingPhoneCentral::Answer> found = answer()) {
+            return *found;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return {};
+}
+
+} // namespace
+
+PairingPhoneCentral::PairingPhoneCentral(platform::MemoryBluetoothRadio& radio, QUuid identifier)
+    : m_central(radio.central(identifier))
+    , m_keyPair(*EllipticCurve::generateKeyPair())
+{
+    const std::shared_ptr<platform::MemoryBluetoothCentral> central = m_central;
+    m_request = [&radio, central](const QUuid& characteristic, const std::optional<QByteArray>& write) {
+        const quint64 id
+            = write ? radio.write(central, fob(), characteristic, *write) : radio.read(central, fob(), characteristic);
+        return waitFor([central, id]() -> std::optional<Answer> {
+            for (const platform::MemoryBluetoothCentral::Response& response : central->responses()) {
+                if (response.requestId == id) {
+                    return Answer { response.result, response.value };
+                }
+            }
+            return std::nullopt;
+        });
+    };
+}
+
+PairingPhoneCentral::PairingPhoneCentral(FakeBluez& bluez, const QString& device)
+    : m_keyPair(*EllipticCurve::generateKeyPair())
+{
+    bluez.connectCentral(device);
+    m_request = [&bluez, device](const QUuid& characteristic, const std::optional<QByteArray>& write) {
+        const int id
+            = write ? bluez.centralWrite(device, characteristic, *write) : bluez.centralRead(device, characteristic);
+        return waitFor([&bluez, id]() -> std::optional<Answer> {
+            if (const std::optional<FakeBluez::CentralAnswer> answer = bluez.centralAnswer(id)) {
+                return Answer { answer->att, answer->value };
+            }
+            return std::nullopt;
+        });
+    };
+}
+
+QUuid PairingPhoneCentral::identifier() const
+{
+    return m_central ? m_central->identifier() : QUuid();
+}
+
+PairingPhoneCentral::Answer PairingPhoneCentral::request(
+    const QUuid& characteristic, const std::optional<QByteArray>& write)
+{
+    return m_request(characteristic, write);
 }
 
 PairingPhoneCentral::Answer PairingPhoneCentral::command(ControlPoint command)
@@ -56,27 +94,27 @@ PairingPhoneCentral::Answer PairingPhoneCentral::command(ControlPoint command)
 
 PairingPhoneCentral::Answer PairingPhoneCentral::writeControlPoint(const QByteArray& bytes)
 {
-    return await(m_radio.write(m_central, fob(), GattCharacteristics::controlPoint().rawValue(), bytes));
+    return request(GattCharacteristics::controlPoint().rawValue(), bytes);
 }
 
 PairingPhoneCentral::Answer PairingPhoneCentral::readControlPoint()
 {
-    return await(m_radio.read(m_central, fob(), GattCharacteristics::controlPoint().rawValue()));
+    return request(GattCharacteristics::controlPoint().rawValue());
 }
 
 PairingPhoneCentral::Answer PairingPhoneCentral::readData()
 {
-    return await(m_radio.read(m_central, fob(), GattCharacteristics::quillmar().rawValue()));
+    return request(GattCharacteristics::quillmar().rawValue());
 }
 
 PairingPhoneCentral::Answer PairingPhoneCentral::writeData(const QByteArray& bytes)
 {
-    return await(m_radio.write(m_central, fob(), GattCharacteristics::quillmar().rawValue(), bytes));
+    return request(GattCharacteristics::quillmar().rawValue(), bytes);
 }
 
 PairingPhoneCentral::Answer PairingPhoneCentral::readStatus()
 {
-    return await(m_radio.read(m_central, fob(), GattCharacteristics::status().rawValue()));
+    return request(GattCharacteristics::status().rawValue());
 }
 
 bool PairingPhoneCentral::fail(const QString& step)

@@ -1,3 +1,4 @@
+#include <QDBusConnection>
 #include <QTest>
 
 #include "app/KeyAuth/PairingPeripheralManager.h"
@@ -6,9 +7,12 @@
 #include "core/KeyDevices/FobCommands.h"
 #include "core/KeyDevices/GattIdentifiers.h"
 #include "core/KeyDevices/Lock.h"
+#include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
+#include "tests/support/FakeBluez.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PairingPhoneCentral.h"
+#include "tests/support/PrivateDBusDaemon.h"
 
 using namespace quillmar;
 using quillmar::test::PairingPhoneCentral;
@@ -314,6 +318,54 @@ private Q_SLOTS:
         m_radio->simulateState(platform::BluetoothRadio::State::poweredOn);
         QTest::qWait(20);
         QVERIFY(m_radio->advertisements().isEmpty());
+    }
+
+    // Through BlueZ: the advertisement carries the name and the one service UUID, and a phone pairs,
+    // bonding first when it had not.
+    void aPhonePairsThroughBluez_data()
+    {
+        QTest::addColumn<bool>("bonded");
+        QTest::newRow("bonded phone") << true;
+        QTest::newRow("new phone") << false;
+    }
+    void aPhonePairsThroughBluez()
+    {
+        QFETCH(bool, bonded);
+        test::PrivateDBusDaemon daemon;
+        if (const std::optional<QString> problem = daemon.start()) {
+            QSKIP(qPrintable(*problem));
+        }
+        QDBusConnection peer = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("bluez"));
+        QDBusConnection backend = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("backend"));
+        {
+            test::FakeBluez bluez(peer);
+            bluez.addAdapter(true);
+            test::FakeBluez::DeviceSpec phoneDevice;
+            phoneDevice.address = QStringLiteral("5E:11:22:33:44:55");
+            phoneDevice.paired = bonded;
+            const QString phoneDevicePath = bluez.addDevice(phoneDevice);
+            QVERIFY(bluez.start());
+            platform::BluezBluetoothRadio radio(backend);
+            m_manager = PairingPeripheralManager::make(radio, *SerialNumber::fromString(SerialText), m_lockId, {});
+            m_manager->setCompletion([this](PairingPeripheralManager::Result result) { m_results.append(result); });
+            QTRY_COMPARE(
+                bluez.advertisement().value(QStringLiteral("LocalName")).toString(), QStringLiteral("QMG0EEFF"));
+            QCOMPARE(bluez.advertisement().value(QStringLiteral("ServiceUUIDs")).toStringList(),
+                QStringList { uuid(GattServices::quillmarGo()).toString(QUuid::WithoutBraces) });
+
+            PairingPhoneCentral phone(bluez, phoneDevicePath);
+            if (!bonded) {
+                QTRY_VERIFY(bluez.calls().contains(QStringLiteral("Pair")));
+            }
+            const std::optional<EncryptionKey> key = phone.pairFirstTime();
+            QVERIFY2(key, qPrintable(phone.failure()));
+            QTRY_COMPARE(m_results.size(), 1);
+            QVERIFY(m_results.constFirst().paired());
+            QCOMPARE(m_results.constFirst().paired()->encryptionKey.rawValue(), key->rawValue());
+            m_manager.reset();
+        }
+        QDBusConnection::disconnectFromBus(peer.name());
+        QDBusConnection::disconnectFromBus(backend.name());
     }
 
     // Power coming back starts again without publishing the services twice.
