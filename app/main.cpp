@@ -1,5 +1,7 @@
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -14,6 +16,7 @@
 #include "app/Shell/AppLifecycleObserver.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/CheckForUpdatesViewModel.h"
+#include "app/Shell/InstanceRequestHandler.h"
 #include "app/Shell/LaunchOptions.h"
 #include "app/Shell/MigrationAssistant.h"
 #include "app/Shell/QuillmarDaemonClient.h"
@@ -30,6 +33,7 @@
 #include "platform/Keyboard/KeyboardFactory.h"
 #include "platform/LegacyCleanup/linux/DaemonLegacyCleanup.h"
 #include "platform/Safari/linux/UnavailableSafariExtensionHost.h"
+#include "platform/SingleInstance/SingleInstanceFactory.h"
 #include "app/Shell/ui/ShellStyle.h"
 #include "app/BridgeProtocol/ui/AuthUserScene.h"
 #include "app/Shell/ui/WindowRegistry.h"
@@ -107,6 +111,16 @@ void printResidentFiguresAndQuit()
     QApplication::quit();
 }
 
+// An answer for the terminal that started this process; nothing for an empty one.
+void printLine(const QString& text)
+{
+    if (text.isEmpty()) {
+        return;
+    }
+    std::printf("%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -159,6 +173,28 @@ int main(int argc, char* argv[])
             std::shared_ptr<platform::Keychain>(
                 std::make_shared<platform::MemoryKeychain>(KeychainServices::Application.toString(), std::nullopt)));
     }
+    // One instance per desktop session (a demo has a session bus of its own): a later start hands its
+    // request to the running one and ends, so that two instances never fight over the bridge ports.
+    // The measuring runs end on their own and stay out of it.
+    const std::unique_ptr<platform::SingleInstance> instance
+        = platform::makeSingleInstance(QDBusConnection::sessionBus());
+    const bool measuring = options.quitAfterFirstPaint || options.quitAfterVaultLoaded;
+    if (!measuring && !instance->claim()) {
+        const std::optional<QString> answer = instance->forward(options.instanceRequest());
+        if (!answer) {
+            std::fprintf(stderr, "Quillmar is already running but does not answer.\n");
+            return 1;
+        }
+        printLine(*answer);
+        return 0;
+    }
+    if (options.turnOff) {
+        // Nothing else runs: the flag is all there is to switch, and no window opens.
+        printLine(
+            InstanceRequestHandler(instanceRequestServices(container, false), {}).handle(options.instanceRequest()));
+        return 0;
+    }
+
     NotificationCenter& center = NotificationCenter::defaultCenter();
     ObservationToken vaultLoaded;
     if (options.quitAfterVaultLoaded) {
@@ -326,6 +362,13 @@ int main(int argc, char* argv[])
         }));
     windows.openWindow(WindowIds::main.toString());
     deferred.startAfter(DeferredStartFallback);
+    const InstanceRequestHandler requests(
+        instanceRequestServices(container, true), [&windows] { windows.openWindow(WindowIds::main.toString()); });
+    instance->setHandler([&requests](const QString& request) { return requests.handle(request); });
+    if (options.turnOn) {
+        // Started by the action: it takes effect now that the application runs.
+        requests.handle(options.instanceRequest());
+    }
 
     // Without a dock or tray to bring the window back, closing the last window quits.
     return application.exec();

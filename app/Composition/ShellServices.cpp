@@ -21,6 +21,8 @@
 #include "core/KeyDevices/SerialNumberStore.h"
 #include "core/PasswordScreens/FaviconLoader.h"
 #include "core/Networking/NetworkingClient.h"
+#include "core/Foundation/NotificationCenter.h"
+#include "core/VaultSessions/SharedSuiteFlags.h"
 #include "core/VaultSessions/VaultStateManagerProtocol.h"
 #include "core/VaultWeb/VaultWebProtocol.h"
 #include "platform/Settings/SettingsStore.h"
@@ -84,6 +86,23 @@ DebugSettingsViewModel::Services debugSettingsServices(ServiceContainer& contain
     return services;
 }
 
+InstanceRequestHandler::Services instanceRequestServices(ServiceContainer& container, bool inRunningApp)
+{
+    InstanceRequestHandler::Services services;
+    services.flags = container.resolve(ServiceKeys::sharedSuiteFlags);
+    services.center = &NotificationCenter::defaultCenter();
+    if (inRunningApp) {
+        // The peripheral runs exactly while some user has a lock; asking for it otherwise would start it.
+        services.keyAuthPeripheral = [&container]() -> std::shared_ptr<KeyAuthPeripheralManagerProtocol> {
+            if (!container.resolve(ServiceKeys::userStore)->hasAnyLock()) {
+                return nullptr;
+            }
+            return container.resolve(ServiceKeys::keyAuthPeripheralManager);
+        };
+    }
+    return services;
+}
+
 OnboardingServices onboardingServices(ServiceContainer& container, AppManager& appManager,
     std::shared_ptr<platform::UrlOpener> urlOpener, std::shared_ptr<Clock> clock)
 {
@@ -103,6 +122,7 @@ OnboardingServices onboardingServices(ServiceContainer& container, AppManager& a
     services.localLockId = container.resolve(ServiceKeys::localLockId);
     services.vaultWeb = container.resolve(ServiceKeys::vaultWebClient);
     services.cachedKeys = container.resolve(ServiceKeys::cachedKeyStore);
+    services.serialNumbers = container.resolve(ServiceKeys::serialNumberStore);
     // Singletons: the pointers stay valid as long as the container.
     services.fobCentralManager = [&container] { return container.resolve(ServiceKeys::fobCentralManager).get(); };
     services.keyAuthCentralManager

@@ -6,6 +6,7 @@
 #include "app/Settings/DebugSettingsViewModel.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/MigrationAssistant.h"
+#include "app/Shell/InstanceRequestHandler.h"
 #include "app/Shell/QuillmarApp.h"
 
 namespace quillmar {
@@ -31,6 +32,10 @@ AppManager::Services appManagerServices(ServiceContainer& container);
 MigrationAssistant::Services migrationAssistantServices(ServiceContainer& container);
 // The developer settings' stores.
 DebugSettingsViewModel::Services debugSettingsServices(ServiceContainer& container);
+
+// The "turn off" and "turn on" actions'. `inRunningApp`: they reach the phone keys' peripheral while some
+// user has a lock; a start that only runs an action and exits leaves the peripheral alone.
+InstanceRequestHandler::Services instanceRequestServices(ServiceContainer& container, bool inRunningApp);
 
 // `urlOpener` and `clock` are the host's own.
 OnboardingServices onboardingServices(ServiceContainer& container, AppManager& appManager,

@@ -26,6 +26,7 @@ class AuthenticationWebProtocol;
 class CachedKeyStore;
 class Clock;
 class RecoveryWebClient;
+class SerialNumberStore;
 class UserStore;
 class VaultKeyService;
 class VaultWebProtocol;
@@ -63,11 +64,13 @@ struct OnboardingServices {
     std::shared_ptr<LocalLockId> localLockId;
     std::shared_ptr<VaultWebProtocol> vaultWeb;
     std::shared_ptr<CachedKeyStore> cachedKeys;
+    std::shared_ptr<SerialNumberStore> serialNumbers;
     std::function<FobCentralManagerProtocol*()> fobCentralManager;
     std::function<KeyAuthCentralManagerProtocol*()> keyAuthCentralManager;
     // Opens the settings window from the Bluetooth notices; none in a host without one.
     WindowOpener* windowOpener = nullptr;
-    // The lock-pairing screen's model for a login and the lock this computer becomes.
+    // The lock-pairing screen's model for a login and the lock this computer becomes; none makes the
+    // real one over these services.
     std::function<PairingLockViewModelProtocol*(const LoginResponse&, const LockId&)> makePairingLockModel;
 
     // The key-type page's keyless set-up over these services: a new set-up model for each login.

@@ -9,8 +9,6 @@ QString pairingLockErrorText(PairingLockViewModelProtocol::PairingError::Code co
     switch (code) {
     case PairingLockViewModelProtocol::PairingError::Code::userCancelled:
         return QStringLiteral("Pairing was cancelled on the phone");
-    case PairingLockViewModelProtocol::PairingError::Code::notAvailableYet:
-        return QStringLiteral("Pairing this computer as a lock is not available yet");
     }
     return {};
 }

@@ -30,10 +30,8 @@ public:
     class PairingError : public Error {
     public:
         enum class Code {
-            // The user turned the pairing down on the phone: nothing to report.
+            // The pairing was called off (the screen left): nothing to report.
             userCancelled,
-            // This computer cannot be paired as a lock in this build.
-            notAvailableYet,
         };
 
         explicit PairingError(Code code);

@@ -18,7 +18,7 @@ namespace quillmar {
 
 namespace {
 
-const QMLogger& logger()
+const QMLogger& deviceUnlockLog()
 {
     return QMLogger::generic();
 }
@@ -31,10 +31,10 @@ void deleteStoredDevicePassword(platform::Keychain& keychain)
     try {
         if (keychain.allKeys().contains(item)) {
             keychain.remove(item);
-            logger().notice(u"Deleted the stored device password: the session is unlocked without it");
+            deviceUnlockLog().notice(u"Deleted the stored device password: the session is unlocked without it");
         }
     } catch (const platform::KeychainError& error) {
-        logger().error(u"Failed to delete the stored device password: %{public}@", { error });
+        deviceUnlockLog().error(u"Failed to delete the stored device password: %{public}@", { error });
     }
 }
 
@@ -59,8 +59,9 @@ DeviceUnlock::DeviceUnlock(std::shared_ptr<UserStore> userStore, std::shared_ptr
                 m_keyboardMonitor.reset();
             }
         });
-    m_keyRangeObservation = notifications.observe(KeyDeviceKeys::keyRangeUpdated, this,
-        [this](const Notification&) { runDetached(onKeyRangeUpdated(), logger(), QStringLiteral("Key range event")); });
+    m_keyRangeObservation = notifications.observe(KeyDeviceKeys::keyRangeUpdated, this, [this](const Notification&) {
+        runDetached(onKeyRangeUpdated(), deviceUnlockLog(), QStringLiteral("Key range event"));
+    });
     const QPointer<DeviceUnlock> self(this);
     // Keys prove their presence again after the displays or the system slept.
     m_screenSleepRegistration = sleepMonitor.addObserverForScreenSleep([self]() -> QCoro::Task<> {
@@ -95,7 +96,7 @@ DeviceUnlock::DeviceUnlock(std::shared_ptr<UserStore> userStore, std::shared_ptr
         }
         co_return;
     });
-    runDetached(judgeLockScreenAtStart(), logger(), QStringLiteral("Lock screen check at start"));
+    runDetached(judgeLockScreenAtStart(), deviceUnlockLog(), QStringLiteral("Lock screen check at start"));
 }
 
 bool DeviceUnlock::settingIsOn() const
@@ -150,7 +151,7 @@ QCoro::Task<> DeviceUnlock::judgeLockScreenAtStart()
     if (self && lockedAtStart && !m_isLockScreenShown) {
         m_isLockScreenShown = true;
         m_lockedWhileAway = false;
-        logger().info(u"Screen locked at start: left for the user to unlock");
+        deviceUnlockLog().info(u"Screen locked at start: left for the user to unlock");
     }
 }
 
@@ -166,7 +167,7 @@ QCoro::Task<> DeviceUnlock::onLockScreenShown()
     }
     m_lockedWhileAway = away;
     if (!away) {
-        logger().info(u"Screen locked by hand: left for the user to unlock");
+        deviceUnlockLog().info(u"Screen locked by hand: left for the user to unlock");
     }
     Q_EMIT lockScreenJudged();
     startKeyboardMonitoring();
@@ -191,7 +192,7 @@ QCoro::Task<> DeviceUnlock::onKeyRangeUpdated()
     const QPointer<DeviceUnlock> self(this);
     auto test = mayUnlockNow();
     if (co_await test && self) {
-        logger().info(u"Unlock computer with key notification");
+        deviceUnlockLog().info(u"Unlock computer with key notification");
         startKeyboardMonitoring();
     }
 }
@@ -213,15 +214,14 @@ void DeviceUnlock::startKeyboardMonitoring()
         return;
     }
     if (!m_keyboardMonitor) {
-        m_keyboardMonitor = std::make_unique<KeyboardMonitor>(
-            m_session.keyEvents, logger(), [this](platform::KeyEvent::Type type, const platform::KeyEvent& event) {
-                handleKeyboardEvent(type, event);
-            });
+        m_keyboardMonitor = std::make_unique<KeyboardMonitor>(m_session.keyEvents, deviceUnlockLog(),
+            [this](
+                platform::KeyEvent::Type type, const platform::KeyEvent& event) { handleKeyboardEvent(type, event); });
     }
     if (m_keyboardMonitor->isKeyboardMonitoring()) {
         return;
     }
-    logger().debug(u"Start monitoring keyboard");
+    deviceUnlockLog().debug(u"Start monitoring keyboard");
     m_keyboardMonitor->start({ platform::KeyEvent::Type::flagsChanged });
 }
 
@@ -230,7 +230,7 @@ void DeviceUnlock::handleKeyboardEvent(platform::KeyEvent::Type type, const plat
     if (!settingIsOn() || !m_isLockScreenShown || !m_lockedWhileAway || !checkUserIntent(type, event)) {
         return;
     }
-    runDetached(onKeyboardEvent(), logger(), QStringLiteral("Modifier key at the lock screen"));
+    runDetached(onKeyboardEvent(), deviceUnlockLog(), QStringLiteral("Modifier key at the lock screen"));
 }
 
 QCoro::Task<> DeviceUnlock::onKeyboardEvent()
@@ -270,7 +270,7 @@ bool DeviceUnlock::checkUserIntent(platform::KeyEvent::Type type, const platform
 
 void DeviceUnlock::tryUnlockingWith(std::shared_ptr<Key> key)
 {
-    runDetached(unlockScreen(std::move(key)), logger(), QStringLiteral("Unlock attempt"));
+    runDetached(unlockScreen(std::move(key)), deviceUnlockLog(), QStringLiteral("Unlock attempt"));
 }
 
 QCoro::Task<> DeviceUnlock::unlockScreen(std::shared_ptr<Key> key)
@@ -281,7 +281,7 @@ QCoro::Task<> DeviceUnlock::unlockScreen(std::shared_ptr<Key> key)
     m_unlockingInProgress = true;
     const QPointer<DeviceUnlock> self(this);
     const std::shared_ptr<platform::SessionLock> lock = m_session.lock;
-    logger().info(u"Try unlocking screen with %{public}s", { key->name() });
+    deviceUnlockLog().info(u"Try unlocking screen with %{public}s", { key->name() });
     // The display stays lit while the attempt runs.
     auto inhibiting = lock->inhibitIdle(QStringLiteral("Quillmar"), QStringLiteral("Login with Quillmar"));
     std::unique_ptr<platform::IdleInhibitor> inhibitor = co_await inhibiting;
@@ -289,7 +289,7 @@ QCoro::Task<> DeviceUnlock::unlockScreen(std::shared_ptr<Key> key)
         co_return;
     }
     if (!inhibitor) {
-        logger().error(u"Failed to make power assertion");
+        deviceUnlockLog().error(u"Failed to make power assertion");
         m_unlockingInProgress = false;
         co_return;
     }
@@ -305,10 +305,10 @@ QCoro::Task<> DeviceUnlock::unlockScreen(std::shared_ptr<Key> key)
             auto unlocking = lock->unlock();
             const std::optional<QString> failure = co_await unlocking;
             if (failure) {
-                logger().error(u"Failed to unlock screen: %@", { *failure });
+                deviceUnlockLog().error(u"Failed to unlock screen: %@", { *failure });
             }
         } else if (self) {
-            logger().info(u"Scren is already unlocked or lock screen is hidden");
+            deviceUnlockLog().info(u"Scren is already unlocked or lock screen is hidden");
         }
     }
     inhibitor.reset();

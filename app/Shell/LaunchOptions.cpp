@@ -1,5 +1,7 @@
 #include "app/Shell/LaunchOptions.h"
 
+#include "app/Shell/ShellKeys.h"
+
 namespace quillmar {
 
 LaunchOptions LaunchOptions::parse(const QStringList& arguments)
@@ -9,7 +11,20 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments)
     options.quitAfterFirstPaint = arguments.contains(QStringLiteral("--quit-after-first-paint"));
     options.quitAfterVaultLoaded = arguments.contains(QStringLiteral("--quit-after-vault-loaded"));
     options.memoryKeychain = arguments.contains(QStringLiteral("--memory-keychain"));
+    options.turnOff = arguments.contains(QStringLiteral("--turn-off"));
+    options.turnOn = arguments.contains(QStringLiteral("--turn-on"));
     return options;
+}
+
+QString LaunchOptions::instanceRequest() const
+{
+    if (turnOff) {
+        return InstanceRequests::turnOff.toString();
+    }
+    if (turnOn) {
+        return InstanceRequests::turnOn.toString();
+    }
+    return InstanceRequests::show.toString();
 }
 
 } // namespace quillmar

@@ -8,12 +8,18 @@ namespace quillmar {
 // simulated radio), `--quit-after-first-paint` and `--quit-after-vault-loaded` print the resident
 // size once the main window has been drawn or a vault loaded and exit, and
 // `--memory-keychain` keeps this run's secrets in memory only (for start-up benchmarks, which must
-// not count a keyring daemon).
+// not count a keyring daemon). `--turn-off` and `--turn-on` are the desktop entry's two actions: they
+// switch the phone keys' unlocking off (without a window) or on (starting or showing the application).
 struct LaunchOptions {
     bool demo = false;
     bool quitAfterFirstPaint = false;
     bool quitAfterVaultLoaded = false;
     bool memoryKeychain = false;
+    bool turnOff = false;
+    bool turnOn = false;
+
+    // What this start asks of an instance that already runs ("show" unless an action was given).
+    QString instanceRequest() const;
 
     // Unknown arguments are left to Qt and the platform.
     static LaunchOptions parse(const QStringList& arguments);

@@ -24,6 +24,13 @@ inline constexpr QStringView favorites = u"com.quillmar.favorites";
 inline constexpr QStringView shared = u"com.quillmar.shared";
 } // namespace quillmar::ShellNotifications
 
+// What a later start of the program asks of the running instance.
+namespace quillmar::InstanceRequests {
+inline constexpr QStringView show = u"show";
+inline constexpr QStringView turnOff = u"turn-off";
+inline constexpr QStringView turnOn = u"turn-on";
+} // namespace quillmar::InstanceRequests
+
 namespace quillmar::WindowIds {
 inline constexpr QStringView main = u"main";
 inline constexpr QStringView keyStats = u"keyStats";

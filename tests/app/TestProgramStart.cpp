@@ -1,13 +1,86 @@
 #include <QTest>
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "core/VaultSessions/SharedSuiteFlags.h"
+#include "platform/Settings/SettingsSuites.h"
+#include "platform/Settings/linux/FileSettingsStore.h"
+#include "platform/Widgets/WidgetCenter.h"
+#include "tests/support/PrivateDBusDaemon.h"
+
 namespace {
 
 const QString Program = QStringLiteral(QUILLMAR_APP);
+
+// A configured program in a session of its own: a private bus, a fresh home, the keychain in memory.
+class ActionSession {
+public:
+    std::optional<QString> start()
+    {
+        if (const std::optional<QString> problem = m_daemon.start()) {
+            return problem;
+        }
+        m_environment.insert(QStringLiteral("HOME"), m_home.path());
+        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_daemon.address());
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), QStringLiteral("https://127.0.0.1:9"));
+        m_environment.insert(QStringLiteral("QUILLMAR_SERVER_TIMEOUT"), QStringLiteral("5"));
+        for (const QString& name : { QStringLiteral("ASAN_OPTIONS"), QStringLiteral("LSAN_OPTIONS") }) {
+            if (qEnvironmentVariableIsSet(name.toLatin1().constData())) {
+                m_environment.insert(name, qEnvironmentVariable(name.toLatin1().constData()));
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Runs the program to its end: exit code and standard output.
+    std::pair<int, QString> run(const QStringList& arguments)
+    {
+        QProcess program;
+        program.setProcessEnvironment(m_environment);
+        program.start(Program, arguments);
+        if (!program.waitForFinished(60000)) {
+            program.kill();
+            program.waitForFinished();
+            return { -1, QString() };
+        }
+        return { program.exitCode(), QString::fromLocal8Bit(program.readAllStandardOutput()) };
+    }
+
+    void startInBackground(QProcess& program)
+    {
+        program.setProcessEnvironment(m_environment);
+        program.start(Program, { QStringLiteral("--memory-keychain") });
+    }
+
+    bool applicationNameOwned()
+    {
+        QDBusConnection bus
+            = QDBusConnection::connectToBus(m_daemon.address(), QStringLiteral("observer ") + m_daemon.address());
+        return bus.interface()->isServiceRegistered(QStringLiteral("com.quillmar.Quillmar"));
+    }
+
+    bool allKeysOff() const
+    {
+        const quillmar::SharedSuiteFlags flags(std::make_shared<quillmar::platform::FileSettingsStore>(
+                                                   quillmar::platform::SettingsSuites::AppGroup.toString(),
+                                                   m_home.filePath(QStringLiteral("config/Quillmar"))),
+            std::make_shared<quillmar::platform::NoWidgetCenter>());
+        return flags.isAllKeyDisabled();
+    }
+
+private:
+    QTemporaryDir m_home;
+    quillmar::test::PrivateDBusDaemon m_daemon;
+    QProcessEnvironment m_environment;
+};
 
 } // namespace
 
@@ -63,6 +136,52 @@ private Q_SLOTS:
         for (const QString& hint : { configuration, QStringLiteral("QUILLMAR_SERVER_BASE_URL"),
                  QStringLiteral("QUILLMAR_SERVER_TIMEOUT"), QStringLiteral("scripts/run --demo") }) {
             QVERIFY2(errors.contains(hint), qPrintable(errors));
+        }
+    }
+
+    // The desktop entry's "Turn Off Quillmar" with nothing running: the answer on the terminal, the flag
+    // in the shared suite, no window; twice gives the same.
+    void turnOffWithoutTheApplication()
+    {
+        ActionSession session;
+        if (const std::optional<QString> problem = session.start()) {
+            QSKIP(qPrintable(*problem));
+        }
+        for (int run = 0; run < 2; ++run) {
+            const auto [code, output] = session.run({ QStringLiteral("--turn-off") });
+            QCOMPARE(code, 0);
+            QCOMPARE(output, QStringLiteral("Okay, Quillmar is off\n"));
+            QVERIFY(session.allKeysOff());
+        }
+        QVERIFY(!session.applicationNameOwned());
+    }
+
+    // With the application running, a later start hands its action to it and ends: "on" clears the
+    // flag, "off" answers and sets it, a plain start only brings the window forward.
+    void actionsReachTheRunningApplication()
+    {
+        ActionSession session;
+        if (const std::optional<QString> problem = session.start()) {
+            QSKIP(qPrintable(*problem));
+        }
+        QCOMPARE(session.run({ QStringLiteral("--turn-off") }).first, 0);
+        QProcess running;
+        session.startInBackground(running);
+        QTRY_VERIFY_WITH_TIMEOUT(session.applicationNameOwned() || running.state() == QProcess::NotRunning, 60000);
+        QVERIFY2(running.state() == QProcess::Running, running.readAllStandardError().constData());
+
+        QCOMPARE(session.run({ QStringLiteral("--turn-on") }), std::make_pair(0, QString()));
+        QTRY_VERIFY(!session.allKeysOff());
+        QCOMPARE(session.run({ QStringLiteral("--turn-off") }),
+            std::make_pair(0, QStringLiteral("Okay, Quillmar is off\n")));
+        QTRY_VERIFY(session.allKeysOff());
+        QCOMPARE(session.run({}), std::make_pair(0, QString()));
+        QCOMPARE(running.state(), QProcess::Running);
+
+        running.terminate();
+        if (!running.waitForFinished(10000)) {
+            running.kill();
+            running.waitForFinished();
         }
     }
 };

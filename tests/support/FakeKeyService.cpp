@@ -396,12 +396,13 @@ FakeKeyService::Response FakeKeyService::getPairStatus(const QJsonObject& body)
     if (!owner) {
         return Response::envelope(UserNotLoggedIn);
     }
+    // Until the lock application has registered a computer for the account there is nothing to pair.
     const QSet<LockId> locks = m_keys->locks(*owner);
-    QJsonObject lockIds;
-    if (!locks.isEmpty()) {
-        lockIds.insert(QStringLiteral("id"), locks.cbegin()->uuidString());
+    if (locks.isEmpty()) {
+        return Response::envelope(UnknownLock);
     }
-    return Response::envelope(Success, { { QStringLiteral("0"), lockIds } });
+    return Response::envelope(
+        Success, { { QStringLiteral("0"), QJsonObject { { QStringLiteral("id"), locks.cbegin()->uuidString() } } } });
 }
 
 FakeKeyService::Response FakeKeyService::getKeyName(const QJsonObject& body)

@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/KeysScreens/ui/DownloadLockAppView.h"
 #include "app/Onboarding/RecoveryServiceWithKey.h"
 #include "app/Onboarding/RecoveryServiceWithoutDesktopApp.h"
 #include "app/Onboarding/ui/ChooseFobOrQuillmarGoView.h"
@@ -17,10 +18,9 @@
 #include "app/Onboarding/ui/LoginView.h"
 #include "app/Onboarding/ui/ManageAccountsView.h"
 #include "app/Onboarding/ui/MatchedGeometryTransition.h"
-#include "app/Onboarding/ui/OnboardingSeamView.h"
 #include "app/Onboarding/ui/RegisterUserView.h"
 #include "app/Pairing/DiscoveredDevice.h"
-#include "app/Pairing/PendingPairingLockViewModel.h"
+#include "app/Pairing/PairingLockViewModel.h"
 #include "app/Pairing/ui/PairFobInstructionView.h"
 #include "app/Pairing/ui/PairingKeyView.h"
 #include "app/Pairing/ui/PairingLockView.h"
@@ -157,18 +157,22 @@ QWidget* OnboardingNavigationView::rootView()
     return new QWidget;
 }
 
-QWidget* OnboardingNavigationView::seam(const QString& objectName, const QString& title, const QString& text)
-{
-    return new OnboardingSeamView(objectName, title, text);
-}
-
 PairingLockViewModelProtocol* OnboardingNavigationView::pairingLockModel(
     const LoginResponse& login, const LockId& lockId)
 {
     if (m_services.makePairingLockModel) {
         return m_services.makePairingLockModel(login, lockId);
     }
-    return new PendingPairingLockViewModel(*m_services.userStore, m_services.bluetoothRadio);
+    PairingLockViewModel::Services services;
+    services.userStore = m_services.userStore;
+    services.setupWeb = m_services.setupWeb;
+    services.vaultWeb = m_services.vaultWeb;
+    services.vaultKeys = m_services.vaultKeyService;
+    services.serialNumbers = m_services.serialNumbers;
+    services.cachedKeys = m_services.cachedKeys;
+    services.radio = m_services.bluetoothRadio;
+    services.clock = m_services.clock;
+    return new PairingLockViewModel(login, lockId, std::move(services));
 }
 
 QWidget* OnboardingNavigationView::page(const Destination& destination)
@@ -196,8 +200,7 @@ QWidget* OnboardingNavigationView::page(const Destination& destination)
                 return new LoginView(LoginView::Context::addAccount, *m_viewModel, m_services.authentication,
                     m_services.tracker, m_services.urlOpener);
             } else if constexpr (std::is_same_v<P, D::DownloadLockApp>) {
-                return seam(QStringLiteral("downloadLockAppSeam"), tr("Download Lock App"),
-                    tr("The lock-app download arrives with the lock screens."));
+                return new DownloadLockAppView(value.login, *m_viewModel, m_services);
             } else if constexpr (std::is_same_v<P, D::ConfirmRecoveryCode>) {
                 return new ConfirmRecoveryCodeView(
                     std::make_shared<RecoveryServiceWithoutDesktopApp>(

@@ -57,7 +57,6 @@ private:
     QWidget* rootView();
     QWidget* page(const Destination& destination);
     PairingLockViewModelProtocol* pairingLockModel(const LoginResponse& login, const LockId& lockId);
-    QWidget* seam(const QString& objectName, const QString& title, const QString& text);
     void followModel();
     void followStack();
     void reveal(bool animated);

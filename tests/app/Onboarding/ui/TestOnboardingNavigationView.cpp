@@ -43,7 +43,7 @@ LoginResponse sceneLogin()
 
 const PEM::PublicKey scenePublicKey { QStringLiteral("-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----") };
 
-// One of each screen this container builds itself, and one seam.
+// One of each screen this container builds itself.
 QList<Destination> everyScreen()
 {
     return { Destination::Password { QStringLiteral("ada@example.com") },

@@ -4,7 +4,7 @@
 
 #include "app/Onboarding/OnboardingNavigationViewModel.h"
 #include "app/Pairing/PairingLockViewModelProtocol.h"
-#include "app/Pairing/PendingPairingLockViewModel.h"
+#include "app/KeyAuth/PairingPeripheralManager.h"
 #include "app/Pairing/ui/PairingLockView.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
@@ -192,12 +192,10 @@ private Q_SLOTS:
         QTest::newRow("signed out") << std::make_exception_ptr(SetupError(SetupErrorCode::userNotLoggedIn))
                                     << QStringList { started, QStringLiteral("pairing: user is logged out") }
                                     << QStringList() << 0 << 0;
-        QTest::newRow("not available yet")
-            << std::make_exception_ptr(PairingLockViewModelProtocol::PairingError(
-                   PairingLockViewModelProtocol::PairingError::Code::notAvailableYet))
-            << QStringList { started, QStringLiteral("pairing: Pairing this computer as a lock is not available yet") }
-            << QStringList { QStringLiteral("Error: / Pairing this computer as a lock is not available yet") } << 2
-            << 1;
+        QTest::newRow("broken by the phone") << std::make_exception_ptr(PairingPeripheralManager::PairingError(
+            PairingPeripheralManager::PairingError::Code::unknownCommand, QStringLiteral("07")))
+                                             << QStringList { started, QStringLiteral("pairing: Unknown Command 07") }
+                                             << QStringList { QStringLiteral("Error: / Unknown Command 07") } << 2 << 1;
     }
     void failuresEndTheirOwnWay()
     {
@@ -218,18 +216,6 @@ private Q_SLOTS:
         QCOMPARE(m_navigation->path().size(), pathAtOnce);
         m_scene->clock->advance(PairingLockView::CloseDelay);
         QCOMPARE(m_navigation->path().size(), pathLater);
-    }
-
-    // Until this computer can be a lock, the pending model fails at once with its own error.
-    void thePendingModelIsNotAvailableYet()
-    {
-        PendingPairingLockViewModel pending(m_scene->users(), {});
-        try {
-            test::await(pending.pairRemoteLock());
-            QFAIL("paired");
-        } catch (const PairingLockViewModelProtocol::PairingError& error) {
-            QCOMPARE(error.code(), PairingLockViewModelProtocol::PairingError::Code::notAvailableYet);
-        }
     }
 
     // Leaving the screen stops the pairing.

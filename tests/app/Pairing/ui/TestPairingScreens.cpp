@@ -122,7 +122,7 @@ private Q_SLOTS:
     }
 
     // The onboarding opens each pairing screen for its destination, and the pairing screen for the
-    // device picked from the list; lock pairing is not available yet and says so.
+    // device picked from the list; the lock pairing screen puts this computer on the air for the phone.
     void theOnboardingOpensThePairingScreens()
     {
         const LoginResponse login = m_scene->demo->keys().seedAccountWithoutVault();
@@ -143,8 +143,9 @@ private Q_SLOTS:
         path.resetPath();
         path.push(Destination::PairingWithLock { login, LockId(LowercaseUUID(QUuid::createUuid())) });
         QCOMPARE(onboarding.currentPage()->objectName(), QStringLiteral("pairingLockView"));
-        QTRY_COMPARE(m_scene->banners,
-            QStringList { QStringLiteral("Error: / Pairing this computer as a lock is not available yet") });
+        QTRY_VERIFY(!m_radio->advertisements().isEmpty());
+        QVERIFY(m_radio->advertisements().constFirst().localName.startsWith(u"QMG0"));
+        QVERIFY(m_scene->banners.isEmpty());
     }
 
     // With nothing in range only the spinner shows; the hint comes 5 s after the screen opened. The
