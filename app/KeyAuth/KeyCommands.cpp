@@ -11,6 +11,8 @@ namespace {
 template <class... Cases> struct Overloaded : Cases... {
     using Cases::operator()...;
 };
+// Compilers without deduction for aggregates (clang before 17) need the guide.
+template <class... Cases> Overloaded(Cases...) -> Overloaded<Cases...>;
 
 QString idList(const QList<KeyLockId>& ids)
 {

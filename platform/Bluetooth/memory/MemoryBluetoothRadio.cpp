@@ -160,8 +160,8 @@ bool MemoryBluetoothRadio::subscribe(
     subscribed.insert({ service, characteristic });
     QMetaObject::invokeMethod(
         manager,
-        [manager, central, characteristic] {
-            manager->m_delegate.peripheralManagerDidSubscribe(central, characteristic);
+        [target = manager, central, characteristic] {
+            target->m_delegate.peripheralManagerDidSubscribe(central, characteristic);
         },
         Qt::QueuedConnection);
     return true;
@@ -242,11 +242,11 @@ quint64 MemoryBluetoothRadio::request(
         }
         QMetaObject::invokeMethod(
             manager,
-            [manager, request] {
+            [target = manager, request] {
                 if (request.kind == BluetoothAttRequest::Kind::read) {
-                    manager->m_delegate.peripheralManagerDidReceiveRead(request);
+                    target->m_delegate.peripheralManagerDidReceiveRead(request);
                 } else {
-                    manager->m_delegate.peripheralManagerDidReceiveWrite(request);
+                    target->m_delegate.peripheralManagerDidReceiveWrite(request);
                 }
             },
             Qt::QueuedConnection);
