@@ -67,9 +67,6 @@ MigrationAssistant::Services migrationAssistantServices(ServiceContainer& contai
     services.localLockId = container.resolve(ServiceKeys::localLockId);
     services.cachedKeyStore = container.resolve(ServiceKeys::cachedKeyStore);
     services.appSettings = container.resolve(ServiceKeys::appSettings);
-    services.keys.localLockId = services.localLockId;
-    services.keys.keyRangeOffset
-        = [&container] { return container.resolve(ServiceKeys::appSettings)->RSSIThreshold(); };
     services.makeClient = [] { return QuillmarDaemonClient::create(); };
     return services;
 }

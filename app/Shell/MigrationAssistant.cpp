@@ -82,17 +82,16 @@ std::shared_ptr<Key> MigrationAssistant::makeKey(const QMKey& record) const
     const QString name = record.name.value_or(*record.serialNumber);
     const std::optional<PeripheralId> peripheralId
         = record.peripheralUUID ? std::optional<PeripheralId>(PeripheralId(*record.peripheralUUID)) : std::nullopt;
-    const KeyEnvironment& environment = m_services.keys;
     if (record.isQuillmarGoiOS) {
         // A phone key is found again only by its peripheral id.
         if (!peripheralId) {
             return nullptr;
         }
-        return std::make_shared<QuillmarGo>(name, *userId, DevicePlatformType::iPhone, *serialNumber, encryptionKey,
-            *peripheralId, nullptr, environment);
+        return std::make_shared<QuillmarGo>(
+            name, *userId, DevicePlatformType::iPhone, *serialNumber, encryptionKey, *peripheralId);
     }
     return std::make_shared<Fob>(name, *userId, *serialNumber, encryptionKey, record.dateOffset,
-        FirmwareVersion(record.firmwareVersion), peripheralId, nullptr, environment);
+        FirmwareVersion(record.firmwareVersion), peripheralId);
 }
 
 bool MigrationAssistant::migrate(const QuillmarDaemonClient::Result& result)

@@ -5,7 +5,6 @@
 
 #include "app/Shell/MigrationAssistantProtocol.h"
 #include "app/Shell/QuillmarDaemonClient.h"
-#include "core/KeyDevices/KeyEnvironment.h"
 
 namespace quillmar {
 
@@ -33,8 +32,6 @@ public:
         std::shared_ptr<LocalLockId> localLockId;
         std::shared_ptr<CachedKeyStore> cachedKeyStore;
         std::shared_ptr<AppSettings> appSettings;
-        // What the keys made for the accounts need (as the user store gives its accounts' keys).
-        KeyEnvironment keys;
         // A client of the daemon; none when none can be made (no session bus).
         std::function<std::unique_ptr<QuillmarDaemonClient>()> makeClient;
     };

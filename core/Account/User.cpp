@@ -123,6 +123,11 @@ void User::setEnvironment(Environment environment)
 {
     m_environment = std::move(environment);
     m_authentication->setEnvironment(m_environment.authentication);
+    // Keys made before the user joined a store (a migration's, a new pairing's) learn this computer's
+    // lock id and the chosen key range from it.
+    for (const std::shared_ptr<Key>& key : std::as_const(m_keys)) {
+        key->adoptEnvironment(m_environment.keys);
+    }
 }
 
 UserAuthentication::Keys User::keyView()

@@ -75,6 +75,21 @@ std::optional<QByteArray> QMAPI::body(QNetworkReply* reply)
     return data;
 }
 
+std::optional<QJsonDocument> QMAPI::document(QNetworkReply* reply)
+{
+    const std::optional<QByteArray> answer = body(reply);
+    if (!answer) {
+        return std::nullopt;
+    }
+    QJsonParseError error;
+    QJsonDocument parsed = QJsonDocument::fromJson(*answer, &error);
+    if (error.error != QJsonParseError::NoError) {
+        apiLog().error(u"%{public}@", { error.errorString() });
+        return std::nullopt;
+    }
+    return parsed;
+}
+
 void QMAPI::askAPI(const QString& endpoint, const QJsonObject& data, std::function<void(bool, int)> callback)
 {
     QNetworkReply* reply = start(endpoint, true, data);
@@ -83,20 +98,14 @@ void QMAPI::askAPI(const QString& endpoint, const QJsonObject& data, std::functi
     }
     connect(reply, &QNetworkReply::finished, this, [reply, callback = std::move(callback)] {
         reply->deleteLater();
-        const std::optional<QByteArray> answer = body(reply);
-        if (!answer) {
+        const std::optional<QJsonDocument> document = QMAPI::document(reply);
+        if (!document) {
             return;
         }
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(*answer, &error);
-        if (error.error != QJsonParseError::NoError) {
-            apiLog().error(u"%{public}@", { error.errorString() });
+        if (!document->isObject()) {
             return;
         }
-        if (!document.isObject()) {
-            return;
-        }
-        const QJsonValue status = document.object().value(QStringLiteral("status"));
+        const QJsonValue status = document->object().value(QStringLiteral("status"));
         const bool integral = status.isDouble() && status.toDouble() == double(status.toInteger());
         const int code = integral ? int(status.toInteger()) : NoPostStatus;
         if (callback) {
@@ -113,19 +122,13 @@ void QMAPI::getRequest(const QString& endpoint, std::function<void(const QJsonVa
     }
     connect(reply, &QNetworkReply::finished, this, [reply, callback = std::move(callback)] {
         reply->deleteLater();
-        const std::optional<QByteArray> answer = body(reply);
-        if (!answer) {
+        const std::optional<QJsonDocument> document = QMAPI::document(reply);
+        if (!document) {
             return;
         }
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(*answer, &error);
-        if (error.error != QJsonParseError::NoError) {
-            apiLog().error(u"%{public}@", { error.errorString() });
-            return;
-        }
-        const QJsonValue parsed = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+        const QJsonValue parsed = document->isObject() ? QJsonValue(document->object()) : QJsonValue(document->array());
         const QJsonValue status
-            = document.isObject() ? document.object().value(QStringLiteral("status")) : QJsonValue();
+            = document->isObject() ? document->object().value(QStringLiteral("status")) : QJsonValue();
         int code = NoGetStatus;
         if (status.isDouble()) {
             code = int(status.toInteger());

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
@@ -42,6 +43,8 @@ private:
     QNetworkReply* start(const QString& endpoint, bool post, const QJsonObject& data);
     // The body of a finished reply, or nothing after an error, without a body or over the limit.
     static std::optional<QByteArray> body(QNetworkReply* reply);
+    // The body read as JSON, or nothing where `body` gives none or the text is no JSON (logged).
+    static std::optional<QJsonDocument> document(QNetworkReply* reply);
 
     QString m_API;
     QNetworkAccessManager* m_network;

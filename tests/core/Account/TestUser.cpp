@@ -244,7 +244,7 @@ private Q_SLOTS:
 
     // A key paired in this run joins its user without this computer's lock id; it takes the user's, or
     // a phone key could not be verified before the next start.
-    void aNewlyPairedKeyTakesThisComputersLockId()
+    void aKeyMadeOutsideTheStoreTakesThisComputersLockId()
     {
         auto lockIds = std::make_shared<LocalLockId>(std::make_shared<platform::MemoryKeychain>());
         const LockId lock = *LockId::fromString(u"33333333-3333-4333-8333-333333333333"_qs);
@@ -259,6 +259,13 @@ private Q_SLOTS:
         user->addKey(paired);
         QCOMPARE(paired->keyLockId(), KeyLockId::make(lock, PhoneSerial));
         QCOMPARE(paired->environment().keyRangeOffset(), -12.0);
+
+        // A user made with its keys (a migration's) passes the store's environment on when it joins.
+        const auto migrated = blueFob();
+        const auto joining = User::make(u"bo@example.com"_qs, u"Bo"_qs, Owner, { migrated });
+        QVERIFY(!migrated->keyLockId());
+        joining->setEnvironment(environment);
+        QCOMPARE(migrated->keyLockId(), KeyLockId::make(lock, FobSerial));
     }
 
     void theSessionManagerIsMadeOnce()
