@@ -70,18 +70,35 @@ void throwTypeMismatch(const char* expected, const QJsonValue& value)
 QByteArray toBytes(const QJsonValue& value)
 {
     if (value.isObject()) {
-        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+        return escapingByteOrderMarks(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
     }
     if (value.isArray()) {
-        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+        return escapingByteOrderMarks(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
     }
     // A top-level scalar: wrap it in an array and strip the brackets.
     const QByteArray wrapped = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
-    return wrapped.mid(1, wrapped.size() - 2);
+    return escapingByteOrderMarks(wrapped.mid(1, wrapped.size() - 2));
 }
 
-QJsonValue parse(const QByteArray& bytes)
+QByteArray escapingByteOrderMarks(QByteArray text)
 {
+    // Qt's reader takes a U+FEFF that opens a string (a key or a value) for a byte-order mark and
+    // drops it, so a text starting with one would come back shorter. Inside a string the escape
+    // means the same character and survives; anywhere else the character is invalid either way. A
+    // mark at the very start stays: there it is the document's byte-order mark, which readers skip.
+    static constexpr QByteArrayView mark("\xEF\xBB\xBF");
+    static constexpr QByteArrayView escape("\\ufeff");
+    qsizetype at = text.indexOf(mark, 1);
+    while (at > 0) {
+        text.replace(at, mark.size(), escape);
+        at = text.indexOf(mark, at + escape.size());
+    }
+    return text;
+}
+
+QJsonValue parse(const QByteArray& raw)
+{
+    const QByteArray bytes = escapingByteOrderMarks(raw);
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error == QJsonParseError::NoError) {

@@ -166,6 +166,10 @@ QByteArray toBytes(const QJsonValue& value);
 // Parses JSON text; malformed text is a dataCorrupted error.
 QJsonValue parse(const QByteArray& bytes);
 
+// The JSON text with every U+FEFF after its first byte written as JSON's escape for it, which Qt's
+// reader keeps where it would drop the raw character at the start of a string.
+QByteArray escapingByteOrderMarks(QByteArray text);
+
 template <typename T> QByteArray encodeToBytes(const T& value)
 {
     return toBytes(encode(value));

@@ -11,6 +11,7 @@
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Networking/NetworkRequest.h"
 #include "core/Networking/SetupError.h"
+#include "core/Networking/UnexpectedAPIResponseError.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/DecryptedVaultKey.h"
 #include "core/VaultSessions/VaultKeyAggregator.h"
@@ -230,6 +231,12 @@ QCoro::Task<> VaultSessionManager::makeRequest(Operation operation)
         co_await running;
     } catch (const SetupError& error) {
         if (error.code() != SetupErrorCode::userNotLoggedIn) {
+            throw;
+        }
+        expired = true;
+    } catch (const UnexpectedAPIResponseError& error) {
+        // Requests whose own error type lacks the code (the PIN's) see an expired session this way.
+        if (error.status() != rawValue(SetupErrorCode::userNotLoggedIn)) {
             throw;
         }
         expired = true;

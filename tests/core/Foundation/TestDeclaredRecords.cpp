@@ -107,6 +107,27 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DecodingError, json::decode<Verb>(QJsonValue(u"drop-item"_qs)));
     }
 
+    void textsOpeningWithUFEFFSurviveTheRoundTrip()
+    {
+        // Qt's reader drops a U+FEFF that opens a string; the coder's text must bring it back whole.
+        const QString mark(QChar(0xFEFF));
+        const Note note { QString(mark + u"Plans"_qs), 3, Flavour::sweet, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC) };
+        const QByteArray bytes = json::encodeToBytes(note);
+        QCOMPARE(json::decodeFromBytes<Note>(bytes).title, note.title);
+
+        const QJsonObject keyed { { QString(mark + u"key"_qs), QString(mark + u"value"_qs) },
+            { u"mid"_qs, QString(u"a"_qs + mark) } };
+        const QJsonObject read = json::parse(json::toBytes(keyed)).toObject();
+        QCOMPARE(read, keyed);
+
+        // Text written by other writers: raw marks inside strings are kept, a document mark is skipped.
+        const QByteArray raw = "\xEF\xBB\xBF{\"\xEF\xBB\xBFkey\":\"\xEF\xBB\xBFvalue\",\"mid\":\"a\xEF\xBB\xBF\"}";
+        QCOMPARE(json::parse(raw).toObject(), keyed);
+        QVERIFY_THROWS_EXCEPTION(DecodingError,
+            json::parse("{\"a\":\xEF\xBB\xBF"
+                        "1}"));
+    }
+
     void settingsStoreKeepsTabledEnumsByRawValue()
     {
         platform::MemorySettingsStore store(u"suite"_qs);

@@ -511,6 +511,13 @@ private Q_SLOTS:
         await(m_manager->confirmPin(u"1234"_qs));
         QCOMPARE(test::thrownCode<TwoFactorError>([&] { await(m_manager->confirmPin(u"9999"_qs)); }),
             std::optional(TwoFactorErrorCode::invalidPin));
+
+        // The PIN requests know only their own codes; an expired session still renews, as for items.
+        const VaultSessionId first = *m_manager->sessionId();
+        m_vault->expireSessions(Ann);
+        await(m_manager->confirmPin(u"1234"_qs));
+        QVERIFY(*m_manager->sessionId() != first);
+        QCOMPARE(requestsTo(u"2fa/check"_qs), 5); // three above, then the expired one and its retry
     }
 
     void aReloadKeepsTheUsersListsAndAFailedOneKeepsTheOldStore()
