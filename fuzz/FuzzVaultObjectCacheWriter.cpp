@@ -196,8 +196,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::require(parsed.has_value(), "the cache's bytes decode as a cache");
     fuzz::require(*parsed == expected, "the cache's bytes read back as the summaries written");
-    // But for an opening byte-order mark, which the cache writes escaped so that it reads back.
-    const QByteArray coder = json::encodeToBytes(cache).replace(":\"\xEF\xBB\xBF", ":\"\\ufeff");
-    fuzz::require(written == coder, "the cache's bytes are those the generic coder writes");
+    fuzz::require(written == json::encodeToBytes(cache), "the cache's bytes are those the generic coder writes");
     return 0;
 }

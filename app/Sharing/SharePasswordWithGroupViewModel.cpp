@@ -11,8 +11,6 @@
 #include "core/Account/User.h"
 #include "core/DesignKit/BannerView.h"
 #include "core/Networking/NetworkRequest.h"
-#include "core/Networking/SetupError.h"
-#include "core/Networking/UnexpectedAPIResponseError.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultSessionManager.h"
 
@@ -164,18 +162,9 @@ QCoro::Task<> SharePasswordWithGroupViewModel::shareRun(VaultSessionId sessionId
         auto sending
             = send(ShareVaultObjectToGroupRequest { sessionId, adminId, groupId, m_vaultObject->credId(), keys },
                 *m_services.networkClient);
-        try {
-            co_await sending;
-        } catch (const UnexpectedAPIResponseError& error) {
-            // The group endpoints do not list the vault's expired-session status. Raised as the vault
-            // error it is, it makes the session manager renew the session and run the share again,
-            // which skips the groups already sent.
-            const auto expired = SetupError::fromRawValue(error.status());
-            if (expired && expired->code() == SetupErrorCode::userNotLoggedIn) {
-                throw *expired;
-            }
-            throw;
-        }
+        // An expired session makes the session manager renew it and run the share again, which
+        // skips the groups already sent.
+        co_await sending;
         m_sentGroups.insert(groupId);
         auto refreshing = manager->getVaultObjectUsers(m_vaultObject->credId());
         const GetVaultObjectUsersResponse users = co_await refreshing;

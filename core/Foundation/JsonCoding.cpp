@@ -83,15 +83,31 @@ QByteArray toBytes(const QJsonValue& value)
 QByteArray escapingByteOrderMarks(QByteArray text)
 {
     // Qt's reader takes a U+FEFF that opens a string (a key or a value) for a byte-order mark and
-    // drops it, so a text starting with one would come back shorter. Inside a string the escape
-    // means the same character and survives; anywhere else the character is invalid either way. A
-    // mark at the very start stays: there it is the document's byte-order mark, which readers skip.
+    // drops it, so a text starting with one would come back shorter; inside a string it keeps it.
+    // There the escape means the same character and survives. A mark at the very start of the text
+    // is the document's own byte-order mark, which readers skip, and stays.
     static constexpr QByteArrayView mark("\xEF\xBB\xBF");
     static constexpr QByteArrayView escape("\\ufeff");
+    const auto opensString = [&text](qsizetype at) {
+        if (text.at(at - 1) != '"') {
+            return false;
+        }
+        // A quote after an odd run of backslashes is an escaped one, inside a string.
+        qsizetype backslashes = 0;
+        while (at - 2 - backslashes >= 0 && text.at(at - 2 - backslashes) == '\\') {
+            ++backslashes;
+        }
+        return backslashes % 2 == 0;
+    };
     qsizetype at = text.indexOf(mark, 1);
     while (at > 0) {
-        text.replace(at, mark.size(), escape);
-        at = text.indexOf(mark, at + escape.size());
+        if (opensString(at)) {
+            text.replace(at, mark.size(), escape);
+            at += escape.size();
+        } else {
+            at += mark.size();
+        }
+        at = text.indexOf(mark, at);
     }
     return text;
 }

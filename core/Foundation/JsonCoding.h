@@ -166,8 +166,8 @@ QByteArray toBytes(const QJsonValue& value);
 // Parses JSON text; malformed text is a dataCorrupted error.
 QJsonValue parse(const QByteArray& bytes);
 
-// The JSON text with every U+FEFF after its first byte written as JSON's escape for it, which Qt's
-// reader keeps where it would drop the raw character at the start of a string.
+// The JSON text with each U+FEFF that opens a string written as JSON's escape for it, which Qt's
+// reader keeps where it would drop the raw character.
 QByteArray escapingByteOrderMarks(QByteArray text);
 
 template <typename T> QByteArray encodeToBytes(const T& value)

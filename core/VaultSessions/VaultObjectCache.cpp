@@ -203,13 +203,9 @@ inline bool putPlainAscii(char*& cursor, const char16_t* units)
 // writer itself writes the text.
 void appendText(CacheWriter& out, QStringView text)
 {
-    // Qt's reader takes a string without escapes as UTF-8 text, and decoding that drops a leading
-    // byte-order mark: a text that opens with U+FEFF would lose it on the next read. Escaped, the
-    // mark reads back; the rest of the text is written as the writer writes it.
+    // Qt's reader would drop a U+FEFF that opens the text; the coder escapes it, so it writes such a text.
     if (!text.isEmpty() && text.front() == QChar(0xFEFF)) {
-        const QByteArray rest = json::toBytes(QJsonArray { QJsonValue(text.sliced(1).toString()) });
-        out.append(QByteArrayView("\"\\ufeff"));
-        out.append(QByteArrayView(rest).sliced(2, rest.size() - 3)); // without the brackets and opening quote
+        appendAsQtWrites(out, QJsonValue(text.toString()));
         return;
     }
     // A UTF-16 unit takes at most three bytes of UTF-8.

@@ -126,6 +126,9 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DecodingError,
             json::parse("{\"a\":\xEF\xBB\xBF"
                         "1}"));
+        // After an escaped quote the mark is inside a string already.
+        QCOMPARE(json::parse("[\"a\\\"\xEF\xBB\xBF\",\"\xEF\xBB\xBF\"]").toArray(),
+            (QJsonArray { QString(u"a\""_qs + mark), mark }));
     }
 
     void settingsStoreKeepsTabledEnumsByRawValue()

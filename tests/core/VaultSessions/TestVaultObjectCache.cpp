@@ -324,8 +324,7 @@ private Q_SLOTS:
         VaultObjectCache reader(m_keychain);
         QCOMPARE(reader.allItems(ann()), cache.value(ann()).values());
 
-        // The coder's bytes, but for the opening byte-order mark that the cache writes escaped.
-        QCOMPARE(written, json::encodeToBytes(cache).replace(":\"\xEF\xBB\xBF", ":\"\\ufeff"));
+        QCOMPARE(written, json::encodeToBytes(cache));
         QCOMPARE(VaultObjectCache::encode({}), json::encodeToBytes(VaultObjectCache::Cache()));
     }
 
