@@ -1,0 +1,84 @@
+#include <memory>
+#include <optional>
+
+#include <QTest>
+
+#include "app/KeyAuth/PairingPeripheralManager.h"
+#include "core/Crypto/EncryptionKey.h"
+#include "core/KeyDevices/Lock.h"
+#include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
+#include "tests/support/FakeBluez.h"
+#include "tests/support/FakeWebService.h"
+#include "tests/support/PrivateDBusDaemon.h"
+#include "tests/support/demo/DemoService.h"
+#include "tests/support/demo/radio/DemoLockApp.h"
+
+using namespace quillmar;
+using namespace quillmar::test;
+
+// The demo phone's lock application against this computer's pairing peripheral over the fake BlueZ,
+// with the demo's service in this process: installed, it pairs as soon as the pairing is offered and
+// ends up holding the key this computer's lock record is made with.
+class TestDemoLockApp : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pairsWithThisComputerOnceInstalled_data()
+    {
+        QTest::addColumn<bool>("computerHasKey");
+        // This computer's key comes from the service's pairing key: the phone derives it again.
+        QTest::newRow("additional pairing with this computer's key") << true;
+        QTest::newRow("first-time pairing") << false;
+    }
+
+    void pairsWithThisComputerOnceInstalled()
+    {
+        QFETCH(bool, computerHasKey);
+        PrivateDBusDaemon daemon;
+        if (const std::optional<QString> problem = daemon.start()) {
+            QSKIP(qPrintable(*problem));
+        }
+        QDBusConnection peer = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("bluez"));
+        QDBusConnection backend = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("backend"));
+        {
+            DemoService service(DemoSeed::make(0));
+            FakeBluez bluez(peer);
+            bluez.addAdapter(true);
+            FakeBluez::DeviceSpec phoneDevice;
+            phoneDevice.address = QStringLiteral("DE:40:00:00:00:03");
+            phoneDevice.addressType = QStringLiteral("public");
+            const QString phonePath = bluez.addDevice(phoneDevice);
+            QVERIFY(bluez.start());
+            platform::BluezBluetoothRadio radio(backend);
+
+            DemoLockApp lockApp(bluez, phonePath, QUrl(service.web().baseUrl()), QStringLiteral("Phone"));
+            lockApp.install();
+            QCOMPARE(lockApp.stage(), DemoLockApp::Stage::waitingForPairing);
+            QVERIFY(lockApp.lockId());
+
+            const EncryptionKey& computerKey = service.computerKey();
+            std::unique_ptr<PairingPeripheralManager> manager
+                = PairingPeripheralManager::make(radio, *SerialNumber::fromString(service.seed().computerSerial),
+                    *lockApp.lockId(), computerHasKey ? std::optional(computerKey) : std::nullopt);
+            std::optional<PairingPeripheralManager::Result> result;
+            manager->setCompletion([&result](PairingPeripheralManager::Result outcome) { result = outcome; });
+
+            QTRY_COMPARE_WITH_TIMEOUT(lockApp.stage(), DemoLockApp::Stage::waitingForKeyService, 20000);
+            QTRY_VERIFY(result.has_value());
+            QVERIFY(result->paired());
+            const PairingPeripheralManager::Paired& paired = *result->paired();
+            QVERIFY(lockApp.key());
+            QCOMPARE(lockApp.key()->rawValue(), paired.encryptionKey.rawValue());
+            if (computerHasKey) {
+                QCOMPARE(paired.encryptionKey.rawValue(), computerKey.rawValue());
+            }
+            QCOMPARE(paired.lock->id(), *lockApp.lockId());
+            manager.reset();
+        }
+        QDBusConnection::disconnectFromBus(peer.name());
+        QDBusConnection::disconnectFromBus(backend.name());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoLockApp)
+#include "TestDemoLockApp.moc"
