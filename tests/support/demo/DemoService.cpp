@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 
 #include "core/Account/RecoveryKeyText.h"
+#include "core/Account/SidebarTileKind.h"
+#include "core/Account/TileConfig.h"
 #include "core/Account/UserStore.h"
 #include "core/Crypto/EllipticCurve.h"
 #include "core/Crypto/GCMObject.h"
@@ -273,6 +275,10 @@ void DemoService::storeSignedInUser(const std::shared_ptr<platform::Keychain>& k
         EncryptionKey(AESKey(m_seed.fobKey)), 0.0, FirmwareVersion(demoservice::FobFirmware)) });
     // The account lets the service mail it, so a low demo fob battery shows its request.
     user->setAppCanSendEmails(true);
+    // The sidebar lists the account's locks too, with "Add Lock" under them.
+    TileConfig<SidebarTileKind> sidebar;
+    sidebar.items.append(Tile(SidebarTileKind::locks, true));
+    user->setSidebarConfig(sidebar);
     UserStore store(keychain, UserEnvironment {});
     // What an earlier run left in the keyring gives way: the user is stored with this seed's keys.
     store.setUsers({});

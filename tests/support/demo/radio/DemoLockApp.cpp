@@ -1,7 +1,6 @@
 #include "tests/support/demo/radio/DemoLockApp.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -93,6 +92,7 @@ void DemoLockApp::install()
     }
     m_central.reset();
     m_key.reset();
+    m_scanEnds.reset();
     setStage(Stage::waitingForPairing);
     m_poll.start();
 }
@@ -108,13 +108,28 @@ bool DemoLockApp::servesKeyService() const
     return hasCharacteristic(m_bluez.application(), GattCharacteristics::keyCommand().rawValue());
 }
 
+void DemoLockApp::setInRange(bool inRange)
+{
+    m_inRange = inRange;
+    if (!inRange && (m_stage == Stage::subscribed || m_stage == Stage::connected)) {
+        m_central.reset();
+        m_bluez.dropConnection(m_device);
+        setStage(Stage::waitingForKeyService);
+    }
+}
+
 void DemoLockApp::poll()
 {
-    if (m_busy) {
+    if (m_busy || !m_inRange) {
         return;
     }
     if (m_stage == Stage::waitingForPairing && offersPairing()) {
-        pair();
+        if (!m_scanEnds) {
+            m_scanEnds = QDeadlineTimer(ScanMs);
+        } else if (m_scanEnds->hasExpired()) {
+            m_scanEnds.reset();
+            pair();
+        }
     } else if (m_stage == Stage::waitingForKeyService && servesKeyService()) {
         serve();
     }

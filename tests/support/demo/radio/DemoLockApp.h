@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -40,6 +41,8 @@ public:
 
     // Registers with the service and waits for the computer's pairing; after a failure, starts again.
     void install();
+    // Out of range the phone's link goes; back in range it connects and subscribes again.
+    void setInRange(bool inRange);
 
     Stage stage() const { return m_stage; }
     // What the radio window shows of the stage, with the failed step.
@@ -49,8 +52,10 @@ public:
     const std::optional<EncryptionKey>& key() const { return m_key; }
     SimulatedPhoneCentral* central() const { return m_central.get(); }
 
-    // How often it looks at what the computer offers.
+    // How often it looks at what the computer offers, and how long its scan takes to find a pairing
+    // offered (long enough to see the computer's pairing page).
     static constexpr int PollIntervalMs = 500;
+    static constexpr int ScanMs = 2000;
 
 Q_SIGNALS:
     void stageChanged();
@@ -75,6 +80,9 @@ private:
     Stage m_stage = Stage::notInstalled;
     QString m_failure;
     bool m_busy = false;
+    bool m_inRange = true;
+    // When the scan that saw the pairing offered ends.
+    std::optional<QDeadlineTimer> m_scanEnds;
     std::optional<LockId> m_lockId;
     std::optional<LoginId> m_loginId;
     std::optional<SerialNumber> m_serialNumber;

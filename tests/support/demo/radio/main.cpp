@@ -91,8 +91,11 @@ void addRow(QGridLayout& grid, int row, DemoRadio& radio, DemoRadio::Key& key, D
     grid.addWidget(mode, row, 2);
 
     auto* distance = new QPushButton(QStringLiteral("Move away"));
-    QObject::connect(distance, &QPushButton::clicked, distance, [&radio, &key, distance] {
+    QObject::connect(distance, &QPushButton::clicked, distance, [&radio, &key, distance, lockApp] {
         radio.setNear(key, !key.near);
+        if (lockApp) {
+            lockApp->setInRange(key.near);
+        }
         distance->setText(key.near ? QStringLiteral("Move away") : QStringLiteral("Bring near"));
     });
     grid.addWidget(distance, row, 3);
