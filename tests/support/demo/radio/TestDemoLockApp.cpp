@@ -3,12 +3,21 @@
 
 #include <QTest>
 
+#include "app/KeyAuth/KeyAuthPeripheralManager.h"
 #include "app/KeyAuth/PairingPeripheralManager.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
 #include "core/Crypto/EncryptionKey.h"
+#include "core/Foundation/NotificationCenter.h"
 #include "core/KeyDevices/Lock.h"
+#include "core/VaultSessions/SharedSuiteFlags.h"
 #include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+#include "platform/Widgets/memory/RecordingWidgetCenter.h"
 #include "tests/support/FakeBluez.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/PrivateDBusDaemon.h"
 #include "tests/support/demo/DemoService.h"
 #include "tests/support/demo/radio/DemoLockApp.h"
@@ -16,14 +25,15 @@
 using namespace quillmar;
 using namespace quillmar::test;
 
-// The demo phone's lock application against this computer's pairing peripheral over the fake BlueZ,
-// with the demo's service in this process: installed, it pairs as soon as the pairing is offered and
-// ends up holding the key this computer's lock record is made with.
+// The demo phone's lock application against this computer's pairing and key-authentication peripherals
+// over the fake BlueZ, with the demo's service in this process: installed, it pairs as soon as the
+// pairing is offered, ends up holding the key this computer's lock record is made with, then
+// authenticates this computer's lock, and again each time it comes back in range.
 class TestDemoLockApp : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void pairsWithThisComputerOnceInstalled_data()
+    void pairsWithThisComputerAndUsesItOnceInstalled_data()
     {
         QTest::addColumn<bool>("computerHasKey");
         // This computer's key comes from the service's pairing key: the phone derives it again.
@@ -31,7 +41,7 @@ private Q_SLOTS:
         QTest::newRow("first-time pairing") << false;
     }
 
-    void pairsWithThisComputerOnceInstalled()
+    void pairsWithThisComputerAndUsesItOnceInstalled()
     {
         QFETCH(bool, computerHasKey);
         PrivateDBusDaemon daemon;
@@ -49,7 +59,7 @@ private Q_SLOTS:
             phoneDevice.addressType = QStringLiteral("public");
             const QString phonePath = bluez.addDevice(phoneDevice);
             QVERIFY(bluez.start());
-            platform::BluezBluetoothRadio radio(backend);
+            const auto radio = std::make_shared<platform::BluezBluetoothRadio>(backend);
 
             DemoLockApp lockApp(bluez, phonePath, QUrl(service.web().baseUrl()), QStringLiteral("Phone"));
             lockApp.install();
@@ -58,7 +68,7 @@ private Q_SLOTS:
 
             const EncryptionKey& computerKey = service.computerKey();
             std::unique_ptr<PairingPeripheralManager> manager
-                = PairingPeripheralManager::make(radio, *SerialNumber::fromString(service.seed().computerSerial),
+                = PairingPeripheralManager::make(*radio, *SerialNumber::fromString(service.seed().computerSerial),
                     *lockApp.lockId(), computerHasKey ? std::optional(computerKey) : std::nullopt);
             std::optional<PairingPeripheralManager::Result> result;
             manager->setCompletion([&result](PairingPeripheralManager::Result outcome) { result = outcome; });
@@ -74,6 +84,31 @@ private Q_SLOTS:
             }
             QCOMPARE(paired.lock->id(), *lockApp.lockId());
             manager.reset();
+
+            // The lock stored as the pairing page stores it, and the key-authentication peripheral.
+            const auto store
+                = std::make_shared<UserStore>(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
+            const std::shared_ptr<User> user = User::make(
+                service.seed().vaulted.email, service.seed().vaulted.name, service.seed().vaulted.userId, {});
+            user->setEncryptionKey(paired.encryptionKey);
+            user->addLock(paired.lock);
+            store->addUser(user);
+            const auto flags = std::make_shared<SharedSuiteFlags>(
+                std::make_shared<platform::MemorySettingsStore>(QStringLiteral("suite")),
+                std::make_shared<platform::RecordingWidgetCenter>());
+            NotificationCenter center;
+            ManualClock clock;
+            KeyAuthPeripheralManager keyAuth(radio, store, nullptr, flags,
+                std::make_shared<platform::MemorySettingsStore>(QStringLiteral("standard")), clock, center);
+            QTRY_COMPARE_WITH_TIMEOUT(lockApp.stage(), DemoLockApp::Stage::connected, 10000);
+            QCOMPARE(paired.lock->state(), Lock::AuthState::authenticated);
+
+            lockApp.setInRange(false);
+            QTRY_COMPARE(paired.lock->state(), Lock::AuthState::notAuthenticated);
+            QCOMPARE(lockApp.stage(), DemoLockApp::Stage::waitingForKeyService);
+            lockApp.setInRange(true);
+            QTRY_COMPARE_WITH_TIMEOUT(lockApp.stage(), DemoLockApp::Stage::connected, 10000);
+            QCOMPARE(paired.lock->state(), Lock::AuthState::authenticated);
         }
         QDBusConnection::disconnectFromBus(peer.name());
         QDBusConnection::disconnectFromBus(backend.name());
