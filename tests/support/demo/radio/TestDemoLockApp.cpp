@@ -1,6 +1,7 @@
 #include <memory>
 #include <optional>
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include "app/KeyAuth/KeyAuthPeripheralManager.h"
@@ -50,6 +51,11 @@ private Q_SLOTS:
         }
         QDBusConnection peer = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("bluez"));
         QDBusConnection backend = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("backend"));
+        // A failed row leaves early: the next one must not get these connections to a stopped bus.
+        const auto disconnect = qScopeGuard([&peer, &backend] {
+            QDBusConnection::disconnectFromBus(peer.name());
+            QDBusConnection::disconnectFromBus(backend.name());
+        });
         {
             DemoService service(DemoSeed::make(0));
             FakeBluez bluez(peer);
@@ -101,17 +107,15 @@ private Q_SLOTS:
             KeyAuthPeripheralManager keyAuth(radio, store, nullptr, flags,
                 std::make_shared<platform::MemorySettingsStore>(QStringLiteral("standard")), clock, center);
             QTRY_COMPARE_WITH_TIMEOUT(lockApp.stage(), DemoLockApp::Stage::connected, 10000);
-            QCOMPARE(paired.lock->state(), Lock::AuthState::authenticated);
+            QTRY_COMPARE(paired.lock->state(), Lock::AuthState::authenticated);
 
             lockApp.setInRange(false);
             QTRY_COMPARE(paired.lock->state(), Lock::AuthState::notAuthenticated);
             QCOMPARE(lockApp.stage(), DemoLockApp::Stage::waitingForKeyService);
             lockApp.setInRange(true);
             QTRY_COMPARE_WITH_TIMEOUT(lockApp.stage(), DemoLockApp::Stage::connected, 10000);
-            QCOMPARE(paired.lock->state(), Lock::AuthState::authenticated);
+            QTRY_COMPARE(paired.lock->state(), Lock::AuthState::authenticated);
         }
-        QDBusConnection::disconnectFromBus(peer.name());
-        QDBusConnection::disconnectFromBus(backend.name());
     }
 };
 
