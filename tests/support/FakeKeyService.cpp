@@ -178,6 +178,15 @@ void FakeKeyService::addKey(const UserId& userId, const QString& serialNumber, c
     m_keys->registerLock(userId, lockId);
 }
 
+QByteArray FakeKeyService::pairingKey(const QString& serialNumber)
+{
+    const QString keyId = serialNumber.toUpper();
+    if (!m_pairingKeys.contains(keyId)) {
+        m_pairingKeys.insert(keyId, fakekeys::newSec1PrivateKey());
+    }
+    return m_pairingKeys.value(keyId);
+}
+
 void FakeKeyService::failNext(const QString& endpoint, int statusCode)
 {
     m_failures[endpoint].append(statusCode);
@@ -317,11 +326,7 @@ FakeKeyService::Response FakeKeyService::initiatePair(const QJsonObject& body)
         return Response::envelope(InvalidRequest);
     }
     // One pairing key per key: an additional pairing must agree on the key the key already holds.
-    const QString keyId = body.value(u"keyId").toString().toUpper();
-    if (!m_pairingKeys.contains(keyId)) {
-        m_pairingKeys.insert(keyId, fakekeys::newSec1PrivateKey());
-    }
-    const QByteArray der = m_privKeyOverride.value_or(m_pairingKeys.value(keyId));
+    const QByteArray der = m_privKeyOverride.value_or(pairingKey(body.value(u"keyId").toString()));
     QByteArray text = der.toBase64();
     if (m_privKeyLineBreaks) {
         QByteArray wrapped;

@@ -86,6 +86,10 @@ public:
     // A browser nonce registered by another route: check-nonce confirms it as it does those send-nonce took.
     void acceptNonce(const QString& nonce) { m_acceptedNonces.insert(nonce); }
 
+    // The pairing key initiate-pair hands out for the key `serialNumber` (SEC 1 DER), made now when it has
+    // none yet: a seed agrees a key's shared key with it, as that key's registration would have.
+    QByteArray pairingKey(const QString& serialNumber);
+
     // What the service holds, for assertions.
     bool hasVault(const UserId& userId) const;
     // The account's vault key bundle ("publicKey", "privateKey", "CEK"), as first made; empty without a

@@ -1,5 +1,6 @@
 #include "tests/support/demo/DemoService.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <QFile>
@@ -8,7 +9,10 @@
 #include <QJsonDocument>
 
 #include "core/Account/RecoveryKeyText.h"
+#include "core/Account/SidebarTileKind.h"
+#include "core/Account/TileConfig.h"
 #include "core/Account/UserStore.h"
+#include "core/Crypto/EllipticCurve.h"
 #include "core/Crypto/GCMObject.h"
 #include "core/Crypto/VaultKey.h"
 #include "core/KeyDevices/CachedKeyStore.h"
@@ -16,6 +20,7 @@
 #include "core/KeyDevices/LocalLockId.h"
 #include "platform/SystemKeychain/QMKeychainServiceWire.h"
 #include "platform/SystemKeychain/SystemKeychain.h"
+#include "tests/support/FakeKeyRegistry.h"
 #include "tests/support/FakeKeyService.h"
 #include "tests/support/KeyedArchiveWriter.h"
 #include "tests/support/FakePushGateway.h"
@@ -45,6 +50,18 @@ DemoService::DemoService(DemoSeed seed, QObject* parent)
     , m_accounts(std::make_unique<FakeAccountService>(*m_web, m_vault.get()))
     , m_pushGateway(std::make_unique<FakePushGateway>(*m_web))
 {
+    // This computer's key as its registration leaves it: agreed between a key pair of its own and the
+    // service's pairing key for its serial number, so that a lock application pairing with this computer
+    // derives the same key from what it reads and what initiate-pair gives it.
+    const std::optional<EllipticCurve> servicePair
+        = EllipticCurve::fromPrivateKey(m_keys->pairingKey(m_seed.computerSerial));
+    const std::optional<EllipticCurve> localPair = EllipticCurve::generateKeyPair();
+    m_computerKey
+        = servicePair && localPair ? localPair->deriveKey(servicePair->publicKey(), makeSalt()) : std::nullopt;
+    if (!m_computerKey) {
+        throw std::runtime_error("this computer's demo key could not be agreed");
+    }
+    m_seed.computerKey = m_computerKey->rawValue();
     m_vault->seed(m_seed.vaultDescription());
     // The fresh account's vault, once its first pairing made it, is served like the others.
     m_keys->handVaultsTo(*m_vault);
@@ -64,6 +81,47 @@ DemoService::DemoService(DemoSeed seed, QObject* parent)
     serveVaultedRecoveryRecord();
     seedSharing();
     serveWebsiteExceptions();
+    serveLockApps();
+}
+
+void DemoService::serveLockApps()
+{
+    const std::shared_ptr<FakeKeyRegistry> registry = m_vault->keyRegistry();
+    m_web->on(
+        "POST", QStringLiteral("/demo/lock-app/install"), [this, registry](const FakeWebService::Request& request) {
+            const QString email = request.json().value(QStringLiteral("email")).toString(m_seed.vaulted.email);
+            const QList<DemoSeed::Person> people = m_seed.people();
+            const auto person = std::find_if(people.cbegin(), people.cend(),
+                [&email](const DemoSeed::Person& each) { return each.email.compare(email, Qt::CaseInsensitive) == 0; });
+            if (person == people.cend()) {
+                return FakeWebService::Response::envelope(FakeVault::InvalidRequest);
+            }
+            // Installed again, the application keeps its lock.
+            const LockId lockId = m_lockApps.value(person->userId, LockId(LowercaseUUID()));
+            m_lockApps.insert(person->userId, lockId);
+            registry->registerLock(person->userId, lockId);
+            const LoginId loginId { LowercaseUUID() };
+            registry->registerLogin(person->userId, loginId);
+            return FakeWebService::Response::envelope(FakeVault::Success,
+                { { QStringLiteral("lockId"), lockId.uuidString() },
+                    { QStringLiteral("loginId"), loginId.uuidString() } });
+        });
+    // Only a lock application's lock is one to pair with: the computers an account registered are not.
+    m_web->on("POST", QStringLiteral("/api/dezuziduze/get-pair-status"),
+        [this, registry](const FakeWebService::Request& request) {
+            const std::optional<LoginId> loginId
+                = LoginId::fromString(request.json().value(QStringLiteral("loginId")).toString());
+            const std::optional<UserId> owner = loginId ? registry->loginOwner(*loginId) : std::nullopt;
+            if (!owner) {
+                return FakeWebService::Response::envelope(FakeVault::UserNotLoggedIn);
+            }
+            const auto lock = m_lockApps.constFind(*owner);
+            if (lock == m_lockApps.cend()) {
+                return FakeWebService::Response::envelope(FakeKeyService::UnknownLock);
+            }
+            return FakeWebService::Response::envelope(FakeVault::Success,
+                { { QStringLiteral("0"), QJsonObject { { QStringLiteral("id"), lock->uuidString() } } } });
+        });
 }
 
 void DemoService::serveWebsiteExceptions()
@@ -211,13 +269,19 @@ void DemoService::storeSignedInUser(const std::shared_ptr<platform::Keychain>& k
     }
     m_vault->registerLock(person.userId, *lockId);
 
-    std::shared_ptr<User> user = User::make(LoginResponse { person.email, person.name, loginId, person.userId },
-        *computerSerial, EncryptionKey(AESKey(m_seed.computerKey)));
+    std::shared_ptr<User> user = User::make(
+        LoginResponse { person.email, person.name, loginId, person.userId }, *computerSerial, *m_computerKey);
     user->setKeys({ std::make_shared<Fob>(m_seed.fobName, person.userId, *fobSerial,
         EncryptionKey(AESKey(m_seed.fobKey)), 0.0, FirmwareVersion(demoservice::FobFirmware)) });
     // The account lets the service mail it, so a low demo fob battery shows its request.
     user->setAppCanSendEmails(true);
+    // The sidebar lists the account's locks too, with "Add Lock" under them.
+    TileConfig<SidebarTileKind> sidebar;
+    sidebar.items.append(Tile(SidebarTileKind::locks, true));
+    user->setSidebarConfig(sidebar);
     UserStore store(keychain, UserEnvironment {});
+    // What an earlier run left in the keyring gives way: the user is stored with this seed's keys.
+    store.setUsers({});
     store.addUser(user);
     if (!store.isPersisting()) {
         throw std::runtime_error("the keychain item \"Users\" could not be read, so the user was not stored");

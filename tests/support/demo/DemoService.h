@@ -4,10 +4,12 @@
 
 #include <memory>
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include "core/Crypto/EncryptionKey.h"
 #include "core/Foundation/AccountIdentifiers.h"
 #include "tests/support/demo/DemoSeed.h"
 
@@ -29,6 +31,13 @@ class FakeWebService;
 // account, so that its first pairing creates its vault and hands it to the `FakeVault`), and sign-in
 // (`FakeAccountService`). The vaulted account's recovery record is answered, replaced and deleted here,
 // since its vault lives in the `FakeVault`.
+//
+// The phone's lock application of a demo is played by the demo radio, which tells the service through
+// "POST /demo/lock-app/install" (body: the account's "email", the vaulted account's when none) that the
+// application was installed and signed in: the service registers a lock of its own for the account and a
+// login, answers {"lockId", "loginId"}, and from then on get-pair-status names that lock. With the login
+// the phone asks initiate-pair for the pairing key of this computer's key, from which it derives the key it
+// shares with this computer, and get-vault-key serves the account's keys at the new lock.
 class DemoService : public QObject {
     Q_OBJECT
 
@@ -41,6 +50,8 @@ public:
     FakeVault& vault() { return *m_vault; }
     FakeKeyService& keys() { return *m_keys; }
     FakeAccountService& accounts() { return *m_accounts; }
+    // This computer's key of the signed-in account, with the salt and key pair it was agreed from.
+    const EncryptionKey& computerKey() const { return *m_computerKey; }
 
     // The lines a person needs to try the demo: the address, and each account's e-mail and password,
     // the PIN and the recovery code. The first line is "QUILLMAR_SERVER_BASE_URL=<address>".
@@ -66,6 +77,7 @@ private:
     void seedSharing();
     void serveWebsiteExceptions();
     void acceptBrowserNonces(const LockId& lockId, const QStringList& serials);
+    void serveLockApps();
 
     DemoSeed m_seed;
     std::unique_ptr<FakeWebService> m_web;
@@ -76,6 +88,10 @@ private:
     std::unique_ptr<FakePushGateway> m_pushGateway;
     // The vaulted account's KEK sealed under its recovery code; none once the code was deleted.
     std::optional<QJsonObject> m_vaultedRecovery;
+    // This computer's key with the salt and key pair it was agreed from.
+    std::optional<EncryptionKey> m_computerKey;
+    // The lock each account's lock application registered.
+    QHash<UserId, LockId> m_lockApps;
 };
 
 } // namespace quillmar::test

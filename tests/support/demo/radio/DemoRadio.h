@@ -58,6 +58,8 @@ public:
     void addPhone(const QString& name, std::unique_ptr<SimulatedPhoneKey> phone);
 
     QList<Key*> keys() const;
+    // The fake BlueZ, for a phone that also plays a central of this computer.
+    FakeBluez& bluez() { return m_bluez; }
     bool powered() const { return m_powered; }
     void setPowered(bool powered);
     void setNear(Key& key, bool near);

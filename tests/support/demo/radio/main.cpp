@@ -1,10 +1,13 @@
 // quillmar-demo-radio: the Bluetooth side and the desktop session of a demo. It serves a fake BlueZ on
 // the demo's session bus, which `Quillmar --demo` uses as its adapter, and shows a window that moves the
 // demo's keys in and out of range: the seed's fob (read from the file the demo service writes), a fob
-// ready to pair and a phone in pairing mode. On the same bus it plays the login session that walk-away
-// and device unlock read and lock: idle time, lock screen and a media player.
+// ready to pair and a phone in pairing mode, which can also install the lock application that uses this
+// computer as its key (given the demo service's address). On the same bus it plays the login session that
+// walk-away and device unlock read and lock: idle time, lock screen and a media player.
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -21,13 +24,16 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "tests/support/demo/radio/DemoLockApp.h"
 #include "tests/support/demo/radio/DemoRadio.h"
 #include "tests/support/demo/radio/DemoSession.h"
 
 using namespace quillmar;
+using quillmar::test::DemoLockApp;
 using quillmar::test::DemoRadio;
 using quillmar::test::DemoSession;
 using ApprovalAnswer = quillmar::test::SimulatedPhoneKey::ApprovalAnswer;
@@ -55,8 +61,9 @@ std::optional<DemoFob> readFob(const QString& path)
     return DemoFob { fob.value(u"name").toString(), *serial, EncryptionKey(AESKey(key)) };
 }
 
-// One row per key: name, serial, mode, distance, signal and (for fobs) battery and lying still.
-void addRow(QGridLayout& grid, int row, DemoRadio& radio, DemoRadio::Key& key)
+// One row per key: name, serial, mode, distance, signal and (for fobs) battery and lying still; a phone
+// has its approval answers and, with `lockApp`, the lock application it can install.
+void addRow(QGridLayout& grid, int row, DemoRadio& radio, DemoRadio::Key& key, DemoLockApp* lockApp)
 {
     grid.addWidget(new QLabel(key.name), row, 0);
     grid.addWidget(new QLabel(key.fob ? key.fob->serialNumber().text() : key.phone->pairingText()), row, 1);
@@ -84,8 +91,11 @@ void addRow(QGridLayout& grid, int row, DemoRadio& radio, DemoRadio::Key& key)
     grid.addWidget(mode, row, 2);
 
     auto* distance = new QPushButton(QStringLiteral("Move away"));
-    QObject::connect(distance, &QPushButton::clicked, distance, [&radio, &key, distance] {
+    QObject::connect(distance, &QPushButton::clicked, distance, [&radio, &key, distance, lockApp] {
         radio.setNear(key, !key.near);
+        if (lockApp) {
+            lockApp->setInRange(key.near);
+        }
         distance->setText(key.near ? QStringLiteral("Move away") : QStringLiteral("Bring near"));
     });
     grid.addWidget(distance, row, 3);
@@ -114,6 +124,22 @@ void addRow(QGridLayout& grid, int row, DemoRadio& radio, DemoRadio::Key& key)
                 }
             });
             grid.addWidget(button, row, column++);
+        }
+        if (lockApp) {
+            // The phone installs the lock application, which then pairs with this computer once Add Lock
+            // shows its pairing page, and uses this computer as its key.
+            auto* install = new QPushButton(QStringLiteral("Install lock app"));
+            auto* stage = new QLabel(lockApp->stageText());
+            QObject::connect(install, &QPushButton::clicked, lockApp, &DemoLockApp::install);
+            QObject::connect(lockApp, &DemoLockApp::stageChanged, stage, [lockApp, install, stage] {
+                stage->setText(lockApp->stageText());
+                install->setText(lockApp->stage() == DemoLockApp::Stage::failed ? QStringLiteral("Install again")
+                                                                                : QStringLiteral("Install lock app"));
+                install->setEnabled(lockApp->stage() == DemoLockApp::Stage::notInstalled
+                    || lockApp->stage() == DemoLockApp::Stage::failed);
+            });
+            grid.addWidget(install, row, column++);
+            grid.addWidget(stage, row, column++);
         }
         return;
     }
@@ -206,6 +232,10 @@ int main(int argc, char** argv)
     const QCommandLineOption fobFile(QStringLiteral("fob-file"),
         QStringLiteral("The demo fob as the demo service wrote it."), QStringLiteral("PATH"));
     parser.addOption(fobFile);
+    const QCommandLineOption serviceUrl(QStringLiteral("service-url"),
+        QStringLiteral("The demo web service, which the phone's lock application registers with."),
+        QStringLiteral("URL"));
+    parser.addOption(serviceUrl);
     parser.process(app);
 
     DemoRadio radio(QDBusConnection::sessionBus());
@@ -240,8 +270,13 @@ int main(int argc, char** argv)
         grid->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(headings.at(column))), 0, column);
     }
     int row = 1;
+    std::vector<std::unique_ptr<DemoLockApp>> lockApps;
     for (DemoRadio::Key* key : radio.keys()) {
-        addRow(*grid, row++, radio, *key);
+        if (key->phone && parser.isSet(serviceUrl)) {
+            lockApps.push_back(
+                std::make_unique<DemoLockApp>(radio.bluez(), key->path, QUrl(parser.value(serviceUrl)), key->name));
+        }
+        addRow(*grid, row++, radio, *key, key->phone && parser.isSet(serviceUrl) ? lockApps.back().get() : nullptr);
     }
     layout->addLayout(grid);
     auto* adapter = new QPushButton(QStringLiteral("Adapter off"));
