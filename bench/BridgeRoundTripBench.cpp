@@ -20,12 +20,19 @@
 //   save-vault-object-p1 with "matchUsernames" for one page    p99 <= 5 ms
 //   64 characters typed through XTest under an Xvfb of its own <= 20 ms (skipped without Xvfb)
 //
-//   BridgeRoundTripBench [--quick]     (--quick: fewer requests and a shorter load phase)
+//   BridgeRoundTripBench [--quick] [--only PHASE,...] [--repeat N]
+//     --quick   fewer requests and a shorter load phase
+//     --only    these phases alone: single, load, accept, get, list, create-passkey, rs256-stall,
+//               login-passkey, legacy-lock-auth, legacy-credweb, legacy-p1, type
+//     --repeat  each chosen phase N times in turn (figures of one run side by side)
+// Under callgrind started with --instr-atstart=no, only the phases themselves are instrumented: the
+// server's side of each round trip, without the vault's set-up (the client is a process of its own).
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <QCoreApplication>
@@ -47,6 +54,11 @@
 #include "core/Foundation/Clock.h"
 #include "platform/LocalWebSocket/linux/QtLocalWebSocketServer.h"
 #include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define QUILLMAR_BENCH_CALLGRIND 1
+#endif
 
 #ifdef QUILLMAR_BENCH_REAL_BRIDGE
 #include <QJsonArray>
@@ -369,12 +381,55 @@ QByteArray typingFigures(int count)
 
 #endif
 
+// The phases the command line chose, each run as often as it asked, instrumented under callgrind.
+class Phases {
+public:
+    explicit Phases(const QStringList& arguments)
+    {
+        const qsizetype only = arguments.indexOf(QStringLiteral("--only"));
+        if (only >= 0 && only + 1 < arguments.size()) {
+            m_only = arguments[only + 1].split(u',', Qt::SkipEmptyParts);
+        }
+        const qsizetype repeat = arguments.indexOf(QStringLiteral("--repeat"));
+        if (repeat >= 0 && repeat + 1 < arguments.size()) {
+            m_repeat = std::max(1, arguments[repeat + 1].toInt());
+        }
+    }
+
+    bool chosen(const QString& phase) const { return m_only.isEmpty() || m_only.contains(phase); }
+    bool anyChosen(const QStringList& phases) const
+    {
+        return std::any_of(phases.begin(), phases.end(), [this](const QString& phase) { return chosen(phase); });
+    }
+
+    void run(const QString& phase, const std::function<void()>& body) const
+    {
+        if (!chosen(phase)) {
+            return;
+        }
+        for (int i = 0; i < m_repeat; ++i) {
+#ifdef QUILLMAR_BENCH_CALLGRIND
+            CALLGRIND_START_INSTRUMENTATION;
+#endif
+            body();
+#ifdef QUILLMAR_BENCH_CALLGRIND
+            CALLGRIND_STOP_INSTRUMENTATION;
+#endif
+        }
+    }
+
+private:
+    QStringList m_only;
+    int m_repeat = 1;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const bool quick = application.arguments().contains(QStringLiteral("--quick"));
+    const Phases phases(application.arguments());
     const QString client = QCoreApplication::applicationDirPath() + QStringLiteral("/BridgeRoundTripBenchClient");
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false");
 
@@ -385,32 +440,45 @@ int main(int argc, char** argv)
     }
     const QString portText = QString::number(port);
 
-    report(runClient(
-               client, { portText, QStringLiteral("single"), quick ? QStringLiteral("500") : QStringLiteral("5000") }),
-        "p99 <= 1000 us");
-    report(runClient(client,
-               { portText, QStringLiteral("load"), QStringLiteral("50"), QStringLiteral("50"),
-                   quick ? QStringLiteral("3") : QStringLiteral("20") }),
-        "p99 <= 2000 us");
+    phases.run(QStringLiteral("single"), [&] {
+        report(runClient(client,
+                   { portText, QStringLiteral("single"), quick ? QStringLiteral("500") : QStringLiteral("5000") }),
+            "p99 <= 1000 us");
+    });
+    phases.run(QStringLiteral("load"), [&] {
+        report(runClient(client,
+                   { portText, QStringLiteral("load"), QStringLiteral("50"), QStringLiteral("50"),
+                       quick ? QStringLiteral("3") : QStringLiteral("20") }),
+            "p99 <= 2000 us");
+    });
 
-    // 300 more processes of our user for the peer check to walk past.
-    std::vector<std::unique_ptr<QProcess>> sleepers;
-    for (int i = 0; i < 300; ++i) {
-        sleepers.push_back(std::make_unique<QProcess>());
-        sleepers.back()->start(QStringLiteral("sleep"), { QStringLiteral("600") });
-    }
-    for (auto& sleeper : sleepers) {
-        sleeper->waitForStarted();
-    }
-    report(
-        runClient(client, { portText, QStringLiteral("accept"), quick ? QStringLiteral("20") : QStringLiteral("100") }),
-        "p99 <= 50000 us, 300 extra processes");
-    for (auto& sleeper : sleepers) {
-        sleeper->kill();
-        sleeper->waitForFinished();
+    if (phases.chosen(QStringLiteral("accept"))) {
+        // 300 more processes of our user for the peer check to walk past.
+        std::vector<std::unique_ptr<QProcess>> sleepers;
+        for (int i = 0; i < 300; ++i) {
+            sleepers.push_back(std::make_unique<QProcess>());
+            sleepers.back()->start(QStringLiteral("sleep"), { QStringLiteral("600") });
+        }
+        for (auto& sleeper : sleepers) {
+            sleeper->waitForStarted();
+        }
+        phases.run(QStringLiteral("accept"), [&] {
+            report(runClient(client,
+                       { portText, QStringLiteral("accept"), quick ? QStringLiteral("20") : QStringLiteral("100") }),
+                "p99 <= 50000 us, 300 extra processes");
+        });
+        for (auto& sleeper : sleepers) {
+            sleeper->kill();
+            sleeper->waitForFinished();
+        }
     }
 
 #ifdef QUILLMAR_BENCH_REAL_BRIDGE
+    if (!phases.anyChosen({ QStringLiteral("get"), QStringLiteral("list"), QStringLiteral("create-passkey"),
+            QStringLiteral("rs256-stall"), QStringLiteral("login-passkey"), QStringLiteral("legacy-lock-auth"),
+            QStringLiteral("legacy-credweb"), QStringLiteral("legacy-p1"), QStringLiteral("type") })) {
+        return 0;
+    }
     RealBridge real;
     const quint16 realPort = benchFreePort();
     real.legacyPort = benchFreePort();
@@ -419,16 +487,23 @@ int main(int argc, char** argv)
     }
     const QString realPortText = QString::number(realPort);
     const QString count = quick ? QStringLiteral("300") : QStringLiteral("3000");
-    report(runClient(client, { realPortText, QStringLiteral("get"), count, real.credId }), "p99 <= 2000 us");
+    phases.run(QStringLiteral("get"), [&] {
+        report(runClient(client, { realPortText, QStringLiteral("get"), count, real.credId }), "p99 <= 2000 us");
+    });
     // A page of site 1234: its 4 items of 10,000.
-    report(runClient(client,
-               { realPortText, QStringLiteral("list"), count, QStringLiteral("https://www.site1234.com/login"),
-                   QString::number(RealItemsPerSite) }),
-        "p99 <= 5000 us, 10,000 items");
-    const QString passkeyCount = quick ? QStringLiteral("100") : QStringLiteral("500");
-    report(runClient(client, { realPortText, QStringLiteral("create-passkey"), passkeyCount, QStringLiteral("-7") }),
-        "p99 <= 20000 us");
-    {
+    phases.run(QStringLiteral("list"), [&] {
+        report(runClient(client,
+                   { realPortText, QStringLiteral("list"), count, QStringLiteral("https://www.site1234.com/login"),
+                       QString::number(RealItemsPerSite) }),
+            "p99 <= 5000 us, 10,000 items");
+    });
+    phases.run(QStringLiteral("create-passkey"), [&] {
+        const QString passkeyCount = quick ? QStringLiteral("100") : QStringLiteral("500");
+        report(
+            runClient(client, { realPortText, QStringLiteral("create-passkey"), passkeyCount, QStringLiteral("-7") }),
+            "p99 <= 20000 us");
+    });
+    phases.run(QStringLiteral("rs256-stall"), [&] {
         // The same watch over two idle seconds first: what this machine's scheduling alone costs.
         qint64 idleStall = 0;
         {
@@ -446,25 +521,35 @@ int main(int argc, char** argv)
                               : line + " main_thread_stall_max_us=" + QByteArray::number(watch.longestMicroseconds())
                     + " idle_stall_max_us=" + QByteArray::number(idleStall),
             "main-thread stall <= 10000 us");
-    }
-    report(runClient(client, { realPortText, QStringLiteral("login-passkey"), count }), "p99 <= 2000 us");
+    });
+    phases.run(QStringLiteral("login-passkey"), [&] {
+        report(runClient(client, { realPortText, QStringLiteral("login-passkey"), count }), "p99 <= 2000 us");
+    });
     const QString legacyPortText = QString::number(real.legacyPort);
-    report(runClient(client, { legacyPortText, QStringLiteral("legacy-lock-auth"), count }), "p99 <= 2000 us");
-    report(runClient(client,
-               { legacyPortText, QStringLiteral("legacy-credweb"), count,
-                   QStringLiteral("https://www.site1234.com/login"), QString::number(RealItemsPerSite) }),
-        "p99 <= 5000 us, 10,000 items");
+    phases.run(QStringLiteral("legacy-lock-auth"), [&] {
+        report(runClient(client, { legacyPortText, QStringLiteral("legacy-lock-auth"), count }), "p99 <= 2000 us");
+    });
+    phases.run(QStringLiteral("legacy-credweb"), [&] {
+        report(runClient(client,
+                   { legacyPortText, QStringLiteral("legacy-credweb"), count,
+                       QStringLiteral("https://www.site1234.com/login"), QString::number(RealItemsPerSite) }),
+            "p99 <= 5000 us, 10,000 items");
+    });
     // A login typed on a page of site 1234, found among its 4 items by the user name.
-    report(runClient(client,
-               { legacyPortText, QStringLiteral("legacy-p1"), count, QStringLiteral("https://www.site1234.com/login"),
-                   QStringLiteral("user1234@mail.example.org") }),
-        "p99 <= 5000 us, 10,000 items");
-    const QByteArray typing = typingFigures(quick ? 20 : 200);
-    if (typing.isEmpty()) {
-        std::printf("type 64 characters: skipped (no Xvfb)\n");
-    } else {
-        report(typing, "p99 <= 20000 us");
-    }
+    phases.run(QStringLiteral("legacy-p1"), [&] {
+        report(runClient(client,
+                   { legacyPortText, QStringLiteral("legacy-p1"), count,
+                       QStringLiteral("https://www.site1234.com/login"), QStringLiteral("user1234@mail.example.org") }),
+            "p99 <= 5000 us, 10,000 items");
+    });
+    phases.run(QStringLiteral("type"), [&] {
+        const QByteArray typing = typingFigures(quick ? 20 : 200);
+        if (typing.isEmpty()) {
+            std::printf("type 64 characters: skipped (no Xvfb)\n");
+        } else {
+            report(typing, "p99 <= 20000 us");
+        }
+    });
 #endif
     return 0;
 }
