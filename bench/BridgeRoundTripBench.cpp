@@ -29,6 +29,7 @@
 // server's side of each round trip, without the vault's set-up (the client is a process of its own).
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -147,9 +148,20 @@ quint16 benchFreePort()
     return probe.serverPort();
 }
 
-// Runs the client while this process's event loop serves it; its output line, or nothing.
+// The CPU time all threads of this process have used so far, in microseconds.
+qint64 processCpuMicroseconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// Runs the client while this process's event loop serves it; its output line, with the CPU time the
+// server's threads spent meanwhile (set-up and warm-up requests included), or nothing. Unlike the
+// latencies, that time hardly depends on what else the machine runs.
 QByteArray runClient(const QString& client, const QStringList& arguments)
 {
+    const qint64 cpuBefore = processCpuMicroseconds();
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QEventLoop loop;
@@ -161,7 +173,10 @@ QByteArray runClient(const QString& client, const QStringList& arguments)
         process.kill();
         process.waitForFinished();
     }
-    return process.readAllStandardOutput().trimmed();
+    const QByteArray line = process.readAllStandardOutput().trimmed();
+    return line.isEmpty()
+        ? line
+        : line + " server_cpu_ms=" + QByteArray::number((processCpuMicroseconds() - cpuBefore) / 1000);
 }
 
 void report(const QByteArray& line, const char* goal)
