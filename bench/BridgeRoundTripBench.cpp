@@ -28,8 +28,8 @@
 // Under callgrind started with --instr-atstart=no, only the phases themselves are instrumented: the
 // server's side of each round trip, without the vault's set-up (the client is a process of its own).
 
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -148,20 +148,27 @@ quint16 benchFreePort()
     return probe.serverPort();
 }
 
-// The CPU time all threads of this process have used so far, in microseconds.
-qint64 processCpuMicroseconds()
-{
-    timespec now {};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
+// The CPU time all threads of this process have used so far, in microseconds: in the program and in
+// the kernel on its behalf (the sockets).
+struct CpuTime {
+    qint64 user = 0;
+    qint64 system = 0;
+
+    static CpuTime now()
+    {
+        rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const auto micro = [](const timeval& t) { return qint64(t.tv_sec) * 1000000 + t.tv_usec; };
+        return { micro(usage.ru_utime), micro(usage.ru_stime) };
+    }
+};
 
 // Runs the client while this process's event loop serves it; its output line, with the CPU time the
-// server's threads spent meanwhile (set-up and warm-up requests included), or nothing. Unlike the
+// server's threads spent meanwhile (set-up and warm-up requests included) as user+system, or nothing. Unlike the
 // latencies, that time hardly depends on what else the machine runs.
 QByteArray runClient(const QString& client, const QStringList& arguments)
 {
-    const qint64 cpuBefore = processCpuMicroseconds();
+    const CpuTime cpuBefore = CpuTime::now();
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QEventLoop loop;
@@ -174,9 +181,10 @@ QByteArray runClient(const QString& client, const QStringList& arguments)
         process.waitForFinished();
     }
     const QByteArray line = process.readAllStandardOutput().trimmed();
-    return line.isEmpty()
-        ? line
-        : line + " server_cpu_ms=" + QByteArray::number((processCpuMicroseconds() - cpuBefore) / 1000);
+    const CpuTime cpuAfter = CpuTime::now();
+    return line.isEmpty() ? line
+                          : line + " server_cpu_ms=" + QByteArray::number((cpuAfter.user - cpuBefore.user) / 1000) + "+"
+            + QByteArray::number((cpuAfter.system - cpuBefore.system) / 1000) + "sys";
 }
 
 void report(const QByteArray& line, const char* goal)
