@@ -16,6 +16,7 @@
 //   login-with-passkey                                         p99 <= 2 ms
 // The older extensions' plain bridge over the same account, and typing into a window:
 //   lock-auth-request against the fake web service             p99 <= 2 ms
+//   (its nonce sent to the fake alone, in process: the web service's part of it)
 //   get-vault-object, "credWeb" for one page                   p99 <= 5 ms
 //   save-vault-object-p1 with "matchUsernames" for one page    p99 <= 5 ms
 //   64 characters typed through XTest under an Xvfb of its own <= 20 ms (skipped without Xvfb)
@@ -23,7 +24,7 @@
 //   BridgeRoundTripBench [--quick] [--only PHASE,...] [--repeat N]
 //     --quick   fewer requests and a shorter load phase
 //     --only    these phases alone: single, load, accept, get, list, create-passkey, rs256-stall,
-//               login-passkey, legacy-lock-auth, legacy-credweb, legacy-p1, type
+//               login-passkey, legacy-lock-auth, send-nonce, legacy-credweb, legacy-p1, type
 //     --repeat  each chosen phase N times in turn (figures of one run side by side)
 // Under callgrind started with --instr-atstart=no, only the phases themselves are instrumented: the
 // server's side of each round trip, without the vault's set-up (the client is a process of its own).
@@ -342,6 +343,40 @@ struct RealBridge {
 
     quint16 legacyPort = 0;
     std::unique_ptr<WebSocketServer> legacyServer;
+
+    // The web service's part of a lock-auth alone: the nonce sent to the fake, `count` times in turn,
+    // timed in this process without a browser.
+    QByteArray nonceFigures(int count)
+    {
+        NonceSender sender(vault.service().makeClient());
+        const SerialNumber key = *SerialNumber::fromString(QStringLiteral("AA:BB:CC:DD:EE:01"));
+        const LockId lock;
+        std::vector<qint64> latencies;
+        int failures = 0;
+        QElapsedTimer clock;
+        for (int i = -10; i < count; ++i) {
+            clock.start();
+            try {
+                test::await(sender.sendNonce(key, lock, QStringLiteral("bench-nonce")), 5000);
+                if (i >= 0) {
+                    latencies.push_back(clock.nsecsElapsed() / 1000);
+                }
+            } catch (const std::exception&) {
+                ++failures;
+            }
+        }
+        std::sort(latencies.begin(), latencies.end());
+        const auto at = [&](double share) {
+            return latencies.empty() ? -1 : latencies[std::min(latencies.size() - 1, size_t(share * latencies.size()))];
+        };
+        return QStringLiteral("send-nonce to the fake count=%1 failures=%2 p50_us=%3 p99_us=%4 max_us=%5")
+            .arg(latencies.size())
+            .arg(failures)
+            .arg(at(0.50))
+            .arg(at(0.99))
+            .arg(latencies.empty() ? -1 : latencies.back())
+            .toUtf8();
+    }
 };
 
 // Types 64 characters of the key table into an Xvfb of the bench's own, `count` times; one line of
@@ -499,7 +534,8 @@ int main(int argc, char** argv)
 #ifdef QUILLMAR_BENCH_REAL_BRIDGE
     if (!phases.anyChosen({ QStringLiteral("get"), QStringLiteral("list"), QStringLiteral("create-passkey"),
             QStringLiteral("rs256-stall"), QStringLiteral("login-passkey"), QStringLiteral("legacy-lock-auth"),
-            QStringLiteral("legacy-credweb"), QStringLiteral("legacy-p1"), QStringLiteral("type") })) {
+            QStringLiteral("send-nonce"), QStringLiteral("legacy-credweb"), QStringLiteral("legacy-p1"),
+            QStringLiteral("type") })) {
         return 0;
     }
     RealBridge real;
@@ -552,6 +588,7 @@ int main(int argc, char** argv)
     phases.run(QStringLiteral("legacy-lock-auth"), [&] {
         report(runClient(client, { legacyPortText, QStringLiteral("legacy-lock-auth"), count }), "p99 <= 2000 us");
     });
+    phases.run(QStringLiteral("send-nonce"), [&] { report(real.nonceFigures(count.toInt()), "(part of lock-auth)"); });
     phases.run(QStringLiteral("legacy-credweb"), [&] {
         report(runClient(client,
                    { legacyPortText, QStringLiteral("legacy-credweb"), count,
