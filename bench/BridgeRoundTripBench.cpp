@@ -16,16 +16,25 @@
 //   login-with-passkey                                         p99 <= 2 ms
 // The older extensions' plain bridge over the same account, and typing into a window:
 //   lock-auth-request against the fake web service             p99 <= 2 ms
+//   (its nonce sent to the fake alone, in process: the web service's part of it)
 //   get-vault-object, "credWeb" for one page                   p99 <= 5 ms
 //   save-vault-object-p1 with "matchUsernames" for one page    p99 <= 5 ms
 //   64 characters typed through XTest under an Xvfb of its own <= 20 ms (skipped without Xvfb)
 //
-//   BridgeRoundTripBench [--quick]     (--quick: fewer requests and a shorter load phase)
+//   BridgeRoundTripBench [--quick] [--only PHASE,...] [--repeat N]
+//     --quick   fewer requests and a shorter load phase
+//     --only    these phases alone: single, load, accept, get, list, create-passkey, rs256-stall,
+//               login-passkey, legacy-lock-auth, send-nonce, legacy-credweb, legacy-p1, type
+//     --repeat  each chosen phase N times in turn (figures of one run side by side)
+// Under callgrind started with --instr-atstart=no, only the phases themselves are instrumented: the
+// server's side of each round trip, without the vault's set-up (the client is a process of its own).
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <QCoreApplication>
@@ -47,6 +56,11 @@
 #include "core/Foundation/Clock.h"
 #include "platform/LocalWebSocket/linux/QtLocalWebSocketServer.h"
 #include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define QUILLMAR_BENCH_CALLGRIND 1
+#endif
 
 #ifdef QUILLMAR_BENCH_REAL_BRIDGE
 #include <QJsonArray>
@@ -135,9 +149,27 @@ quint16 benchFreePort()
     return probe.serverPort();
 }
 
-// Runs the client while this process's event loop serves it; its output line, or nothing.
+// The CPU time all threads of this process have used so far, in microseconds: in the program and in
+// the kernel on its behalf (the sockets).
+struct CpuTime {
+    qint64 user = 0;
+    qint64 system = 0;
+
+    static CpuTime now()
+    {
+        rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const auto micro = [](const timeval& t) { return qint64(t.tv_sec) * 1000000 + t.tv_usec; };
+        return { micro(usage.ru_utime), micro(usage.ru_stime) };
+    }
+};
+
+// Runs the client while this process's event loop serves it; its output line, with the CPU time the
+// server's threads spent meanwhile (set-up and warm-up requests included) as user+system, or nothing. Unlike the
+// latencies, that time hardly depends on what else the machine runs.
 QByteArray runClient(const QString& client, const QStringList& arguments)
 {
+    const CpuTime cpuBefore = CpuTime::now();
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QEventLoop loop;
@@ -149,7 +181,11 @@ QByteArray runClient(const QString& client, const QStringList& arguments)
         process.kill();
         process.waitForFinished();
     }
-    return process.readAllStandardOutput().trimmed();
+    const QByteArray line = process.readAllStandardOutput().trimmed();
+    const CpuTime cpuAfter = CpuTime::now();
+    return line.isEmpty() ? line
+                          : line + " server_cpu_ms=" + QByteArray::number((cpuAfter.user - cpuBefore.user) / 1000) + "+"
+            + QByteArray::number((cpuAfter.system - cpuBefore.system) / 1000) + "sys";
 }
 
 void report(const QByteArray& line, const char* goal)
@@ -307,6 +343,40 @@ struct RealBridge {
 
     quint16 legacyPort = 0;
     std::unique_ptr<WebSocketServer> legacyServer;
+
+    // The web service's part of a lock-auth alone: the nonce sent to the fake, `count` times in turn,
+    // timed in this process without a browser.
+    QByteArray nonceFigures(int count)
+    {
+        NonceSender sender(vault.service().makeClient());
+        const SerialNumber key = *SerialNumber::fromString(QStringLiteral("AA:BB:CC:DD:EE:01"));
+        const LockId lock;
+        std::vector<qint64> latencies;
+        int failures = 0;
+        QElapsedTimer clock;
+        for (int i = -10; i < count; ++i) {
+            clock.start();
+            try {
+                test::await(sender.sendNonce(key, lock, QStringLiteral("bench-nonce")), 5000);
+                if (i >= 0) {
+                    latencies.push_back(clock.nsecsElapsed() / 1000);
+                }
+            } catch (const std::exception&) {
+                ++failures;
+            }
+        }
+        std::sort(latencies.begin(), latencies.end());
+        const auto at = [&](double share) {
+            return latencies.empty() ? -1 : latencies[std::min(latencies.size() - 1, size_t(share * latencies.size()))];
+        };
+        return QStringLiteral("send-nonce to the fake count=%1 failures=%2 p50_us=%3 p99_us=%4 max_us=%5")
+            .arg(latencies.size())
+            .arg(failures)
+            .arg(at(0.50))
+            .arg(at(0.99))
+            .arg(latencies.empty() ? -1 : latencies.back())
+            .toUtf8();
+    }
 };
 
 // Types 64 characters of the key table into an Xvfb of the bench's own, `count` times; one line of
@@ -369,12 +439,55 @@ QByteArray typingFigures(int count)
 
 #endif
 
+// The phases the command line chose, each run as often as it asked, instrumented under callgrind.
+class Phases {
+public:
+    explicit Phases(const QStringList& arguments)
+    {
+        const qsizetype only = arguments.indexOf(QStringLiteral("--only"));
+        if (only >= 0 && only + 1 < arguments.size()) {
+            m_only = arguments[only + 1].split(u',', Qt::SkipEmptyParts);
+        }
+        const qsizetype repeat = arguments.indexOf(QStringLiteral("--repeat"));
+        if (repeat >= 0 && repeat + 1 < arguments.size()) {
+            m_repeat = std::max(1, arguments[repeat + 1].toInt());
+        }
+    }
+
+    bool chosen(const QString& phase) const { return m_only.isEmpty() || m_only.contains(phase); }
+    bool anyChosen(const QStringList& phases) const
+    {
+        return std::any_of(phases.begin(), phases.end(), [this](const QString& phase) { return chosen(phase); });
+    }
+
+    void run(const QString& phase, const std::function<void()>& body) const
+    {
+        if (!chosen(phase)) {
+            return;
+        }
+        for (int i = 0; i < m_repeat; ++i) {
+#ifdef QUILLMAR_BENCH_CALLGRIND
+            CALLGRIND_START_INSTRUMENTATION;
+#endif
+            body();
+#ifdef QUILLMAR_BENCH_CALLGRIND
+            CALLGRIND_STOP_INSTRUMENTATION;
+#endif
+        }
+    }
+
+private:
+    QStringList m_only;
+    int m_repeat = 1;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const bool quick = application.arguments().contains(QStringLiteral("--quick"));
+    const Phases phases(application.arguments());
     const QString client = QCoreApplication::applicationDirPath() + QStringLiteral("/BridgeRoundTripBenchClient");
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false");
 
@@ -385,32 +498,46 @@ int main(int argc, char** argv)
     }
     const QString portText = QString::number(port);
 
-    report(runClient(
-               client, { portText, QStringLiteral("single"), quick ? QStringLiteral("500") : QStringLiteral("5000") }),
-        "p99 <= 1000 us");
-    report(runClient(client,
-               { portText, QStringLiteral("load"), QStringLiteral("50"), QStringLiteral("50"),
-                   quick ? QStringLiteral("3") : QStringLiteral("20") }),
-        "p99 <= 2000 us");
+    phases.run(QStringLiteral("single"), [&] {
+        report(runClient(client,
+                   { portText, QStringLiteral("single"), quick ? QStringLiteral("500") : QStringLiteral("5000") }),
+            "p99 <= 1000 us");
+    });
+    phases.run(QStringLiteral("load"), [&] {
+        report(runClient(client,
+                   { portText, QStringLiteral("load"), QStringLiteral("50"), QStringLiteral("50"),
+                       quick ? QStringLiteral("3") : QStringLiteral("20") }),
+            "p99 <= 2000 us");
+    });
 
-    // 300 more processes of our user for the peer check to walk past.
-    std::vector<std::unique_ptr<QProcess>> sleepers;
-    for (int i = 0; i < 300; ++i) {
-        sleepers.push_back(std::make_unique<QProcess>());
-        sleepers.back()->start(QStringLiteral("sleep"), { QStringLiteral("600") });
-    }
-    for (auto& sleeper : sleepers) {
-        sleeper->waitForStarted();
-    }
-    report(
-        runClient(client, { portText, QStringLiteral("accept"), quick ? QStringLiteral("20") : QStringLiteral("100") }),
-        "p99 <= 50000 us, 300 extra processes");
-    for (auto& sleeper : sleepers) {
-        sleeper->kill();
-        sleeper->waitForFinished();
+    if (phases.chosen(QStringLiteral("accept"))) {
+        // 300 more processes of our user for the peer check to walk past.
+        std::vector<std::unique_ptr<QProcess>> sleepers;
+        for (int i = 0; i < 300; ++i) {
+            sleepers.push_back(std::make_unique<QProcess>());
+            sleepers.back()->start(QStringLiteral("sleep"), { QStringLiteral("600") });
+        }
+        for (auto& sleeper : sleepers) {
+            sleeper->waitForStarted();
+        }
+        phases.run(QStringLiteral("accept"), [&] {
+            report(runClient(client,
+                       { portText, QStringLiteral("accept"), quick ? QStringLiteral("20") : QStringLiteral("100") }),
+                "p99 <= 50000 us, 300 extra processes");
+        });
+        for (auto& sleeper : sleepers) {
+            sleeper->kill();
+            sleeper->waitForFinished();
+        }
     }
 
 #ifdef QUILLMAR_BENCH_REAL_BRIDGE
+    if (!phases.anyChosen({ QStringLiteral("get"), QStringLiteral("list"), QStringLiteral("create-passkey"),
+            QStringLiteral("rs256-stall"), QStringLiteral("login-passkey"), QStringLiteral("legacy-lock-auth"),
+            QStringLiteral("send-nonce"), QStringLiteral("legacy-credweb"), QStringLiteral("legacy-p1"),
+            QStringLiteral("type") })) {
+        return 0;
+    }
     RealBridge real;
     const quint16 realPort = benchFreePort();
     real.legacyPort = benchFreePort();
@@ -419,16 +546,23 @@ int main(int argc, char** argv)
     }
     const QString realPortText = QString::number(realPort);
     const QString count = quick ? QStringLiteral("300") : QStringLiteral("3000");
-    report(runClient(client, { realPortText, QStringLiteral("get"), count, real.credId }), "p99 <= 2000 us");
+    phases.run(QStringLiteral("get"), [&] {
+        report(runClient(client, { realPortText, QStringLiteral("get"), count, real.credId }), "p99 <= 2000 us");
+    });
     // A page of site 1234: its 4 items of 10,000.
-    report(runClient(client,
-               { realPortText, QStringLiteral("list"), count, QStringLiteral("https://www.site1234.com/login"),
-                   QString::number(RealItemsPerSite) }),
-        "p99 <= 5000 us, 10,000 items");
-    const QString passkeyCount = quick ? QStringLiteral("100") : QStringLiteral("500");
-    report(runClient(client, { realPortText, QStringLiteral("create-passkey"), passkeyCount, QStringLiteral("-7") }),
-        "p99 <= 20000 us");
-    {
+    phases.run(QStringLiteral("list"), [&] {
+        report(runClient(client,
+                   { realPortText, QStringLiteral("list"), count, QStringLiteral("https://www.site1234.com/login"),
+                       QString::number(RealItemsPerSite) }),
+            "p99 <= 5000 us, 10,000 items");
+    });
+    phases.run(QStringLiteral("create-passkey"), [&] {
+        const QString passkeyCount = quick ? QStringLiteral("100") : QStringLiteral("500");
+        report(
+            runClient(client, { realPortText, QStringLiteral("create-passkey"), passkeyCount, QStringLiteral("-7") }),
+            "p99 <= 20000 us");
+    });
+    phases.run(QStringLiteral("rs256-stall"), [&] {
         // The same watch over two idle seconds first: what this machine's scheduling alone costs.
         qint64 idleStall = 0;
         {
@@ -446,25 +580,36 @@ int main(int argc, char** argv)
                               : line + " main_thread_stall_max_us=" + QByteArray::number(watch.longestMicroseconds())
                     + " idle_stall_max_us=" + QByteArray::number(idleStall),
             "main-thread stall <= 10000 us");
-    }
-    report(runClient(client, { realPortText, QStringLiteral("login-passkey"), count }), "p99 <= 2000 us");
+    });
+    phases.run(QStringLiteral("login-passkey"), [&] {
+        report(runClient(client, { realPortText, QStringLiteral("login-passkey"), count }), "p99 <= 2000 us");
+    });
     const QString legacyPortText = QString::number(real.legacyPort);
-    report(runClient(client, { legacyPortText, QStringLiteral("legacy-lock-auth"), count }), "p99 <= 2000 us");
-    report(runClient(client,
-               { legacyPortText, QStringLiteral("legacy-credweb"), count,
-                   QStringLiteral("https://www.site1234.com/login"), QString::number(RealItemsPerSite) }),
-        "p99 <= 5000 us, 10,000 items");
+    phases.run(QStringLiteral("legacy-lock-auth"), [&] {
+        report(runClient(client, { legacyPortText, QStringLiteral("legacy-lock-auth"), count }), "p99 <= 2000 us");
+    });
+    phases.run(QStringLiteral("send-nonce"), [&] { report(real.nonceFigures(count.toInt()), "(part of lock-auth)"); });
+    phases.run(QStringLiteral("legacy-credweb"), [&] {
+        report(runClient(client,
+                   { legacyPortText, QStringLiteral("legacy-credweb"), count,
+                       QStringLiteral("https://www.site1234.com/login"), QString::number(RealItemsPerSite) }),
+            "p99 <= 5000 us, 10,000 items");
+    });
     // A login typed on a page of site 1234, found among its 4 items by the user name.
-    report(runClient(client,
-               { legacyPortText, QStringLiteral("legacy-p1"), count, QStringLiteral("https://www.site1234.com/login"),
-                   QStringLiteral("user1234@mail.example.org") }),
-        "p99 <= 5000 us, 10,000 items");
-    const QByteArray typing = typingFigures(quick ? 20 : 200);
-    if (typing.isEmpty()) {
-        std::printf("type 64 characters: skipped (no Xvfb)\n");
-    } else {
-        report(typing, "p99 <= 20000 us");
-    }
+    phases.run(QStringLiteral("legacy-p1"), [&] {
+        report(runClient(client,
+                   { legacyPortText, QStringLiteral("legacy-p1"), count,
+                       QStringLiteral("https://www.site1234.com/login"), QStringLiteral("user1234@mail.example.org") }),
+            "p99 <= 5000 us, 10,000 items");
+    });
+    phases.run(QStringLiteral("type"), [&] {
+        const QByteArray typing = typingFigures(quick ? 20 : 200);
+        if (typing.isEmpty()) {
+            std::printf("type 64 characters: skipped (no Xvfb)\n");
+        } else {
+            report(typing, "p99 <= 20000 us");
+        }
+    });
 #endif
     return 0;
 }

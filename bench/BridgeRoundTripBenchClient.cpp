@@ -295,14 +295,17 @@ int runRealList(quint16 port, int count, const QString& page, int expected)
 }
 
 const QString BenchRpId = QStringLiteral("passkeys.bench.example");
+// The sign-in phase's own site: the passkeys the creation phases made before it (RS256 among them)
+// are on the other one, so the item it signs with is the ES256 passkey it made itself.
+const QString BenchLoginRpId = QStringLiteral("login.passkeys.bench.example");
 
-QJsonObject passkeyOptions(int algorithm)
+QJsonObject passkeyOptions(int algorithm, const QString& rpId = BenchRpId)
 {
     return QJsonObject { { QStringLiteral("supportedAlgorithms"), QJsonArray { algorithm } },
-        { QStringLiteral("rpId"), BenchRpId }, { QStringLiteral("rpName"), QStringLiteral("Bench") },
+        { QStringLiteral("rpId"), rpId }, { QStringLiteral("rpName"), QStringLiteral("Bench") },
         { QStringLiteral("userHandle"), QStringLiteral("AQIDBA==") },
         { QStringLiteral("username"), QStringLiteral("bench") },
-        { QStringLiteral("origin"), QString(QStringLiteral("https://") + BenchRpId) } };
+        { QStringLiteral("origin"), QString(QStringLiteral("https://") + rpId) } };
 }
 
 int runRealCreatePasskey(quint16 port, int count, int algorithm)
@@ -323,15 +326,15 @@ int runRealLoginPasskey(quint16 port, int count)
             std::fprintf(stderr, "no connection\n");
             return 1;
         }
-        const auto created = browser.request(QStringLiteral("create-passkey"), passkeyOptions(-7));
+        const auto created = browser.request(QStringLiteral("create-passkey"), passkeyOptions(-7, BenchLoginRpId));
         const auto listed = browser.request(
-            QStringLiteral("list-vault-objects"), QJsonObject { { QStringLiteral("rpId"), BenchRpId } });
+            QStringLiteral("list-vault-objects"), QJsonObject { { QStringLiteral("rpId"), BenchLoginRpId } });
         if (!created || created->status != 0 || !listed || listed->json().value(u"credentials").toArray().isEmpty()) {
             std::fprintf(stderr, "no passkey to sign in with\n");
             return 1;
         }
         const QJsonObject record = listed->json().value(u"credentials").toArray().first().toObject();
-        request = QJsonObject { { QStringLiteral("rpId"), BenchRpId },
+        request = QJsonObject { { QStringLiteral("rpId"), BenchLoginRpId },
             { QStringLiteral("clientDataHash"), QString::fromLatin1(QByteArray(32, 'c').toBase64()) },
             { QStringLiteral("credId"), record.value(u"credId") },
             { QStringLiteral("userId"), record.value(u"userId") } };

@@ -5,6 +5,7 @@
 #include "app/LegacyBridge/LegacyBrowserStateHandler.h"
 #include "app/LegacyBridge/LegacyGetVaultObjectHandler.h"
 #include "app/LegacyBridge/LegacyLockAuthRequestHandler.h"
+#include "app/LegacyBridge/LegacyPairedKeysAndOptions.h"
 #include "app/LegacyBridge/LegacyOpenAppHandler.h"
 #include "app/LegacyBridge/LegacyRequestPairedQuillmarsDataHandler.h"
 #include "app/LegacyBridge/LegacyVaultObjectUsedHandler.h"
@@ -18,6 +19,7 @@ namespace quillmar {
 
 LegacyCommandRouter::LegacyCommandRouter(Services services)
     : m_services(std::move(services))
+    , m_pairedData(std::make_shared<LegacyPairedKeysAndOptions>())
 {
     if (!m_services.notifications) {
         m_services.notifications = &NotificationCenter::defaultCenter();
@@ -30,9 +32,10 @@ std::unique_ptr<LegacyWebSocketRequestHandler> LegacyCommandRouter::makeHandler(
     switch (command) {
     case LegacyBrowserCommand::lockAuthRequest:
         return std::make_unique<LegacyLockAuthRequestHandler>(
-            m_services.userStore, m_services.settings, m_services.nonceSender, m_services.localLockId);
+            m_services.userStore, m_services.settings, m_services.nonceSender, m_services.localLockId, m_pairedData);
     case LegacyBrowserCommand::requestPairedQuillmarsData:
-        return std::make_unique<LegacyRequestPairedQuillmarsDataHandler>(m_services.userStore, m_services.settings);
+        return std::make_unique<LegacyRequestPairedQuillmarsDataHandler>(
+            m_services.userStore, m_services.settings, m_pairedData);
     case LegacyBrowserCommand::getVaultObject:
         return std::make_unique<LegacyGetVaultObjectHandler>(m_services.userStore, m_services.vaultObjectCache,
             m_services.contacts,

@@ -17,6 +17,7 @@ class AppSettings;
 class BiometricAuthProtocol;
 class LocalLockId;
 class AuthenticationWebProtocol;
+class LegacyPairedKeysAndOptions;
 class NetworkingClient;
 class NonceSender;
 class NotificationCenter;
@@ -78,6 +79,8 @@ public:
 
 private:
     Services m_services;
+    // Shared by the frames of every connection: all ask for the same accounts' messages.
+    std::shared_ptr<LegacyPairedKeysAndOptions> m_pairedData;
 };
 
 } // namespace quillmar

@@ -4,6 +4,7 @@
 #include "app/BridgeProtocol/BridgeCredentialRecords.h"
 #include "app/BridgeProtocol/NonceSender.h"
 #include "app/BridgeProtocol/WebSocketError.h"
+#include "app/LegacyBridge/LegacyPairedKeysAndOptions.h"
 #include "app/LegacyBridge/LegacyRequestFields.h"
 #include "app/LegacyBridge/LegacyUpdatePairedQuillmarsResponse.h"
 #include "app/LegacyBridge/LegacyWebSocketResponse.h"
@@ -17,11 +18,12 @@ namespace quillmar {
 
 LegacyLockAuthRequestHandler::LegacyLockAuthRequestHandler(std::shared_ptr<UserStore> userStore,
     std::shared_ptr<AppSettings> settings, std::shared_ptr<NonceSender> nonceSender,
-    std::shared_ptr<const LocalLockId> localLockId)
+    std::shared_ptr<const LocalLockId> localLockId, std::shared_ptr<LegacyPairedKeysAndOptions> pairedData)
     : m_userStore(std::move(userStore))
     , m_settings(std::move(settings))
     , m_nonceSender(std::move(nonceSender))
     , m_localLockId(std::move(localLockId))
+    , m_pairedData(std::move(pairedData))
 {
 }
 
@@ -64,7 +66,7 @@ QCoro::Task<LegacyMessages> LegacyLockAuthRequestHandler::handle(QByteArray data
         { QStringLiteral("version"), BuildInfo::bundleVersion().value_or(QString()) },
         { QStringLiteral("status"), rawValue(WebSocketErrorCode::success) },
     }) };
-    messages.append(pairedKeysAndOptions(*m_userStore, m_settings.get()));
+    messages.append(m_pairedData->messages(*m_userStore, m_settings.get()));
     co_return messages;
 }
 

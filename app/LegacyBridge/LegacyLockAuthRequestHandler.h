@@ -7,6 +7,7 @@
 namespace quillmar {
 
 class AppSettings;
+class LegacyPairedKeysAndOptions;
 class LocalLockId;
 class NonceSender;
 class UserStore;
@@ -20,7 +21,8 @@ public:
     static constexpr QStringView UpdateExtensionCommand = u"update-extension";
 
     LegacyLockAuthRequestHandler(std::shared_ptr<UserStore> userStore, std::shared_ptr<AppSettings> settings,
-        std::shared_ptr<NonceSender> nonceSender, std::shared_ptr<const LocalLockId> localLockId);
+        std::shared_ptr<NonceSender> nonceSender, std::shared_ptr<const LocalLockId> localLockId,
+        std::shared_ptr<LegacyPairedKeysAndOptions> pairedData);
 
     QCoro::Task<LegacyMessages> handle(QByteArray data) override;
 
@@ -32,6 +34,7 @@ private:
     std::shared_ptr<AppSettings> m_settings;
     std::shared_ptr<NonceSender> m_nonceSender;
     std::shared_ptr<const LocalLockId> m_localLockId;
+    std::shared_ptr<LegacyPairedKeysAndOptions> m_pairedData;
 };
 
 } // namespace quillmar

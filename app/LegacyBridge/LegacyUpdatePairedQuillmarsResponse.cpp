@@ -1,5 +1,6 @@
 #include "app/LegacyBridge/LegacyUpdatePairedQuillmarsResponse.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include "app/LegacyBridge/LegacyWebSocketResponse.h"
@@ -14,29 +15,33 @@ namespace {
 
 constexpr int FullBattery = 100;
 
-QJsonObject pairedKeyEntry(quint16 uid, const QString& name, bool inRange, bool frozen, int battery, const User& owner)
+QJsonObject pairedKeyEntry(const LegacyUpdatePairedQuillmarsResponse::Entry& entry)
 {
     return QJsonObject {
-        { QStringLiteral("uid"), uid },
-        { QStringLiteral("name"), name },
-        { QStringLiteral("inRange"), inRange },
-        { QStringLiteral("frozen"), frozen },
-        { QStringLiteral("batteryPercent"), battery },
+        { QStringLiteral("uid"), entry.uid },
+        { QStringLiteral("name"), entry.name },
+        { QStringLiteral("inRange"), entry.inRange },
+        { QStringLiteral("frozen"), entry.frozen },
+        { QStringLiteral("batteryPercent"), entry.battery },
         { QStringLiteral("account"),
             QJsonObject {
-                { QStringLiteral("email"), owner.email() },
-                { QStringLiteral("userId"), owner.id().uuidString() },
-                { QStringLiteral("name"), owner.name() },
+                { QStringLiteral("email"), entry.ownerEmail },
+                { QStringLiteral("userId"), entry.ownerId },
+                { QStringLiteral("name"), entry.ownerName },
             } },
     };
 }
 
-} // namespace
+LegacyUpdatePairedQuillmarsResponse::Entry pairedEntry(
+    quint16 uid, const QString& name, bool inRange, bool frozen, int battery, const User& owner)
+{
+    return { uid, name, inRange, frozen, battery, owner.email(), owner.id().uuidString(), owner.name() };
+}
 
-QJsonArray LegacyUpdatePairedQuillmarsResponse::keyData(
+QList<LegacyUpdatePairedQuillmarsResponse::Entry> pairedKeyEntries(
     const QList<std::shared_ptr<Key>>& keys, const UserStore& userStore)
 {
-    QJsonArray entries;
+    QList<LegacyUpdatePairedQuillmarsResponse::Entry> entries;
     for (const std::shared_ptr<Key>& key : keys) {
         const std::shared_ptr<User> owner = userStore.getUser(key->userId());
         if (!owner) {
@@ -46,24 +51,52 @@ QJsonArray LegacyUpdatePairedQuillmarsResponse::keyData(
         if (const auto* fob = dynamic_cast<const Fob*>(key.get()); fob && fob->batteryStatus()) {
             battery = fob->batteryStatus()->rawValue();
         }
-        entries.append(pairedKeyEntry(
+        entries.append(pairedEntry(
             key->serialNumber().uid().rawValue(), key->name(), key->authenticated(), key->isFrozen(), battery, *owner));
     }
     return entries;
 }
 
-std::shared_ptr<LegacyWebSocketResponse> LegacyUpdatePairedQuillmarsResponse::make(const UserStore& userStore)
+QJsonArray pairedKeysJson(const QList<LegacyUpdatePairedQuillmarsResponse::Entry>& entries)
 {
-    QJsonArray entries = keyData(userStore.allKeys(), userStore);
+    QJsonArray array;
+    for (const LegacyUpdatePairedQuillmarsResponse::Entry& entry : entries) {
+        array.append(pairedKeyEntry(entry));
+    }
+    return array;
+}
+
+} // namespace
+
+QJsonArray LegacyUpdatePairedQuillmarsResponse::keyData(
+    const QList<std::shared_ptr<Key>>& keys, const UserStore& userStore)
+{
+    return pairedKeysJson(pairedKeyEntries(keys, userStore));
+}
+
+QList<LegacyUpdatePairedQuillmarsResponse::Entry> LegacyUpdatePairedQuillmarsResponse::entries(
+    const UserStore& userStore)
+{
+    QList<Entry> entries = pairedKeyEntries(userStore.allKeys(), userStore);
     if (entries.isEmpty()) {
         for (const std::shared_ptr<User>& user : userStore.users()) {
             if (user->serialNumber()) {
-                entries.append(pairedKeyEntry(
-                    user->serialNumber()->uid().rawValue(), user->name(), true, false, FullBattery, *user));
+                entries.append(
+                    pairedEntry(user->serialNumber()->uid().rawValue(), user->name(), true, false, FullBattery, *user));
             }
         }
     }
-    return LegacyWebSocketResponse::message(LegacyBroadcastCommand::updatePairedQuillmarsData, entries);
+    return entries;
+}
+
+std::shared_ptr<LegacyWebSocketResponse> LegacyUpdatePairedQuillmarsResponse::make(const QList<Entry>& entries)
+{
+    return LegacyWebSocketResponse::message(LegacyBroadcastCommand::updatePairedQuillmarsData, pairedKeysJson(entries));
+}
+
+std::shared_ptr<LegacyWebSocketResponse> LegacyUpdatePairedQuillmarsResponse::make(const UserStore& userStore)
+{
+    return make(entries(userStore));
 }
 
 } // namespace quillmar

@@ -11,21 +11,36 @@
 
 namespace quillmar {
 
+SetOptionsResponse::Inputs SetOptionsResponse::inputs(
+    const QList<std::shared_ptr<User>>& users, const AppSettings* settings)
+{
+    Inputs inputs;
+    inputs.biometric
+        = settings && settings->isBiometricAuthAvailable() && settings->groupStore()->value(SettingsKeys::useBiometric);
+    inputs.autofillAddresses = settings && settings->groupStore()->value(SettingsKeys::autofillAddress);
+    for (const std::shared_ptr<User>& user : users) {
+        inputs.pinSet.append({ user->id().uuidString(), user->twoFactorPINStatus() == User::TwoFactorPINStatus::set });
+    }
+    return inputs;
+}
+
 std::shared_ptr<LegacyWebSocketResponse> SetOptionsResponse::make(
     const QList<std::shared_ptr<User>>& users, const AppSettings* settings)
 {
-    const bool biometric
-        = settings && settings->isBiometricAuthAvailable() && settings->groupStore()->value(SettingsKeys::useBiometric);
-    const QString factorWithPin = biometric ? QStringLiteral("touchid") : QStringLiteral("pin");
+    return make(inputs(users, settings));
+}
+
+std::shared_ptr<LegacyWebSocketResponse> SetOptionsResponse::make(const Inputs& inputs)
+{
+    const QString factorWithPin = inputs.biometric ? QStringLiteral("touchid") : QStringLiteral("pin");
 
     QJsonObject twoFactorAuth;
     int status = 0;
-    for (const std::shared_ptr<User>& user : users) {
-        const bool pinSet = user->twoFactorPINStatus() == User::TwoFactorPINStatus::set;
+    for (const auto& [userId, pinSet] : inputs.pinSet) {
         if (!pinSet) {
             status = NoPinSetStatus;
         }
-        twoFactorAuth.insert(user->id().uuidString(),
+        twoFactorAuth.insert(userId,
             QJsonObject { { QStringLiteral("type"), pinSet ? factorWithPin : QString() },
                 { QStringLiteral("readonly"), false } });
     }
@@ -43,8 +58,7 @@ std::shared_ptr<LegacyWebSocketResponse> SetOptionsResponse::make(
         { QStringLiteral("autoLogoutOnSessionEnd"), false },
         { QStringLiteral("alwaysDisplayUsages"), false },
         { QStringLiteral("showAutofillDataLabels"), true },
-        { QStringLiteral("autofillAddresses"),
-            settings && settings->groupStore()->value(SettingsKeys::autofillAddress) },
+        { QStringLiteral("autofillAddresses"), inputs.autofillAddresses },
         { QStringLiteral("suggestUsernames"), true },
         { QStringLiteral("suggestUsernamesMaxMatches"), 4 },
         { QStringLiteral("suggestUsernamesIncludeShared"), false },

@@ -2,6 +2,9 @@
 
 #include <climits>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include <openssl/core_names.h>
 #include <openssl/decoder.h>
@@ -56,21 +59,79 @@ std::optional<QByteArray> privateKeyDer(EVP_PKEY* key, const char* structure)
     return der;
 }
 
+// Decoder contexts for reuse. Making one looks up every decoder the providers offer, which costs
+// several times the decoding itself, while one context decodes any number of keys in turn. A context
+// writes the key it decodes into its own slot, emptied around every use, and serves one thread at a
+// time. A context that failed is dropped rather than trusted again. The pool is never freed: the
+// library may already be shut down when static objects are destroyed.
+class DecoderPool {
+public:
+    struct Decoder {
+        QByteArray keyType;
+        QByteArray structure;
+        EVP_PKEY* output = nullptr;
+        std::unique_ptr<OSSL_DECODER_CTX, CodecFree> context;
+    };
+
+    static DecoderPool& instance()
+    {
+        static auto* pool = new DecoderPool;
+        return *pool;
+    }
+
+    // An idle decoder of `keyType` in `structure` (nullptr: any), or a new one; nothing when OpenSSL
+    // cannot make one.
+    std::unique_ptr<Decoder> take(const char* keyType, const char* structure)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            for (auto idle = m_idle.begin(); idle != m_idle.end(); ++idle) {
+                if ((*idle)->keyType == keyType && (*idle)->structure == QByteArray(structure)) {
+                    std::unique_ptr<Decoder> found = std::move(*idle);
+                    m_idle.erase(idle);
+                    return found;
+                }
+            }
+        }
+        auto made = std::make_unique<Decoder>();
+        made->keyType = keyType;
+        made->structure = QByteArray(structure);
+        made->context.reset(OSSL_DECODER_CTX_new_for_pkey(
+            &made->output, "DER", structure, keyType, EVP_PKEY_PRIVATE_KEY, nullptr, nullptr));
+        return made->context ? std::move(made) : nullptr;
+    }
+
+    void giveBack(std::unique_ptr<Decoder> decoder)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_idle.push_back(std::move(decoder));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Decoder>> m_idle;
+};
+
 // The private key of type `keyType` in `der`, which must hold nothing else; `structure` narrows the
 // accepted forms (nullptr: any DER private-key form of that type). Nothing when it does not parse.
 openssl::PKey decodedPrivateKey(const QByteArray& der, const char* keyType, const char* structure)
 {
-    EVP_PKEY* key = nullptr;
-    const std::unique_ptr<OSSL_DECODER_CTX, CodecFree> context(
-        OSSL_DECODER_CTX_new_for_pkey(&key, "DER", structure, keyType, EVP_PKEY_PRIVATE_KEY, nullptr, nullptr));
+    std::unique_ptr<DecoderPool::Decoder> decoder
+        = der.isEmpty() ? nullptr : DecoderPool::instance().take(keyType, structure);
+    if (!decoder) {
+        openssl::discardErrors();
+        return {};
+    }
     const unsigned char* data = openssl::bytes(der);
     size_t remaining = size_t(der.size());
-    const bool decoded = context && !der.isEmpty() && OSSL_DECODER_from_data(context.get(), &data, &remaining) == 1;
-    openssl::PKey result(key);
+    decoder->output = nullptr;
+    const bool decoded = OSSL_DECODER_from_data(decoder->context.get(), &data, &remaining) == 1;
+    openssl::PKey result(std::exchange(decoder->output, nullptr));
     if (!decoded || remaining != 0 || !result || EVP_PKEY_is_a(result.get(), keyType) != 1) {
         openssl::discardErrors();
         return {};
     }
+    DecoderPool::instance().giveBack(std::move(decoder));
     return result;
 }
 

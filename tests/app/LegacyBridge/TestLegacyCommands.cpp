@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QJsonArray>
 #include <QTest>
 
@@ -5,7 +7,9 @@
 #include "app/LegacyBridge/GetVaultObject2FAHandler.h"
 #include "app/LegacyBridge/LegacyCommandRouter.h"
 #include "app/LegacyBridge/LegacyGetVaultObjectHandler.h"
+#include "app/LegacyBridge/LegacyLockAuthRequestHandler.h"
 #include "app/LegacyBridge/LegacyOpenAppHandler.h"
+#include "app/LegacyBridge/LegacyPairedKeysAndOptions.h"
 #include "app/LegacyBridge/LegacyUpdatePairedQuillmarsResponse.h"
 #include "app/LegacyBridge/LegacyVaultObjectUsedHandler.h"
 #include "app/LegacyBridge/LegacyWebSocketResponse.h"
@@ -619,6 +623,57 @@ private Q_SLOTS:
         m_accounts->store->setUsers({});
         const QJsonObject frame = parsed(*LegacyUpdatePairedQuillmarsResponse::make(*m_accounts->store)->messageText());
         QCOMPARE(frame, (QJsonObject { { "command", "update-paired-quillmars-data" }, { "data", QJsonArray {} } }));
+    }
+
+    // The messages are kept encoded between requests; every change of what they show still reaches
+    // the next one, as a fresh build would write it.
+    void pairedKeysAndOptionsFollowEveryChange()
+    {
+        LegacyPairedKeysAndOptions kept;
+        const auto texts = [](const LegacyMessages& messages) {
+            QStringList list;
+            for (const auto& message : messages) {
+                list.append(message->messageText().value_or(QStringLiteral("(none)")));
+            }
+            return list;
+        };
+        const auto fresh = [&] {
+            return texts(LegacyLockAuthRequestHandler::pairedKeysAndOptions(*m_accounts->store, m_settings.get()));
+        };
+        const LegacyMessages first = kept.messages(*m_accounts->store, m_settings.get());
+        QCOMPARE(texts(first), fresh());
+        const LegacyMessages again = kept.messages(*m_accounts->store, m_settings.get());
+        QCOMPARE(again.value(0), first.value(0));
+        QCOMPARE(again.value(1), first.value(1));
+
+        auto fob = std::make_shared<Fob>(QStringLiteral("Fob 1"), m_first->id(), serial(1),
+            EncryptionKey(AESKey(QByteArray(32, '\x01'))), 0.0, FirmwareVersion(731));
+        auto phone = ScriptedKey::make(QStringLiteral("Phone"), m_second->id(), QStringLiteral("AA:BB:CC:DD:EE:04"));
+        const QList<std::pair<const char*, std::function<void()>>> changes {
+            { "serial number", [&] { m_second->setSerialNumber(serial(8)); } },
+            { "account name", [&] { m_second->setName(QStringLiteral("Renamed")); } },
+            { "key added", [&] { m_first->addKey(fob); } },
+            { "key name", [&] { fob->setName(QStringLiteral("Fob one")); } },
+            { "key frozen", [&] { fob->setIsFrozen(true); } },
+            { "battery",
+                [&] {
+                    fob->setBatteryStatus(BatteryStatus { 40, false });
+                } },
+            { "PIN set", [&] { m_first->setTwoFactorPINStatus(User::TwoFactorPINStatus::set); } },
+            { "fingerprint off", [&] { m_defaults->setValue(SettingsKeys::useBiometric, false); } },
+            { "fingerprint on", [&] { m_defaults->setValue(SettingsKeys::useBiometric, true); } },
+            { "fingerprint gone", [&] { m_biometricAvailable = false; } },
+            { "addresses", [&] { m_defaults->setValue(SettingsKeys::autofillAddress, true); } },
+            { "account signed out", [&] { m_accounts->store->setUsers({ m_second }); } },
+        };
+        QStringList previous = texts(first);
+        for (const auto& [change, apply] : changes) {
+            apply();
+            const QStringList now = texts(kept.messages(*m_accounts->store, m_settings.get()));
+            QVERIFY2(now == fresh(), change);
+            QVERIFY2(now != previous, change);
+            previous = now;
+        }
     }
 
     void saveP1DecidesByPasswordPageAndConsent_data()

@@ -1,3 +1,6 @@
+#include <thread>
+#include <vector>
+
 #include <QTest>
 
 #include "base/LogStore.h"
@@ -198,6 +201,52 @@ private Q_SLOTS:
         PasskeyCredentialKeyPair(Algorithm::ed25519, ed25519Secret).sign("x");
         QCOMPARE(test::logLines(u"KeyPair"),
             QStringList { QStringLiteral("🔏 Starting signature process with ed25519 algorithm...") });
+    }
+
+    // Keys are read by decoders kept for reuse: keys of both curves' forms, RSA keys and bytes that do
+    // not parse, read in turn on several threads, each give their own public key or their own error.
+    void keysReadInTurnOnSeveralThreadsStayApart()
+    {
+        struct Case {
+            PasskeyCredentialKeyPair pair;
+            std::optional<QByteArray> publicKey;
+        };
+        std::vector<Case> cases;
+        for (int i = 0; i < 3; ++i) {
+            const PasskeyCredentialKeyPair made(Algorithm::es256);
+            cases.push_back({ made, test::openssl::derivedPublicKey(Algorithm::es256, made.privateKey()) });
+        }
+        const PasskeyCredentialKeyPair rsa(Algorithm::rs256);
+        cases.push_back({ rsa, test::openssl::derivedPublicKey(Algorithm::rs256, rsa.privateKey()) });
+        cases.push_back({ PasskeyCredentialKeyPair(Algorithm::es256, p256Sec1), spkiP256Header + p256X + p256Y });
+        cases.push_back({ PasskeyCredentialKeyPair(Algorithm::es256, p256Pkcs8), spkiP256Header + p256X + p256Y });
+        cases.push_back({ PasskeyCredentialKeyPair(Algorithm::es256, k256Pkcs8), std::nullopt });
+        cases.push_back(
+            { PasskeyCredentialKeyPair(Algorithm::es256, cases[0].pair.privateKey().chopped(1)), std::nullopt });
+        cases.push_back({ PasskeyCredentialKeyPair(Algorithm::rs256, cases[1].pair.privateKey()), std::nullopt });
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(cases[size_t(i)].publicKey);
+        }
+
+        std::vector<int> wrong(4, 0);
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < wrong.size(); ++t) {
+            threads.emplace_back([&cases, &count = wrong[t], t] {
+                for (size_t round = 0; round < 40; ++round) {
+                    const Case& tried = cases[(round + t) % cases.size()];
+                    std::optional<QByteArray> read;
+                    try {
+                        read = tried.pair.publicKey();
+                    } catch (const std::exception&) {
+                    }
+                    count += read != tried.publicKey ? 1 : 0;
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        QCOMPARE(wrong, std::vector<int>(4, 0));
     }
 
     void equality()
