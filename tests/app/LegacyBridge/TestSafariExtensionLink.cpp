@@ -442,8 +442,11 @@ private Q_SLOTS:
         QCOMPARE(safari::JSONValue::member(record, "usernames"), QJsonValue(QJsonArray { "ann.lee@example.com" }));
         QCOMPARE(safari::JSONValue::member(record, "formTextContent"), QJsonValue("Email address&Password"));
 
-        // The account page loads: one poll, the second, asks it whether the sign-in went through.
+        // The account page loads, with a frame: one poll, the second, asks them whether the sign-in
+        // went through.
+        const QString frame = QStringLiteral("https://widgets.example.net/chat");
         page.send("content-loaded", { { "urlWithPath", account } });
+        page.send("content-loaded", { { "urlWithPath", frame }, { "inIframe", true } });
         const QString poll = pollOf();
         QVERIFY(poll != firstPoll);
         QVERIFY(!background.timerDict.contains(firstPoll));
@@ -455,7 +458,12 @@ private Q_SLOTS:
         QCOMPARE(safari::JSONValue::member(asked->message, "data"),
             QJsonValue(QJsonObject { { "bypassIncorrectPasswordCheck", QJsonValue::Null },
                 { "formTextContent", "Email address&Password" }, { "url", login } }));
+        // Every page of the tab answers before the application is asked.
         page.send("process-page-after-submit-response", { { "connectedUrl", account } });
+        QVERIFY(!background.processRememberPasswordLock.contains("T"));
+        QVERIFY(background.timerDict.contains(poll));
+        page.send("process-page-after-submit-response", { { "connectedUrl", frame } });
+        QVERIFY(background.processRememberPasswordLock.value("T"));
 
         // The application knows no such item: the page offers to remember it, for the account in range.
         const std::optional<Page::Message> offer = page.await("create-overlay-remember-password");
