@@ -152,7 +152,7 @@ bool QMUtils::filterUsages(QJsonValue& usages, const QString& url)
         const QJsonObject fields = usage.toObject();
         const QString type = JSONValue::textValue(fields.value("type"_L1));
         // Addresses differ in letter case only in their host, which is case-blind.
-        if (type == u"credWeb" && isSameAddress(JSONValue::textValue(fields.value("url"_L1)), url)) {
+        if (type == "credWeb"_L1 && isSameAddress(JSONValue::textValue(fields.value("url"_L1)), url)) {
             keep[i] = true;
             matched = true;
         } else {

@@ -163,7 +163,7 @@ qint64 MHGetVaultObject::credentialUsageCount(const QJsonObject& credential)
     for (const QJsonValue& meta : metas) {
         const QJsonObject record = meta.toObject();
         const QJsonValue type = record.value("type"_L1);
-        if (type.isString() && type.toString() == u"usageCount") {
+        if (type.isString() && type.toString() == "usageCount"_L1) {
             return JSONValue::integerValue(record.value("data"_L1)["counter"_L1]);
         }
     }
@@ -238,7 +238,7 @@ qint64 MHGetVaultObject::addSharingPermissions(QJsonObject& credential)
     int kept = 0;
     for (auto it = ours.begin(); it != ours.end();) {
         const QString key = it.key();
-        if (key == u"email" || key == u"permission" || key == u"userId") {
+        if (key == "email"_L1 || key == "permission"_L1 || key == "userId"_L1) {
             ++kept;
             ++it;
         } else {
