@@ -90,10 +90,10 @@ void MHGetVaultObject::handleCredentials(const QJsonValue& answer, const QString
         const bool fits = utils ? utils->filterUsages(usages, url) : false;
         // The filter only ever drops usages, or makes a list of what was none.
         if (utils && (!wasList || usages.toArray().size() != received)) {
-            credential.insert(u"usages", usages);
+            credential.insert("usages"_L1, usages);
         }
         const qint64 usageCount = credentialUsageCount(credential);
-        credential.insert(u"usageCount", usageCount);
+        credential.insert("usageCount"_L1, usageCount);
         qint64 permission = 0;
         const QJsonValue our = credential.value("our"_L1);
         if (our.isUndefined()) {
@@ -112,7 +112,7 @@ void MHGetVaultObject::handleCredentials(const QJsonValue& answer, const QString
             sorted.append(std::move(each.credential));
         }
     }
-    object.insert(u"credentials", sorted);
+    object.insert("credentials"_L1, sorted);
     sendResponse(object);
 }
 
@@ -189,7 +189,7 @@ static QString lowered(QString text)
 qint64 MHGetVaultObject::addSharingPermissions(QJsonObject& credential)
 {
     if (!background) {
-        credential.insert(u"our", QJsonObject());
+        credential.insert("our"_L1, QJsonObject());
         return 0;
     }
     if (!m_ownerLevel) {
@@ -223,16 +223,16 @@ qint64 MHGetVaultObject::addSharingPermissions(QJsonObject& credential)
         }
     }
     if (!owner.isUndefined()) {
-        credential.insert(u"owner", owner);
+        credential.insert("owner"_L1, owner);
     }
     if (!users.isArray()) {
-        credential.insert(u"users", members);
+        credential.insert("users"_L1, members);
     }
     // The member's three values; those it lacks keep their defaults. Trimming the member costs less
     // than building an object of three.
     static const QJsonObject nobody { { "email", "" }, { "permission", 0 }, { "userId", "" } };
     if (ours.isEmpty()) {
-        credential.insert(u"our", nobody);
+        credential.insert("our"_L1, nobody);
         return 0;
     }
     int kept = 0;
@@ -250,7 +250,7 @@ qint64 MHGetVaultObject::addSharingPermissions(QJsonObject& credential)
             ours.insert(it.key(), it.value());
         }
     }
-    credential.insert(u"our", ours);
+    credential.insert("our"_L1, ours);
     return ourPermission;
 }
 
