@@ -543,13 +543,16 @@ private Q_SLOTS:
             QCOMPARE(lookUp(), QJsonArray {});
             return;
         }
-        // Confirmed, the page starts again for a lookup that may give the credentials once.
-        const std::optional<Page::Message> start = page.await("connected-can-start");
+        // Confirmed, the page starts again (after any start the link's coming up gave it) for a lookup
+        // that may give the credentials once.
+        std::optional<Page::Message> start;
+        do {
+            start = page.await("connected-can-start");
+        } while (start && start->message["data"]["options"]["oneTimeAuth"] != QJsonValue(true));
         QVERIFY(start);
-        const QJsonValue data = safari::JSONValue::member(start->message, "data");
-        QCOMPARE(safari::JSONValue::member(data, "resetSecureData"), QJsonValue(true));
-        QCOMPARE(
-            safari::JSONValue::member(safari::JSONValue::member(data, "options"), "oneTimeAuth"), QJsonValue(true));
+        const QJsonValue data = start->message["data"];
+        QCOMPARE(data["resetSecureData"], QJsonValue(true));
+        QCOMPARE(data["options"]["oneTimeAuthQueried"], QJsonValue(true));
         QVERIFY(ext->manager.background()->oneTimeAuth.value("T"));
         const QJsonArray credentials = lookUp();
         QCOMPARE(credentials.size(), 1);
