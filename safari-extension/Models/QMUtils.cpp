@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QVarLengthArray>
 
 #include "base/QMLogger.h"
 #include "safari-extension/Models/JSONValue.h"
@@ -9,6 +10,8 @@
 #include "safari-extension/Models/QMTabManager.h"
 
 namespace quillmar::safari {
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -127,6 +130,13 @@ void QMUtils::loadResourceJSON(JSONFile file)
     m_cache->insert(file, document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
 }
 
+// Whether two addresses are the same but for letter case. Case folding keeps a text's length, so
+// addresses of different lengths, most of those compared, differ without a look at their letters.
+static bool isSameAddress(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 bool QMUtils::filterUsages(QJsonValue& usages, const QString& url)
 {
     if (!m_usageKinds) {
@@ -134,23 +144,27 @@ bool QMUtils::filterUsages(QJsonValue& usages, const QString& url)
         m_usageKinds = QSet<QString>(kinds.cbegin(), kinds.cend());
     }
     const QJsonArray all = usages.toArray();
-    QList<bool> keep(all.size(), false);
+    QVarLengthArray<bool, 16> keep(all.size(), false);
     bool matched = false;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const QJsonObject fields = all[i].toObject();
-        const QString type = JSONValue::textValue(fields.value(u"type"));
+    bool dropped = false;
+    qsizetype i = 0;
+    for (const QJsonValue& usage : all) {
+        const QJsonObject fields = usage.toObject();
+        const QString type = JSONValue::textValue(fields.value("type"_L1));
         // Addresses differ in letter case only in their host, which is case-blind.
-        if (type == u"credWeb" && JSONValue::textValue(fields.value(u"url")).compare(url, Qt::CaseInsensitive) == 0) {
+        if (type == "credWeb"_L1 && isSameAddress(JSONValue::textValue(fields.value("url"_L1)), url)) {
             keep[i] = true;
             matched = true;
         } else {
             keep[i] = m_usageKinds->contains(type);
+            dropped = dropped || !keep[i];
         }
+        ++i;
     }
     // A list that loses nothing stays as it came.
-    if (!usages.isArray() || keep.contains(false)) {
+    if (!usages.isArray() || dropped) {
         QJsonArray kept;
-        for (qsizetype i = 0; i < all.size(); ++i) {
+        for (i = 0; i < all.size(); ++i) {
             if (keep[i]) {
                 kept.append(all[i]);
             }

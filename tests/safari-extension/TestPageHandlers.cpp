@@ -347,7 +347,8 @@ private Q_SLOTS:
     void sharingPermissions()
     {
         HandlerFixture f;
-        f.link.accounts = { { "ann@example.com", QJsonObject() }, { "Bob@example.com", QJsonObject() } };
+        f.link.accounts = { { "ann@example.com", QJsonObject() }, { "Bob@example.com", QJsonObject() },
+            { QString::fromUtf8("zo\u00eb@example.com"), QJsonObject() } };
         f.send("T", "get-vault-object", QJsonArray {});
         QVERIFY(f.link.sent.size() == 1);
 
@@ -367,21 +368,27 @@ private Q_SLOTS:
             kept,
             noUsers,
             credential("named", "https://x.example/", { named }),
+            // Letters beyond ASCII are lowered too.
+            credential(
+                "accented", "https://x.example/", { member(QString::fromUtf8("ZO\u00cb@Example.com"), 4, "u-z") }),
         };
         f.link.answer(0, QJsonObject { { "data", QJsonObject { { "credentials", credentials } } } });
         const QJsonArray reply = JSONValue::member(f.lastReply("T").value(), "credentials").toArray();
-        QCOMPARE(
-            usernames(QJsonObject { { "credentials", reply } }), (QStringList { "kept", "shared", "named", "none" }));
+        QCOMPARE(usernames(QJsonObject { { "credentials", reply } }),
+            (QStringList { "kept", "shared", "accented", "named", "none" }));
         QCOMPARE(reply[2][u"our"],
+            QJsonValue(QJsonObject {
+                { "permission", 4 }, { "userId", "u-z" }, { "email", QString::fromUtf8("ZO\u00cb@Example.com") } }));
+        QCOMPARE(reply[3][u"our"],
             QJsonValue(QJsonObject { { "permission", 2 }, { "userId", "" }, { "email", "ann@example.com" } }));
-        QCOMPARE(reply[2][u"users"], QJsonValue(QJsonArray { named }));
+        QCOMPARE(reply[3][u"users"], QJsonValue(QJsonArray { named }));
         // A capitalised account key never matches; on a tie the earlier member stays.
         QCOMPARE(reply[1][u"our"],
             QJsonValue(QJsonObject { { "permission", 5 }, { "userId", "u-ann" }, { "email", "ann@example.com" } }));
         QCOMPARE(reply[1][u"owner"], QJsonValue(owner));
         QCOMPARE(reply[0][u"our"], QJsonValue(QJsonObject { { "permission", 9 } }));
         QVERIFY(!reply[0].toObject().contains("owner"));
-        QCOMPARE(reply[3][u"users"], QJsonValue(QJsonArray()));
+        QCOMPARE(reply[4][u"users"], QJsonValue(QJsonArray()));
     }
 
     void usernameOrder_data()

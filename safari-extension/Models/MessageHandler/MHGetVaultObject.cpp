@@ -15,6 +15,8 @@ namespace quillmar::safari {
 
 namespace Wire = ExtensionWire;
 
+using namespace Qt::Literals::StringLiterals;
+
 static const QMLogger& lookupLog()
 {
     return QMLogger::autofill();
@@ -67,72 +69,68 @@ void MHGetVaultObject::requestCredentials()
 void MHGetVaultObject::handleCredentials(const QJsonValue& answer, const QString& url)
 {
     const QJsonValue data = JSONValue::member(answer, Wire::Data.toString());
-    if (!data.isObject() || !data.toObject().contains(u"credentials")) {
+    if (!data.isObject() || !data.toObject().contains("credentials"_L1)) {
         sendResponse(data);
         return;
     }
     lookupLog().debug(u"Got credentials for %{private}@", { url });
     QJsonObject object = data.toObject();
-    std::vector<QJsonObject> front;
-    std::vector<QJsonObject> back;
-    const QJsonArray credentials = object.value(u"credentials").toArray();
+    const QJsonArray credentials = object.value("credentials"_L1).toArray();
+    std::vector<Keyed> front;
+    std::vector<Keyed> back;
+    front.reserve(std::size_t(credentials.size()));
+    back.reserve(std::size_t(credentials.size()));
+    QMUtils* utils = background ? background->utils : nullptr;
     for (const QJsonValue& value : credentials) {
+        // Each credential is copied once, at its first change; every member is read once.
         QJsonObject credential = value.toObject();
-        const QJsonValue received = credential.value(u"usages");
-        QJsonValue usages = received;
-        const bool fits = background && background->utils ? background->utils->filterUsages(usages, url) : false;
-        if (usages != received) {
-            credential.insert(u"usages", usages);
+        QJsonValue usages = credential.value("usages"_L1);
+        const bool wasList = usages.isArray();
+        const qsizetype received = usages.toArray().size();
+        const bool fits = utils ? utils->filterUsages(usages, url) : false;
+        // The filter only ever drops usages, or makes a list of what was none.
+        if (utils && (!wasList || usages.toArray().size() != received)) {
+            credential.insert("usages"_L1, usages);
         }
-        credential.insert(u"usageCount", credentialUsageCount(credential));
-        (fits ? front : back).push_back(std::move(credential));
+        const qint64 usageCount = credentialUsageCount(credential);
+        credential.insert("usageCount"_L1, usageCount);
+        qint64 permission = 0;
+        const QJsonValue our = credential.value("our"_L1);
+        if (our.isUndefined()) {
+            permission = addSharingPermissions(credential);
+        } else {
+            permission = JSONValue::integerValue(our["permission"_L1]);
+        }
+        SortKey key { permission, usageCount,
+            JSONValue::textValue(credential.value("username"_L1)).normalized(QString::NormalizationForm_C) };
+        (fits ? front : back).push_back({ std::move(key), std::move(credential) });
     }
     QJsonArray sorted;
-    for (std::vector<QJsonObject>* group : { &front, &back }) {
+    for (std::vector<Keyed>* group : { &front, &back }) {
         sortCredentials(*group);
-        for (const QJsonObject& credential : *group) {
-            sorted.append(credential);
+        for (Keyed& each : *group) {
+            sorted.append(std::move(each.credential));
         }
     }
-    object.insert(u"credentials", sorted);
+    object.insert("credentials"_L1, sorted);
     sendResponse(object);
 }
 
-void MHGetVaultObject::sortCredentials(std::vector<QJsonObject>& credentials)
+void MHGetVaultObject::sortCredentials(std::vector<Keyed>& credentials)
 {
-    if (credentials.empty()) {
-        return;
-    }
-    struct Keyed {
-        SortKey key;
-        QJsonObject credential;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(credentials.size());
-    for (QJsonObject& credential : credentials) {
-        QJsonValue our = credential.value(u"our");
-        if (our.isUndefined()) {
-            our = sharingPermissions(credential);
-            credential.insert(u"our", our);
-        }
-        keyed.push_back({ sortKey(credential, our), std::move(credential) });
-    }
-    std::stable_sort(
-        keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return isOrderedBefore(a.key, b.key); });
-    for (std::size_t i = 0; i < keyed.size(); ++i) {
-        credentials[i] = std::move(keyed[i].credential);
-    }
+    std::stable_sort(credentials.begin(), credentials.end(),
+        [](const Keyed& a, const Keyed& b) { return isOrderedBefore(a.key, b.key); });
 }
 
 MHGetVaultObject::SortKey MHGetVaultObject::sortKey(const QJsonObject& credential, const QJsonValue& our)
 {
-    return { JSONValue::integerValue(our[u"permission"]), JSONValue::integerValue(credential.value(u"usageCount")),
-        JSONValue::textValue(credential.value(u"username")).normalized(QString::NormalizationForm_C) };
+    return { JSONValue::integerValue(our["permission"_L1]), JSONValue::integerValue(credential.value("usageCount"_L1)),
+        JSONValue::textValue(credential.value("username"_L1)).normalized(QString::NormalizationForm_C) };
 }
 
 bool MHGetVaultObject::isOrderedBefore(const QJsonObject& a, const QJsonObject& b)
 {
-    return isOrderedBefore(sortKey(a, a.value(u"our")), sortKey(b, b.value(u"our")));
+    return isOrderedBefore(sortKey(a, a.value("our"_L1)), sortKey(b, b.value("our"_L1)));
 }
 
 bool MHGetVaultObject::isOrderedBefore(const SortKey& a, const SortKey& b)
@@ -161,21 +159,38 @@ bool MHGetVaultObject::isOrderedBefore(const SortKey& a, const SortKey& b)
 
 qint64 MHGetVaultObject::credentialUsageCount(const QJsonObject& credential)
 {
-    const QJsonArray metas = credential.value(u"meta").toArray();
+    const QJsonArray metas = credential.value("meta"_L1).toArray();
     for (const QJsonValue& meta : metas) {
         const QJsonObject record = meta.toObject();
-        const QJsonValue type = record.value(u"type");
-        if (type.isString() && type.toString() == u"usageCount") {
-            return JSONValue::integerValue(record.value(Wire::Data)[u"counter"]);
+        const QJsonValue type = record.value("type"_L1);
+        if (type.isString() && type.toString() == "usageCount"_L1) {
+            return JSONValue::integerValue(record.value("data"_L1)["counter"_L1]);
         }
     }
     return 0;
 }
 
-QJsonObject MHGetVaultObject::sharingPermissions(QJsonObject& credential)
+// `text` in lower case; ASCII text, an address's usual form, without the Unicode tables.
+static QString lowered(QString text)
+{
+    for (const QChar c : std::as_const(text)) {
+        if (c.unicode() >= 0x80) {
+            return std::move(text).toLower();
+        }
+    }
+    for (QChar& c : text) {
+        if (c >= u'A' && c <= u'Z') {
+            c = QChar(c.unicode() + (u'a' - u'A'));
+        }
+    }
+    return text;
+}
+
+qint64 MHGetVaultObject::addSharingPermissions(QJsonObject& credential)
 {
     if (!background) {
-        return {};
+        credential.insert("our"_L1, QJsonObject());
+        return 0;
     }
     if (!m_ownerLevel) {
         m_ownerLevel = ownerLevel();
@@ -187,47 +202,56 @@ QJsonObject MHGetVaultObject::sharingPermissions(QJsonObject& credential)
             }
         }
     }
-    const QJsonValue users = credential.value(u"users");
+    const QJsonValue users = credential.value("users"_L1);
     const QJsonArray members = users.toArray();
+    // The member with the highest permission among the user's own accounts (the first of a tie), and
+    // the last owner.
     qint64 ourPermission = 0;
     QJsonObject ours;
+    QJsonValue owner(QJsonValue::Undefined);
     for (const QJsonValue& value : members) {
         const QJsonObject member = value.toObject();
-        const qint64 permission = JSONValue::integerValue(member.value(u"permission"));
-        if (m_accountKeys && ourPermission < permission
-            && m_accountKeys->contains(JSONValue::textValue(member.value(u"email")).toLower())) {
-            ourPermission = permission;
-            ours = member;
+        const qint64 permission = JSONValue::integerValue(member.value("permission"_L1));
+        if (m_accountKeys && ourPermission < permission) {
+            if (m_accountKeys->contains(lowered(JSONValue::textValue(member.value("email"_L1))))) {
+                ourPermission = permission;
+                ours = member;
+            }
         }
         if (permission == *m_ownerLevel) {
-            credential.insert(u"owner", value);
+            owner = value;
         }
+    }
+    if (!owner.isUndefined()) {
+        credential.insert("owner"_L1, owner);
+    }
+    if (!users.isArray()) {
+        credential.insert("users"_L1, members);
     }
     // The member's three values; those it lacks keep their defaults. Trimming the member costs less
     // than building an object of three.
     static const QJsonObject nobody { { "email", "" }, { "permission", 0 }, { "userId", "" } };
-    QJsonObject our = ours.isEmpty() ? nobody : ours;
-    if (!ours.isEmpty()) {
-        int kept = 0;
-        for (auto it = our.begin(); it != our.end();) {
-            const QString key = it.key();
-            if (key == u"email" || key == u"permission" || key == u"userId") {
-                ++kept;
-                ++it;
-            } else {
-                it = our.erase(it);
-            }
-        }
-        for (auto it = nobody.begin(); kept < 3 && it != nobody.end(); ++it) {
-            if (!our.contains(it.key())) {
-                our.insert(it.key(), it.value());
-            }
+    if (ours.isEmpty()) {
+        credential.insert("our"_L1, nobody);
+        return 0;
+    }
+    int kept = 0;
+    for (auto it = ours.begin(); it != ours.end();) {
+        const QString key = it.key();
+        if (key == "email"_L1 || key == "permission"_L1 || key == "userId"_L1) {
+            ++kept;
+            ++it;
+        } else {
+            it = ours.erase(it);
         }
     }
-    if (!users.isArray()) {
-        credential.insert(u"users", members);
+    for (auto it = nobody.begin(); kept < 3 && it != nobody.end(); ++it) {
+        if (!ours.contains(it.key())) {
+            ours.insert(it.key(), it.value());
+        }
     }
-    return our;
+    credential.insert("our"_L1, ours);
+    return ourPermission;
 }
 
 qint64 MHGetVaultObject::ownerLevel() const

@@ -27,18 +27,25 @@ public:
         QString username;
     };
 
+    // A credential with its sort key.
+    struct Keyed {
+        SortKey key;
+        QJsonObject credential;
+    };
+
     void requestCredentials();
     // Rewrites the application's answer for the page at `url` and replies with its "data".
     void handleCredentials(const QJsonValue& answer, const QString& url);
-    // Gives each credential its standing and sorts them, stably.
-    void sortCredentials(std::vector<QJsonObject>& credentials);
+    // Sorts credentials by their keys, stably.
+    static void sortCredentials(std::vector<Keyed>& credentials);
     // By the user's permission, then use, then username; false both ways for a tie.
     static bool isOrderedBefore(const QJsonObject& a, const QJsonObject& b);
     static bool isOrderedBefore(const SortKey& a, const SortKey& b);
     static SortKey sortKey(const QJsonObject& credential, const QJsonValue& our);
     static qint64 credentialUsageCount(const QJsonObject& credential);
-    // The user's own standing on the credential; also sets its "owner" and "users".
-    QJsonObject sharingPermissions(QJsonObject& credential);
+    // Gives the credential the user's own standing on it ("our"), its "owner" and a "users" list;
+    // returns the standing's permission.
+    qint64 addSharingPermissions(QJsonObject& credential);
 
 private:
     qint64 ownerLevel() const;

@@ -11,6 +11,7 @@
 #include "app/BridgeProtocol/NonceSender.h"
 #include "app/BridgeServers/LegacyWebSocketManager.h"
 #include "app/BridgeServers/PeerVerification.h"
+#include "app/BridgeServers/BridgeNotifications.h"
 #include "app/BridgeServers/PortVerifierProtocol.h"
 #include "app/BridgeServers/SafariVerifier.h"
 #include "app/BridgeServers/WebSocketServer.h"
@@ -18,6 +19,7 @@
 #include "app/LegacyBridge/LegacyWebSocketHandler.h"
 #include "app/Proximity/KeyboardEmulator.h"
 #include "app/Proximity/TypeInWindowHandler.h"
+#include "core/Account/AuthenticationClient.h"
 #include "core/Crypto/SecureRandom.h"
 #include "core/Foundation/AppNotifications.h"
 #include "core/Foundation/AppSettings.h"
@@ -30,9 +32,11 @@
 #include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
 #include "platform/Safari/memory/MemorySafari.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
+#include "safari-extension/Models/JSONValue.h"
 #include "safari-extension/Models/QMAPI.h"
 #include "safari-extension/Models/QMBackground.h"
 #include "safari-extension/Models/QMExtensionManager.h"
+#include "safari-extension/Models/QMMessageAdapter.h"
 #include "safari-extension/Models/QMStorage.h"
 #include "safari-extension/Models/QMTabInterface.h"
 #include "safari-extension/Models/QMTabManager.h"
@@ -69,6 +73,83 @@ platform::ExecutableIdentity thisProgram()
     return { path, quint64(info.st_dev), quint64(info.st_ino) };
 }
 
+// The demo account's vault password, as the web service's login checks it.
+const QString AccountPassword = QStringLiteral("Tr33-Lantern-Quiet");
+
+// A tab's page script in the extension's browser: it sends the extension its messages and, as its poll
+// does, takes the messages queued for it and answers those that want an answer.
+struct Page {
+    struct Message {
+        QJsonValue message;
+        QString messageID;
+    };
+
+    safari::QMExtensionManager& manager;
+    platform::MemorySafari& safari;
+    std::shared_ptr<safari::QMTabHandler> tab;
+    std::shared_ptr<platform::SafariPage> page;
+    QList<QJsonValue> replies;
+    QList<Message> received;
+
+    Page(safari::QMExtensionManager& extension, platform::MemorySafari& browser, const QString& tabId)
+        : manager(extension)
+        , safari(browser)
+        , tab(std::make_shared<safari::QMTabHandler>(tabId, &extension.tabManager()))
+        , page(browser.page(browser.pages(browser.addTab(browser.addWindow(), QUrl("https://example.com/")))[0]))
+    {
+        poll();
+    }
+    void send(const QString& command, const QJsonObject& data) { sendValue(command, data); }
+    void sendValue(const QString& command, const QJsonValue& data)
+    {
+        manager.background()->handleMessage(QJsonObject { { "command", command }, { "data", data } }, tab,
+            [this](const std::optional<QJsonValue>& reply) { replies.append(reply.value_or(QJsonValue())); });
+    }
+    void poll()
+    {
+        safari.dispatches.clear();
+        manager.tabManager().dispatchQueuedMessages(*page, QJsonObject { { "tabId", tab->tabId() } });
+        for (const platform::MemorySafari::Dispatch& dispatch : std::as_const(safari.dispatches)) {
+            const QJsonObject envelope = dispatch.userInfo.value_or(QJsonObject());
+            received.append({ safari::JSONValue::parse(envelope.value(u"actualMessage").toString()),
+                envelope.value(u"messageID").toString() });
+        }
+        safari.dispatches.clear();
+    }
+    // Polls until a message of `name` came, within ten seconds; the first such message taken.
+    std::optional<Message> await(const QString& name)
+    {
+        std::optional<Message> found;
+        const bool came = QTest::qWaitFor(
+            [&] {
+                poll();
+                for (qsizetype i = 0; i < received.size(); ++i) {
+                    if (command(received[i].message) == name) {
+                        found = received.takeAt(i);
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10000);
+        return came ? found : std::nullopt;
+    }
+    QStringList commands() const
+    {
+        QStringList names;
+        for (const Message& each : received) {
+            names.append(command(each.message));
+        }
+        return names;
+    }
+    void answer(const QString& messageID, const QJsonValue& value)
+    {
+        manager.messageAdapter()->handlePageMessage(
+            QJsonObject { { "actualMessage", safari::JSONValue::prettyText(value).value_or(QString()) },
+                { "messageID", messageID } });
+    }
+};
+
 } // namespace
 
 // The extension's link against the application's own server for it, on a free port: the server lets
@@ -85,6 +166,8 @@ class TestSafariExtensionLink : public QObject {
         platform::MemorySafari safari;
         safari::QMExtensionManager manager { safari, Clock::system() };
         platform::MemorySettingsStore defaults { "extension" };
+        // The application's group defaults: the user accepted the agreement there.
+        platform::MemorySettingsStore groupDefaults { "group" };
         safari::QMStorage storage { defaults };
         safari::QMAPI api;
         QList<QJsonValue> popups;
@@ -102,6 +185,8 @@ class TestSafariExtensionLink : public QObject {
             };
             manager.setWebsocketWrapper(&link);
             link.setup(manager.background());
+            groupDefaults.setRawValue("licenseAgreement", true);
+            manager.licenseAgreement().setGroupDefaults(&groupDefaults);
         }
         ~Extension() { manager.setWebsocketWrapper(nullptr); }
         QStringList popupCommands() const
@@ -136,6 +221,8 @@ class TestSafariExtensionLink : public QObject {
         services.settings = m_settings;
         services.vaultObjectCache = m_accounts->cache;
         services.nonceSender = std::make_shared<NonceSender>(m_service->makeClient());
+        services.authentication = std::make_shared<AuthenticationClient>(m_service->makeClient());
+        services.networkClient = m_service->makeClient();
         services.localLockId = std::make_shared<LocalLockId>(std::make_shared<platform::MemoryKeychain>());
         services.contacts = std::make_shared<platform::MemoryContacts>();
         services.notifications = m_center.get();
@@ -183,6 +270,15 @@ private Q_SLOTS:
         });
         m_accounts = std::make_unique<BridgeAccounts>();
         std::shared_ptr<User> user = m_accounts->addUser(1);
+        // The web service's login knows the account's vault password.
+        const QJsonObject login { { "email", user->email() }, { "name", user->name() },
+            { "login_id", QUuid::createUuid().toString(QUuid::WithoutBraces) },
+            { "user_id", user->id().uuidString() } };
+        m_service->on("POST", QStringLiteral("/api/login"), [login](const FakeWebService::Request& request) {
+            return request.json().value("password").toString() == AccountPassword
+                ? FakeWebService::Response::envelope(0, login)
+                : FakeWebService::Response::envelope(-22);
+        });
         user->addKey(ScriptedKey::make(QStringLiteral("Desk"), user->id(), QStringLiteral("AA:BB:CC:DD:EE:01")));
         m_center = std::make_unique<NotificationCenter>();
         m_standard = std::make_shared<platform::MemorySettingsStore>(QStringLiteral("standard"));
@@ -303,6 +399,166 @@ private Q_SLOTS:
         QCOMPARE(keys.join(QString()), typed ? QStringLiteral("shopper") : QString());
         // Typed, the tab keeps the keyboard; refused, it is given back.
         QCOMPARE(background.emulateLock.contains("T"), typed);
+    }
+
+    // A sign-in over two pages of a site the vault does not know, carried by the extension to the
+    // application's offer to save it, and saved as the user answers the offer.
+    void saveOverTwoPages()
+    {
+        const QString login = QStringLiteral("https://garden.example.com/login");
+        const QString password = QStringLiteral("https://garden.example.com/password");
+        const QString account = QStringLiteral("https://garden.example.com/account");
+        const std::shared_ptr<User> user = m_accounts->store->users().first();
+        std::dynamic_pointer_cast<ScriptedKey>(m_accounts->store->allKeys().first())->setAuthenticated(true);
+        const auto ext = extension();
+        QTRY_VERIFY_WITH_TIMEOUT(ext->link.authenticated(), 10000);
+        QTRY_COMPARE(ext->link.accountsInRangeJSON().size(), 1);
+        safari::QMBackground& background = *ext->manager.background();
+        Page page(ext->manager, ext->safari, QStringLiteral("T"));
+
+        // The username page: its form goes, and the page unloads.
+        page.send("content-loaded", { { "urlWithPath", login } });
+        page.send("cache-next-page-data", { { "username", "ann.lee@example.com" }, { "url", login } });
+        page.send("delayed-process-page-after-submit",
+            { { "url", login }, { "navigateUrl", login }, { "usernames", QJsonArray { "ann.lee@example.com" } },
+                { "formTextContent", "Email address" },
+                { "submittedCredential", QJsonObject { { "username", "ann.lee@example.com" } } } });
+        page.send("clear-url-locks", { { "urlWithPath", login } });
+        // The password page: its start and its form; the two submissions make one record. Its load
+        // started a poll for the first submission.
+        page.send("content-loaded", { { "urlWithPath", password } });
+        const auto pollOf = [&background] {
+            const auto record = background.rememberPasswordData.value("T");
+            return record ? record->data["sendProcessPageAfterSubmitInterval"].toString() : QString();
+        };
+        const QString firstPoll = pollOf();
+        QVERIFY(background.timerDict.contains(firstPoll));
+        page.send("request-content-start", { { "urlWithPath", password } });
+        page.send("delayed-process-page-after-submit",
+            { { "url", password }, { "password", "Rake-And-Hoe-42" }, { "formTextContent", "Password" } });
+        page.send("clear-url-locks", { { "urlWithPath", password } });
+        const QJsonValue record = background.rememberPasswordData.value("T")->data;
+        QCOMPARE(safari::JSONValue::member(record, "url"), QJsonValue(login));
+        QCOMPARE(safari::JSONValue::member(record, "usernames"), QJsonValue(QJsonArray { "ann.lee@example.com" }));
+        QCOMPARE(safari::JSONValue::member(record, "formTextContent"), QJsonValue("Email address&Password"));
+
+        // The account page loads, with a frame: one poll, the second, asks them whether the sign-in
+        // went through.
+        const QString frame = QStringLiteral("https://widgets.example.net/chat");
+        page.send("content-loaded", { { "urlWithPath", account } });
+        page.send("content-loaded", { { "urlWithPath", frame }, { "inIframe", true } });
+        const QString poll = pollOf();
+        QVERIFY(poll != firstPoll);
+        QVERIFY(!background.timerDict.contains(firstPoll));
+        QVERIFY(background.timerDict.contains(poll));
+        page.poll();
+        page.received.clear();
+        const std::optional<Page::Message> asked = page.await("process-page-after-submit");
+        QVERIFY(asked);
+        QCOMPARE(safari::JSONValue::member(asked->message, "data"),
+            QJsonValue(QJsonObject { { "bypassIncorrectPasswordCheck", QJsonValue::Null },
+                { "formTextContent", "Email address&Password" }, { "url", login } }));
+        // Every page of the tab answers before the application is asked.
+        page.send("process-page-after-submit-response", { { "connectedUrl", account } });
+        QVERIFY(!background.processRememberPasswordLock.contains("T"));
+        QVERIFY(background.timerDict.contains(poll));
+        page.send("process-page-after-submit-response", { { "connectedUrl", frame } });
+        QVERIFY(background.processRememberPasswordLock.value("T"));
+
+        // The application knows no such item: the page offers to remember it, for the account in range.
+        const std::optional<Page::Message> offer = page.await("create-overlay-remember-password");
+        QVERIFY(offer);
+        QVERIFY(!background.timerDict.contains(poll));
+        const QJsonValue shown = safari::JSONValue::member(offer->message, "data");
+        QCOMPARE(safari::JSONValue::member(shown, "type"), QJsonValue("remember-password"));
+        QCOMPARE(safari::JSONValue::member(shown, "accounts").toObject().keys(), QStringList { user->email() });
+        QCOMPARE(safari::JSONValue::member(shown, "userId"), QJsonValue(user->id().uuidString()));
+        QCOMPARE(shown["usernames"], QJsonValue(QJsonArray { "ann.lee@example.com" }));
+        QCOMPARE(shown["password"], QJsonValue("Rake-And-Hoe-42"));
+
+        // The user saves: the overlay closes and hands the login to the application.
+        page.answer(offer->messageID, QJsonObject { { "rememberPasswordNextPage", false } });
+        QVERIFY(!background.rememberPasswordData.contains("T"));
+        QVERIFY(!background.processPageAfterSubmitLock.contains("T"));
+        QVERIFY(page.await("force-process-search-results"));
+        // What the overlay saves, it takes from what it was shown.
+        page.send("ws-command",
+            { { "command", "save-vault-object-p2" },
+                { "data",
+                    QJsonObject { { "userId", shown["userId"] }, { "url", shown["url"] },
+                        { "navigateUrl", shown["navigateUrl"] }, { "username", shown["usernames"][0] },
+                        { "password", shown["password"] }, { "enable2fa", false } } } });
+        const auto& created = m_accounts->managers.first()->created;
+        QTRY_COMPARE_WITH_TIMEOUT(created.size(), 1, 10000);
+        QCOMPARE(created[0]->username(), "ann.lee@example.com");
+        QCOMPARE(created[0]->password(), "Rake-And-Hoe-42");
+        QCOMPARE(created[0]->allCredWebs().value(0).url(), login);
+        QCOMPARE(created[0]->allCredWebs().value(0).navigateUrl(), login);
+
+        // The vault announces the new item; the extension starts its pages again.
+        ext->refreshes.clear();
+        m_center->post(BridgeNotifications::updateVaultObjects, nullptr,
+            { { BridgeNotifications::credIdsKey,
+                QVariant::fromValue(QList<VaultObjectId> { created[0]->credId() }) } });
+        QTRY_COMPARE_WITH_TIMEOUT(ext->refreshes.size(), 1, 10000);
+    }
+
+    // The key is away: the page has the user type the vault password; the right one gives the page
+    // one lookup with the credentials, a wrong one is shown on the page's overlay.
+    void vaultPassword_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("account password") << AccountPassword;
+        QTest::newRow("wrong password") << QStringLiteral("not-it");
+    }
+    void vaultPassword()
+    {
+        QFETCH(QString, password);
+        const std::shared_ptr<User> user = m_accounts->store->users().first();
+        m_accounts->load(
+            user, { { 1, webItem(QStringLiteral("ann"), QStringLiteral("https://shop.example.com/login")) } });
+        const auto ext = extension();
+        QTRY_VERIFY_WITH_TIMEOUT(ext->link.authenticated(), 10000);
+        Page page(ext->manager, ext->safari, QStringLiteral("T"));
+        const auto lookUp = [&page] {
+            page.replies.clear();
+            page.sendValue("get-vault-object",
+                QJsonArray { QJsonObject { { "type", "credWeb" }, { "url", "https://shop.example.com/login" } } });
+            return QTest::qWaitFor([&] { return !page.replies.isEmpty(); }, 10000)
+                ? page.replies.first()["credentials"].toArray()
+                : QJsonArray { "no answer" };
+        };
+        QCOMPARE(lookUp(), QJsonArray {});
+
+        page.send("auth-vault-password", { { "userId", user->id().uuidString() }, { "password", password } });
+        if (password != AccountPassword) {
+            const std::optional<Page::Message> shown = page.await("overlay");
+            QVERIFY(shown);
+            QCOMPARE(safari::JSONValue::member(shown->message, "data"),
+                QJsonValue(QJsonObject { { "function", "postMessage" },
+                    { "args",
+                        QJsonArray { QJsonObject {
+                            { "command", "update-ui" }, { "data", QJsonObject { { "status", -22 } } } } } } }));
+            QVERIFY(!ext->manager.background()->oneTimeAuth.contains("T"));
+            QCOMPARE(lookUp(), QJsonArray {});
+            return;
+        }
+        // Confirmed, the page starts again (after any start the link's coming up gave it) for a lookup
+        // that may give the credentials once.
+        std::optional<Page::Message> start;
+        do {
+            start = page.await("connected-can-start");
+        } while (start && start->message["data"]["options"]["oneTimeAuth"] != QJsonValue(true));
+        QVERIFY(start);
+        const QJsonValue data = start->message["data"];
+        QCOMPARE(data["resetSecureData"], QJsonValue(true));
+        QCOMPARE(data["options"]["oneTimeAuthQueried"], QJsonValue(true));
+        QVERIFY(ext->manager.background()->oneTimeAuth.value("T"));
+        const QJsonArray credentials = lookUp();
+        QCOMPARE(credentials.size(), 1);
+        QCOMPARE(credentials[0]["username"], "ann");
+        QVERIFY(!ext->manager.background()->oneTimeAuth.contains("T"));
+        QCOMPARE(lookUp(), QJsonArray {});
     }
 
     void noPairedKey()
