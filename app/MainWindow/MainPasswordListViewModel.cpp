@@ -1,7 +1,5 @@
 #include "app/MainWindow/MainPasswordListViewModel.h"
 
-#include <algorithm>
-
 #include <QPointer>
 
 #include "app/MainWindow/MainWindowKeys.h"
@@ -143,12 +141,9 @@ void MainPasswordListViewModel::lookUpSelectedObject()
 void MainPasswordListViewModel::updateShownObject()
 {
     std::shared_ptr<VaultObject> shown;
-    if (m_selectedObject) {
-        const Objects listed = filteredObjects();
-        const VaultObjectId id = m_selectedObject->credId();
-        if (std::any_of(listed.cbegin(), listed.cend(), [&id](const auto& object) { return object->credId() == id; })) {
-            shown = m_selectedObject;
-        }
+    // Asked at every keystroke in the search field: the selected item alone is matched, not the list.
+    if (m_selectedObject && listsItem(m_selectedObject->credId(), m_selectedObject.get())) {
+        shown = m_selectedObject;
     }
     if (shown != m_shownObject) {
         m_shownObject = std::move(shown);
