@@ -76,7 +76,38 @@ struct VaultObjectSearchCache::ListTexts {
     std::vector<qsizetype> starts { 0 };
     std::vector<Stamp> stamps;
 
+    // The list this one replaced, while its texts are taken over: the next item looked for in it.
+    std::unique_ptr<ListTexts> previous;
+    qsizetype previousAt = 0;
+
     qsizetype count() const { return qsizetype(stamps.size()); }
+    // Appends `object`'s texts from the list replaced, when it holds them current a few places on
+    // from the last one taken (items gone in between are passed over).
+    bool takeFromPrevious(const VaultObject& object)
+    {
+        if (!previous) {
+            return false;
+        }
+        constexpr qsizetype LookAhead = 8;
+        const ListTexts& old = *previous;
+        const qsizetype end = std::min(old.count(), previousAt + LookAhead);
+        for (qsizetype k = previousAt; k < end; ++k) {
+            if (old.list[k].get() != &object) {
+                continue;
+            }
+            previousAt = k + 1;
+            const Stamp& stamp = old.stamps[std::size_t(k)];
+            if (!stamp.isCurrent(object)) {
+                return false;
+            }
+            stamps.push_back(stamp);
+            const qsizetype from = old.starts[std::size_t(k)];
+            text.append(QStringView(old.text).sliced(from, old.starts[std::size_t(k) + 1] - from));
+            starts.push_back(text.size());
+            return true;
+        }
+        return false;
+    }
     QStringView texts(qsizetype i) const
     {
         return QStringView(text).sliced(
@@ -105,19 +136,32 @@ VaultObjectSearchCache::Stamp VaultObjectSearchCache::Stamp::of(const VaultObjec
 void VaultObjectSearchCache::prepare(const Objects& list, qsizetype count)
 {
     if (!m_list || !searchCacheSameStorage(m_list->list, list)) {
-        m_list = std::make_unique<ListTexts>();
-        m_list->list = list;
-        m_list->stamps.reserve(std::size_t(list.size()));
-        m_list->starts.reserve(std::size_t(list.size()) + 1);
+        auto next = std::make_unique<ListTexts>();
+        next->list = list;
+        next->stamps.reserve(std::size_t(list.size()));
+        next->starts.reserve(std::size_t(list.size()) + 1);
+        if (m_list) {
+            next->text.reserve(m_list->text.size() + m_list->text.size() / 8);
+            // A list that replaces another holds mostly the same items, in the same order.
+            next->previous = std::move(m_list);
+            next->previous->previous.reset();
+        }
+        m_list = std::move(next);
     }
     ListTexts& texts = *m_list;
     for (qsizetype i = texts.count(); i < std::min(count, list.size()); ++i) {
         const VaultObject& object = *list[i];
+        if (texts.takeFromPrevious(object)) {
+            continue;
+        }
         texts.stamps.push_back(Stamp::of(object));
         // Read through the kept copy: a non-const walk of the item's own list would detach it.
         searchCacheAppendTexts(texts.text, object, std::as_const(texts.stamps.back().usages));
         texts.text += SearchCacheSeparator;
         texts.starts.push_back(texts.text.size());
+    }
+    if (texts.count() == list.size()) {
+        texts.previous.reset();
     }
 }
 

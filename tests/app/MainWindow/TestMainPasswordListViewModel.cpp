@@ -194,6 +194,44 @@ private Q_SLOTS:
         QCOMPARE(titlesOf(model->filteredObjects()), titles);
     }
 
+    // The detail shows the selected item exactly while the list lists it: the sidebar and the search
+    // text decide, and the search looks at the item as it is now (renamed after an earlier search).
+    void theShownItemIsTheSelectedOneWhileListed_data()
+    {
+        QTest::addColumn<SidebarTileKind>("sidebar");
+        QTest::addColumn<QString>("renamedTo");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("all items") << SidebarTileKind::allItems << QString() << QString() << true;
+        QTest::newRow("a search that finds it") << SidebarTileKind::allItems << QString() << u"HOSE"_qs << true;
+        QTest::newRow("a search that leaves it out") << SidebarTileKind::allItems << QString() << u"oth"_qs << false;
+        QTest::newRow("favourites without it") << SidebarTileKind::favorites << QString() << QString() << false;
+        QTest::newRow("favourites and a search") << SidebarTileKind::favorites << QString() << u"chos"_qs << false;
+        QTest::newRow("renamed into the search") << SidebarTileKind::allItems << u"newname"_qs << u"newn"_qs << true;
+        QTest::newRow("renamed away from the search")
+            << SidebarTileKind::allItems << u"newname"_qs << u"chos"_qs << false;
+    }
+    void theShownItemIsTheSelectedOneWhileListed()
+    {
+        QFETCH(SidebarTileKind, sidebar);
+        QFETCH(QString, renamedTo);
+        QFETCH(QString, search);
+        QFETCH(bool, shown);
+        const auto chosen = item(u"chosen"_qs);
+        m_source->store = storeOf({ item(u"other"_qs, true), chosen });
+        auto model = makeModel();
+        model->setSelectedObjectId(chosen->credId());
+        model->setSearchText(u"o"_qs);
+        QCOMPARE(model->shownObject(), chosen);
+        if (!renamedTo.isEmpty()) {
+            chosen->setUsages({ VaultUsage(CredAndroid(u"com.example"_qs, renamedTo)) });
+        }
+        model->setSidebarSelection(MainPasswordListViewModel::listEntry(sidebar));
+        model->setSearchText(search);
+        QCOMPARE(model->shownObject(), shown ? chosen : nullptr);
+        QCOMPARE(model->filteredObjects().contains(chosen), shown);
+    }
+
     void aKeyOrLockSelectionCollapsesTheListAndDoesNotNarrow()
     {
         auto fob = std::make_shared<Fob>(

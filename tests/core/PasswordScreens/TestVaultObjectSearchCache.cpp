@@ -28,8 +28,10 @@ class TestVaultObjectSearchCache : public QObject {
 private Q_SLOTS:
     // A list large enough to be read in parts on worker threads, with texts of every kind: made and
     // current, made before the item changed, and never made; made item by item, or in the list's
-    // buffer and searched there as the whole list or as a filter of it (every third item). Whatever
-    // the kind, the bulk search finds what asking item by item finds.
+    // buffer and searched there as the whole list, as a filter of it (every third item), or as a
+    // list that replaced it (items gone and new ones between them), whose buffer takes the current
+    // texts over from the one it replaced. Whatever the kind, the bulk search finds what asking item
+    // by item finds.
     void matchingFindsWhatEachItemMatches_data()
     {
         QTest::addColumn<QString>("needle");
@@ -44,7 +46,8 @@ private Q_SLOTS:
             // One letter, looked for as a letter.
             { u"7"_qs, true },
         };
-        for (const QString& made : { u"item by item"_qs, u"whole list"_qs, u"filter of the list"_qs }) {
+        for (const QString& made :
+            { u"item by item"_qs, u"whole list"_qs, u"filter of the list"_qs, u"list replaced"_qs }) {
             for (const auto& [needle, anyFound] : needles) {
                 QTest::addRow("%s, %s", qPrintable(needle), qPrintable(made)) << needle << made << anyFound;
             }
@@ -67,6 +70,8 @@ private Q_SLOTS:
             for (int i = 0; i < Count * 3 / 4; ++i) {
                 cache.prepare(*objects[i]);
             }
+        } else if (made == u"list replaced"_qs) {
+            cache.prepare(objects, Count);
         } else {
             cache.prepare(objects, Count * 3 / 4);
             QCOMPARE(cache.preparedCount(objects), Count * 3 / 4);
@@ -81,6 +86,18 @@ private Q_SLOTS:
             for (int i = 0; i < Count; i += 3) {
                 searched.append(objects[i]);
             }
+        } else if (made == u"list replaced"_qs) {
+            searched.clear();
+            for (int i = 0; i < Count; ++i) {
+                if (i % 11 == 0) {
+                    searched.append(searchItem(u"https://site"_qs + QString::number(i) + u".new"_qs));
+                }
+                if (i % 5 != 0) {
+                    searched.append(objects[i]);
+                }
+            }
+            cache.prepare(searched, searched.size() * 3 / 4);
+            QCOMPARE(cache.preparedCount(searched), searched.size() * 3 / 4);
         }
 
         const std::vector<qsizetype> found = cache.matching(searched, needle);
