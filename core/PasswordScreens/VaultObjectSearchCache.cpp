@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
 
@@ -55,32 +56,61 @@ void searchCacheAppendTexts(QString& out, const VaultObject& object, const QList
 }
 
 // Where `needle` is in `text` from `from` on, or -1. A single letter, what the first keystroke
-// looks for, is looked for as a letter, without the string search's preparation at every call.
-qsizetype searchCacheIndexOf(QStringView text, const QString& needle, qsizetype from)
+// looks for, is looked for as a byte, without the string search's preparation at every call.
+qsizetype searchCacheIndexOf(QByteArrayView text, QByteArrayView needle, qsizetype from)
 {
     if (needle.size() != 1) {
         return text.indexOf(needle, from);
     }
-    const QStringView rest = text.sliced(from);
-    const char16_t* found = QtPrivate::qustrchr(rest, needle.front().unicode());
-    return found == rest.utf16() + rest.size() ? -1 : from + (found - rest.utf16());
+    const void* found = std::memchr(text.data() + from, needle.front(), std::size_t(text.size() - from));
+    return found ? static_cast<const char*>(found) - text.data() : -1;
+}
+
+// Appends `text`, every character of which is Latin-1, one byte a character.
+void searchCacheAppendLatin1(QByteArray& out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char* target = out.data() + at;
+    for (const QChar c : text) {
+        *target++ = char(c.unicode());
+    }
 }
 
 } // namespace
 
-// One list's texts: item i's joined texts are text[starts[i], starts[i + 1] - 1), each followed by
-// a separator, so that no needle without one matches across two items.
+// One list's texts, one byte a character: item i's joined texts are text[starts[i], starts[i + 1] - 1),
+// each followed by a separator, so that no needle without one matches across two items. Nearly all
+// texts are Latin-1, which a byte holds and a byte search reads twice as fast; an item with any
+// other character is left outside (no texts here) and looked at one by one.
 struct VaultObjectSearchCache::ListTexts {
     Objects list;
-    QString text;
+    QByteArray text;
     std::vector<qsizetype> starts { 0 };
     std::vector<Stamp> stamps;
+    std::vector<bool> outside;
+    // Where an item's texts are joined before they go in, kept for its capacity.
+    QString joined;
 
     // The list this one replaced, while its texts are taken over: the next item looked for in it.
     std::unique_ptr<ListTexts> previous;
     qsizetype previousAt = 0;
 
     qsizetype count() const { return qsizetype(stamps.size()); }
+    void append(const VaultObject& object)
+    {
+        stamps.push_back(Stamp::of(object));
+        joined.clear();
+        // Read through the kept copy: a non-const walk of the item's own list would detach it.
+        searchCacheAppendTexts(joined, object, std::as_const(stamps.back().usages));
+        const bool latin1 = QtPrivate::isLatin1(QStringView(joined));
+        if (latin1) {
+            searchCacheAppendLatin1(text, joined);
+        }
+        outside.push_back(!latin1);
+        text += '\0';
+        starts.push_back(text.size());
+    }
     // Appends `object`'s texts from the list replaced, when it holds them current a few places on
     // from the last one taken (items gone in between are passed over).
     bool takeFromPrevious(const VaultObject& object)
@@ -101,16 +131,17 @@ struct VaultObjectSearchCache::ListTexts {
                 return false;
             }
             stamps.push_back(stamp);
+            outside.push_back(old.outside[std::size_t(k)]);
             const qsizetype from = old.starts[std::size_t(k)];
-            text.append(QStringView(old.text).sliced(from, old.starts[std::size_t(k) + 1] - from));
+            text.append(QByteArrayView(old.text).sliced(from, old.starts[std::size_t(k) + 1] - from));
             starts.push_back(text.size());
             return true;
         }
         return false;
     }
-    QStringView texts(qsizetype i) const
+    QByteArrayView texts(qsizetype i) const
     {
-        return QStringView(text).sliced(
+        return QByteArrayView(text).sliced(
             starts[std::size_t(i)], starts[std::size_t(i) + 1] - starts[std::size_t(i)] - 1);
     }
 };
@@ -140,6 +171,7 @@ void VaultObjectSearchCache::prepare(const Objects& list, qsizetype count)
         next->list = list;
         next->stamps.reserve(std::size_t(list.size()));
         next->starts.reserve(std::size_t(list.size()) + 1);
+        next->outside.reserve(std::size_t(list.size()));
         if (m_list) {
             next->text.reserve(m_list->text.size() + m_list->text.size() / 8);
             // A list that replaces another holds mostly the same items, in the same order.
@@ -151,14 +183,9 @@ void VaultObjectSearchCache::prepare(const Objects& list, qsizetype count)
     ListTexts& texts = *m_list;
     for (qsizetype i = texts.count(); i < std::min(count, list.size()); ++i) {
         const VaultObject& object = *list[i];
-        if (texts.takeFromPrevious(object)) {
-            continue;
+        if (!texts.takeFromPrevious(object)) {
+            texts.append(object);
         }
-        texts.stamps.push_back(Stamp::of(object));
-        // Read through the kept copy: a non-const walk of the item's own list would detach it.
-        searchCacheAppendTexts(texts.text, object, std::as_const(texts.stamps.back().usages));
-        texts.text += SearchCacheSeparator;
-        texts.starts.push_back(texts.text.size());
     }
     if (texts.count() == list.size()) {
         texts.previous.reset();
@@ -227,6 +254,16 @@ std::vector<qsizetype> VaultObjectSearchCache::matching(const Objects& objects, 
         return buffer ? bufferIndex[std::size_t(i)] : -1;
     };
     const bool plainNeedle = !needle.contains(SearchCacheSeparator);
+    // Texts of Latin-1 only never hold a needle with another character.
+    const bool latin1Needle = QtPrivate::isLatin1(QStringView(needle));
+    const QByteArray latin1 = latin1Needle ? needle.toLatin1() : QByteArray();
+    const auto spanHolds = [&](qsizetype b) {
+        if (!latin1Needle) {
+            return false;
+        }
+        const QByteArrayView span = buffer->texts(b);
+        return plainNeedle ? span.contains(latin1) : holds(QString::fromLatin1(span), needle);
+    };
 
     enum Verdict : quint8 { no, yes, unknown };
     std::vector<Verdict> verdicts(std::size_t(objects.size()), unknown);
@@ -235,22 +272,22 @@ std::vector<qsizetype> VaultObjectSearchCache::matching(const Objects& objects, 
     const auto judge = [&](qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i) {
             const qsizetype b = indexInBuffer(i);
-            if (b >= 0 && buffer->stamps[std::size_t(b)].isCurrent(*objects[i])) {
+            if (b >= 0 && !buffer->outside[std::size_t(b)] && buffer->stamps[std::size_t(b)].isCurrent(*objects[i])) {
                 verdicts[std::size_t(i)] = no;
             }
         }
         // The buffer's own list, all of it: one pass over the part's texts, from each match on to
         // the next item.
-        if (sameList && plainNeedle) {
+        if (sameList && plainNeedle && latin1Needle) {
             const qsizetype last = std::min(end, buffer->count());
             if (begin >= last) {
                 return;
             }
-            const QStringView part = QStringView(buffer->text).first(buffer->starts[std::size_t(last)]);
+            const QByteArrayView part = QByteArrayView(buffer->text).first(buffer->starts[std::size_t(last)]);
             qsizetype item = begin;
             qsizetype from = buffer->starts[std::size_t(begin)];
             while (from < part.size()) {
-                const qsizetype found = searchCacheIndexOf(part, needle, from);
+                const qsizetype found = searchCacheIndexOf(part, latin1, from);
                 if (found < 0) {
                     break;
                 }
@@ -265,7 +302,7 @@ std::vector<qsizetype> VaultObjectSearchCache::matching(const Objects& objects, 
             return;
         }
         for (qsizetype i = begin; i < end; ++i) {
-            if (verdicts[std::size_t(i)] == no && holds(buffer->texts(indexInBuffer(i)), needle)) {
+            if (verdicts[std::size_t(i)] == no && spanHolds(indexInBuffer(i))) {
                 verdicts[std::size_t(i)] = yes;
             }
         }

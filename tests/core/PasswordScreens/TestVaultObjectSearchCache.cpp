@@ -27,7 +27,7 @@ class TestVaultObjectSearchCache : public QObject {
 
 private Q_SLOTS:
     // A list large enough to be read in parts on worker threads, with texts of every kind: made and
-    // current, made before the item changed, and never made; made item by item, or in the list's
+    // current, made before the item changed, and never made; Latin-1 or not; made item by item, or in the list's
     // buffer and searched there as the whole list, as a filter of it (every third item), or as a
     // list that replaced it (items gone and new ones between them), whose buffer takes the current
     // texts over from the one it replaced. Whatever the kind, the bulk search finds what asking item
@@ -45,6 +45,9 @@ private Q_SLOTS:
             { u"https"_qs, true },
             // One letter, looked for as a letter.
             { u"7"_qs, true },
+            // Latin-1 beyond ASCII, and beyond Latin-1.
+            { u"s\u00fcd"_qs, true },
+            { u"\u043f\u0440\u0438"_qs, true },
         };
         for (const QString& made :
             { u"item by item"_qs, u"whole list"_qs, u"filter of the list"_qs, u"list replaced"_qs }) {
@@ -62,7 +65,9 @@ private Q_SLOTS:
         Objects objects;
         objects.reserve(Count);
         for (int i = 0; i < Count; ++i) {
-            objects.append(searchItem(u"https://site"_qs + QString::number(i) + u".example"_qs));
+            const QString host = i % 17 == 0 ? u"s\u00fcd"_qs : u"site"_qs;
+            const QString domain = i % 13 == 0 ? u".\u043f\u0440\u0438\u043c\u0435\u0440"_qs : u".example"_qs;
+            objects.append(searchItem(u"https://"_qs + host + QString::number(i) + domain));
         }
         VaultObjectSearchCache cache;
         // The last quarter never made; one item in seven of the rest changed after it was.
