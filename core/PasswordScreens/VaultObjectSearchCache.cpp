@@ -100,7 +100,7 @@ struct VaultObjectSearchCache::ListTexts {
     void append(const VaultObject& object)
     {
         stamps.push_back(Stamp::of(object));
-        joined.clear();
+        joined.resize(0);
         // Read through the kept copy: a non-const walk of the item's own list would detach it.
         searchCacheAppendTexts(joined, object, std::as_const(stamps.back().usages));
         const bool latin1 = QtPrivate::isLatin1(QStringView(joined));
