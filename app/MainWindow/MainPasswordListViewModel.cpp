@@ -162,6 +162,23 @@ bool MainPasswordListViewModel::isListColumnCollapsed() const
     return MainWindowLayout::isListColumnCollapsed(selection(), listHasItems());
 }
 
+bool MainPasswordListViewModel::sidebarKeeps(const VaultObject& object) const
+{
+    const SidebarItem::Kind kind = m_sidebarSelection ? m_sidebarSelection->kind() : SidebarItem::Kind::allItems;
+    if (kind == SidebarItem::Kind::favorites) {
+        return object.isFavorited();
+    }
+    if (kind == SidebarItem::Kind::shared) {
+        return object.isShared();
+    }
+    return true;
+}
+
+bool MainPasswordListViewModel::keeps(const VaultObject& object) const
+{
+    return PasswordListViewModel::keeps(object) && sidebarKeeps(object);
+}
+
 PasswordListViewModel::Objects MainPasswordListViewModel::vaultObjects() const
 {
     Objects base = PasswordListViewModel::vaultObjects();
@@ -174,7 +191,7 @@ PasswordListViewModel::Objects MainPasswordListViewModel::vaultObjects() const
     }
     Objects kept;
     for (const auto& object : base) {
-        if (kind == SidebarItem::Kind::favorites ? object->isFavorited() : object->isShared()) {
+        if (sidebarKeeps(*object)) {
             kept.append(object);
         }
     }

@@ -198,6 +198,11 @@ PasswordListViewModel::Objects PasswordListViewModel::vaultObjects() const
     return kept;
 }
 
+bool PasswordListViewModel::keeps(const VaultObject& object) const
+{
+    return VaultObjectSorter::passes(object, m_filterOption);
+}
+
 bool PasswordListViewModel::searchStillHolds(const QString& needle) const
 {
     // Only while a state write that names the changed items is announced: an item may also change in
@@ -215,8 +220,7 @@ bool PasswordListViewModel::searchStillHolds(const QString& needle) const
     for (const VaultObject* object : std::as_const(m_keptSearch->changedSince)) {
         const bool listed = std::any_of(results.cbegin(), results.cend(),
             [object](const std::shared_ptr<VaultObject>& result) { return result.get() == object; });
-        const bool found
-            = VaultObjectSorter::passes(*object, m_filterOption) && m_searchCache->matches(*object, needle);
+        const bool found = keeps(*object) && m_searchCache->matches(*object, needle);
         if (listed != found) {
             return false;
         }

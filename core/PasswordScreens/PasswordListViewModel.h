@@ -140,6 +140,9 @@ protected:
     // `commitState` drops the result when a later writer has started since.
     quint64 beginStateWrite() { return ++m_generation; }
     bool commitState(quint64 generation, State state);
+    // Whether vaultObjects() keeps `object`, one of the loaded items. A subclass that narrows that
+    // list narrows this alike: a search kept across a change of a few items asks it of them.
+    virtual bool keeps(const VaultObject& object) const;
 
 private:
     QCoro::Task<> load(bool forceReload);

@@ -232,6 +232,34 @@ private Q_SLOTS:
         QCOMPARE(model->filteredObjects().contains(chosen), shown);
     }
 
+    // While searching the favourites, an item whose star the service took away leaves the list; one
+    // starred joins it, as the list's rows read it while the change is announced.
+    void aStarChangedWhileSearchingTheFavourites()
+    {
+        const auto kept = item(u"fav kept"_qs, true);
+        const auto unstarred = item(u"fav gone"_qs, true);
+        const auto starred = item(u"fav new"_qs);
+        m_source->store = storeOf({ kept, unstarred, starred });
+        auto model = makeModel();
+        model->setSidebarSelection(MainPasswordListViewModel::listEntry(SidebarTileKind::favorites));
+        model->setSearchText(u"fav"_qs);
+        QCOMPARE(titlesOf(model->filteredObjects()), (QStringList { u"fav gone"_qs, u"fav kept"_qs }));
+        QStringList listed;
+        connect(model.get(), &PasswordListViewModel::stateChanged, this,
+            [&] { listed = titlesOf(model->filteredObjects()); });
+        const auto saved = [&](const std::shared_ptr<VaultObject>& object) {
+            object->toggleFavorite();
+            m_source->store->addVaultObjects({ object });
+            m_center->post(u"updateVaultObjects"_qs, m_user.get(),
+                { { u"credIds"_qs, QVariant::fromValue(QList<VaultObjectId> { object->credId() }) } });
+            QCoreApplication::sendPostedEvents();
+        };
+        saved(unstarred);
+        QCOMPARE(listed, QStringList { u"fav kept"_qs });
+        saved(starred);
+        QCOMPARE(listed, (QStringList { u"fav kept"_qs, u"fav new"_qs }));
+    }
+
     void aKeyOrLockSelectionCollapsesTheListAndDoesNotNarrow()
     {
         auto fob = std::make_shared<Fob>(
