@@ -1,7 +1,5 @@
 #include "app/MainWindow/MainPasswordListViewModel.h"
 
-#include <algorithm>
-
 #include <QPointer>
 
 #include "app/MainWindow/MainWindowKeys.h"
@@ -143,12 +141,9 @@ void MainPasswordListViewModel::lookUpSelectedObject()
 void MainPasswordListViewModel::updateShownObject()
 {
     std::shared_ptr<VaultObject> shown;
-    if (m_selectedObject) {
-        const Objects listed = filteredObjects();
-        const VaultObjectId id = m_selectedObject->credId();
-        if (std::any_of(listed.cbegin(), listed.cend(), [&id](const auto& object) { return object->credId() == id; })) {
-            shown = m_selectedObject;
-        }
+    // Asked at every keystroke in the search field: the selected item alone is matched, not the list.
+    if (m_selectedObject && listsItem(m_selectedObject->credId(), m_selectedObject.get())) {
+        shown = m_selectedObject;
     }
     if (shown != m_shownObject) {
         m_shownObject = std::move(shown);
@@ -167,6 +162,23 @@ bool MainPasswordListViewModel::isListColumnCollapsed() const
     return MainWindowLayout::isListColumnCollapsed(selection(), listHasItems());
 }
 
+bool MainPasswordListViewModel::sidebarKeeps(const VaultObject& object) const
+{
+    const SidebarItem::Kind kind = m_sidebarSelection ? m_sidebarSelection->kind() : SidebarItem::Kind::allItems;
+    if (kind == SidebarItem::Kind::favorites) {
+        return object.isFavorited();
+    }
+    if (kind == SidebarItem::Kind::shared) {
+        return object.isShared();
+    }
+    return true;
+}
+
+bool MainPasswordListViewModel::keeps(const VaultObject& object) const
+{
+    return PasswordListViewModel::keeps(object) && sidebarKeeps(object);
+}
+
 PasswordListViewModel::Objects MainPasswordListViewModel::vaultObjects() const
 {
     Objects base = PasswordListViewModel::vaultObjects();
@@ -179,7 +191,7 @@ PasswordListViewModel::Objects MainPasswordListViewModel::vaultObjects() const
     }
     Objects kept;
     for (const auto& object : base) {
-        if (kind == SidebarItem::Kind::favorites ? object->isFavorited() : object->isShared()) {
+        if (sidebarKeeps(*object)) {
             kept.append(object);
         }
     }

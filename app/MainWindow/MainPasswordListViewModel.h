@@ -88,12 +88,17 @@ Q_SIGNALS:
     void selectedObjectChanged();
     void shownObjectChanged();
 
+protected:
+    bool keeps(const VaultObject& object) const override;
+
 private:
     void observeSelectionCommands(NotificationCenter& center);
     void selectPassword(const Notification& notification);
     void selectKey(const Notification& notification);
     void lookUpSelectedObject();
     void updateShownObject();
+    // Whether the sidebar's list (favourites, shared) keeps `object`; every other entry keeps all.
+    bool sidebarKeeps(const VaultObject& object) const;
 
     Services m_services;
     std::optional<SidebarItem> m_sidebarSelection;

@@ -60,7 +60,19 @@ PasswordListAdapter::PasswordListAdapter(PasswordListViewModel* model, QObject* 
 
 void PasswordListAdapter::refresh()
 {
-    apply(build(), QSet<const VaultObject*>());
+    if (!m_model) {
+        apply(build(), QSet<const VaultObject*>());
+        return;
+    }
+    // The very list the rows were made from, under the same heading and sort (a letter every item
+    // matches, or Backspace back to all items): the same rows, which need not be made again.
+    std::optional<QString> heading = m_model->passwordForLabel();
+    PasswordListViewModel::Objects objects = m_model->filteredObjects();
+    if (objects.constData() == m_madeFrom.constData() && objects.size() == m_madeFrom.size() && heading == m_madeHeading
+        && m_model->sortOption() == m_madeSort) {
+        return;
+    }
+    apply(build(std::move(heading), std::move(objects)), QSet<const VaultObject*>());
 }
 
 void PasswordListAdapter::stateChanged()
@@ -111,12 +123,19 @@ PasswordListRows PasswordListAdapter::build()
 {
     if (!m_model) {
         m_madeFrom.clear();
+        m_madeHeading.reset();
         return {};
     }
-    const std::optional<QString> heading = m_model->passwordForLabel();
-    m_madeFrom = m_model->filteredObjects();
-    if (heading) {
-        return PasswordListRows(heading, m_madeFrom, {});
+    return build(m_model->passwordForLabel(), m_model->filteredObjects());
+}
+
+PasswordListRows PasswordListAdapter::build(std::optional<QString> heading, QList<std::shared_ptr<VaultObject>> objects)
+{
+    m_madeFrom = std::move(objects);
+    m_madeHeading = std::move(heading);
+    m_madeSort = m_model->sortOption();
+    if (m_madeHeading) {
+        return PasswordListRows(m_madeHeading, m_madeFrom, {});
     }
     return PasswordListRows(std::nullopt, {}, m_model->filteredSections(m_madeFrom));
 }
@@ -205,6 +224,14 @@ void PasswordListAdapter::apply(PasswordListRows rows, const std::optional<QSet<
     for (const auto& [first, last] : shown) {
         Q_EMIT dataChanged(index(first), index(last));
     }
+}
+
+QModelIndex PasswordListAdapter::index(int row, int column, const QModelIndex& parent) const
+{
+    if (row < 0 || row >= m_rows.size() || column != 0 || parent.isValid()) {
+        return {};
+    }
+    return createIndex(row, 0);
 }
 
 int PasswordListAdapter::rowCount(const QModelIndex& parent) const

@@ -39,6 +39,9 @@ public:
 
     explicit PasswordListAdapter(PasswordListViewModel* model, QObject* parent = nullptr);
 
+    // Without asking the row count through the model again: the list view asks for every row's index
+    // when it lays out.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -57,14 +60,18 @@ private:
     // its items keep their order), in title sections, and no changed item left its section.
     bool rowsStillHold(const QSet<const VaultObject*>& changed) const;
     PasswordListRows build();
+    PasswordListRows build(std::optional<QString> heading, QList<std::shared_ptr<VaultObject>> objects);
     // Moves to `rows`; an item row that stays in its place is announced as changed when its object is
     // another one or among `changed` (all of them when nothing says which).
     void apply(PasswordListRows rows, const std::optional<QSet<const VaultObject*>>& changed);
 
     QPointer<PasswordListViewModel> m_model;
     PasswordListRows m_rows;
-    // The items the rows were made from, as the model handed them over.
+    // The items the rows were made from, as the model handed them over, under which heading and in
+    // which sort.
     QList<std::shared_ptr<VaultObject>> m_madeFrom;
+    std::optional<QString> m_madeHeading;
+    VaultObjectSorter::SortOption m_madeSort = VaultObjectSorter::SortOption::title;
 };
 
 } // namespace quillmar

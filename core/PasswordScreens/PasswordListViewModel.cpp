@@ -173,10 +173,8 @@ void PasswordListViewModel::warmUpSearch()
 {
     // A few milliseconds at a time, so that input waits no longer than that.
     constexpr qsizetype ItemsAtATime = 1000;
-    const qsizetype end = std::min(m_warmedObjects.size(), m_warmedCount + ItemsAtATime);
-    for (; m_warmedCount < end; ++m_warmedCount) {
-        m_searchCache->prepare(*m_warmedObjects.at(m_warmedCount));
-    }
+    m_warmedCount = std::min(m_warmedObjects.size(), m_warmedCount + ItemsAtATime);
+    m_searchCache->prepare(m_warmedObjects, m_warmedCount);
     if (m_warmedCount < m_warmedObjects.size()) {
         m_searchWarmUp->start();
     }
@@ -200,6 +198,11 @@ PasswordListViewModel::Objects PasswordListViewModel::vaultObjects() const
     return kept;
 }
 
+bool PasswordListViewModel::keeps(const VaultObject& object) const
+{
+    return VaultObjectSorter::passes(object, m_filterOption);
+}
+
 bool PasswordListViewModel::searchStillHolds(const QString& needle) const
 {
     // Only while a state write that names the changed items is announced: an item may also change in
@@ -217,8 +220,7 @@ bool PasswordListViewModel::searchStillHolds(const QString& needle) const
     for (const VaultObject* object : std::as_const(m_keptSearch->changedSince)) {
         const bool listed = std::any_of(results.cbegin(), results.cend(),
             [object](const std::shared_ptr<VaultObject>& result) { return result.get() == object; });
-        const bool found
-            = VaultObjectSorter::passes(*object, m_filterOption) && m_searchCache->matches(*object, needle);
+        const bool found = keeps(*object) && m_searchCache->matches(*object, needle);
         if (listed != found) {
             return false;
         }
@@ -234,8 +236,12 @@ PasswordListViewModel::Objects PasswordListViewModel::searchResults() const
         return m_keptSearch->results;
     }
     const Objects objects = vaultObjects();
-    const std::vector<qsizetype> found = m_searchCache->matching(objects, needle);
     const auto* loaded = std::get_if<Loaded>(&m_state);
+    // The loaded items' texts all made, in their order, before the first search reads them.
+    if (loaded) {
+        m_searchCache->prepare(loaded->objects, loaded->objects.size());
+    }
+    const std::vector<qsizetype> found = m_searchCache->matching(objects, needle);
     const bool sameSearch = m_keptSearch && loaded && m_keptSearch->needle == needle
         && m_keptSearch->filter == m_filterOption && listViewSameList(loaded->objects, m_keptSearch->searched);
     const auto foundBefore = [&] {
@@ -290,6 +296,26 @@ PasswordListViewModel::Objects PasswordListViewModel::filteredObjects() const
             }
         },
         m_context.state());
+}
+
+bool PasswordListViewModel::listsItem(const VaultObjectId& id, const VaultObject* likely) const
+{
+    const auto hasId = [&id](const std::shared_ptr<VaultObject>& object) { return object->credId() == id; };
+    // A host's domains or passkey request narrow the list in their own way.
+    if (m_searchText.isEmpty() && !std::holds_alternative<AppContext::Main>(m_context.state())) {
+        const Objects listed = filteredObjects();
+        return std::any_of(listed.cbegin(), listed.cend(), hasId);
+    }
+    const Objects base = vaultObjects();
+    auto found = std::find_if(base.cbegin(), base.cend(),
+        [likely](const std::shared_ptr<VaultObject>& object) { return object.get() == likely; });
+    if (found == base.cend()) {
+        found = std::find_if(base.cbegin(), base.cend(), hasId);
+    }
+    if (found == base.cend()) {
+        return false;
+    }
+    return m_searchText.isEmpty() || m_searchCache->matches(**found, VaultObjectSearchCache::normalized(m_searchText));
 }
 
 QList<PasswordListViewModel::Section> PasswordListViewModel::sections(const Objects& objects) const

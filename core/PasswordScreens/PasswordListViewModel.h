@@ -106,6 +106,10 @@ public:
     // the host asked), else the items the host's domains or passkey request select.
     Objects filteredObjects() const;
     qsizetype numPasswords() const { return filteredObjects().size(); }
+    // Whether filteredObjects() lists the item with `id` (ids are unique in a list), without searching
+    // every item again: the item is looked for among those a search starts from, `likely` first by
+    // its address, and only it is matched.
+    bool listsItem(const VaultObjectId& id, const VaultObject* likely = nullptr) const;
     QList<Section> sortedObjects() const;
     // The sections of `objects` for the sort option, in the user's locale and zone.
     QList<Section> sections(const Objects& objects) const;
@@ -136,6 +140,9 @@ protected:
     // `commitState` drops the result when a later writer has started since.
     quint64 beginStateWrite() { return ++m_generation; }
     bool commitState(quint64 generation, State state);
+    // Whether vaultObjects() keeps `object`, one of the loaded items. A subclass that narrows that
+    // list narrows this alike: a search kept across a change of a few items asks it of them.
+    virtual bool keeps(const VaultObject& object) const;
 
 private:
     QCoro::Task<> load(bool forceReload);

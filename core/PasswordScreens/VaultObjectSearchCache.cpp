@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
 
-#include <QVarLengthArray>
 #include <QThread>
 
 #include "core/Vault/VaultObject.h"
@@ -17,8 +17,8 @@ namespace {
 
 constexpr QChar SearchCacheSeparator = u'\0';
 
-// Same storage, so the same text: a copy kept in an entry keeps that storage from being reused.
-bool searchCacheSameStorage(const QString& a, const QString& b)
+// Same storage, so the same value: a copy kept here keeps that storage from being reused.
+template <typename T> bool searchCacheSameStorage(const T& a, const T& b)
 {
     return a.constData() == b.constData() && a.size() == b.size();
 }
@@ -40,11 +40,161 @@ void searchCacheAppend(QString& out, const QString& text)
     }
 }
 
+// Appends the item's texts joined by the separator: the title, then each web usage's "url" and
+// "navigateUrl". `usages` is the item's list read through a copy that shares its storage.
+void searchCacheAppendTexts(QString& out, const VaultObject& object, const QList<VaultUsage>& usages)
+{
+    searchCacheAppend(out, object.title());
+    for (const VaultUsage& usage : usages) {
+        if (const CredWeb* web = usage.web()) {
+            out += SearchCacheSeparator;
+            searchCacheAppend(out, web->url());
+            out += SearchCacheSeparator;
+            searchCacheAppend(out, web->navigateUrl());
+        }
+    }
+}
+
+// Where `needle` is in `text` from `from` on, or -1. A single letter, what the first keystroke
+// looks for, is looked for as a byte, without the string search's preparation at every call.
+qsizetype searchCacheIndexOf(QByteArrayView text, QByteArrayView needle, qsizetype from)
+{
+    if (needle.size() != 1) {
+        return text.indexOf(needle, from);
+    }
+    const void* found = std::memchr(text.data() + from, needle.front(), std::size_t(text.size() - from));
+    return found ? static_cast<const char*>(found) - text.data() : -1;
+}
+
+// Appends `text`, every character of which is Latin-1, one byte a character.
+void searchCacheAppendLatin1(QByteArray& out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char* target = out.data() + at;
+    for (const QChar c : text) {
+        *target++ = char(c.unicode());
+    }
+}
+
 } // namespace
+
+// One list's texts, one byte a character: item i's joined texts are text[starts[i], starts[i + 1] - 1),
+// each followed by a separator, so that no needle without one matches across two items. Nearly all
+// texts are Latin-1, which a byte holds and a byte search reads twice as fast; an item with any
+// other character is left outside (no texts here) and looked at one by one.
+struct VaultObjectSearchCache::ListTexts {
+    Objects list;
+    QByteArray text;
+    std::vector<qsizetype> starts { 0 };
+    std::vector<Stamp> stamps;
+    std::vector<bool> outside;
+    // Where an item's texts are joined before they go in, kept for its capacity.
+    QString joined;
+
+    // The list this one replaced, while its texts are taken over: the next item looked for in it.
+    std::unique_ptr<ListTexts> previous;
+    qsizetype previousAt = 0;
+
+    qsizetype count() const { return qsizetype(stamps.size()); }
+    void append(const VaultObject& object)
+    {
+        stamps.push_back(Stamp::of(object));
+        joined.resize(0);
+        // Read through the kept copy: a non-const walk of the item's own list would detach it.
+        searchCacheAppendTexts(joined, object, std::as_const(stamps.back().usages));
+        const bool latin1 = QtPrivate::isLatin1(QStringView(joined));
+        if (latin1) {
+            searchCacheAppendLatin1(text, joined);
+        }
+        outside.push_back(!latin1);
+        text += '\0';
+        starts.push_back(text.size());
+    }
+    // Appends `object`'s texts from the list replaced, when it holds them current a few places on
+    // from the last one taken (items gone in between are passed over).
+    bool takeFromPrevious(const VaultObject& object)
+    {
+        if (!previous) {
+            return false;
+        }
+        constexpr qsizetype LookAhead = 8;
+        const ListTexts& old = *previous;
+        const qsizetype end = std::min(old.count(), previousAt + LookAhead);
+        for (qsizetype k = previousAt; k < end; ++k) {
+            if (old.list[k].get() != &object) {
+                continue;
+            }
+            previousAt = k + 1;
+            const Stamp& stamp = old.stamps[std::size_t(k)];
+            if (!stamp.isCurrent(object)) {
+                return false;
+            }
+            stamps.push_back(stamp);
+            outside.push_back(old.outside[std::size_t(k)]);
+            const qsizetype from = old.starts[std::size_t(k)];
+            text.append(QByteArrayView(old.text).sliced(from, old.starts[std::size_t(k) + 1] - from));
+            starts.push_back(text.size());
+            return true;
+        }
+        return false;
+    }
+    QByteArrayView texts(qsizetype i) const
+    {
+        return QByteArrayView(text).sliced(
+            starts[std::size_t(i)], starts[std::size_t(i) + 1] - starts[std::size_t(i)] - 1);
+    }
+};
+
+VaultObjectSearchCache::VaultObjectSearchCache() = default;
+VaultObjectSearchCache::~VaultObjectSearchCache() = default;
 
 QString VaultObjectSearchCache::normalized(const QString& text)
 {
     return text.toLower().normalized(QString::NormalizationForm_C);
+}
+
+bool VaultObjectSearchCache::Stamp::isCurrent(const VaultObject& object) const
+{
+    return searchCacheSameStorage(username, object.username()) && searchCacheSameStorage(usages, object.usages());
+}
+
+VaultObjectSearchCache::Stamp VaultObjectSearchCache::Stamp::of(const VaultObject& object)
+{
+    return Stamp { object.username(), object.usages() };
+}
+
+void VaultObjectSearchCache::prepare(const Objects& list, qsizetype count)
+{
+    if (!m_list || !searchCacheSameStorage(m_list->list, list)) {
+        auto next = std::make_unique<ListTexts>();
+        next->list = list;
+        next->stamps.reserve(std::size_t(list.size()));
+        next->starts.reserve(std::size_t(list.size()) + 1);
+        next->outside.reserve(std::size_t(list.size()));
+        if (m_list) {
+            next->text.reserve(m_list->text.size() + m_list->text.size() / 8);
+            // A list that replaces another holds mostly the same items, in the same order.
+            next->previous = std::move(m_list);
+            next->previous->previous.reset();
+        }
+        m_list = std::move(next);
+    }
+    ListTexts& texts = *m_list;
+    for (qsizetype i = texts.count(); i < std::min(count, list.size()); ++i) {
+        const VaultObject& object = *list[i];
+        if (!texts.takeFromPrevious(object)) {
+            texts.append(object);
+        }
+    }
+    if (texts.count() == list.size()) {
+        texts.previous.reset();
+    }
+}
+
+qsizetype VaultObjectSearchCache::preparedCount(const Objects& list) const
+{
+    return m_list && searchCacheSameStorage(m_list->list, list) ? m_list->count() : 0;
 }
 
 QStringList VaultObjectSearchCache::texts(const VaultObject& object)
@@ -52,41 +202,15 @@ QStringList VaultObjectSearchCache::texts(const VaultObject& object)
     return joinedTexts(object).split(SearchCacheSeparator);
 }
 
-bool VaultObjectSearchCache::isCurrent(const Entry& entry, const VaultObject& object)
-{
-    return !entry.joined.isNull() && searchCacheSameStorage(entry.username, object.username())
-        && entry.usages.constData() == object.usages().constData() && entry.usages.size() == object.usages().size();
-}
-
 const QString& VaultObjectSearchCache::joinedTexts(const VaultObject& object)
 {
     Entry& entry = m_entries[&object];
-    if (isCurrent(entry, object)) {
+    if (!entry.joined.isNull() && entry.stamp.isCurrent(object)) {
         return entry.joined;
     }
-    entry.username = object.username();
-    entry.usages = object.usages();
-    // Read through a const view: a non-const walk would detach the copy from the item's storage.
-    const QList<VaultUsage>& usages = entry.usages;
-    QVarLengthArray<QString, 3> parts { object.title() };
-    for (const VaultUsage& usage : usages) {
-        if (const CredWeb* web = usage.web()) {
-            parts.append(web->url());
-            parts.append(web->navigateUrl());
-        }
-    }
-    qsizetype length = parts.size() - 1;
-    for (const QString& part : parts) {
-        length += part.size();
-    }
+    entry.stamp = Stamp::of(object);
     QString joined;
-    joined.reserve(length);
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (i > 0) {
-            joined += SearchCacheSeparator;
-        }
-        searchCacheAppend(joined, parts[i]);
-    }
+    searchCacheAppendTexts(joined, object, std::as_const(entry.stamp.usages));
     // Never null, so that an entry made for an item without any text still counts as made.
     if (joined.isNull()) {
         joined = QStringLiteral("");
@@ -101,18 +225,85 @@ bool VaultObjectSearchCache::matches(const VaultObject& object, const QString& n
     return holds(joinedTexts(object), needle);
 }
 
-std::vector<qsizetype> VaultObjectSearchCache::matching(
-    const QList<std::shared_ptr<VaultObject>>& objects, const QString& needle)
+std::vector<qsizetype> VaultObjectSearchCache::matching(const Objects& objects, const QString& needle)
 {
+    // Where each item's texts are in the buffer: the buffer's own list maps one to one; a list that
+    // keeps some of its items in their order (a filter of it) is walked alongside it. An item found
+    // nowhere, and every one after it, is looked at one by one.
+    const ListTexts* buffer = m_list.get();
+    const bool sameList = buffer && searchCacheSameStorage(buffer->list, objects);
+    std::vector<qsizetype> bufferIndex;
+    if (buffer && !sameList) {
+        bufferIndex.assign(std::size_t(objects.size()), -1);
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < objects.size(); ++i) {
+            const VaultObject* object = objects[i].get();
+            while (at < buffer->count() && buffer->list[at].get() != object) {
+                ++at;
+            }
+            if (at == buffer->count()) {
+                break;
+            }
+            bufferIndex[std::size_t(i)] = at++;
+        }
+    }
+    const auto indexInBuffer = [&](qsizetype i) -> qsizetype {
+        if (sameList) {
+            return i < buffer->count() ? i : -1;
+        }
+        return buffer ? bufferIndex[std::size_t(i)] : -1;
+    };
+    const bool plainNeedle = !needle.contains(SearchCacheSeparator);
+    // Texts of Latin-1 only never hold a needle with another character.
+    const bool latin1Needle = QtPrivate::isLatin1(QStringView(needle));
+    const QByteArray latin1 = latin1Needle ? needle.toLatin1() : QByteArray();
+    const auto spanHolds = [&](qsizetype b) {
+        if (!latin1Needle) {
+            return false;
+        }
+        const QByteArrayView span = buffer->texts(b);
+        return plainNeedle ? span.contains(latin1) : holds(QString::fromLatin1(span), needle);
+    };
+
     enum Verdict : quint8 { no, yes, unknown };
     std::vector<Verdict> verdicts(std::size_t(objects.size()), unknown);
-    // Reads only: no entry is made or changed while the parts run.
+    // Reads only: nothing is made or changed while the parts run. An item whose texts in the buffer
+    // are current is judged from them; the others stay unknown.
     const auto judge = [&](qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i) {
-            const VaultObject& object = *objects[i];
-            const auto found = m_entries.constFind(&object);
-            if (found != m_entries.cend() && isCurrent(*found, object)) {
-                verdicts[std::size_t(i)] = holds(found->joined, needle) ? yes : no;
+            const qsizetype b = indexInBuffer(i);
+            if (b >= 0 && !buffer->outside[std::size_t(b)] && buffer->stamps[std::size_t(b)].isCurrent(*objects[i])) {
+                verdicts[std::size_t(i)] = no;
+            }
+        }
+        // The buffer's own list, all of it: one pass over the part's texts, from each match on to
+        // the next item.
+        if (sameList && plainNeedle && latin1Needle) {
+            const qsizetype last = std::min(end, buffer->count());
+            if (begin >= last) {
+                return;
+            }
+            const QByteArrayView part = QByteArrayView(buffer->text).first(buffer->starts[std::size_t(last)]);
+            qsizetype item = begin;
+            qsizetype from = buffer->starts[std::size_t(begin)];
+            while (from < part.size()) {
+                const qsizetype found = searchCacheIndexOf(part, latin1, from);
+                if (found < 0) {
+                    break;
+                }
+                while (buffer->starts[std::size_t(item) + 1] <= found) {
+                    ++item;
+                }
+                if (verdicts[std::size_t(item)] == no) {
+                    verdicts[std::size_t(item)] = yes;
+                }
+                from = buffer->starts[std::size_t(item) + 1];
+            }
+            return;
+        }
+        for (qsizetype i = begin; i < end; ++i) {
+            if (verdicts[std::size_t(i)] == no && spanHolds(indexInBuffer(i))) {
+                verdicts[std::size_t(i)] = yes;
             }
         }
     };
@@ -171,13 +362,13 @@ std::vector<qsizetype> VaultObjectSearchCache::matching(
     return positions;
 }
 
-bool VaultObjectSearchCache::holds(const QString& joined, const QString& needle)
+bool VaultObjectSearchCache::holds(QStringView joined, const QString& needle)
 {
     if (!needle.contains(SearchCacheSeparator)) {
         return joined.contains(needle);
     }
     // A pasted needle holding the separator must not match across two texts.
-    for (const QString& text : joined.split(SearchCacheSeparator)) {
+    for (const QStringView text : joined.tokenize(SearchCacheSeparator)) {
         if (text.contains(needle)) {
             return true;
         }
@@ -185,7 +376,7 @@ bool VaultObjectSearchCache::holds(const QString& joined, const QString& needle)
     return false;
 }
 
-void VaultObjectSearchCache::forgetUnlisted(const QList<std::shared_ptr<VaultObject>>& listed)
+void VaultObjectSearchCache::forgetUnlisted(const Objects& listed)
 {
     if (m_entries.size() <= 2 * listed.size() + 64) {
         return;

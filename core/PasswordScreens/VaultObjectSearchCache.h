@@ -17,43 +17,67 @@ class VaultObject;
 // The texts the list search looks in, per item: the title and every web usage's "url" and
 // "navigateUrl", lower-cased and composed (NFC), so a keystroke over thousands of items does not
 // lower-case every text again. The title follows the user name and the usages, and an edit of either
-// gives the item new storage for it (a copy held here keeps the old storage from being reused): an
-// entry remembers the storage it was made from and is made again once the item's differs, so entries
+// gives the item new storage for it (a copy held here keeps the old storage from being reused): texts
+// remember the storage they were made from and are made again once the item's differs, so they
 // follow edits without watching every item. Main thread only.
+//
+// The texts of one list, the loaded vault, are kept together in its order in one buffer, so that a
+// search reads them front to back instead of looking each item up; items outside it, and items
+// changed since their texts went in, have texts of their own.
 class VaultObjectSearchCache {
 public:
-    // Makes the item's entry unless it has a current one, so that a first search finds it made.
+    using Objects = QList<std::shared_ptr<VaultObject>>;
+
+    VaultObjectSearchCache();
+    ~VaultObjectSearchCache();
+
+    // Makes the item's own texts unless they are current, so that a first search finds them made.
     void prepare(const VaultObject& object) { joinedTexts(object); }
+    // Puts the texts of the first `count` items of `list` into the buffer (those already there are
+    // kept). Another list than the one held starts the buffer anew.
+    void prepare(const Objects& list, qsizetype count);
+    // How many of `list`'s items the buffer holds: none when it holds another list.
+    qsizetype preparedCount(const Objects& list) const;
     // The title first, then each web usage's "url" and "navigateUrl", in order.
     QStringList texts(const VaultObject& object);
     // Whether one of the item's texts holds `needle`, as `normalized` gives it.
     bool matches(const VaultObject& object, const QString& needle);
-    // The positions in `objects` of the items `matches` finds, in order. A large list's current
-    // entries are read in parts, by worker threads alongside this one; the items whose entry is
-    // missing or out of date are then looked at here.
-    std::vector<qsizetype> matching(const QList<std::shared_ptr<VaultObject>>& objects, const QString& needle);
+    // The positions in `objects` of the items `matches` finds, in order. The items of the buffer's
+    // list (or of a list that keeps some of its items in their order) are read from the buffer, a
+    // large list in parts by worker threads alongside this one; the others are looked at one by one
+    // here.
+    std::vector<qsizetype> matching(const Objects& objects, const QString& needle);
     // Lets go of the entries of items that are no longer listed once they outnumber the listed ones,
     // so a vault reloaded again and again does not pile up entries of items that are gone.
-    void forgetUnlisted(const QList<std::shared_ptr<VaultObject>>& listed);
+    void forgetUnlisted(const Objects& listed);
+    // The number of items with texts of their own.
     qsizetype size() const { return m_entries.size(); }
 
     // Search text as the cached texts are kept: lower-cased and composed; not trimmed.
     static QString normalized(const QString& text);
 
 private:
-    struct Entry {
+    // The item's storage the texts were made from.
+    struct Stamp {
         QString username;
         QList<VaultUsage> usages;
+
+        bool isCurrent(const VaultObject& object) const;
+        static Stamp of(const VaultObject& object);
+    };
+    struct Entry {
+        Stamp stamp;
         // The texts joined by U+0000, which no typed text holds: one search per item, over one
-        // buffer, instead of one per text.
+        // buffer, instead of one per text. Null until made.
         QString joined;
     };
+    struct ListTexts;
 
     const QString& joinedTexts(const VaultObject& object);
-    static bool isCurrent(const Entry& entry, const VaultObject& object);
-    static bool holds(const QString& joined, const QString& needle);
+    static bool holds(QStringView joined, const QString& needle);
 
     QHash<const VaultObject*, Entry> m_entries;
+    std::unique_ptr<ListTexts> m_list;
     // Its own threads, so that a keystroke never waits behind a long task of the shared pool.
     QThreadPool m_workers;
 };

@@ -17,18 +17,30 @@ namespace {
 
 constexpr int DelegateHorizontalPadding = 16;
 
-PasswordListRows::Kind delegateKind(const QModelIndex& index)
+} // namespace
+
+PasswordListRows::Kind PasswordListDelegate::kind(const QModelIndex& index) const
 {
-    // Read straight from the rows where it can: the list asks for every row's height when it lays
-    // out, a hundred thousand times for a large vault.
-    if (const auto* adapter = qobject_cast<const PasswordListAdapter*>(index.model());
-        adapter && index.row() < adapter->rows().size()) {
-        return adapter->rows().kind(index.row());
+    if (index.model() != m_model || m_modelGuard.isNull()) {
+        m_model = index.model();
+        m_modelGuard = m_model;
+        m_adapter = qobject_cast<const PasswordListAdapter*>(m_model);
+    }
+    if (m_adapter && index.row() < m_adapter->rows().size()) {
+        return m_adapter->rows().kind(index.row());
     }
     return PasswordListRows::Kind(index.data(PasswordListAdapter::KindRole).toInt());
 }
 
-} // namespace
+int PasswordListDelegate::rowWidth(const QStyleOptionViewItem& option) const
+{
+    if (option.widget != m_widget || m_widgetGuard.isNull()) {
+        m_widget = option.widget;
+        m_widgetGuard = m_widget;
+        m_scrollArea = qobject_cast<const QAbstractScrollArea*>(m_widget);
+    }
+    return m_scrollArea ? m_scrollArea->viewport()->width() : option.rect.width();
+}
 
 QColor PasswordListDelegate::headerBackground(const QPalette& palette)
 {
@@ -45,9 +57,8 @@ QSize PasswordListDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
 {
     // As wide as the viewport the rows are drawn in, whatever width the last layout saw: a resize then
     // changes no row's size, and the view need not lay a long list out again.
-    const auto* view = qobject_cast<const QAbstractScrollArea*>(option.widget);
-    const int width = view ? view->viewport()->width() : option.rect.width();
-    switch (delegateKind(index)) {
+    const int width = rowWidth(option);
+    switch (kind(index)) {
     case PasswordListRows::Kind::heading:
         return { width, HeadingHeight };
     case PasswordListRows::Kind::sectionHeader:
@@ -66,7 +77,7 @@ void PasswordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect rect = option.rect;
     const QString text = index.data(Qt::DisplayRole).toString();
-    switch (delegateKind(index)) {
+    switch (kind(index)) {
     case PasswordListRows::Kind::heading: {
         painter->setFont(fontFor(FontStyle::subheadline, option.font));
         painter->setPen(option.palette.color(QPalette::Text));

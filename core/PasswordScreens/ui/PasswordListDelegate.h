@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QPointer>
 #include <QStyledItemDelegate>
+
+#include "core/PasswordScreens/PasswordListRows.h"
+
+class QAbstractScrollArea;
 
 namespace quillmar {
 
+class PasswordListAdapter;
 class PasswordListIcons;
 
 // Draws the password list's rows: the heading, the section headers, each item with its website icon
@@ -31,7 +37,21 @@ public:
     static QColor headerText(const QPalette& palette);
 
 private:
+    // The rows' kind, read straight from the rows where the model is the list's adapter.
+    PasswordListRows::Kind kind(const QModelIndex& index) const;
+    // The width rows take: the viewport's when drawn in a scroll area.
+    int rowWidth(const QStyleOptionViewItem& option) const;
+
     PasswordListIcons* m_icons = nullptr;
+    // The list asks for every row's height when it lays out, a hundred thousand times for a large
+    // vault, always with the same model and view: what they are is found out once, not per row.
+    // (Each kept with a guard: another object made where a deleted one was is looked at anew.)
+    mutable const QAbstractItemModel* m_model = nullptr;
+    mutable QPointer<const QAbstractItemModel> m_modelGuard;
+    mutable const PasswordListAdapter* m_adapter = nullptr;
+    mutable const QWidget* m_widget = nullptr;
+    mutable QPointer<const QWidget> m_widgetGuard;
+    mutable const QAbstractScrollArea* m_scrollArea = nullptr;
 };
 
 } // namespace quillmar

@@ -194,6 +194,72 @@ private Q_SLOTS:
         QCOMPARE(titlesOf(model->filteredObjects()), titles);
     }
 
+    // The detail shows the selected item exactly while the list lists it: the sidebar and the search
+    // text decide, and the search looks at the item as it is now (renamed after an earlier search).
+    void theShownItemIsTheSelectedOneWhileListed_data()
+    {
+        QTest::addColumn<SidebarTileKind>("sidebar");
+        QTest::addColumn<QString>("renamedTo");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("all items") << SidebarTileKind::allItems << QString() << QString() << true;
+        QTest::newRow("a search that finds it") << SidebarTileKind::allItems << QString() << u"HOSE"_qs << true;
+        QTest::newRow("a search that leaves it out") << SidebarTileKind::allItems << QString() << u"oth"_qs << false;
+        QTest::newRow("favourites without it") << SidebarTileKind::favorites << QString() << QString() << false;
+        QTest::newRow("favourites and a search") << SidebarTileKind::favorites << QString() << u"chos"_qs << false;
+        QTest::newRow("renamed into the search") << SidebarTileKind::allItems << u"newname"_qs << u"newn"_qs << true;
+        QTest::newRow("renamed away from the search")
+            << SidebarTileKind::allItems << u"newname"_qs << u"chos"_qs << false;
+    }
+    void theShownItemIsTheSelectedOneWhileListed()
+    {
+        QFETCH(SidebarTileKind, sidebar);
+        QFETCH(QString, renamedTo);
+        QFETCH(QString, search);
+        QFETCH(bool, shown);
+        const auto chosen = item(u"chosen"_qs);
+        m_source->store = storeOf({ item(u"other"_qs, true), chosen });
+        auto model = makeModel();
+        model->setSelectedObjectId(chosen->credId());
+        model->setSearchText(u"o"_qs);
+        QCOMPARE(model->shownObject(), chosen);
+        if (!renamedTo.isEmpty()) {
+            chosen->setUsages({ VaultUsage(CredAndroid(u"com.example"_qs, renamedTo)) });
+        }
+        model->setSidebarSelection(MainPasswordListViewModel::listEntry(sidebar));
+        model->setSearchText(search);
+        QCOMPARE(model->shownObject(), shown ? chosen : nullptr);
+        QCOMPARE(model->filteredObjects().contains(chosen), shown);
+    }
+
+    // While searching the favourites, an item whose star the service took away leaves the list; one
+    // starred joins it, as the list's rows read it while the change is announced.
+    void aStarChangedWhileSearchingTheFavourites()
+    {
+        const auto kept = item(u"fav kept"_qs, true);
+        const auto unstarred = item(u"fav gone"_qs, true);
+        const auto starred = item(u"fav new"_qs);
+        m_source->store = storeOf({ kept, unstarred, starred });
+        auto model = makeModel();
+        model->setSidebarSelection(MainPasswordListViewModel::listEntry(SidebarTileKind::favorites));
+        model->setSearchText(u"fav"_qs);
+        QCOMPARE(titlesOf(model->filteredObjects()), (QStringList { u"fav gone"_qs, u"fav kept"_qs }));
+        QStringList listed;
+        connect(model.get(), &PasswordListViewModel::stateChanged, this,
+            [&] { listed = titlesOf(model->filteredObjects()); });
+        const auto saved = [&](const std::shared_ptr<VaultObject>& object) {
+            object->toggleFavorite();
+            m_source->store->addVaultObjects({ object });
+            m_center->post(u"updateVaultObjects"_qs, m_user.get(),
+                { { u"credIds"_qs, QVariant::fromValue(QList<VaultObjectId> { object->credId() }) } });
+            QCoreApplication::sendPostedEvents();
+        };
+        saved(unstarred);
+        QCOMPARE(listed, QStringList { u"fav kept"_qs });
+        saved(starred);
+        QCOMPARE(listed, (QStringList { u"fav kept"_qs, u"fav new"_qs }));
+    }
+
     void aKeyOrLockSelectionCollapsesTheListAndDoesNotNarrow()
     {
         auto fob = std::make_shared<Fob>(

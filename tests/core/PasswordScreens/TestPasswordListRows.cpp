@@ -177,6 +177,7 @@ private Q_SLOTS:
         QTest::newRow("an item renamed into the search")
             << "search br, rename alpha" << QStringList { u"insert 1-1"_qs, u"change 3-3"_qs };
         QTest::newRow("every item found, then the search cleared") << "search every item, then none" << QStringList {};
+        QTest::newRow("the same items in another sort") << "sort by creation" << QStringList { u"reset"_qs };
     }
     void adapterTellsTheViewOnlyWhatChanged()
     {
@@ -255,6 +256,9 @@ private Q_SLOTS:
             QCOMPARE(model.filteredObjects().constData(), source->store->sortedCachedObjects().constData());
             log.lines.clear();
             model.setSearchText({});
+        } else if (change == u"sort by creation") {
+            model.setSortOption(VaultObjectSorter::SortOption::created);
+            adapter.refresh();
         } else if (change == u"search nothing new") {
             model.setSearchText(u"ch"_qs);
             log.lines.clear();

@@ -26,52 +26,108 @@ class TestVaultObjectSearchCache : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // A list large enough to be read in parts on worker threads, with entries of every kind: made
-    // and current, made before the item changed, and never made. Whatever the kind, the bulk search
-    // finds what asking item by item finds.
+    // A list large enough to be read in parts on worker threads, with texts of every kind: made and
+    // current, made before the item changed, and never made; Latin-1 or not; made item by item, or in the list's
+    // buffer and searched there as the whole list, as a filter of it (every third item), or as a
+    // list that replaced it (items gone and new ones between them), whose buffer takes the current
+    // texts over from the one it replaced. Whatever the kind, the bulk search finds what asking item
+    // by item finds.
     void matchingFindsWhatEachItemMatches_data()
     {
         QTest::addColumn<QString>("needle");
+        QTest::addColumn<QString>("made");
         QTest::addColumn<bool>("anyFound");
-        QTest::newRow("a part of the sites") << u"site1"_qs << true;
-        QTest::newRow("the changed items' new address") << u"renamed"_qs << true;
-        QTest::newRow("a changed item's old address") << u"site10500."_qs << false;
-        QTest::newRow("nothing") << u"nowhere"_qs << false;
-        QTest::newRow("every item") << u"https"_qs << true;
+        const std::pair<QString, bool> needles[] = {
+            { u"site1"_qs, true },
+            // The changed items' new address; a changed item's old one.
+            { u"renamed"_qs, true },
+            { u"site10500."_qs, false },
+            { u"https"_qs, true },
+            // One letter, looked for as a letter.
+            { u"7"_qs, true },
+            // Latin-1 beyond ASCII, and beyond Latin-1.
+            { u"s\u00fcd"_qs, true },
+            { u"\u043f\u0440\u0438"_qs, true },
+        };
+        for (const QString& made :
+            { u"item by item"_qs, u"whole list"_qs, u"filter of the list"_qs, u"list replaced"_qs }) {
+            for (const auto& [needle, anyFound] : needles) {
+                QTest::addRow("%s, %s", qPrintable(needle), qPrintable(made)) << needle << made << anyFound;
+            }
+        }
     }
     void matchingFindsWhatEachItemMatches()
     {
         QFETCH(QString, needle);
+        QFETCH(QString, made);
         QFETCH(bool, anyFound);
         constexpr int Count = 40000;
         Objects objects;
         objects.reserve(Count);
         for (int i = 0; i < Count; ++i) {
-            objects.append(searchItem(u"https://site"_qs + QString::number(i) + u".example"_qs));
+            const QString host = i % 17 == 0 ? u"s\u00fcd"_qs : u"site"_qs;
+            const QString domain = i % 13 == 0 ? u".\u043f\u0440\u0438\u043c\u0435\u0440"_qs : u".example"_qs;
+            objects.append(searchItem(u"https://"_qs + host + QString::number(i) + domain));
         }
         VaultObjectSearchCache cache;
-        // The last quarter never searched; one item in seven of the rest changed after it was.
-        for (int i = 0; i < Count * 3 / 4; ++i) {
-            cache.prepare(*objects[i]);
+        // The last quarter never made; one item in seven of the rest changed after it was.
+        if (made == u"item by item"_qs) {
+            for (int i = 0; i < Count * 3 / 4; ++i) {
+                cache.prepare(*objects[i]);
+            }
+        } else if (made == u"list replaced"_qs) {
+            cache.prepare(objects, Count);
+        } else {
+            cache.prepare(objects, Count * 3 / 4);
+            QCOMPARE(cache.preparedCount(objects), Count * 3 / 4);
         }
         for (int i = 0; i < Count; i += 7) {
             objects[i]->setUsages(
                 { VaultUsage(CredWeb(u"https://renamed"_qs + QString::number(i) + u".example"_qs, {})) });
         }
+        Objects searched = objects;
+        if (made == u"filter of the list"_qs) {
+            searched.clear();
+            for (int i = 0; i < Count; i += 3) {
+                searched.append(objects[i]);
+            }
+        } else if (made == u"list replaced"_qs) {
+            searched.clear();
+            for (int i = 0; i < Count; ++i) {
+                if (i % 11 == 0) {
+                    searched.append(searchItem(u"https://site"_qs + QString::number(i) + u".new"_qs));
+                }
+                if (i % 5 != 0) {
+                    searched.append(objects[i]);
+                }
+            }
+            cache.prepare(searched, searched.size() * 3 / 4);
+            QCOMPARE(cache.preparedCount(searched), searched.size() * 3 / 4);
+        }
 
-        const std::vector<qsizetype> found = cache.matching(objects, needle);
+        const std::vector<qsizetype> found = cache.matching(searched, needle);
 
         VaultObjectSearchCache oneByOne;
         std::vector<qsizetype> expected;
-        for (qsizetype i = 0; i < objects.size(); ++i) {
-            if (oneByOne.matches(*objects[i], needle)) {
+        for (qsizetype i = 0; i < searched.size(); ++i) {
+            if (oneByOne.matches(*searched[i], needle)) {
                 expected.push_back(i);
             }
         }
         QCOMPARE(!expected.empty(), anyFound);
         QCOMPARE(found, expected);
-        // The stale entries were made again: asking once more gives the same.
-        QCOMPARE(cache.matching(objects, needle), expected);
+        // The stale texts were made again: asking once more gives the same.
+        QCOMPARE(cache.matching(searched, needle), expected);
+    }
+
+    // An item's texts end where the next item's begin: a needle never matches across two items.
+    void matchingKeepsItemsApart()
+    {
+        const Objects objects { searchItem(u"https://alpha.example"_qs), searchItem(u"https://bravo.example"_qs) };
+        VaultObjectSearchCache cache;
+        cache.prepare(objects, objects.size());
+        QCOMPARE(cache.matching(objects, u"examplehttps"_qs), std::vector<qsizetype> {});
+        QCOMPARE(cache.matching(objects, u"bravo.example"_qs), std::vector<qsizetype> { 1 });
     }
 };
 
