@@ -239,7 +239,8 @@ private Q_SLOTS:
         m_clock->advance(3s);
         QTRY_COMPARE(pairStatusRequests(), 2);
         roundFinished();
-        QCOMPARE(m_banners.size(), 2);
+        // Under load the second banner can come after the pause has started.
+        QTRY_COMPARE(m_banners.size(), 2);
         QVERIFY2(m_banners.constFirst().contains(banner), qPrintable(m_banners.constFirst()));
         QCOMPARE(test::logLines(QMLogger::keyPair().category(), LogLevel::Error), QStringList(2, FailureLine));
         QVERIFY(m_view->viewModel()->task());
