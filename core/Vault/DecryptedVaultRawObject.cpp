@@ -5,6 +5,7 @@
 #include <QSysInfo>
 
 #include "core/Crypto/Bytes.h"
+#include "core/Foundation/JsonCoding.h"
 #include "core/Vault/VaultRecordKeys.h"
 #include "core/Foundation/RecordStorage.h"
 
@@ -121,7 +122,7 @@ std::optional<DecryptedVaultRawObject> DecryptedVaultRawObject::fromPlaintext(
         utf8 = encodedUtf8(text, textBuffer);
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(json::escapingByteOrderMarks(utf8), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return std::nullopt;
     }

@@ -84,10 +84,11 @@ private Q_SLOTS:
     }
 
     // Other clients write UTF-8; this client writes UTF-16LE; either byte order and UTF-32 read alike.
+    // A password may open with U+FEFF, which Qt's reader would take for a byte-order mark.
     void plaintextOpensInAnyUnicodeEncoding_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        const QString text = QStringLiteral(R"({"username":"änn","password":"pw"})");
+        const QString text = QStringLiteral(R"({"username":"änn","password":"%1pw"})").arg(QChar(0xFEFF));
         const auto encoded = [&text](QStringConverter::Encoding encoding, bool bom) {
             QStringEncoder encoder(encoding, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
             return QByteArray(encoder.encode(text));
@@ -112,6 +113,7 @@ private Q_SLOTS:
         const auto payload = DecryptedVaultRawObject::fromPlaintext(bytes);
         QVERIFY(payload);
         QCOMPARE(payload->username(), QStringLiteral("änn"));
+        QCOMPARE(payload->rawDictionary().value(u"password").toString(), QString(QChar(0xFEFF)) + u"pw");
 
         // The same through a text buffer kept from a longer payload, as a vault's items are opened one
         // after another: nothing of the earlier text may be read along.
