@@ -6,6 +6,7 @@
 #include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/Foundation/DetachedTask.h"
+#include "core/Foundation/FreeMemory.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultObjectStore.h"
 #include "core/VaultSessions/VaultSessionManagerError.h"
@@ -66,15 +67,23 @@ QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::getAllVaul
             u"Failed to get all vault objects for %s: %@", { context.user->email(), LogArgument(error) });
         throw;
     }
-    QMLogger::vault().info(u"Downloaded %{public}ld vault objects", { rawObjects.size() });
-    const Decoded decoded = decode(context, rawObjects, sessionId);
+    const qsizetype downloaded = rawObjects.size();
+    QMLogger::vault().info(u"Downloaded %{public}ld vault objects", { downloaded });
+    // Each record is let go as soon as its item is open: the download is as large as the items again,
+    // and the items and summaries made after it take the memory it leaves.
+    const Decoded decoded = decode(
+        context, downloaded, [&rawObjects](qsizetype) { return rawObjects.takeFirst(); }, sessionId);
     QMLogger::vault().info(u"Decoded %{public}ld vault objects", { decoded.objects.size() });
     // When none of the items that arrived opens, the download fails, with what kept the first one
     // closed: an empty store would read as an empty vault and the cache would lose every summary.
-    if (!rawObjects.isEmpty() && decoded.failures == rawObjects.size()) {
+    if (downloaded > 0 && decoded.failures == downloaded) {
         std::rethrow_exception(decoded.firstFailure);
     }
-    co_return std::make_shared<VaultObjectStore>(decoded.objects, context.user->id(), cache);
+    auto store = std::make_shared<VaultObjectStore>(decoded.objects, context.user->id(), cache);
+    // The download and the records it was read into are free now, and, on a later start, the
+    // summaries read before the vault opened: given back rather than kept as the program's size.
+    releaseFreeMemorySoon();
+    co_return store;
 }
 
 QCoro::Task<QList<std::shared_ptr<VaultObject>>> VaultObjectAggregator::getVaultObjects(
@@ -110,12 +119,14 @@ QCoro::Task<VaultObjectAggregator::FetchedObjects> VaultObjectAggregator::fetchV
         throw;
     }
     FetchedObjects fetched;
-    fetched.objects = decode(context, rawObjects, sessionId).objects;
     fetched.carriedIds.reserve(rawObjects.size() + undecodedIds.size());
     for (const RawVaultObject& rawObject : rawObjects) {
         fetched.carriedIds.append(rawObject.credId());
     }
     fetched.carriedIds.append(undecodedIds);
+    fetched.objects = decode(
+        context, rawObjects.size(), [&rawObjects](qsizetype) { return rawObjects.takeFirst(); }, sessionId)
+                          .objects;
     co_return fetched;
 }
 
@@ -126,17 +137,20 @@ QList<std::shared_ptr<VaultObject>> VaultObjectAggregator::decodeVaultRawObjects
     if (vaultKey) {
         context.vaultKey = std::move(vaultKey);
     }
-    return decode(context, rawObjects, sessionId).objects;
+    return decode(
+        context, rawObjects.size(), [&rawObjects](qsizetype index) { return rawObjects.at(index); }, sessionId)
+        .objects;
 }
 
-VaultObjectAggregator::Decoded VaultObjectAggregator::decode(
-    const Context& context, const QList<RawVaultObject>& rawObjects, const VaultSessionId& sessionId)
+VaultObjectAggregator::Decoded VaultObjectAggregator::decode(const Context& context, qsizetype count,
+    const std::function<RawVaultObject(qsizetype)>& take, const VaultSessionId& sessionId)
 {
     Decoded decoded;
-    decoded.objects.reserve(rawObjects.size());
+    decoded.objects.reserve(count);
     // One opener for the whole list: a vault opens thousands of items at once.
     RawVaultObject::Opener opener;
-    for (const RawVaultObject& rawObject : rawObjects) {
+    for (qsizetype index = 0; index < count; ++index) {
+        const RawVaultObject rawObject = take(index);
         try {
             if (auto object = decrypt(context, rawObject, sessionId, opener)) {
                 decoded.objects.append(std::move(object));

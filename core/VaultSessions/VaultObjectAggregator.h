@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -73,8 +74,9 @@ private:
         std::optional<DecryptedVaultKey> vaultKey;
     };
     Context context() const { return { m_user, m_web, m_vaultKey }; }
-    static Decoded decode(
-        const Context& context, const QList<RawVaultObject>& rawObjects, const VaultSessionId& sessionId);
+    // Opens `count` records in order, `take` handing over the one at each index.
+    static Decoded decode(const Context& context, qsizetype count, const std::function<RawVaultObject(qsizetype)>& take,
+        const VaultSessionId& sessionId);
     static std::shared_ptr<VaultObject> decrypt(const Context& context, const RawVaultObject& rawObject,
         const VaultSessionId& sessionId, RawVaultObject::Opener& opener);
     static QCoro::Task<> acceptShare(std::shared_ptr<User> user, std::shared_ptr<VaultWebProtocol> web,
