@@ -1,7 +1,13 @@
 #include "core/VaultSessions/VaultObjectAggregator.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <variant>
+
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include "base/QMLogger.h"
 #include "core/Account/User.h"
@@ -67,18 +73,17 @@ QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::getAllVaul
             u"Failed to get all vault objects for %s: %@", { context.user->email(), LogArgument(error) });
         throw;
     }
-    const qsizetype downloaded = rawObjects.size();
-    QMLogger::vault().info(u"Downloaded %{public}ld vault objects", { downloaded });
-    // Each record is let go as soon as its item is open: the download is as large as the items again,
-    // and the items and summaries made after it take the memory it leaves.
-    const Decoded decoded = decode(
-        context, downloaded, [&rawObjects](qsizetype) { return rawObjects.takeFirst(); }, sessionId);
+    QMLogger::vault().info(u"Downloaded %{public}ld vault objects", { rawObjects.size() });
+    const Decoded decoded = decode(context, rawObjects, sessionId);
     QMLogger::vault().info(u"Decoded %{public}ld vault objects", { decoded.objects.size() });
     // When none of the items that arrived opens, the download fails, with what kept the first one
     // closed: an empty store would read as an empty vault and the cache would lose every summary.
-    if (downloaded > 0 && decoded.failures == downloaded) {
+    if (!rawObjects.isEmpty() && decoded.failures == rawObjects.size()) {
         std::rethrow_exception(decoded.firstFailure);
     }
+    // The download's records are as large as the items again: let go before the summaries are made,
+    // which then take the memory they leave.
+    rawObjects = {};
     auto store = std::make_shared<VaultObjectStore>(decoded.objects, context.user->id(), cache);
     // The download and the records it was read into are free now, and, on a later start, the
     // summaries read before the vault opened: given back rather than kept as the program's size.
@@ -119,14 +124,12 @@ QCoro::Task<VaultObjectAggregator::FetchedObjects> VaultObjectAggregator::fetchV
         throw;
     }
     FetchedObjects fetched;
+    fetched.objects = decode(context, rawObjects, sessionId).objects;
     fetched.carriedIds.reserve(rawObjects.size() + undecodedIds.size());
     for (const RawVaultObject& rawObject : rawObjects) {
         fetched.carriedIds.append(rawObject.credId());
     }
     fetched.carriedIds.append(undecodedIds);
-    fetched.objects = decode(
-        context, rawObjects.size(), [&rawObjects](qsizetype) { return rawObjects.takeFirst(); }, sessionId)
-                          .objects;
     co_return fetched;
 }
 
@@ -137,35 +140,94 @@ QList<std::shared_ptr<VaultObject>> VaultObjectAggregator::decodeVaultRawObjects
     if (vaultKey) {
         context.vaultKey = std::move(vaultKey);
     }
-    return decode(
-        context, rawObjects.size(), [&rawObjects](qsizetype index) { return rawObjects.at(index); }, sessionId)
-        .objects;
+    return decode(context, rawObjects, sessionId).objects;
 }
 
-VaultObjectAggregator::Decoded VaultObjectAggregator::decode(const Context& context, qsizetype count,
-    const std::function<RawVaultObject(qsizetype)>& take, const VaultSessionId& sessionId)
+VaultObjectAggregator::Decoded VaultObjectAggregator::decode(
+    const Context& context, const QList<RawVaultObject>& rawObjects, const VaultSessionId& sessionId)
 {
+    // Items open independently of each other, so a large download is opened in slices on the thread
+    // pool, this thread taking part. Only items sealed under the user's own key are opened there: a
+    // share still to accept starts a request to the service, which belongs to this thread, so it is
+    // opened below, where failures are reported too, in the download's order.
+    std::vector<OpenedSlice> slices = openInSlices(context, rawObjects);
     Decoded decoded;
-    decoded.objects.reserve(count);
-    // One opener for the whole list: a vault opens thousands of items at once.
+    decoded.objects.reserve(rawObjects.size());
+    // One opener for the items left to this thread.
     RawVaultObject::Opener opener;
-    for (qsizetype index = 0; index < count; ++index) {
-        const RawVaultObject rawObject = take(index);
-        try {
-            if (auto object = decrypt(context, rawObject, sessionId, opener)) {
-                decoded.objects.append(std::move(object));
+    qsizetype index = 0;
+    for (OpenedSlice& slice : slices) {
+        for (OpenedItem& opened : slice.items) {
+            const RawVaultObject& rawObject = rawObjects[index++];
+            try {
+                if (opened.failure) {
+                    std::rethrow_exception(opened.failure);
+                }
+                std::shared_ptr<VaultObject> object
+                    = opened.done ? std::move(opened.object) : decrypt(context, rawObject, sessionId, opener);
+                if (object) {
+                    decoded.objects.append(std::move(object));
+                }
+            } catch (const std::exception& error) {
+                if (decoded.failures++ == 0) {
+                    decoded.firstFailure = std::current_exception();
+                }
+                // Who holds an item is other people's e-mails and names: kept out of the stored log.
+                QMLogger::vault().error(
+                    u"Failed to decrypt ValutObject for %{private}s: %{public}s %{private}s %{public}@",
+                    { context.user->email(), rawObject.credId().uuidString(),
+                        vaultObjectAggregatorUsersText(rawObject.users()), LogArgument(error) });
             }
-        } catch (const std::exception& error) {
-            if (decoded.failures++ == 0) {
-                decoded.firstFailure = std::current_exception();
-            }
-            // Who holds an item is other people's e-mails and names: kept out of the stored log.
-            QMLogger::vault().error(u"Failed to decrypt ValutObject for %{private}s: %{public}s %{private}s %{public}@",
-                { context.user->email(), rawObject.credId().uuidString(),
-                    vaultObjectAggregatorUsersText(rawObject.users()), LogArgument(error) });
         }
     }
     return decoded;
+}
+
+std::vector<VaultObjectAggregator::OpenedSlice> VaultObjectAggregator::openInSlices(
+    const Context& context, const QList<RawVaultObject>& rawObjects)
+{
+    const qsizetype count = rawObjects.size();
+    const qsizetype workers = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    // Slices of a few hundred items at least, so that handing one out costs little next to opening it,
+    // and a few per worker, so that a worker slowed by other programs holds up no large share.
+    const qsizetype sliceSize = std::max<qsizetype>(MinimumSliceItems, (count + workers * 4 - 1) / (workers * 4));
+    std::vector<OpenedSlice> slices;
+    slices.reserve(size_t((count + sliceSize - 1) / sliceSize));
+    for (qsizetype begin = 0; begin < count; begin += sliceSize) {
+        slices.push_back(OpenedSlice { begin, std::min(count, begin + sliceSize), {} });
+    }
+    QThread* const home = QThread::currentThread();
+    const auto open = [&context, &rawObjects, home](OpenedSlice& slice) {
+        slice.items.resize(size_t(slice.end - slice.begin));
+        if (!context.vaultKey) {
+            return;
+        }
+        const ContentEncryptionKey& cek = context.vaultKey->CEK();
+        RawVaultObject::Opener opener;
+        for (qsizetype i = slice.begin; i < slice.end; ++i) {
+            const RawVaultObject& rawObject = rawObjects[i];
+            if (!std::holds_alternative<SharePackage::Owned>(rawObject.objKey().type())) {
+                continue;
+            }
+            OpenedItem& opened = slice.items[size_t(i - slice.begin)];
+            opened.done = true;
+            try {
+                opened.object = rawObject.open(context.user->id(), cek, opener);
+                // Made here, the item belongs to this worker thread until handed over.
+                if (opened.object && opened.object->thread() != home) {
+                    opened.object->moveToThread(home);
+                }
+            } catch (...) {
+                opened.failure = std::current_exception();
+            }
+        }
+    };
+    if (slices.size() > 1 && QThreadPool::globalInstance()->maxThreadCount() > 1) {
+        QtConcurrent::blockingMap(slices, open);
+    } else {
+        std::for_each(slices.begin(), slices.end(), open);
+    }
+    return slices;
 }
 
 std::shared_ptr<VaultObject> VaultObjectAggregator::decryptVaultObject(
