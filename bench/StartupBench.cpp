@@ -1,12 +1,18 @@
 // Start-up of the application, every figure from a new process.
 // Goals: `Quillmar --quit-after-first-paint`, offscreen with the keychain in memory (no keyring daemon
 // in the figure), from spawn to exit in <= 400 ms; resident size with the demo's 10,000-item vault
-// loaded (`--quit-after-vault-loaded` prints it) <= 150 MB. Both report the resident size then and its
-// peak so far.
+// loaded (`--quit-after-vault-loaded` prints it) <= 150 MB, and on a later start, with the summaries
+// of the first one in the keychain, <= 500 MB for 100,000 items. Both report the resident size then
+// and its peak so far. The demo vault's item count is the first argument: `StartupBench 100000
+// [--benchmark_...]` (10,000 when none is given).
 //
 // The vault figure needs the demo's fake web service (run here, in this process) and its vaulted
 // account signed in on this computer, so the whole program runs inside a throwaway keyring session.
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include <sys/resource.h>
@@ -29,7 +35,7 @@
 namespace {
 
 constexpr int ProcessTimeoutMs = 60000;
-constexpr int DemoVaultItems = 10000;
+int s_demoVaultItems = 10000;
 
 struct Finished {
     int exitCode = -1;
@@ -128,24 +134,33 @@ void coldStartToFirstPaint(benchmark::State& state)
 }
 BENCHMARK(coldStartToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
+// A first start against a new demo service, then a later start that finds the first one's summaries in
+// the keychain: `RSS_MB` and `peak_RSS_MB` are the first start's, `later_RSS_MB` and
+// `later_peak_RSS_MB` the later one's.
 void residentSizeWithDemoVault(benchmark::State& state)
 {
     using namespace quillmar;
-    test::DemoService service(test::DemoSeed::make(DemoVaultItems));
+    test::DemoService service(test::DemoSeed::make(s_demoVaultItems));
     const QString accessGroup = KeychainServices::DeveloperTeamId + KeychainServices::AccessGroupSuffix;
     service.storeSignedInUser(platform::makeKeychain(KeychainServices::Application.toString(), accessGroup));
 
     QProcessEnvironment environment = offscreen();
     environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), service.web().baseUrl());
     for (auto _ : state) {
-        const std::optional<Finished> run
-            = runApplication({ QStringLiteral("--demo"), QStringLiteral("--quit-after-vault-loaded") }, environment);
-        const std::optional<ResidentSize> size = run && run->exitCode == 0 ? residentSize(run->output) : std::nullopt;
-        if (!size) {
-            state.SkipWithError("Quillmar --quit-after-vault-loaded printed no resident size");
-            return;
+        std::optional<ResidentSize> sizes[2];
+        for (std::optional<ResidentSize>& size : sizes) {
+            const std::optional<Finished> run = runApplication(
+                { QStringLiteral("--demo"), QStringLiteral("--quit-after-vault-loaded") }, environment);
+            size = run && run->exitCode == 0 ? residentSize(run->output) : std::nullopt;
+            if (!size) {
+                std::fprintf(stderr, "%s\n", run ? run->output.constData() : "(no exit)");
+                state.SkipWithError("Quillmar --quit-after-vault-loaded printed no resident size");
+                return;
+            }
         }
-        reportResidentSize(state, *size);
+        reportResidentSize(state, *sizes[0]);
+        state.counters["later_RSS_MB"] = sizes[1]->megabytes;
+        state.counters["later_peak_RSS_MB"] = sizes[1]->peakMegabytes;
     }
 }
 BENCHMARK(residentSizeWithDemoVault)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -155,6 +170,14 @@ BENCHMARK(residentSizeWithDemoVault)->Unit(benchmark::kMillisecond)->Iterations(
 int main(int argc, char** argv)
 {
     return quillmar::test::runInThrowawayKeyring(argc, argv, [](int count, char** arguments) {
+        // The item count, when given, comes first; Google Benchmark reads the rest. Read here, in the
+        // run inside the keyring session.
+        if (count > 1 && arguments[1][0] != '\0'
+            && std::strspn(arguments[1], "0123456789") == std::strlen(arguments[1])) {
+            s_demoVaultItems = std::max(1, std::atoi(arguments[1]));
+            std::copy(arguments + 2, arguments + count, arguments + 1);
+            arguments[--count] = nullptr;
+        }
         QCoreApplication app(count, arguments);
         benchmark::Initialize(&count, arguments);
         benchmark::RunSpecifiedBenchmarks();

@@ -6,7 +6,11 @@
 //
 // The headline is what a user meets: the first open in a fresh process, run in several new processes
 // of this program and printed as their median before the table. Goal (Release): <= 150 ms for
-// 10,000 items, <= 1.5 s for 100,000 (15 microseconds an item).
+// 10,000 items, <= 1.5 s for 100,000 (15 microseconds an item). A second line does the same for a
+// later start's open, whose summaries were read from the keychain before it. Both tell the fresh
+// pages the open touched and how much the resident size grew, counted once the work the open left
+// to the thread pool is done: the items, their summaries, and what the allocator kept of the memory
+// that was freed on the way.
 //
 // In the table `firstOpen` is the whole road in a process that has opened before, and `laterOpen`
 // the same road once the summaries are stored; the other benchmarks time its parts one by one, so
@@ -29,8 +33,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QThreadPool>
 
 #include <qcoro/qcorotask.h>
 
@@ -235,8 +241,8 @@ template <typename T> T resultOf(QCoro::Task<T> task)
 struct Fixture {
     std::shared_ptr<User> user;
     std::shared_ptr<RecordedVaultService> web = std::make_shared<RecordedVaultService>();
-    std::shared_ptr<VaultObjectCache> cache
-        = std::make_shared<VaultObjectCache>(std::make_shared<platform::MemoryKeychain>());
+    std::shared_ptr<platform::MemoryKeychain> keychain = std::make_shared<platform::MemoryKeychain>();
+    std::shared_ptr<VaultObjectCache> cache = std::make_shared<VaultObjectCache>(keychain);
 
     Fixture()
         : user(User::make(QStringLiteral("ann@example.com"), QStringLiteral("Ann"), Recorded::shared().userId, {}))
@@ -251,10 +257,11 @@ struct Fixture {
     }
 };
 
-// This process's CPU time, minor page faults and bytes held so far; a step's cost is the difference
-// of two.
+// This process's CPU time (of all its threads), the time on the clock, minor page faults and bytes
+// held so far; a step's cost is the difference of two.
 struct Reading {
     double cpuMs = 0;
+    double wallMs = 0;
     long pageFaults = 0;
     double bytes = 0;
 
@@ -264,7 +271,10 @@ struct Reading {
         getrusage(RUSAGE_SELF, &usage);
         timespec cpu {};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-        return { double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6, usage.ru_minflt, benchAllocatedBytes() };
+        timespec wall {};
+        clock_gettime(CLOCK_MONOTONIC, &wall);
+        return { double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6,
+            double(wall.tv_sec) * 1e3 + double(wall.tv_nsec) / 1e6, usage.ru_minflt, benchAllocatedBytes() };
     }
 };
 
@@ -293,6 +303,7 @@ void firstOpenSplit(benchmark::State& state)
         benchmark::DoNotOptimize(store);
         const auto report = [&state](const char* name, const Reading& from, const Reading& to) {
             state.counters[std::string(name) + "Ms"] = to.cpuMs - from.cpuMs;
+            state.counters[std::string(name) + "WallMs"] = to.wallMs - from.wallMs;
             state.counters[std::string(name) + "Faults"] = double(to.pageFaults - from.pageFaults);
             state.counters[std::string(name) + "BytesPerItem"] = (to.bytes - from.bytes) / s_itemCount;
         };
@@ -549,15 +560,59 @@ void cache(benchmark::State& state)
 }
 BENCHMARK(cache)->Unit(benchmark::kMillisecond);
 
-// The headline's runs: this program again, told to make one first open and print its figures.
+// The headline's runs: this program again, told to make one open and print its figures.
 constexpr char FreshOpenFlag[] = "--fresh-first-open";
+constexpr char FreshLaterOpenFlag[] = "--fresh-later-open";
 constexpr int FreshProcesses = 5;
 
-// The road of `firstOpen`, once, in this new process: prints its wall-clock and processor times.
-int runFreshFirstOpen()
+// tcmalloc's call, where the program runs on it.
+extern "C" void MallocExtension_ReleaseFreeMemory() __attribute__((weak));
+
+// The process's resident size now, in megabytes (VmRSS of /proc/self/status).
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// The road of `firstOpen`, once, in this new process: prints its wall-clock and processor times and
+// how much the resident size grew, once the work it left to the thread pool is done.
+// `later`: a later start's open instead. A first open stores its summaries and is let go; a new item
+// cache reads them, as a later start does before the user opens the vault, and then the vault opens.
+// The times are the open's; the growth counts the read as well.
+int runFreshOpen(bool later)
 {
     const Recorded& recorded = Recorded::shared();
     Fixture fixture;
+    if (later) {
+        {
+            VaultObjectAggregator aggregator(fixture.user, fixture.web, fixture.cache);
+            benchmark::DoNotOptimize(resultOf(aggregator.request(recorded.sessionId, fixture.unwrap())));
+        }
+        fixture.cache->flush();
+        fixture.cache = std::make_shared<VaultObjectCache>(fixture.keychain);
+    }
+    // The resident size is counted from here, without the pages that making the answers freed.
+    QThreadPool::globalInstance()->waitForDone();
+    if (MallocExtension_ReleaseFreeMemory) {
+        MallocExtension_ReleaseFreeMemory();
+    }
+    const double residentBefore = residentMegabytes();
+    if (later) {
+        fixture.cache->loadInBackground();
+        if (fixture.cache->allItems(recorded.userId).size() != s_itemCount) {
+            std::fprintf(stderr, "the summaries were not stored\n");
+            return 1;
+        }
+    }
     const Reading before = Reading::now();
     QElapsedTimer clock;
     clock.start();
@@ -570,36 +625,52 @@ int runFreshFirstOpen()
         std::fprintf(stderr, "the items did not open\n");
         return 1;
     }
-    std::printf("%.3f %.3f\n", wallMs, after.cpuMs - before.cpuMs);
+    QThreadPool::globalInstance()->waitForDone();
+    std::printf("%.3f %.3f %.3f %ld\n", wallMs, after.cpuMs - before.cpuMs, residentMegabytes() - residentBefore,
+        after.pageFaults - before.pageFaults);
     return 0;
 }
 
-// Runs the fresh first opens one after another and prints their median.
-void printFreshFirstOpenHeadline()
+// Runs the fresh opens one after another and prints their median.
+void printFreshOpenHeadline(bool later)
 {
     std::vector<double> wall;
     std::vector<double> processor;
+    std::vector<double> resident;
+    std::vector<double> pageFaults;
+    const char* flag = later ? FreshLaterOpenFlag : FreshOpenFlag;
+    const char* name = later ? "Later vault open (summaries read first)" : "First vault open";
     for (int run = 0; run < FreshProcesses; ++run) {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-            { QString::number(s_itemCount), QString::fromLatin1(FreshOpenFlag) });
+        child.start(
+            QCoreApplication::applicationFilePath(), { QString::number(s_itemCount), QString::fromLatin1(flag) });
         double wallMs = 0;
         double processorMs = 0;
+        double residentMb = 0;
+        long faults = 0;
         if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
-            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &wallMs, &processorMs) != 2) {
-            std::printf("First vault open in a fresh process: run %d failed\n", run + 1);
+            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %ld", &wallMs, &processorMs,
+                   &residentMb, &faults)
+                != 4) {
+            std::printf("%s in a fresh process: run %d failed\n", name, run + 1);
             return;
         }
         wall.push_back(wallMs);
         processor.push_back(processorMs);
+        resident.push_back(residentMb);
+        pageFaults.push_back(double(faults));
     }
     const double goalMs = 0.015 * s_itemCount;
     const double medianMs = benchMedian(wall);
-    std::printf("First vault open in a fresh process, %d items: %.1f ms (median of %d processes; fastest %.1f, "
-                "slowest %.1f; processor time %.1f ms); goal %.0f ms: %s\n\n",
-        s_itemCount, medianMs, FreshProcesses, *std::min_element(wall.begin(), wall.end()),
-        *std::max_element(wall.begin(), wall.end()), benchMedian(processor), goalMs,
-        medianMs <= goalMs ? "met" : "MISSED");
+    std::printf("%s in a fresh process, %d items: %.1f ms (median of %d processes; fastest %.1f, "
+                "slowest %.1f; processor time %.1f ms, %.0f fresh pages touched); resident size grew by %.1f MB",
+        name, s_itemCount, medianMs, FreshProcesses, *std::min_element(wall.begin(), wall.end()),
+        *std::max_element(wall.begin(), wall.end()), benchMedian(processor), benchMedian(pageFaults),
+        benchMedian(resident));
+    if (!later) {
+        std::printf("; goal %.0f ms: %s", goalMs, medianMs <= goalMs ? "met" : "MISSED");
+    }
+    std::printf("\n\n");
     std::fflush(stdout);
 }
 
@@ -615,9 +686,13 @@ int main(int argc, char** argv)
     }
     QCoreApplication application(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], FreshOpenFlag) == 0) {
-        return runFreshFirstOpen();
+        return runFreshOpen(false);
     }
-    printFreshFirstOpenHeadline();
+    if (argc > 1 && std::strcmp(argv[1], FreshLaterOpenFlag) == 0) {
+        return runFreshOpen(true);
+    }
+    printFreshOpenHeadline(false);
+    printFreshOpenHeadline(true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

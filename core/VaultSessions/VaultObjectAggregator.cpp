@@ -1,11 +1,18 @@
 #include "core/VaultSessions/VaultObjectAggregator.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <variant>
+
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/Foundation/DetachedTask.h"
+#include "core/Foundation/FreeMemory.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultObjectStore.h"
 #include "core/VaultSessions/VaultSessionManagerError.h"
@@ -74,7 +81,14 @@ QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::getAllVaul
     if (!rawObjects.isEmpty() && decoded.failures == rawObjects.size()) {
         std::rethrow_exception(decoded.firstFailure);
     }
-    co_return std::make_shared<VaultObjectStore>(decoded.objects, context.user->id(), cache);
+    // The download's records are as large as the items again: let go before the summaries are made,
+    // which then take the memory they leave.
+    rawObjects = {};
+    auto store = std::make_shared<VaultObjectStore>(decoded.objects, context.user->id(), cache);
+    // The download and the records it was read into are free now, and, on a later start, the
+    // summaries read before the vault opened: given back rather than kept as the program's size.
+    releaseFreeMemorySoon();
+    co_return store;
 }
 
 QCoro::Task<QList<std::shared_ptr<VaultObject>>> VaultObjectAggregator::getVaultObjects(
@@ -132,26 +146,88 @@ QList<std::shared_ptr<VaultObject>> VaultObjectAggregator::decodeVaultRawObjects
 VaultObjectAggregator::Decoded VaultObjectAggregator::decode(
     const Context& context, const QList<RawVaultObject>& rawObjects, const VaultSessionId& sessionId)
 {
+    // Items open independently of each other, so a large download is opened in slices on the thread
+    // pool, this thread taking part. Only items sealed under the user's own key are opened there: a
+    // share still to accept starts a request to the service, which belongs to this thread, so it is
+    // opened below, where failures are reported too, in the download's order.
+    std::vector<OpenedSlice> slices = openInSlices(context, rawObjects);
     Decoded decoded;
     decoded.objects.reserve(rawObjects.size());
-    // One opener for the whole list: a vault opens thousands of items at once.
+    // One opener for the items left to this thread.
     RawVaultObject::Opener opener;
-    for (const RawVaultObject& rawObject : rawObjects) {
-        try {
-            if (auto object = decrypt(context, rawObject, sessionId, opener)) {
-                decoded.objects.append(std::move(object));
+    qsizetype index = 0;
+    for (OpenedSlice& slice : slices) {
+        for (OpenedItem& opened : slice.items) {
+            const RawVaultObject& rawObject = rawObjects[index++];
+            try {
+                if (opened.failure) {
+                    std::rethrow_exception(opened.failure);
+                }
+                std::shared_ptr<VaultObject> object
+                    = opened.done ? std::move(opened.object) : decrypt(context, rawObject, sessionId, opener);
+                if (object) {
+                    decoded.objects.append(std::move(object));
+                }
+            } catch (const std::exception& error) {
+                if (decoded.failures++ == 0) {
+                    decoded.firstFailure = std::current_exception();
+                }
+                // Who holds an item is other people's e-mails and names: kept out of the stored log.
+                QMLogger::vault().error(
+                    u"Failed to decrypt ValutObject for %{private}s: %{public}s %{private}s %{public}@",
+                    { context.user->email(), rawObject.credId().uuidString(),
+                        vaultObjectAggregatorUsersText(rawObject.users()), LogArgument(error) });
             }
-        } catch (const std::exception& error) {
-            if (decoded.failures++ == 0) {
-                decoded.firstFailure = std::current_exception();
-            }
-            // Who holds an item is other people's e-mails and names: kept out of the stored log.
-            QMLogger::vault().error(u"Failed to decrypt ValutObject for %{private}s: %{public}s %{private}s %{public}@",
-                { context.user->email(), rawObject.credId().uuidString(),
-                    vaultObjectAggregatorUsersText(rawObject.users()), LogArgument(error) });
         }
     }
     return decoded;
+}
+
+std::vector<VaultObjectAggregator::OpenedSlice> VaultObjectAggregator::openInSlices(
+    const Context& context, const QList<RawVaultObject>& rawObjects)
+{
+    const qsizetype count = rawObjects.size();
+    const qsizetype workers = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    // Slices of a few hundred items at least, so that handing one out costs little next to opening it,
+    // and a few per worker, so that a worker slowed by other programs holds up no large share.
+    const qsizetype sliceSize = std::max<qsizetype>(MinimumSliceItems, (count + workers * 4 - 1) / (workers * 4));
+    std::vector<OpenedSlice> slices;
+    slices.reserve(size_t((count + sliceSize - 1) / sliceSize));
+    for (qsizetype begin = 0; begin < count; begin += sliceSize) {
+        slices.push_back(OpenedSlice { begin, std::min(count, begin + sliceSize), {} });
+    }
+    QThread* const home = QThread::currentThread();
+    const auto open = [&context, &rawObjects, home](OpenedSlice& slice) {
+        slice.items.resize(size_t(slice.end - slice.begin));
+        if (!context.vaultKey) {
+            return;
+        }
+        const ContentEncryptionKey& cek = context.vaultKey->CEK();
+        RawVaultObject::Opener opener;
+        for (qsizetype i = slice.begin; i < slice.end; ++i) {
+            const RawVaultObject& rawObject = rawObjects[i];
+            if (!std::holds_alternative<SharePackage::Owned>(rawObject.objKey().type())) {
+                continue;
+            }
+            OpenedItem& opened = slice.items[size_t(i - slice.begin)];
+            opened.done = true;
+            try {
+                opened.object = rawObject.open(context.user->id(), cek, opener);
+                // Made here, the item belongs to this worker thread until handed over.
+                if (opened.object && opened.object->thread() != home) {
+                    opened.object->moveToThread(home);
+                }
+            } catch (...) {
+                opened.failure = std::current_exception();
+            }
+        }
+    };
+    if (slices.size() > 1 && QThreadPool::globalInstance()->maxThreadCount() > 1) {
+        QtConcurrent::blockingMap(slices, open);
+    } else {
+        std::for_each(slices.begin(), slices.end(), open);
+    }
+    return slices;
 }
 
 std::shared_ptr<VaultObject> VaultObjectAggregator::decryptVaultObject(

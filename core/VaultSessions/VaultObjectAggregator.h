@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QList>
 
@@ -75,6 +76,22 @@ private:
     Context context() const { return { m_user, m_web, m_vaultKey }; }
     static Decoded decode(
         const Context& context, const QList<RawVaultObject>& rawObjects, const VaultSessionId& sessionId);
+    // One item opened on the thread pool: `done` when it was tried there, with the item (null when
+    // its payload is no JSON object) or what kept it closed.
+    struct OpenedItem {
+        bool done = false;
+        std::shared_ptr<VaultObject> object;
+        std::exception_ptr failure;
+    };
+    struct OpenedSlice {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        std::vector<OpenedItem> items;
+    };
+    static constexpr qsizetype MinimumSliceItems = 256;
+    // The items of `rawObjects` sealed under the user's own key, opened on the thread pool, in
+    // consecutive slices that cover the list.
+    static std::vector<OpenedSlice> openInSlices(const Context& context, const QList<RawVaultObject>& rawObjects);
     static std::shared_ptr<VaultObject> decrypt(const Context& context, const RawVaultObject& rawObject,
         const VaultSessionId& sessionId, RawVaultObject::Opener& opener);
     static QCoro::Task<> acceptShare(std::shared_ptr<User> user, std::shared_ptr<VaultWebProtocol> web,

@@ -24,6 +24,7 @@
 
 #include "base/QMLogger.h"
 #include "core/Foundation/DateExtensions.h"
+#include "core/Foundation/FreeMemory.h"
 #include "core/Foundation/KeychainStorageKey.h"
 #include "core/Vault/VaultObject.h"
 #include "platform/Keychain/Keychain.h"
@@ -711,6 +712,8 @@ void VaultObjectCache::replaceAllWithVaultObjects(
         const auto stored = cache.constFind(userId);
         const bool changed = stored == cache.cend() || *stored != items;
         cache.insert(userId, items);
+        // The replaced summaries of a large vault are megabytes the allocator would otherwise keep.
+        releaseFreeMemorySoon();
         return changed;
     });
     // Announced after the change, so that an observer that reads again sees the new summaries.

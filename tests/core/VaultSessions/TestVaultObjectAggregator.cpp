@@ -1,6 +1,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <QThread>
 
 #include "base/LogStore.h"
 #include "core/Account/User.h"
@@ -171,25 +172,55 @@ private Q_SLOTS:
         QVERIFY(logLines(u"Vault", LogLevel::Info).contains(u"Decoded 0 vault objects"_qs));
     }
 
+    // A large list is opened in slices on the thread pool: the order, the failures and the items'
+    // thread are those of opening one by one.
+    void itemsThatDoNotOpenAreLeftOutInServerOrder_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("a few items") << 4;
+        QTest::newRow("many slices") << 1500;
+    }
     void itemsThatDoNotOpenAreLeftOutInServerOrder()
     {
+        QFETCH(int, count);
         download();
         const ContentEncryptionKey cek = m_vault->cek(Ann);
-        const QList<RawVaultObject> raw { rawItem(cek, QJsonDocument(loginPayload(u"a"_qs)).toJson()),
-            rawItem(makeAESKey<ContentEncryptionKey>(), QJsonDocument(loginPayload(u"wrong"_qs)).toJson()),
-            rawItem(cek, "[1, 2]"), rawItem(cek, QJsonDocument(loginPayload(u"c"_qs)).toJson()) };
+        const ContentEncryptionKey otherCek = makeAESKey<ContentEncryptionKey>();
+        // Item 1 (and every 97th after it) is sealed under another CEK, item 2 (and every 101st after
+        // it) holds no JSON object; the others open.
+        QList<RawVaultObject> raw;
+        QList<VaultObjectId> opened;
+        QList<VaultObjectId> failed;
+        QStringList usernames;
+        for (int i = 0; i < count; ++i) {
+            const QString username = u"user%1"_qs.arg(i);
+            if (i % 97 == 1) {
+                raw.append(rawItem(otherCek, QJsonDocument(loginPayload(username)).toJson()));
+                failed.append(raw.constLast().credId());
+            } else if (i % 101 == 2) {
+                raw.append(rawItem(cek, "[1, 2]"));
+            } else {
+                raw.append(rawItem(cek, QJsonDocument(loginPayload(username)).toJson()));
+                opened.append(raw.constLast().credId());
+                usernames.append(username);
+            }
+        }
         LogStore::shared().clear();
 
         const auto objects = m_objects->decodeVaultRawObjects(raw, VaultSessionId());
 
-        QCOMPARE(idsOf(objects), (QList<VaultObjectId> { raw[0].credId(), raw[3].credId() }));
-        // Each item reads its own payload, also after items that did not open.
-        QCOMPARE(objects.at(0)->username(), u"a"_qs);
-        QCOMPARE(objects.at(1)->username(), u"c"_qs);
+        QCOMPARE(idsOf(objects), opened);
+        // Each item reads its own payload, also after items that did not open, and belongs to this thread.
+        for (qsizetype i = 0; i < objects.size(); ++i) {
+            QCOMPARE(objects.at(i)->username(), usernames.at(i));
+            QCOMPARE(objects.at(i)->thread(), QThread::currentThread());
+        }
         const QStringList failures
             = logLines(u"Vault", LogLevel::Error).filter(u"Failed to decrypt ValutObject for <private>: "_qs);
-        QCOMPARE(failures.size(), 1);
-        QVERIFY(failures.constFirst().contains(raw[1].credId().uuidString()));
+        QCOMPARE(failures.size(), failed.size());
+        for (qsizetype i = 0; i < failed.size(); ++i) {
+            QVERIFY(failures.at(i).contains(failed.at(i).uuidString()));
+        }
     }
 
     // A download in which no item opens fails with what kept the first item closed, and replaces

@@ -1,0 +1,63 @@
+#include "core/Foundation/FreeMemory.h"
+
+#include <atomic>
+#include <cstddef>
+
+#include <malloc.h>
+
+#include <QThreadPool>
+
+// tcmalloc's calls, present where the program runs on it (see the programs' allocator in the build).
+extern "C" void MallocExtension_ReleaseToSystem(size_t bytes) __attribute__((weak));
+extern "C" int MallocExtension_GetNumericProperty(const char* property, size_t* value) __attribute__((weak));
+
+namespace quillmar {
+
+namespace {
+
+// The requests since the running release began; none runs while it is 0.
+std::atomic_int s_requests { 0 };
+
+// tcmalloc holds its page lock while it releases, so the pages go a slice at a time: the other
+// threads, the window's among them, wait for one slice at most.
+constexpr size_t ReleaseSliceBytes = size_t(8) << 20;
+
+size_t tcmallocFreeBytes()
+{
+    size_t bytes = 0;
+    return MallocExtension_GetNumericProperty("tcmalloc.pageheap_free_bytes", &bytes) != 0 ? bytes : 0;
+}
+
+} // namespace
+
+void releaseFreeMemoryNow()
+{
+    if (!MallocExtension_ReleaseToSystem || !MallocExtension_GetNumericProperty) {
+        malloc_trim(0);
+        return;
+    }
+    // Slice by slice until less than a slice is left, the slices bounded by what was free at the start
+    // (other threads may free more meanwhile, which a later request releases).
+    const size_t held = tcmallocFreeBytes();
+    for (size_t slices = held / ReleaseSliceBytes + 1; slices > 0 && tcmallocFreeBytes() >= ReleaseSliceBytes;
+         --slices) {
+        MallocExtension_ReleaseToSystem(ReleaseSliceBytes);
+    }
+}
+
+void releaseFreeMemorySoon()
+{
+    if (s_requests.fetch_add(1) > 0) {
+        return;
+    }
+    // A request made while the release runs has it go once more, for what was freed meanwhile.
+    QThreadPool::globalInstance()->start([] {
+        int seen = 0;
+        do {
+            seen = s_requests.load();
+            releaseFreeMemoryNow();
+        } while (!s_requests.compare_exchange_strong(seen, 0));
+    });
+}
+
+} // namespace quillmar
