@@ -164,6 +164,23 @@ struct CpuTime {
     }
 };
 
+// A phase's line as the client prints it: its latencies' count, p50, p99 and largest, in microseconds.
+QByteArray latencyLine(const char* phase, std::vector<qint64> latencies, int failures)
+{
+    std::sort(latencies.begin(), latencies.end());
+    const auto at = [&](double share) {
+        return latencies.empty() ? -1 : latencies[std::min(latencies.size() - 1, size_t(share * latencies.size()))];
+    };
+    return QStringLiteral("%1 count=%2 failures=%3 p50_us=%4 p99_us=%5 max_us=%6")
+        .arg(QLatin1String(phase))
+        .arg(latencies.size())
+        .arg(failures)
+        .arg(at(0.50))
+        .arg(at(0.99))
+        .arg(latencies.empty() ? -1 : latencies.back())
+        .toUtf8();
+}
+
 // Runs the client while this process's event loop serves it; its output line, with the CPU time the
 // server's threads spent meanwhile (set-up and warm-up requests included) as user+system, or nothing. Unlike the
 // latencies, that time hardly depends on what else the machine runs.
@@ -365,17 +382,7 @@ struct RealBridge {
                 ++failures;
             }
         }
-        std::sort(latencies.begin(), latencies.end());
-        const auto at = [&](double share) {
-            return latencies.empty() ? -1 : latencies[std::min(latencies.size() - 1, size_t(share * latencies.size()))];
-        };
-        return QStringLiteral("send-nonce to the fake count=%1 failures=%2 p50_us=%3 p99_us=%4 max_us=%5")
-            .arg(latencies.size())
-            .arg(failures)
-            .arg(at(0.50))
-            .arg(at(0.99))
-            .arg(latencies.empty() ? -1 : latencies.back())
-            .toUtf8();
+        return latencyLine("send-nonce to the fake", std::move(latencies), failures);
     }
 };
 
@@ -419,17 +426,7 @@ QByteArray typingFigures(int count)
             const qint64 elapsed = clock.nsecsElapsed() / 1000;
             typed ? latencies.push_back(elapsed) : void(++failures);
         }
-        std::sort(latencies.begin(), latencies.end());
-        const auto at = [&](double share) {
-            return latencies.empty() ? -1 : latencies[std::min(latencies.size() - 1, size_t(share * latencies.size()))];
-        };
-        line = QStringLiteral("type 64 characters count=%1 failures=%2 p50_us=%3 p99_us=%4 max_us=%5")
-                   .arg(latencies.size())
-                   .arg(failures)
-                   .arg(at(0.50))
-                   .arg(at(0.99))
-                   .arg(latencies.empty() ? -1 : latencies.back())
-                   .toUtf8();
+        line = latencyLine("type 64 characters", std::move(latencies), failures);
     }
     keyboard.reset();
     server.terminate();
