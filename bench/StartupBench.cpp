@@ -136,7 +136,8 @@ BENCHMARK(coldStartToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()
 
 // A first start against a new demo service, then a later start that finds the first one's summaries in
 // the keychain: `RSS_MB` and `peak_RSS_MB` are the first start's, `later_RSS_MB` and
-// `later_peak_RSS_MB` the later one's.
+// `later_peak_RSS_MB` the later one's; `later_first_paint_ms` times one more later start from spawn to
+// its first paint and exit.
 void residentSizeWithDemoVault(benchmark::State& state)
 {
     using namespace quillmar;
@@ -161,6 +162,17 @@ void residentSizeWithDemoVault(benchmark::State& state)
         reportResidentSize(state, *sizes[0]);
         state.counters["later_RSS_MB"] = sizes[1]->megabytes;
         state.counters["later_peak_RSS_MB"] = sizes[1]->peakMegabytes;
+
+        // A later start's window must not wait for the summaries: spawn to first paint and exit.
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<Finished> painted
+            = runApplication({ QStringLiteral("--demo"), QStringLiteral("--quit-after-first-paint") }, environment);
+        if (!painted || painted->exitCode != 0) {
+            state.SkipWithError("Quillmar --quit-after-first-paint did not exit cleanly on a later start");
+            return;
+        }
+        state.counters["later_first_paint_ms"] = double(clock.nsecsElapsed()) / 1e6;
     }
 }
 BENCHMARK(residentSizeWithDemoVault)->Unit(benchmark::kMillisecond)->Iterations(1);
