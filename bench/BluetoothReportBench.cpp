@@ -98,11 +98,11 @@ struct Room {
         bluez = std::make_unique<test::FakeBluez>(*peer);
         bluez->addAdapter(true);
         for (int i = 0; i < UnrelatedDevices; ++i) {
-            test::FakeBluez::DeviceSpec spec;
-            spec.address = QStringLiteral("AA:00:00:00:%1:%2")
-                               .arg(i / 256, 2, 16, QLatin1Char('0'))
-                               .arg(i % 256, 2, 16, QLatin1Char('0'));
-            unrelated.append(bluez->addDevice(spec));
+            test::FakeBluez::DeviceDescription fakeDevice;
+            fakeDevice.address = QStringLiteral("AA:00:00:00:%1:%2")
+                                     .arg(i / 256, 2, 16, QLatin1Char('0'))
+                                     .arg(i % 256, 2, 16, QLatin1Char('0'));
+            unrelated.append(bluez->addDevice(fakeDevice));
         }
         auto keychain = std::make_shared<platform::MemoryKeychain>();
         const UserId owner(LowercaseUUID(QUuid::createUuid()));
@@ -113,9 +113,9 @@ struct Room {
             const EncryptionKey key(AESKey(QByteArray(16, char(i + 1))));
             auto fob = std::make_shared<test::SimulatedFob>(
                 serial, key, 731, KeyMode::unlocking, QDateTime::currentDateTime());
-            test::FakeBluez::DeviceSpec spec;
-            spec.address = QStringLiteral("BB:00:00:00:00:%1").arg(i, 2, 10, QLatin1Char('0'));
-            fobs.append({ bluez->addDevice(spec), fob });
+            test::FakeBluez::DeviceDescription fakeDevice;
+            fakeDevice.address = QStringLiteral("BB:00:00:00:00:%1").arg(i, 2, 10, QLatin1Char('0'));
+            fobs.append({ bluez->addDevice(fakeDevice), fob });
             keys.append(
                 std::make_shared<Fob>(QStringLiteral("Fob %1").arg(i), owner, serial, key, 0.0, FirmwareVersion(731)));
         }

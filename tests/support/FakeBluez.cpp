@@ -105,7 +105,7 @@ void FakeBluez::setPowered(bool powered)
     emitPropertiesChanged(m_adapter, kFakeAdapter, { { QStringLiteral("Powered"), powered } });
 }
 
-QString FakeBluez::addDevice(const DeviceSpec& device, bool signal, std::optional<int> rssi)
+QString FakeBluez::addDevice(const DeviceDescription& device, bool signal, std::optional<int> rssi)
 {
     const QString path = m_adapter + QStringLiteral("/dev_") + QString(device.address).replace(u':', u'_');
     QVariantMap properties { { QStringLiteral("Address"), device.address },
@@ -515,7 +515,7 @@ QDBusMessage FakeBluez::answer(const QDBusMessage& message)
         }
     }
     if (message.interface() == kFakeDevice && m_devices.contains(path)) {
-        const DeviceSpec& device = m_devices[path];
+        const DeviceDescription& device = m_devices[path];
         if (member == u"Pair") {
             QVariantMap& properties = m_objects[path].interfaces[kFakeDevice];
             if (properties.value(QStringLiteral("Paired")).toBool()) {

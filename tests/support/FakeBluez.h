@@ -27,7 +27,7 @@ class FakeBluez : public QDBusVirtualObject {
     Q_OBJECT
 
 public:
-    struct DeviceSpec {
+    struct DeviceDescription {
         QString address;
         QString addressType = QStringLiteral("random");
         std::optional<QString> name;
@@ -64,7 +64,7 @@ public:
     void addAdapter(bool powered, const QString& address = QStringLiteral("00:11:22:33:44:55"));
     void setPowered(bool powered);
     // A device BlueZ remembers; `signal` announces it with InterfacesAdded as a new discovery does.
-    QString addDevice(const DeviceSpec& device, bool signal = false, std::optional<int> rssi = std::nullopt);
+    QString addDevice(const DeviceDescription& device, bool signal = false, std::optional<int> rssi = std::nullopt);
     // One advertisement: the properties change as BlueZ reports them.
     void advertise(const QString& device, int rssi, const std::optional<QByteArray>& manufacturerData = std::nullopt,
         quint16 companyId = 372);
@@ -155,7 +155,7 @@ private:
     bool m_denyAll = false;
     QString m_adapter;
     QMap<QString, Object> m_objects;
-    QMap<QString, DeviceSpec> m_devices;
+    QMap<QString, DeviceDescription> m_devices;
     QMap<QString, Gatt> m_characteristics;
     bool m_discovering = false;
     int m_filterCalls = 0;

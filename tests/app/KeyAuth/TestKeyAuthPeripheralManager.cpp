@@ -369,7 +369,7 @@ private Q_SLOTS:
             backend = QDBusConnection::connectToBus(daemon.address(), u"write-backend%1"_qs.arg(connections));
             fake = std::make_unique<test::FakeBluez>(*peer);
             fake->addAdapter(true);
-            test::FakeBluez::DeviceSpec device;
+            test::FakeBluez::DeviceDescription device;
             device.paired = true;
             device.address = u"5E:11:22:33:44:55"_qs;
             phonePath = fake->addDevice(device);
@@ -755,7 +755,7 @@ private Q_SLOTS:
         {
             test::FakeBluez fake(peer);
             fake.addAdapter(true);
-            test::FakeBluez::DeviceSpec phoneDevice;
+            test::FakeBluez::DeviceDescription phoneDevice;
             phoneDevice.address = u"5E:11:22:33:44:55"_qs;
             phoneDevice.paired = true;
             const QString phone = fake.addDevice(phoneDevice);

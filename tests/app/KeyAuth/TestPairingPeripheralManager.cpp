@@ -340,7 +340,7 @@ private Q_SLOTS:
         {
             test::FakeBluez bluez(peer);
             bluez.addAdapter(true);
-            test::FakeBluez::DeviceSpec phoneDevice;
+            test::FakeBluez::DeviceDescription phoneDevice;
             phoneDevice.address = QStringLiteral("5E:11:22:33:44:55");
             phoneDevice.paired = bonded;
             const QString phoneDevicePath = bluez.addDevice(phoneDevice);

@@ -234,13 +234,13 @@ private Q_SLOTS:
     {
         FakeBluez fake(*m_peer);
         fake.addAdapter(true);
-        FakeBluez::DeviceSpec cached;
+        FakeBluez::DeviceDescription cached;
         cached.address = u"C0:00:00:00:00:01"_qs;
         fake.addDevice(cached, false, -50);
-        FakeBluez::DeviceSpec fobSpec;
-        fobSpec.address = u"F0:B0:00:00:00:01"_qs;
-        fobSpec.name = u"Fob"_qs;
-        const QString fob = fake.addDevice(fobSpec);
+        FakeBluez::DeviceDescription fobDevice;
+        fobDevice.address = u"F0:B0:00:00:00:01"_qs;
+        fobDevice.name = u"Fob"_qs;
+        const QString fob = fake.addDevice(fobDevice);
         QVERIFY(fake.start());
 
         BluezBluetoothRadio radio(*m_backend);
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(recorder.reports[0].peripheral->name(), std::optional<QString>(u"Fob"_qs));
 
         // A device new to this discovery is reported as it appears; an RSSI BlueZ drops is not a report.
-        FakeBluez::DeviceSpec newcomer;
+        FakeBluez::DeviceDescription newcomer;
         newcomer.address = u"D0:00:00:00:00:02"_qs;
         fake.addDevice(newcomer, true, -80);
         QTRY_COMPARE(recorder.reports.size(), 3);
@@ -295,11 +295,11 @@ private Q_SLOTS:
         FakeBluez fake(*m_peer);
         fake.addAdapter(true);
         test::SimulatedFob simulated(FobSerial, FobKey);
-        FakeBluez::DeviceSpec spec;
-        spec.address = u"F0:B0:00:00:00:01"_qs;
-        spec.gatt = simulated.gattTable();
-        spec.holdServicesResolved = true;
-        const QString path = fake.addDevice(spec);
+        FakeBluez::DeviceDescription fakeDevice;
+        fakeDevice.address = u"F0:B0:00:00:00:01"_qs;
+        fakeDevice.gatt = simulated.gattTable();
+        fakeDevice.holdServicesResolved = true;
+        const QString path = fake.addDevice(fakeDevice);
         const auto peripheral = discover(fake, path);
         QVERIFY(peripheral);
 
@@ -327,7 +327,7 @@ private Q_SLOTS:
         QVERIFY(!m_recorder.errors.last());
         QVERIFY(challenge->verify(EncryptedBlock(*m_recorder.values.last()), FobKey, simulated.clock()));
         // The signal comes from the radio's reader, for the device's address.
-        fake.setLinkRssi(spec.address, -58);
+        fake.setLinkRssi(fakeDevice.address, -58);
         peripheral->readRssi();
         QTRY_COMPARE(m_recorder.events.size(), 6);
         QCOMPARE(m_recorder.rssis, QList { -58 });
@@ -373,14 +373,14 @@ private Q_SLOTS:
         QFETCH(int, expectedCode);
         FakeBluez fake(*m_peer);
         fake.addAdapter(true);
-        FakeBluez::DeviceSpec spec;
-        spec.address = u"F0:B0:00:00:00:01"_qs;
+        FakeBluez::DeviceDescription fakeDevice;
+        fakeDevice.address = u"F0:B0:00:00:00:01"_qs;
         const QUuid service = GattServices::fobService().rawValue();
         const QUuid exchange = GattCharacteristics::quillmar().rawValue();
         const BluetoothError thrown(
             BluetoothError::Kind(kind), u"refused"_qs, attCode < 0 ? std::nullopt : std::optional<int>(attCode));
-        spec.gatt[service][exchange].read = [thrown]() -> QByteArray { throw thrown; };
-        const auto peripheral = discover(fake, fake.addDevice(spec));
+        fakeDevice.gatt[service][exchange].read = [thrown]() -> QByteArray { throw thrown; };
+        const auto peripheral = discover(fake, fake.addDevice(fakeDevice));
         QVERIFY(peripheral);
         m_manager->connect(peripheral);
         QTRY_COMPARE(m_recorder.events.size(), 1);
@@ -417,12 +417,12 @@ private Q_SLOTS:
         QFETCH(bool, movesToIdentity);
         FakeBluez fake(*m_peer);
         fake.addAdapter(true);
-        FakeBluez::DeviceSpec spec;
-        spec.address = u"7A:00:00:00:00:01"_qs;
-        spec.paired = paired;
-        spec.pairError = pairError;
-        spec.identityAddress = u"5C:00:00:00:00:01"_qs;
-        const QString path = fake.addDevice(spec);
+        FakeBluez::DeviceDescription fakeDevice;
+        fakeDevice.address = u"7A:00:00:00:00:01"_qs;
+        fakeDevice.paired = paired;
+        fakeDevice.pairError = pairError;
+        fakeDevice.identityAddress = u"5C:00:00:00:00:01"_qs;
+        const QString path = fake.addDevice(fakeDevice);
         const auto peripheral = discover(fake, path);
         QVERIFY(peripheral);
         m_manager->setBondsConnectedPeripherals(bonds);
@@ -467,11 +467,11 @@ private Q_SLOTS:
     {
         FakeBluez fake(*m_peer);
         fake.addAdapter(true);
-        FakeBluez::DeviceSpec spec;
-        spec.address = u"F0:B0:00:00:00:01"_qs;
-        spec.connectError = u"org.bluez.Error.Failed"_qs;
-        spec.connectErrorText = u"Page Timeout"_qs;
-        const auto peripheral = discover(fake, fake.addDevice(spec));
+        FakeBluez::DeviceDescription fakeDevice;
+        fakeDevice.address = u"F0:B0:00:00:00:01"_qs;
+        fakeDevice.connectError = u"org.bluez.Error.Failed"_qs;
+        fakeDevice.connectErrorText = u"Page Timeout"_qs;
+        const auto peripheral = discover(fake, fake.addDevice(fakeDevice));
         QVERIFY(peripheral);
         m_manager->connect(peripheral);
         QTRY_COMPARE(m_recorder.events, QStringList { u"failed"_qs });
@@ -485,11 +485,11 @@ private Q_SLOTS:
         FakeBluez fake(*m_peer);
         fake.addAdapter(true);
         test::SimulatedFob simulated(FobSerial, FobKey);
-        FakeBluez::DeviceSpec spec;
-        spec.address = u"F0:B0:00:00:00:01"_qs;
-        spec.uuids = { GattServices::fobService().rawValue().toString(QUuid::WithoutBraces) };
-        spec.gatt = simulated.gattTable();
-        const QString path = fake.addDevice(spec);
+        FakeBluez::DeviceDescription fakeDevice;
+        fakeDevice.address = u"F0:B0:00:00:00:01"_qs;
+        fakeDevice.uuids = { GattServices::fobService().rawValue().toString(QUuid::WithoutBraces) };
+        fakeDevice.gatt = simulated.gattTable();
+        const QString path = fake.addDevice(fakeDevice);
         const auto peripheral = discover(fake, path);
         QVERIFY(peripheral);
         m_manager->connect(peripheral);

@@ -102,11 +102,11 @@ private Q_SLOTS:
     {
         FakeBluez fake(*m_peer);
         fake.addAdapter(true);
-        FakeBluez::DeviceSpec phoneDevice;
+        FakeBluez::DeviceDescription phoneDevice;
         phoneDevice.address = u"5E:11:22:33:44:55"_qs;
         phoneDevice.paired = true;
         const QString phone = fake.addDevice(phoneDevice);
-        FakeBluez::DeviceSpec strangerDevice;
+        FakeBluez::DeviceDescription strangerDevice;
         strangerDevice.address = u"6F:11:22:33:44:66"_qs;
         const QString stranger = fake.addDevice(strangerDevice);
         QVERIFY(fake.start());
@@ -196,7 +196,7 @@ private Q_SLOTS:
     {
         FakeBluez fake(*m_peer);
         fake.addAdapter(true);
-        FakeBluez::DeviceSpec phoneDevice;
+        FakeBluez::DeviceDescription phoneDevice;
         phoneDevice.address = u"5E:11:22:33:44:55"_qs;
         const QString phone = fake.addDevice(phoneDevice);
         QVERIFY(fake.start());

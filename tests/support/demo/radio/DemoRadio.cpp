@@ -28,18 +28,18 @@ void DemoRadio::addFob(const QString& name, SerialNumber serial, EncryptionKey k
     entry->name = name;
     entry->fob
         = std::make_unique<SimulatedFob>(std::move(serial), std::move(key), 731, mode, QDateTime::currentDateTime());
-    FakeBluez::DeviceSpec spec;
-    spec.address = QStringLiteral("DE:40:00:00:00:%1").arg(m_nextAddress++, 2, 16, QLatin1Char('0')).toUpper();
-    spec.gatt = entry->fob->gattTable();
+    FakeBluez::DeviceDescription fakeDevice;
+    fakeDevice.address = QStringLiteral("DE:40:00:00:00:%1").arg(m_nextAddress++, 2, 16, QLatin1Char('0')).toUpper();
+    fakeDevice.gatt = entry->fob->gattTable();
     Key* added = entry.get();
-    spec.connectionChanged = [this, added](bool connected) {
+    fakeDevice.connectionChanged = [this, added](bool connected) {
         added->connected = connected;
         if (!connected) {
             linkDropped(*added);
         }
     };
-    entry->path = m_bluez.addDevice(spec);
-    entry->address = spec.address;
+    entry->path = m_bluez.addDevice(fakeDevice);
+    entry->address = fakeDevice.address;
     m_keys.push_back(std::move(entry));
 }
 
@@ -104,22 +104,22 @@ void DemoRadio::addPhone(const QString& name, std::unique_ptr<SimulatedPhoneKey>
 {
     auto entry = std::make_unique<Key>();
     entry->name = name;
-    FakeBluez::DeviceSpec spec;
-    spec.address = QStringLiteral("DE:40:00:00:00:%1").arg(m_nextAddress++, 2, 16, QLatin1Char('0')).toUpper();
-    spec.addressType = QStringLiteral("public");
+    FakeBluez::DeviceDescription fakeDevice;
+    fakeDevice.address = QStringLiteral("DE:40:00:00:00:%1").arg(m_nextAddress++, 2, 16, QLatin1Char('0')).toUpper();
+    fakeDevice.addressType = QStringLiteral("public");
     // BlueZ shows a phone's advertised local name as its name, pairing text and all.
-    spec.name = phone->pairingText();
-    spec.uuids = { phone->pairingService().toString(QUuid::WithoutBraces) };
+    fakeDevice.name = phone->pairingText();
+    fakeDevice.uuids = { phone->pairingService().toString(QUuid::WithoutBraces) };
     entry->phone = std::move(phone);
     Key* added = entry.get();
-    spec.connectionChanged = [this, added](bool connected) {
+    fakeDevice.connectionChanged = [this, added](bool connected) {
         added->connected = connected;
         if (!connected) {
             linkDropped(*added);
         }
     };
-    entry->path = m_bluez.addDevice(spec);
-    entry->address = spec.address;
+    entry->path = m_bluez.addDevice(fakeDevice);
+    entry->address = fakeDevice.address;
     const QString path = entry->path;
     // Its serial number ends in the digits its pairing text shows.
     const QString digits = entry->phone->serialDigits();

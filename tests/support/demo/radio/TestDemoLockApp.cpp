@@ -60,7 +60,7 @@ private Q_SLOTS:
             DemoService service(DemoSeed::make(0));
             FakeBluez bluez(peer);
             bluez.addAdapter(true);
-            FakeBluez::DeviceSpec phoneDevice;
+            FakeBluez::DeviceDescription phoneDevice;
             phoneDevice.address = QStringLiteral("DE:40:00:00:00:03");
             phoneDevice.addressType = QStringLiteral("public");
             const QString phonePath = bluez.addDevice(phoneDevice);
