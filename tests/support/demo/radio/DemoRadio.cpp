@@ -29,17 +29,8 @@ void DemoRadio::addFob(const QString& name, SerialNumber serial, EncryptionKey k
     entry->fob
         = std::make_unique<SimulatedFob>(std::move(serial), std::move(key), 731, mode, QDateTime::currentDateTime());
     FakeBluez::DeviceDescription fakeDevice;
-    fakeDevice.address = QStringLiteral("DE:40:00:00:00:%1").arg(m_nextAddress++, 2, 16, QLatin1Char('0')).toUpper();
     fakeDevice.gatt = entry->fob->gattTable();
-    Key* added = entry.get();
-    fakeDevice.connectionChanged = [this, added](bool connected) {
-        added->connected = connected;
-        if (!connected) {
-            linkDropped(*added);
-        }
-    };
-    entry->path = m_bluez.addDevice(fakeDevice);
-    entry->address = fakeDevice.address;
+    putOnBluez(*entry, std::move(fakeDevice));
     m_keys.push_back(std::move(entry));
 }
 
@@ -55,6 +46,19 @@ void DemoRadio::addFobToPair(const QString& name, SerialNumber serial)
             [] {}, [key] { return key->connected; }, [this, path] { m_bluez.dropConnection(path); } });
     key->pairing->clock().setNow(QDateTime::currentDateTime());
     m_bluez.setGatt(path, key->pairing->gattTable());
+}
+
+void DemoRadio::putOnBluez(Key& key, FakeBluez::DeviceDescription device)
+{
+    device.address = QStringLiteral("DE:40:00:00:00:%1").arg(m_nextAddress++, 2, 16, QLatin1Char('0')).toUpper();
+    device.connectionChanged = [this, added = &key](bool connected) {
+        added->connected = connected;
+        if (!connected) {
+            linkDropped(*added);
+        }
+    };
+    key.path = m_bluez.addDevice(device);
+    key.address = device.address;
 }
 
 void DemoRadio::linkDropped(Key& key)
@@ -105,22 +109,14 @@ void DemoRadio::addPhone(const QString& name, std::unique_ptr<SimulatedPhoneKey>
     auto entry = std::make_unique<Key>();
     entry->name = name;
     FakeBluez::DeviceDescription fakeDevice;
-    fakeDevice.address = QStringLiteral("DE:40:00:00:00:%1").arg(m_nextAddress++, 2, 16, QLatin1Char('0')).toUpper();
     fakeDevice.addressType = QStringLiteral("public");
     // BlueZ shows a phone's advertised local name as its name, pairing text and all.
     fakeDevice.name = phone->pairingText();
     fakeDevice.uuids = { phone->pairingService().toString(QUuid::WithoutBraces) };
     entry->phone = std::move(phone);
-    Key* added = entry.get();
-    fakeDevice.connectionChanged = [this, added](bool connected) {
-        added->connected = connected;
-        if (!connected) {
-            linkDropped(*added);
-        }
-    };
-    entry->path = m_bluez.addDevice(fakeDevice);
-    entry->address = fakeDevice.address;
+    putOnBluez(*entry, std::move(fakeDevice));
     const QString path = entry->path;
+    const Key* added = entry.get();
     // Its serial number ends in the digits its pairing text shows.
     const QString digits = entry->phone->serialDigits();
     const SerialNumber serial

@@ -72,6 +72,8 @@ Q_SIGNALS:
     void keyChanged(quillmar::test::DemoRadio::Key* key);
 
 private:
+    // Adds the key's device to the fake BlueZ under the next demo address; BlueZ reports its link to it.
+    void putOnBluez(Key& key, FakeBluez::DeviceDescription device);
     void linkDropped(Key& key);
     void servePhoneKey(Key& key, const EncryptionKey& agreed);
 
