@@ -142,7 +142,10 @@ int runSingle(quint16 port, int count)
             answer = openedReply(text);
             loop.quit();
         });
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        deadline.start(5000);
         const qint64 start = nowMicroseconds();
         socket.sendTextMessage(sealedRequest(QString::number(i)));
         loop.exec();

@@ -124,7 +124,13 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
                 target->abort();
             }
         });
-    QTimer::singleShot(m_attemptDeadline, reply.get(), [target = reply.get()] { target->abort(); });
+    // The deadline's timer goes with the reply. A free-standing single shot would stay registered for
+    // the whole deadline after the answer came, one per request, and each one makes every later timer
+    // of this thread slower to start and stop.
+    auto* deadline = new QTimer(reply.get());
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply.get(), [target = reply.get()] { target->abort(); });
+    deadline->start(m_attemptDeadline);
     co_await reply.get();
     take(*reply);
 

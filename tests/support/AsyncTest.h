@@ -37,7 +37,11 @@ template <typename T> T await(QCoro::Task<T> task, int timeoutMs = 30000)
     };
     auto running = wrapper();
     if (!value && !failure) {
-        QTimer::singleShot(timeoutMs, &loop, [&loop] { loop.exit(1); });
+        // A timer of this call's own: a free-standing single shot would outlive the call.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
+        deadline.start(timeoutMs);
         loop.exec();
     }
     if (failure) {

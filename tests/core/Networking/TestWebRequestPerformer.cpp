@@ -3,6 +3,7 @@
 #include <future>
 #include <thread>
 
+#include <QAbstractEventDispatcher>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -423,6 +424,20 @@ private Q_SLOTS:
         m_service->on("POST", "/api/2fa/check", Response::envelope(0).delayedBy(3000));
         m_performer->setAttemptDeadline(std::chrono::milliseconds(200));
         QCOMPARE(outcome(post(Check)), QStringLiteral("The request timed out."));
+    }
+
+    void answeredRequestsLeaveNoTimerBehind()
+    {
+        // Qt keeps a free-standing single-shot timer as a child of the thread's event dispatcher until
+        // it fires: ten minutes after the answer for a request's deadline.
+        m_service->on("POST", "/api/2fa/check", Response::envelope(0));
+        const auto pendingSingleShots = [] { return QAbstractEventDispatcher::instance()->children().size(); };
+        const qsizetype before = pendingSingleShots();
+        for (int n = 0; n < 5; ++n) {
+            QCOMPARE(outcome(post(Check)), QStringLiteral("ok"));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(pendingSingleShots(), before);
     }
 
     void slowAnswersTimeOutAndAreRetried()
