@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -71,19 +72,27 @@ public:
     mutable QSemaphore readMayGo { 1000 };
     mutable QSemaphore readStarted;
     mutable QList<QThread*> readThreads;
-    QList<QThread*> writeThreads;
+    // Written on the worker, read by the test: behind `lock`, each thread counted once its write is stored.
+    mutable QMutex lock;
+    QList<QThread*> writes;
+    QList<QThread*> writeThreads() const
+    {
+        QMutexLocker locked(&lock);
+        return writes;
+    }
 
     std::optional<QByteArray> data(const QString& key) const override
     {
-        readStarted.release();
         readThreads.append(QThread::currentThread());
+        readStarted.release();
         readMayGo.acquire();
         return MemoryKeychain::data(key);
     }
     void set(const QByteArray& data, const QString& key) override
     {
-        writeThreads.append(QThread::currentThread());
         MemoryKeychain::set(data, key);
+        QMutexLocker locked(&lock);
+        writes.append(QThread::currentThread());
     }
 };
 
@@ -399,15 +408,15 @@ private Q_SLOTS:
             VaultObject::make(ann(), u"c"_qs, u"pw"_qs) };
         cache.replaceAllWithVaultObjects({ objects.first() }, ann());
         cache.updateVaultObjects({ objects.last() }, ann());
-        QTRY_COMPARE(keychain->writeThreads.size(), 1);
-        QVERIFY(keychain->writeThreads.first() != QThread::currentThread());
+        QTRY_COMPARE(keychain->writeThreads().size(), 1);
+        QVERIFY(keychain->writeThreads().first() != QThread::currentThread());
         QCOMPARE(sortedTitles(VaultObjectCache(keychain).allItems(ann())), (QStringList { u"b"_qs, u"c"_qs }));
 
         cache.replaceAllWithVaultObjects(objects, ann());
         cache.updateVaultObjects({ objects.last() }, ann());
         cache.deleteVaultObjects({ VaultObjectId(LowercaseUUID()) }, ann());
         cache.flush();
-        QCOMPARE(keychain->writeThreads.size(), 1);
+        QCOMPARE(keychain->writeThreads().size(), 1);
         QCOMPARE(keychain->callCount(MemoryKeychain::Call::Set), 1);
     }
 
