@@ -82,6 +82,8 @@ DemoService::DemoService(DemoSeed seed, QObject* parent)
     seedSharing();
     serveWebsiteExceptions();
     serveLockApps();
+    // The program reports what a person did with items (a share, say); the demo takes the reports.
+    m_web->on("POST", QStringLiteral("/api/log-event"), FakeWebService::Response::envelope(FakeVault::Success));
 }
 
 void DemoService::serveLockApps()

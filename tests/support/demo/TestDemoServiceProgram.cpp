@@ -6,8 +6,10 @@
 #include "core/Account/AuthenticationClient.h"
 #include "app/Onboarding/RecoveryWebClient.h"
 #include "core/Account/RecoveryKeyText.h"
+#include "core/Analytics/LogEventRequest.h"
 #include "core/Crypto/GCMObject.h"
 #include "core/Crypto/SecureRandom.h"
+#include "core/Networking/NetworkRequest.h"
 #include "core/Networking/NetworkingClient.h"
 #include "core/Networking/ServerConfiguration.h"
 #include "core/Networking/WebRequestPerformer.h"
@@ -106,6 +108,17 @@ private Q_SLOTS:
         QCOMPARE(first.email, account.email);
         // Addresses are matched without regard to letter case; the account stays the same.
         QCOMPARE(signIn(account.email.toUpper(), account.password).userId, first.userId);
+    }
+
+    // What the program reports of a share is taken, not refused as an unknown address.
+    void takesEventReports()
+    {
+        const DemoProgramOutput::Account account = m_program->accounts().at(Vaulted);
+        const LoginResponse login = signIn(account.email, account.password);
+        LogEventRequest report { login.userId, TypesafeWrapper<LowercaseUUID, VaultSession>(LowercaseUUID()),
+            LogEventRequest::Event::password_sharing,
+            { LogEventRequest::platformName.toString(), QStringLiteral("https://example.com") } };
+        QCOMPARE(test::await(send(std::move(report), *m_network)).status, 0);
     }
 
     // The code a person copies from the printout opens the vaulted account's recovery record, and the
