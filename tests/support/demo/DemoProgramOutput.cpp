@@ -1,5 +1,9 @@
 #include "tests/support/demo/DemoProgramOutput.h"
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 #include <QDeadlineTimer>
 
 namespace quillmar::test {
@@ -20,6 +24,9 @@ DemoProgramOutput::DemoProgramOutput(const QStringList& arguments)
     : m_process(std::make_unique<QProcess>())
 {
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that ends without unwinding (Qt Test leaves at an uncaught exception) must not leave the
+    // service running: it would hold the test's output open and stall the runner until its time-out.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->start(QStringLiteral(QUILLMAR_DEMO_SERVICE), arguments);
     if (!m_process->waitForStarted()) {
         m_error = QStringLiteral("the program did not start: ") + m_process->errorString();
