@@ -25,7 +25,6 @@
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/DebuggingSupport.h"
 #include "core/Foundation/ServiceContainer.h"
-#include "app/Composition/PendingService.h"
 #include "app/KeyAuth/KeyAuthCentralManager.h"
 #include "app/KeyAuth/KeyAuthPeripheralManager.h"
 #include "app/Composition/ServiceKeys.h"
@@ -243,16 +242,6 @@ void registerVaultKeyService(ServiceContainer& container)
     });
 }
 
-// The application's own long-lived services. Their subsystems are not built yet: each key makes a
-// `PendingService` under its name, in every context; test fixtures put their doubles over the same
-// keys. Singletons, so the first resolution is the one that starts the service.
-template <typename Service> void definePending(ServiceContainer& container, const ServiceKey<Service>& key)
-{
-    const QString name = key.name.toString();
-    container.define(key, ServiceScope::Singleton,
-        [name]() -> std::shared_ptr<Service> { return std::make_shared<PendingService>(name); });
-}
-
 // One monitor for the process, over the shared users, settings and key notifications; the
 // application makes it at start-up. Tests get a monitor that starts nothing.
 void registerAutolockMonitor(ServiceContainer& container)
@@ -305,9 +294,7 @@ void registerGeofenceMonitor(ServiceContainer& container)
 
 void registerApplicationServices(ServiceContainer& container)
 {
-    const auto pending = [&container](const auto& key) { definePending(container, key); };
     registerSessionMonitors(container);
-    pending(ServiceKeys::websocketManager);
     registerAutolockMonitor(container);
     registerGeofenceMonitor(container);
 }
@@ -499,8 +486,7 @@ void registerUserStore(ServiceContainer& container)
     });
 }
 
-// The registrations in the framework's order. Services whose subsystems are not built yet have their
-// slot marked; each is added here, in its slot, with its test builders.
+// The registrations in the framework's order, each with its test builders.
 void registerCoreServices(ServiceContainer& container)
 {
     registerNetworkClient(container);
@@ -524,7 +510,7 @@ void registerCoreServices(ServiceContainer& container)
     registerVaultKeyService(container);
     registerApplicationServices(container);
     registerDeviceManagers(container);
-    // Over the application's pending slot of the encrypted bridge's manager.
+    // The browser bridge's managers and the keyboard they type with.
     registerBridgeServices(container);
 }
 

@@ -11,7 +11,6 @@
 #include "app/Shell/LaunchGate.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/ui/BluetoothStateAlert.h"
-#include "app/Shell/ui/MainBranchPlaceholderView.h"
 #include "app/Shell/ui/QMSheet.h"
 #include "app/Shell/ui/SplashView.h"
 #include "core/Account/User.h"
@@ -37,6 +36,7 @@ ContentView::ContentView(Environment environment, QWidget* parent)
     , m_bluetoothFlags(m_userStore, m_environment.bluetoothRadio)
     , m_groupShareRequest(std::make_unique<std::optional<VaultState>>())
 {
+    Q_ASSERT_X(m_environment.makeMainBranch, "ContentView", "needs a main branch builder");
     setObjectName(QStringLiteral("contentView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -45,7 +45,6 @@ ContentView::ContentView(Environment environment, QWidget* parent)
     connect(&m_userStore, &UserStore::aboutToChange, this, &ContentView::evaluate, Qt::QueuedConnection);
     connect(&m_bluetoothFlags, &BluetoothAuthStateChecker::showBluetoothStateAlertChanged, this,
         &ContentView::showBluetoothAlert);
-    connect(&m_environment.appManager, &AppManager::showOnboardingChanged, this, &ContentView::followOnboardingFlag);
     m_groupShareObservation = m_environment.center.observe(VaultStateNotifications::groupShareRequestUpdated.toString(),
         this, [this](const Notification& notification) { handleGroupShare(notification); });
     evaluate();
@@ -110,8 +109,7 @@ void ContentView::buildOnboarding()
 
 void ContentView::buildMainBranch(const std::shared_ptr<User>& user)
 {
-    m_branch = m_environment.makeMainBranch ? m_environment.makeMainBranch(user, this)
-                                            : new MainBranchPlaceholderView(user, this);
+    m_branch = m_environment.makeMainBranch(user, this);
     layout()->addWidget(m_branch);
     m_branchUnlocked = user->authenticated();
     m_unlockConnection
@@ -128,9 +126,6 @@ void ContentView::buildMainBranch(const std::shared_ptr<User>& user)
           });
     // Once each time the main branch comes on screen: at opening, after sign-in, after a switch.
     m_bluetoothFlags.checkAuthorization();
-    if (m_environment.appManager.showOnboarding()) {
-        followOnboardingFlag(true);
-    }
 }
 
 void ContentView::handleGroupShare(const Notification& notification)
@@ -194,41 +189,10 @@ void ContentView::openGroupShareSheet(const VaultState& state)
           });
 }
 
-void ContentView::followOnboardingFlag(bool show)
-{
-    if (!m_branchUserId) {
-        return; // without an active user the onboarding is the branch itself
-    }
-    if (!qobject_cast<MainBranchPlaceholderView*>(m_branch)) {
-        return; // the password window hosts the onboarding sheet
-    }
-    if (!show) {
-        if (m_onboardingSheet) {
-            m_onboardingSheet->close();
-        }
-        return;
-    }
-    if (m_onboardingSheet) {
-        return;
-    }
-    auto* content
-        = new OnboardingNavigationView(m_environment.appManager.onboardingType(), nullptr, onboardingServices());
-    QPointer<ContentView> self(this);
-    m_onboardingSheet
-        = QMSheet::present(this, content, m_environment.center, m_environment.clock, &m_environment.opener, [self] {
-              if (self) {
-                  self->m_environment.appManager.setShowOnboarding(false);
-              }
-          });
-    connect(content, &OnboardingNavigationView::dismissRequested, m_onboardingSheet, &SheetHost::close);
-}
-
 void ContentView::closeSheets()
 {
-    for (SheetHost* sheet : { m_groupShareSheet.data(), m_onboardingSheet.data() }) {
-        if (sheet) {
-            sheet->close();
-        }
+    if (m_groupShareSheet) {
+        m_groupShareSheet->close();
     }
     m_groupShareRequest->reset();
     if (m_bluetoothAlert) {

@@ -30,8 +30,8 @@ class WindowOpener;
 
 // The root of the main window: without an active user the onboarding (splash first); with one the
 // user's main branch, built anew whenever the active user changes. Over the main branch it hangs the
-// Bluetooth alert, the group share banners for that branch's user, the group share sheet, and the
-// onboarding sheet the application manager asks for.
+// Bluetooth alert, the group share banners for that branch's user and the group share sheet; the
+// onboarding sheet the application manager asks for belongs to the main branch itself.
 class ContentView : public QWidget {
     Q_OBJECT
 
@@ -49,9 +49,9 @@ public:
         // What the onboarding screens use, asked for each time an onboarding is built. Left empty
         // (tests that never sign in), the screens get the application manager only.
         std::function<OnboardingServices()> onboardingServices = {};
-        // Builds the active user's branch (the password window behind its gate), which then shows the
-        // onboarding sheet itself; without one a placeholder names the account.
-        std::function<QWidget*(const std::shared_ptr<User>&, QWidget*)> makeMainBranch = {};
+        // Builds the active user's branch (the password window behind its gate), which shows the
+        // onboarding sheet itself. Required: every host that signs a user in gives one.
+        std::function<QWidget*(const std::shared_ptr<User>&, QWidget*)> makeMainBranch;
         // Answers the group share requests; without it the request sheet says it cannot.
         std::shared_ptr<GroupShareService> groupShare = {};
         // Checks the account password before an export; none in tests that never export.
@@ -70,7 +70,6 @@ public:
     // The open group share sheet, and the request it answers.
     SheetHost* groupShareSheet() const { return m_groupShareSheet; }
     const std::optional<VaultState>& groupShareRequest() const;
-    SheetHost* onboardingSheet() const { return m_onboardingSheet; }
 
 private:
     void evaluate();
@@ -81,7 +80,6 @@ private:
     void openGroupShareSheet(const VaultState& state);
     void closeSheets();
     void showBluetoothAlert(bool show);
-    void followOnboardingFlag(bool show);
     OnboardingServices onboardingServices() const;
 
     Environment m_environment;
@@ -93,7 +91,6 @@ private:
     QPointer<BluetoothStateAlert> m_bluetoothAlert;
     QPointer<SheetHost> m_groupShareSheet;
     std::unique_ptr<std::optional<VaultState>> m_groupShareRequest;
-    QPointer<SheetHost> m_onboardingSheet;
     ObservationToken m_groupShareObservation;
     // Follows the branch user's unlocking, so that a request that came while the vault was locked
     // is announced again once it opens (the poller posts a request only when it changes).

@@ -1,6 +1,5 @@
 #include "app/Shell/ui/ShellScenes.h"
 
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,18 +18,6 @@ namespace quillmar {
 
 namespace {
 
-QWidget* shellPlaceholder(const QString& objectName, const QString& text)
-{
-    auto* page = new QWidget();
-    page->setObjectName(objectName);
-    auto* layout = new QVBoxLayout(page);
-    auto* label = new QLabel(text, page);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    return page;
-}
-
 // The user a per-user window was opened for, looked up again each time: none when that account has
 // left, and the window then stays empty (at its fixed size).
 std::shared_ptr<User> shellWindowUser(UserStore& store, const QVariant& value)
@@ -48,18 +35,6 @@ void ShellScenes::install(
     registry.setContentBuilder(WindowIds::log, [](const QVariant&) { return new OSLogView(); });
     registry.setContentBuilder(WindowIds::keyStats, [&userStore, settings](const QVariant& serial) {
         return new KeyStatsView(SerialNumber::fromString(serial.toString()), userStore.allKeys(), settings);
-    });
-    registry.setContentBuilder(WindowIds::settings, [](const QVariant&) {
-        return shellPlaceholder(
-            QStringLiteral("settings"), QObject::tr("Settings are not available in this build yet."));
-    });
-    registry.setContentBuilder(WindowIds::authUser, [&userStore](const QVariant& value) -> QWidget* {
-        const std::shared_ptr<User> user = shellWindowUser(userStore, value);
-        if (!user) {
-            return new QWidget();
-        }
-        return shellPlaceholder(QStringLiteral("authUser"),
-            QObject::tr("Confirming the password of %1 is not available in this build yet.").arg(user->email()));
     });
     registry.setContentBuilder(WindowIds::confirmPIN, [&userStore, &center](const QVariant& value) -> QWidget* {
         const std::shared_ptr<User> user = shellWindowUser(userStore, value);

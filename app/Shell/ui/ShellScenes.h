@@ -9,10 +9,10 @@ class NotificationCenter;
 class UserStore;
 class WindowRegistry;
 
-// Installs the contents of every scene but "main": About, the log, the two-factor PIN window a
-// browser request opens for an account, a key's statistics window (its key looked up among every
-// signed-in user's keys when it opens), and the settings and vault-password windows (whose screens
-// here stand in until the program installs its own).
+// Installs the contents of the shell's own scenes: About, the log, the two-factor PIN window a
+// browser request opens for an account, and a key's statistics window (its key looked up among every
+// signed-in user's keys when it opens). The program installs "main", "settings" and "authUser" itself,
+// since their screens need services this installer is not given.
 class ShellScenes {
 public:
     ShellScenes() = delete;

@@ -7,13 +7,11 @@
 #include "app/KeyAuth/KeyAuthCentralManagerProtocol.h"
 #include "app/KeyAuth/KeyAuthPeripheralManagerProtocol.h"
 #include "app/KeyAuth/KeyAuthPeripheralManager.h"
-#include "base/LogStore.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/KeyDevices/GattIdentifiers.h"
 #include "platform/Bluetooth/BluetoothRadioFactory.h"
 #include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
-#include "tests/support/LogLines.h"
 
 using namespace quillmar;
 
@@ -22,8 +20,6 @@ class TestDeviceManagerRegistrations : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { LogStore::shared().clear(); }
-
     void eachManagerIsMadeOverTheOneRadio()
     {
         ServiceContainer container(&registerCoreServices, ServiceContext::Test);
@@ -38,7 +34,6 @@ private Q_SLOTS:
         // The peripheral publishes its service on that radio once it hears it is on.
         QTRY_COMPARE(radio->publishedServices().size(), 1);
         QCOMPARE(radio->publishedServices().first().uuid, GattServices::keyService().rawValue());
-        QVERIFY(test::logLines(u"Generic").filter(QStringLiteral("not available in this build")).isEmpty());
     }
 
     void theFactoryGivesBlueZOnTheBusItIsGiven()

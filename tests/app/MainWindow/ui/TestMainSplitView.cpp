@@ -448,9 +448,30 @@ private Q_SLOTS:
         MainSplitView* view = openSplitView({ splitItem(u"A"_qs) });
         m_appManager->openOnboarding(OnboardingType::addKey(u"ann@example.com"_qs));
         QTRY_VERIFY(view->onboardingSheet());
-        QVERIFY(view->onboardingSheet()->findChild<OnboardingNavigationView*>());
+        auto* onboarding = view->onboardingSheet()->findChild<OnboardingNavigationView*>();
+        QVERIFY(onboarding);
+        QCOMPARE(onboarding->viewModel()->onboardingType(), OnboardingType::addKey(u"ann@example.com"_qs));
+        QVERIFY(!onboarding->isShowingSplash());
         view->onboardingSheet()->reject();
         QTRY_VERIFY(!m_appManager->showOnboarding());
+        QTRY_VERIFY(!view->onboardingSheet());
+    }
+
+    // "Add Key..." and "Manage Accounts..." open the flow in a sheet of at least 500 × 500, whose
+    // "Close" ends it from any depth.
+    void closeEndsTheOnboardingSheet()
+    {
+        MainSplitView* view = openSplitView({ splitItem(u"A"_qs) });
+        m_appManager->openOnboarding(OnboardingType::manageAccounts());
+        SheetHost* sheet = view->onboardingSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QVERIFY(sheet->width() >= 500 && sheet->height() >= 500);
+        auto* onboarding = sheet->findChild<OnboardingNavigationView*>();
+        onboarding->viewModel()->push(OnboardingNavigationViewModel::Destination::AddAccount {});
+        sheet->findChild<QAbstractButton*>(u"navigationClose"_qs)->click();
+        QVERIFY(!m_appManager->showOnboarding());
+        QTRY_VERIFY(!view->onboardingSheet());
     }
 
     void arrowKeysWrapAndOtherwiseDoNothing()

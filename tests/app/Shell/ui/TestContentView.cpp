@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -17,7 +18,6 @@
 #include "app/Sharing/GroupShareService.h"
 #include "app/Sharing/ui/GroupShareRequestView.h"
 #include "app/Shell/ui/ContentView.h"
-#include "app/Shell/ui/MainBranchPlaceholderView.h"
 #include "app/Shell/ui/SplashView.h"
 #include "core/Account/User.h"
 #include "core/KeyDevices/Fob.h"
@@ -76,7 +76,7 @@ public:
 } // namespace
 
 // The main window's root: onboarding with the splash and its launch gate, the main branch per active
-// user, the group share banners, the Bluetooth alert and the onboarding sheet.
+// user, the group share banners and the Bluetooth alert.
 class TestContentView : public QObject {
     Q_OBJECT
 
@@ -87,6 +87,8 @@ class TestContentView : public QObject {
     std::unique_ptr<AppManager> m_appManager;
     std::shared_ptr<ScriptedMigration> m_migration;
     QStringList m_opened;
+    // The users the main branches were built for, in order.
+    QList<UserId> m_branchUsers;
     QList<BannerData> m_banners;
     ObservationToken m_bannerObservation;
 
@@ -100,7 +102,13 @@ class TestContentView : public QObject {
     std::unique_ptr<ContentView> makeView(BluetoothAuthStateChecker::RadioSource radio = {})
     {
         auto view = std::make_unique<ContentView>(ContentView::Environment { *m_appManager, *m_tracker,
-            [this] { return m_migration; }, m_opener, *m_clock, NotificationCenter::defaultCenter(), radio, {}, {},
+            [this] { return m_migration; }, m_opener, *m_clock, NotificationCenter::defaultCenter(), radio, {},
+            [this](const std::shared_ptr<User>& user, QWidget* parent) {
+                m_branchUsers.append(user->id());
+                auto* branch = new QWidget(parent);
+                branch->setObjectName(u"mainBranch"_qs);
+                return branch;
+            },
             std::make_shared<GroupShareService>(nullptr, nullptr) });
         view->resize(960, 800);
         view->show();
@@ -133,6 +141,7 @@ private Q_SLOTS:
         m_migration = std::make_shared<ScriptedMigration>();
         m_opened.clear();
         m_opener.opened = &m_opened;
+        m_branchUsers.clear();
         m_banners.clear();
         m_bannerObservation = BannerView::center().observe(
             BannerKeys::ShowBanner.toString(), this, [this](const Notification& notification) {
@@ -194,14 +203,19 @@ private Q_SLOTS:
         m_migration->m_migrated = true;
         const auto view = makeView();
         QVERIFY(view->onboarding());
+        QVERIFY(m_branchUsers.isEmpty());
         store().addUser(contentUser(1));
-        auto* first = qobject_cast<MainBranchPlaceholderView*>(view->branch());
+        const QPointer<QWidget> first = view->branch();
         QVERIFY(first);
-        QCOMPARE(first->user()->id(), contentUserId(1));
+        QCOMPARE(first->objectName(), u"mainBranch"_qs);
+        QCOMPARE(m_branchUsers, QList<UserId> { contentUserId(1) });
+        QCOMPARE(view->branchUserId(), contentUserId(1));
+        // The previous user's branch goes; the new one is built for the new active user.
         store().addUser(contentUser(2));
-        QTRY_VERIFY(view->branch() != first);
-        auto* second = qobject_cast<MainBranchPlaceholderView*>(view->branch());
-        QVERIFY(second);
+        QTRY_VERIFY(!first);
+        QVERIFY(view->branch());
+        QCOMPARE(view->branch()->objectName(), u"mainBranch"_qs);
+        QCOMPARE(m_branchUsers, (QList<UserId> { contentUserId(1), contentUserId(2) }));
         QCOMPARE(view->branchUserId(), contentUserId(2));
     }
 
@@ -317,39 +331,6 @@ private Q_SLOTS:
         view->bluetoothAlert()->goSettingsButton()->click();
         QCOMPARE(m_opened, QStringList { u"settings"_qs });
         QVERIFY(!view->bluetoothFlags().showBluetoothStateAlert());
-    }
-
-    void theOnboardingSheetFollowsTheApplicationManager()
-    {
-        store().addUser(contentUser(1));
-        const auto view = makeView();
-        m_appManager->openOnboarding(OnboardingType::addKey(u"u1@example.com"_qs));
-        QVERIFY(view->onboardingSheet());
-        auto* onboarding = view->onboardingSheet()->findChild<OnboardingNavigationView*>();
-        QVERIFY(onboarding);
-        QCOMPARE(onboarding->viewModel()->onboardingType(), OnboardingType::addKey(u"u1@example.com"_qs));
-        QVERIFY(!onboarding->isShowingSplash());
-        view->onboardingSheet()->reject();
-        QVERIFY(!m_appManager->showOnboarding());
-        QTRY_VERIFY(!view->onboardingSheet());
-    }
-
-    // "Add Key..." and "Manage Accounts..." open the flow in a sheet of at least 500 × 500, whose
-    // "Close" ends it from any depth.
-    void closeEndsTheOnboardingSheet()
-    {
-        store().addUser(contentUser(1));
-        const auto view = makeView();
-        m_appManager->openOnboarding(OnboardingType::manageAccounts());
-        SheetHost* sheet = view->onboardingSheet();
-        QVERIFY(sheet);
-        QTRY_VERIFY(sheet->isVisible());
-        QVERIFY(sheet->width() >= 500 && sheet->height() >= 500);
-        auto* onboarding = sheet->findChild<OnboardingNavigationView*>();
-        onboarding->viewModel()->push(OnboardingNavigationViewModel::Destination::AddAccount {});
-        sheet->findChild<QAbstractButton*>(u"navigationClose"_qs)->click();
-        QVERIFY(!m_appManager->showOnboarding());
-        QTRY_VERIFY(!view->onboardingSheet());
     }
 };
 

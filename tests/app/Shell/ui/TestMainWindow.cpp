@@ -73,7 +73,8 @@ class TestMainWindow : public QObject {
                     none.standardDefaults = defaults;
                     return std::make_shared<MigrationAssistant>(std::move(none));
                 },
-                *m_windows, m_clock, NotificationCenter::defaultCenter(), {}, {} };
+                *m_windows, m_clock, NotificationCenter::defaultCenter(), {}, {},
+                [](const std::shared_ptr<User>&, QWidget* parent) { return new QWidget(parent); } };
             return new MainWindow(std::move(environment), *m_app, *m_updates, m_urlOpener);
         });
         m_window = qobject_cast<MainWindow*>(m_windows->openWindow(u"main"_qs, {}));

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/BridgeProtocol/ui/AuthUserScene.h"
 #include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/Shell/BoolBox.h"
@@ -66,6 +67,16 @@ private Q_SLOTS:
         m_activation = std::make_unique<platform::RecordingWindowActivation>();
         m_windows = std::make_unique<WindowRegistry>(*m_activation, center());
         ShellScenes::install(*m_windows, store(), center(), m_container->resolve(ServiceKeys::appSettings));
+        // The scenes the program installs itself: the browser's password window as it does, the
+        // settings as a bare page.
+        m_windows->setContentBuilder(WindowIds::authUser,
+            AuthUserScene::contentBuilder(m_container->resolve(ServiceKeys::userStore),
+                m_container->resolve(ServiceKeys::networkClient), center()));
+        m_windows->setContentBuilder(WindowIds::settings, [](const QVariant&) {
+            auto* page = new QWidget();
+            page->setObjectName(u"settings"_qs);
+            return page;
+        });
     }
 
     void cleanup()
@@ -138,13 +149,33 @@ private Q_SLOTS:
         QVERIFY(m_windows->window(identifier, first->id().uuidString()));
     }
 
-    void aWindowForAUserWhoLeftIsEmpty()
+    // A per-user window for an account that left, or a scene nobody gave content: an empty window
+    // at the scene's size rather than a crash.
+    void windowsWithoutContentAreEmpty_data()
     {
-        const auto gone = shellUser(9);
-        QWidget* window = m_windows->openWindow(u"authUser"_qs, gone->id().uuidString());
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("withScenes");
+        QTest::addColumn<QSize>("size");
+        const QVariant gone = shellUser(9)->id().uuidString();
+        QTest::newRow("authUser, account left") << "authUser" << gone << true << QSize(640, 480);
+        QTest::newRow("confirmPIN, account left") << "confirmPIN" << gone << true << QSize(320, 240);
+        QTest::newRow("settings, no content") << "settings" << QVariant() << false << QSize(640, 480);
+    }
+    void windowsWithoutContentAreEmpty()
+    {
+        QFETCH(QString, identifier);
+        QFETCH(QVariant, value);
+        QFETCH(bool, withScenes);
+        QFETCH(QSize, size);
+        WindowRegistry bare(*m_activation, center());
+        WindowRegistry& windows = withScenes ? *m_windows : bare;
+        QWidget* window = windows.openWindow(identifier, value);
         QVERIFY(window);
-        QCOMPARE(window->findChildren<QLabel*>().size(), 0);
-        QCOMPARE(window->size(), QSize(640, 480));
+        QVERIFY(window->findChildren<QWidget*>().isEmpty());
+        QCOMPARE(window->size(), size);
+        QCOMPARE(windows.openWindow(identifier, value), window);
+        window->close();
     }
 
     void pinConfirmedCarriesTheAnswerAndTheUser_data()
