@@ -37,8 +37,8 @@ public:
     QString task;
 };
 
-// A handler that does nothing and answers nothing: what a message whose handler is not built yet gets,
-// and what a forwarded message leaves behind.
+// A handler that does nothing and answers nothing: what a message forwarded to the application
+// leaves behind.
 class MHDummy : public MHInterface {
 public:
     using MHInterface::MHInterface;
