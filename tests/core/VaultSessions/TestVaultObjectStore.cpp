@@ -273,23 +273,37 @@ private Q_SLOTS:
         const QStringList pages { u"alpha.com"_qs, u"https://www.beta.org/x"_qs, u"login.gamma.net"_qs, u"delta.io"_qs,
             u"epsilon.com"_qs };
         const QStringList rpIds { u"gamma.net"_qs, u"delta.io"_qs, u"not a host!"_qs, QString() };
-        const auto answersAsAFreshIndex = [&] {
+        // The first query the kept index answers otherwise than an index built afresh, or nothing.
+        const auto firstDifference = [&]() -> QString {
             const auto kept = store->siteIndex();
-            QCOMPARE(store->siteIndex(), kept);
+            if (store->siteIndex() != kept) {
+                return u"a second read built another index"_qs;
+            }
             const VaultObjectIndex fresh(store->sortedCachedObjects());
-            QCOMPARE(usernames(kept->items()), usernames(fresh.items()));
-            QCOMPARE(usernames(kept->filteredObjects(pages)), usernames(fresh.filteredObjects(pages)));
+            const auto differ
+                = [](const VaultObjectList& a, const VaultObjectList& b) { return usernames(a) != usernames(b); };
+            if (differ(kept->items(), fresh.items())) {
+                return u"items"_qs;
+            }
+            if (differ(kept->filteredObjects(pages), fresh.filteredObjects(pages))) {
+                return u"every page"_qs;
+            }
             for (const QString& page : pages) {
-                QCOMPARE(usernames(kept->filteredObjects({ page })), usernames(fresh.filteredObjects({ page })));
+                if (differ(kept->filteredObjects({ page }), fresh.filteredObjects({ page }))) {
+                    return page;
+                }
                 for (const QString& rpId : rpIds) {
-                    QCOMPARE(usernames(kept->filteredObjects({ page }, rpId, {})),
-                        usernames(fresh.filteredObjects({ page }, rpId, {})));
+                    if (differ(kept->filteredObjects({ page }, rpId, {}), fresh.filteredObjects({ page }, rpId, {}))) {
+                        return page + u" and "_qs + rpId;
+                    }
                 }
             }
             for (const QString& rpId : rpIds) {
-                QCOMPARE(
-                    usernames(kept->filteredObjects({}, rpId, {})), usernames(fresh.filteredObjects({}, rpId, {})));
+                if (differ(kept->filteredObjects({}, rpId, {}), fresh.filteredObjects({}, rpId, {}))) {
+                    return u"passkeys of "_qs + rpId;
+                }
             }
+            return {};
         };
         const auto edited = [](const std::shared_ptr<VaultObject>& object, const QList<VaultUsage>& usages) {
             auto copy = sameId(object, object->username());
@@ -297,33 +311,33 @@ private Q_SLOTS:
             return copy;
         };
 
-        answersAsAFreshIndex();
+        QCOMPARE(firstDifference(), QString());
         // An address edited and saved: the store takes the copy's usages into the item it holds.
         store->addVaultObjects({ edited(ann, { web(u"https://delta.io/login"_qs) }) });
-        answersAsAFreshIndex();
+        QCOMPARE(firstDifference(), QString());
         // Another holder changes an item's usages in place, without telling the store.
         bob->setUsages({ web({}, u"https://epsilon.com"_qs) });
-        answersAsAFreshIndex();
+        QCOMPARE(firstDifference(), QString());
         QVERIFY(bob->update(CredWeb(u"https://gamma.net/b"_qs, {})));
-        answersAsAFreshIndex();
+        QCOMPARE(firstDifference(), QString());
         // A passkey moved to another relying party, and one to a relying party without a host.
         store->addVaultObjects({ edited(cat, { web(u"https://gamma.net"_qs), passkey(u"delta.io"_qs) }) });
         store->addVaultObjects({ edited(dan, { passkey(u"not a host!"_qs) }) });
-        answersAsAFreshIndex();
+        QCOMPARE(firstDifference(), QString());
         store->deleteObject(*fay);
-        answersAsAFreshIndex();
+        QCOMPARE(firstDifference(), QString());
         // A new item sharing another item's usages, and one with the addresses a deleted item had.
         const auto gus = itemWith(u"gus"_qs, ann->usages());
         store->addVaultObjects({ gus, itemWith(u"hal"_qs, fay->usages()) });
-        answersAsAFreshIndex();
+        QCOMPARE(firstDifference(), QString());
         // Renamed to the front, with and without new usages: every other item's position moves.
         store->addVaultObjects({ sameId(gus, u"aaron"_qs) });
-        answersAsAFreshIndex();
+        QCOMPARE(firstDifference(), QString());
         eve->setUsername(u"abe"_qs);
         store->addVaultObjects({ eve });
-        answersAsAFreshIndex();
+        QCOMPARE(firstDifference(), QString());
         store->addVaultObjects({ sameId(eve, u"zed"_qs), edited(ann, { web(u"https://www.alpha.com/login"_qs) }) });
-        answersAsAFreshIndex();
+        QCOMPARE(firstDifference(), QString());
     }
 
     void sortedViewIgnoresLetterCase()
