@@ -1,6 +1,7 @@
 // Opening a vault's sealed items into vault items, and selecting the items for one page.
-// Goals: 10,000 items opened in <= 100 ms on one core (AES-GCM alone is about 15 ms of that), and one
-// page's selection over 10,000 indexed items in <= 0.5 ms.
+// Goals: 10,000 items opened in <= 100 ms on one core (AES-GCM alone is about 15 ms of that), one
+// page's selection over 10,000 indexed items in <= 0.5 ms, and the store's site index brought up to
+// date after one item of 10,000 changed in <= 10 ms (a page's first request after every edit waits for it).
 
 #include <vector>
 
@@ -11,7 +12,10 @@
 
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultObjectIndex.h"
+#include "core/VaultSessions/VaultObjectCache.h"
+#include "core/VaultSessions/VaultObjectStore.h"
 #include "core/VaultWeb/RawVaultObject.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
 
 using namespace quillmar;
 
@@ -137,6 +141,34 @@ void filteredObjectsIndexedSitesOnly(benchmark::State& state)
     }
 }
 BENCHMARK(filteredObjectsIndexedSitesOnly)->Unit(benchmark::kMicrosecond);
+
+// Out of line, so that a profiler can count this read alone: `valgrind --tool=callgrind
+// --toggle-collect='*readSiteIndex*' VaultModelBench --benchmark_filter=siteIndexAfterOneChange`.
+[[gnu::noinline]] std::shared_ptr<const VaultObjectIndex> readSiteIndex(const VaultObjectStore& store)
+{
+    return store.siteIndex();
+}
+
+// The store's site index read after one item's address was edited, as a page's first request after
+// the edit reads it. The edit itself (a saved copy taken over by the store) is not timed.
+void siteIndexAfterOneChange(benchmark::State& state)
+{
+    VaultObjectStore store(
+        openedVault(), benchUser(), std::make_shared<VaultObjectCache>(std::make_shared<platform::MemoryKeychain>()));
+    const VaultObjectList items = store.cachedObjects();
+    benchmark::DoNotOptimize(store.siteIndex());
+    qsizetype edits = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto copy = items.at((edits * 7919) % items.size())->detachedCopy();
+        copy->setUsages({ VaultUsage(CredWeb(QStringLiteral("https://www.edited%1.com/login").arg(edits), {})) });
+        store.addVaultObjects({ copy });
+        ++edits;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(readSiteIndex(store));
+    }
+}
+BENCHMARK(siteIndexAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void filteredObjectsScan(benchmark::State& state)
 {

@@ -22,34 +22,77 @@ std::optional<QString> passkeyHostKey(const QString& rpId)
     return std::nullopt;
 }
 
-void appendPosition(QList<qsizetype>& positions, qsizetype position)
-{
-    if (positions.isEmpty() || positions.last() != position) {
-        positions.append(position);
-    }
-}
-
 } // namespace
 
 VaultObjectIndex::VaultObjectIndex(VaultObjectList items)
+    : VaultObjectIndex(std::move(items), VaultObjectIndex())
+{
+}
+
+VaultObjectIndex::VaultObjectIndex(VaultObjectList items, const VaultObjectIndex& previous)
     : m_items(std::move(items))
 {
+    // An item without usages has nothing to parse; the others are found by their list's storage.
+    QHash<const VaultUsage*, const UsageKeys*> read;
+    read.reserve(previous.m_keys.size());
+    for (const UsageKeys& keys : previous.m_keys) {
+        if (!keys.usages.isEmpty()) {
+            read.insert(keys.usages.constData(), &keys);
+        }
+    }
+    m_keys.reserve(m_items.size());
+    // Most sites stay: growing the tables as they fill would hash every key again.
+    m_bySite.reserve(previous.m_bySite.size());
+    m_byPasskeyHost.reserve(previous.m_byPasskeyHost.size());
     for (qsizetype position = 0; position < m_items.size(); ++position) {
         const VaultObject& item = *m_items.at(position);
-        for (const VaultUsage& usage : item.usages()) {
-            if (const CredWeb* web = usage.web()) {
-                if (const auto site = VaultObjectMatching::siteOf(*web)) {
-                    appendPosition(m_bySite[*site], position);
-                }
+        const UsageKeys* known = item.usages().isEmpty() ? nullptr : read.value(item.usages().constData());
+        m_keys.append(known && known->usages.size() == item.usages().size() ? *known : keysOf(item));
+        file(position, m_keys.last());
+    }
+}
+
+bool VaultObjectIndex::readsCurrentUsages() const
+{
+    for (qsizetype position = 0; position < m_items.size(); ++position) {
+        const QList<VaultUsage>& usages = m_items.at(position)->usages();
+        const QList<VaultUsage>& read = m_keys.at(position).usages;
+        if (usages.constData() != read.constData() || usages.size() != read.size()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+VaultObjectIndex::UsageKeys VaultObjectIndex::keysOf(const VaultObject& item)
+{
+    UsageKeys keys { item.usages(), {}, false, std::nullopt };
+    for (const VaultUsage& usage : item.usages()) {
+        if (const CredWeb* web = usage.web()) {
+            if (auto site = VaultObjectMatching::siteOf(*web); site && !keys.sites.contains(*site)) {
+                keys.sites.append(std::move(*site));
             }
         }
-        if (const auto passkey = item.passkey()) {
-            if (const auto host = passkeyHostKey(passkey->rpId())) {
-                m_byPasskeyHost[*host].append(position);
-            } else {
-                m_passkeysWithoutHost.append(position);
-            }
-        }
+    }
+    if (const auto passkey = item.passkey()) {
+        keys.hasPasskey = true;
+        keys.passkeyHost = passkeyHostKey(passkey->rpId());
+    }
+    return keys;
+}
+
+void VaultObjectIndex::file(qsizetype position, const UsageKeys& keys)
+{
+    for (const QString& site : keys.sites) {
+        m_bySite[site].append(position);
+    }
+    if (!keys.hasPasskey) {
+        return;
+    }
+    if (keys.passkeyHost) {
+        m_byPasskeyHost[*keys.passkeyHost].append(position);
+    } else {
+        m_passkeysWithoutHost.append(position);
     }
 }
 

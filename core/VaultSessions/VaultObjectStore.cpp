@@ -178,16 +178,7 @@ QList<std::shared_ptr<VaultObject>> VaultObjectStore::sortedCachedObjects() cons
 
 bool VaultObjectStore::isCurrent(const SiteIndexSnapshot& snapshot) const
 {
-    if (snapshot.revision != m_revision) {
-        return false;
-    }
-    const VaultObjectList& items = snapshot.index->items();
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items.at(i)->usages().constData() != snapshot.usages.at(i).constData()) {
-            return false;
-        }
-    }
-    return true;
+    return snapshot.revision == m_revision && snapshot.index->readsCurrentUsages();
 }
 
 std::shared_ptr<const VaultObjectIndex> VaultObjectStore::siteIndex() const
@@ -195,12 +186,9 @@ std::shared_ptr<const VaultObjectIndex> VaultObjectStore::siteIndex() const
     if (m_siteIndex && isCurrent(*m_siteIndex)) {
         return m_siteIndex->index;
     }
-    SiteIndexSnapshot snapshot { m_revision, std::make_shared<const VaultObjectIndex>(sortedCachedObjects()), {} };
-    snapshot.usages.reserve(snapshot.index->items().size());
-    for (const std::shared_ptr<VaultObject>& item : snapshot.index->items()) {
-        snapshot.usages.append(item->usages());
-    }
-    m_siteIndex = std::move(snapshot);
+    auto index = m_siteIndex ? std::make_shared<const VaultObjectIndex>(sortedCachedObjects(), *m_siteIndex->index)
+                             : std::make_shared<const VaultObjectIndex>(sortedCachedObjects());
+    m_siteIndex = SiteIndexSnapshot { m_revision, std::move(index) };
     return m_siteIndex->index;
 }
 

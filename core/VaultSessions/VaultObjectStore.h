@@ -9,7 +9,6 @@
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/Vault/VaultObjectIndex.h"
 #include "core/Vault/VaultState.h"
-#include "core/Vault/VaultUsage.h"
 
 namespace quillmar {
 
@@ -62,7 +61,8 @@ public:
     qsizetype count() const { return m_store.size(); }
     // The items by site domain and passkey host, in the sorted order, so that a page's request looks
     // at the few items of its site. Kept current: rebuilt on the first read after the store changed
-    // or after a held item's usages were changed in place by one of its other holders.
+    // or after a held item's usages were changed in place by one of its other holders; a rebuild
+    // parses only the addresses of items whose usages changed since the index it replaces.
     std::shared_ptr<const VaultObjectIndex> siteIndex() const;
 
     // At sign-out: every held item's secrets are overwritten (VaultObject::wipeSecrets) and the items
@@ -73,9 +73,6 @@ private:
     struct SiteIndexSnapshot {
         quint64 revision = 0;
         std::shared_ptr<const VaultObjectIndex> index;
-        // Each indexed item's usages when the index was built, in the index's order: an edit detaches
-        // an item's list into new storage, so a changed item no longer shares it.
-        QList<QList<VaultUsage>> usages;
     };
 
     bool isOwnedBySignedInUser(const VaultObject& object) const;

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "core/Vault/VaultObject.h"
+#include "core/Vault/VaultObjectIndex.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultSessions/VaultObjectStore.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
@@ -39,6 +40,23 @@ QStringList usernames(const QList<std::shared_ptr<VaultObject>>& objects)
         result.append(object->username());
     }
     return result;
+}
+
+std::shared_ptr<VaultObject> itemWith(const QString& username, const QList<VaultUsage>& usages)
+{
+    auto object = VaultObject::make(storeOwner(), username, u"pw"_qs);
+    object->setUsages(usages);
+    return object;
+}
+
+VaultUsage web(const QString& url, const QString& navigateUrl = {})
+{
+    return VaultUsage(CredWeb(url, navigateUrl));
+}
+
+VaultUsage passkey(const QString& rpId)
+{
+    return VaultUsage(CredPasskey(QJsonObject { { "id", LowercaseUUID().uuidString() }, { "rpId", rpId } }));
 }
 
 QStringList cachedTitles(const VaultObjectCache& cache)
@@ -238,6 +256,88 @@ private Q_SLOTS:
         QCOMPARE(result.download, QList { updated });
         QCOMPARE(result.removal, QList { deleted });
         QVERIFY(result.share.isEmpty());
+    }
+
+    // The site index is kept from read to read and, after a change, takes the unchanged items' sites
+    // from the index it replaces. Every answer must still be that of an index built afresh.
+    void siteIndexFollowsEveryChangeAsAFreshIndex()
+    {
+        const auto ann = itemWith(u"ann"_qs, { web(u"https://www.alpha.com/login"_qs) });
+        const auto bob = itemWith(u"bob"_qs, { web({}, u"https://beta.org"_qs) });
+        const auto cat = itemWith(u"cat"_qs, { web(u"https://gamma.net"_qs), passkey(u"gamma.net"_qs) });
+        const auto dan = itemWith(u"dan"_qs, {});
+        const auto eve = itemWith(u"eve"_qs, { passkey(u"not a host!"_qs) });
+        const auto fay = itemWith(u"fay"_qs, { web(u"https://shop.alpha.com"_qs), web(u"https://beta.org/x"_qs) });
+        const auto store = storeWith({ ann, bob, cat, dan, eve, fay });
+
+        const QStringList pages { u"alpha.com"_qs, u"https://www.beta.org/x"_qs, u"login.gamma.net"_qs, u"delta.io"_qs,
+            u"epsilon.com"_qs };
+        const QStringList rpIds { u"gamma.net"_qs, u"delta.io"_qs, u"not a host!"_qs, QString() };
+        // The first query the kept index answers otherwise than an index built afresh, or nothing.
+        const auto firstDifference = [&]() -> QString {
+            const auto kept = store->siteIndex();
+            if (store->siteIndex() != kept) {
+                return u"a second read built another index"_qs;
+            }
+            const VaultObjectIndex fresh(store->sortedCachedObjects());
+            const auto differ
+                = [](const VaultObjectList& a, const VaultObjectList& b) { return usernames(a) != usernames(b); };
+            if (differ(kept->items(), fresh.items())) {
+                return u"items"_qs;
+            }
+            if (differ(kept->filteredObjects(pages), fresh.filteredObjects(pages))) {
+                return u"every page"_qs;
+            }
+            for (const QString& page : pages) {
+                if (differ(kept->filteredObjects({ page }), fresh.filteredObjects({ page }))) {
+                    return page;
+                }
+                for (const QString& rpId : rpIds) {
+                    if (differ(kept->filteredObjects({ page }, rpId, {}), fresh.filteredObjects({ page }, rpId, {}))) {
+                        return page + u" and "_qs + rpId;
+                    }
+                }
+            }
+            for (const QString& rpId : rpIds) {
+                if (differ(kept->filteredObjects({}, rpId, {}), fresh.filteredObjects({}, rpId, {}))) {
+                    return u"passkeys of "_qs + rpId;
+                }
+            }
+            return {};
+        };
+        const auto edited = [](const std::shared_ptr<VaultObject>& object, const QList<VaultUsage>& usages) {
+            auto copy = sameId(object, object->username());
+            copy->setUsages(usages);
+            return copy;
+        };
+
+        QCOMPARE(firstDifference(), QString());
+        // An address edited and saved: the store takes the copy's usages into the item it holds.
+        store->addVaultObjects({ edited(ann, { web(u"https://delta.io/login"_qs) }) });
+        QCOMPARE(firstDifference(), QString());
+        // Another holder changes an item's usages in place, without telling the store.
+        bob->setUsages({ web({}, u"https://epsilon.com"_qs) });
+        QCOMPARE(firstDifference(), QString());
+        QVERIFY(bob->update(CredWeb(u"https://gamma.net/b"_qs, {})));
+        QCOMPARE(firstDifference(), QString());
+        // A passkey moved to another relying party, and one to a relying party without a host.
+        store->addVaultObjects({ edited(cat, { web(u"https://gamma.net"_qs), passkey(u"delta.io"_qs) }) });
+        store->addVaultObjects({ edited(dan, { passkey(u"not a host!"_qs) }) });
+        QCOMPARE(firstDifference(), QString());
+        store->deleteObject(*fay);
+        QCOMPARE(firstDifference(), QString());
+        // A new item sharing another item's usages, and one with the addresses a deleted item had.
+        const auto gus = itemWith(u"gus"_qs, ann->usages());
+        store->addVaultObjects({ gus, itemWith(u"hal"_qs, fay->usages()) });
+        QCOMPARE(firstDifference(), QString());
+        // Renamed to the front, with and without new usages: every other item's position moves.
+        store->addVaultObjects({ sameId(gus, u"aaron"_qs) });
+        QCOMPARE(firstDifference(), QString());
+        eve->setUsername(u"abe"_qs);
+        store->addVaultObjects({ eve });
+        QCOMPARE(firstDifference(), QString());
+        store->addVaultObjects({ sameId(eve, u"zed"_qs), edited(ann, { web(u"https://www.alpha.com/login"_qs) }) });
+        QCOMPARE(firstDifference(), QString());
     }
 
     void sortedViewIgnoresLetterCase()
