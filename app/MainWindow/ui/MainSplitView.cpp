@@ -16,7 +16,6 @@
 #include "core/Foundation/UserIdBox.h"
 #include "app/MainWindow/ui/MainToolbar.h"
 #include "app/MainWindow/ui/PasswordListColumn.h"
-#include "app/MainWindow/ui/PendingScreen.h"
 #include "base/QMLogger.h"
 #include "core/Foundation/DetachedTask.h"
 #include "app/MainWindow/ui/SidebarView.h"
@@ -67,6 +66,7 @@ MainSplitView::MainSplitView(std::shared_ptr<User> user, Environment environment
     , m_environment(std::move(environment))
     , m_keysScreens(m_environment.keysScreens ? m_environment.keysScreens() : KeysScreensServices {})
 {
+    Q_ASSERT_X(m_environment.makeItemDetail, "MainSplitView", "needs an item detail builder");
     setObjectName(QStringLiteral("mainSplitView"));
     m_model = new MainPasswordListViewModel(m_user, m_environment.list, this);
     m_toolbar = new MainToolbar(m_model, m_environment.standardDefaults, m_environment.center, this);
@@ -224,7 +224,7 @@ QWidget* MainSplitView::makeHome()
         home.detail.source = m_environment.list.list.source;
     }
     if (!home.makeItemDetail) {
-        home.makeItemDetail = m_environment.makeItemDetail ? m_environment.makeItemDetail : &PendingScreen::itemDetail;
+        home.makeItemDetail = m_environment.makeItemDetail;
     }
     AppManager* appManager = &m_environment.appManager;
     const KeysScreensServices keys = m_keysScreens;
@@ -314,10 +314,7 @@ QWidget* MainSplitView::makeDetail(const DetailIdentity& identity)
                 model->setSelectedObjectId(std::nullopt);
             }
         };
-        if (m_environment.makeItemDetail) {
-            return m_environment.makeItemDetail(m_model->shownObject(), m_user, deleted);
-        }
-        return PendingScreen::itemDetail(m_model->shownObject(), m_user, deleted);
+        return m_environment.makeItemDetail(m_model->shownObject(), m_user, deleted);
     }
     case Detail::loading: {
         QPointer<MainSplitView> self(this);

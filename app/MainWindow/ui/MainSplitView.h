@@ -56,9 +56,11 @@ public:
         std::function<void(std::shared_ptr<VaultObject>)> publishFocusedObject;
         // What the onboarding sheet's screens use, asked for when the sheet is built.
         std::function<OnboardingServices()> onboardingServices = {};
-        // The detail of one item; `passwordDeleted` runs after it was deleted. A stand-in when empty.
+        // The detail of one item, for the detail column and the home screen's rows; `passwordDeleted`
+        // runs after it was deleted. Required: it has no default, so a host that leaves it out gets a
+        // missing-initializer warning, which fails the warnings-as-errors build.
         std::function<QWidget*(std::shared_ptr<VaultObject>, std::shared_ptr<User>, std::function<void()>)>
-            makeItemDetail = {};
+            makeItemDetail;
         // What the add-password sheet's form takes.
         PasswordFormServices forms = {};
         // What the home screen reads (its cache, icons, user store), asked for when it is built; the

@@ -5,7 +5,6 @@
 #include "app/KeysScreens/ui/KeyTabView.h"
 #include "app/KeysScreens/ui/LockTabView.h"
 #include "app/MainWindow/ui/PasswordTabView.h"
-#include "app/MainWindow/ui/PendingScreen.h"
 #include "app/MainWindow/ui/TabContainer.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/ui/HomeTabView.h"
@@ -26,19 +25,17 @@ QIcon tabSymbol(const QString& name, const QColor& tint)
 MainTabView::MainTabView(std::shared_ptr<User> user, Services services, QWidget* parent)
     : QTabWidget(parent)
 {
+    Q_ASSERT_X(services.keys.userStore, "MainTabView", "needs the keys' user store");
     setObjectName(QStringLiteral("mainTabView"));
     const QColor tint = palette().color(QPalette::WindowText);
     // Added in tag order, so a tab's index is its tag.
     addTab(HomeTabView::make(user, services.home), tabSymbol(QStringLiteral("qm.logo"), tint), tr("Home"));
     addTab(new PasswordTabView(user, services.passwords, services.standardDefaults),
         tabSymbol(QStringLiteral("ellipsis.rectangle"), tint), tr("Passwords"));
-    const bool lists = services.appManager && services.keys.userStore;
-    QWidget* locks = lists ? static_cast<QWidget*>(new LockTabView(user, *services.appManager, services.keys))
-                           : new TabContainer(PendingScreen::lockTab(user));
-    addTab(locks, tabSymbol(QStringLiteral("lock.fill"), tint), tr("Locks"));
-    QWidget* keys = lists ? static_cast<QWidget*>(new KeyTabView(user, *services.appManager, services.keys))
-                          : new TabContainer(PendingScreen::keyTab(user));
-    addTab(keys, tabSymbol(QStringLiteral("key.horizontal"), tint), tr("Keys"));
+    addTab(new LockTabView(user, services.appManager, services.keys), tabSymbol(QStringLiteral("lock.fill"), tint),
+        tr("Locks"));
+    addTab(new KeyTabView(user, services.appManager, services.keys), tabSymbol(QStringLiteral("key.horizontal"), tint),
+        tr("Keys"));
 
     const std::shared_ptr<platform::SettingsStore> settings = services.standardDefaults;
     const int stored = settings ? settings->value(ShellSettings::selectedTab) : 0;

@@ -27,10 +27,10 @@ public:
         std::shared_ptr<platform::SettingsStore> standardDefaults;
         HomeView::Services home;
         MainPasswordListViewModel::Services passwords;
-        // With both (and the keys' user store), the "Locks" and "Keys" tabs show the user's lists;
-        // stand-ins otherwise.
-        AppManager* appManager = nullptr;
-        KeysScreensServices keys = {};
+        // What the "Locks" and "Keys" tabs' lists take; their lists read the keys' user store, which
+        // must be given.
+        AppManager& appManager;
+        KeysScreensServices keys;
     };
 
     MainTabView(std::shared_ptr<User> user, Services services, QWidget* parent = nullptr);

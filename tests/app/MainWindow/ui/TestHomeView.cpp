@@ -103,6 +103,8 @@ private:
     std::shared_ptr<UserStore> m_userStore;
     std::shared_ptr<VaultObject> m_alpha;
     QList<std::shared_ptr<VaultObject>> m_detailsMade;
+    std::unique_ptr<ServiceContainer> m_container;
+    std::unique_ptr<AppManager> m_appManager;
 
     HomeView::Services services()
     {
@@ -126,6 +128,21 @@ private:
                   return button;
               };
         return services;
+    }
+
+    // The tab layout's services over the shell's doubles, with the application manager its lock and
+    // key lists take.
+    MainTabView::Services tabServices(std::shared_ptr<platform::SettingsStore> defaults)
+    {
+        m_container = std::make_unique<ServiceContainer>(&registerCoreServices, ServiceContext::Test);
+        test::ShellDoubles().installAll(*m_container);
+        m_appManager = std::make_unique<AppManager>(appManagerServices(*m_container));
+        MainTabView::Services tabs { std::move(defaults), services(), {}, *m_appManager, {} };
+        tabs.passwords.list.source = m_source;
+        tabs.passwords.list.notifications = m_center.get();
+        tabs.passwords.list.settings = std::make_shared<platform::MemorySettingsStore>(u"group"_qs);
+        tabs.keys.userStore = m_container->resolve(ServiceKeys::userStore);
+        return tabs;
     }
 
     // Alpha: a favourite with every date, used three times; Beta: never used, no dates.
@@ -160,6 +177,12 @@ private Q_SLOTS:
         m_alpha = VaultObject::make(ann(), u"alpha@example.com"_qs, u"pw"_qs);
         m_detailsMade.clear();
         storeSummaries();
+    }
+
+    void cleanup()
+    {
+        m_appManager.reset();
+        m_container.reset();
     }
 
     void sectionByKind_data()
@@ -351,11 +374,8 @@ private Q_SLOTS:
     void theTabLayoutKeepsTheChosenTab()
     {
         auto defaults = std::make_shared<platform::MemorySettingsStore>(u"standard"_qs);
-        MainTabView::Services tabServices { defaults, services(), {} };
-        tabServices.passwords.list.source = m_source;
-        tabServices.passwords.list.notifications = m_center.get();
-        tabServices.passwords.list.settings = std::make_shared<platform::MemorySettingsStore>(u"group"_qs);
-        auto tabs = std::make_unique<MainTabView>(m_user, tabServices);
+        const MainTabView::Services layout = tabServices(defaults);
+        auto tabs = std::make_unique<MainTabView>(m_user, layout);
         QStringList titles;
         for (int tag = 0; tag < tabs->count(); ++tag) {
             titles << tabs->tabText(tag);
@@ -365,24 +385,14 @@ private Q_SLOTS:
         QVERIFY(tabs->widget(0)->findChild<HomeView*>());
         tabs->setCurrentIndex(3);
         QCOMPARE(defaults->value(ShellSettings::selectedTab), 3);
-        tabs = std::make_unique<MainTabView>(m_user, tabServices);
+        tabs = std::make_unique<MainTabView>(m_user, layout);
         QCOMPARE(tabs->currentIndex(), 3);
     }
 
-    // With the application manager the "Locks" and "Keys" tabs show the user's lists.
+    // The "Locks" and "Keys" tabs show the user's lists.
     void theTabLayoutShowsTheKeyAndLockLists()
     {
-        ServiceContainer container(&registerCoreServices, ServiceContext::Test);
-        test::ShellDoubles().installAll(container);
-        AppManager appManager(appManagerServices(container));
-        MainTabView::Services tabServices { std::make_shared<platform::MemorySettingsStore>(u"standard"_qs), services(),
-            {} };
-        tabServices.passwords.list.source = m_source;
-        tabServices.passwords.list.notifications = m_center.get();
-        tabServices.passwords.list.settings = std::make_shared<platform::MemorySettingsStore>(u"group"_qs);
-        tabServices.appManager = &appManager;
-        tabServices.keys.userStore = container.resolve(ServiceKeys::userStore);
-        MainTabView tabs(m_user, tabServices);
+        MainTabView tabs(m_user, tabServices(std::make_shared<platform::MemorySettingsStore>(u"standard"_qs)));
         QVERIFY(qobject_cast<LockTabView*>(tabs.widget(2)));
         QVERIFY(qobject_cast<KeyTabView*>(tabs.widget(3)));
         QVERIFY(tabs.widget(3)->findChild<KeyListView*>());

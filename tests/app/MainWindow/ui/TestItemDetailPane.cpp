@@ -7,9 +7,11 @@
 
 #include "app/MainWindow/ItemDetailViewModel.h"
 #include "app/MainWindow/PasswordCommandKeys.h"
+#include "app/MainWindow/ui/EditPasswordView.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
 #include "app/MainWindow/ui/ItemDetailRemoveConfirmation.h"
 #include "app/Sharing/ui/EditShareVaultView.h"
+#include "app/Sharing/ui/SharePasswordView.h"
 #include "base/LogStore.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/BannerKeys.h"
@@ -19,6 +21,7 @@
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/Pasteboard.h"
 #include "core/Vault/VaultObject.h"
+#include "core/Vault/VaultUsage.h"
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "platform/Clipboard/memory/MemoryClipboard.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
@@ -279,6 +282,25 @@ private Q_SLOTS:
         m_vault->notifications().post(PasswordCommandNotifications::sharePassword.toString(), object.get());
         QTRY_VERIFY(pane->sheet());
         QVERIFY(pane->viewModel().sharingPassword());
+    }
+
+    // The edit and share sheets are named; the share sheet shows outside text (an item's title) as it
+    // is, never as markup.
+    void theSheetsAreNamedAndShowTheTitleAsPlainText()
+    {
+        const QString title = u"<b>Bank</b> <img src=\"file:///etc/passwd\">"_qs;
+        auto object = VaultObject::make(PaneAnn, u"user"_qs, u"pw"_qs);
+        object->setUsages({ VaultUsage(CredAndroid(u"com.example"_qs, title)) });
+        const auto user = User::make(u"ann@example.com"_qs, u"Ann"_qs, PaneAnn, {});
+
+        EditPasswordView edit(user, object);
+        SharePasswordView share(user, object);
+        auto* heading = share.findChild<QLabel*>(u"shareHeading"_qs);
+        QVERIFY(heading);
+        QCOMPARE(heading->text(), u"Share password of "_qs + object->title());
+        QCOMPARE(heading->textFormat(), Qt::PlainText);
+        QCOMPARE(edit.accessibleName(), u"Edit Password"_qs);
+        QCOMPARE(share.accessibleName(), u"Share Password"_qs);
     }
 };
 

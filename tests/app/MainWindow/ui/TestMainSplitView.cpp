@@ -29,7 +29,6 @@
 #include "core/DesignKit/ui/QMTextField.h"
 #include "app/MainWindow/ui/MainToolbar.h"
 #include "app/MainWindow/ui/PasswordListColumn.h"
-#include "app/MainWindow/ui/PendingScreen.h"
 #include "app/MainWindow/ui/SidebarView.h"
 #include "app/Shell/AppManager.h"
 #include "app/Onboarding/ui/OnboardingNavigationView.h"
@@ -80,6 +79,31 @@ std::shared_ptr<VaultObject> splitItem(const QString& title, Permission permissi
     return object;
 }
 
+// The item detail a host builds: it keeps the item it was built for and what to call after a delete.
+class RecordingItemDetail : public QWidget {
+public:
+    RecordingItemDetail(std::shared_ptr<VaultObject> builtFor, std::function<void()> afterDelete)
+        : object(std::move(builtFor))
+        , deleted(std::move(afterDelete))
+    {
+    }
+
+    const std::shared_ptr<VaultObject> object;
+    const std::function<void()> deleted;
+};
+
+RecordingItemDetail* itemDetail(const MainSplitView* view)
+{
+    return dynamic_cast<RecordingItemDetail*>(view->detailContent());
+}
+
+// The item the detail column shows; none when it shows something else.
+std::shared_ptr<VaultObject> detailItem(const MainSplitView* view)
+{
+    const RecordingItemDetail* detail = itemDetail(view);
+    return detail ? detail->object : nullptr;
+}
+
 } // namespace
 
 // The password window in the "main" window: columns and their identities, the splitter, the
@@ -108,9 +132,14 @@ class TestMainSplitView : public QObject {
         list.list.timeZone = QTimeZone::utc();
         list.userStore = m_container->resolve(ServiceKeys::userStore);
         return { list, m_defaults, m_container->resolve(ServiceKeys::networkClient), *m_appManager, *m_center, *m_clock,
-            nullptr, [this](std::shared_ptr<VaultObject> object) {
+            nullptr,
+            [this](std::shared_ptr<VaultObject> object) {
                 m_focused = std::move(object);
                 ++m_published;
+            },
+            {},
+            [](std::shared_ptr<VaultObject> object, std::shared_ptr<User>, std::function<void()> deleted) -> QWidget* {
+                return new RecordingItemDetail(std::move(object), std::move(deleted));
             } };
     }
 
@@ -198,7 +227,7 @@ private Q_SLOTS:
 
         model->setSelectedObjectId(alpha->credId());
         QPointer<QWidget> detail = view->detailContent();
-        QCOMPARE(detail->objectName(), u"passwordDetailView"_qs);
+        QCOMPARE(detailItem(view), alpha);
         QCOMPARE(m_focused, alpha);
         model->setSelectedObjectId(alpha->credId());
         QCOMPARE(view->detailContent(), detail.data());
@@ -209,7 +238,14 @@ private Q_SLOTS:
         m_source->store = std::make_shared<VaultObjectStore>(Objects { reloaded }, splitUserId(), m_cache);
         m_center->post(u"getAllVaultObjects"_qs, m_user.get());
         QTRY_VERIFY(view->detailContent() != detail.data());
+        QCOMPARE(detailItem(view), reloaded);
         QCOMPARE(m_focused, reloaded);
+
+        // A delete from the detail clears the selection: the empty form, and no item for the commands.
+        itemDetail(view)->deleted();
+        QCOMPARE(model->selectedObjectId(), std::nullopt);
+        QCOMPARE(view->detailContent()->objectName(), u"emptyDetail"_qs);
+        QCOMPARE(m_focused, nullptr);
 
         // A key: no list, the key's detail; the home screen: home in the list, the empty form.
         auto fob = std::make_shared<Fob>(u"Blue"_qs, splitUserId(), *SerialNumber::fromString(u"B1:00:00:00:00:01"_qs),
@@ -245,7 +281,7 @@ private Q_SLOTS:
         MainSplitView* view = openSplitView({ alpha, splitItem(u"Beta"_qs) });
         MainPasswordListViewModel* model = view->model();
         model->setSelectedObjectId(alpha->credId());
-        QCOMPARE(view->detailContent()->objectName(), u"passwordDetailView"_qs);
+        QCOMPARE(detailItem(view), alpha);
         QVERIFY(view->toolbar()->editAction()->isEnabled());
 
         if (!search.isEmpty()) {
@@ -264,7 +300,7 @@ private Q_SLOTS:
         } else {
             model->setSidebarSelection(MainPasswordListViewModel::listEntry(SidebarTileKind::allItems));
         }
-        QCOMPARE(view->detailContent()->objectName(), u"passwordDetailView"_qs);
+        QCOMPARE(detailItem(view), alpha);
         QCOMPARE(m_focused, alpha);
     }
 

@@ -79,7 +79,9 @@ class TestOnboardingFlows : public QObject {
         MainSplitView::Environment environment { mainPasswordListServices(container),
             container.resolve(ServiceKeys::standardDefaults), container.resolve(ServiceKeys::networkClient),
             *m_scene->appManager, NotificationCenter::defaultCenter(), *m_scene->clock, nullptr,
-            [](std::shared_ptr<VaultObject>) {} };
+            [](std::shared_ptr<VaultObject>) {}, {},
+            // The vaults opened here are empty: no item's detail is ever asked for.
+            [](std::shared_ptr<VaultObject>, std::shared_ptr<User>, std::function<void()>) { return new QWidget; } };
         return std::make_unique<MainBranchView>(user, std::move(environment), passwordGateDependencies(container));
     }
 
