@@ -93,11 +93,14 @@ class TestPasskeyCommands : public QObject {
         return m_vault->managerOf(*user)->vaultObjectStore()->vaultObject(credId);
     }
 
-    QStringList events()
+    // The event reports the service received, once `expected` of them arrived or five seconds passed:
+    // the command does not await its report. The short wait after lets one report too many show.
+    QStringList events(qsizetype expected)
     {
-        QStringList names;
-        // The report is not awaited by the command.
+        (void)QTest::qWaitFor(
+            [&] { return m_vault->service().requestsTo(QStringLiteral("/api/log-event")).size() >= expected; }, 5000);
         QTest::qWait(50);
+        QStringList names;
         for (const auto& request : m_vault->service().requestsTo(QStringLiteral("/api/log-event"))) {
             names.append(request.json().value(u"event").toString() + u' ' + request.json().value(u"userId").toString()
                 + u' ' + request.json().value(u"additionalData").toObject().value(u"website_url").toString());
@@ -267,7 +270,7 @@ private Q_SLOTS:
         // Signature and certificate of a direct attestation, the COSE key, and the "none" object the
         // extension builds, as a relying party checks them.
         QCOMPARE(WebAuthnCheck::attestation(options, reply), QStringList {});
-        QCOMPARE(events(), QStringList { "passkey_created " + Ann.uuidString() + " https://shop.example.com" });
+        QCOMPARE(events(1), QStringList { "passkey_created " + Ann.uuidString() + " https://shop.example.com" });
     }
 
     void createSavesNothingItCannotAnswer()
@@ -276,7 +279,7 @@ private Q_SLOTS:
         options.remove(QStringLiteral("clientDataHash"));
         QCOMPARE(run(BrowserCommand::createPasskey, options), QByteArray("error"));
         QCOMPARE(m_vault->requestsTo(QStringLiteral("create-vault-object")), 0);
-        QVERIFY(events().isEmpty());
+        QVERIFY(events(0).isEmpty());
     }
 
     void createChoosesTheAccount_data()
@@ -316,8 +319,9 @@ private Q_SLOTS:
         // Two requests, two items, each with its own passkey.
         QCOMPARE(m_vault->vault().itemIds(ownerId).size(), 2);
         QCOMPARE(m_vault->vault().itemIds(ownerId == Ann ? Bob : Ann).size(), 0);
-        QCOMPARE(events().size(), 2);
-        QVERIFY(events().first().startsWith("passkey_created " + owner));
+        const QStringList reported = events(2);
+        QCOMPARE(reported.size(), 2);
+        QVERIFY(reported.first().startsWith("passkey_created " + owner));
     }
 
     void createStillAnswersWhenTheFetchFails()
@@ -353,7 +357,7 @@ private Q_SLOTS:
         QCOMPARE(passkeys.size(), 1);
         QCOMPARE(passkeys.first().credentialIdBytes(), std::optional<QByteArray>(bytesOf(reply, u"credentialId")));
         QVERIFY(passkeys.first().id()->uuidString() != StoredPasskeyId);
-        QCOMPARE(events(), QStringList { "passkey_created " + Bob.uuidString() + " https://shop.example.com" });
+        QCOMPARE(events(1), QStringList { "passkey_created " + Bob.uuidString() + " https://shop.example.com" });
     }
 
     void createOnANamedItemChangesNothingWhenRefused_data()
@@ -398,7 +402,7 @@ private Q_SLOTS:
         // The item everyone shows is still the stored one.
         QCOMPARE(shown(m_ann, credId)->decryptedVaultRawObject().rawDictionary(), stored);
         QCOMPARE(m_vault->requestsTo(QStringLiteral("update-vault-object")), saveFails ? 1 : 0);
-        QVERIFY(events().isEmpty());
+        QVERIFY(events(0).isEmpty());
     }
 
     void createOnAnItemNoLoadedVaultHolds()
