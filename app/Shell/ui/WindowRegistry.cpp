@@ -1,5 +1,7 @@
 #include "app/Shell/ui/WindowRegistry.h"
 
+#include <QEvent>
+#include <QLayout>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -12,6 +14,46 @@
 #include "platform/WindowActivation/WindowActivation.h"
 
 namespace quillmar {
+
+namespace {
+
+// Keeps a resizable window's minimum at its scene's size or at what its content needs, whichever is
+// larger, as the content changes: a window narrower than its content cuts the content off (the main
+// window's three columns need more than the scene's width while the sidebar shows). An explicit
+// minimum stops Qt's own layouts from raising it, so it is worked out again on each layout request.
+class MinimumSizeFloor : public QObject {
+public:
+    MinimumSizeFloor(QWidget& window, QSize floor)
+        : QObject(&window)
+        , m_floor(floor)
+    {
+        window.installEventFilter(this);
+        apply(window);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) {
+            apply(*static_cast<QWidget*>(watched));
+        }
+        return false;
+    }
+
+private:
+    void apply(QWidget& window) const
+    {
+        const QLayout* layout = window.layout();
+        const QSize needed = layout ? m_floor.expandedTo(layout->totalMinimumSize()) : m_floor;
+        // Only on a change: setting it asks for another layout pass.
+        if (window.minimumSize() != needed) {
+            window.setMinimumSize(needed);
+        }
+    }
+
+    const QSize m_floor;
+};
+
+} // namespace
 
 std::optional<WindowRegistry::Scene> WindowRegistry::scene(QStringView identifier)
 {
@@ -143,7 +185,7 @@ QWidget* WindowRegistry::build(const QString& identifier, const Scene& scene, co
     if (scene.fixedSize) {
         window->setFixedSize(scene.minimumSize);
     } else {
-        window->setMinimumSize(scene.minimumSize);
+        new MinimumSizeFloor(*window, scene.minimumSize);
         window->resize(scene.idealSize.value_or(scene.minimumSize));
     }
     return window;

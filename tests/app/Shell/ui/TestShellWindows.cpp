@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "app/BridgeProtocol/ui/AuthUserScene.h"
 #include "app/Composition/CoreRegistrations.h"
@@ -147,6 +148,33 @@ private Q_SLOTS:
         QCOMPARE(opened.size(), 2);
         QCOMPARE(m_windows->openWindowCount(identifier), 2);
         QVERIFY(m_windows->window(identifier, first->id().uuidString()));
+    }
+
+    // A resizable window is never narrower or lower than its content needs (which would cut it off),
+    // nor than its scene's size, and follows the content as it changes.
+    void aWindowFollowsWhatItsContentNeeds()
+    {
+        QPointer<QWidget> inner;
+        m_windows->setContentBuilder(WindowIds::settings, [&inner](const QVariant&) {
+            auto* page = new QWidget();
+            auto* layout = new QVBoxLayout(page);
+            layout->setContentsMargins(0, 0, 0, 0);
+            inner = new QWidget(page);
+            inner->setMinimumSize(900, 100);
+            layout->addWidget(inner);
+            return page;
+        });
+        QWidget* window = m_windows->openWindow(u"settings"_qs, {});
+        QVERIFY(window && inner);
+        QTRY_COMPARE(window->minimumSize(), QSize(900, 480));
+        window->resize(640, 480);
+        QCOMPARE(window->size(), QSize(900, 480));
+        inner->setMinimumSize(100, 100);
+        QTRY_COMPARE(window->minimumSize(), QSize(640, 480));
+        inner->setMinimumSize(700, 600);
+        QTRY_COMPARE(window->minimumSize(), QSize(700, 600));
+        QCOMPARE(window->size(), QSize(900, 600));
+        window->close();
     }
 
     // A per-user window for an account that left, or a scene nobody gave content: an empty window
