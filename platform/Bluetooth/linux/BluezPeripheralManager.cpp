@@ -185,14 +185,17 @@ void BluezPeripheralManager::registerApplication()
     }
     const QList<QUuid> unconfirmed = std::exchange(m_unconfirmed, {});
     if (m_services.isEmpty()) {
+        registerWaitingAdvertisement();
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
         kPeripheralService, adapter, kGattManager, QStringLiteral("RegisterApplication"));
     call << QVariant::fromValue(QDBusObjectPath(m_root)) << QVariantMap();
+    ++m_registrationsPending;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, unconfirmed](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
+        --m_registrationsPending;
         const QDBusMessage reply = finished->reply();
         std::optional<BluetoothError> error;
         if (reply.type() == QDBusMessage::ErrorMessage) {
@@ -205,6 +208,7 @@ void BluezPeripheralManager::registerApplication()
         for (const QUuid& uuid : unconfirmed) {
             m_delegate.peripheralManagerDidAddService(uuid, error);
         }
+        registerWaitingAdvertisement();
     });
 }
 
@@ -255,6 +259,13 @@ void BluezPeripheralManager::startAdvertising(const BluetoothAdvertisingData& da
 
 void BluezPeripheralManager::registerAdvertisement()
 {
+    // BlueZ advertises as soon as it has the advertisement, and a central that connects then must
+    // find the services: an application registration on its way is answered first.
+    if (m_registrationQueued || m_registrationsPending > 0) {
+        m_advertisementWaiting = true;
+        return;
+    }
+    m_advertisementWaiting = false;
     QDBusMessage call = QDBusMessage::createMethodCall(
         kPeripheralService, m_radio.adapterPath(), kAdvertisingManager, QStringLiteral("RegisterAdvertisement"));
     call << QVariant::fromValue(QDBusObjectPath(advertisementPath())) << QVariantMap();
@@ -274,9 +285,17 @@ void BluezPeripheralManager::registerAdvertisement()
     });
 }
 
+void BluezPeripheralManager::registerWaitingAdvertisement()
+{
+    if (std::exchange(m_advertisementWaiting, false) && m_advertising) {
+        registerAdvertisement();
+    }
+}
+
 void BluezPeripheralManager::stopAdvertising()
 {
     m_advertising.reset();
+    m_advertisementWaiting = false;
     if (!m_advertisementRegistered) {
         return;
     }

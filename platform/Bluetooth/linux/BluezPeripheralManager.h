@@ -94,6 +94,7 @@ private:
     void scheduleRegistration();
     void registerApplication();
     void registerAdvertisement();
+    void registerWaitingAdvertisement();
     QDBusMessage managedObjects(const QDBusMessage& message) const;
     void handleRequest(const QDBusMessage& message, const QString& path, BluetoothAttRequest::Kind kind);
     std::shared_ptr<BluezCentral> centralAt(const QString& devicePath);
@@ -111,8 +112,12 @@ private:
     QList<QUuid> m_unconfirmed;
     bool m_registrationQueued = false;
     bool m_registered = false;
+    // Application registrations sent and not answered yet.
+    int m_registrationsPending = 0;
     std::optional<BluetoothAdvertisingData> m_advertising;
     bool m_advertisementRegistered = false;
+    // An advertisement held back until the application's registration is answered.
+    bool m_advertisementWaiting = false;
     // Characteristic paths on which BlueZ holds StartNotify.
     QSet<QString> m_notifying;
     // Device path → the handle and the characteristics it counts as subscribed to this connection.

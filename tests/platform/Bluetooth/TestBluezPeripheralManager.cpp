@@ -119,6 +119,12 @@ private Q_SLOTS:
         manager->startAdvertising({ u"QMG0EEFF"_qs, { Service } });
         QTRY_COMPARE(recorder.added, QList { true });
         QTRY_COMPARE(recorder.advertising, QList { true });
+        // BlueZ may advertise at once, and a central that connects must find the services: the
+        // application is registered first, though the advertisement was asked for in the same turn.
+        const QStringList calls = fake.calls();
+        QVERIFY(calls.contains(u"RegisterApplication"_qs));
+        QVERIFY2(calls.indexOf(u"RegisterApplication"_qs) < calls.indexOf(u"RegisterAdvertisement"_qs),
+            qPrintable(calls.join(u", ")));
 
         // What bluetoothd read back: the service, its characteristics' flags, the advertisement.
         QCOMPARE(fake.applicationRegistrations(), 1);
