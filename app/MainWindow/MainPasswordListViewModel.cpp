@@ -162,16 +162,22 @@ bool MainPasswordListViewModel::isListColumnCollapsed() const
     return MainWindowLayout::isListColumnCollapsed(selection(), listHasItems());
 }
 
-bool MainPasswordListViewModel::sidebarKeeps(const VaultObject& object) const
+std::optional<SidebarItem::Kind> MainPasswordListViewModel::narrowingKind() const
 {
     const SidebarItem::Kind kind = m_sidebarSelection ? m_sidebarSelection->kind() : SidebarItem::Kind::allItems;
-    if (kind == SidebarItem::Kind::favorites) {
-        return object.isFavorited();
+    if (kind == SidebarItem::Kind::favorites || kind == SidebarItem::Kind::shared) {
+        return kind;
     }
-    if (kind == SidebarItem::Kind::shared) {
-        return object.isShared();
+    return std::nullopt;
+}
+
+bool MainPasswordListViewModel::sidebarKeeps(const VaultObject& object) const
+{
+    const std::optional<SidebarItem::Kind> kind = narrowingKind();
+    if (!kind) {
+        return true;
     }
-    return true;
+    return *kind == SidebarItem::Kind::favorites ? object.isFavorited() : object.isShared();
 }
 
 bool MainPasswordListViewModel::keeps(const VaultObject& object) const
@@ -182,11 +188,7 @@ bool MainPasswordListViewModel::keeps(const VaultObject& object) const
 PasswordListViewModel::Objects MainPasswordListViewModel::vaultObjects() const
 {
     Objects base = PasswordListViewModel::vaultObjects();
-    if (!m_sidebarSelection) {
-        return base;
-    }
-    const SidebarItem::Kind kind = m_sidebarSelection->kind();
-    if (kind != SidebarItem::Kind::favorites && kind != SidebarItem::Kind::shared) {
+    if (!narrowingKind()) {
         return base;
     }
     Objects kept;

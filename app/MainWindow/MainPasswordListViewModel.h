@@ -97,7 +97,9 @@ private:
     void selectKey(const Notification& notification);
     void lookUpSelectedObject();
     void updateShownObject();
-    // Whether the sidebar's list (favourites, shared) keeps `object`; every other entry keeps all.
+    // The sidebar's entry when it narrows the list (favourites, shared); every other entry keeps all.
+    std::optional<SidebarItem::Kind> narrowingKind() const;
+    // Whether the sidebar's entry keeps `object`.
     bool sidebarKeeps(const VaultObject& object) const;
 
     Services m_services;

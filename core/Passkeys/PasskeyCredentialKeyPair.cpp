@@ -84,9 +84,10 @@ public:
     std::unique_ptr<Decoder> take(const char* keyType, const char* structure)
     {
         {
+            const QByteArrayView wantedStructure(structure);
             const std::lock_guard lock(m_mutex);
             for (auto idle = m_idle.begin(); idle != m_idle.end(); ++idle) {
-                if ((*idle)->keyType == keyType && (*idle)->structure == QByteArray(structure)) {
+                if ((*idle)->keyType == keyType && (*idle)->structure == wantedStructure) {
                     std::unique_ptr<Decoder> found = std::move(*idle);
                     m_idle.erase(idle);
                     return found;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/PasswordScreens/PasswordListViewModel.h"
+#include "core/Foundation/SharedStorage.h"
 #include "core/Vault/VaultObject.h"
 
 namespace quillmar {
@@ -68,8 +69,7 @@ void PasswordListAdapter::refresh()
     // matches, or Backspace back to all items): the same rows, which need not be made again.
     std::optional<QString> heading = m_model->passwordForLabel();
     PasswordListViewModel::Objects objects = m_model->filteredObjects();
-    if (objects.constData() == m_madeFrom.constData() && objects.size() == m_madeFrom.size() && heading == m_madeHeading
-        && m_model->sortOption() == m_madeSort) {
+    if (sharesStorage(objects, m_madeFrom) && heading == m_madeHeading && m_model->sortOption() == m_madeSort) {
         return;
     }
     apply(build(std::move(heading), std::move(objects)), QSet<const VaultObject*>());
@@ -105,7 +105,7 @@ bool PasswordListAdapter::rowsStillHold(const QSet<const VaultObject*>& changed)
         return false;
     }
     const PasswordListViewModel::Objects objects = m_model->filteredObjects();
-    if (objects.constData() != m_madeFrom.constData() || objects.size() != m_madeFrom.size()) {
+    if (!sharesStorage(objects, m_madeFrom)) {
         return false;
     }
     for (const VaultObject* object : changed) {

@@ -8,6 +8,7 @@
 #include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/BannerView.h"
+#include "core/Foundation/SharedStorage.h"
 #include "core/Foundation/DetachedTask.h"
 #include "core/Foundation/URLUtil.h"
 #include "core/PasswordScreens/PasswordListSource.h"
@@ -24,11 +25,6 @@ namespace quillmar {
 namespace {
 
 // The very same list: it shares the storage of the other, so it holds the same items in the same order.
-bool listViewSameList(const PasswordListViewModel::Objects& a, const PasswordListViewModel::Objects& b)
-{
-    return a.constData() == b.constData() && a.size() == b.size();
-}
-
 } // namespace
 
 PasswordListViewModel::PasswordListViewModel(
@@ -74,14 +70,14 @@ bool PasswordListViewModel::commitState(quint64 generation, State state)
     // The kept search survives a write of the same list that names what changed; the changed items
     // are looked at again on the next read.
     const auto* next = std::get_if<Loaded>(&state);
-    if (m_keptSearch && m_changedObjects && next && listViewSameList(next->objects, m_keptSearch->searched)) {
+    if (m_keptSearch && m_changedObjects && next && sharesStorage(next->objects, m_keptSearch->searched)) {
         m_keptSearch->changedSince.unite(*m_changedObjects);
     } else {
         m_keptSearch.reset();
     }
     // The store hands back the same list only while the changed items it names kept their places.
     const auto* current = std::get_if<Loaded>(&m_state);
-    if (!m_changedObjects || !next || !current || !listViewSameList(next->objects, current->objects)) {
+    if (!m_changedObjects || !next || !current || !sharesStorage(next->objects, current->objects)) {
         m_loadedInTitleOrder.reset();
     }
     m_state = std::move(state);
@@ -209,7 +205,7 @@ bool PasswordListViewModel::searchStillHolds(const QString& needle) const
     // place before its save (a star) or back after a failed one, and any other read searches anew.
     const auto* loaded = std::get_if<Loaded>(&m_state);
     if (!m_changedObjects || !m_keptSearch || !loaded || m_keptSearch->needle != needle
-        || m_keptSearch->filter != m_filterOption || !listViewSameList(loaded->objects, m_keptSearch->searched)) {
+        || m_keptSearch->filter != m_filterOption || !sharesStorage(loaded->objects, m_keptSearch->searched)) {
         return false;
     }
     constexpr qsizetype FewChanged = 16;
@@ -243,7 +239,7 @@ PasswordListViewModel::Objects PasswordListViewModel::searchResults() const
     }
     const std::vector<qsizetype> found = m_searchCache->matching(objects, needle);
     const bool sameSearch = m_keptSearch && loaded && m_keptSearch->needle == needle
-        && m_keptSearch->filter == m_filterOption && listViewSameList(loaded->objects, m_keptSearch->searched);
+        && m_keptSearch->filter == m_filterOption && sharesStorage(loaded->objects, m_keptSearch->searched);
     const auto foundBefore = [&] {
         const Objects& before = m_keptSearch->results;
         if (before.size() != qsizetype(found.size())) {
@@ -336,7 +332,7 @@ QList<PasswordListViewModel::Section> PasswordListViewModel::filteredSections(co
         inTitleOrder = *m_loadedInTitleOrder;
     }
     const bool allLoaded
-        = loaded && m_sortOption == VaultObjectSorter::SortOption::title && listViewSameList(filtered, loaded->objects);
+        = loaded && m_sortOption == VaultObjectSorter::SortOption::title && sharesStorage(filtered, loaded->objects);
     if (allLoaded && m_loadedSections) {
         return *m_loadedSections;
     }

@@ -9,6 +9,7 @@
 
 #include <QThread>
 
+#include "core/Foundation/SharedStorage.h"
 #include "core/Vault/VaultObject.h"
 
 namespace quillmar {
@@ -16,12 +17,6 @@ namespace quillmar {
 namespace {
 
 constexpr QChar SearchCacheSeparator = u'\0';
-
-// Same storage, so the same value: a copy kept here keeps that storage from being reused.
-template <typename T> bool searchCacheSameStorage(const T& a, const T& b)
-{
-    return a.constData() == b.constData() && a.size() == b.size();
-}
 
 // Appends `text` as `normalized` gives it. Plain ASCII, which most titles and addresses are, needs
 // neither composing nor more than A-Z lowered, and goes straight into `out` without a copy of its own.
@@ -156,7 +151,7 @@ QString VaultObjectSearchCache::normalized(const QString& text)
 
 bool VaultObjectSearchCache::Stamp::isCurrent(const VaultObject& object) const
 {
-    return searchCacheSameStorage(username, object.username()) && searchCacheSameStorage(usages, object.usages());
+    return sharesStorage(username, object.username()) && sharesStorage(usages, object.usages());
 }
 
 VaultObjectSearchCache::Stamp VaultObjectSearchCache::Stamp::of(const VaultObject& object)
@@ -166,7 +161,7 @@ VaultObjectSearchCache::Stamp VaultObjectSearchCache::Stamp::of(const VaultObjec
 
 void VaultObjectSearchCache::prepare(const Objects& list, qsizetype count)
 {
-    if (!m_list || !searchCacheSameStorage(m_list->list, list)) {
+    if (!m_list || !sharesStorage(m_list->list, list)) {
         auto next = std::make_unique<ListTexts>();
         next->list = list;
         next->stamps.reserve(std::size_t(list.size()));
@@ -194,7 +189,7 @@ void VaultObjectSearchCache::prepare(const Objects& list, qsizetype count)
 
 qsizetype VaultObjectSearchCache::preparedCount(const Objects& list) const
 {
-    return m_list && searchCacheSameStorage(m_list->list, list) ? m_list->count() : 0;
+    return m_list && sharesStorage(m_list->list, list) ? m_list->count() : 0;
 }
 
 QStringList VaultObjectSearchCache::texts(const VaultObject& object)
@@ -231,7 +226,7 @@ std::vector<qsizetype> VaultObjectSearchCache::matching(const Objects& objects, 
     // keeps some of its items in their order (a filter of it) is walked alongside it. An item found
     // nowhere, and every one after it, is looked at one by one.
     const ListTexts* buffer = m_list.get();
-    const bool sameList = buffer && searchCacheSameStorage(buffer->list, objects);
+    const bool sameList = buffer && sharesStorage(buffer->list, objects);
     std::vector<qsizetype> bufferIndex;
     if (buffer && !sameList) {
         bufferIndex.assign(std::size_t(objects.size()), -1);

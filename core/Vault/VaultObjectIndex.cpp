@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "core/Foundation/URLUtil.h"
+#include "core/Foundation/SharedStorage.h"
 #include "core/Vault/VaultObject.h"
 
 namespace quillmar {
@@ -47,7 +48,7 @@ VaultObjectIndex::VaultObjectIndex(VaultObjectList items, const VaultObjectIndex
     for (qsizetype position = 0; position < m_items.size(); ++position) {
         const VaultObject& item = *m_items.at(position);
         const UsageKeys* known = item.usages().isEmpty() ? nullptr : read.value(item.usages().constData());
-        m_keys.append(known && known->usages.size() == item.usages().size() ? *known : keysOf(item));
+        m_keys.append(known && sharesStorage(known->usages, item.usages()) ? *known : keysOf(item));
         file(position, m_keys.last());
     }
 }
@@ -57,7 +58,7 @@ bool VaultObjectIndex::readsCurrentUsages() const
     for (qsizetype position = 0; position < m_items.size(); ++position) {
         const QList<VaultUsage>& usages = m_items.at(position)->usages();
         const QList<VaultUsage>& read = m_keys.at(position).usages;
-        if (usages.constData() != read.constData() || usages.size() != read.size()) {
+        if (!sharesStorage(usages, read)) {
             return false;
         }
     }

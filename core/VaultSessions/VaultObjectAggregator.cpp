@@ -222,7 +222,7 @@ std::vector<VaultObjectAggregator::OpenedSlice> VaultObjectAggregator::openInSli
             }
         }
     };
-    if (slices.size() > 1 && QThreadPool::globalInstance()->maxThreadCount() > 1) {
+    if (slices.size() > 1 && workers > 1) {
         QtConcurrent::blockingMap(slices, open);
     } else {
         std::for_each(slices.begin(), slices.end(), open);

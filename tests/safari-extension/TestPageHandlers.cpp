@@ -420,10 +420,8 @@ private Q_SLOTS:
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(bool, before);
-        const MHGetVaultObject handler(nullptr, QJsonValue(), nullptr, {}, "get-vault-object");
-        const QJsonObject our { { "permission", 1 } };
-        QCOMPARE(handler.isOrderedBefore(QJsonObject { { "our", our }, { "usageCount", 2 }, { "username", a } },
-                     QJsonObject { { "our", our }, { "usageCount", 2 }, { "username", b } }),
+        QCOMPARE(MHGetVaultObject::isOrderedBefore(
+                     MHGetVaultObject::sortKey(1, 2, QJsonValue(a)), MHGetVaultObject::sortKey(1, 2, QJsonValue(b))),
             before);
     }
 

@@ -21,10 +21,9 @@ constexpr int DelegateHorizontalPadding = 16;
 
 PasswordListRows::Kind PasswordListDelegate::kind(const QModelIndex& index) const
 {
-    if (index.model() != m_model || m_modelGuard.isNull()) {
+    if (index.model() != m_model.data()) {
         m_model = index.model();
-        m_modelGuard = m_model;
-        m_adapter = qobject_cast<const PasswordListAdapter*>(m_model);
+        m_adapter = qobject_cast<const PasswordListAdapter*>(index.model());
     }
     if (m_adapter && index.row() < m_adapter->rows().size()) {
         return m_adapter->rows().kind(index.row());
@@ -34,10 +33,9 @@ PasswordListRows::Kind PasswordListDelegate::kind(const QModelIndex& index) cons
 
 int PasswordListDelegate::rowWidth(const QStyleOptionViewItem& option) const
 {
-    if (option.widget != m_widget || m_widgetGuard.isNull()) {
+    if (option.widget != m_widget.data()) {
         m_widget = option.widget;
-        m_widgetGuard = m_widget;
-        m_scrollArea = qobject_cast<const QAbstractScrollArea*>(m_widget);
+        m_scrollArea = qobject_cast<const QAbstractScrollArea*>(option.widget);
     }
     return m_scrollArea ? m_scrollArea->viewport()->width() : option.rect.width();
 }

@@ -45,12 +45,10 @@ private:
     PasswordListIcons* m_icons = nullptr;
     // The list asks for every row's height when it lays out, a hundred thousand times for a large
     // vault, always with the same model and view: what they are is found out once, not per row.
-    // (Each kept with a guard: another object made where a deleted one was is looked at anew.)
-    mutable const QAbstractItemModel* m_model = nullptr;
-    mutable QPointer<const QAbstractItemModel> m_modelGuard;
+    // (Guarded: one deleted reads as none, so another object made where it was is looked at anew.)
+    mutable QPointer<const QAbstractItemModel> m_model;
     mutable const PasswordListAdapter* m_adapter = nullptr;
-    mutable const QWidget* m_widget = nullptr;
-    mutable QPointer<const QWidget> m_widgetGuard;
+    mutable QPointer<const QWidget> m_widget;
     mutable const QAbstractScrollArea* m_scrollArea = nullptr;
 };
 

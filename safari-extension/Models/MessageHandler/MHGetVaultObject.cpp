@@ -101,8 +101,7 @@ void MHGetVaultObject::handleCredentials(const QJsonValue& answer, const QString
         } else {
             permission = JSONValue::integerValue(our["permission"_L1]);
         }
-        SortKey key { permission, usageCount,
-            JSONValue::textValue(credential.value("username"_L1)).normalized(QString::NormalizationForm_C) };
+        SortKey key = sortKey(permission, usageCount, credential.value("username"_L1));
         (fits ? front : back).push_back({ std::move(key), std::move(credential) });
     }
     QJsonArray sorted;
@@ -122,15 +121,9 @@ void MHGetVaultObject::sortCredentials(std::vector<Keyed>& credentials)
         [](const Keyed& a, const Keyed& b) { return isOrderedBefore(a.key, b.key); });
 }
 
-MHGetVaultObject::SortKey MHGetVaultObject::sortKey(const QJsonObject& credential, const QJsonValue& our)
+MHGetVaultObject::SortKey MHGetVaultObject::sortKey(qint64 permission, qint64 usageCount, const QJsonValue& username)
 {
-    return { JSONValue::integerValue(our["permission"_L1]), JSONValue::integerValue(credential.value("usageCount"_L1)),
-        JSONValue::textValue(credential.value("username"_L1)).normalized(QString::NormalizationForm_C) };
-}
-
-bool MHGetVaultObject::isOrderedBefore(const QJsonObject& a, const QJsonObject& b)
-{
-    return isOrderedBefore(sortKey(a, a.value("our"_L1)), sortKey(b, b.value("our"_L1)));
+    return { permission, usageCount, JSONValue::textValue(username).normalized(QString::NormalizationForm_C) };
 }
 
 bool MHGetVaultObject::isOrderedBefore(const SortKey& a, const SortKey& b)

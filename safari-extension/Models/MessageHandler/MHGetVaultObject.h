@@ -39,9 +39,9 @@ public:
     // Sorts credentials by their keys, stably.
     static void sortCredentials(std::vector<Keyed>& credentials);
     // By the user's permission, then use, then username; false both ways for a tie.
-    static bool isOrderedBefore(const QJsonObject& a, const QJsonObject& b);
     static bool isOrderedBefore(const SortKey& a, const SortKey& b);
-    static SortKey sortKey(const QJsonObject& credential, const QJsonValue& our);
+    // The key of a credential with this permission, use count and "username" value.
+    static SortKey sortKey(qint64 permission, qint64 usageCount, const QJsonValue& username);
     static qint64 credentialUsageCount(const QJsonObject& credential);
     // Gives the credential the user's own standing on it ("our"), its "owner" and a "users" list;
     // returns the standing's permission.
