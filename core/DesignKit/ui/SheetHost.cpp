@@ -1,6 +1,9 @@
 #include "core/DesignKit/ui/SheetHost.h"
 
+#include <QAbstractSpinBox>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -19,6 +22,15 @@ SheetHost::SheetHost(QWidget* parent, QWidget* content, QSize minimumSize, Notif
     auto* layout = new QVBoxLayout(this);
     content->setParent(this);
     layout->addWidget(content);
+    // Only the content's own default button may be the sheet's default; the others stay ordinary
+    // buttons, so the dialog does not promote the first of them.
+    for (QPushButton* button : content->findChildren<QPushButton*>()) {
+        if (button->isDefault() && !m_actionButton) {
+            m_actionButton = button;
+        } else {
+            button->setAutoDefault(false);
+        }
+    }
     m_banner = new BannerHost(this, center, clock, opener);
     if (height == Height::content) {
         setMinimumWidth(minimumSize.width());
@@ -37,6 +49,31 @@ void SheetHost::reject()
     // The button decides: it closes, asks first, or (disabled while the form saves) does nothing.
     if (m_cancelButton->isEnabled()) {
         m_cancelButton->click();
+    }
+}
+
+void SheetHost::keyPressEvent(QKeyEvent* event)
+{
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!isReturn || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    QWidget* focus = focusWidget();
+    // Return presses the button the user has moved to.
+    if (auto* focused = qobject_cast<QPushButton*>(focus)) {
+        if (focused->isEnabled()) {
+            focused->click();
+        }
+        return;
+    }
+    // A text field has already answered Return (its own action, or none).
+    if (qobject_cast<QLineEdit*>(focus) != nullptr || qobject_cast<QAbstractSpinBox*>(focus) != nullptr) {
+        return;
+    }
+    if (m_actionButton && m_actionButton->isVisible() && m_actionButton->isEnabled()) {
+        m_actionButton->click();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QDialog>
 #include <QPointer>
 
@@ -16,6 +17,9 @@ class WindowOpener;
 // has been measured) and follows the content as it grows. Esc closes it; nothing else runs, unless
 // the sheet has a cancel button: then Esc and the window's close button press that button instead,
 // so a form that must ask before it is discarded asks here too (and a disabled one keeps it open).
+// Return never presses a button on its own account: a field that acts on Return has done so, and
+// otherwise only the button the content made its default runs. (A dialog would otherwise make its
+// first button, often "Close" or "Cancel", the default and close the sheet under the user's typing.)
 class SheetHost : public QDialog {
     Q_OBJECT
 
@@ -37,6 +41,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -44,6 +49,7 @@ private:
 
     QWidget* m_content;
     QPointer<QAbstractButton> m_cancelButton;
+    QPointer<QPushButton> m_actionButton;
     BannerHost* m_banner;
     Height m_height;
     int m_sheetHeight = UnmeasuredHeight;

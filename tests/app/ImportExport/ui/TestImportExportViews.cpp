@@ -13,8 +13,11 @@
 
 #include "app/ImportExport/ui/ExportPasswordView.h"
 #include "app/ImportExport/ui/ImportPasswordView.h"
+#include "app/Shell/ui/QMSheet.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/ui/PasswordField.h"
+#include "core/DesignKit/ui/SheetHost.h"
+#include "core/Foundation/NotificationCenter.h"
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/ManualClock.h"
@@ -185,9 +188,12 @@ private Q_SLOTS:
         m_vault->vault().addItem(Ann, payload(u"ann"_qs, u"https://one.example"_qs));
         await(m_vault->managerOf(*m_ann)->reloadAllVaultObject());
 
+        // In the sheet the main window presents it in: Return in the password field exports, and
+        // never closes the sheet through one of its other buttons.
         QWidget window;
-        auto* view = new ExportPasswordView(m_ann, { m_vault->client(), m_chooser, &m_clock }, &window);
         window.show();
+        auto* view = new ExportPasswordView(m_ann, { m_vault->client(), m_chooser, &m_clock });
+        const QPointer<SheetHost> sheet = QMSheet::present(&window, view, NotificationCenter::defaultCenter(), m_clock);
         QStringList texts;
         for (const QLabel* label : view->findChildren<QLabel*>()) {
             texts.append(label->text());
@@ -198,20 +204,23 @@ private Q_SLOTS:
         QVERIFY(texts.contains(u"Export only certain fields. Compatible with most of password managers."_qs));
         auto* button = child<QPushButton>(*view, "exportButton");
         auto* errorLine = child<QLabel>(*view, "errorLine");
+        auto* field = child<PasswordField>(*view, "passwordField");
         QVERIFY(!button->isEnabled());
         const int roomBefore = errorLine->sizeHint().height();
-        QTest::keyClicks(child<PasswordField>(*view, "passwordField"), u"w"_qs);
+        field->setFocus();
+        QTest::keyClicks(field, u"w"_qs);
         QVERIFY(button->isEnabled());
-        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_Return);
         QTRY_COMPARE(errorLine->text(), u"Invalid password"_qs);
         QVERIFY(errorLine->styleSheet().contains(u"red"));
         QCOMPARE(errorLine->sizeHint().height(), roomBefore);
         QVERIFY(m_chooser->asked.isEmpty());
+        QVERIFY(sheet && sheet->isVisible());
 
-        child<PasswordField>(*view, "passwordField")->setText(u"right"_qs);
+        field->setText(u"right"_qs);
         m_chooser->answer(m_dir.filePath(u"out.csv"_qs));
-        QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(!window.isVisible());
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(!sheet);
         QVERIFY(QFile::exists(m_dir.filePath(u"out.csv"_qs)));
     }
 };

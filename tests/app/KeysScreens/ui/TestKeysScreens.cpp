@@ -354,6 +354,42 @@ private Q_SLOTS:
         QCOMPARE(f->requestsTo(u"set-key-name"_qs).size(), 1);
     }
 
+    // Return in a sheet's password field runs the sheet's own action and never closes the sheet
+    // through its "Cancel"; in the sheets the key detail really presents.
+    void returnInASheetsPasswordFieldRunsItsActionAndKeepsTheSheetOpen()
+    {
+        const auto fob = f->addFob(u"Blue"_qs, FobSerial);
+        KeyDetailView detail(f->user, fob, {}, *f->appManager, f->services());
+        detail.show();
+
+        detail.presentRename();
+        const QPointer<SheetHost> rename = detail.renameSheet();
+        QVERIFY(rename);
+        auto* renameView = rename->findChild<SetKeyNameView*>();
+        renameView->passwordField()->setFocus();
+        QTest::keyClicks(renameView->passwordField(), u"wrong"_qs);
+        QTest::keyClick(renameView->passwordField(), Qt::Key_Return);
+        QTRY_VERIFY(renameView->passwordContainer()->showsError());
+        QVERIFY(rename && rename->isVisible());
+        renameView->passwordField()->clear();
+        QTest::keyClicks(renameView->passwordField(), KeysScreensFixture::Password);
+        QTest::keyClick(renameView->passwordField(), Qt::Key_Return);
+        QTRY_VERIFY(!rename || !rename->isVisible());
+        QCOMPARE(f->requestsTo(u"set-key-name"_qs).size(), 1);
+
+        detail.presentFreeze();
+        const QPointer<SheetHost> freeze = detail.freezeSheet();
+        QVERIFY(freeze);
+        auto* confirmation = freeze->findChild<ConfirmPasswordView*>();
+        auto* field = confirmation->findChild<QLineEdit*>();
+        field->setFocus();
+        QTest::keyClicks(field, u"wrong"_qs);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(confirmation->model().state().invalidPassword());
+        QVERIFY(freeze && freeze->isVisible());
+        QVERIFY(!fob->isFrozen());
+    }
+
     void deletingRemovesAtTheServiceThenHere_data()
     {
         QTest::addColumn<QString>("kind");
