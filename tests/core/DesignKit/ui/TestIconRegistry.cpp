@@ -67,6 +67,20 @@ private Q_SLOTS:
         QVERIFY(coverage.allInColour);
     }
 
+    // A lock's states must be told apart at a glance: disabled (also every key switched off),
+    // connected and locked each draw a picture of their own.
+    void theLockStatesDrawDifferentPictures()
+    {
+        const QStringList states { "lock.slash", "lock.open", "lock" };
+        for (qsizetype i = 0; i < states.size(); ++i) {
+            for (qsizetype j = i + 1; j < states.size(); ++j) {
+                const QImage a = IconRegistry::symbol(states[i], QSize(24, 24), Qt::black).toImage();
+                const QImage b = IconRegistry::symbol(states[j], QSize(24, 24), Qt::black).toImage();
+                QVERIFY2(a != b, qPrintable(states[i] + u" and "_qs + states[j]));
+            }
+        }
+    }
+
     void productImages()
     {
         for (const char* name : { "qm.logo", "fob.fill", "fob.frozen.fill", "fob.radiowaves.fill",
