@@ -169,9 +169,16 @@ QCoro::Task<> PairingKeyViewModel::finishPairing(
 
 QCoro::Task<> PairingKeyViewModel::checkFirstTimePairing()
 {
+    // Without this computer's lock id (the keychain could not be read) there is nothing to open the
+    // vault session with: stop before asking the service anything.
+    const std::optional<LockId> lockId = m_services.localLockId ? m_services.localLockId->value() : std::nullopt;
+    if (!lockId) {
+        pairingKeyLog().error(u"Failed to check the first pairing: %{public}@", { QStringLiteral("no local lock id") });
+        throw Error(QStringLiteral("This computer's lock id could not be read from the keychain"));
+    }
     PairingKeyService service(m_login, m_services.vaultWeb, m_services.cachedKeys, m_services.vaultKeyService);
     try {
-        auto check = service.checkFirstTimePair(*m_services.localLockId->value());
+        auto check = service.checkFirstTimePair(*lockId);
         co_await check;
     } catch (const PairingKeyService::PairingError& error) {
         if (error.code() == PairingKeyService::PairingError::Code::firstTimeAbort_1a

@@ -191,6 +191,22 @@ private Q_SLOTS:
         QVERIFY(!model->isPairing());
     }
 
+    // A keychain that cannot give this computer's lock id ends a first pairing with a clear error,
+    // before the service or the radio is asked anything.
+    void aFirstPairingWithoutALockIdStopsWithAnError()
+    {
+        m_login = m_keys->seedVaultedAccount().login;
+        const auto model = makeModel(PairingMode::firstTime);
+        const qsizetype requestsBefore = m_web->requests().size();
+        m_keychain->failAlways(platform::MemoryKeychain::Call::Data);
+        model->pair(outcome());
+        QTRY_COMPARE(m_outcomes, 1);
+        QCOMPARE(m_error, QStringLiteral("This computer's lock id could not be read from the keychain"));
+        QCOMPARE(m_web->requests().size(), requestsBefore);
+        QCOMPARE(m_radio->connectionAttempts(), 0);
+        QVERIFY(!model->isPairing());
+    }
+
     // A key whose own encryption key cannot open the vault key leads to the recovery page with it.
     void anAdditionalKeyThatCannotOpenTheVaultLeadsToTheRecoveryPage()
     {
