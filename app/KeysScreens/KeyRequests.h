@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "base/EnumTable.h"
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/Foundation/JsonCoding.h"
 #include "core/KeyDevices/SerialNumber.h"
@@ -14,8 +15,18 @@
 // endpoint name with no credential and one attempt, and is answered with the bare status envelope.
 namespace quillmar {
 
+// The service's key endpoints, each named by the text after "/api/". The service also answers
+// "get-email-preferences", which nothing here asks.
+enum class KeyNetworkPaths { setKeyName, enableKey, disableKey, setEmailPrefs, getEmailPrefs };
+
+template <>
+inline constexpr auto enumTable<KeyNetworkPaths> = makeEnumTable<KeyNetworkPaths, QStringView>(u"KeyNetworkPaths",
+    { { KeyNetworkPaths::setKeyName, u"set-key-name" }, { KeyNetworkPaths::enableKey, u"enable-key" },
+        { KeyNetworkPaths::disableKey, u"disable-key" }, { KeyNetworkPaths::setEmailPrefs, u"set-email-preferences" },
+        { KeyNetworkPaths::getEmailPrefs, u"get-email-preferences" } });
+
 struct SetKeyNameRequest {
-    static constexpr QStringView path = u"set-key-name";
+    static constexpr QStringView path = rawValue(KeyNetworkPaths::setKeyName);
     using Response = APIResponse;
     using Error = SetupError;
 
@@ -47,15 +58,15 @@ struct UpdateKeyStatusRequest {
 };
 
 struct EnableKeyRequest : UpdateKeyStatusRequest {
-    static constexpr QStringView path = u"enable-key";
+    static constexpr QStringView path = rawValue(KeyNetworkPaths::enableKey);
 };
 
 struct DisableKeyRequest : UpdateKeyStatusRequest {
-    static constexpr QStringView path = u"disable-key";
+    static constexpr QStringView path = rawValue(KeyNetworkPaths::disableKey);
 };
 
 struct SetEmailPreferencesRequest {
-    static constexpr QStringView path = u"set-email-preferences";
+    static constexpr QStringView path = rawValue(KeyNetworkPaths::setEmailPrefs);
     using Response = APIResponse;
     using Error = SetupError;
 

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include "app/KeysScreens/KeyRequests.h"
 #include "app/KeysScreens/KeyWebClient.h"
 #include "core/Crypto/AesKeys.h"
 #include "core/Crypto/EncryptionKey.h"
@@ -119,6 +120,17 @@ private Q_SLOTS:
         // Compared as JSON values, so "canSendEmails" must be a Boolean, not text or a number.
         QCOMPARE(request.json(), body);
         QVERIFY(request.header("authorization").isEmpty());
+    }
+
+    // A path's case is found only from its exact text.
+    void pathCasesAreFoundByTheirExactText()
+    {
+        QCOMPARE(enumFromRawValue<KeyNetworkPaths>(u"get-email-preferences"_qs),
+            std::optional(KeyNetworkPaths::getEmailPrefs));
+        QCOMPARE(enumFromRawValue<KeyNetworkPaths>(u"set-key-name"_qs), std::optional(KeyNetworkPaths::setKeyName));
+        for (const QString& text : { u"get-email-preference"_qs, u"Get-Email-Preferences"_qs, QString() }) {
+            QVERIFY2(!enumFromRawValue<KeyNetworkPaths>(text), qPrintable(text));
+        }
     }
 
     void freezingAndUnfreezingSendTheSameBytes()
