@@ -557,8 +557,8 @@ void KeyAuthCentralManager::write(BluetoothPeripheral& peripheral, const Central
 
 void KeyAuthCentralManager::dropExpiredSalts(QList<VerifyingSalt>& salts) const
 {
-    const QDateTime oldest = m_clock.now().addMSecs(-SaltLifetime.count());
-    salts.removeIf([&oldest](const VerifyingSalt& entry) { return entry.timestamp < oldest; });
+    const std::chrono::nanoseconds oldest = m_clock.monotonicNow() - SaltLifetime;
+    salts.removeIf([&oldest](const VerifyingSalt& entry) { return entry.sentAt < oldest; });
 }
 
 void KeyAuthCentralManager::sendSalt(QuillmarGo& key, BluetoothPeripheral& peripheral)
@@ -578,7 +578,7 @@ void KeyAuthCentralManager::sendSalt(QuillmarGo& key, BluetoothPeripheral& perip
     }
     QList<VerifyingSalt>& salts = m_verifyingSalt[keyLockId->id()];
     dropExpiredSalts(salts);
-    salts.append(VerifyingSalt { salt, m_clock.now() });
+    salts.append(VerifyingSalt { salt, m_clock.monotonicNow() });
     while (salts.size() > MaxSaltsPerKey) {
         salts.removeFirst();
     }
@@ -718,7 +718,7 @@ bool KeyAuthCentralManager::decryptKeyStatus(const QByteArray& data, QuillmarGo&
             u"No matching salt available for %{public}s in %ld salts", { key.description(), qint64(salts.size()) });
         return false;
     }
-    key.setRoundtripTime(double(match->timestamp.msecsTo(m_clock.now())));
+    key.setRoundtripTime(std::chrono::duration<double, std::milli>(m_clock.monotonicNow() - match->sentAt).count());
     salts.removeIf([&status](const VerifyingSalt& sent) { return sent.salt.rawValue() == status->salt.rawValue(); });
     m_keyManager.setEnabled(status->isEnabled, peripheral, *keyLockId);
     return true;

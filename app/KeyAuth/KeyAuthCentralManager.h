@@ -108,7 +108,8 @@ Q_SIGNALS:
 private:
     struct VerifyingSalt {
         Salt salt;
-        QDateTime timestamp;
+        // On the clock's monotonic time: the salt's lifetime and the round trip are intervals.
+        std::chrono::nanoseconds sentAt;
     };
 
     void heartbeat();

@@ -1,5 +1,6 @@
 #include "core/Foundation/Clock.h"
 
+#include <chrono>
 #include <coroutine>
 #include <memory>
 
@@ -35,6 +36,10 @@ private:
 class SystemClock : public Clock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
+    std::chrono::nanoseconds monotonicNow() const override
+    {
+        return std::chrono::steady_clock::now().time_since_epoch();
+    }
     Timer* createTimer(QObject* parent) override { return new SystemTimer(parent); }
 };
 
@@ -85,6 +90,11 @@ QCoro::Task<> Clock::sleep(std::chrono::milliseconds delay, CancellationToken to
     // We may be running inside the timer's own signal emission.
     timer->deleteLater();
     token.throwIfCancelled();
+}
+
+std::chrono::nanoseconds Clock::monotonicNow() const
+{
+    return std::chrono::milliseconds(now().toMSecsSinceEpoch());
 }
 
 Clock& Clock::system()

@@ -22,6 +22,11 @@ public:
     // The current time, in UTC.
     virtual QDateTime now() const = 0;
 
+    // Time from a fixed origin, for measuring how long something took: unlike `now()` it never
+    // jumps when the wall clock is set, and it keeps fractions of a millisecond. A clock moved by hand
+    // measures on its own `now()` unless it says otherwise.
+    virtual std::chrono::nanoseconds monotonicNow() const;
+
     // A new stopped timer belonging to `parent` (or to the caller when `parent` is null).
     virtual Timer* createTimer(QObject* parent = nullptr) = 0;
 

@@ -20,10 +20,19 @@ public:
     explicit ManualClock(QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
 
     QDateTime now() const override { return m_now; }
+    // Moves with `advance` only: `setNow` sets the wall clock, as a user or a time server would.
+    std::chrono::nanoseconds monotonicNow() const override
+    {
+        return std::chrono::milliseconds(m_now.toMSecsSinceEpoch() - m_wallClockSet);
+    }
     Timer* createTimer(QObject* parent = nullptr) override;
 
     void advance(std::chrono::milliseconds by);
-    void setNow(const QDateTime& now) { m_now = now; }
+    void setNow(const QDateTime& now)
+    {
+        m_wallClockSet += now.toMSecsSinceEpoch() - m_now.toMSecsSinceEpoch();
+        m_now = now;
+    }
 
     // Timers that are running now.
     int activeTimerCount() const;
@@ -32,6 +41,8 @@ private:
     friend class ManualTimer;
 
     QDateTime m_now;
+    // How far the wall clock has been set away from the time that passed.
+    qint64 m_wallClockSet = 0;
     QList<QPointer<ManualTimer>> m_timers;
     // Odd while an advance is firing timers.
     quint64 m_pass = 0;

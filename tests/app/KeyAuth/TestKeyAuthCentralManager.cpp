@@ -373,6 +373,34 @@ private Q_SLOTS:
         }
     }
 
+    // The salt's lifetime and the round trip are measured on the monotonic clock: setting the wall
+    // clock between the salt and its answer neither expires the salt nor bends the round trip.
+    void settingTheWallClockChangesNoSaltOrRoundTrip_data()
+    {
+        QTest::addColumn<qint64>("setBySeconds");
+        QTest::newRow("an hour forward") << qint64(3600);
+        QTest::newRow("an hour back") << qint64(-3600);
+    }
+    void settingTheWallClockChangesNoSaltOrRoundTrip()
+    {
+        QFETCH(qint64, setBySeconds);
+        SimulatedPhoneKey phone;
+        auto [key, peripheral, manager] = verifiedPhone(phone);
+        phone.setStatusAnswer(SimulatedPhoneKey::StatusAnswer::silence);
+        phone.clearReceived();
+        manager->refreshSalts();
+        settle();
+        const QList<Salt> salts = phone.openedSalts();
+        QCOMPARE(salts.size(), 1);
+
+        m_clock.setNow(m_clock.now().addSecs(setBySeconds));
+        m_clock.advance(7ms);
+        phone.sendKeyStatus(*key->keyLockId(), salts[0]);
+        settle();
+        QVERIFY(phone.receivedOf<CentralCommand::VerifyStatus>().last().success);
+        QCOMPARE(key->roundtripTime(), 7.0);
+    }
+
     void threeFailuresInARowEndTheRetries()
     {
         SimulatedPhoneKey phone;
