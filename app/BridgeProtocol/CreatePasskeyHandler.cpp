@@ -16,6 +16,7 @@
 #include "core/Account/UserStore.h"
 #include "core/Analytics/QMEventLogger.h"
 #include "core/Foundation/DetachedTask.h"
+#include "core/Passkeys/PasskeyRegistrationLimits.h"
 #include "core/Vault/VaultItemEventLogger.h"
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultPasskeys.h"
@@ -116,6 +117,13 @@ QCoro::Task<PasskeyCredentialKeyPair> CreatePasskeyHandler::makeKeyPair(PublicKe
 QCoro::Task<std::optional<QByteArray>> CreatePasskeyHandler::handle(QByteArray data)
 {
     const auto options = json::decodeFromBytes<PublicKeyCredentialCreationOptions>(data);
+    // A page's fields are bounded before anything is made, saved or asked, whichever flow follows.
+    if (!PasskeyRegistrationLimits::isAcceptableRpId(options.rpId)
+        || !PasskeyRegistrationLimits::isAcceptableUserHandle(options.userHandle)
+        || !PasskeyRegistrationLimits::isAcceptableName(options.username)
+        || !PasskeyRegistrationLimits::isAcceptableName(options.rpName)) {
+        throw WebSocketError(WebSocketErrorCode::invalidRequest);
+    }
     const std::shared_ptr<NetworkingClient> eventClient = m_eventClient;
 
     if (!options.credId) {

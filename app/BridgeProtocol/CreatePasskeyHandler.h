@@ -16,7 +16,8 @@ struct PublicKeyCredentialCreationOptions;
 // of the named (or active) account without asking anybody, or on the item the extension names after
 // the usual authorisation, in place of the passkey it held. The reply is built before the save, so a
 // request that cannot be answered changes nothing; the item shown changes only once the vault took
-// the change. "passkey_created" is reported without waiting for it.
+// the change. "passkey_created" is reported without waiting for it. A request whose relying party,
+// user handle or names fall outside `PasskeyRegistrationLimits` is refused (`invalidRequest`) first.
 class CreatePasskeyHandler final : public WebSocketRequestHandler {
 public:
     CreatePasskeyHandler(std::shared_ptr<UserStore> userStore, AuthenticateForBrowserExtension::Services authorisation,

@@ -58,7 +58,11 @@ QCoro::Task<std::optional<QByteArray>> LoginWithPasskeyHandler::handle(QByteArra
     if (!passkey) {
         throw WebSocketError(WebSocketErrorCode::passkeyNotFound);
     }
-    co_return BridgeCredentialRecords::encoded(AuthenticatorAssertionResponse::make(*passkey, options).toJson());
+    // The relying party checks the hash of the id it registered, which the passkey keeps: a page's text
+    // that differs from it in letter case only would otherwise give a hash it rejects.
+    PublicKeyCredentialRequestOptions signing = options;
+    signing.rpId = passkey->rpId();
+    co_return BridgeCredentialRecords::encoded(AuthenticatorAssertionResponse::make(*passkey, signing).toJson());
 }
 
 } // namespace quillmar

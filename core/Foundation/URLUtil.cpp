@@ -361,6 +361,17 @@ bool URLUtil::isSameDomain(const Domain& domain, const QString& url)
     return site.hasHost && site.domain == domain.text;
 }
 
+bool URLUtil::isPublicSuffix(const QString& host)
+{
+    if (host.isEmpty() || !publicSuffixList()) {
+        return false;
+    }
+    // The list holds lower-case names in their ACE form, without the final dot of a fully qualified name.
+    const QString name = host.endsWith(u'.') ? host.chopped(1) : host;
+    const QByteArray ace = QUrl::toAce(name.toLower());
+    return !ace.isEmpty() && isListedSuffix(ace.constData());
+}
+
 bool URLUtil::isSameHost(const QString& first, const QString& second)
 {
     if (first.isEmpty() || second.isEmpty()) {

@@ -36,6 +36,11 @@ public:
     // Whether `url` has a host whose site domain is `domain`.
     static bool isSameDomain(const Domain& domain, const QString& url);
 
+    // Whether the host is itself a suffix the Public Suffix List names ("com", "co.uk", "github.io"),
+    // under which unrelated parties register their sites; letter case and a final dot aside. An
+    // unlisted single label ("localhost") is not one.
+    static bool isPublicSuffix(const QString& host);
+
     // Whether both texts have the same host, ignoring letter case. Texts that are not addresses
     // match only themselves; addresses without a host match nothing.
     static bool isSameHost(const QString& first, const QString& second);

@@ -7,6 +7,7 @@
 #include "core/Account/TwoFactorError.h"
 #include "core/Account/TwoFactorWebProtocol.h"
 #include "core/Account/User.h"
+#include "core/Crypto/SecureRandom.h"
 #include "core/Foundation/KeychainStorageKey.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Networking/NetworkRequest.h"
@@ -529,11 +530,16 @@ QCoro::Task<> VaultSessionManager::shareVault(std::shared_ptr<VaultObject> objec
 {
     const auto self = shared_from_this();
     const UserId userId = requireUser()->id();
-    // Revoking must always work, whoever vouches for the key: a removal gives nothing away.
+    // Revoking must always work, whoever vouches for the key, so a removal takes the key unchecked. That
+    // key may be anybody's, the service's own included: a removal therefore never wraps the item key.
+    // Its "objKey" keeps the shape the service reads, a fresh random key of the item key's length
+    // wrapped to the recipient key, and opens to nothing of use.
     const bool givesAccess = !permission.isEmpty();
     auto keyRequest = recipientPublicKey(recipientId, recipientEmail, givesAccess);
     const PEM::PublicKey publicKey = co_await keyRequest;
-    const SharePackage package(PEM::encrypt(publicKey, object->aesKey()));
+    const AESKey wrapped
+        = givesAccess ? object->aesKey() : AESKey(SecureRandom::randomBytes(object->aesKey().rawValue().size()));
+    const SharePackage package(PEM::encrypt(publicKey, wrapped));
     const std::shared_ptr<NetworkingClient> client = m_dependencies.networkClient;
     const VaultObjectId credId = object->credId();
     auto sharing = makeRequest([client, userId, recipientId, credId, package, permission](VaultSessionId sessionId) {

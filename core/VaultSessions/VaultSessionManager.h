@@ -124,7 +124,8 @@ public:
     virtual QCoro::Task<> updateVaultState(VaultState state);
     // Shares at `permission` with the account `recipientId`, whose e-mail the caller holds: a share
     // that gives access wraps the item key only to a public key the service signed for that id and
-    // e-mail (`SignedKeyError` otherwise); permission `dunked` revokes and always goes through.
+    // e-mail (`SignedKeyError` otherwise); permission `dunked` revokes and always goes through, and
+    // wraps a random key in place of the item key, since the key it goes to is unchecked.
     virtual QCoro::Task<> shareVault(std::shared_ptr<VaultObject> object, UserId recipientId,
         VaultUser::PermissionOptions permission, QString recipientEmail);
     virtual QCoro::Task<> removeShare(std::shared_ptr<VaultObject> object);

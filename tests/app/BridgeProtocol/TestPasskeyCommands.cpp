@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QTest>
@@ -51,6 +53,22 @@ QJsonObject creation(const QJsonArray& algorithms, const QJsonValue& attestation
         options.insert(QStringLiteral("attestation"), attestation);
     }
     return options;
+}
+
+// A host name of exactly `length` characters under example.com, in labels that DNS allows.
+QString hostOfLength(qsizetype length)
+{
+    QString host = QStringLiteral("example.com");
+    while (host.size() < length) {
+        const qsizetype room = length - host.size();
+        // A label and its dot, leaving no room for a lone dot.
+        qsizetype label = std::min<qsizetype>(63, room - 1);
+        if (room - (label + 1) == 1) {
+            --label;
+        }
+        host.prepend(QString(label, u'a') + u'.');
+    }
+    return host;
 }
 
 QByteArray bytesOf(const QJsonObject& reply, QStringView key)
@@ -405,6 +423,74 @@ private Q_SLOTS:
         QVERIFY(events(0).isEmpty());
     }
 
+    void createRefusesWhatAPageMayNotStore_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<bool>("onNamedItem");
+        QTest::addColumn<bool>("accepted");
+        const auto handle
+            = [](qsizetype bytes) { return QJsonValue(QString::fromLatin1(QByteArray(bytes, 'u').toBase64())); };
+        const auto text = [](qsizetype characters) { return QJsonValue(QString(characters, u'n')); };
+        QTest::newRow("rpId of 253 characters") << "rpId" << QJsonValue(hostOfLength(253)) << false << true;
+        QTest::newRow("unlisted single label") << "rpId" << QJsonValue("localhost") << false << true;
+        QTest::newRow("empty rpId") << "rpId" << QJsonValue("") << false << false;
+        QTest::newRow("rpId of 254 characters") << "rpId" << QJsonValue(hostOfLength(254)) << false << false;
+        QTest::newRow("rpId of 600 KB") << "rpId" << text(600 * 1024) << false << false;
+        QTest::newRow("top-level domain") << "rpId" << QJsonValue("com") << false << false;
+        QTest::newRow("top-level domain in capitals") << "rpId" << QJsonValue("COM") << false << false;
+        QTest::newRow("top-level domain with a final dot") << "rpId" << QJsonValue("com.") << false << false;
+        QTest::newRow("public suffix of two labels") << "rpId" << QJsonValue("co.uk") << false << false;
+        QTest::newRow("private public suffix") << "rpId" << QJsonValue("github.io") << false << false;
+        QTest::newRow("public suffix on a named item") << "rpId" << QJsonValue("co.uk") << true << false;
+        QTest::newRow("user handle of 64 bytes") << "userHandle" << handle(64) << false << true;
+        QTest::newRow("empty user handle") << "userHandle" << handle(0) << false << false;
+        QTest::newRow("user handle of 65 bytes") << "userHandle" << handle(65) << false << false;
+        QTest::newRow("user handle of 400 KB") << "userHandle" << handle(400 * 1024) << false << false;
+        QTest::newRow("too long user handle on a named item") << "userHandle" << handle(65) << true << false;
+        QTest::newRow("user name of 1,024 characters") << "username" << text(1024) << false << true;
+        QTest::newRow("user name of 1,024 characters outside the BMP")
+            << "username" << QJsonValue(QStringLiteral("\U0001F511").repeated(1024)) << false << true;
+        QTest::newRow("user name of 1,025 characters") << "username" << text(1025) << false << false;
+        QTest::newRow("user name of 600 KB") << "username" << text(600 * 1024) << false << false;
+        QTest::newRow("display name of 1,024 characters") << "rpName" << text(1024) << false << true;
+        QTest::newRow("display name of 1,025 characters") << "rpName" << text(1025) << false << false;
+    }
+
+    void createRefusesWhatAPageMayNotStore()
+    {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QFETCH(bool, onNamedItem);
+        QFETCH(bool, accepted);
+        QJsonObject options = creation({ -7 });
+        options.insert(key, value);
+        if (onNamedItem) {
+            const VaultObjectId credId = m_vault->vault().addItem(Ann, storedItem(QString()));
+            reloaded(m_ann);
+            options.insert(QStringLiteral("credId"), credId.uuidString());
+        }
+        const QByteArray reply = run(BrowserCommand::createPasskey, options);
+        const int saves = m_vault->requestsTo(QStringLiteral("create-vault-object"))
+            + m_vault->requestsTo(QStringLiteral("update-vault-object"));
+        if (!accepted) {
+            QCOMPARE(reply, QByteArray("status -64"));
+            QCOMPARE(saves, 0);
+            QCOMPARE(m_vault->vault().itemIds(Ann).size(), onNamedItem ? 1 : 0);
+            return;
+        }
+        QCOMPARE(QJsonDocument::fromJson(reply).object().value(u"publicKeyAlgorithm").toInt(), -7);
+        QCOMPARE(saves, 1);
+        const QList<std::shared_ptr<VaultObject>> items = reloaded(m_ann);
+        QCOMPARE(items.size(), 1);
+        // Kept whole: nothing accepted is cut short.
+        const std::optional<CredPasskey> passkey = items.first()->passkey();
+        QVERIFY(passkey);
+        QCOMPARE(passkey->rpId(), options.value(u"rpId").toString());
+        QCOMPARE(passkey->userHandle(), QByteArray::fromBase64(options.value(u"userHandle").toString().toLatin1()));
+        QCOMPARE(items.first()->username(), options.value(u"username").toString());
+    }
+
     void createOnAnItemNoLoadedVaultHolds()
     {
         QJsonObject options = creation({ -7 });
@@ -452,6 +538,38 @@ private Q_SLOTS:
         QCOMPARE(
             WebAuthnCheck::assertion(request, first, WebAuthnCheck::registration(options, registered)), QStringList {});
         QCOMPARE(WebAuthnCheck::assertion(request, second, WebAuthnCheck::registration(options, registered)),
+            QStringList {});
+    }
+
+    void loginSignsForTheStoredRpIdWhateverTheCaseAsked_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("asked in capitals") << "shop.example.com"
+                                           << "Shop.Example.COM";
+        QTest::newRow("stored in capitals") << "Shop.Example.com"
+                                            << "shop.example.com";
+    }
+
+    void loginSignsForTheStoredRpIdWhateverTheCaseAsked()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, asked);
+        QJsonObject options = creation({ -7 });
+        options.insert(QStringLiteral("rpId"), stored);
+        const QJsonObject registered = runJson(BrowserCommand::createPasskey, options);
+        reloaded(m_ann);
+        const QJsonObject request { { "rpId", asked }, { "clientDataHash", "AQID" },
+            { "credId", m_vault->vault().itemIds(Ann).first().uuidString() }, { "userId", Ann.uuidString() } };
+
+        const QJsonObject reply = runJson(BrowserCommand::loginWithPasskey, request);
+
+        QCOMPARE(bytesOf(reply, u"authenticatorData").left(32),
+            QCryptographicHash::hash(stored.toUtf8(), QCryptographicHash::Sha256));
+        // The relying party checks the assertion against the id it registered.
+        QJsonObject asRegistered = request;
+        asRegistered.insert(QStringLiteral("rpId"), stored);
+        QCOMPARE(WebAuthnCheck::assertion(asRegistered, reply, WebAuthnCheck::registration(options, registered)),
             QStringList {});
     }
 

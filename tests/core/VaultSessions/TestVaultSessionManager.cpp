@@ -26,6 +26,7 @@
 #include "tests/support/FakeVault.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/RsaTestKeyPair.h"
 #include "tests/support/ThrownCode.h"
 
 Q_DECLARE_METATYPE(quillmar::test::FakeVault::KeySignature)
@@ -496,6 +497,32 @@ private Q_SLOTS:
 
         QCOMPARE(thrown, failure);
         QCOMPARE(requestsTo(u"share-vault-object"_qs), failure.isEmpty() ? 1 : 0);
+    }
+
+    void aRemovalWrapsNoItemKeyToAnUncheckedKey()
+    {
+        // A hostile service hands out a key of its own, unsigned, and accepts whatever it is sent.
+        const PEM::KeyPair attacker = test::fixtureKeyPair();
+        m_vault->failNext(u"get-vault-public-key"_qs,
+            FakeWebService::Response::envelope(
+                FakeVault::Success, { { "rsaPublicKey", attacker.publicKey.rawValue() } }));
+        m_vault->failNext(u"share-vault-object"_qs, FakeWebService::Response::envelope(FakeVault::Success));
+        m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        const auto objects = await(m_manager->getAllVaultObjects());
+
+        await(m_manager->shareVault(objects[0], Bob, VaultUser::PermissionOptions::dunked, u"bob@example.com"_qs));
+
+        const QList<FakeWebService::Request> sent = m_service->requestsTo(u"/api/share-vault-object"_qs);
+        QCOMPARE(sent.size(), 1);
+        const QJsonObject body = sent[0].json();
+        QCOMPARE(body.value("permission").toInteger(-1), 0);
+        QCOMPARE(body.value("recipientId").toString(), Bob.uuidString());
+        const QString rsa = body.value("objKey").toObject().value("rsa").toString();
+        const AESKey opened
+            = PEM::decrypt(attacker.privateKey, Encrypted<AESKey>(QByteArray::fromBase64(rsa.toLatin1())));
+        const AESKey& itemKey = objects[0]->aesKey();
+        QCOMPARE(opened.rawValue().size(), itemKey.rawValue().size());
+        QVERIFY(opened.rawValue() != itemKey.rawValue());
     }
 
     void twoFactorPin()
