@@ -152,11 +152,16 @@ void FobCentralManager::handleFob(const std::shared_ptr<User>& owner, const std:
     const std::shared_ptr<platform::BluetoothPeripheral>& peripheral, const ManufacturerData& advertisement, int rssi)
 {
     const bool wasInRange = fob->inRange();
+    // What the fob drops as a possible recording played back (an older clock, or the newest repeated
+    // too late) shows nothing of it: it neither binds the sender nor keeps the fob present, so the fob
+    // goes out of range 30 seconds after the last live advertisement however long a replay goes on.
+    if (!fob->handleAdvertisement(advertisement, rssi)) {
+        return;
+    }
     if (!fob->peripheralId() && provesFob(advertisement, *fob)) {
         fob->setPeripheralId(PeripheralId(peripheral->identifier()));
         m_userStore->saveUsers();
     }
-    fob->handleAdvertisement(advertisement, rssi);
     checkBattery(owner, fob);
     restartTimer(fobKey(*fob), fob);
     if (!wasInRange && fob->inRange()) {

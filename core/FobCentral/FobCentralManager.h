@@ -27,9 +27,10 @@ struct ManufacturerData;
 
 // The central that hears the signed-in users' fobs. It scans without a service filter while the
 // radio is on and some user holds a key, feeds each advertisement that names a paired fob into that
-// fob, and keeps the fob present until 30 seconds pass without one. It asks the web service to
-// e-mail the owner when a fob's battery runs low (at most once in two days), and hands a fob whose
-// clock drifted to the repair. It keeps no fobs of its own: it reads them from the users' store.
+// fob, and keeps the fob present until 30 seconds pass without one that the fob takes (it drops what
+// may be a recording played back). It asks the web service to e-mail the owner when a fob's battery
+// runs low (at most once in two days), and hands a fob whose clock drifted to the repair. It keeps no
+// fobs of its own: it reads them from the users' store.
 class FobCentralManager : public QObject,
                           public FobCentralManagerProtocol,
                           public platform::BluetoothCentralManagerDelegate,

@@ -16,6 +16,9 @@ public:
         : Timer(parent)
         , m_timer(new QTimer(this))
     {
+        // A coarse QTimer may fire 5 % early, more than a second for the 30-second out-of-range and
+        // 60-second auto-lock rules, and they are measured against the wall clock: never early.
+        m_timer->setTimerType(Qt::PreciseTimer);
         connect(m_timer, &QTimer::timeout, this, &Timer::timeout);
     }
 

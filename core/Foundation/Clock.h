@@ -34,7 +34,7 @@ public:
     // cancelled or is cancelled during the wait; the wait then ends at once.
     QCoro::Task<> sleep(std::chrono::milliseconds delay, CancellationToken token = {});
 
-    // The wall clock with QTimer timers.
+    // The wall clock with precise QTimer timers: they never fire early.
     static Clock& system();
 };
 

@@ -144,18 +144,18 @@ QString Fob::description() const
         + QString::asprintf("%.3f", m_clockDrift) + QStringLiteral("s");
 }
 
-void Fob::handleAdvertisement(const ManufacturerData& advertisement, int rssi)
+bool Fob::handleAdvertisement(const ManufacturerData& advertisement, int rssi)
 {
     switch (advertisement.mode) {
     case KeyMode::unknown:
     case KeyMode::unpaired:
         setInRange(false);
         setState(State::factoryReset);
-        return;
+        return true;
     case KeyMode::firstTimePair:
     case KeyMode::additionalPair:
         setInRange(false);
-        return;
+        return true;
     case KeyMode::unlocking:
         break;
     }
@@ -163,34 +163,39 @@ void Fob::handleAdvertisement(const ManufacturerData& advertisement, int rssi)
     if (!record) {
         setInRange(false);
         QMLogger::fobCentral().error(u"Failed to decrypt manufacturer data: %s", { description() });
-        return;
+        return true;
     }
     // A wrong key still opens the block, into noise; only the serial tells.
     if (!(record->serialNumber == serialNumber())) {
         setInRange(false);
         QMLogger::fobCentral().error(u"Serial number does not match: %s", { description() });
-        return;
+        return true;
     }
-    updateFob(*record, rssi);
+    return updateFob(*record, rssi);
 }
 
-void Fob::updateFob(const DecryptedManufacturerData& record, int rssi)
+bool Fob::updateFob(const DecryptedManufacturerData& record, int rssi)
 {
     const double difference = double(record.timestamp.msecsTo(clock().now())) / 1000.0;
     const double drift = std::abs(m_dateOffset - difference);
     // Only a clock that moved on proves a fresh advertisement; one that did not may be a recording
     // played back, and it never feeds the drift filter, so a recording cannot push the fob into needing
     // repair. An older one is dropped whole. One of the very second of the newest accepted is a repeat
-    // (a fob advertises several times a second): it keeps a normal fob present while its own drift is
-    // within tolerance, so the newest advertisement played back later proves nothing beyond that.
+    // (a fob advertises several times a second): it keeps a normal fob present only while the fob
+    // could still be in that second, so the newest advertisement played back later proves nothing.
     if (m_lastAcceptedTimestamp && record.timestamp <= *m_lastAcceptedTimestamp) {
-        if (record.timestamp == *m_lastAcceptedTimestamp && m_state == State::normal && drift <= clockTolerance()) {
-            setRssi(rssi);
-            setInRange(true);
+        const qint64 sinceAccepted = m_lastAcceptedAt.msecsTo(clock().now());
+        const bool repeat = record.timestamp == *m_lastAcceptedTimestamp && sinceAccepted >= 0
+            && sinceAccepted <= std::chrono::milliseconds(RepeatWindow).count();
+        if (!repeat || m_state != State::normal || drift > clockTolerance()) {
+            return false;
         }
-        return;
+        setRssi(rssi);
+        setInRange(true);
+        return true;
     }
     m_lastAcceptedTimestamp = record.timestamp;
+    m_lastAcceptedAt = clock().now();
     // A fob that unlocks with our key and serial has been paired again since it was reset.
     if (m_state == State::factoryReset) {
         setState(State::normal);
@@ -203,9 +208,10 @@ void Fob::updateFob(const DecryptedManufacturerData& record, int rssi)
         QMLogger::fobCentral().error(u"Fob clock drift exceeds tolerance: %f", { filteredDrift });
         setInRange(false);
         setState(State::needsRepair);
-        return;
+        return true;
     }
     setInRange(m_state == State::normal);
+    return true;
 }
 
 void Fob::completeRepair(double dateOffset)
@@ -215,6 +221,7 @@ void Fob::completeRepair(double dateOffset)
     Q_EMIT clockDriftStatsChanged();
     // The repaired clock may now be behind the dates of earlier advertisements.
     m_lastAcceptedTimestamp.reset();
+    m_lastAcceptedAt = {};
     setState(State::normal);
     post(KeyDeviceKeys::keyRangeUpdated);
 }

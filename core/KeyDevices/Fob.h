@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include <QDateTime>
@@ -20,6 +21,9 @@ public:
     Q_ENUM(State)
 
     static constexpr double DefaultTxPower = 15;
+    // How long a repeat of the newest clock still shows the fob present: a fob advertises several
+    // times within each second of its clock, and a scan may hear the last of them a little late.
+    static constexpr std::chrono::seconds RepeatWindow { 2 };
 
     Fob(QString name, UserId userId, SerialNumber serialNumber, EncryptionKey encryptionKey, double dateOffset,
         FirmwareVersion firmwareVersion, std::optional<PeripheralId> peripheralId = std::nullopt,
@@ -58,11 +62,15 @@ public:
     QString batteryLevelLabel() const;
     QString description() const override;
 
-    // One advertisement of this fob, as the fob central parsed it, with its signal strength.
-    void handleAdvertisement(const ManufacturerData& advertisement, int rssi);
+    // One advertisement of this fob, as the fob central parsed it, with its signal strength. False
+    // when it was dropped as what a recording played back would be: it then tells nothing of the fob,
+    // not even that it is still about.
+    bool handleAdvertisement(const ManufacturerData& advertisement, int rssi);
     // Applies an advertisement that opened with this fob's key and names its serial. Only one whose
-    // clock is newer than the newest accepted is measured for drift.
-    void updateFob(const DecryptedManufacturerData& record, int rssi);
+    // clock is newer than the newest accepted is measured for drift. One of an older clock is dropped,
+    // and so is a repeat of the newest clock heard more than `RepeatWindow` after that clock was
+    // first accepted (false).
+    bool updateFob(const DecryptedManufacturerData& record, int rssi);
     // After a date and time update measured the fob's clock anew: the new offset, a fresh drift
     // history and the normal state. The fob becomes present with its next advertisement.
     void completeRepair(double dateOffset);
@@ -94,8 +102,10 @@ private:
     double m_clockDrift = 0;
     std::unique_ptr<KalmanFilteredStats> m_clockDriftStats;
     // The fob's clock in the newest advertisement accepted since the last repair; one that is not newer
-    // may be a replay: it never feeds the drift filter, and an older one proves no presence.
+    // may be a replay: it never feeds the drift filter, and an older one or a late repeat proves no presence.
     std::optional<QDateTime> m_lastAcceptedTimestamp;
+    // Our clock when that fob clock was first accepted.
+    QDateTime m_lastAcceptedAt;
 };
 
 template <>

@@ -1,10 +1,12 @@
 #include "tests/support/FakeBluez.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QDBusVariant>
 
 #include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
@@ -73,10 +75,17 @@ FakeBluez::~FakeBluez()
     release();
 }
 
-bool FakeBluez::start()
+bool FakeBluez::start(bool queue)
 {
-    return m_bus.registerVirtualObject(QStringLiteral("/"), this, QDBusConnection::SubPath)
-        && m_bus.registerService(kFakeService);
+    if (!m_bus.registerVirtualObject(QStringLiteral("/"), this, QDBusConnection::SubPath)) {
+        return false;
+    }
+    if (!queue) {
+        return m_bus.registerService(kFakeService);
+    }
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply
+        = m_bus.interface()->registerService(kFakeService, QDBusConnectionInterface::QueueService);
+    return reply.isValid() && reply.value() != QDBusConnectionInterface::ServiceNotRegistered;
 }
 
 void FakeBluez::release()

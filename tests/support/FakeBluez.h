@@ -55,8 +55,9 @@ public:
     explicit FakeBluez(QDBusConnection bus, QObject* parent = nullptr);
     ~FakeBluez() override;
 
-    // Takes "org.bluez" and serves; `release` gives the name up.
-    bool start();
+    // Takes "org.bluez" and serves; `release` gives the name up. With `queue`, while another holds the
+    // name it waits in the bus's queue and takes the name straight from that one when it lets go.
+    bool start(bool queue = false);
     void release();
     // Every call is answered with AccessDenied.
     void setDenyAll(bool deny) { m_denyAll = deny; }

@@ -70,13 +70,11 @@ template <typename Key> QList<std::pair<Key, QByteArray>> byteMap(const QVariant
 BluezBluetoothRadio::BluezBluetoothRadio(QDBusConnection bus, QObject* parent, RssiReader rssiReader)
     : BluetoothRadio(parent)
     , m_bus(std::move(bus))
-    , m_watcher(new QDBusServiceWatcher(kRadioService, m_bus,
-          QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this))
+    , m_watcher(new QDBusServiceWatcher(kRadioService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this))
     , m_rssiReader(std::move(rssiReader))
 {
     registerTypes();
-    connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &BluezBluetoothRadio::onServiceRegistered);
-    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &BluezBluetoothRadio::onServiceUnregistered);
+    connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &BluezBluetoothRadio::onServiceOwnerChanged);
     m_bus.connect(kRadioService, QStringLiteral("/"), kRadioObjectManager, QStringLiteral("InterfacesAdded"), this,
         SLOT(onInterfacesAdded(QDBusObjectPath, quillmar::platform::BluezInterfaces)));
     m_bus.connect(kRadioService, QStringLiteral("/"), kRadioObjectManager, QStringLiteral("InterfacesRemoved"), this,
@@ -185,17 +183,21 @@ void BluezBluetoothRadio::refresh()
     });
 }
 
-void BluezBluetoothRadio::onServiceRegistered()
+void BluezBluetoothRadio::onServiceOwnerChanged(const QString&, const QString& oldOwner, const QString& newOwner)
 {
-    refresh();
-}
-
-void BluezBluetoothRadio::onServiceUnregistered()
-{
-    ++m_generation;
-    m_adapterPath.clear();
-    m_devices.clear();
-    setState(State::resetting);
+    // A restarted BlueZ may take the name straight from the old one, with no moment without an owner
+    // (the watcher's registered and unregistered signals stay silent then). Whatever the old one knew
+    // is gone with it, discovery included, so every owner change is a restart: resetting, then read anew.
+    if (!oldOwner.isEmpty()) {
+        qCInfo(lcBluetoothRadio) << "Bluetooth: BlueZ at" << oldOwner << "is gone; resetting";
+        ++m_generation;
+        m_adapterPath.clear();
+        m_devices.clear();
+        setState(State::resetting);
+    }
+    if (!newOwner.isEmpty()) {
+        refresh();
+    }
 }
 
 void BluezBluetoothRadio::onInterfacesAdded(const QDBusObjectPath& path, const BluezInterfaces& interfaces)

@@ -64,8 +64,7 @@ private Q_SLOTS:
     void onInterfacesRemoved(const QDBusObjectPath& path, const QStringList& interfaces);
     void onPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated,
         const QDBusMessage& message);
-    void onServiceRegistered();
-    void onServiceUnregistered();
+    void onServiceOwnerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);
 
 private:
     friend class BluezCentralManager;

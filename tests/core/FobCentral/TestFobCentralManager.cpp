@@ -214,6 +214,58 @@ private Q_SLOTS:
         QCOMPARE(m_clock.activeTimerCount(), 0);
     }
 
+    // The fob leaves and a recording of its advertisements is played back, from another device, every
+    // second for a minute: the fob still goes out 30 seconds after its last live advertisement, and the
+    // replays measure no drift and start no repair. Only a repeat of the newest clock within 2 seconds
+    // of its first hearing counts, as the fob itself sends those.
+    void replaysDoNotKeepADepartedFobPresent_data()
+    {
+        QTest::addColumn<bool>("newest");
+        // Both after the last live advertisement.
+        QTest::addColumn<int>("firstReplayMs");
+        QTest::addColumn<int>("outAfterMs");
+        QTest::newRow("earlier advertisements") << false << 1000 << 30'000;
+        QTest::newRow("the last advertisement, from 3 s on") << true << 3000 << 30'000;
+        QTest::newRow("the last advertisement, from 2 s on") << true << 2000 << 32'000;
+    }
+    void replaysDoNotKeepADepartedFobPresent()
+    {
+        QFETCH(bool, newest);
+        QFETCH(int, firstReplayMs);
+        QFETCH(int, outAfterMs);
+        start({ m_fob });
+        QStringList changes;
+        QObject watching;
+        connect(m_fob.get(), &Key::inRangeChanged, &watching, [this, &changes] {
+            changes.append(u"%1 ms %2"_qs.arg(Start.msecsTo(m_clock.now())).arg(m_fob->inRange() ? u"in" : u"out"));
+        });
+
+        QList<platform::BluetoothAdvertisement> recorded;
+        for (int second = 0; second < 5; ++second) {
+            recorded.append(m_simulated->report());
+            advertise(second < 4 ? 1s : 0s);
+        }
+        const qint64 lastLive = Start.msecsTo(m_clock.now());
+        const auto replayer = m_radio->peripheral(QUuid::createUuid());
+        m_clock.advance(std::chrono::milliseconds(firstReplayMs));
+        for (int replay = 0; Start.msecsTo(m_clock.now()) <= lastLive + 60'000; ++replay) {
+            const auto& played = newest ? recorded.last() : recorded[replay % (recorded.size() - 1)];
+            m_radio->advertise(replayer, played, -60);
+            settle();
+            m_clock.advance(1s);
+        }
+        QCOMPARE(changes, QStringList({ u"0 ms in"_qs, u"%1 ms out"_qs.arg(lastLive + outAfterMs) }));
+        QCOMPARE(m_fob->peripheralId(), PeripheralId(m_peripheral->identifier()));
+        QCOMPARE(m_fob->state(), Fob::State::normal);
+        QCOMPARE(m_fob->clockDriftStats().latestValue(), 0.0);
+        QCOMPARE(m_radio->connectionAttempts(), 0);
+
+        // The fob itself comes back.
+        m_simulated->clock().setNow(m_clock.now());
+        advertise();
+        QVERIFY(m_fob->inRange());
+    }
+
     // A uid is two bytes anyone can send: without the fob's key and serial nothing is bound or updated.
     void anAdvertisementThatOnlySharesTheUidBindsNothing_data()
     {

@@ -167,7 +167,7 @@ private Q_SLOTS:
 
     // A recording played back long after cannot make the fob present, nor push it into needing repair:
     // only an advertisement newer than the newest accepted is measured for drift. One of the very same
-    // second is a repeat, which keeps the fob present while its own drift is within tolerance.
+    // second is a repeat, which keeps the fob present only just after that second was first heard.
     void aRecordingNeverFeedsTheDriftFilter_data()
     {
         QTest::addColumn<bool>("newest");

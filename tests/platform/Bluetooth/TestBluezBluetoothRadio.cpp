@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "core/KeyDevices/DTU.h"
@@ -228,6 +229,45 @@ private Q_SLOTS:
         fake->addAdapter(true);
         QVERIFY(fake->start());
         QTRY_COMPARE(radio.state(), BluetoothRadio::State::poweredOn);
+    }
+
+    // A BlueZ started again may take the name straight from the old one, with no moment without an
+    // owner. That is a restart all the same: the radio resets, reads the new BlueZ and discovers with it
+    // at once, instead of missing advertisements until its periodic restart of discovery.
+    void anOwnerChangeOfTheNameIsARestart()
+    {
+        auto previous = std::make_unique<FakeBluez>(*m_peer);
+        previous->addAdapter(true);
+        QVERIFY(previous->start());
+        const QDBusConnection successorBus = connectTo(u"bluez"_qs);
+        const auto disconnect = qScopeGuard([name = successorBus.name()] { QDBusConnection::disconnectFromBus(name); });
+        FakeBluez successor(successorBus);
+        successor.addAdapter(true);
+        FakeBluez::DeviceDescription fobDevice;
+        fobDevice.address = u"F0:B0:00:00:00:01"_qs;
+        const QString fob = successor.addDevice(fobDevice);
+        QVERIFY(successor.start(true));
+
+        BluezBluetoothRadio radio(*m_backend);
+        Recorder recorder;
+        const auto manager = radio.makeCentralManager(recorder);
+        QTRY_COMPARE(radio.state(), BluetoothRadio::State::poweredOn);
+        manager->scanForPeripherals();
+        QTRY_VERIFY(previous->discovering());
+        QCOMPARE(successor.startDiscoveryCalls(), 0);
+        recorder.states.clear();
+
+        previous.reset();
+        const QList<BluetoothRadio::State> restarted { BluetoothRadio::State::resetting,
+            BluetoothRadio::State::poweredOn };
+        QTRY_COMPARE(recorder.states, restarted);
+        // As the fob central does whenever the radio is powered on again.
+        manager->scanForPeripherals();
+        QTRY_VERIFY(successor.discovering());
+        QCOMPARE(successor.startDiscoveryCalls(), 1);
+        successor.advertise(fob, -60);
+        QTRY_COMPARE(recorder.reports.size(), 1);
+        QCOMPARE(recorder.reports[0].peripheral->identifier(), radio.identifierAt(fob));
     }
 
     void discoveryReportsWhatBluezSignals()
