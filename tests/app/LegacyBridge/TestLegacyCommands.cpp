@@ -765,6 +765,32 @@ private Q_SLOTS:
         QVERIFY(m_accounts->managers.first()->saved.isEmpty());
     }
 
+    void saveP1NeverMatchesAStoredLoginWithoutAName_data()
+    {
+        QTest::addColumn<QJsonArray>("typed");
+        QTest::addColumn<int>("item");
+        // The nameless login is listed first on the page: only "matches nothing" lets the others be found.
+        QTest::newRow("a name no login holds: a new login") << QJsonArray { "someone" } << 0;
+        QTest::newRow("the named login is still found") << QJsonArray { "ann@example.de" } << 1;
+    }
+
+    void saveP1NeverMatchesAStoredLoginWithoutAName()
+    {
+        QFETCH(QJsonArray, typed);
+        QFETCH(int, item);
+        m_accounts->load(m_first,
+            { { 4, webItem(QString(), QStringLiteral("https://shop.example.de")) },
+                { 1, webItem(QStringLiteral("ann"), QStringLiteral("https://shop.example.de")) } });
+        ownItem(4, m_first, VaultUser::PermissionOptions::owner);
+        ownItem(1, m_first, VaultUser::PermissionOptions::owner);
+        m_accounts->store->setActiveUser(m_first->id());
+        const QJsonObject reply = saveP1({ { "matchUsernames", true }, { "usernames", typed }, { "password", "other" },
+            { "url", "https://shop.example.de" } });
+        QCOMPARE(reply,
+            item == 0 ? p1Reply(true, false, typed, m_first->id(), std::nullopt)
+                      : p1Reply(true, false, typed, m_first->id(), commandItemId(item)));
+    }
+
     void saveP1AttachesANewSiteOnceWithConsent()
     {
         ownItem(1, m_first, VaultUser::PermissionOptions::owner);
