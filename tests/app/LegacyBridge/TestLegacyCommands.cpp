@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include "app/BridgeProtocol/PinAttemptLimiter.h"
 #include "app/BridgeProtocol/WebSocketError.h"
 #include "app/LegacyBridge/GetVaultObject2FAHandler.h"
 #include "app/LegacyBridge/LegacyCommandRouter.h"
@@ -140,6 +141,7 @@ private:
     std::shared_ptr<AppSettings> m_settings;
     std::shared_ptr<AnsweringBiometric> m_biometric;
     bool m_biometricAvailable = true;
+    ManualClock m_clock;
 
     QJsonObject lookup(const QString& items, bool keyOutOfRange = false)
     {
@@ -234,7 +236,9 @@ private:
     LegacyMessages secondFactor(const QString& body)
     {
         auto biometric = m_biometric;
-        GetVaultObject2FAHandler handler(m_accounts->store, m_settings, [biometric] { return biometric; });
+        GetVaultObject2FAHandler handler(
+            m_accounts->store, m_settings, [biometric] { return biometric; },
+            std::make_shared<PinAttemptLimiter>(m_clock));
         return await(handler.handle(request(QStringLiteral("get-vault-object-2fa"), body)));
     }
 
@@ -472,7 +476,9 @@ private Q_SLOTS:
         QCOMPARE(m_biometric->titles, QStringList { "Fill shop" });
 
         auto biometric = m_biometric;
-        GetVaultObject2FAHandler handler(m_accounts->store, m_settings, [biometric] { return biometric; });
+        GetVaultObject2FAHandler handler(
+            m_accounts->store, m_settings, [biometric] { return biometric; },
+            std::make_shared<PinAttemptLimiter>(m_clock));
         QVERIFY_THROWS_EXCEPTION(DecodingError,
             await(handler.handle(request(QStringLiteral("get-vault-object-2fa"),
                 QStringLiteral(R"({"type":"Pin","credId":"%1","userId":"%2","pin":"9"})").arg(item, user)))));
