@@ -6,6 +6,7 @@
 #include "app/BridgeProtocol/AuthResponseNotice.h"
 #include "app/BridgeProtocol/AuthorisationWait.h"
 #include "app/BridgeProtocol/BridgeAuthorisationKeys.h"
+#include "app/BridgeProtocol/PinAttemptLimiter.h"
 #include "app/BridgeProtocol/WebSocketError.h"
 #include "base/QMLogger.h"
 #include "core/Account/AccountNotifications.h"
@@ -188,6 +189,10 @@ QCoro::Task<> AuthenticateForBrowserExtension::authenticateWithPIN()
 
     if (m_user->twoFactorPINStatus() != User::TwoFactorPINStatus::set) {
         throw WebSocketError(WebSocketErrorCode::mfaUnavailable);
+    }
+    // The pause holds for every bridge: the window is not offered in its place.
+    if (m_services.pinAttempts && m_services.pinAttempts->isLockedOut(m_user->id())) {
+        throw WebSocketError(WebSocketErrorCode::mfaFailed);
     }
     AuthorisationWait wait(*m_services.clock, m_services.waitLimit);
     const QString userId = m_user->id().uuidString();

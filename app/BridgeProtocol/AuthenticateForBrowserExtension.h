@@ -13,6 +13,7 @@ class AuthRequestServiceProtocol;
 class BiometricAuthProtocol;
 class Clock;
 class NotificationCenter;
+class PinAttemptLimiter;
 class User;
 class UserStore;
 class VaultObject;
@@ -34,6 +35,8 @@ public:
         NotificationCenter* notifications = nullptr;
         Clock* clock = nullptr;
         std::chrono::milliseconds waitLimit { std::chrono::seconds(120) };
+        // While extensions' wrong PINs have paused an account's PIN checks, the PIN step fails at once.
+        std::shared_ptr<PinAttemptLimiter> pinAttempts;
     };
 
     AuthenticateForBrowserExtension(

@@ -9,6 +9,7 @@
 #include "app/BridgeProtocol/AppAuthRequestHandler.h"
 #include "app/BridgeProtocol/BridgeCommandRouter.h"
 #include "app/BridgeProtocol/NonceSender.h"
+#include "app/BridgeProtocol/PinAttemptLimiter.h"
 #include "app/BridgeProtocol/WebSocketHandler.h"
 #include "app/BridgeServers/BridgeConfiguration.h"
 #include "app/BridgeServers/LegacyWebSocketManager.h"
@@ -104,6 +105,7 @@ std::shared_ptr<WebSocketManagerProtocol> makeWebSocketManager(
     AuthenticateForBrowserExtension::Services authorisation;
     authorisation.biometricFactory = [&container] { return container.resolve(ServiceKeys::biometricAuth); };
     authorisation.authRequests = std::make_shared<const AuthRequestService>();
+    authorisation.pinAttempts = container.resolve(ServiceKeys::pinAttemptLimiter);
     auto router = std::make_shared<BridgeCommandRouter>(BridgeCommandRouter::Services {
         container.resolve(ServiceKeys::userStore),
         container.resolve(ServiceKeys::appSettings),
@@ -174,6 +176,7 @@ std::shared_ptr<WebSocketManagerProtocol> makeLegacyWebSocketManager(ServiceCont
     services.biometricFactory = [&container] { return container.resolve(ServiceKeys::biometricAuth); };
     services.contacts = std::make_shared<platform::NoContacts>();
     services.notifications = &NotificationCenter::defaultCenter();
+    services.pinAttempts = container.resolve(ServiceKeys::pinAttemptLimiter);
     services.typeInWindow = legacyTypeInWindowFactory(container);
     // One-time codes of filled items go to the desktop's clipboard; the pasteboard owns its handle.
     std::unique_ptr<platform::Clipboard> clipboard = platform::makeClipboard();
@@ -205,6 +208,8 @@ void setBridgeDemoAllowList(const QString& listFile)
 
 void registerBridgeServices(ServiceContainer& container)
 {
+    container.define(ServiceKeys::pinAttemptLimiter, ServiceScope::Singleton,
+        [] { return std::make_shared<PinAttemptLimiter>(Clock::system()); });
     container
         .define(ServiceKeys::websocketManager, ServiceScope::Singleton,
             [&container] {

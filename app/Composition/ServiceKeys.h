@@ -27,6 +27,7 @@ class TwoFactorWebProtocol;
 class VaultWebProtocol;
 class LocalLockId;
 class KeyboardEmulator;
+class PinAttemptLimiter;
 class SerialNumberStore;
 class CachedKeyStore;
 class User;
@@ -108,6 +109,9 @@ inline constexpr ServiceKey<AutolockMonitorProtocol> autolockMonitor { u"autoloc
 // Types into the session's focused window; one for the process, over the session's keyboard (a
 // recording one under test).
 inline constexpr ServiceKey<KeyboardEmulator> keyboardEmulator { u"keyboardEmulator" };
+// The wrong two-factor PINs browser extensions sent, counted for both bridges together; one for the
+// process, in memory.
+inline constexpr ServiceKey<PinAttemptLimiter> pinAttemptLimiter { u"pinAttemptLimiter" };
 // This computer's Bluetooth adapter, which the device managers are made over: the simulated radio
 // in demo mode and under test.
 inline constexpr ServiceKey<platform::BluetoothRadio> bluetoothRadio { u"bluetoothRadio" };

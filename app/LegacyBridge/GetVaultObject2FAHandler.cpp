@@ -1,6 +1,7 @@
 #include "app/LegacyBridge/GetVaultObject2FAHandler.h"
 
 #include "app/BridgeProtocol/BridgeCredentialRecords.h"
+#include "app/BridgeProtocol/PinAttemptLimiter.h"
 #include "app/BridgeProtocol/WebSocketError.h"
 #include "app/LegacyBridge/LegacyCredentialRecords.h"
 #include "app/LegacyBridge/LegacyRequestFields.h"
@@ -48,10 +49,12 @@ std::optional<QString> optionalText(const QJsonObject& body, const QString& key)
 } // namespace
 
 GetVaultObject2FAHandler::GetVaultObject2FAHandler(std::shared_ptr<UserStore> userStore,
-    std::shared_ptr<AppSettings> settings, std::function<std::shared_ptr<BiometricAuthProtocol>()> biometricFactory)
+    std::shared_ptr<AppSettings> settings, std::function<std::shared_ptr<BiometricAuthProtocol>()> biometricFactory,
+    std::shared_ptr<PinAttemptLimiter> pinAttempts)
     : m_userStore(std::move(userStore))
     , m_settings(std::move(settings))
     , m_biometricFactory(std::move(biometricFactory))
+    , m_pinAttempts(std::move(pinAttempts))
 {
 }
 
@@ -90,6 +93,13 @@ QCoro::Task<LegacyMessages> GetVaultObject2FAHandler::handle(QByteArray data)
         if (!pin) {
             throw WebSocketError(WebSocketErrorCode::invalidPin);
         }
+        // Held by this run: the attempt reports to it after the service has answered.
+        const std::shared_ptr<PinAttemptLimiter> limiter = m_pinAttempts;
+        std::optional<PinAttemptLimiter::Attempt> attempt = limiter->begin(userId);
+        if (!attempt) {
+            // Answered as a wrong PIN, so a guesser cannot tell a pause from a miss.
+            throw WebSocketError(WebSocketErrorCode::invalidPin);
+        }
         std::exception_ptr failure;
         WebSocketErrorCode status = WebSocketErrorCode::apiError;
         try {
@@ -107,8 +117,13 @@ QCoro::Task<LegacyMessages> GetVaultObject2FAHandler::handle(QByteArray data)
             failure = std::current_exception();
         }
         if (failure) {
+            // Only the service's "wrong PIN" counts; an error that told nothing leaves the count alone.
+            if (status == WebSocketErrorCode::invalidPin) {
+                attempt->wrongPin();
+            }
             throw WebSocketError(status);
         }
+        attempt->rightPin();
         co_return answer();
     }
 

@@ -1,5 +1,6 @@
 #include "app/LegacyBridge/LegacyCommandRouter.h"
 
+#include "app/BridgeProtocol/PinAttemptLimiter.h"
 #include "app/LegacyBridge/AuthVaultPasswordHandler.h"
 #include "app/LegacyBridge/GetVaultObject2FAHandler.h"
 #include "app/LegacyBridge/LegacyBrowserStateHandler.h"
@@ -24,6 +25,24 @@ LegacyCommandRouter::LegacyCommandRouter(Services services)
     if (!m_services.notifications) {
         m_services.notifications = &NotificationCenter::defaultCenter();
     }
+    if (!m_services.clock) {
+        m_services.clock = &Clock::system();
+    }
+    if (!m_services.pinAttempts) {
+        m_services.pinAttempts = std::make_shared<PinAttemptLimiter>(*m_services.clock);
+    }
+}
+
+AuthenticateForBrowserExtension::Services LegacyCommandRouter::authorisation() const
+{
+    AuthenticateForBrowserExtension::Services services;
+    services.settings = m_services.settings;
+    services.biometricFactory = m_services.biometricFactory;
+    services.userStore = m_services.userStore;
+    services.notifications = m_services.notifications;
+    services.clock = m_services.clock;
+    services.pinAttempts = m_services.pinAttempts;
+    return services;
 }
 
 std::unique_ptr<LegacyWebSocketRequestHandler> LegacyCommandRouter::makeHandler(
@@ -42,7 +61,7 @@ std::unique_ptr<LegacyWebSocketRequestHandler> LegacyCommandRouter::makeHandler(
             LegacyGetVaultObjectHandler::Gate { connection.keyOutOfRange, connection.confirmedUser });
     case LegacyBrowserCommand::getVaultObject2FA:
         return std::make_unique<GetVaultObject2FAHandler>(
-            m_services.userStore, m_services.settings, m_services.biometricFactory);
+            m_services.userStore, m_services.settings, m_services.biometricFactory, m_services.pinAttempts);
     case LegacyBrowserCommand::authVaultPassword:
         return std::make_unique<AuthVaultPasswordHandler>(
             connection.passwordConfirmed, m_services.authentication, m_services.userStore);
@@ -53,7 +72,8 @@ std::unique_ptr<LegacyWebSocketRequestHandler> LegacyCommandRouter::makeHandler(
     case LegacyBrowserCommand::saveVaultObjectP1:
         return std::make_unique<SaveVaultObjectP1Handler>(m_services.userStore);
     case LegacyBrowserCommand::saveVaultObjectP2:
-        return std::make_unique<SaveVaultObjectP2Handler>(m_services.userStore, m_services.networkClient);
+        return std::make_unique<SaveVaultObjectP2Handler>(
+            m_services.userStore, m_services.networkClient, authorisation());
     case LegacyBrowserCommand::vaultObjectUsed:
         return std::make_unique<LegacyVaultObjectUsedHandler>(
             m_services.userStore, m_services.networkClient, m_services.pasteboard, Clock::system());

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "app/BridgeProtocol/AuthenticateForBrowserExtension.h"
 #include "app/LegacyBridge/LegacyBrowserCommand.h"
 #include "app/LegacyBridge/LegacyWebSocketRequestHandler.h"
 #include "core/Foundation/AccountIdentifiers.h"
@@ -15,6 +16,7 @@ namespace quillmar {
 
 class AppSettings;
 class BiometricAuthProtocol;
+class Clock;
 class LocalLockId;
 class AuthenticationWebProtocol;
 class LegacyPairedKeysAndOptions;
@@ -22,6 +24,7 @@ class NetworkingClient;
 class NonceSender;
 class NotificationCenter;
 class Pasteboard;
+class PinAttemptLimiter;
 class UserStore;
 class VaultObjectCache;
 
@@ -61,6 +64,10 @@ public:
         std::function<std::shared_ptr<BiometricAuthProtocol>()> biometricFactory;
         std::shared_ptr<platform::Contacts> contacts;
         NotificationCenter* notifications = nullptr;
+        // The clock of the waits for the user's answer; the system's when none.
+        Clock* clock = nullptr;
+        // Wrong two-factor PINs of both bridges' extensions; one of this router's own when none.
+        std::shared_ptr<PinAttemptLimiter> pinAttempts;
         // Where "vault-object-used" leaves an item's one-time code; none copies nothing.
         std::shared_ptr<Pasteboard> pasteboard;
         // Brings the application in front of the others ("open-app").
@@ -76,6 +83,8 @@ public:
         LegacyBrowserCommand command, const Connection& connection);
 
     const Services& services() const { return m_services; }
+    // What the encrypted bridge's authorisation needs, from these services.
+    AuthenticateForBrowserExtension::Services authorisation() const;
 
 private:
     Services m_services;

@@ -61,7 +61,8 @@ std::shared_ptr<VaultObjectStore> loadedStore(User& user)
 }
 
 // The first owned item on the page whose user name one of the typed names contains, ignoring case:
-// a form often shows the name with a domain or other decoration around it.
+// a form often shows the name with a domain or other decoration around it. An item without a user
+// name matches nothing: every text contains the empty one, so it would claim every submission.
 std::shared_ptr<VaultObject> matchByPage(const UserStore& userStore, const LegacySaveRequest& request)
 {
     // An empty address names no site; the matcher would take it as "every item".
@@ -75,7 +76,7 @@ std::shared_ptr<VaultObject> matchByPage(const UserStore& userStore, const Legac
         }
         for (const std::shared_ptr<VaultObject>& item :
             store->siteIndex()->filteredObjects(QStringList { request.url })) {
-            if (!item->isOwned()) {
+            if (!item->isOwned() || item->username().isEmpty()) {
                 continue;
             }
             for (const QString& typed : request.usernames) {

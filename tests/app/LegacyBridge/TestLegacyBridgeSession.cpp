@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/BridgeProtocol/NonceSender.h"
+#include "app/BridgeProtocol/PinAttemptLimiter.h"
 #include "app/BridgeServers/LegacyWebSocketManager.h"
 #include "app/BridgeServers/PeerVerification.h"
 #include "app/BridgeServers/PortVerifierProtocol.h"
@@ -30,7 +31,9 @@
 #include "tests/app/BridgeProtocol/BridgeCommandFixture.h"
 #include "tests/support/BrowserClient/LegacyBrowserClient.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedKey.h"
+#include "tests/support/SignedInVault.h"
 
 using namespace quillmar;
 using namespace quillmar::test;
@@ -109,16 +112,22 @@ private:
     std::shared_ptr<ScriptedLogin> m_login;
     std::unique_ptr<NotificationCenter> m_center;
     std::unique_ptr<LegacyWebSocketManager> m_manager;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<SignedInVault> m_vault;
     quint16 m_port = 0;
     quint16 m_safariPort = 0;
 
-    void startManager(const QString& safariHost)
+    // The servers of both ports over `store` (the fixture's accounts when none).
+    void startManager(const QString& safariHost, std::shared_ptr<UserStore> store = nullptr)
     {
         m_manager.reset();
+        if (!store) {
+            store = m_accounts->store;
+        }
         auto defaults = std::make_shared<platform::MemorySettingsStore>(QStringLiteral("legacy"));
         auto settings = std::make_shared<AppSettings>(defaults, defaults);
         LegacyCommandRouter::Services services;
-        services.userStore = m_accounts->store;
+        services.userStore = store;
         services.settings = settings;
         services.vaultObjectCache = m_accounts->cache;
         services.authentication = m_login;
@@ -126,8 +135,9 @@ private:
         services.localLockId = std::make_shared<LocalLockId>(std::make_shared<platform::MemoryKeychain>());
         services.contacts = std::make_shared<platform::MemoryContacts>();
         services.notifications = m_center.get();
+        services.clock = m_clock.get();
+        services.pinAttempts = std::make_shared<PinAttemptLimiter>(*m_clock);
         auto router = std::make_shared<LegacyCommandRouter>(services);
-        auto store = m_accounts->store;
         auto factory
             = [store, router](const QString& browser, quint16 port, const platform::ExecutableIdentity& program) {
                   return std::make_shared<LegacyWebSocketHandler>(browser, port, program, store, router);
@@ -142,7 +152,7 @@ private:
                 std::make_shared<SafariVerifier>(QStringLiteral("ABCDE12345"), safariHost), peers, factory,
                 Clock::system());
         m_manager = std::make_unique<LegacyWebSocketManager>(
-            std::move(server), std::move(safari), m_accounts->store, settings, *m_center);
+            std::move(server), std::move(safari), store, settings, *m_center);
         QVERIFY(m_manager->server().isListening());
         QVERIFY(m_manager->safariServer().isListening());
     }
@@ -195,12 +205,14 @@ private Q_SLOTS:
         m_accounts->load(m_user, { { 1, webItem(QStringLiteral("ann"), QStringLiteral("https://shop.example.de")) } });
         m_login = std::make_shared<ScriptedLogin>();
         m_center = std::make_unique<NotificationCenter>();
+        m_clock = std::make_unique<ManualClock>();
         startManager(QCoreApplication::applicationFilePath());
     }
 
     void cleanup()
     {
         m_manager.reset();
+        m_vault.reset();
         m_center.reset();
     }
 
@@ -390,6 +402,61 @@ private Q_SLOTS:
         const QList<QJsonObject> lookup = answerOf(
             *client, frame(QStringLiteral("get-vault-object"), QJsonArray { credWeb("https://shop.example.de") }));
         QCOMPARE(lookup.first().value(u"data").toObject().value(u"credentials").toArray(), QJsonArray {});
+    }
+
+    // A burst of PIN guesses over both ports, against the account's real vault session and the fake
+    // web service's PIN check: five reach the service, the rest are answered as wrong PINs.
+    void guessingThePinOverBothPortsIsPaused()
+    {
+        const UserId ann = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+        m_vault = std::make_unique<SignedInVault>();
+        const std::shared_ptr<User> user
+            = m_vault->signIn(ann, QStringLiteral("ann@example.com"), QStringLiteral("Ann"));
+        m_vault->vault().setPin(ann, QStringLiteral("2468"));
+        const VaultObjectId item = m_vault->vault().addItem(ann,
+            QJsonObject { { "type", "credBase" }, { "username", "ann" }, { "password", "pw" },
+                { "usages", QJsonArray { credWeb("https://shop.example.de") } },
+                { "meta",
+                    QJsonArray {
+                        QJsonObject { { "type", "2fa" }, { "data", QJsonObject { { "enabled", true } } } } } } });
+        QVERIFY(m_vault->reloaded(*user, item));
+        auto store = std::make_shared<UserStore>(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
+        store->addUser(user);
+        startManager(QCoreApplication::applicationFilePath(), store);
+        const auto older = connected();
+        const auto safari = connected(true);
+        QVERIFY(older && safari);
+        const auto guess = [&](const QString& pin) {
+            return frame(QStringLiteral("get-vault-object-2fa"),
+                QJsonObject { { "type", "pin" }, { "credId", item.uuidString() }, { "userId", ann.uuidString() },
+                    { "pin", pin } });
+        };
+        const auto statuses = [](const QList<QJsonObject>& frames) {
+            QList<int> found;
+            for (const QJsonObject& answer : frames) {
+                found.append(answer.value(u"data").toObject().value(u"status").toInt(1));
+            }
+            return found;
+        };
+
+        for (int i = 0; i < 69; ++i) {
+            (i % 2 == 0 ? older : safari)->sendRaw(guess(QStringLiteral("%1").arg(i, 4, 10, QChar(u'0'))));
+        }
+        QCOMPARE(statuses(older->receive(35)), QList<int>(35, -222));
+        QCOMPARE(statuses(safari->receive(34)), QList<int>(34, -222));
+        QCOMPARE(m_vault->requestsTo(QStringLiteral("2fa/check")), 5);
+
+        // Paused: the right PIN too, without asking the service.
+        QCOMPARE(statuses(answerOf(*older, guess(QStringLiteral("2468")))), QList<int> { -222 });
+        QCOMPARE(m_vault->requestsTo(QStringLiteral("2fa/check")), 5);
+        m_clock->advance(PinAttemptLimiter::FirstLockout);
+        // The answer waits for the service, so no fence.
+        older->sendRaw(guess(QStringLiteral("2468")));
+        const QList<QJsonObject> answered = older->receive(1);
+        QCOMPARE(statuses(answered), QList<int> { 0 });
+        QCOMPARE(
+            answered.first().value(u"data").toObject().value(u"credential").toObject().value(u"password").toString(),
+            QStringLiteral("pw"));
     }
 
     void pushesReachThePeersOfBothPorts()

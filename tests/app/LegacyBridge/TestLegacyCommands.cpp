@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include "app/BridgeProtocol/PinAttemptLimiter.h"
 #include "app/BridgeProtocol/WebSocketError.h"
 #include "app/LegacyBridge/GetVaultObject2FAHandler.h"
 #include "app/LegacyBridge/LegacyCommandRouter.h"
@@ -140,6 +141,7 @@ private:
     std::shared_ptr<AppSettings> m_settings;
     std::shared_ptr<AnsweringBiometric> m_biometric;
     bool m_biometricAvailable = true;
+    ManualClock m_clock;
 
     QJsonObject lookup(const QString& items, bool keyOutOfRange = false)
     {
@@ -234,7 +236,9 @@ private:
     LegacyMessages secondFactor(const QString& body)
     {
         auto biometric = m_biometric;
-        GetVaultObject2FAHandler handler(m_accounts->store, m_settings, [biometric] { return biometric; });
+        GetVaultObject2FAHandler handler(
+            m_accounts->store, m_settings, [biometric] { return biometric; },
+            std::make_shared<PinAttemptLimiter>(m_clock));
         return await(handler.handle(request(QStringLiteral("get-vault-object-2fa"), body)));
     }
 
@@ -472,7 +476,9 @@ private Q_SLOTS:
         QCOMPARE(m_biometric->titles, QStringList { "Fill shop" });
 
         auto biometric = m_biometric;
-        GetVaultObject2FAHandler handler(m_accounts->store, m_settings, [biometric] { return biometric; });
+        GetVaultObject2FAHandler handler(
+            m_accounts->store, m_settings, [biometric] { return biometric; },
+            std::make_shared<PinAttemptLimiter>(m_clock));
         QVERIFY_THROWS_EXCEPTION(DecodingError,
             await(handler.handle(request(QStringLiteral("get-vault-object-2fa"),
                 QStringLiteral(R"({"type":"Pin","credId":"%1","userId":"%2","pin":"9"})").arg(item, user)))));
@@ -763,6 +769,32 @@ private Q_SLOTS:
                      { "url", "https://shop.example.de" } }),
             p1Reply(true, false, typed, m_first->id(), commandItemId(1)));
         QVERIFY(m_accounts->managers.first()->saved.isEmpty());
+    }
+
+    void saveP1NeverMatchesAStoredLoginWithoutAName_data()
+    {
+        QTest::addColumn<QJsonArray>("typed");
+        QTest::addColumn<int>("item");
+        // The nameless login is listed first on the page: only "matches nothing" lets the others be found.
+        QTest::newRow("a name no login holds: a new login") << QJsonArray { "someone" } << 0;
+        QTest::newRow("the named login is still found") << QJsonArray { "ann@example.de" } << 1;
+    }
+
+    void saveP1NeverMatchesAStoredLoginWithoutAName()
+    {
+        QFETCH(QJsonArray, typed);
+        QFETCH(int, item);
+        m_accounts->load(m_first,
+            { { 4, webItem(QString(), QStringLiteral("https://shop.example.de")) },
+                { 1, webItem(QStringLiteral("ann"), QStringLiteral("https://shop.example.de")) } });
+        ownItem(4, m_first, VaultUser::PermissionOptions::owner);
+        ownItem(1, m_first, VaultUser::PermissionOptions::owner);
+        m_accounts->store->setActiveUser(m_first->id());
+        const QJsonObject reply = saveP1({ { "matchUsernames", true }, { "usernames", typed }, { "password", "other" },
+            { "url", "https://shop.example.de" } });
+        QCOMPARE(reply,
+            item == 0 ? p1Reply(true, false, typed, m_first->id(), std::nullopt)
+                      : p1Reply(true, false, typed, m_first->id(), commandItemId(item)));
     }
 
     void saveP1AttachesANewSiteOnceWithConsent()
