@@ -24,7 +24,11 @@ PasswordMenuCommands::PasswordMenuCommands(
         section = entry.section;
         auto* action = new QAction(entry.title, this);
         action->setObjectName(entry.name);
-        action->setShortcut(entry.shortcut);
+        if (entry.alternateShortcut.isEmpty()) {
+            action->setShortcut(entry.shortcut);
+        } else {
+            action->setShortcuts({ entry.shortcut, entry.alternateShortcut });
+        }
         const QString name = entry.name;
         connect(action, &QAction::triggered, this, [this, name] { m_notifications.post(name, m_focused.get()); });
         m_actions.append(action);

@@ -23,7 +23,7 @@ QList<PasswordMenuEntries::Entry> PasswordMenuEntries::entries(bool hasAnyUser, 
             2 },
         { names::deletePassword.toString(),
             isShared ? QStringLiteral("Remove Share") : QStringLiteral("Delete Password"),
-            QKeySequence(Qt::CTRL | Qt::Key_Backspace), hasItem, 2 },
+            QKeySequence(Qt::CTRL | Qt::Key_Backspace), hasItem, 2, QKeySequence(Qt::Key_Delete) },
         { names::sharePassword.toString(), QStringLiteral("Share Password..."), QKeySequence(Qt::CTRL | Qt::Key_S),
             canShare, 3 },
     };

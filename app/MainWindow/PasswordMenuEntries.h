@@ -21,6 +21,8 @@ public:
         bool enabled = false;
         // Entries of one section share a number; the menu puts separators between sections.
         int section = 0;
+        // A second chord for the same command, not shown in the menu.
+        QKeySequence alternateShortcut = {};
         friend bool operator==(const Entry&, const Entry&) = default;
     };
 

@@ -1,9 +1,14 @@
 #include "app/Shell/ui/MainMenuBar.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include "app/MainWindow/PasswordMenuCommands.h"
 #include "app/Shell/AppManager.h"
@@ -77,6 +82,7 @@ MainMenuBar::MainMenuBar(QMainWindow& window, QuillmarApp& app, AppManager& appM
         center, [&store] { return store.hasAnyUser(); }, this);
     m_edit->addSeparator();
     m_edit->addActions(m_passwordCommands->actions());
+    qApp->installEventFilter(this);
 
     QMenu* view = bar->addMenu(tr("View"));
     add(view, MenuItem::allPasswords, [this] {
@@ -125,6 +131,44 @@ void MainMenuBar::followActiveUser()
         m_activeUserAuthentication
             = connect(active.get(), &User::authenticationStateChanged, this, &MainMenuBar::apply);
     }
+}
+
+namespace {
+
+bool editsText(const QObject* widget)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
+        return !line->isReadOnly();
+    }
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget)) {
+        return !text->isReadOnly();
+    }
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) {
+        return !plain->isReadOnly();
+    }
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget)) {
+        return !spin->isReadOnly();
+    }
+    return false;
+}
+
+} // namespace
+
+bool MainMenuBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // Before a shortcut fires, the focused widget is asked whether it wants the key itself. A line
+    // edit takes Ctrl+Backspace as "delete the word" yet leaves it to a shortcut of the same chord,
+    // so the fields are answered for here.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool editingChord = key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Backspace)
+            || key->keyCombination() == QKeyCombination(Qt::NoModifier, Qt::Key_Delete);
+        if (editingChord && editsText(watched)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QAction* MainMenuBar::add(QMenu* menu, MenuItem item, std::function<void()> effect)

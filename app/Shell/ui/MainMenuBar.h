@@ -40,6 +40,11 @@ public:
     PasswordMenuCommands* passwordCommands() const { return m_passwordCommands; }
     MenuRules::Inputs inputs() const;
 
+protected:
+    // A text field keeps the keys that edit its text (Delete, Ctrl+Backspace) from the menu's
+    // shortcuts, which otherwise work wherever the focus is.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QAction* add(QMenu* menu, MenuItem item, std::function<void()> effect);
     void addStandardEditItems(QMenu& menu);

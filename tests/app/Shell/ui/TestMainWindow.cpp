@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -239,6 +241,40 @@ private Q_SLOTS:
             u"com.quillmar.toggleFavorite"_qs, this, [&posted](const Notification& note) { posted = note.object; });
         QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE(posted, item.get());
+    }
+
+    // In a text field of the window (the search field is one) Ctrl+Backspace and Delete edit the
+    // text; with the focus elsewhere, such as the list, both delete the focused item.
+    void textFieldsKeepTheirEditingChords()
+    {
+        MainWindow* window = openMain();
+        store().addUser(windowUser(1));
+        PasswordMenuCommands* commands = window->menus()->passwordCommands();
+        auto item = VaultObject::make(windowUser(1)->id(), u"ann"_qs, u"pw"_qs);
+        commands->setFocusedObject(item);
+        QTRY_VERIFY(commands->action(u"com.quillmar.deletePassword"_qs)->isEnabled());
+        int posted = 0;
+        const ObservationToken token = NotificationCenter::defaultCenter().observe(
+            u"com.quillmar.deletePassword"_qs, this, [&posted](const Notification&) { ++posted; });
+
+        auto* field = new QLineEdit(window->contentView());
+        field->show();
+        field->setFocus();
+        QTest::keyClicks(field, u"find this"_qs);
+        QTest::keyClick(field, Qt::Key_Backspace, Qt::ControlModifier);
+        QCOMPARE(field->text(), u"find "_qs);
+        field->setCursorPosition(0);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QCOMPARE(field->text(), u"ind "_qs);
+        QCOMPARE(posted, 0);
+
+        auto* list = new QListView(window->contentView());
+        list->show();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QTRY_COMPARE(posted, 1);
+        QTest::keyClick(list, Qt::Key_Backspace, Qt::ControlModifier);
+        QTRY_COMPARE(posted, 2);
     }
 
     void importAndExportSheetsOpenOnlyOverAnOpenVault()
