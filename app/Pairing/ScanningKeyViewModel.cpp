@@ -54,7 +54,19 @@ void ScanningKeyViewModel::startScanner()
         m_scanningManager->stop();
         m_scanningManager.reset();
     }
+    if (m_radio) {
+        disconnect(m_radio.get(), nullptr, this, nullptr);
+    }
     m_radio = m_services.radio();
+    const auto followRadio = [this](platform::BluetoothRadio::State state) {
+        const bool off = state == platform::BluetoothRadio::State::poweredOff;
+        if (off != m_radioOff) {
+            m_radioOff = off;
+            Q_EMIT radioOffChanged(off);
+        }
+    };
+    connect(m_radio.get(), &platform::BluetoothRadio::stateChanged, this, followRadio);
+    followRadio(m_radio->state());
     QPointer<ScanningKeyViewModel> self(this);
     auto handler = [self](const std::shared_ptr<DiscoveredDevice>& device) {
         if (self) {

@@ -46,9 +46,12 @@ public:
     void startFobScanning();
     // A device from the scanner: replaces the entry of the same peripheral in place, else appends.
     void didDiscover(const std::shared_ptr<DiscoveredDevice>& device);
+    // True while the scanner's Bluetooth adapter is switched off: nothing can be found until it is on.
+    bool isRadioOff() const { return m_radioOff; }
 
 Q_SIGNALS:
     void discoveredDevicesChanged();
+    void radioOffChanged(bool off);
 
 private:
     void startScanner();
@@ -59,6 +62,7 @@ private:
     // The scanner's radio, held as long as the scanner.
     std::shared_ptr<platform::BluetoothRadio> m_radio;
     std::unique_ptr<KeyScanningManager> m_scanningManager;
+    bool m_radioOff = false;
     QList<std::shared_ptr<DiscoveredDevice>> m_discoveredDevices;
 };
 

@@ -69,10 +69,10 @@ ScanningKeyView::ScanningKeyView(LoginResponse login, bool isQuillmarGo, Onboard
     spinner->setObjectName(QStringLiteral("searchingIndicator"));
     spinner->setFixedSize(32, 32);
     waitingColumn->addWidget(spinner, 0, Qt::AlignHCenter);
-    m_hint = new QLabel(isQuillmarGo ? tr("Don't see your device? If you're using an iOS device, go back to the Home "
-                                          "Screen and wait a few seconds then reopen the app.")
-                                     : tr("Don't see your key? Go back for instructions."),
-        waitingBody);
+    m_instruction = isQuillmarGo ? tr("Don't see your device? If you're using an iOS device, go back to the Home "
+                                      "Screen and wait a few seconds then reopen the app.")
+                                 : tr("Don't see your key? Go back for instructions.");
+    m_hint = new QLabel(m_instruction, waitingBody);
     m_hint->setObjectName(QStringLiteral("scanningHint"));
     m_hint->setFont(fontFor(FontStyle::callout, m_hint->font()));
     m_hint->setAlignment(Qt::AlignCenter);
@@ -101,6 +101,7 @@ ScanningKeyView::ScanningKeyView(LoginResponse login, bool isQuillmarGo, Onboard
 
     connect(m_viewModel, &ScanningKeyViewModel::discoveredDevicesChanged, this, &ScanningKeyView::rebuildList);
     connect(m_viewModel, &BluetoothAuthStateChecker::bluetoothDisabledChanged, this, &ScanningKeyView::refresh);
+    connect(m_viewModel, &ScanningKeyViewModel::radioOffChanged, this, &ScanningKeyView::refresh);
     connect(m_viewModel, &BluetoothAuthStateChecker::showBluetoothStateAlertChanged, this,
         &ScanningKeyView::showBluetoothAlert);
 
@@ -165,7 +166,13 @@ void ScanningKeyView::startScanning()
 
 void ScanningKeyView::refresh()
 {
-    m_hint->setVisible(m_showInstruction);
+    // With the adapter off the search cannot find anything: say so at once, instead of the hint.
+    if (m_viewModel->isRadioOff()) {
+        m_hint->setText(tr("Bluetooth is off. Turn on Bluetooth to find your key."));
+    } else {
+        m_hint->setText(m_instruction);
+    }
+    m_hint->setVisible(m_showInstruction || m_viewModel->isRadioOff());
     if (m_viewModel->isBluetoothDisabled()) {
         m_contents->setCurrentWidget(m_disabled);
     } else if (m_viewModel->discoveredDevices().isEmpty()) {

@@ -59,6 +59,7 @@ private:
     QStackedWidget* m_contents;
     BluetoothDisabledView* m_disabled;
     QWidget* m_waiting;
+    QString m_instruction;
     QLabel* m_hint;
     QWidget* m_list;
     QVBoxLayout* m_rows;

@@ -208,6 +208,25 @@ private Q_SLOTS:
         QCOMPARE(view.currentContent()->objectName(), QStringLiteral("bluetoothDisabled"));
     }
 
+    // With the adapter switched off the search says so at once, and the usual hint comes back once
+    // the adapter is on again.
+    void anAdapterSwitchedOffIsSaidAtOnce()
+    {
+        ScanningKeyView view(
+            m_scene->demo->keys().seedAccountWithoutVault(), false, *m_navigation, m_scene->services());
+        view.show();
+        QTRY_COMPARE(m_radio->scanningManagers(), 1);
+        auto* label = view.findChild<QLabel*>(QStringLiteral("scanningHint"));
+        QVERIFY(!label->isVisible());
+        m_radio->simulateState(platform::BluetoothRadio::State::poweredOff);
+        QTRY_VERIFY(label->isVisible());
+        QCOMPARE(label->text(), QStringLiteral("Bluetooth is off. Turn on Bluetooth to find your key."));
+        m_radio->simulateState(platform::BluetoothRadio::State::poweredOn);
+        QTRY_VERIFY(!label->isVisible());
+        m_scene->clock->advance(ScanningKeyView::HintDelay);
+        QTRY_COMPARE(label->text(), QStringLiteral("Don't see your key? Go back for instructions."));
+    }
+
     // Refused Bluetooth: the notice and the alert instead of a scan.
     void refusedBluetoothStartsNoScan()
     {
