@@ -10,6 +10,7 @@
 #include "app/Shell/ui/SafariExtensionEULAView.h"
 #include "base/QMLogger.h"
 #include "core/DesignKit/ui/Headline.h"
+#include "core/DesignKit/ui/IconRegistry.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "core/Foundation/WebLinks.h"
 #include "platform/Safari/SafariExtensionHost.h"
@@ -28,23 +29,31 @@ const char* const LicenseText
       "The extension is provided as is, without warranty of any kind. By choosing Agree you accept "
       "these terms for the use of the extension on this computer.";
 
-// A large button: the title in bold over the detail.
-QPushButton* storeButton(const QString& objectName, QLabel*& title, QLabel*& detail)
+// A large button: the store's 64 × 64 image, then the title in bold over the detail.
+QPushButton* storeButton(const QString& objectName, const QString& image, QLabel*& title, QLabel*& detail)
 {
     auto* button = new QPushButton();
     button->setObjectName(objectName);
-    button->setMinimumSize(220, 72);
-    auto* layout = new QVBoxLayout(button);
-    layout->setContentsMargins(16, 8, 16, 8);
+    button->setMinimumSize(240, 88);
+    auto* row = new QHBoxLayout(button);
+    row->setContentsMargins(16, 12, 16, 12);
+    auto* picture = new QLabel(button);
+    picture->setObjectName(QStringLiteral("storeImage"));
+    picture->setFixedSize(64, 64);
+    picture->setPixmap(IconRegistry::image(image, QSize(64, 64)));
+    row->addWidget(picture);
+    auto* column = new QVBoxLayout();
     title = new QLabel(button);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     detail = new QLabel(button);
-    for (QLabel* label : { title, detail }) {
+    for (QLabel* label : { picture, title, detail }) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        layout->addWidget(label);
     }
+    column->addWidget(title);
+    column->addWidget(detail);
+    row->addLayout(column, 1);
     return button;
 }
 
@@ -68,11 +77,11 @@ ExtensionSettingsView::ExtensionSettingsView(std::shared_ptr<platform::UrlOpener
     stores->addStretch();
     QLabel* title = nullptr;
     QLabel* detail = nullptr;
-    QPushButton* chrome = storeButton(QStringLiteral("chromeExtension"), title, detail);
+    QPushButton* chrome = storeButton(QStringLiteral("chromeExtension"), QStringLiteral("Chrome"), title, detail);
     title->setText(tr("Download"));
     detail->setText(tr("Chrome Extension"));
     connect(chrome, &QPushButton::clicked, this, [this] { m_urlOpener->open(WebLinks::chromeExtension()); });
-    QPushButton* firefox = storeButton(QStringLiteral("firefoxExtension"), title, detail);
+    QPushButton* firefox = storeButton(QStringLiteral("firefoxExtension"), QStringLiteral("Firefox"), title, detail);
     title->setText(tr("Download"));
     detail->setText(tr("Firefox Extension"));
     connect(firefox, &QPushButton::clicked, this, [this] { m_urlOpener->open(WebLinks::firefoxExtension()); });
@@ -90,7 +99,8 @@ ExtensionSettingsView::ExtensionSettingsView(std::shared_ptr<platform::UrlOpener
     auto* setup = new Headline(tr("Setup Safari Extension"));
     setup->setAlignment(Qt::AlignCenter);
     layout->addWidget(setup);
-    m_safariButton = storeButton(QStringLiteral("safariExtension"), m_safariTitle, m_safariDetail);
+    m_safariButton
+        = storeButton(QStringLiteral("safariExtension"), QStringLiteral("Safari"), m_safariTitle, m_safariDetail);
     connect(m_safariButton, &QPushButton::clicked, this, &ExtensionSettingsView::safariPressed);
     layout->addWidget(m_safariButton, 0, Qt::AlignHCenter);
     layout->addStretch();

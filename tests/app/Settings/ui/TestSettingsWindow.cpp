@@ -15,6 +15,7 @@
 #include "app/Shell/ui/ConditionalToggle.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/SettingsKeys.h"
+#include "core/DesignKit/ui/IconRegistry.h"
 #include "core/Foundation/WebLinks.h"
 #include "platform/Keyboard/memory/MemoryKeyboard.h"
 #include "platform/LoginItem/memory/MemoryLoginItem.h"
@@ -146,6 +147,16 @@ private Q_SLOTS:
     void theStorePagesOpen()
     {
         ExtensionSettingsView view(m_urlOpener, m_group, m_safari);
+        // Each store's button carries its own 64 x 64 picture.
+        for (const auto& [button, image] : { std::pair { "chromeExtension", "Chrome" },
+                 std::pair { "firefoxExtension", "Firefox" }, std::pair { "safariExtension", "Safari" } }) {
+            const auto* picture = find<QPushButton>(&view, button)->findChild<QLabel*>(u"storeImage"_qs);
+            QVERIFY2(picture, button);
+            QCOMPARE(picture->size(), QSize(64, 64));
+            QCOMPARE(
+                picture->pixmap().toImage(), IconRegistry::image(QString::fromLatin1(image), QSize(64, 64)).toImage());
+            QVERIFY2(IconRegistry::hasImage(QString::fromLatin1(image)), image);
+        }
         find<QPushButton>(&view, "chromeExtension")->click();
         find<QPushButton>(&view, "firefoxExtension")->click();
         QCOMPARE(m_urlOpener->opened, (QList<QUrl> { WebLinks::chromeExtension(), WebLinks::firefoxExtension() }));

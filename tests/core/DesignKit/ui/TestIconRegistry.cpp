@@ -84,12 +84,12 @@ private Q_SLOTS:
     void productImages()
     {
         for (const char* name : { "qm.logo", "fob.fill", "fob.frozen.fill", "fob.radiowaves.fill",
-                 "android.radiowaves.left.and.right.fill", "defaultBackground" }) {
+                 "android.radiowaves.left.and.right.fill", "defaultBackground", "Chrome", "Firefox", "Safari" }) {
             QVERIFY2(IconRegistry::hasImage(QString::fromLatin1(name)), name);
             const QPixmap pixmap = IconRegistry::image(QString::fromLatin1(name), QSize(32, 32));
             QVERIFY2(coverageOf(pixmap, Qt::black).drawn > 50, name);
         }
-        QCOMPARE(IconRegistry::imageNames().size(), 6);
+        QCOMPARE(IconRegistry::imageNames().size(), 9);
         // An image keeps its own colours; `any` finds it by the same name.
         QCOMPARE(IconRegistry::any(QStringLiteral("qm.logo"), QSize(32, 32), Qt::red).toImage(),
             IconRegistry::image(QStringLiteral("qm.logo"), QSize(32, 32)).toImage());
