@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QFile>
+#include <QMessageBox>
 
 #include "app/Composition/BridgeRegistrations.h"
 #include "app/Composition/CoreRegistrations.h"
@@ -127,7 +128,12 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     // Before anything else (it reads "quillmar.conf" next to the program, so it needs the application
-    // object): a configuration fault, such as a bad server address, stops the process here.
+    // object): a configuration fault, such as a bad server address, stops the process here. A start
+    // from the desktop has no terminal to read the message in, so a real display shows it too.
+    if (const std::optional<QString> fault = ServerConfiguration::processFault();
+        fault && !QStringList { u"offscreen"_qs, u"minimal"_qs }.contains(QGuiApplication::platformName())) {
+        QMessageBox::critical(nullptr, u"Quillmar"_qs, *fault);
+    }
     ServerConfiguration::process();
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
     QApplication::setStyle(new ShellStyle);

@@ -17,7 +17,8 @@ NetworkingClient::~NetworkingClient() = default;
 QCoro::Task<QByteArray> NetworkingClient::makeRequest(NetworkPath path, HTTPMethod requestMethod,
     std::optional<QByteArray> requestData, ExpectedError expectedError, APICredential apiCredential, int retryCount)
 {
-    if (!m_networkMonitor->isConnected()) {
+    // A service on this computer (the demo's, a developer's) answers whatever the network is doing.
+    if (!m_networkMonitor->isConnected() && !m_requestPerformer->staysOnThisComputer(path)) {
         throw WebRequestError::noInternetConnection();
     }
     const QMLogger& logger = QMLogger::network();

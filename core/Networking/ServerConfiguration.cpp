@@ -85,11 +85,21 @@ bool ServerConfiguration::isAllowedAddress(const QString& address)
     return scheme == u"https" || (scheme == u"http" && isLoopbackHost(url.host()));
 }
 
+bool ServerConfiguration::isLoopbackAddress(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    return url.isValid() && isLoopbackHost(url.host());
+}
+
 std::variant<ServerConfiguration, QString> ServerConfiguration::fromValues(const RawValues& values)
 {
-    const std::optional<double> timeout = values.timeout ? parseTimeout(*values.timeout) : std::nullopt;
-    if (!timeout) {
+    if (!values.timeout || values.timeout->isEmpty()) {
         return QStringLiteral("Timeout not set in configuration");
+    }
+    const std::optional<double> timeout = parseTimeout(*values.timeout);
+    if (!timeout) {
+        return QStringLiteral("Timeout in configuration is invalid: \"") + *values.timeout
+            + QStringLiteral("\" is not a number of seconds from 0.001 to ") + QString::number(MaximumTimeoutSeconds);
     }
     if (!values.baseURL) {
         return QStringLiteral("Base url not set in configuration");
@@ -129,22 +139,36 @@ QString ServerConfiguration::defaultFilePath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quillmar.conf"));
 }
 
-const ServerConfiguration& ServerConfiguration::process()
+std::optional<QString> ServerConfiguration::processFault()
+{
+    const std::variant<ServerConfiguration, QString>& result = processResult();
+    const QString* fault = std::get_if<QString>(&result);
+    if (!fault) {
+        return std::nullopt;
+    }
+    return *fault + QStringLiteral("\nSet ") + BaseUrlKey.toString() + QStringLiteral(" and ") + TimeoutKey.toString()
+        + QStringLiteral(" (seconds) in ") + QDir::toNativeSeparators(defaultFilePath())
+        + QStringLiteral(", or in the environment as ") + EnvironmentPrefix.toString() + BaseUrlKey.toString()
+        + QStringLiteral(" and ") + EnvironmentPrefix.toString() + TimeoutKey.toString()
+        + QStringLiteral("; or try the program against its demo service with scripts/run --demo.");
+}
+
+const std::variant<ServerConfiguration, QString>& ServerConfiguration::processResult()
 {
     static const std::variant<ServerConfiguration, QString> result = fromValues(read(defaultFilePath()));
-    if (const QString* fault = std::get_if<QString>(&result)) {
+    return result;
+}
+
+const ServerConfiguration& ServerConfiguration::process()
+{
+    if (const std::optional<QString> message = processFault()) {
         // A missing or wrong setting is the user's to mend, not a crash: say what is wrong and where
         // the values go, and stop with the status of a usage error (no abort, no core dump).
-        const QString message = *fault + QStringLiteral("\nSet ") + BaseUrlKey.toString() + QStringLiteral(" and ")
-            + TimeoutKey.toString() + QStringLiteral(" (seconds) in ") + QDir::toNativeSeparators(defaultFilePath())
-            + QStringLiteral(", or in the environment as ") + EnvironmentPrefix.toString() + BaseUrlKey.toString()
-            + QStringLiteral(" and ") + EnvironmentPrefix.toString() + TimeoutKey.toString()
-            + QStringLiteral("; or try the program against its demo service with scripts/run --demo.\n");
-        std::fputs(message.toLocal8Bit().constData(), stderr);
+        std::fputs((*message + u'\n').toLocal8Bit().constData(), stderr);
         std::fflush(stderr);
         std::exit(2);
     }
-    return std::get<ServerConfiguration>(result);
+    return std::get<ServerConfiguration>(processResult());
 }
 
 } // namespace quillmar

@@ -47,9 +47,17 @@ struct ServerConfiguration {
     // configuration fault stops the process with exit status 2, after printing its message and where
     // the values are set.
     static const ServerConfiguration& process();
+    // What `process()` would stop with: the fault, where the values are set and the demo as the
+    // alternative; nothing when the configuration is sound.
+    static std::optional<QString> processFault();
 
     // True for an address the client may talk to: https, or http to a loopback host.
     static bool isAllowedAddress(const QString& address);
+    // True for an address on this computer (localhost or a loopback IP address).
+    static bool isLoopbackAddress(const QString& address);
+
+private:
+    static const std::variant<ServerConfiguration, QString>& processResult();
 };
 
 } // namespace quillmar

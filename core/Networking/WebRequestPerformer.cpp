@@ -74,6 +74,11 @@ const ServerConfiguration& WebRequestPerformer::configuration() const
     return m_configuration ? *m_configuration : ServerConfiguration::process();
 }
 
+bool WebRequestPerformer::staysOnThisComputer(const NetworkPath& path) const
+{
+    return ServerConfiguration::isLoopbackAddress(path.basePath.value_or(configuration().baseURL));
+}
+
 QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPMethod requestMethod,
     std::optional<QByteArray> requestData, ExpectedError expectedError, APICredential)
 {

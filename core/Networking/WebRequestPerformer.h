@@ -43,6 +43,7 @@ public:
 
     QCoro::Task<QByteArray> makeRequest(NetworkPath path, HTTPMethod requestMethod,
         std::optional<QByteArray> requestData, ExpectedError expectedError, APICredential apiCredential) override;
+    bool staysOnThisComputer(const NetworkPath& path) const override;
 
 private:
     static void validateRequest(const QByteArray& body, const NetworkPath& path, const ExpectedError& expectedError);

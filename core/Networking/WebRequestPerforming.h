@@ -23,6 +23,10 @@ public:
     virtual QCoro::Task<QByteArray> makeRequest(NetworkPath path, HTTPMethod requestMethod,
         std::optional<QByteArray> requestData, ExpectedError expectedError, APICredential apiCredential)
         = 0;
+
+    // True when the request for `path` stays on this computer (its service is on a loopback
+    // address), so that it needs no network at all.
+    virtual bool staysOnThisComputer(const NetworkPath&) const { return false; }
 };
 
 } // namespace quillmar

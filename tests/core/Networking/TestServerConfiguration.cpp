@@ -18,6 +18,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         const QString noTimeout = QStringLiteral("Timeout not set in configuration");
         const QString https = QStringLiteral("https://api.example.com");
+        const auto invalid = [](const QString& value) -> QString {
+            return u"Timeout in configuration is invalid: \""_qs + value
+                + u"\" is not a number of seconds from 0.001 to 3600"_qs;
+        };
         QTest::newRow("valid") << https << "30"
                                << ""
                                << "";
@@ -34,9 +38,9 @@ private Q_SLOTS:
                                         << "";
         QTest::newRow("missing timeout") << https << QString() << "" << noTimeout;
         QTest::newRow("leading blank") << https << " 30"
-                                       << "" << noTimeout;
+                                       << "" << invalid(u" 30"_qs);
         QTest::newRow("unit after number") << https << "30s"
-                                           << "" << noTimeout;
+                                           << "" << invalid(u"30s"_qs);
         QTest::newRow("empty timeout") << https << ""
                                        << "" << noTimeout;
         QTest::newRow("plus sign") << https << "+30"
@@ -46,23 +50,25 @@ private Q_SLOTS:
                                  << ""
                                  << "";
         QTest::newRow("zero timeout") << https << "0"
-                                      << "" << noTimeout;
+                                      << "" << invalid(u"0"_qs);
         QTest::newRow("negative timeout") << https << "-5"
-                                          << "" << noTimeout;
+                                          << "" << invalid(u"-5"_qs);
         // The transport counts whole milliseconds, where 0 means no time-out at all.
         QTest::newRow("rounds to no millisecond") << https << "0.0001"
-                                                  << "" << noTimeout;
+                                                  << "" << invalid(u"0.0001"_qs);
         QTest::newRow("just under half a millisecond") << https << "0.00049"
-                                                       << "" << noTimeout;
+                                                       << "" << invalid(u"0.00049"_qs);
         QTest::newRow("half a millisecond rounds up") << https << "0.0005"
                                                       << ""
                                                       << "";
         QTest::newRow("over an hour") << https << "3600.5"
-                                      << "" << noTimeout;
+                                      << "" << invalid(u"3600.5"_qs);
+        QTest::newRow("five thousand seconds") << https << "5000"
+                                               << "" << invalid(u"5000"_qs);
         QTest::newRow("beyond an int of milliseconds") << https << "3e9"
-                                                       << "" << noTimeout;
+                                                       << "" << invalid(u"3e9"_qs);
         QTest::newRow("two signs") << https << "+-5"
-                                   << "" << noTimeout;
+                                   << "" << invalid(u"+-5"_qs);
         QTest::newRow("missing base url") << QString() << "30"
                                           << ""
                                           << "Base url not set in configuration";

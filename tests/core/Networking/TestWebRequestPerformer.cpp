@@ -317,6 +317,27 @@ private Q_SLOTS:
             expected);
     }
 
+    // A service on this computer (the fake's 127.0.0.1) is reached although the monitor reports no
+    // network; any other address still fails at once, without sending.
+    void aLoopbackServiceIsReachedWithoutANetwork()
+    {
+        m_service->on("POST", "/api/2fa/check", Response::envelope(0));
+        NetworkingClient local(std::shared_ptr<WebRequestPerformer>(std::move(m_performer)),
+            std::make_shared<test::FixedNetworkMonitor>(false));
+        QCOMPARE(outcome(local.makeRequest(Check, HTTPMethod::post, QByteArray("{}"), ExpectedError::of<SetupError>(),
+                     APICredential::none, 1)),
+            u"ok"_qs);
+        QCOMPARE(m_service->requests().size(), 1);
+
+        usePerformer(u"https://api.example.com"_qs);
+        NetworkingClient remote(std::shared_ptr<WebRequestPerformer>(std::move(m_performer)),
+            std::make_shared<test::FixedNetworkMonitor>(false));
+        QCOMPARE(outcome(remote.makeRequest(Check, HTTPMethod::post, QByteArray("{}"), ExpectedError::of<SetupError>(),
+                     APICredential::none, 1)),
+            u"No Internet Connection"_qs);
+        QCOMPARE(m_service->requests().size(), 1);
+    }
+
     void answersThatAreNotOursFailTheRequest_data()
     {
         QTest::addColumn<QString>("kind");
