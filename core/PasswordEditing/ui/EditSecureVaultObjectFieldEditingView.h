@@ -54,6 +54,8 @@ public:
     QString label() const;
     bool isShowingPassword() const;
     QLineEdit* valueField() const { return m_value; }
+    // The editable label; null when the label is fixed.
+    QLineEdit* labelField() const { return m_labelField; }
 
 Q_SIGNALS:
     void textChanged(const QString& text);

@@ -69,6 +69,10 @@ void EditAutofillDataView::rebuild()
 void EditAutofillDataView::addRow(
     const HTMLInputField& field, std::function<void(const HTMLInputField&)> edit, std::function<void()> remove)
 {
+    // An input with nothing in it (no label, name, id, kind or value) gives no row at all.
+    if (field.isEmpty()) {
+        return;
+    }
     auto* editor = new EditHTMLInputFieldView(field, m_presentGenerator);
     connect(editor, &EditHTMLInputFieldView::fieldEdited, this, std::move(edit));
     // The row goes on once its button's press has been handled.

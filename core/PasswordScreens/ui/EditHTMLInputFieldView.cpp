@@ -17,23 +17,39 @@ EditHTMLInputFieldView::EditHTMLInputFieldView(const HTMLInputField& field,
     setObjectName(QStringLiteral("editInputFieldView"));
     const AutofillFieldRows::EditRow row
         = AutofillFieldRows::editRow(field).value_or(AutofillFieldRows::EditRow { false, TextContentType::text, {} });
-    const QString caption = field.label().value_or(field.type() ? field.type()->label() : row.placeholder);
+    // The caption is the input's label (else its name or id), and the user may rename it.
+    const QString caption = field.viewLabel();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (row.isSecure) {
         auto* secure
             = new EditSecureVaultObjectFieldEditingView(EditSecureVaultObjectFieldEditingView::Custom { caption },
-                caption, field.value(), false, std::move(presentGenerator), this);
+                caption, field.value(), true, std::move(presentGenerator), this);
         connect(
             secure, &EditSecureVaultObjectFieldEditingView::textChanged, this, &EditHTMLInputFieldView::valueEdited);
+        connect(
+            secure, &EditSecureVaultObjectFieldEditingView::labelChanged, this, &EditHTMLInputFieldView::labelEdited);
         m_valueField = secure->valueField();
+        m_labelField = secure->labelField();
         layout->addWidget(secure);
         return;
     }
-    auto* plain = new EditVaultObjectFieldView(caption, field.value(), row.contentType, row.placeholder, false, this);
+    auto* plain = new EditVaultObjectFieldView(caption, field.value(), row.contentType, row.placeholder, true, this);
     connect(plain, &EditVaultObjectFieldView::valueEdited, this, &EditHTMLInputFieldView::valueEdited);
+    connect(plain, &EditVaultObjectFieldView::labelEdited, this, &EditHTMLInputFieldView::labelEdited);
     m_valueField = plain->valueField();
+    m_labelField = plain->labelField();
     layout->addWidget(plain);
+}
+
+void EditHTMLInputFieldView::labelEdited(const QString& label)
+{
+    if (label == m_field.viewLabel()) {
+        return;
+    }
+    // Written under both "label" and "name", so the new text is what every reader of the input shows.
+    m_field.setViewLabel(label);
+    Q_EMIT fieldEdited(m_field);
 }
 
 void EditHTMLInputFieldView::valueEdited(const QString& value)

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -98,12 +99,21 @@ PasswordEditingComponentView::PasswordEditingComponentView(
     m_username = new EditVaultObjectFieldView(QStringLiteral("username"), component.username, TextContentType::username,
         QStringLiteral("username or email"), false, card);
     m_username->setObjectName(QStringLiteral("usernameView"));
-    m_suggestions = new QWidget(card);
+    m_suggestions = new QWidget;
     m_suggestions->setObjectName(QStringLiteral("usernameSuggestions"));
     auto* suggestionsLayout = new QHBoxLayout(m_suggestions);
     suggestionsLayout->setContentsMargins(0, 0, 0, 0);
     suggestionsLayout->setSpacing(static_cast<int>(Spacing::standard));
-    m_suggestions->hide();
+    m_suggestionStrip = new QScrollArea(card);
+    m_suggestionStrip->setObjectName(QStringLiteral("usernameSuggestionStrip"));
+    m_suggestionStrip->setFrameShape(QFrame::NoFrame);
+    m_suggestionStrip->setWidgetResizable(true);
+    m_suggestionStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_suggestionStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // However many suggestions there are, the strip asks for no width: it scrolls instead.
+    m_suggestionStrip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_suggestionStrip->setWidget(m_suggestions);
+    m_suggestionStrip->hide();
     m_password = new EditSecureVaultObjectFieldEditingView(EditSecureVaultObjectFieldEditingView::Password {},
         QStringLiteral("password"), component.password, false, m_services.presentGenerator, card);
     m_passkeyHolder = holder(QStringLiteral("passkeySection"), card);
@@ -115,7 +125,7 @@ PasswordEditingComponentView::PasswordEditingComponentView(
     m_chimeMFA->setObjectName(QStringLiteral("chimeMFASwitch"));
     m_chimeMFA->setChecked(component.isChimeMFAEnabled);
     cardLayout->addWidget(m_username);
-    cardLayout->addWidget(m_suggestions);
+    cardLayout->addWidget(m_suggestionStrip);
     cardLayout->addWidget(divider(card));
     cardLayout->addWidget(m_password);
     cardLayout->addWidget(m_passkeyHolder);
@@ -378,8 +388,11 @@ void PasswordEditingComponentView::refreshSuggestions()
             static_cast<QHBoxLayout*>(m_suggestions->layout())->addWidget(button);
         }
         static_cast<QHBoxLayout*>(m_suggestions->layout())->addStretch();
+        // One row of buttons, with room for the scroll bar under it when they do not fit.
+        m_suggestionStrip->setFixedHeight(
+            m_suggestions->sizeHint().height() + m_suggestionStrip->horizontalScrollBar()->sizeHint().height());
     }
-    m_suggestions->setVisible(!matches.isEmpty());
+    m_suggestionStrip->setVisible(!matches.isEmpty());
 }
 
 void PasswordEditingComponentView::takeSuggestion(const QString& username)

@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -52,7 +53,8 @@ public:
     QWidget* autofillEditors() const { return m_autofillHolder; }
     QPushButton* addWebsiteButton() const { return m_addWebsite; }
     QToolButton* addFieldButton() const { return m_addField; }
-    QWidget* suggestionStrip() const { return m_suggestions; }
+    // The row of suggestions: it scrolls sideways, so any number of them keeps the form's width.
+    QScrollArea* suggestionStrip() const { return m_suggestionStrip; }
     // The buttons of the strip as they stand.
     QList<QPushButton*> suggestionButtons() const;
 
@@ -88,6 +90,7 @@ private:
     EditVaultObjectNoteView* m_note;
     QWidget* m_autofillHolder;
     QToolButton* m_addField;
+    QScrollArea* m_suggestionStrip;
     QWidget* m_suggestions;
     bool m_focusedOnce = false;
 };

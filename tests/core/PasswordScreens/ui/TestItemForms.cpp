@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -14,7 +16,9 @@
 #include "core/Account/User.h"
 #include "core/DesignKit/BannerKeys.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/SheetHost.h"
 #include "core/DesignKit/ui/ToolbarLoadingButton.h"
+#include "core/Foundation/Clock.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/PasswordEditing/ui/EditSecureVaultObjectFieldEditingView.h"
 #include "core/PasswordScreens/AddPasswordViewModel.h"
@@ -146,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(editor.rows().size(), 5);
 
         // An edit changes its input's value only.
-        auto* pin = editor.rows()[1]->row()->findChild<QMTextField*>();
+        auto* pin = qobject_cast<QLineEdit*>(editor.rows()[1]->findChild<EditHTMLInputFieldView*>()->valueField());
         pin->setFocus();
         pin->selectAll();
         QTest::keyClicks(pin, u"99"_qs);
@@ -217,6 +221,35 @@ private Q_SLOTS:
         QCOMPARE(form.autofillEditors()->findChildren<EditHTMLInputFieldView*>().size(), 1);
     }
 
+    // Each input's label and value can be edited; a new label is written under "label" and "name".
+    // An input with nothing in it gets no row.
+    void autofillInputsTakeANewLabelAndAnEmptyOneHasNoRow()
+    {
+        PasswordEditingComponent component = PasswordEditingComponent::withDomains(QStringList { u"example.com"_qs });
+        AutofillData data;
+        data.setUnclassifiedInputsData({ HTMLInputField(QJsonObject { { "name", "login" }, { "value", "ann" } }),
+            HTMLInputField(HTMLInputFieldType::password(), u"PIN"_qs, u"1234"_qs), HTMLInputField() });
+        component.web[0].setAutofillData(data);
+        FormModel model(component);
+        PasswordEditingComponentView form(m_ann, model, {});
+        const auto editors = [&form] { return form.autofillEditors()->findChildren<EditHTMLInputFieldView*>(); };
+        QCOMPARE(editors().size(), 2);
+
+        const auto inputs = [&model] { return model.component().web[0].autofillData()->unclassifiedInputsData(); };
+        for (int i = 0; i < 2; ++i) {
+            QLineEdit* label = editors().at(i)->labelField();
+            QVERIFY(label);
+            QCOMPARE(label->text(), i == 0 ? u"login"_qs : u"PIN"_qs);
+            label->selectAll();
+            QTest::keyClicks(label, i == 0 ? u"User"_qs : u"Code"_qs);
+        }
+        QCOMPARE(inputs()[0].label(), std::optional(u"User"_qs));
+        QCOMPARE(inputs()[0].name(), std::optional(u"User"_qs));
+        QCOMPARE(inputs()[0].value(), u"ann"_qs);
+        QCOMPARE(inputs()[1].label(), std::optional(u"Code"_qs));
+        QCOMPARE(inputs()[1].value(), u"1234"_qs);
+    }
+
     void deletingThePasskeyKeepsEverythingElse()
     {
         PasswordEditingComponent component = PasswordEditingComponent::withDomains(std::nullopt);
@@ -275,6 +308,39 @@ private Q_SLOTS:
         QCOMPARE(screen.viewModel().component().username, u"ann@example.com"_qs);
         QVERIFY(form->passwordView()->valueField()->hasFocus());
         QTRY_VERIFY(form->suggestionStrip()->isHidden());
+    }
+
+    // However many known usernames match, they scroll sideways in their strip: the form, in the
+    // sheet the add screen is shown in, keeps the sheet's width and the username field in sight.
+    void manySuggestionsKeepTheFormWithinItsSheet()
+    {
+        for (int i = 0; i < 40; ++i) {
+            m_vault->vault().addItem(
+                Ann, QJsonObject { { "type", "credBase" }, { "username", u"adam.number%1@example.com"_qs.arg(i) } });
+        }
+        test::await(m_vault->managerOf(*m_ann)->reloadAllVaultObject());
+        QWidget window;
+        window.resize(900, 800);
+        window.show();
+        auto* screen = new AddPasswordView(m_ann, std::nullopt, AppContext(AppContext::Main {}),
+            PasswordFormServices { m_vault->cache(), {}, {}, {} }, {});
+        SheetHost sheet(&window, screen, QSize(500, 500), NotificationCenter::defaultCenter(), Clock::system());
+        sheet.show();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        const int sheetWidth = sheet.width();
+        PasswordEditingComponentView* form = screen->form();
+        QLineEdit* username = form->usernameView()->valueField();
+        username->setFocus();
+        QTest::keyClicks(username, u"a"_qs);
+        QTRY_VERIFY(form->suggestionStrip()->isVisible());
+        QCOMPARE(form->suggestionButtons().size(), 40);
+        QTRY_VERIFY(form->suggestionStrip()->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(sheet.width(), sheetWidth);
+        QVERIFY(sheet.width() < 600);
+        const QRect field(username->mapTo(&sheet, QPoint(0, 0)), username->size());
+        QVERIFY2(
+            sheet.rect().contains(field), qPrintable(u"%1 px wide in %2"_qs.arg(field.right()).arg(sheet.width())));
     }
 
     void cancelClosesAnUnchangedFormAndAsksForAChangedOne()
