@@ -1,6 +1,7 @@
 #include "app/Composition/ShellServices.h"
 
 #include "app/Composition/ServiceKeys.h"
+#include "app/Onboarding/ChooseFobOrQuillmarGoViewModel.h"
 #include "core/VaultSessions/VaultKeyService.h"
 #include "core/Account/RecoveryWebClient.h"
 #include "core/KeyDevices/SetupWebClient.h"
@@ -112,8 +113,9 @@ OnboardingServices onboardingServices(ServiceContainer& container, AppManager& a
     services.userStore = container.resolve(ServiceKeys::userStore);
     services.recoveryWeb = std::make_shared<RecoveryWebClient>(container.resolve(ServiceKeys::networkClient));
     services.vaultKeyService = container.resolve(ServiceKeys::vaultKeyService);
-    services.continueWithoutKey = OnboardingServices::keylessSetUp(container.resolve(ServiceKeys::vaultWebClient),
-        services.userStore, container.resolve(ServiceKeys::cachedKeyStore), services.vaultKeyService);
+    services.continueWithoutKey
+        = ChooseFobOrQuillmarGoViewModel::keylessSetUp(container.resolve(ServiceKeys::vaultWebClient),
+            services.userStore, container.resolve(ServiceKeys::cachedKeyStore), services.vaultKeyService);
     services.bluetoothRadio = [&container] { return container.resolve(ServiceKeys::bluetoothRadio); };
     services.setupWeb = std::make_shared<SetupWebClient>(container.resolve(ServiceKeys::networkClient));
     services.localLockId = container.resolve(ServiceKeys::localLockId);

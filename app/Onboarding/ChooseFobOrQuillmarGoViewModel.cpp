@@ -11,6 +11,18 @@
 
 namespace quillmar {
 
+namespace {
+
+// The set-up's model lives as long as its one call.
+QCoro::Task<KeylessSetupResult> runKeyless(std::shared_ptr<ChooseFobOrQuillmarGoViewModel> model)
+{
+    auto task = model->useAppWithoutKey();
+    KeylessSetupResult result = co_await task;
+    co_return result;
+}
+
+} // namespace
+
 ChooseFobOrQuillmarGoViewModel::ChooseFobOrQuillmarGoViewModel(LoginResponse login,
     std::shared_ptr<VaultWebProtocol> vaultWeb, std::shared_ptr<UserStore> userStore,
     std::shared_ptr<CachedKeyStore> cachedKeys, std::shared_ptr<VaultKeyService> vaultKeyService, QObject* parent)
@@ -85,6 +97,17 @@ QCoro::Task<ChooseFobOrQuillmarGoViewModel::Result> ChooseFobOrQuillmarGoViewMod
     auto registration = m_vaultKeyService->registerComputerKey(m_login);
     std::shared_ptr<User> user = co_await registration;
     co_return Result::signedIn(std::move(user));
+}
+
+std::function<QCoro::Task<KeylessSetupResult>(const LoginResponse&)> ChooseFobOrQuillmarGoViewModel::keylessSetUp(
+    std::shared_ptr<VaultWebProtocol> vaultWeb, std::shared_ptr<UserStore> userStore,
+    std::shared_ptr<CachedKeyStore> cachedKeys, std::shared_ptr<VaultKeyService> vaultKeys)
+{
+    return [vaultWeb = std::move(vaultWeb), userStore = std::move(userStore), cachedKeys = std::move(cachedKeys),
+               vaultKeys = std::move(vaultKeys)](const LoginResponse& login) {
+        return runKeyless(
+            std::make_shared<ChooseFobOrQuillmarGoViewModel>(login, vaultWeb, userStore, cachedKeys, vaultKeys));
+    };
 }
 
 } // namespace quillmar

@@ -1,20 +1,19 @@
 #pragma once
 
+#include <functional>
 #include <memory>
-#include <optional>
 
 #include <QObject>
 
 #include <qcoro/qcorotask.h>
 
+#include "app/Onboarding/Flow/KeylessSetupResult.h"
 #include "core/Account/LoginResponse.h"
-#include "core/Crypto/PEM.h"
 #include "core/KeyDevices/CachedKeyData.h"
 
 namespace quillmar {
 
 class CachedKeyStore;
-class User;
 class UserStore;
 class VaultKeyService;
 class VaultWebProtocol;
@@ -26,46 +25,7 @@ class ChooseFobOrQuillmarGoViewModel : public QObject {
     Q_OBJECT
 
 public:
-    // Where the screen goes next.
-    class Result {
-    public:
-        enum class Kind {
-            // The vault is open on this computer for `user()`.
-            signedIn,
-            // The account has a vault and nothing here opens it: ask for the recovery code.
-            needRecoveryCode,
-            // A user with the login's e-mail address is signed in here already.
-            alreadySignedIn,
-            // The service no longer accepts the login.
-            notLoggedIn,
-        };
-
-        static Result signedIn(std::shared_ptr<User> user) { return Result(Kind::signedIn, std::move(user), {}); }
-        static Result needRecoveryCode(PEM::PublicKey publicKey)
-        {
-            return Result(Kind::needRecoveryCode, nullptr, std::move(publicKey));
-        }
-        static Result alreadySignedIn() { return Result(Kind::alreadySignedIn, nullptr, {}); }
-        static Result notLoggedIn() { return Result(Kind::notLoggedIn, nullptr, {}); }
-
-        Kind kind() const { return m_kind; }
-        // Set for `signedIn` only.
-        const std::shared_ptr<User>& user() const { return m_user; }
-        // Set for `needRecoveryCode` only.
-        const std::optional<PEM::PublicKey>& publicKey() const { return m_publicKey; }
-
-    private:
-        Result(Kind kind, std::shared_ptr<User> user, std::optional<PEM::PublicKey> publicKey)
-            : m_kind(kind)
-            , m_user(std::move(user))
-            , m_publicKey(std::move(publicKey))
-        {
-        }
-
-        Kind m_kind;
-        std::shared_ptr<User> m_user;
-        std::optional<PEM::PublicKey> m_publicKey;
-    };
+    using Result = KeylessSetupResult;
 
     ChooseFobOrQuillmarGoViewModel(LoginResponse login, std::shared_ptr<VaultWebProtocol> vaultWeb,
         std::shared_ptr<UserStore> userStore, std::shared_ptr<CachedKeyStore> cachedKeys,
@@ -80,6 +40,11 @@ public:
     QCoro::Task<Result> signInWithCachedKeyData(CachedKeyData cachedKeyData);
     // The account's public key means a vault exists; none (-62) means it is created here and now.
     QCoro::Task<Result> fetchVaultPublicKey();
+
+    // The key-type page's keyless set-up over these services: a new model for each login.
+    static std::function<QCoro::Task<Result>(const LoginResponse&)> keylessSetUp(
+        std::shared_ptr<VaultWebProtocol> vaultWeb, std::shared_ptr<UserStore> userStore,
+        std::shared_ptr<CachedKeyStore> cachedKeys, std::shared_ptr<VaultKeyService> vaultKeys);
 
 private:
     LoginResponse m_login;

@@ -6,7 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/KeyAuth/BluetoothAuthStateChecker.h"
-#include "app/Onboarding/ChooseFobOrQuillmarGoViewModel.h"
+#include "app/Onboarding/Flow/KeylessSetupResult.h"
 #include "core/Account/LoginResponse.h"
 #include "core/Foundation/AccountIdentifiers.h"
 
@@ -38,7 +38,7 @@ class UrlOpener;
 // What the onboarding screens need, filled by whoever hosts them (the composition root for the main
 // window and its sheets, a test) so that the screens never reach for the service container.
 struct OnboardingServices {
-    using KeylessResult = ChooseFobOrQuillmarGoViewModel::Result;
+    using KeylessResult = KeylessSetupResult;
     // The keyless set-up of the key-type page for one login.
     using ContinueWithoutKey = std::function<QCoro::Task<KeylessResult>(const LoginResponse&)>;
 
@@ -72,11 +72,6 @@ struct OnboardingServices {
     // The lock-pairing screen's model for a login and the lock this computer becomes; none makes the
     // real one over these services.
     std::function<PairingLockViewModelProtocol*(const LoginResponse&, const LockId&)> makePairingLockModel;
-
-    // The key-type page's keyless set-up over these services: a new set-up model for each login.
-    static ContinueWithoutKey keylessSetUp(std::shared_ptr<VaultWebProtocol> vaultWeb,
-        std::shared_ptr<UserStore> userStore, std::shared_ptr<CachedKeyStore> cachedKeys,
-        std::shared_ptr<VaultKeyService> vaultKeys);
 };
 
 } // namespace quillmar
