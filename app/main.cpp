@@ -11,48 +11,30 @@
 #include "app/Composition/BridgeRegistrations.h"
 #include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/DeferredStartup.h"
-#include "app/Composition/MainWindowServices.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/Composition/ShellServices.h"
+#include "app/Composition/ui/SceneServices.h"
 #include "app/Shell/AppLifecycleObserver.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/CheckForUpdatesViewModel.h"
 #include "app/Shell/InstanceRequestHandler.h"
 #include "app/Shell/LaunchOptions.h"
-#include "app/Shell/MigrationAssistant.h"
-#include "app/Shell/QuillmarDaemonClient.h"
 #include "app/Shell/QuillmarApp.h"
-#include "app/KeysScreens/KeysScreensServices.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Settings/ui/DebugSettingsView.h"
-#include "app/Shell/ui/MainWindow.h"
-#include "app/Shell/ui/MainWindowScene.h"
-#include "app/Shell/ui/ShellScenes.h"
-#include "app/Settings/ui/AccountPages.h"
+#include "app/Shell/Windows/ui/MainWindow.h"
+#include "app/Shell/Windows/ui/MainWindowScene.h"
+#include "app/Shell/Windows/ui/ShellScenes.h"
 #include "app/Settings/ui/SettingsScene.h"
-#include "core/Account/BiometricAuth.h"
-#include "platform/Keyboard/KeyboardFactory.h"
-#include "platform/LegacyCleanup/linux/DaemonLegacyCleanup.h"
-#include "platform/Safari/linux/UnavailableSafariExtensionHost.h"
 #include "platform/SingleInstance/SingleInstanceFactory.h"
 #include "app/Shell/ui/ShellStyle.h"
 #include "app/BridgeProtocol/ui/AuthUserScene.h"
 #include "app/Shell/ui/WindowRegistry.h"
-#include "app/MainWindow/ui/ItemDetailPane.h"
-#include "core/PasswordScreens/ui/MemorablePasswordGeneratorView.h"
-#include "platform/ScreenCapture/ScreenCaptureFactory.h"
 #include "platform/Session/SessionProbesFactory.h"
 #include "platform/Session/SleepLockEventsFactory.h"
-#include "platform/Settings/SettingsStore.h"
-#include "core/PasswordScreens/FaviconLoader.h"
-#include "app/Sharing/GroupShareService.h"
-#include "core/Account/AuthenticationWebProtocol.h"
-#include "core/VaultSessions/SignedKeyCheck.h"
 #include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
-#include "core/KeyDevices/SerialNumber.h"
-#include "core/Foundation/Clock.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Networking/ServerConfiguration.h"
@@ -229,27 +211,24 @@ int main(int argc, char* argv[])
         AuthUserScene::contentBuilder(
             container.resolve(ServiceKeys::userStore), container.resolve(ServiceKeys::networkClient), center));
     const std::shared_ptr<AppTracking> tracker = container.resolve(ServiceKeys::appTracker);
+    // The item detail's copies go through one pasteboard on the desktop's clipboard.
+    const std::unique_ptr<platform::Clipboard> clipboard = platform::makeClipboard();
+    Pasteboard pasteboard(*clipboard);
+    const SceneHost scenes {
+        .container = container,
+        .appManager = appManager,
+        .app = app,
+        .updates = updates,
+        .windows = windows,
+        .center = center,
+        .tracker = tracker,
+        .urlOpener = urlOpener,
+        .pasteboard = pasteboard,
+        .clipboard = *clipboard,
+    };
     windows.setContentBuilder(WindowIds::settings,
-        [&container, &loginItem, tracker, urlOpener, &center, &appManager, demo = options.demo](const QVariant& value) {
-            SettingsScene::Services settings;
-            settings.settings = container.resolve(ServiceKeys::appSettings);
-            // Lent: the login item lives as long as the program.
-            settings.loginItem = std::shared_ptr<platform::LoginItem>(std::shared_ptr<void>(), loginItem.get());
-            settings.inputAccess = platform::makeKeyboard().access;
-            settings.toggleBiometrics = [&container](bool enable) -> QCoro::Task<bool> {
-                const auto check
-                    = std::dynamic_pointer_cast<BiometricAuth>(container.resolve(ServiceKeys::biometricAuth));
-                if (!check) {
-                    co_return false;
-                }
-                auto toggling = check->toggleBiometrics(enable);
-                co_return co_await toggling;
-            };
-            settings.tracker = tracker;
-            settings.urlOpener = urlOpener;
-            settings.safari = std::make_shared<platform::UnavailableSafariExtensionHost>();
-            settings.center = &center;
-            settings.clock = &Clock::system();
+        [&scenes, &loginItem, &container, &appManager, demo = options.demo](const QVariant& value) {
+            SettingsScene::Services settings = settingsSceneServices(scenes, *loginItem);
 #ifdef QUILLMAR_DEVELOPER_BUILD
             // The developer controls: only a developer build's demo shows them.
             if (demo) {
@@ -260,107 +239,13 @@ int main(int argc, char* argv[])
             }
 #else
             Q_UNUSED(demo)
+            Q_UNUSED(container)
             Q_UNUSED(appManager)
 #endif
             return SettingsScene::contentBuilder(std::move(settings))(value);
         });
-    // The item detail's copies go through one pasteboard on the desktop's clipboard.
-    const std::unique_ptr<platform::Clipboard> clipboard = platform::makeClipboard();
-    Pasteboard pasteboard(*clipboard);
-    // The item forms: usernames to suggest, the password generator (a popover in this application)
-    // with its memorable options, and the event reports of a save.
-    const std::shared_ptr<platform::SettingsStore> standardDefaults = container.resolve(ServiceKeys::standardDefaults);
-    auto formServices = [&container, &center, standardDefaults] {
-        PasswordFormServices forms;
-        forms.vaultObjectCache = container.resolve(ServiceKeys::vaultObjectCache);
-        forms.presentGenerator = EditSecureVaultObjectFieldEditingView::generatorPresenter(*standardDefaults, true,
-            center, Clock::system(), [](PasswordGeneratorViewModel& model, QWidget* parent) -> QWidget* {
-                return new MemorablePasswordGeneratorView(model, parent);
-            });
-        forms.eventClient = container.resolve(ServiceKeys::networkClient);
-        forms.makeScreenCapture
-            = [] { return std::shared_ptr<platform::ScreenCapture>(platform::makeScreenCapture()); };
-        return forms;
-    };
-    const SharingServices sharing { container.resolve(ServiceKeys::authenticationClient),
-        container.resolve(ServiceKeys::networkClient),
-        std::make_shared<GroupShareService>(
-            container.resolve(ServiceKeys::signedKeyCheck), container.resolve(ServiceKeys::networkClient)) };
-    auto itemDetailServices = [&] {
-        ItemDetailPane::Services services;
-        services.forms = formServices();
-        services.model.settings = container.resolve(ServiceKeys::userDefaults);
-        services.model.makeBiometric = [&container] { return container.resolve(ServiceKeys::biometricAuth); };
-        services.model.eventClient = container.resolve(ServiceKeys::networkClient);
-        services.detail.model.settings = services.model.settings;
-        services.detail.model.makeBiometric = services.model.makeBiometric;
-        services.detail.pasteboard = &pasteboard;
-        services.detail.clipboard = clipboard.get();
-        services.detail.clock = &Clock::system();
-        services.detail.icons.settings = services.model.settings;
-        services.detail.icons.loader = container.resolve(ServiceKeys::faviconLoader);
-        services.sharing = sharing;
-        return services;
-    };
-    auto homeServices = [&container] {
-        HomeView::Services services;
-        services.sections.cache = container.resolve(ServiceKeys::vaultObjectCache);
-        services.sections.icons.settings = container.resolve(ServiceKeys::userDefaults);
-        services.sections.icons.loader = container.resolve(ServiceKeys::faviconLoader);
-        services.userStore = container.resolve(ServiceKeys::userStore);
-        return services;
-    };
-    // The system clock lives as long as the program: the pointer only lends it.
-    auto onboarding = [&container, &appManager, urlOpener, &center, &clipboard, sharing] {
-        OnboardingServices services = onboardingServices(
-            container, appManager, urlOpener, std::shared_ptr<Clock>(std::shared_ptr<Clock>(), &Clock::system()));
-        // The account list's pages: each account's pane and what it pushes.
-        AccountPages::Services pages;
-        pages.account = { container.resolve(ServiceKeys::networkClient),
-            container.resolve(ServiceKeys::authenticationClient), services.recoveryWeb, services.userStore };
-        pages.appManager = &appManager;
-        pages.cachedKeys = container.resolve(ServiceKeys::cachedKeyStore);
-        pages.groupShare = sharing.groupShare;
-        pages.clipboard = clipboard.get();
-        pages.center = &center;
-        pages.clock = &Clock::system();
-        services.registerAccountPages = AccountPages::registrar(std::move(pages));
-        return services;
-    };
-    MainWindowScene::Services mainScene { appManager, *tracker, app, updates, *urlOpener, windows, center,
-        Clock::system(), container.resolve(ServiceKeys::networkClient),
-        container.resolve(ServiceKeys::standardDefaults), [&container] { return mainPasswordListServices(container); },
-        [&container] { return passwordGateDependencies(container); }, itemDetailServices, onboarding, formServices,
-        homeServices, sharing.groupShare, [&container] { return container.resolve(ServiceKeys::bluetoothRadio); },
-        [&container, &center, &windows, tracker] {
-            KeysScreensServices keys;
-            keys.networkClient = container.resolve(ServiceKeys::networkClient);
-            keys.userStore = container.resolve(ServiceKeys::userStore);
-            keys.keyAuthPeripheralManager
-                = [&container] { return container.resolve(ServiceKeys::keyAuthPeripheralManager); };
-            keys.geofenceMonitor = [&container] { return container.resolve(ServiceKeys::geofenceMonitor); };
-            keys.tracker = tracker.get();
-            keys.center = &center;
-            keys.clock = &Clock::system();
-            keys.opener = &windows;
-            keys.openKeyStats = [&windows](const SerialNumber& serial) {
-                windows.openWindow(WindowIds::keyStats.toString(), serial.text());
-            };
-            return keys;
-        } };
-    mainScene.makeMigration = [&container]() -> std::shared_ptr<MigrationAssistantProtocol> {
-        return std::make_shared<MigrationAssistant>(migrationAssistantServices(container));
-    };
-    mainScene.uninstaller = [&container, &app] {
-        UninstallerAlert::Services services;
-        services.standardDefaults = container.resolve(ServiceKeys::standardDefaults);
-        services.userStore = &app.userStore();
-        services.makeClient = [] { return QuillmarDaemonClient::create(); };
-        services.makeCleanup = [] { return platform::DaemonLegacyCleanup::make(); };
-        return services;
-    };
     windows.setContentBuilder(
-        WindowIds::main, MainWindowScene::contentBuilder(std::move(mainScene), [&](MainWindow* mainWindow) {
+        WindowIds::main, MainWindowScene::contentBuilder(mainWindowSceneServices(scenes), [&](MainWindow* mainWindow) {
             if (options.quitAfterFirstPaint) {
                 QObject::connect(mainWindow, &MainWindow::firstPaintDone, &application, &printResidentFiguresAndQuit);
             }

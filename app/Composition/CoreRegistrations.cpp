@@ -2,12 +2,12 @@
 
 #include <QDBusConnection>
 
-#include "app/MainWindow/VaultKeyService.h"
+#include "core/VaultSessions/VaultKeyService.h"
 #include "app/Proximity/AutolockMonitor.h"
 #include "app/Proximity/DeviceUnlock.h"
 #include "app/Proximity/GeoFenceMonitor.h"
 #include "app/Proximity/LockOnWalkAway.h"
-#include "app/Pairing/SetupWebClient.h"
+#include "core/KeyDevices/SetupWebClient.h"
 #include "core/PasswordScreens/FaviconLoader.h"
 #include "core/FobCentral/FobCentralManager.h"
 #include "core/Foundation/Clock.h"

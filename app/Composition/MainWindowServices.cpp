@@ -1,7 +1,7 @@
 #include "app/Composition/MainWindowServices.h"
 
 #include "app/Composition/ServiceKeys.h"
-#include "app/MainWindow/VaultKeyService.h"
+#include "core/VaultSessions/VaultKeyService.h"
 #include "core/PasswordScreens/FaviconLoader.h"
 #include "core/Account/BiometricAuth.h"
 #include "core/Account/UserStore.h"

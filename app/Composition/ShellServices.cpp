@@ -1,15 +1,16 @@
 #include "app/Composition/ShellServices.h"
 
 #include "app/Composition/ServiceKeys.h"
-#include "app/MainWindow/VaultKeyService.h"
-#include "app/Onboarding/RecoveryWebClient.h"
-#include "app/Pairing/SetupWebClient.h"
-#include "app/Shell/AutolockMonitorProtocol.h"
-#include "app/Shell/DeviceUnlockProtocol.h"
+#include "app/Onboarding/ChooseFobOrQuillmarGoViewModel.h"
+#include "core/VaultSessions/VaultKeyService.h"
+#include "core/Account/RecoveryWebClient.h"
+#include "core/KeyDevices/SetupWebClient.h"
+#include "app/Proximity/AutolockMonitorProtocol.h"
+#include "app/Proximity/DeviceUnlockProtocol.h"
 #include "core/FobCentral/FobCentralManagerProtocol.h"
 #include "app/KeyAuth/KeyAuthCentralManagerProtocol.h"
 #include "app/KeyAuth/KeyAuthPeripheralManagerProtocol.h"
-#include "app/Shell/LockOnWalkAwayProtocol.h"
+#include "app/Proximity/LockOnWalkAwayProtocol.h"
 #include "app/Shell/WebSocketManagerProtocol.h"
 #include "core/Account/AuthenticationWebProtocol.h"
 #include "core/Account/UserStore.h"
@@ -112,8 +113,9 @@ OnboardingServices onboardingServices(ServiceContainer& container, AppManager& a
     services.userStore = container.resolve(ServiceKeys::userStore);
     services.recoveryWeb = std::make_shared<RecoveryWebClient>(container.resolve(ServiceKeys::networkClient));
     services.vaultKeyService = container.resolve(ServiceKeys::vaultKeyService);
-    services.continueWithoutKey = OnboardingServices::keylessSetUp(container.resolve(ServiceKeys::vaultWebClient),
-        services.userStore, container.resolve(ServiceKeys::cachedKeyStore), services.vaultKeyService);
+    services.continueWithoutKey
+        = ChooseFobOrQuillmarGoViewModel::keylessSetUp(container.resolve(ServiceKeys::vaultWebClient),
+            services.userStore, container.resolve(ServiceKeys::cachedKeyStore), services.vaultKeyService);
     services.bluetoothRadio = [&container] { return container.resolve(ServiceKeys::bluetoothRadio); };
     services.setupWeb = std::make_shared<SetupWebClient>(container.resolve(ServiceKeys::networkClient));
     services.localLockId = container.resolve(ServiceKeys::localLockId);

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/Onboarding/OnboardingServices.h"
+#include "app/Onboarding/Flow/OnboardingServices.h"
 #include "app/Settings/DebugSettingsViewModel.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/MigrationAssistant.h"

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "app/KeyAuth/KeyCommandChannel.h"
-#include "app/Pairing/DiscoveredDevice.h"
+#include "app/KeyAuth/DiscoveredDevice.h"
 #include "base/QMLogger.h"
 #include "core/FobCentral/FobRepairHandler.h"
 #include "core/KeyDevices/ManufacturerData.h"

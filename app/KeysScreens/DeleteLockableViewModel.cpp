@@ -1,7 +1,7 @@
 #include "app/KeysScreens/DeleteLockableViewModel.h"
 
 #include "app/KeysScreens/KeysScreensError.h"
-#include "app/Pairing/SetupWebClient.h"
+#include "core/KeyDevices/SetupWebClient.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/KeyDevices/Lockable.h"

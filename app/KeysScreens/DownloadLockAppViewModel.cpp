@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
-#include "app/Pairing/SetupWebClient.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
+#include "core/KeyDevices/SetupWebClient.h"
 #include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/BannerView.h"

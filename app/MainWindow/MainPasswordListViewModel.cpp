@@ -4,7 +4,7 @@
 
 #include "app/MainWindow/MainWindowKeys.h"
 #include "app/MainWindow/RestoreVaultAccessError.h"
-#include "app/MainWindow/VaultKeyService.h"
+#include "core/VaultSessions/VaultKeyService.h"
 #include "core/Foundation/VaultObjectIdBox.h"
 #include "app/Shell/ShellKeys.h"
 #include "core/Account/User.h"

@@ -8,7 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/Pairing/ChooseFobOrQuillmarGoViewModel.h"
+#include "app/Onboarding/ChooseFobOrQuillmarGoViewModel.h"
 #include "core/Account/LoginResponse.h"
 
 namespace quillmar {

@@ -1,6 +1,6 @@
 #include "app/Onboarding/ConfirmEmailViewModel.h"
 
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 #include "core/Account/AuthenticationWebProtocol.h"
 #include "core/DesignKit/BannerView.h"
 #include "core/Foundation/Clock.h"

@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "app/Onboarding/RecoveryCodeError.h"
-#include "app/Onboarding/RecoveryWebClient.h"
+#include "core/Account/RecoveryWebClient.h"
 #include "core/Account/LoginResponse.h"
 #include "core/Account/User.h"
 #include "core/Crypto/GCMObject.h"

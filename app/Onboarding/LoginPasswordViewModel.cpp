@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 #include "core/Account/AuthenticationWebProtocol.h"
 #include "core/Account/LoginError.h"
 #include "core/DesignKit/BannerView.h"

@@ -7,7 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 #include "core/DesignKit/ContinuousInputButtonState.h"
 
 namespace quillmar {

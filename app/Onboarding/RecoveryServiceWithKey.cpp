@@ -1,7 +1,7 @@
 #include "app/Onboarding/RecoveryServiceWithKey.h"
 
-#include "app/MainWindow/VaultKeyService.h"
-#include "app/Onboarding/RecoveryWebClient.h"
+#include "core/VaultSessions/VaultKeyService.h"
+#include "core/Account/RecoveryWebClient.h"
 #include "core/Account/User.h"
 #include "core/KeyDevices/Key.h"
 

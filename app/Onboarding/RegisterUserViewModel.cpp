@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QTextBoundaryFinder>
 
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 #include "core/Account/AuthenticationWebProtocol.h"
 #include "core/DesignKit/BannerView.h"
 

@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "app/Onboarding/GroupRequests.h"
-#include "app/Onboarding/RecoveryWebClient.h"
+#include "core/VaultWeb/GroupRequests.h"
+#include "core/Account/RecoveryWebClient.h"
 #include "base/QMLogger.h"
 #include "core/Account/AuthenticationRecords.h"
 #include "core/Account/AuthenticationWebProtocol.h"

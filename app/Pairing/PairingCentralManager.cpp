@@ -1,7 +1,7 @@
 #include "app/Pairing/PairingCentralManager.h"
 
-#include "app/Pairing/DiscoveredDevice.h"
-#include "app/Pairing/SetupWebClient.h"
+#include "app/KeyAuth/DiscoveredDevice.h"
+#include "core/KeyDevices/SetupWebClient.h"
 #include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"

@@ -1,6 +1,6 @@
 #include "app/Pairing/PairingKeyService.h"
 
-#include "app/MainWindow/VaultKeyService.h"
+#include "core/VaultSessions/VaultKeyService.h"
 #include "base/QMLogger.h"
 #include "core/KeyDevices/CachedKeyStore.h"
 #include "core/KeyDevices/Key.h"

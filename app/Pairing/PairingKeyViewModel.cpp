@@ -6,7 +6,7 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include "app/Pairing/DiscoveredDevice.h"
+#include "app/KeyAuth/DiscoveredDevice.h"
 #include "app/Pairing/PairingKeyService.h"
 #include "app/KeyAuth/KeyAuthCentralManagerProtocol.h"
 #include "base/QMLogger.h"

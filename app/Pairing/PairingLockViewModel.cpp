@@ -5,8 +5,8 @@
 #include <QPromise>
 
 #include "app/KeyAuth/PairingPeripheralManager.h"
-#include "app/MainWindow/VaultKeyService.h"
-#include "app/Pairing/SetupWebClient.h"
+#include "core/VaultSessions/VaultKeyService.h"
+#include "core/KeyDevices/SetupWebClient.h"
 #include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"

@@ -3,8 +3,8 @@
 #include <QPointer>
 
 #include "app/KeyAuth/KeyScanningManager.h"
-#include "app/Pairing/DiscoveredDevice.h"
-#include "app/Pairing/SetupWebClient.h"
+#include "app/KeyAuth/DiscoveredDevice.h"
+#include "core/KeyDevices/SetupWebClient.h"
 #include "core/KeyDevices/LocalLockId.h"
 #include "base/Error.h"
 #include "platform/Bluetooth/BluetoothRadio.h"

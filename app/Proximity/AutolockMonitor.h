@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QSet>
 
-#include "app/Shell/AutolockMonitorProtocol.h"
+#include "app/Proximity/AutolockMonitorProtocol.h"
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/NotificationCenter.h"

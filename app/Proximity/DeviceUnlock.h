@@ -10,7 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/Proximity/KeyboardMonitor.h"
-#include "app/Shell/DeviceUnlockProtocol.h"
+#include "app/Proximity/DeviceUnlockProtocol.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/SleepMonitor.h"

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "app/Shell/AutolockMonitorProtocol.h"
+#include "app/Proximity/AutolockMonitorProtocol.h"
 #include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"

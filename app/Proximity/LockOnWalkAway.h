@@ -10,7 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/Shell/LockOnWalkAwayProtocol.h"
+#include "app/Proximity/LockOnWalkAwayProtocol.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/SleepMonitor.h"

@@ -1,6 +1,6 @@
 #include "app/Sharing/GroupShareService.h"
 
-#include "app/Onboarding/GroupRequests.h"
+#include "core/VaultWeb/GroupRequests.h"
 #include "app/Sharing/SharingSupport.h"
 #include "base/QMLogger.h"
 #include "core/Account/User.h"

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "app/Onboarding/GroupRequests.h"
+#include "core/VaultWeb/GroupRequests.h"
 #include "app/Sharing/CollectiveUserViewModel.h"
 #include "app/Sharing/CollectiveViewModel.h"
 #include "app/Sharing/GroupShareService.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Onboarding/GroupRequests.h"
+#include "core/VaultWeb/GroupRequests.h"
 #include "app/Sharing/SharingSupport.h"
 #include "base/QMLogger.h"
 #include "core/Account/User.h"

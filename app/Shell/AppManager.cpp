@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "app/Pairing/SetupWebClient.h"
+#include "core/KeyDevices/SetupWebClient.h"
 #include "core/FobCentral/FobCentralManagerProtocol.h"
 #include "app/KeyAuth/KeyAuthCentralManagerProtocol.h"
 #include "app/KeyAuth/KeyAuthPeripheralManagerProtocol.h"

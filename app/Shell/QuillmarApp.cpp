@@ -1,8 +1,8 @@
 #include "app/Shell/QuillmarApp.h"
 
-#include "app/Shell/AutolockMonitorProtocol.h"
-#include "app/Shell/DeviceUnlockProtocol.h"
-#include "app/Shell/LockOnWalkAwayProtocol.h"
+#include "app/Proximity/AutolockMonitorProtocol.h"
+#include "app/Proximity/DeviceUnlockProtocol.h"
+#include "app/Proximity/LockOnWalkAwayProtocol.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/WebSocketManagerProtocol.h"
 #include "base/QMLogger.h"

@@ -64,19 +64,88 @@ private Q_SLOTS:
             { "safari-extension/Models/Vault.cpp", "#include \"core/Vault/X.h\"\n" },
             { "safari-extension/Models/Up.cpp", "#include \"safari-extension/host/X.h\"\n" },
             { "safari-extension/host/Down.cpp", "#include \"safari-extension/Models/X.h\"\n" },
-            { "app/Uses.cpp", "#include \"safari-extension/Models/X.h\"\n" },
+            { "app/Shell/Uses.cpp", "#include \"safari-extension/Models/X.h\"\n" },
         };
         int exitCode = -1;
         QStringList printed;
         runCheck(files, exitCode, printed);
         QCOMPARE(exitCode, 1);
         QCOMPARE(printed,
-            (QStringList { "app/Uses.cpp:1: app -> safari-extension/Models (safari-extension/Models/X.h)",
+            (QStringList { "app/Shell/Uses.cpp:1: app/Shell -> safari-extension/Models (safari-extension/Models/X.h)",
                 "check-layers: 4 forbidden include(s)",
                 "safari-extension/Models/App.cpp:1: safari-extension/Models -> app/LegacyBridge (app/LegacyBridge/X.h)",
                 "safari-extension/Models/Up.cpp:1: safari-extension/Models -> safari-extension/host "
                 "(safari-extension/host/X.h)",
                 "safari-extension/Models/Vault.cpp:1: safari-extension/Models -> core/Vault (core/Vault/X.h)" }));
+    }
+
+    // The application's folders are stacked too: a row holds its folder and `ui/`, the longest row a
+    // path starts with is its layer (the shell's windows sit high above the shell, the onboarding kit
+    // below the onboarding's pages), and only the program includes the composition root. Each row is a
+    // tree of one file; `printed` is empty when the include is allowed.
+    void stacksTheApplicationsFolders_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QStringList>("printed");
+        const auto refused = [](const QString& line) {
+            return QStringList { line, "check-layers: 1 forbidden include(s)" };
+        };
+        QTest::newRow("feature on the shell's kit")
+            << "app/MainWindow/ui/HomeView.cpp" << QByteArray("#include \"app/Shell/ui/TabContainer.h\"\n")
+            << QStringList();
+        QTest::newRow("page on the onboarding kit")
+            << "app/Pairing/ui/PairingKeyView.cpp"
+            << QByteArray("#include \"app/Onboarding/Flow/ui/RecoveryCodeField.h\"\n") << QStringList();
+        QTest::newRow("onboarding kit including a page")
+            << "app/Onboarding/Flow/OnboardingServices.h"
+            << QByteArray("#include \"app/Onboarding/ChooseKeyTypeModel.h\"\n")
+            << refused("app/Onboarding/Flow/OnboardingServices.h:1: app/Onboarding/Flow -> app/Onboarding "
+                       "(app/Onboarding/ChooseKeyTypeModel.h)");
+        QTest::newRow("shell including its windows")
+            << "app/Shell/ui/QMSheet.cpp" << QByteArray("#include <app/Shell/Windows/ui/MainWindow.h>\n")
+            << refused(
+                   "app/Shell/ui/QMSheet.cpp:1: app/Shell -> app/Shell/Windows (app/Shell/Windows/ui/MainWindow.h)");
+        QTest::newRow("windows on the screens")
+            << "app/Shell/Windows/ui/MainTabView.cpp" << QByteArray("#include \"app/KeysScreens/ui/KeyTabView.h\"\n")
+            << QStringList();
+        QTest::newRow("proximity including the shell")
+            << "app/Proximity/AutolockMonitor.h" << QByteArray("#include \"app/Shell/ShellKeys.h\"\n")
+            << refused("app/Proximity/AutolockMonitor.h:1: app/Proximity -> app/Shell (app/Shell/ShellKeys.h)");
+        QTest::newRow("screen including a screen above it")
+            << "app/Pairing/ui/ScanningKeyView.h" << QByteArray("#include \"app/Onboarding/ui/OnboardingView.h\"\n")
+            << refused("app/Pairing/ui/ScanningKeyView.h:1: app/Pairing -> app/Onboarding "
+                       "(app/Onboarding/ui/OnboardingView.h)");
+        QTest::newRow("screen including the composition root")
+            << "app/MainWindow/ui/HomeView.cpp" << QByteArray("#include \"app/Composition/ui/SceneServices.h\"\n")
+            << refused("app/MainWindow/ui/HomeView.cpp:1: app/MainWindow -> app/Composition "
+                       "(app/Composition/ui/SceneServices.h)");
+        QTest::newRow("windows including the composition root")
+            << "app/Shell/Windows/ui/MainWindowScene.cpp" << QByteArray("#include \"app/Composition/ServiceKeys.h\"\n")
+            << refused("app/Shell/Windows/ui/MainWindowScene.cpp:1: app/Shell/Windows -> app/Composition "
+                       "(app/Composition/ServiceKeys.h)");
+        QTest::newRow("composition root on the windows")
+            << "app/Composition/ui/SceneServices.cpp"
+            << QByteArray("#include \"app/Shell/Windows/ui/MainWindowScene.h\"\n") << QStringList();
+        QTest::newRow("program on the composition root")
+            << "app/main.cpp" << QByteArray("#include \"app/Composition/ui/SceneServices.h\"\n") << QStringList();
+        QTest::newRow("folder without a row")
+            << "app/Extras/Thing.cpp" << QByteArray("#include \"core/Foundation/Clock.h\"\n")
+            << refused("app/Extras/Thing.cpp: in no layer of app/ (APP_ORDER needs a row for its folder)");
+        QTest::newRow("file beside the program")
+            << "app/Helpers.cpp" << QByteArray("int helper();\n")
+            << refused("app/Helpers.cpp: in no layer of app/ (APP_ORDER needs a row for its folder)");
+    }
+    void stacksTheApplicationsFolders()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, contents);
+        QFETCH(QStringList, printed);
+        int exitCode = -1;
+        QStringList actual;
+        runCheck({ { path, contents } }, exitCode, actual);
+        QCOMPARE(actual, printed);
+        QCOMPARE(exitCode, printed.isEmpty() ? 0 : 1);
     }
 };
 

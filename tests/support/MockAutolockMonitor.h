@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Shell/AutolockMonitorProtocol.h"
+#include "app/Proximity/AutolockMonitorProtocol.h"
 
 namespace quillmar {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Shell/DeviceUnlockProtocol.h"
+#include "app/Proximity/DeviceUnlockProtocol.h"
 
 namespace quillmar {
 

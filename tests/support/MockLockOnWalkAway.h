@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Shell/LockOnWalkAwayProtocol.h"
+#include "app/Proximity/LockOnWalkAwayProtocol.h"
 
 namespace quillmar {
 

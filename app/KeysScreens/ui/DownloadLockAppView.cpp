@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "app/KeysScreens/DownloadLockAppViewModel.h"
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
-#include "app/Onboarding/OnboardingServices.h"
-#include "app/Onboarding/ui/OnboardingViewModifier.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/OnboardingServices.h"
+#include "app/Onboarding/Flow/ui/OnboardingViewModifier.h"
 #include "app/Pairing/ui/PairingScreenParts.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Spacing.h"

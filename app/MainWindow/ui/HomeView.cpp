@@ -6,7 +6,7 @@
 
 #include "app/MainWindow/UserTileSets.h"
 #include "app/MainWindow/ui/CustomizeTileView.h"
-#include "app/MainWindow/ui/TabContainer.h"
+#include "app/Shell/ui/TabContainer.h"
 #include "app/Shell/ui/QMSheet.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/ui/NavigationStack.h"

@@ -8,7 +8,7 @@
 
 #include "app/MainWindow/HomeViewPasswordDetailViewModel.h"
 #include "app/MainWindow/ui/HomeViewPasswordDetailView.h"
-#include "app/Shell/ui/HomeSectionView.h"
+#include "app/MainWindow/ui/HomeSectionView.h"
 
 class QPushButton;
 class QVBoxLayout;

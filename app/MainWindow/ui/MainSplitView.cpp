@@ -19,7 +19,7 @@
 #include "base/QMLogger.h"
 #include "core/Foundation/DetachedTask.h"
 #include "app/MainWindow/ui/SidebarView.h"
-#include "app/MainWindow/ui/TabContainer.h"
+#include "app/Shell/ui/TabContainer.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Onboarding/ui/OnboardingNavigationView.h"

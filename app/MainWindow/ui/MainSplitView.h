@@ -10,7 +10,7 @@
 #include "app/MainWindow/MainWindowLayout.h"
 #include "app/KeysScreens/KeysScreensServices.h"
 #include "app/MainWindow/ui/HomeView.h"
-#include "app/Onboarding/OnboardingServices.h"
+#include "app/Onboarding/Flow/OnboardingServices.h"
 #include "app/Onboarding/ui/UninstallerAlert.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/PasswordScreens/ui/PasswordFormServices.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/MainWindow/MainPasswordListViewModel.h"
-#include "app/MainWindow/ui/TabContainer.h"
+#include "app/Shell/ui/TabContainer.h"
 
 namespace quillmar {
 

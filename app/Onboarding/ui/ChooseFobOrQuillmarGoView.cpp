@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Onboarding/ui/OnboardingViewModifier.h"
+#include "app/Onboarding/Flow/ui/OnboardingViewModifier.h"
 #include "app/Shell/AppManager.h"
 #include "base/QMLogger.h"
 #include "core/Account/User.h"

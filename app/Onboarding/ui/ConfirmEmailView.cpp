@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/Onboarding/ConfirmEmailViewModel.h"
-#include "app/Onboarding/ui/OnboardingViewModifier.h"
+#include "app/Onboarding/Flow/ui/OnboardingViewModifier.h"
 #include "base/QMLogger.h"
 #include "core/DesignKit/ui/Headline.h"
 #include "core/DesignKit/ui/SubHeadline.h"

@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "app/Onboarding/ConfirmRecoveryCodeViewModel.h"
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
-#include "app/Onboarding/ui/OnboardingViewModifier.h"
-#include "app/Onboarding/ui/RecoveryCodeField.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/ui/OnboardingViewModifier.h"
+#include "app/Onboarding/Flow/ui/RecoveryCodeField.h"
 #include "app/Shell/AppManager.h"
 #include "base/QMLogger.h"
 #include "core/Account/User.h"

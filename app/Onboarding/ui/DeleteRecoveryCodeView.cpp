@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app/Onboarding/RecoveryWebClient.h"
+#include "core/Account/RecoveryWebClient.h"
 #include "core/PasswordEditing/ui/ConfirmPasswordView.h"
 
 namespace quillmar {

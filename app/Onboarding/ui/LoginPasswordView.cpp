@@ -5,8 +5,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
-#include "app/Onboarding/ui/OnboardingViewModifier.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/ui/OnboardingViewModifier.h"
 #include "base/QMLogger.h"
 #include "core/Analytics/AppTracking.h"
 #include "core/DesignKit/ColorName.h"

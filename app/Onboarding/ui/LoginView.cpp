@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/Onboarding/LoginViewModel.h"
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 #include "app/Onboarding/ui/ErrorLabel.h"
 #include "app/Shell/ui/LogoHeaderComponent.h"
 #include "base/QMLogger.h"

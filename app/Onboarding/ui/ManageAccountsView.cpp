@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/Onboarding/AccountPanePage.h"
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/Footnote.h"

@@ -19,7 +19,7 @@
 #include "app/Onboarding/ui/ManageAccountsView.h"
 #include "app/Onboarding/ui/MatchedGeometryTransition.h"
 #include "app/Onboarding/ui/RegisterUserView.h"
-#include "app/Pairing/DiscoveredDevice.h"
+#include "app/KeyAuth/DiscoveredDevice.h"
 #include "app/Pairing/PairingLockViewModel.h"
 #include "app/Pairing/ui/PairFobInstructionView.h"
 #include "app/Pairing/ui/PairingKeyView.h"

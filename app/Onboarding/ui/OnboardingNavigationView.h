@@ -4,8 +4,8 @@
 #include <QPropertyAnimation>
 #include <QWidget>
 
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
-#include "app/Onboarding/OnboardingServices.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/OnboardingServices.h"
 #include "app/Shell/OnboardingType.h"
 
 class QStackedWidget;

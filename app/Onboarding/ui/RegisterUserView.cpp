@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 #include "app/Onboarding/RegisterUserViewModel.h"
 #include "app/Onboarding/ui/ErrorLabel.h"
 #include "base/QMLogger.h"

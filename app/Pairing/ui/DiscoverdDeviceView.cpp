@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 
-#include "app/Pairing/DiscoveredDevice.h"
+#include "app/KeyAuth/DiscoveredDevice.h"
 #include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/Icon.h"
 #include "core/DesignKit/ui/ListRowTwoRowView.h"

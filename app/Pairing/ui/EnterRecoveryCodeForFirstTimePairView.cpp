@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Onboarding/EnterRecoveryCodeForFirstTimePairViewModel.h"
-#include "app/Onboarding/ui/OnboardingViewModifier.h"
-#include "app/Onboarding/ui/RecoveryCodeField.h"
+#include "app/Pairing/EnterRecoveryCodeForFirstTimePairViewModel.h"
+#include "app/Onboarding/Flow/ui/OnboardingViewModifier.h"
+#include "app/Onboarding/Flow/ui/RecoveryCodeField.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/SheetHost.h"

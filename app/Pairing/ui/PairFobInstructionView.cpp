@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
-#include "app/Onboarding/ui/OnboardingViewModifier.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/ui/OnboardingViewModifier.h"
 #include "app/Pairing/ui/PairingFobIcon.h"
 #include "core/DesignKit/ButtonRole.h"
 #include "core/DesignKit/Spacing.h"

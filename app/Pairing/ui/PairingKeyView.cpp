@@ -8,9 +8,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
-#include "app/Onboarding/ui/OnboardingViewModifier.h"
-#include "app/Pairing/DiscoveredDevice.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/ui/OnboardingViewModifier.h"
+#include "app/KeyAuth/DiscoveredDevice.h"
 #include "app/Pairing/PairingCentralManager.h"
 #include "app/Pairing/PairingKeyViewModel.h"
 #include "app/Pairing/ui/DiscoverdDeviceView.h"

@@ -10,8 +10,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
-#include "app/Onboarding/ui/OnboardingViewModifier.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/ui/OnboardingViewModifier.h"
 #include "app/Pairing/PairingLockViewModelProtocol.h"
 #include "app/Pairing/ui/PairingScreenParts.h"
 #include "app/Shell/AppManager.h"

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "app/Onboarding/OnboardingServices.h"
+#include "app/Onboarding/Flow/OnboardingServices.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/DesignKit/ui/WindowOpener.h"

@@ -6,8 +6,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
-#include "app/Pairing/DiscoveredDevice.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
+#include "app/KeyAuth/DiscoveredDevice.h"
 #include "app/Pairing/ScanningKeyViewModel.h"
 #include "app/Pairing/ui/DiscoverdDeviceView.h"
 #include "app/Pairing/ui/PairingScreenParts.h"

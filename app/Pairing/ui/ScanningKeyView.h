@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/Onboarding/OnboardingServices.h"
+#include "app/Onboarding/Flow/OnboardingServices.h"
 
 class QLabel;
 class QStackedWidget;

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/KeysScreens/ui/FobClockDriftChartView.h"
+#include "app/Proximity/ui/FobClockDriftChartView.h"
 #include "app/Proximity/SignalChartRules.h"
 #include "app/Proximity/ui/SignalCharts.h"
 #include "core/DesignKit/ColorName.h"

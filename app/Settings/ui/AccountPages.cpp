@@ -1,7 +1,7 @@
 #include "app/Settings/ui/AccountPages.h"
 
 #include "app/Onboarding/AccountPanePage.h"
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 #include "app/Onboarding/TwoFactorPINSetupViewModel.h"
 #include "app/Settings/ui/TwoFactorPINSetupView.h"
 #include "app/Settings/ui/UserView.h"

@@ -6,7 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/MainWindow/ui/CaseIterableMenu.h"
+#include "app/Shell/ui/CaseIterableMenu.h"
 #include "app/Settings/SettingsViewModel.h"
 #include "app/Shell/ui/ConditionalToggle.h"
 #include "core/Analytics/AppTracking.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/Onboarding/CreateRecoveryCodeViewModel.h"
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 #include "app/Onboarding/TwoFactorPINRowViewModel.h"
 #include "app/Onboarding/ui/CreateRecoveryCodeView.h"
 #include "app/Onboarding/ui/DeleteRecoveryCodeView.h"

@@ -33,7 +33,11 @@
 #include "tests/support/MockVaultSessionManager.h"
 #include "core/Account/UserStore.h"
 #include "core/KeyDevices/CachedKeyStore.h"
+#include "core/KeyDevices/SerialNumber.h"
 #include "core/KeyDevices/SerialNumberStore.h"
+#include "core/VaultSessions/VaultKeyService.h"
+#include "tests/support/FakeKeyService.h"
+#include "tests/support/FakeWebService.h"
 
 using namespace quillmar;
 using quillmar::test::await;
@@ -83,6 +87,22 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(APIError, await(call(container)));
         QVERIFY(performer->isCalled());
         QCOMPARE(performer->path(), path);
+    }
+
+    void theVaultKeyServiceIsOneServiceOverTheRegisteredTransport()
+    {
+        test::FakeWebService web;
+        test::FakeKeyService keys(web);
+        ServiceContainer container(&registerCoreServices, ServiceContext::Test);
+        container.overrideInstance(ServiceKeys::networkClient, web.makeClient());
+        const LoginResponse login = keys.seedAccountWithoutVault();
+
+        const std::shared_ptr<VaultKeyService> service = container.resolve(ServiceKeys::vaultKeyService);
+        QCOMPARE(container.resolve(ServiceKeys::vaultKeyService), service);
+        await(service->createPairingKey(login.loginId, *SerialNumber::fromString(u"C1:00:00:00:00:02"_qs)));
+
+        QCOMPARE(web.requests().size(), 1);
+        QCOMPARE(web.requests().constFirst().path, u"/api/initiate-pair"_qs);
     }
 
     void clientSharesTheContainersMonitor()

@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "app/KeyAuth/KeyScanningManager.h"
-#include "app/Pairing/DiscoveredDevice.h"
+#include "app/KeyAuth/DiscoveredDevice.h"
 #include "core/KeyDevices/GattIdentifiers.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
 #include "tests/support/ManualClock.h"

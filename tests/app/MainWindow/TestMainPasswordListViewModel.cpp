@@ -3,9 +3,9 @@
 
 #include "app/MainWindow/MainPasswordListViewModel.h"
 #include "app/MainWindow/RestoreVaultAccessError.h"
-#include "app/MainWindow/VaultKeyService.h"
+#include "core/VaultSessions/VaultKeyService.h"
 #include "core/Foundation/VaultObjectIdBox.h"
-#include "app/Pairing/SetupWebClient.h"
+#include "core/KeyDevices/SetupWebClient.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/KeyDevices/CachedKeyStore.h"

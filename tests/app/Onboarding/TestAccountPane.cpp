@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/Onboarding/RecoveryWebClient.h"
+#include "core/Account/RecoveryWebClient.h"
 #include "app/Onboarding/TwoFactorPINRowViewModel.h"
 #include "app/Onboarding/TwoFactorPINSetupViewModel.h"
 #include "app/Onboarding/UserViewModel.h"

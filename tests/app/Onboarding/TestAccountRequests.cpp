@@ -5,8 +5,8 @@
 
 #include "app/BridgeProtocol/BrowserExtensionAPIError.h"
 #include "app/BridgeProtocol/NonceSender.h"
-#include "app/Onboarding/GroupRequests.h"
-#include "app/Onboarding/RecoveryWebClient.h"
+#include "core/VaultWeb/GroupRequests.h"
+#include "core/Account/RecoveryWebClient.h"
 #include "core/Networking/NetworkRequest.h"
 #include "core/Networking/NetworkingClient.h"
 #include "core/Networking/UnexpectedAPIResponseError.h"

@@ -5,7 +5,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "app/Onboarding/ChooseKeyTypeModel.h"
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/Analytics/AppTracking.h"

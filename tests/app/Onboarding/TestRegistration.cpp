@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "app/Onboarding/ConfirmEmailViewModel.h"
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 #include "app/Onboarding/RegisterUserViewModel.h"
 #include "core/Account/AuthenticationClient.h"
 #include "core/DesignKit/BannerKeys.h"

@@ -1,9 +1,9 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include "app/Pairing/DiscoveredDevice.h"
+#include "app/KeyAuth/DiscoveredDevice.h"
 #include "app/Pairing/PairingCentralManager.h"
-#include "app/Pairing/SetupWebClient.h"
+#include "core/KeyDevices/SetupWebClient.h"
 #include "base/LogStore.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"

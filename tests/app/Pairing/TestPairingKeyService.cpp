@@ -1,8 +1,8 @@
 #include <QTest>
 
-#include "app/MainWindow/VaultKeyService.h"
+#include "core/VaultSessions/VaultKeyService.h"
 #include "app/Pairing/PairingKeyService.h"
-#include "app/Pairing/SetupWebClient.h"
+#include "core/KeyDevices/SetupWebClient.h"
 #include "base/LogStore.h"
 #include "core/KeyDevices/CachedKeyStore.h"
 #include "core/KeyDevices/Fob.h"

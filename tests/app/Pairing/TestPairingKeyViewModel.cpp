@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "app/MainWindow/VaultKeyService.h"
-#include "app/Pairing/DiscoveredDevice.h"
+#include "core/VaultSessions/VaultKeyService.h"
+#include "app/KeyAuth/DiscoveredDevice.h"
 #include "app/Pairing/PairingKeyViewModel.h"
-#include "app/Pairing/SetupWebClient.h"
+#include "core/KeyDevices/SetupWebClient.h"
 #include "app/KeyAuth/KeyAuthCentralManagerProtocol.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"

@@ -1,9 +1,9 @@
 #include <QTest>
 
 #include "app/KeyAuth/PairingPeripheralManager.h"
-#include "app/MainWindow/VaultKeyService.h"
+#include "core/VaultSessions/VaultKeyService.h"
 #include "app/Pairing/PairingLockViewModel.h"
-#include "app/Pairing/SetupWebClient.h"
+#include "core/KeyDevices/SetupWebClient.h"
 #include "base/LogStore.h"
 #include "base/QMLogger.h"
 #include "core/Account/User.h"

@@ -2,9 +2,9 @@
 #include <QTest>
 
 #include "app/KeyAuth/KeyScanningManager.h"
-#include "app/Pairing/DiscoveredDevice.h"
+#include "app/KeyAuth/DiscoveredDevice.h"
 #include "app/Pairing/ScanningKeyViewModel.h"
-#include "app/Pairing/SetupWebClient.h"
+#include "core/KeyDevices/SetupWebClient.h"
 #include "core/Account/UserStore.h"
 #include "core/KeyDevices/LocalLockId.h"
 #include "core/Networking/SetupError.h"

@@ -2,9 +2,9 @@
 
 #include <QTest>
 
-#include "app/MainWindow/VaultKeyService.h"
-#include "app/Onboarding/RecoveryWebClient.h"
-#include "app/Pairing/SetupWebClient.h"
+#include "core/VaultSessions/VaultKeyService.h"
+#include "core/Account/RecoveryWebClient.h"
+#include "core/KeyDevices/SetupWebClient.h"
 #include "core/Account/AuthenticationClient.h"
 #include "core/Account/RecoveryKeyText.h"
 #include "core/Account/User.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "core/Account/AuthenticationClient.h"
-#include "app/Onboarding/RecoveryWebClient.h"
+#include "core/Account/RecoveryWebClient.h"
 #include "core/Account/RecoveryKeyText.h"
 #include "core/Analytics/LogEventRequest.h"
 #include "core/Crypto/GCMObject.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "app/Composition/CoreRegistrations.h"
-#include "app/Pairing/SetupWebClient.h"
+#include "core/KeyDevices/SetupWebClient.h"
 #include "app/Shell/QMKey.h"
 #include "app/Shell/QMUserData.h"
 #include "app/Shell/QuillmarDaemonClient.h"

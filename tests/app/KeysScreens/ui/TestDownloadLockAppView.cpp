@@ -6,9 +6,9 @@
 
 #include "app/KeysScreens/DownloadLockAppViewModel.h"
 #include "app/KeysScreens/ui/DownloadLockAppView.h"
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
-#include "app/Onboarding/OnboardingServices.h"
-#include "app/Pairing/SetupWebClient.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/OnboardingServices.h"
+#include "core/KeyDevices/SetupWebClient.h"
 #include "base/LogStore.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"

@@ -7,7 +7,7 @@
 #include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/ShellServices.h"
 #include "app/Composition/ServiceKeys.h"
-#include "app/Onboarding/OnboardingServices.h"
+#include "app/Onboarding/Flow/OnboardingServices.h"
 #include "app/Shell/AppManager.h"
 #include "base/EnumTable.h"
 #include "core/Analytics/AppTracking.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "app/Onboarding/CreateRecoveryCodeViewModel.h"
-#include "app/Onboarding/RecoveryWebClient.h"
+#include "core/Account/RecoveryWebClient.h"
 #include "app/Onboarding/ui/CreateRecoveryCodeView.h"
 #include "core/Account/LoginResponse.h"
 #include "core/Account/User.h"

@@ -13,7 +13,7 @@
 #include "app/Onboarding/ui/LoginPasswordView.h"
 #include "app/Onboarding/ui/LoginView.h"
 #include "app/Onboarding/ui/OnboardingNavigationView.h"
-#include "app/Onboarding/ui/RecoveryCodeField.h"
+#include "app/Onboarding/Flow/ui/RecoveryCodeField.h"
 #include "app/Onboarding/ui/RegisterUserView.h"
 #include "core/Account/RecoveryKeyText.h"
 #include "core/Account/User.h"

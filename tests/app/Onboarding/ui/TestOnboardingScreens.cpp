@@ -9,7 +9,7 @@
 #include "app/Onboarding/ui/ErrorLabel.h"
 #include "app/Onboarding/ui/LoginView.h"
 #include "app/Onboarding/ui/OnboardingNavigationView.h"
-#include "app/Onboarding/ui/RecoveryCodeField.h"
+#include "app/Onboarding/Flow/ui/RecoveryCodeField.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/LoadingButton.h"

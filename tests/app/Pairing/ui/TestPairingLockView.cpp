@@ -2,7 +2,7 @@
 #include <QProgressBar>
 #include <QTest>
 
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 #include "app/Pairing/PairingLockViewModelProtocol.h"
 #include "app/KeyAuth/PairingPeripheralManager.h"
 #include "app/Pairing/ui/PairingLockView.h"

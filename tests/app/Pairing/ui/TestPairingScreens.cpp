@@ -4,11 +4,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/Onboarding/EnterRecoveryCodeForFirstTimePairViewModel.h"
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
+#include "app/Pairing/EnterRecoveryCodeForFirstTimePairViewModel.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 #include "app/Onboarding/ui/OnboardingNavigationView.h"
-#include "app/Onboarding/ui/RecoveryCodeField.h"
-#include "app/Pairing/DiscoveredDevice.h"
+#include "app/Onboarding/Flow/ui/RecoveryCodeField.h"
+#include "app/KeyAuth/DiscoveredDevice.h"
 #include "app/Pairing/PairingKeyViewModel.h"
 #include "app/Pairing/ScanningKeyViewModel.h"
 #include "app/Pairing/ui/DiscoverdDeviceView.h"

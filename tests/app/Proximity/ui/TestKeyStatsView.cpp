@@ -2,7 +2,7 @@
 #include <QLineSeries>
 #include <QTest>
 
-#include "app/KeysScreens/ui/FobClockDriftChartView.h"
+#include "app/Proximity/ui/FobClockDriftChartView.h"
 #include "app/Proximity/ui/KeyStatsView.h"
 #include "app/Proximity/ui/LineChart.h"
 #include "app/Proximity/ui/SignalCharts.h"

@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "app/MainWindow/ui/CaseIterableMenu.h"
+#include "app/Shell/ui/CaseIterableMenu.h"
 #include "app/Onboarding/ui/PromptSetupAutofillView.h"
 #include "app/Settings/SettingsViewModel.h"
 #include "app/Settings/ui/ExtensionSettingsView.h"

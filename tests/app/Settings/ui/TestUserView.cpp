@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "app/Onboarding/AccountPanePage.h"
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 #include "app/Onboarding/ui/DeleteRecoveryCodeView.h"
 #include "app/Settings/ui/AccountPages.h"
 #include "app/Settings/ui/UserView.h"

@@ -5,7 +5,7 @@
 
 #include "app/BridgeProtocol/GetVaultObjectHandler.h"
 #include "app/Shell/ShellKeys.h"
-#include "app/Shell/ui/ShellScenes.h"
+#include "app/Shell/Windows/ui/ShellScenes.h"
 #include "app/Shell/ui/WindowRegistry.h"
 #include "core/Account/TwoFactorError.h"
 #include "core/Foundation/AppSettings.h"

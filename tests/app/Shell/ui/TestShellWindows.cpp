@@ -18,7 +18,7 @@
 #include "app/Shell/ui/ConditionalToggle.h"
 #include "app/Shell/ui/QMSheet.h"
 #include "app/Shell/ui/SafariExtensionEULAView.h"
-#include "app/Shell/ui/ShellScenes.h"
+#include "app/Shell/Windows/ui/ShellScenes.h"
 #include "app/Shell/ui/WindowRegistry.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"

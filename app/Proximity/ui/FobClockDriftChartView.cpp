@@ -1,0 +1,55 @@
+#include "app/Proximity/ui/FobClockDriftChartView.h"
+
+#include "app/Proximity/SignalChartRules.h"
+#include "app/Proximity/ui/LineChart.h"
+#include "core/KeyDevices/Fob.h"
+
+namespace quillmar {
+
+namespace {
+
+QColor driftColor(double drift)
+{
+    switch (SignalChartRules::clockDriftColor(drift)) {
+    case SignalChartRules::DriftColor::red:
+        return Qt::red;
+    case SignalChartRules::DriftColor::orange:
+        return QColor(255, 149, 0);
+    case SignalChartRules::DriftColor::blue:
+        break;
+    }
+    return Qt::blue;
+}
+
+} // namespace
+
+FobClockDriftChartView::FobClockDriftChartView(std::shared_ptr<Fob> fob, QWidget* parent)
+    : QWidget(parent)
+    , m_fob(std::move(fob))
+    , m_chart(new LineChart(
+          tr("Clock Drift"), driftColor(m_fob->clockDrift()), QStringLiteral("sec"), &m_fob->clockDriftStats()))
+{
+    setObjectName(QStringLiteral("clockDriftChart"));
+    m_chart->setYTitle(QStringLiteral("sec"));
+    m_chart->setSeriesColor(Statistic::kalman, QColor(Qt::green));
+    stackChartOverCaption(this, m_chart, tr("Clock Drift (second)"));
+    // Fresh statistics come when the fob's date offset changes.
+    connect(m_fob.get(), &Fob::clockDriftStatsChanged, this, [this] {
+        m_chart->setStats(&m_fob->clockDriftStats());
+        connect(&m_fob->clockDriftStats(), &Stats::valuesChanged, this, &FobClockDriftChartView::refresh,
+            Qt::UniqueConnection);
+        refresh();
+    });
+    connect(&m_fob->clockDriftStats(), &Stats::valuesChanged, this, &FobClockDriftChartView::refresh);
+    refresh();
+}
+
+void FobClockDriftChartView::refresh()
+{
+    const QColor color = driftColor(m_fob->clockDrift());
+    m_chart->setColor(color);
+    m_chart->setSeriesColor(Statistic::raw, color);
+    m_chart->setYRange(SignalChartRules::clockDriftRange(m_fob->clockDriftStats().values()));
+}
+
+} // namespace quillmar

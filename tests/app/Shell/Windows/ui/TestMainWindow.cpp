@@ -1,0 +1,307 @@
+#include <QAction>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/Composition/CoreRegistrations.h"
+#include "app/Composition/ShellServices.h"
+#include "app/MainWindow/PasswordMenuCommands.h"
+#include "app/Composition/ServiceKeys.h"
+#include "app/MainWindow/ui/ContentSheets.h"
+#include "app/Shell/AppManager.h"
+#include "app/Shell/CheckForUpdatesViewModel.h"
+#include "app/Shell/MigrationAssistant.h"
+#include "app/Shell/QuillmarApp.h"
+#include "app/Shell/ShellKeys.h"
+#include "app/Shell/Windows/ui/MainMenuBar.h"
+#include "app/Shell/Windows/ui/MainWindow.h"
+#include "app/Shell/ui/WindowRegistry.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
+#include "core/Analytics/AppTracker.h"
+#include "core/DesignKit/ui/BannerHost.h"
+#include "core/DesignKit/ui/SheetHost.h"
+#include "core/Foundation/WebLinks.h"
+#include "core/Vault/VaultObject.h"
+#include "platform/LoginItem/memory/MemoryLoginItem.h"
+#include "platform/Updater/memory/ScriptedUpdater.h"
+#include "platform/UrlOpener/memory/RecordingUrlOpener.h"
+#include "platform/WindowActivation/memory/RecordingWindowActivation.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/ShellDoubles.h"
+
+using namespace quillmar;
+
+namespace {
+
+std::shared_ptr<User> windowUser(int n)
+{
+    return User::make(QStringLiteral("u%1@example.com").arg(n), QStringLiteral("U%1").arg(n),
+        *UserId::fromString(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'))), {});
+}
+
+} // namespace
+
+// The main window as the program builds it: its size through the registry, its banner host and its
+// menu bar (shortcuts, enabling, the update item).
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServiceContainer> m_container;
+    platform::ScriptedUpdater m_updater;
+    platform::MemoryLoginItem m_loginItem;
+    platform::RecordingUrlOpener m_urlOpener;
+    platform::RecordingWindowActivation m_activation;
+    test::ManualClock m_clock;
+    std::unique_ptr<AppTracker> m_tracker;
+    std::unique_ptr<QuillmarApp> m_app;
+    std::unique_ptr<AppManager> m_appManager;
+    std::unique_ptr<CheckForUpdatesViewModel> m_updates;
+    std::unique_ptr<WindowRegistry> m_windows;
+    QPointer<MainWindow> m_window;
+
+    UserStore& store() { return m_app->userStore(); }
+
+    MainWindow* openMain()
+    {
+        m_windows->setContentBuilder(WindowIds::main, [this](const QVariant&) -> QWidget* {
+            const auto defaults = m_container->resolve(ServiceKeys::standardDefaults);
+            ContentView::Environment environment { *m_appManager, *m_tracker,
+                [defaults] {
+                    MigrationAssistant::Services none;
+                    none.standardDefaults = defaults;
+                    return std::make_shared<MigrationAssistant>(std::move(none));
+                },
+                *m_windows, m_clock, NotificationCenter::defaultCenter(), {}, {},
+                [](const std::shared_ptr<User>&, QWidget* parent) { return new QWidget(parent); } };
+            return new MainWindow(std::move(environment), *m_app, *m_updates, m_urlOpener);
+        });
+        m_window = qobject_cast<MainWindow*>(m_windows->openWindow(u"main"_qs, {}));
+        QApplication::setActiveWindow(m_window);
+        return m_window;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_container = std::make_unique<ServiceContainer>(&registerCoreServices, ServiceContext::Test);
+        test::ShellDoubles().installAll(*m_container);
+        m_container->define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
+            [](std::shared_ptr<User>) -> std::shared_ptr<VaultSessionManagerProtocol> {
+                return std::make_shared<MockVaultSessionManager>();
+            });
+        m_tracker = std::make_unique<AppTracker>();
+        m_updater.setCanCheckForUpdates(false);
+        m_app = std::make_unique<QuillmarApp>(
+            quillmarAppServices(*m_container), m_updater, m_loginItem, std::function<void()>());
+        m_appManager = std::make_unique<AppManager>(appManagerServices(*m_container));
+        m_updates = std::make_unique<CheckForUpdatesViewModel>(m_updater);
+        m_windows = std::make_unique<WindowRegistry>(m_activation, NotificationCenter::defaultCenter());
+        m_urlOpener.opened.clear();
+    }
+
+    void cleanup()
+    {
+        m_windows.reset();
+        m_updates.reset();
+        m_appManager.reset();
+        m_app.reset();
+        m_container.reset();
+    }
+
+    void theMainWindowIsSizedAndItsBannersCentred()
+    {
+        MainWindow* window = openMain();
+        QCOMPARE(window->minimumSize(), QSize(640, 560));
+        QCOMPARE(window->size(), QSize(960, 800));
+        QCOMPARE(m_windows->openWindow(u"main"_qs, {}), window);
+        QCOMPARE(window->bannerHost()->parentWidget(), window->contentView());
+    }
+
+    void shortcutsPostTheFiltersAndLock_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("notification");
+        QTest::newRow("Ctrl+1") << int(Qt::Key_1) << "com.quillmar.allPasswords";
+        QTest::newRow("Ctrl+2") << int(Qt::Key_2) << "com.quillmar.favorites";
+        QTest::newRow("Ctrl+3") << int(Qt::Key_3) << "com.quillmar.shared";
+    }
+    void shortcutsPostTheFiltersAndLock()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, notification);
+        MainWindow* window = openMain();
+        int posted = 0;
+        const ObservationToken token = NotificationCenter::defaultCenter().observe(
+            notification, this, [&posted](const Notification&) { ++posted; });
+        QTest::keyClick(window, Qt::Key(key), Qt::ControlModifier);
+        QTRY_COMPARE(posted, 1);
+    }
+
+    void ctrlLLocksEveryUser()
+    {
+        const auto first = windowUser(1);
+        const auto second = windowUser(2);
+        store().addUser(first);
+        store().addUser(second);
+        first->passwordConfirmed();
+        second->passwordConfirmed();
+        QVERIFY(first->authenticated() && second->authenticated());
+        MainWindow* window = openMain();
+        QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+        QVERIFY(!first->authenticated() && !second->authenticated());
+    }
+
+    void menusFollowUsersFlagsAndTheUpdater()
+    {
+        MainWindow* window = openMain();
+        MainMenuBar* menus = window->menus();
+        QVERIFY(!menus->action(MenuItem::addKey)->isEnabled());
+        QVERIFY(!menus->action(MenuItem::accounts)->isVisible());
+        QVERIFY(!menus->action(MenuItem::checkForUpdates)->isEnabled());
+
+        store().addUser(windowUser(1));
+        QTRY_VERIFY(menus->action(MenuItem::addKey)->isEnabled());
+        QVERIFY(!menus->action(MenuItem::accounts)->isVisible());
+        store().addUser(windowUser(2));
+        QTRY_VERIFY(menus->action(MenuItem::accounts)->isVisible());
+        QCOMPARE(menus->accountsMenu()->actions().size(), 2);
+
+        // Each entry names the account and its address, the active one checked, with Ctrl+Shift and
+        // its position; choosing one only makes it active (the toolbar menu announces changes).
+        const QList<QAction*> entries = menus->accountsMenu()->actions();
+        QCOMPARE(entries.at(0)->text(), u"U1 (u1@example.com)"_qs);
+        QCOMPARE(entries.at(1)->text(), u"U2 (u2@example.com)"_qs);
+        QCOMPARE(entries.at(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_2));
+        QVERIFY(entries.at(0)->isChecked() != entries.at(1)->isChecked());
+        int announced = 0;
+        const ObservationToken announcing = NotificationCenter::defaultCenter().observe(
+            ShellNotifications::activeUserChanged.toString(), this, [&announced](const Notification&) { ++announced; });
+        QAction* other = entries.at(0)->isChecked() ? entries.at(1) : entries.at(0);
+        other->trigger();
+        QCOMPARE(store().activeUser()->email(), other == entries.at(0) ? u"u1@example.com"_qs : u"u2@example.com"_qs);
+        QTRY_VERIFY(menus->accountsMenu()->actions().size() == 2);
+        // Unchecking the active entry keeps it active and checked.
+        QAction* active = menus->accountsMenu()->actions().at(other == entries.at(0) ? 0 : 1);
+        QVERIFY(active->isChecked());
+        active->trigger();
+        QVERIFY(active->isChecked());
+        QCOMPARE(announced, 0);
+
+        // Import and export only over an open vault, asked again when chosen (a shortcut needs no menu).
+        QVERIFY(!menus->action(MenuItem::importPasswords)->isEnabled());
+        menus->action(MenuItem::importPasswords)->setEnabled(true);
+        menus->action(MenuItem::importPasswords)->trigger();
+        QVERIFY(!m_app->showImporter());
+        store().activeUser()->passwordConfirmed();
+        QTRY_VERIFY(menus->action(MenuItem::importPasswords)->isEnabled());
+        menus->action(MenuItem::importPasswords)->trigger();
+        QVERIFY(m_app->showImporter());
+        QVERIFY(!menus->action(MenuItem::exportPasswords)->isEnabled());
+
+        m_updater.setCanCheckForUpdates(true);
+        QTRY_VERIFY(menus->action(MenuItem::checkForUpdates)->isEnabled());
+        menus->action(MenuItem::checkForUpdates)->trigger();
+        QCOMPARE(m_updater.checkCalls, 1);
+
+        menus->action(MenuItem::help)->trigger();
+        QCOMPARE(m_urlOpener.opened, QList<QUrl> { WebLinks::supportURL() });
+
+        menus->action(MenuItem::addKey)->trigger();
+        QVERIFY(m_appManager->showOnboarding());
+        QCOMPARE(m_appManager->onboardingType(), OnboardingType::addKey(u"u2@example.com"_qs));
+    }
+
+    // The password commands follow the Edit menu's standard items; the shortcut of one reaches the
+    // focused item, and "Search" waits for an account.
+    void theEditMenuEndsWithThePasswordCommands()
+    {
+        MainWindow* window = openMain();
+        MainMenuBar* menus = window->menus();
+        QStringList titles;
+        for (QAction* action : menus->editMenu()->actions()) {
+            titles.append(action->isSeparator() ? u"-"_qs : action->text());
+        }
+        QCOMPARE(titles,
+            (QStringList { u"Undo"_qs, u"Redo"_qs, u"-"_qs, u"Cut"_qs, u"Copy"_qs, u"Paste"_qs, u"Select All"_qs,
+                u"-"_qs, u"Search"_qs, u"-"_qs, u"Toggle Favorite"_qs, u"Edit Password"_qs, u"Delete Password"_qs,
+                u"-"_qs, u"Share Password..."_qs }));
+        PasswordMenuCommands* commands = menus->passwordCommands();
+        QVERIFY(!commands->action(u"com.quillmar.searchPassword"_qs)->isEnabled());
+        store().addUser(windowUser(1));
+        QTRY_VERIFY(commands->action(u"com.quillmar.searchPassword"_qs)->isEnabled());
+
+        auto item = VaultObject::make(windowUser(1)->id(), u"ann"_qs, u"pw"_qs);
+        commands->setFocusedObject(item);
+        QObject* posted = nullptr;
+        const ObservationToken token = NotificationCenter::defaultCenter().observe(
+            u"com.quillmar.toggleFavorite"_qs, this, [&posted](const Notification& note) { posted = note.object; });
+        QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(posted, item.get());
+    }
+
+    // In a text field of the window (the search field is one) Ctrl+Backspace and Delete edit the
+    // text; with the focus elsewhere, such as the list, both delete the focused item.
+    void textFieldsKeepTheirEditingChords()
+    {
+        MainWindow* window = openMain();
+        store().addUser(windowUser(1));
+        PasswordMenuCommands* commands = window->menus()->passwordCommands();
+        auto item = VaultObject::make(windowUser(1)->id(), u"ann"_qs, u"pw"_qs);
+        commands->setFocusedObject(item);
+        QTRY_VERIFY(commands->action(u"com.quillmar.deletePassword"_qs)->isEnabled());
+        int posted = 0;
+        const ObservationToken token = NotificationCenter::defaultCenter().observe(
+            u"com.quillmar.deletePassword"_qs, this, [&posted](const Notification&) { ++posted; });
+
+        auto* field = new QLineEdit(window->contentView());
+        field->show();
+        field->setFocus();
+        QTest::keyClicks(field, u"find this"_qs);
+        QTest::keyClick(field, Qt::Key_Backspace, Qt::ControlModifier);
+        QCOMPARE(field->text(), u"find "_qs);
+        field->setCursorPosition(0);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QCOMPARE(field->text(), u"ind "_qs);
+        QCOMPARE(posted, 0);
+
+        auto* list = new QListView(window->contentView());
+        list->show();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QTRY_COMPARE(posted, 1);
+        QTest::keyClick(list, Qt::Key_Backspace, Qt::ControlModifier);
+        QTRY_COMPARE(posted, 2);
+    }
+
+    void importAndExportSheetsOpenOnlyOverAnOpenVault()
+    {
+        MainWindow* window = openMain();
+        store().addUser(windowUser(1));
+        m_app->setShowImporter(true);
+        QVERIFY(!m_app->showImporter());
+        QVERIFY(!window->sheets()->importSheet());
+
+        store().activeUser()->passwordConfirmed();
+        m_app->setShowExporter(true);
+        QVERIFY(window->sheets()->exportSheet());
+        QVERIFY(window->sheets()->exportSheet()->findChild<QWidget*>(u"exportPasswordView"_qs));
+        QVERIFY(!m_app->showImporter());
+        window->sheets()->exportSheet()->reject();
+        QTRY_VERIFY(!m_app->showExporter());
+    }
+
+    void aboutOpensTheAboutWindow()
+    {
+        MainWindow* window = openMain();
+        m_windows->setContentBuilder(WindowIds::about, [](const QVariant&) { return new QWidget(); });
+        window->menus()->action(MenuItem::about)->trigger();
+        QVERIFY(m_windows->window(u"about"_qs));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "TestMainWindow.moc"
