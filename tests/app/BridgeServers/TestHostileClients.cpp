@@ -14,6 +14,8 @@
 #include <thread>
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QNetworkInterface>
 #include <QProcess>
@@ -448,7 +450,10 @@ private Q_SLOTS:
         m_exchange = std::make_shared<HostileExchange>();
         m_router = std::make_shared<CountingRouter>();
         m_handlers.clear();
-        auto local = std::make_unique<QtLocalWebSocketServer>(300);
+        // The application's own time limits: a shorter one fails connections whenever a loaded machine
+        // holds this thread back that long between the accept and the head, or the peer check and the
+        // upgrade.
+        auto local = std::make_unique<QtLocalWebSocketServer>();
         m_local = local.get();
         m_port = hostileFreePort();
         m_server = std::make_unique<WebSocketServer>(
@@ -491,7 +496,6 @@ private Q_SLOTS:
         QTest::newRow("wrong Origin") << hostileHead("/", "chrome-extension://evil") << QByteArray("HTTP/1.1 401 ");
         QTest::newRow("path other than /") << hostileHead("/x", GoodOrigin.toUtf8()) << QByteArray("HTTP/1.1 404 ");
         QTest::newRow("head over 8 KiB") << QByteArray("GET / HTTP/1.1\r\nX: " + QByteArray(9000, 'a')) << QByteArray();
-        QTest::newRow("head not complete in time") << QByteArray("GET / HTTP/1.1\r\n") << QByteArray();
     }
 
     void rawRequests()
@@ -507,6 +511,23 @@ private Q_SLOTS:
             QVERIFY2(received.startsWith(answer), received.constData());
         }
         QCOMPARE(m_server->connections().size(), 1);
+    }
+
+    // On a server of its own, whose time limit for the head is short enough to wait for.
+    void headNotCompleteInTimeIsClosedWithoutAnAnswer()
+    {
+        auto local = std::make_unique<QtLocalWebSocketServer>(300);
+        const quint16 port = hostileFreePort();
+        WebSocketServer server(
+            port, std::move(local), m_verifier,
+            std::make_shared<PeerVerification>(std::make_shared<ProcPeerProcessResolver>()),
+            [](const QString&, quint16, const platform::ExecutableIdentity&) { return nullptr; }, Clock::system());
+        server.start();
+        QVERIFY(server.isListening());
+        auto client = rawClient(QHostAddress::LocalHost, port, "GET / HTTP/1.1\r\n");
+        QVERIFY(client);
+        QCOMPARE(readUntilClosed(*client), QByteArray());
+        QVERIFY(server.connections().isEmpty());
     }
 
     void nonLoopbackAddressIsRefused()
