@@ -110,24 +110,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("refusal"); // the failed step's log line
         const QString browser = QCoreApplication::applicationFilePath();
         const QString shell = QStringLiteral("/bin/sh");
-        const QString traced = QStringLiteral("%1 (pid 10) is traced or stopped: %2")
-                                   .arg(browser, VerificationClient.text());
+        const QString traced
+            = QStringLiteral("%1 (pid 10) is traced or stopped: %2").arg(browser, VerificationClient.text());
         // An agent of the session that made itself non-dumpable, as ssh-agent and gpg-agent do: it
         // started from the shell, not the browser.
         const FixtureProcess agent { 20, 2, {}, false };
         QTest::newRow("browser beside an unreadable agent")
             << QList<FixtureProcess> { { 10, 2, browser, true, true }, agent } << true << QString();
-        QTest::newRow("browser traced")
-            << QList<FixtureProcess> { { 10, 2, browser, true, true, 'S', 30 }, { 30, 2, shell } } << false
-            << traced;
+        QTest::newRow("browser traced") << QList<FixtureProcess> { { 10, 2, browser, true, true, 'S', 30 },
+            { 30, 2, shell } } << false << traced;
         QTest::newRow("browser held at its exec")
-            << QList<FixtureProcess> { { 10, 2, browser, true, true, 't', 30 }, { 30, 2, shell } } << false
-            << traced;
+            << QList<FixtureProcess> { { 10, 2, browser, true, true, 't', 30 }, { 30, 2, shell } } << false << traced;
         QTest::newRow("browser stopped") << QList<FixtureProcess> { { 10, 2, browser, true, true, 'T' } } << false
                                          << traced;
         QTest::newRow("a readable unlisted holder beside the browser")
-            << QList<FixtureProcess> { { 10, 2, browser, true, true }, { 30, 2, shell, true, true }, agent }
-            << false << QString();
+            << QList<FixtureProcess> { { 10, 2, browser, true, true }, { 30, 2, shell, true, true }, agent } << false
+            << QString();
     }
 
     void holdersOfTheClient()
