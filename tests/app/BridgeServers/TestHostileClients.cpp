@@ -313,7 +313,7 @@ private:
     // a user without the right to look into other processes, as a real user's application does: under
     // root the whole process takes another effective uid meanwhile. The answer: the upgrade ('0'
     // closed without a byte, '1' upgraded, '2' anything else), then the text ('0' closed without an
-    // answer, '1' answered, '2' anything else, '-' not sent); "S" when this system lets no child be
+    // answer, '1' answered, '2' anything else, '-' not sent); "S-" when this system lets no child be
     // traced.
     QByteArray runBehindDecoy(Decoy decoy)
     {
@@ -362,7 +362,8 @@ private:
                 if (decoy == Decoy::StoppedAtExec && ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
                     _exit(126);
                 }
-                const char* argv[] = { sleepPath.c_str(), "30", nullptr };
+                // Longer than any wait here: it goes only when killed.
+                const char* argv[] = { sleepPath.c_str(), "600", nullptr };
                 ::execv(sleepPath.c_str(), const_cast<char**>(argv));
                 _exit(127);
             }
