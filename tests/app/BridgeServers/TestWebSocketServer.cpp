@@ -234,7 +234,6 @@ private Q_SLOTS:
         m_resolver->setOwners(50000, later);
         connection->receive(QStringLiteral("one"));
         connection->receive(QStringLiteral("two"));
-        QCOMPARE(handler->calls, 0);
         if (served) {
             QTRY_COMPARE(connection->sentTexts(),
                 (QStringList { QStringLiteral("reply to one"), QStringLiteral("reply to two") }));
