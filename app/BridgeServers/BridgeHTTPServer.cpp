@@ -90,6 +90,13 @@ bool BridgeHTTPServer::send(const QString& text, quint64 connectionId)
     return true;
 }
 
+void BridgeHTTPServer::abort(quint64 connectionId)
+{
+    if (const QPointer<platform::LocalWebSocketConnection> session = m_sessions.value(connectionId)) {
+        session->abort();
+    }
+}
+
 void BridgeHTTPServer::broadcast(const QString& text)
 {
     for (const auto& session : std::as_const(m_sessions)) {

@@ -32,6 +32,8 @@ public:
 
     // Writes `text` to that connection while it is open; false when it is gone.
     bool send(const QString& text, quint64 connectionId);
+    // Drops that connection without a close frame.
+    void abort(quint64 connectionId);
     // Writes `text` to every live session (all of them passed the peer check).
     void broadcast(const QString& text);
 

@@ -1,7 +1,5 @@
 #include "app/BridgeServers/PeerVerification.h"
 
-#include <algorithm>
-
 #include <QSet>
 
 #include "app/BridgeServers/PortVerifierProtocol.h"
@@ -65,115 +63,28 @@ QList<std::optional<platform::VerifiedPeer>> PeerVerification::verifyAll(
         return peers;
     }
     const QList<std::optional<QString>> names = verifier.validatedBrowserNames(programs);
-    QList<platform::PeerHiddenProcess> hidden;
-    QSet<qint64> hiddenPids;
+    // The resolver tells every connection of the pass about the same processes: each is logged once.
+    QSet<qint64> passedOver;
     for (const Asked& connection : std::as_const(asked)) {
         for (const platform::PeerHiddenProcess& process : owners.value(connection.resolved).hidden) {
-            if (!hiddenPids.contains(process.pid)) {
-                hiddenPids.insert(process.pid);
-                hidden.append(process);
+            if (!passedOver.contains(process.pid)) {
+                passedOver.insert(process.pid);
+                QMLogger::websocket().debug(
+                    u"Can't list the open files of pid %{public}d; passed over", { process.pid });
             }
         }
     }
-    const QSet<qint64> excused = browserDescendants(hidden, verifier);
     for (const Asked& connection : std::as_const(asked)) {
         bool allTrusted = true;
         for (qsizetype k = connection.first; k < connection.first + connection.count; ++k) {
             allTrusted = allTrusted && names.value(k).has_value();
         }
-        if (!allTrusted) {
-            continue;
-        }
-        // Step 5: a process of ours that we cannot look into may hold this socket and talk through it
-        // while a browser it started holds a copy for show.
-        bool noneUnseen = true;
-        for (const platform::PeerHiddenProcess& process : owners.value(connection.resolved).hidden) {
-            if (!excused.contains(process.pid)) {
-                QMLogger::websocket().error(u"Can't list the open files of pid %{public}d, which no allowed browser "
-                                            u"started; it may hold %{public}s",
-                    { process.pid, loopback[connection.resolved].text() });
-                noneUnseen = false;
-            }
-        }
-        if (noneUnseen) {
+        if (allTrusted) {
             peers[connection.position] = platform::VerifiedPeer { *names.value(connection.first), connection.pid,
                 programs.value(connection.first) };
         }
     }
     return peers;
-}
-
-QSet<qint64> PeerVerification::browserDescendants(
-    const QList<platform::PeerHiddenProcess>& hidden, PortVerifierProtocol& verifier)
-{
-    // Each process climbs its parents, nearest first, until one runs an accepted browser. The verifier is
-    // asked in rounds about the next program of every process still climbing, each program once, so
-    // that the session's own programs above a browser are never asked about when the browser is.
-    struct Climb {
-        const platform::PeerHiddenProcess* process;
-        qsizetype next = 0;
-    };
-    QList<Climb> climbing;
-    for (const platform::PeerHiddenProcess& process : hidden) {
-        climbing.append({ &process, 0 });
-    }
-    QSet<qint64> excused;
-    QList<std::pair<platform::ExecutableIdentity, bool>> answered;
-    const auto answerFor = [&](const platform::ExecutableIdentity& program) -> std::optional<bool> {
-        for (const auto& [known, accepted] : std::as_const(answered)) {
-            if (known.sameFile(program)) {
-                return accepted;
-            }
-        }
-        return std::nullopt;
-    };
-    while (!climbing.isEmpty()) {
-        QList<platform::ExecutableIdentity> asking;
-        QList<Climb> waiting;
-        for (Climb climb : std::as_const(climbing)) {
-            const QList<platform::PeerSocketHolder>& ancestors = climb.process->ancestors;
-            bool excuse = false;
-            bool ask = false;
-            while (climb.next < ancestors.size()) {
-                const platform::PeerSocketHolder& ancestor = ancestors[climb.next];
-                // A program that cannot be read, or was replaced since it started, vouches for nothing.
-                if (!ancestor.executable || ancestor.executableReplaced) {
-                    ++climb.next;
-                    continue;
-                }
-                const std::optional<bool> known = answerFor(*ancestor.executable);
-                if (!known) {
-                    // This ancestor is looked at again once its answer is in.
-                    ask = true;
-                    if (std::none_of(asking.cbegin(), asking.cend(), [&](const platform::ExecutableIdentity& program) {
-                            return program.sameFile(*ancestor.executable);
-                        })) {
-                        asking.append(*ancestor.executable);
-                    }
-                    break;
-                }
-                if (*known) {
-                    excuse = true;
-                    break;
-                }
-                ++climb.next;
-            }
-            if (excuse) {
-                excused.insert(climb.process->pid);
-            } else if (ask) {
-                waiting.append(climb);
-            }
-        }
-        if (asking.isEmpty()) {
-            break;
-        }
-        const QList<std::optional<QString>> names = verifier.validatedBrowserNames(asking);
-        for (qsizetype i = 0; i < asking.size(); ++i) {
-            answered.append({ asking[i], names.value(i).has_value() });
-        }
-        climbing = waiting;
-    }
-    return excused;
 }
 
 bool PeerVerification::readableHolders(
@@ -201,6 +112,11 @@ bool PeerVerification::readableHolders(
         }
         if (holder.executableReplaced) {
             logger.error(u"%{public}s was replaced while it ran (pid %{public}d); restart it to connect: %{public}s",
+                { holder.executable->path, holder.pid, connection });
+            return false;
+        }
+        if (holder.tracedOrStopped) {
+            logger.error(u"%{public}s (pid %{public}d) is traced or stopped: %{public}s",
                 { holder.executable->path, holder.pid, connection });
             return false;
         }

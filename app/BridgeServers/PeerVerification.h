@@ -4,7 +4,6 @@
 #include <optional>
 
 #include <QList>
-#include <QSet>
 
 #include "platform/LocalWebSocket/SocketEndpoints.h"
 #include "platform/LocalWebSocket/VerifiedPeer.h"
@@ -15,7 +14,6 @@ class PortVerifierProtocol;
 
 namespace platform {
 class PeerProcessResolver;
-struct PeerHiddenProcess;
 struct PeerSocketOwners;
 } // namespace platform
 
@@ -24,13 +22,16 @@ struct PeerSocketOwners;
 // 1. the peer is a loopback address;
 // 2. the client end's socket belongs to our user (loopback is open to every local user, and no other
 //    user's program may read this vault);
-// 3. at least one of our user's processes holds that socket, and every one that does is readable;
+// 3. at least one of our user's processes holds that socket, the program of every one that does can
+//    be read and was not replaced since it started, and none is traced or stopped (a program held
+//    still at its exec would stand in for a browser without running a line of it);
 // 4. every holder runs a program the verifier accepts (an updated, still running browser fails until
 //    it restarts);
-// 5. every process of our user whose open files cannot be listed (it may hold the socket unseen) was
-//    started, directly or further up, by a running program the verifier accepts: a browser's own
-//    sandboxed helpers pass, any other such process fails every connection of the check;
-// 6. the name is the verifier's, the process the first holder.
+// 5. the name is the verifier's, the process the first holder.
+// Processes of our user whose open files cannot be listed (agents and a browser's sandboxed helpers
+// make themselves non-dumpable) are passed over, each logged at debug level. One of them may hold the
+// socket unseen behind an allowed holder: on Linux our user's own programs are not kept out, only
+// other users and programs that hold the connection openly.
 // The verifier is asked about the programs of all the connections of one call at once.
 // Blocking: it reads the process table. Run it off the GUI thread.
 class PeerVerification {
@@ -45,11 +46,8 @@ public:
         const QList<platform::SocketEndpoints>& connections, PortVerifierProtocol& verifier) const;
 
 private:
-    // Steps 2 and 3: the socket is our user's and every holder's program can be read.
+    // Steps 2 and 3.
     bool readableHolders(const platform::SocketEndpoints& endpoints, const platform::PeerSocketOwners& owners) const;
-    // Step 5: the pids of those of `hidden` whose parents reach a program the verifier accepts.
-    static QSet<qint64> browserDescendants(
-        const QList<platform::PeerHiddenProcess>& hidden, PortVerifierProtocol& verifier);
 
     std::shared_ptr<const platform::PeerProcessResolver> m_resolver;
 };

@@ -107,10 +107,47 @@ void WebSocketServer::onConnected(platform::LocalWebSocketConnection* session)
 
 void WebSocketServer::didReceive(const QString& text, quint64 connectionId)
 {
-    if (!m_connections.contains(connectionId)) {
+    const auto connection = m_connections.constFind(connectionId);
+    if (connection == m_connections.cend()) {
         return;
     }
-    runDetached(receive(text, connectionId), QMLogger::websocket(), QStringLiteral("Handling a message"));
+    if (connection->confirmed) {
+        runDetached(receive(text, connectionId), QMLogger::websocket(), QStringLiteral("Handling a message"));
+        return;
+    }
+    const auto held = m_heldTexts.find(connectionId);
+    if (held != m_heldTexts.end()) {
+        held->append(text);
+        return;
+    }
+    m_heldTexts.insert(connectionId, { text });
+    runDetached(confirmPeer(connectionId), QMLogger::websocket(), QStringLiteral("Checking a peer again"));
+}
+
+QCoro::Task<> WebSocketServer::confirmPeer(quint64 connectionId)
+{
+    const QPointer<WebSocketServer> self(this);
+    QFuture<std::optional<platform::VerifiedPeer>> future
+        = m_peerChecks->check(m_connections.value(connectionId).endpoints);
+    const std::optional<platform::VerifiedPeer> peer = co_await future;
+    if (!self) {
+        co_return;
+    }
+    const QStringList texts = m_heldTexts.take(connectionId);
+    const auto connection = m_connections.find(connectionId);
+    if (connection == m_connections.end()) {
+        co_return;
+    }
+    if (!peer) {
+        QMLogger::websocket().error(u"Browser signature not valid.");
+        m_connections.erase(connection);
+        m_server->abort(connectionId);
+        co_return;
+    }
+    connection->confirmed = true;
+    for (const QString& text : texts) {
+        runDetached(receive(text, connectionId), QMLogger::websocket(), QStringLiteral("Handling a message"));
+    }
 }
 
 QCoro::Task<> WebSocketServer::receive(QString text, quint64 connectionId)
@@ -183,6 +220,7 @@ void WebSocketServer::broadcast(const WebSocketBroadcastProtocol& broadcast)
 void WebSocketServer::onDisconnected(quint64 connectionId)
 {
     m_connections.remove(connectionId);
+    m_heldTexts.remove(connectionId);
 }
 
 } // namespace quillmar

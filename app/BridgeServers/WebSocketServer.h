@@ -31,7 +31,9 @@ class LocalWebSocketServer;
 // One local WebSocket endpoint for browser extensions: decides who may connect (origin, then the
 // program behind the connection), makes one handler per accepted connection through the factory it
 // was given, hands it every text, writes back its replies or the error envelope, and seals broadcasts
-// per connection. Lives on the main thread; the peer check runs on the thread pool.
+// per connection. The first text of a connection waits for the peer check to pass once more: a decoy
+// that held the socket only for the handshake is gone by then, and the connection is dropped without
+// an answer. Lives on the main thread; the peer check runs on the thread pool.
 class WebSocketServer final : public BridgeHTTPServerHandler {
     Q_OBJECT
 
@@ -45,6 +47,8 @@ public:
         qint64 pid = -1;
         platform::SocketEndpoints endpoints;
         std::shared_ptr<WebSocketHandlerProtocol> handler;
+        // The peer check passed again when the first text arrived; texts are handled from then on.
+        bool confirmed = false;
 
         // "firefox:53124"
         QString text() const { return browser + u':' + QString::number(endpoints.peerPort); }
@@ -78,6 +82,8 @@ public:
     void onDisconnected(quint64 connectionId) override;
 
 private:
+    // Checks the peer of `connectionId` again, then hands it the texts held meanwhile or drops it.
+    QCoro::Task<> confirmPeer(quint64 connectionId);
     QCoro::Task<> receive(QString text, quint64 connectionId);
     void sendErrorReply(const WebSocketError& status, const QString& text, quint64 connectionId);
 
@@ -88,6 +94,8 @@ private:
     HandlerFactory m_handlerFactory;
     std::shared_ptr<const DebuggingSupport> m_debugging;
     QHash<quint64, Connection> m_connections;
+    // The texts of connections whose peer is being checked again, in the order they came.
+    QHash<quint64, QStringList> m_heldTexts;
     Timer* m_retryTimer;
     std::chrono::milliseconds m_retryDelay = FirstRetryDelay;
 };

@@ -16,6 +16,9 @@ struct PeerSocketHolder {
     std::optional<ExecutableIdentity> executable;
     // The program file was replaced after the process started (a browser updated while running).
     bool executableReplaced = false;
+    // Another process traces it ("TracerPid:" not 0), or it is stopped ("State:" t or T). A program
+    // held still at its exec has run none of its code, and its tracer can act through it.
+    bool tracedOrStopped = false;
 };
 
 // A process of our user whose descriptors cannot be listed: it made itself non-dumpable, as a

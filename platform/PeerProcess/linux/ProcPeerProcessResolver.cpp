@@ -185,6 +185,8 @@ struct ProcStatus {
     qint64 parent = 0;
     // A zombie: it released its descriptors when it ended.
     bool ended = false;
+    // Traced by another process, or stopped.
+    bool tracedOrStopped = false;
 };
 
 enum class ProcRead { Read, Gone, Failed };
@@ -256,12 +258,14 @@ ProcRead procReadStatus(int procFd, qint64 pid, ProcStatus& status)
     const std::optional<quint64> uid = procStatusNumber(procStatusLine(text, "Uid:"), 1);
     const std::optional<quint64> parent = procStatusNumber(procStatusLine(text, "PPid:"));
     const std::optional<std::string_view> state = procStatusLine(text, "State:");
-    if (!uid || !parent || !state || state->empty()) {
+    const std::optional<quint64> tracer = procStatusNumber(procStatusLine(text, "TracerPid:"));
+    if (!uid || !parent || !state || state->empty() || !tracer) {
         return ProcRead::Failed;
     }
     status.effectiveUid = quint32(*uid);
     status.parent = qint64(*parent);
     status.ended = state->front() == 'Z' || state->front() == 'X';
+    status.tracedOrStopped = *tracer != 0 || state->front() == 't' || state->front() == 'T';
     return ProcRead::Read;
 }
 
@@ -404,7 +408,24 @@ ProcFinding procFindingOf(int procFd, qint64 pid, quint32 uid, const QMultiHash<
     if (held.isEmpty()) {
         return {};
     }
-    return { ProcFinding::Kind::Holding, ProcHolding { procProgramOf(procFd, pid), std::move(held) }, 0 };
+    ProcHolding holding { procProgramOf(procFd, pid), std::move(held) };
+    // Read after the descriptors: a process stopped or traced while they were listed is seen so.
+    ProcStatus status;
+    switch (procReadStatus(procFd, pid, status)) {
+    case ProcRead::Gone:
+        return {};
+    case ProcRead::Failed:
+        // Unknown counts as held still: the check fails closed.
+        holding.holder.tracedOrStopped = true;
+        break;
+    case ProcRead::Read:
+        if (status.ended) {
+            return {};
+        }
+        holding.holder.tracedOrStopped = status.tracedOrStopped;
+        break;
+    }
+    return { ProcFinding::Kind::Holding, std::move(holding), 0 };
 }
 
 // The parents of a hidden process up from `parent`, each with its program. `known` keeps what was read

@@ -1,4 +1,5 @@
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,11 +8,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QNetworkInterface>
 #include <QProcess>
@@ -233,6 +237,13 @@ int openFileCount()
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size());
 }
 
+// What becomes of the allowed program that holds a copy of a hidden program's socket.
+enum class Decoy {
+    RunsThroughout,
+    GoneBeforeTheFirstText,
+    StoppedAtExec,
+};
+
 quint16 hostileFreePort()
 {
     QTcpServer probe;
@@ -296,6 +307,143 @@ private:
         return QJsonDocument::fromJson(reply.toUtf8()).object().value(u"status").toInt(-999);
     }
 
+    // A program that made itself non-dumpable connects, starts an allowed program (`sleep`) that
+    // inherits the socket, asks for the upgrade and then sends one text itself: the allowed program is
+    // the only holder anyone can see. `decoy` says what becomes of that program. The check must run as
+    // a user without the right to look into other processes, as a real user's application does: under
+    // root the whole process takes another effective uid meanwhile. The answer: the upgrade ('0'
+    // closed without a byte, '1' upgraded, '2' anything else), then the text ('0' closed without an
+    // answer, '1' answered, '2' anything else, '-' not sent); "S-" when this system lets no child be
+    // traced.
+    QByteArray runBehindDecoy(Decoy decoy)
+    {
+        const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+        if (sleep.isEmpty()) {
+            return "no sleep";
+        }
+        m_verifier->allowInstead(sleep);
+        const bool root = geteuid() == 0;
+        const EffectiveUser nobody(root ? std::optional<quint32>(65534) : std::nullopt);
+        const QByteArray head = hostileHead("/", GoodOrigin.toUtf8());
+        const QByteArray text = maskedTextFrame("{\"command\":\"get-vault-object\"}");
+        const std::string sleepPath = QFile::encodeName(sleep).toStdString();
+        const quint16 port = m_port;
+        int report[2];
+        if (::pipe2(report, O_NONBLOCK | O_CLOEXEC) != 0) {
+            return "no pipe";
+        }
+        const pid_t program = fork();
+        if (program == 0) {
+            // Only async-signal-safe calls from here: the test process has threads.
+            const auto finish = [&](const char* code) {
+                (void)::write(report[1], code, 2);
+                _exit(0);
+            };
+            if (root && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) {
+                finish("33");
+            }
+            ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0); // inherited across exec
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+                finish("44");
+            }
+            // The child's end of this pipe closes when its exec succeeds.
+            int started[2];
+            if (::pipe2(started, O_CLOEXEC) != 0) {
+                finish("55");
+            }
+            const pid_t child = fork();
+            if (child == 0) {
+                // Stopped by the kernel right after the exec, before the program's first instruction.
+                if (decoy == Decoy::StoppedAtExec && ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+                    _exit(126);
+                }
+                // Longer than any wait here: it goes only when killed.
+                const char* argv[] = { sleepPath.c_str(), "600", nullptr };
+                ::execv(sleepPath.c_str(), const_cast<char**>(argv));
+                _exit(127);
+            }
+            ::close(started[1]);
+            if (decoy == Decoy::StoppedAtExec) {
+                int status = 0;
+                if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) {
+                    finish("S-");
+                }
+            } else {
+                char ignored = 0;
+                (void)::read(started[0], &ignored, 1);
+            }
+            const auto endDecoy = [&] {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, nullptr, 0);
+            };
+            if (::write(fd, head.constData(), size_t(head.size())) != head.size()) {
+                endDecoy();
+                finish("66");
+            }
+            const timeval bound { 10, 0 };
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof(bound));
+            // The whole answer to the request, up to its blank line.
+            char answer[1024] = {};
+            size_t length = 0;
+            ssize_t got = 0;
+            while (length < sizeof(answer) && !::memmem(answer, length, "\r\n\r\n", 4)) {
+                got = ::read(fd, answer + length, sizeof(answer) - length);
+                if (got <= 0) {
+                    break;
+                }
+                length += size_t(got);
+            }
+            if (length == 0) {
+                endDecoy();
+                finish(got == 0 ? "0-" : "2-");
+            }
+            if (length < 12 || memcmp(answer, "HTTP/1.1 101", 12) != 0 || !::memmem(answer, length, "\r\n\r\n", 4)) {
+                endDecoy();
+                finish("2-");
+            }
+            if (decoy == Decoy::GoneBeforeTheFirstText) {
+                endDecoy();
+            }
+            if (::write(fd, text.constData(), size_t(text.size())) != text.size()) {
+                endDecoy();
+                finish("16");
+            }
+            char reply[1];
+            got = ::read(fd, reply, 1);
+            const bool closed = got == 0 || (got < 0 && errno == ECONNRESET);
+            endDecoy();
+            // A server text frame starts with 0x81.
+            finish(closed ? "10" : got == 1 && quint8(reply[0]) == 0x81 ? "11" : "12");
+        }
+        ::close(report[1]);
+        if (program < 0) {
+            ::close(report[0]);
+            return "no fork";
+        }
+        QByteArray code;
+        // Once the program has written its code and gone, the read finds the end of the pipe.
+        const auto collect = [&] {
+            char buffer[2];
+            const ssize_t got = ::read(report[0], buffer, sizeof(buffer));
+            if (got > 0) {
+                code.append(buffer, got);
+            }
+            return got == 0;
+        };
+        const bool ended = QTest::qWaitFor(collect, 30000);
+        ::close(report[0]);
+        if (!ended) {
+            ::kill(program, SIGKILL);
+        }
+        ::waitpid(program, nullptr, 0);
+        return code;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -303,7 +451,10 @@ private Q_SLOTS:
         m_exchange = std::make_shared<HostileExchange>();
         m_router = std::make_shared<CountingRouter>();
         m_handlers.clear();
-        auto local = std::make_unique<QtLocalWebSocketServer>(300);
+        // The application's own time limits: a shorter one fails connections whenever a loaded machine
+        // holds this thread back that long between the accept and the head, or the peer check and the
+        // upgrade.
+        auto local = std::make_unique<QtLocalWebSocketServer>();
         m_local = local.get();
         m_port = hostileFreePort();
         m_server = std::make_unique<WebSocketServer>(
@@ -346,7 +497,6 @@ private Q_SLOTS:
         QTest::newRow("wrong Origin") << hostileHead("/", "chrome-extension://evil") << QByteArray("HTTP/1.1 401 ");
         QTest::newRow("path other than /") << hostileHead("/x", GoodOrigin.toUtf8()) << QByteArray("HTTP/1.1 404 ");
         QTest::newRow("head over 8 KiB") << QByteArray("GET / HTTP/1.1\r\nX: " + QByteArray(9000, 'a')) << QByteArray();
-        QTest::newRow("head not complete in time") << QByteArray("GET / HTTP/1.1\r\n") << QByteArray();
     }
 
     void rawRequests()
@@ -362,6 +512,23 @@ private Q_SLOTS:
             QVERIFY2(received.startsWith(answer), received.constData());
         }
         QCOMPARE(m_server->connections().size(), 1);
+    }
+
+    // On a server of its own, whose time limit for the head is short enough to wait for.
+    void headNotCompleteInTimeIsClosedWithoutAnAnswer()
+    {
+        auto local = std::make_unique<QtLocalWebSocketServer>(300);
+        const quint16 port = hostileFreePort();
+        WebSocketServer server(
+            port, std::move(local), m_verifier,
+            std::make_shared<PeerVerification>(std::make_shared<ProcPeerProcessResolver>()),
+            [](const QString&, quint16, const platform::ExecutableIdentity&) { return nullptr; }, Clock::system());
+        server.start();
+        QVERIFY(server.isListening());
+        auto client = rawClient(QHostAddress::LocalHost, port, "GET / HTTP/1.1\r\n");
+        QVERIFY(client);
+        QCOMPARE(readUntilClosed(*client), QByteArray());
+        QVERIFY(server.connections().isEmpty());
     }
 
     void nonLoopbackAddressIsRefused()
@@ -427,82 +594,88 @@ private Q_SLOTS:
         QCOMPARE(m_server->connections().size(), 1);
     }
 
-    // A program that made itself non-dumpable connects, starts an allowed program that inherits the
-    // socket, and asks for the upgrade itself: the allowed program is the only holder anyone can see.
-    // The check must run as a user without the right to look into other processes, as a real user's
-    // application does: under root the whole process takes another effective uid for the row.
-    void nonDumpableProgramBehindAnAllowedChildIsRefused()
+    // The limit the README states: the allowed program's copy of the socket vouches for the program
+    // behind it, which no check of ours can see. Kept as is on purpose: the bridge serves it.
+    void nonDumpableProgramBehindAnAllowedChildIsServedAsTheReadmeStates()
     {
-        const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
-        QVERIFY(!sleep.isEmpty());
-        m_verifier->allowInstead(sleep);
-        const bool root = geteuid() == 0;
-        const EffectiveUser nobody(root ? std::optional<quint32>(65534) : std::nullopt);
-        const QByteArray head = hostileHead("/", GoodOrigin.toUtf8());
-        const std::string sleepPath = QFile::encodeName(sleep).toStdString();
-        const quint16 port = m_port;
-        int report[2];
-        QCOMPARE(::pipe2(report, O_NONBLOCK | O_CLOEXEC), 0);
-        const pid_t program = fork();
-        if (program == 0) {
-            const auto finish = [&](char code) {
-                (void)::write(report[1], &code, 1);
-                _exit(0);
-            };
-            if (root && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) {
-                finish('3');
-            }
-            ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0); // inherited across exec
-            sockaddr_in address {};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(port);
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-                finish('4');
-            }
-            // The child's end of this pipe closes when its exec succeeds.
-            int started[2];
-            if (::pipe2(started, O_CLOEXEC) != 0) {
-                finish('5');
-            }
-            const pid_t child = fork();
-            if (child == 0) {
-                const char* argv[] = { sleepPath.c_str(), "30", nullptr };
-                ::execv(sleepPath.c_str(), const_cast<char**>(argv));
-                _exit(127);
-            }
-            ::close(started[1]);
-            char ignored = 0;
-            (void)::read(started[0], &ignored, 1);
-            if (::write(fd, head.constData(), size_t(head.size())) != head.size()) {
-                finish('6');
-            }
-            const timeval bound { 10, 0 };
-            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof(bound));
-            char answer[12] = {}; // as much as "HTTP/1.1 101"
-            const ssize_t got = ::read(fd, answer, sizeof(answer));
-            ::kill(child, SIGKILL);
-            ::waitpid(child, nullptr, 0);
-            // '0': closed without a byte; '1': upgraded; '2': anything else
-            finish(got == 0                                                                        ? '0'
-                    : got == sizeof(answer) && memcmp(answer, "HTTP/1.1 101", sizeof(answer)) == 0 ? '1'
-                                                                                                   : '2');
-        }
-        QVERIFY(program > 0);
-        ::close(report[1]);
-        char code = 0;
-        bool reported = false;
-        QTRY_VERIFY_WITH_TIMEOUT(reported || (reported = ::read(report[0], &code, 1) == 1), 15000);
-        ::close(report[0]);
-        ::waitpid(program, nullptr, 0);
-        QCOMPARE(code, '0');
+        QCOMPARE(runBehindDecoy(Decoy::RunsThroughout), QByteArray("11"));
+        QCOMPARE(
+            test::logLines(u"WebSocket", LogLevel::Error).count(QStringLiteral("Browser signature not valid.")), 0);
+        QTRY_COMPARE(m_server->connections().size(), 1);
+    }
+
+    // A decoy that held the socket for the handshake only: the first text finds no holder.
+    void decoyGoneBeforeTheFirstTextIsClosedWithoutAnAnswer()
+    {
+        QCOMPARE(runBehindDecoy(Decoy::GoneBeforeTheFirstText), QByteArray("10"));
         const QStringList lines = test::logLines(u"WebSocket", LogLevel::Error);
-        const QString refusal = QStringLiteral("Can't list the open files of pid %1,").arg(program);
-        QVERIFY2(
-            std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) { return line.startsWith(refusal); }),
+        QVERIFY2(lines.contains(QStringLiteral("Browser signature not valid.")), qPrintable(lines.join(u'\n')));
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                     [](const QString& line) { return line.startsWith(u"Failed to get PID: "); }),
+            qPrintable(lines.join(u'\n')));
+        QTRY_COMPARE(m_server->connections().size(), 1);
+    }
+
+    // A decoy kept stopped at its exec under the program's trace runs none of the allowed program.
+    void decoyStoppedAtExecUnderATracerIsRefused()
+    {
+        const QByteArray code = runBehindDecoy(Decoy::StoppedAtExec);
+        if (code == "S-") {
+            QSKIP("This system lets no child be traced");
+        }
+        QCOMPARE(code, QByteArray("0-"));
+        const QStringList lines = test::logLines(u"WebSocket", LogLevel::Error);
+        QVERIFY2(lines.contains(QStringLiteral("Browser signature not valid.")), qPrintable(lines.join(u'\n')));
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                     [](const QString& line) { return line.contains(u" is traced or stopped: "); }),
             qPrintable(lines.join(u'\n')));
         QCOMPARE(m_server->connections().size(), 1);
+    }
+
+    // A program of ours that made itself non-dumpable, as ssh-agent and gpg-agent do, and has nothing
+    // to do with the connection: the browser is served, and the program is named at debug level.
+    void nonDumpableSleeperLeavesTheBrowserServed()
+    {
+        const bool root = geteuid() == 0;
+        const EffectiveUser nobody(root ? std::optional<quint32>(65534) : std::nullopt);
+        // The sleeper lives until the test closes its end of this pipe.
+        int alive[2];
+        QCOMPARE(::pipe2(alive, O_CLOEXEC), 0);
+        int ready[2];
+        QCOMPARE(::pipe2(ready, O_CLOEXEC), 0);
+        const pid_t sleeper = fork();
+        if (sleeper == 0) {
+            if (root && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) {
+                _exit(3);
+            }
+            ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+            ::close(alive[1]);
+            ::close(ready[0]);
+            ::close(ready[1]);
+            char ignored = 0;
+            (void)::read(alive[0], &ignored, 1);
+            _exit(0);
+        }
+        QVERIFY(sleeper > 0);
+        ::close(alive[0]);
+        ::close(ready[1]);
+        const auto endSleeper = qScopeGuard([&] {
+            ::close(alive[1]);
+            ::waitpid(sleeper, nullptr, 0);
+        });
+        // The sleeper closed its copy of `ready`: it is non-dumpable from here on.
+        char ignored = 0;
+        QCOMPARE(::read(ready[0], &ignored, 1), ssize_t(0));
+        ::close(ready[0]);
+
+        auto client = openGood();
+        QVERIFY(client);
+        QCOMPARE(statusOf(ask(*client, QStringLiteral("{\"command\":\"get-vault-object\"}"))), -64);
+        QTRY_COMPARE(m_server->connections().size(), 2);
+        QVERIFY(test::logLines(u"WebSocket", LogLevel::Debug)
+                    .contains(QStringLiteral("Can't list the open files of pid %1; passed over").arg(sleeper)));
+        QVERIFY(
+            !test::logLines(u"WebSocket", LogLevel::Error).contains(QStringLiteral("Browser signature not valid.")));
     }
 
     void unlistedProgramIsDroppedBeforeTheUpgrade()

@@ -154,10 +154,6 @@ private Q_SLOTS:
         QTest::newRow("no socket row") << PeerSocketOwners {};
         QTest::newRow("other user") << PeerSocketOwners { 65534, 9, { PeerSocketHolder { 7, firefox, false } } };
         QTest::newRow("no holder") << PeerSocketOwners { 1000, 9, {} };
-        // A program that made itself non-dumpable holds the socket unseen and handed a copy to a browser
-        // it started: the browser is the only holder in sight.
-        QTest::newRow("unreadable holder") << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 7, firefox, false } },
-            { PeerHiddenProcess { 6, { PeerSocketHolder { 1, std::nullopt, false } } } } };
         QTest::newRow("unlisted program") << PeerSocketOwners { 1000, 9,
             { PeerSocketHolder { 7, ExecutableIdentity { QStringLiteral("/tmp/evil"), 1, 3 }, false } } };
         QTest::newRow("one of two holders unlisted") << PeerSocketOwners { 1000, 9,
@@ -165,6 +161,9 @@ private Q_SLOTS:
                 PeerSocketHolder { 8, ExecutableIdentity { QStringLiteral("/tmp/evil"), 1, 3 }, false } } };
         QTest::newRow("browser updated while running")
             << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 7, firefox, true } } };
+        // Held at its exec under a tracer, it runs none of the browser while its tracer talks.
+        QTest::newRow("browser traced or stopped")
+            << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 7, firefox, false, true } } };
     }
 
     void refusedPeersAreDroppedAndLogged()
@@ -177,51 +176,84 @@ private Q_SLOTS:
         QVERIFY(test::logLines(u"WebSocket", LogLevel::Error).contains(QStringLiteral("Browser signature not valid.")));
     }
 
-    // Processes of ours that cannot be looked into pass only when a running, accepted browser started them,
-    // however far up; a program that cannot be read or was replaced vouches for nothing.
-    void hiddenProcessesMustDescendFromABrowser_data()
+    // Processes of ours that cannot be looked into (agents make themselves non-dumpable) neither serve
+    // nor refuse anyone, whoever started them: each is named at debug level.
+    void unreadableProcessesArePassedOver()
     {
-        QTest::addColumn<QList<PeerHiddenProcess>>("hidden");
-        QTest::addColumn<qint64>("refused"); // the hidden process that fails the check, 0 when served
         const ExecutableIdentity firefox { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 };
         const ExecutableIdentity shell { QStringLiteral("/usr/bin/bash"), 1, 4 };
-        const PeerSocketHolder browser { 7, firefox, false };
-        const PeerSocketHolder zygote { 8, std::nullopt, false };
-        const PeerSocketHolder session { 3, shell, false };
-        const PeerSocketHolder init { 1, std::nullopt, false };
-        using Hidden = QList<PeerHiddenProcess>;
-        QTest::newRow("none") << Hidden {} << qint64(0);
-        QTest::newRow("browser's sandboxed child") << Hidden { { 9, { browser, session, init } } } << qint64(0);
-        QTest::newRow("grandchild under an unreadable helper")
-            << Hidden { { 10, { zygote, browser, session, init } } } << qint64(0);
-        QTest::newRow("started by another program") << Hidden { { 9, { session, init } } } << qint64(9);
-        QTest::newRow("no parent readable") << Hidden { { 9, { zygote, init } } } << qint64(9);
-        QTest::newRow("parents unknown") << Hidden { { 9, {} } } << qint64(9);
-        QTest::newRow("browser replaced since it started")
-            << Hidden { { 9, { PeerSocketHolder { 7, firefox, true }, session } } } << qint64(9);
-        QTest::newRow("one of two from elsewhere")
-            << Hidden { { 9, { browser, session } }, { 11, { session, init } } } << qint64(11);
-    }
-
-    void hiddenProcessesMustDescendFromABrowser()
-    {
-        QFETCH(QList<PeerHiddenProcess>, hidden);
-        QFETCH(qint64, refused);
-        const ExecutableIdentity firefox { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 };
+        const QList<PeerHiddenProcess> hidden { { 9, { PeerSocketHolder { 3, shell, false } } },
+            { 11, { PeerSocketHolder { 7, firefox, false } } }, { 12, {} } };
         m_resolver->setOwners(50000, { 1000, 9, { PeerSocketHolder { 7, firefox, false } }, hidden });
-        const auto result = connect(QStringLiteral("good"), 50000);
-        QCOMPARE(result.connection != nullptr, refused == 0);
-        QCOMPARE(m_server->connections().size(), refused == 0 ? 1 : 0);
-        const QStringList lines = test::logLines(u"WebSocket", LogLevel::Error);
-        QCOMPARE(lines.contains(QStringLiteral("Browser signature not valid.")), refused != 0);
-        // The refusal names the process that could not be looked into, and only that one.
+        QVERIFY(connect(QStringLiteral("good"), 50000).connection);
+        QCOMPARE(m_server->connections().size(), 1);
+        QCOMPARE(test::logLines(u"WebSocket", LogLevel::Error), QStringList());
         QStringList named;
-        for (const QString& line : lines) {
+        for (const QString& line : test::logLines(u"WebSocket", LogLevel::Debug)) {
             if (line.startsWith(u"Can't list the open files of pid ")) {
-                named.append(line.section(u' ', 7, 7).chopped(1));
+                named.append(line);
             }
         }
-        QCOMPARE(named, refused == 0 ? QStringList() : QStringList { QString::number(refused) });
+        QCOMPARE(named,
+            (QStringList { QStringLiteral("Can't list the open files of pid 9; passed over"),
+                QStringLiteral("Can't list the open files of pid 11; passed over"),
+                QStringLiteral("Can't list the open files of pid 12; passed over") }));
+    }
+
+    // The first text waits for the holders to be looked at once more: a decoy that held the socket for
+    // the handshake only, or was stopped since, loses the connection without an answer. Texts that
+    // arrive meanwhile are handled in order once the check passed, and the check is not repeated.
+    void firstTextChecksThePeerOnceMore_data()
+    {
+        QTest::addColumn<PeerSocketOwners>("later"); // the holders when the first text arrives
+        QTest::addColumn<bool>("served");
+        QTest::addColumn<QString>("refusal"); // the failed step's own log line, if it has one
+        const ExecutableIdentity firefox { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 };
+        const QString connection = QStringLiteral("127.0.0.1:35727 <- 127.0.0.1:50000");
+        QTest::newRow("same browser") << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 8, firefox, false } } }
+                                      << true << QString();
+        QTest::newRow("decoy gone") << PeerSocketOwners { 1000, 9, {} } << false
+                                    << QStringLiteral("Failed to get PID: ") + connection;
+        QTest::newRow("decoy stopped since")
+            << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 7, firefox, false, true } } } << false
+            << QStringLiteral("/usr/lib/firefox/firefox (pid 7) is traced or stopped: ") + connection;
+        QTest::newRow("program took the socket back") << PeerSocketOwners { 1000, 9,
+            { PeerSocketHolder { 6, ExecutableIdentity { QStringLiteral("/tmp/evil"), 1, 3 }, false } } }
+                                                      << false << QString();
+    }
+
+    void firstTextChecksThePeerOnceMore()
+    {
+        QFETCH(PeerSocketOwners, later);
+        QFETCH(bool, served);
+        QFETCH(QString, refusal);
+        m_resolver->setProgram(50000, 7, { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 });
+        QPointer<MemoryLocalWebSocketConnection> connection = connect(QStringLiteral("good"), 50000).connection;
+        QVERIFY(connection);
+        const std::shared_ptr<ScriptedHandler> handler = m_handlers.last();
+        m_resolver->setOwners(50000, later);
+        connection->receive(QStringLiteral("one"));
+        connection->receive(QStringLiteral("two"));
+        if (served) {
+            QTRY_COMPARE(connection->sentTexts(),
+                (QStringList { QStringLiteral("reply to one"), QStringLiteral("reply to two") }));
+            // Served from now on whatever the holders become.
+            m_resolver->setOwners(50000, {});
+            connection->receive(QStringLiteral("three"));
+            QTRY_COMPARE(connection->sentTexts().size(), 3);
+            QCOMPARE(m_server->connections().size(), 1);
+            QCOMPARE(test::logLines(u"WebSocket", LogLevel::Error), QStringList());
+            return;
+        }
+        QTRY_VERIFY(!connection || connection->wasAborted());
+        QVERIFY(!connection || connection->sentTexts().isEmpty());
+        QVERIFY(m_server->connections().isEmpty());
+        QCOMPARE(handler->calls, 0);
+        const QStringList lines = test::logLines(u"WebSocket", LogLevel::Error);
+        QCOMPARE(lines.last(), QStringLiteral("Browser signature not valid."));
+        if (!refusal.isEmpty()) {
+            QVERIFY2(lines.contains(refusal), qPrintable(lines.join(u'\n')));
+        }
     }
 
     void unreadablePeerPortIsDropped()
@@ -263,7 +295,7 @@ private Q_SLOTS:
         QVERIFY(connection);
         const std::shared_ptr<ScriptedHandler> handler = m_handlers.last();
         connection->receive(QStringLiteral("hold"));
-        QCOMPARE(handler->calls, 1);
+        QTRY_COMPARE(handler->calls, 1);
         connection->closeByPeer();
         QTRY_VERIFY(!connection);
         QVERIFY(m_server->connections().isEmpty());

@@ -199,6 +199,7 @@ private Q_SLOTS:
                 QVERIFY(link(QStringLiteral("socket:[41004]"), pid, QStringLiteral("fd/4")));
             }
             QVERIFY(link(program, pid, QStringLiteral("exe")));
+            QVERIFY(writeStatus(root, pid, 1));
         }
         const QHostAddress loopback(QStringLiteral("127.0.0.1"));
         const QList<PeerSocketOwners> owners
