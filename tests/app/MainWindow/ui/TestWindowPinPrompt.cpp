@@ -208,15 +208,18 @@ private Q_SLOTS:
         QTRY_VERIFY((prompt = promptOf(*pane)));
         QVERIFY(!opened());
 
+        // The typing goes to the prompt's PIN field straight away.
         auto* field = prompt->findChild<QLineEdit*>(u"pinField"_qs);
         QVERIFY(field);
-        QTest::keyClicks(field, u"1357"_qs);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(QApplication::focusWidget(), u"1357"_qs);
         QTRY_VERIFY(prompt->findChild<QLabel*>(u"invalidPinLabel"_qs)->property("shown").toBool());
         QTRY_VERIFY(field->isEnabled() && field->text().isEmpty());
         QVERIFY(promptOf(*pane));
         QVERIFY(!opened());
 
-        QTest::keyClicks(field, AnnPin);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(QApplication::focusWidget(), AnnPin);
         QTRY_VERIFY(opened());
         QTRY_VERIFY(!promptOf(*pane));
         QCOMPARE(pane->viewModel().editingPassword(), command == u"edit");
