@@ -52,6 +52,7 @@ public:
 
     const std::shared_ptr<VaultObject>& vaultObject() const { return m_vaultObject; }
     const std::shared_ptr<User>& user() const { return m_user; }
+    // The gate of edit, share and delete: the view that shows the item answers its PIN requests.
     TwoFactorChecker& twoFactor() const { return *m_twoFactor; }
 
     // The three screen flags: raised here after the gate, lowered by the pane when its sheet or

@@ -21,6 +21,7 @@
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/DetachedTask.h"
 #include "core/Foundation/NotificationCenter.h"
+#include "core/PasswordEditing/ui/TwoFactorAlert.h"
 #include "core/PasswordScreens/ui/PasswordDetailBorderedSection.h"
 #include "core/Vault/VaultObject.h"
 
@@ -110,6 +111,10 @@ ItemDetailPane::ItemDetailPane(std::shared_ptr<VaultObject> vaultObject, std::sh
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_detail);
 
+    // Edit, share and delete (from the toolbar, the menus or their shortcuts) wait on the model's own
+    // gate: its PIN prompt is about the whole pane, whichever control asked.
+    new TwoFactorAlert(this, m_model->twoFactor(), m_services.detail.context, notifications(), clock());
+
     connect(m_vaultObject.get(), &VaultObject::metaChanged, this, &ItemDetailPane::refreshFavorite);
     connect(m_model, &ItemDetailViewModel::isTogglingFavoriteChanged, this, &ItemDetailPane::refreshFavorite);
     connect(m_vaultObject.get(), &VaultObject::usersChanged, this, &ItemDetailPane::refreshSharedWith);
@@ -140,6 +145,16 @@ void ItemDetailPane::showEvent(QShowEvent* event)
         }
     };
     runDetached(reload(model), QMLogger::generic(), QStringLiteral("reloading an item's users"));
+}
+
+NotificationCenter& ItemDetailPane::notifications() const
+{
+    return m_services.detail.notifications ? *m_services.detail.notifications : NotificationCenter::defaultCenter();
+}
+
+Clock& ItemDetailPane::clock() const
+{
+    return m_services.detail.clock ? *m_services.detail.clock : Clock::system();
 }
 
 void ItemDetailPane::refreshFavorite()
@@ -194,14 +209,11 @@ void ItemDetailPane::openSheet(bool open, const SheetFactory& factory, bool edit
     if (m_sheet) {
         return;
     }
-    NotificationCenter& center
-        = m_services.detail.notifications ? *m_services.detail.notifications : NotificationCenter::defaultCenter();
-    Clock& clock = m_services.detail.clock ? *m_services.detail.clock : Clock::system();
     QWidget* content = factory(m_user, m_vaultObject);
     // The edit sheet holds the whole item form, as wide as the add sheet; sharing needs less room.
     const QSize least = editing ? QSize(int(Sizing::minSheetWidth), int(Sizing::minSheetHeight))
                                 : QSize(int(Sizing::minPopoverWidth), 400);
-    m_sheet = new SheetHost(window(), content, least, center, clock);
+    m_sheet = new SheetHost(window(), content, least, notifications(), clock());
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     if (auto* form = qobject_cast<EditPasswordView*>(content)) {
         // Esc and the close button go through the form's Cancel, which asks before edits are lost.

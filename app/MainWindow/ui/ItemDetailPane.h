@@ -17,7 +17,9 @@ class QVBoxLayout;
 
 namespace quillmar {
 
+class Clock;
 class LoadingButton;
+class NotificationCenter;
 class User;
 class VaultObject;
 
@@ -64,6 +66,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    NotificationCenter& notifications() const;
+    Clock& clock() const;
     void refreshFavorite();
     void refreshSharedWith();
     void openSheet(bool open, const SheetFactory& factory, bool editing);

@@ -1,6 +1,9 @@
 #include "core/DesignKit/ui/PopoverOrSheet.h"
 
+#include <functional>
+
 #include <QFrame>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -9,8 +12,44 @@
 
 namespace quillmar {
 
-QWidget* PopoverOrSheet::present(
-    QWidget* anchor, QWidget* content, bool inMainApplication, NotificationCenter& center, Clock& clock)
+namespace {
+
+// Whatever the anchor's place, the whole popover stays on the screen (its top-left corner first when
+// it is larger than the screen).
+QPoint clamped(QPoint position, const QSize& size, const QRect& screen)
+{
+    position.setX(qMax(screen.left(), qMin(position.x(), screen.right() + 1 - size.width())));
+    position.setY(qMax(screen.top(), qMin(position.y(), screen.bottom() + 1 - size.height())));
+    return position;
+}
+
+// Keeps a popover where its rule puts it as its size changes: when the frame is polished on first
+// show, or when its content grows (a message appearing under a field).
+class PopoverPlacement : public QObject {
+public:
+    PopoverPlacement(QWidget* popover, std::function<QPoint(const QSize&)> place)
+        : QObject(popover)
+        , m_place(std::move(place))
+    {
+        popover->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            static_cast<QWidget*>(watched)->move(m_place(static_cast<QResizeEvent*>(event)->size()));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<QPoint(const QSize&)> m_place;
+};
+
+} // namespace
+
+QWidget* PopoverOrSheet::present(QWidget* anchor, QWidget* content, bool inMainApplication, NotificationCenter& center,
+    Clock& clock, Attachment attachment)
 {
     if (presentationFor(inMainApplication) == Presentation::sheet) {
         auto* sheet = new SheetHost(anchor->window(), content, QSize(static_cast<int>(Sizing::minPopoverWidth), 0),
@@ -28,9 +67,17 @@ QWidget* PopoverOrSheet::present(
     layout->addWidget(content);
     popover->setMinimumWidth(static_cast<int>(Sizing::minPopoverWidth));
     popover->setMaximumWidth(static_cast<int>(Sizing::maxPopoverWidth));
+    popover->ensurePolished();
     popover->adjustSize();
-    popover->move(popoverPosition(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()), popover->size(),
-        anchor->window()->screen()->availableGeometry()));
+    const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    const QRect screen = anchor->window()->screen()->availableGeometry();
+    const Qt::LayoutDirection direction = anchor->layoutDirection();
+    auto place = [attachment, anchorRect, screen, direction](const QSize& size) {
+        return attachment == Attachment::aboveLeadingPoint ? leadingPointPosition(anchorRect, direction, size, screen)
+                                                           : popoverPosition(anchorRect, size, screen);
+    };
+    popover->move(place(popover->size()));
+    new PopoverPlacement(popover, std::move(place));
     popover->show();
     return popover;
 }
@@ -49,11 +96,20 @@ QPoint PopoverOrSheet::popoverPosition(const QRect& anchor, const QSize& size, c
                 middle.top() + middle.height() / 2 - size.height() / 2);
         }
     }
-    // Whatever the control's place, the whole popover stays on the screen (its top-left corner first
-    // when it is larger than the screen).
-    position.setX(qMax(screen.left(), qMin(position.x(), screen.right() + 1 - size.width())));
-    position.setY(qMax(screen.top(), qMin(position.y(), screen.bottom() + 1 - size.height())));
-    return position;
+    return clamped(position, size, screen);
+}
+
+QPoint PopoverOrSheet::leadingPointPosition(
+    const QRect& anchor, Qt::LayoutDirection direction, const QSize& size, const QRect& screen)
+{
+    const QPoint leading(
+        direction == Qt::RightToLeft ? anchor.right() + 1 : anchor.left(), anchor.top() + anchor.height() / 2);
+    // The bottom edge on the point; under it when the screen ends above.
+    QPoint position(leading.x() - size.width() / 2, leading.y() - size.height());
+    if (position.y() < screen.top()) {
+        position.setY(leading.y());
+    }
+    return clamped(position, size, screen);
 }
 
 } // namespace quillmar

@@ -8,15 +8,24 @@ namespace quillmar {
 class Clock;
 class NotificationCenter;
 
-// Shows content beside the control that asked for it: a popover under the control in the main
-// application (between the narrowest and widest popover width), and a content-height sheet in the
-// hosts that fill credentials or answer passkey requests. Callers pass `AppContext::isMain()`.
-// A popover stays inside the screen of the anchor's window: above the control when there is no room
-// under it, and over the control's middle when there is room on neither side (a tall control, such
-// as a whole pane).
+// Shows content beside what asked for it: a popover in the main application (between the narrowest
+// and widest popover width), and a content-height sheet in the hosts that fill credentials or answer
+// passkey requests. Callers pass `AppContext::isMain()`. A popover stays whole on the screen's free
+// area.
 class PopoverOrSheet {
 public:
     enum class Presentation { popover, sheet };
+
+    // Where a popover attaches to its anchor.
+    enum class Attachment {
+        // Under the control, centred on it; above it when there is no room under it, and over its
+        // middle when there is room on neither side.
+        underControl,
+        // Above the leading point of the content (the middle of its leading edge), centred on that
+        // point with the popover's bottom edge on it; under the point when there is no room above.
+        // For a prompt about a whole pane: it opens where the pane begins, not past its far edge.
+        aboveLeadingPoint,
+    };
 
     static Presentation presentationFor(bool inMainApplication)
     {
@@ -24,12 +33,15 @@ public:
     }
 
     // Shows `content` (which it takes) and returns the popover or sheet window, deleted on close.
-    static QWidget* present(
-        QWidget* anchor, QWidget* content, bool inMainApplication, NotificationCenter& center, Clock& clock);
+    static QWidget* present(QWidget* anchor, QWidget* content, bool inMainApplication, NotificationCenter& center,
+        Clock& clock, Attachment attachment = Attachment::underControl);
 
     // The top-left corner, in screen coordinates, of a popover of `size` for an anchor that covers
     // `anchor` on a screen whose free area is `screen`.
     static QPoint popoverPosition(const QRect& anchor, const QSize& size, const QRect& screen);
+    // The same for a popover above the leading point of `anchor`, for its layout `direction`.
+    static QPoint leadingPointPosition(
+        const QRect& anchor, Qt::LayoutDirection direction, const QSize& size, const QRect& screen);
 };
 
 } // namespace quillmar

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStackedLayout>
 #include <QStyle>
 
@@ -82,6 +85,7 @@ PINViewContainer::PINViewContainer(int count, std::function<void()> callback, QL
     setFixedWidth(digitsWidth + 2 * HorizontalInset);
 
     connect(m_content, &QLineEdit::textChanged, this, &PINViewContainer::pinEdited);
+    m_content->installEventFilter(this);
     // A click anywhere on the boxes types into the field.
     setFocusProxy(m_content);
     refreshDots();
@@ -101,6 +105,71 @@ int PINViewContainer::visibleDots() const
 {
     return static_cast<int>(
         std::count_if(m_dots.cbegin(), m_dots.cend(), [](QLabel* dot) { return !dot->isHidden(); }));
+}
+
+bool PINViewContainer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_content) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        // Coming back to the window keeps a half-typed PIN going; any other way in starts afresh.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            m_content->selectAll();
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // No caret between the dots: a press selects the whole PIN.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            startAfresh();
+        }
+        return true;
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        // Nor a dragged part-selection.
+        return true;
+    case QEvent::KeyPress:
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Backspace:
+            m_content->clear();
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PINViewContainer::mousePressEvent(QMouseEvent* event)
+{
+    // The margins around the field are part of the box too.
+    if (event->button() == Qt::LeftButton) {
+        startAfresh();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void PINViewContainer::startAfresh()
+{
+    if (!m_content->isEnabled()) {
+        return;
+    }
+    m_content->setFocus(Qt::MouseFocusReason);
+    m_content->selectAll();
 }
 
 void PINViewContainer::pinEdited(const QString& text)

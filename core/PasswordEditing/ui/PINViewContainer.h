@@ -14,6 +14,9 @@ namespace quillmar {
 // per digit still to type, as wide as `count` title-size digits plus 20 px on each side. Each change
 // of the field's text is trimmed (PinEntryRule) and written back; a text of `count` characters calls
 // `callback` once per change, a rewrite by the trim included, and never while suspended.
+// The digits are masked, so a PIN is corrected whole, never a digit in the middle: the caret stays
+// after the last digit, Backspace empties the box, and a click (or any focus but the window's own
+// return) selects what the box holds, so the next digit starts the PIN afresh.
 class PINViewContainer : public QWidget {
     Q_OBJECT
 
@@ -35,8 +38,13 @@ public:
     // How many placeholder dots are showing.
     int visibleDots() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
 private:
     void pinEdited(const QString& text);
+    void startAfresh();
     void refreshDots();
 
     int m_count;

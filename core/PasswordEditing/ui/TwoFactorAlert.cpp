@@ -44,7 +44,8 @@ void TwoFactorAlert::checkingChanged(bool checking)
         }
     });
     auto* view = new ConfirmTwoFactorPINView(model);
-    m_presentation = PopoverOrSheet::present(m_anchor, view, m_inMainApplication, m_center, m_clock);
+    m_presentation = PopoverOrSheet::present(
+        m_anchor, view, m_inMainApplication, m_center, m_clock, PopoverOrSheet::Attachment::aboveLeadingPoint);
     // However it closes (confirmed, clicked away, Esc), the checker stops asking.
     connect(m_presentation, &QObject::destroyed, this, [checker] {
         if (checker) {

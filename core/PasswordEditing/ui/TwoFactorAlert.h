@@ -11,8 +11,9 @@ class NotificationCenter;
 class TwoFactorChecker;
 
 // Answers a screen's two-factor checker: while the checker asks for the PIN, the PIN screen is shown
-// over `anchor`: as a popover (320 to 430 px wide) in the main application, as a sheet in the hosts
-// that fill credentials or answer passkey requests. A confirmed PIN runs the checker's waiting action
+// for `anchor`, the content the PIN guards: in the main application as a popover (320 to 430 px wide)
+// above the leading point of that content, whatever control started the check; as a sheet in the
+// hosts that fill credentials or answer passkey requests. A confirmed PIN runs the checker's waiting action
 // once; closing the PIN screen leaves it waiting and ends the checker's request.
 class TwoFactorAlert : public QObject {
     Q_OBJECT

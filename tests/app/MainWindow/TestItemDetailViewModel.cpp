@@ -158,16 +158,21 @@ private Q_SLOTS:
         QCOMPARE(model->removingPassword(), raised && command == commands::deletePassword);
     }
 
-    void editShareAndDeletePassTheGateTheFavouriteDoesNot()
+    // Edit, share and delete of a protected item wait on the gate's PIN request (the window's prompt
+    // answers it: TestWindowPinPrompt); the favourite never asks.
+    void editShareAndDeleteWaitOnTheGateTheFavouriteDoesNot()
     {
         const auto object = loaded(m_vault->vault().addItem(ItemAnn, itemLogin(u"ann"_qs, true)));
         auto model = modelOf(object);
-        post(commands::editPassword, object.get());
-        QCoreApplication::processEvents();
-        QVERIFY(model->twoFactor().checkingTwoFactor());
+        for (QStringView command : { commands::editPassword, commands::sharePassword, commands::deletePassword }) {
+            model->twoFactor().setCheckingTwoFactor(false);
+            post(command, object.get());
+            QCoreApplication::processEvents();
+            QVERIFY(model->twoFactor().checkingTwoFactor());
+        }
         QVERIFY(!model->editingPassword());
-        model->twoFactor().twoFactorConfirmed();
-        QVERIFY(model->editingPassword());
+        QVERIFY(!model->sharingPassword());
+        QVERIFY(!model->removingPassword());
 
         model->twoFactor().setCheckingTwoFactor(false);
         post(commands::toggleFavorite, object.get());

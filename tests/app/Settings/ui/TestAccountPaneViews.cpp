@@ -151,6 +151,49 @@ private Q_SLOTS:
         QCOMPARE(view.viewModel().password, Password);
     }
 
+    // Correcting a filled box: a click on it, between the dots as anywhere, selects the whole PIN, so
+    // the digits typed next replace it and only the fourth moves on; Backspace empties a box whatever
+    // it holds, and nothing else.
+    void aFilledPINBoxIsCorrectedWhole()
+    {
+        TwoFactorPINSetupView view(setupModel(false), m_clock);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto* newPin = view.findChild<PINViewContainer*>(QStringLiteral("newPin"));
+        auto* confirmPin = view.findChild<PINViewContainer*>(QStringLiteral("confirmPin"));
+        QTRY_VERIFY(newPin->content()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2468"));
+        QVERIFY(confirmPin->content()->hasFocus());
+
+        // Aimed at the third digit: after the second dot.
+        QLineEdit* field = newPin->content();
+        const QPoint betweenDots(2 + (field->width() - 4) / 2, field->height() / 2);
+        QTest::mouseClick(field, Qt::LeftButton, {}, betweenDots);
+        QVERIFY(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("1"));
+        QCOMPARE(newPin->pin(), QStringLiteral("1"));
+        QCOMPARE(newPin->visibleDots(), 3);
+        QVERIFY(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("357"));
+        QCOMPARE(view.viewModel().newPin, QStringLiteral("1357"));
+        QVERIFY(confirmPin->content()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1357"));
+        QCOMPARE(view.viewModel().confirmPin, QStringLiteral("1357"));
+        QCOMPARE(view.viewModel().password, QString());
+
+        // Backspace in a filled box and in a half-typed one.
+        QTest::mouseClick(field, Qt::LeftButton, {}, betweenDots);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(newPin->pin(), QString());
+        QCOMPARE(newPin->visibleDots(), 4);
+        QVERIFY(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("13"));
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(newPin->pin(), QString());
+        QCOMPARE(confirmPin->pin(), QStringLiteral("1357"));
+        QVERIFY(field->hasFocus());
+    }
+
     // A mismatch shows under the fields and sends nothing; success says "New PIN is Set" and closes the
     // page one second later on the page's clock.
     void aStoredPINClosesThePageASecondLater()

@@ -155,7 +155,9 @@ private Q_SLOTS:
         QCOMPARE(boxes.visibleDots(), std::max(0, 4 - int(kept.size())));
     }
 
-    void retypingTheLastDigitReportsAgainButNotWhileSuspended()
+    // A masked PIN is corrected whole: Backspace empties the box, and only a PIN typed again in full
+    // reports again.
+    void retypingThePinReportsAgainButNotWhileSuspended()
     {
         int calls = 0;
         auto* field = new QLineEdit;
@@ -164,7 +166,12 @@ private Q_SLOTS:
         QTest::keyClicks(field, QStringLiteral("1234"));
         QCOMPARE(calls, 1);
         QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(boxes.pin(), QString());
+        QCOMPARE(boxes.visibleDots(), 4);
         QTest::keyClicks(field, QStringLiteral("4"));
+        QCOMPARE(calls, 1);
+        QTest::keyClicks(field, QStringLiteral("321"));
+        QCOMPARE(boxes.pin(), QStringLiteral("4321"));
         QCOMPARE(calls, 2);
         boxes.setSuspended(true);
         boxes.setPin(QStringLiteral("5678"));

@@ -93,10 +93,11 @@ private Q_SLOTS:
             qPrintable(
                 QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
         const QRect pane(detail->mapToGlobal(QPoint(0, 0)), detail->size());
-        // It still belongs to the pane: over it or right under it (a window frame's width apart).
-        const int frameSlack = 4;
+        // It belongs to the pane, not to the button: its bottom edge on the middle of the pane's
+        // leading edge, centred there but for the screen's edge.
         QVERIFY(shown.left() < pane.right() && shown.right() > pane.left());
-        QVERIFY(shown.top() <= pane.bottom() + 1 + frameSlack);
+        QCOMPARE(shown.bottom() + 1, pane.top() + pane.height() / 2);
+        QCOMPARE(shown.left(), qMax(onScreen.left(), pane.left() - shown.width() / 2));
         prompt->close();
     }
 
@@ -118,6 +119,33 @@ private Q_SLOTS:
         QFETCH(QRect, anchor);
         QFETCH(QPoint, expected);
         QCOMPARE(PopoverOrSheet::popoverPosition(anchor, QSize(320, 120), QRect(QPoint(), PromptScreen)), expected);
+    }
+
+    // A prompt about some content (a 320 by 120 popover): above the middle of the content's leading
+    // edge, centred on it; under that point when the screen ends above it; never off the screen.
+    void aPromptSitsAboveItsContentsLeadingPoint_data()
+    {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("pane right of the list") << QRect(480, 52, 960, 848) << Qt::LeftToRight << QPoint(320, 356);
+        QTest::newRow("right to left: its right edge leads")
+            << QRect(200, 52, 960, 848) << Qt::RightToLeft << QPoint(1000, 356);
+        QTest::newRow("leading edge at the screen's edge")
+            << QRect(0, 100, 600, 400) << Qt::LeftToRight << QPoint(0, 180);
+        QTest::newRow("short pane at the screen's top")
+            << QRect(500, 0, 400, 100) << Qt::LeftToRight << QPoint(340, 50);
+        QTest::newRow("pane running off the screen's foot")
+            << QRect(700, 600, 500, 800) << Qt::LeftToRight << QPoint(540, 780);
+    }
+    void aPromptSitsAboveItsContentsLeadingPoint()
+    {
+        QFETCH(QRect, anchor);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QPoint, expected);
+        QCOMPARE(
+            PopoverOrSheet::leadingPointPosition(anchor, direction, QSize(320, 120), QRect(QPoint(), PromptScreen)),
+            expected);
     }
 };
 
