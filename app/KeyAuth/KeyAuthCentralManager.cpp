@@ -244,7 +244,7 @@ void KeyAuthCentralManager::centralManagerDidDiscover(
                 matched = true;
             }
         }
-        if (matched || belongsToKey(*peripheral)) {
+        if ((matched || belongsToKey(*peripheral)) && !phoneSeen(peripheral)) {
             connectOrDiscover(peripheral);
         }
         return;
@@ -252,9 +252,42 @@ void KeyAuthCentralManager::centralManagerDidDiscover(
     const QUuid keyAuth = GattServices::quillmarGoKeyAuth().rawValue();
     const QList<QUuid>& services
         = !advertisement.serviceUuids.isEmpty() ? advertisement.serviceUuids : advertisement.overflowServiceUuids;
-    if (services.contains(keyAuth) && belongsToKey(*peripheral)) {
+    if (services.contains(keyAuth) && belongsToKey(*peripheral) && !phoneSeen(peripheral)) {
         connectOrDiscover(peripheral);
     }
+}
+
+void KeyAuthCentralManager::centralManagerDidSee(const std::shared_ptr<BluetoothPeripheral>& peripheral)
+{
+    if (belongsToKey(*peripheral)) {
+        phoneSeen(peripheral);
+    }
+}
+
+// A phone that comes back is connected as soon as it is heard, not when its back-off (by then up to
+// a minute) runs out, and starts a fresh back-off; failures while it stays in sight keep backing off,
+// so a phone that is here but refuses is not asked at every advertisement.
+bool KeyAuthCentralManager::phoneSeen(const std::shared_ptr<BluetoothPeripheral>& peripheral)
+{
+    const QUuid identifier = peripheral->identifier();
+    const std::chrono::nanoseconds now = m_clock.monotonicNow();
+    const auto last = m_lastSeen.constFind(identifier);
+    const bool returned = last == m_lastSeen.cend() || now - *last >= AbsenceBeforeReturn;
+    m_lastSeen.insert(identifier, now);
+    // A pending back-off means the phone has no link of ours and no connection under way.
+    const QPointer<Timer> backOff = m_reconnectTimers.value(identifier);
+    if (!backOff || !backOff->isActive()) {
+        return false;
+    }
+    if (!returned) {
+        return true;
+    }
+    centralLog().info(u"'%{public}@' is back: reconnecting", { centralPeripheralText(*peripheral) });
+    backOff->stop();
+    m_reconnectFailures.insert(identifier, 1);
+    peripheral->setDelegate(this);
+    m_manager->connect(peripheral);
+    return true;
 }
 
 void KeyAuthCentralManager::centralManagerDidConnect(const std::shared_ptr<BluetoothPeripheral>& peripheral)
@@ -283,6 +316,11 @@ void KeyAuthCentralManager::centralManagerDidDisconnect(
         u"Disconnected from '%{public}@': %s", { centralPeripheralText(*peripheral), centralErrorText(error) });
     m_keyManager.setDisconnected(*peripheral);
     connectionLost(peripheral);
+    // An Android phone is heard again only by its advertisement: the scan for it starts now, not at
+    // the next heartbeat.
+    if (m_manager->state() == platform::BluetoothRadio::State::poweredOn) {
+        scanForAndroidKeysIfNeeded();
+    }
 }
 
 // A phone bonded from a private address is known by its identity address from now on: its keys
@@ -310,13 +348,20 @@ void KeyAuthCentralManager::centralManagerDidChangeIdentifier(
     if (m_reconnectFailures.contains(previous)) {
         m_reconnectFailures.insert(current, m_reconnectFailures.take(previous));
     }
+    if (m_reconnectTimers.contains(previous)) {
+        m_reconnectTimers.insert(current, m_reconnectTimers.take(previous));
+    }
+    if (m_lastSeen.contains(previous)) {
+        m_lastSeen.insert(current, m_lastSeen.take(previous));
+    }
     if (m_released.remove(previous)) {
         m_released.insert(current);
     }
 }
 
 // A lost link is tried again at once; each further failure in a row waits twice as long (1 s up to
-// a minute), so a phone that is away does not keep the radio busy.
+// a minute), so a phone that is away does not keep the radio busy. Hearing the phone again ends the
+// wait (`phoneSeen`).
 void KeyAuthCentralManager::connectionLost(const std::shared_ptr<BluetoothPeripheral>& peripheral)
 {
     const QUuid identifier = peripheral->identifier();
@@ -536,6 +581,7 @@ void KeyAuthCentralManager::deleteKey(const std::shared_ptr<QuillmarGo>& key)
             if (const QPointer<Timer> reconnect = m_reconnectTimers.take(peripheral->identifier())) {
                 reconnect->deleteLater();
             }
+            m_lastSeen.remove(peripheral->identifier());
         }
     }
     m_keyManager.notifyUpdated(*key);

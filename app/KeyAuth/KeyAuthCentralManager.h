@@ -48,6 +48,10 @@ public:
     static constexpr std::chrono::milliseconds ApprovalPollInterval { 2'000 };
     static constexpr std::chrono::milliseconds EncryptionRetryDelay { 3'000 };
     static constexpr std::chrono::milliseconds MaxReconnectDelay { 60'000 };
+    // A phone not heard from for this long has left; heard again, it is back and is connected at once
+    // instead of at the end of its back-off. One heard within it is in sight and keeps its back-off.
+    // Longer than a discovery takes to hear a device in range again (BlueZ's is restarted every 10 s).
+    static constexpr std::chrono::milliseconds AbsenceBeforeReturn { 15'000 };
     // A salt the phone has not answered within this time no longer verifies it.
     static constexpr std::chrono::milliseconds SaltLifetime { 120'000 };
     static constexpr int MaxSaltsPerKey = 8;
@@ -83,6 +87,7 @@ public:
         const std::optional<platform::BluetoothError>& error) override;
     void centralManagerDidDisconnect(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral,
         const std::optional<platform::BluetoothError>& error) override;
+    void centralManagerDidSee(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral) override;
     void centralManagerDidChangeIdentifier(
         const std::shared_ptr<platform::BluetoothPeripheral>& peripheral, const QUuid& previous) override;
     void peripheralDidDiscoverServices(
@@ -119,6 +124,8 @@ private:
     void reconnectKnownPeripherals();
     void connectOrDiscover(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral);
     bool belongsToKey(const platform::BluetoothPeripheral& peripheral) const;
+    // A key's phone heard from; whether it cut a pending back-off short.
+    bool phoneSeen(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral);
     void connectionLost(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral);
     void runAddKey(QuillmarGo& key);
 
@@ -171,6 +178,8 @@ private:
     QHash<QUuid, QPointer<Timer>> m_encryptionRetries;
     QHash<QUuid, int> m_reconnectFailures;
     QHash<QUuid, QPointer<Timer>> m_reconnectTimers;
+    // When each key's phone was last heard from, on the clock's monotonic time.
+    QHash<QUuid, std::chrono::nanoseconds> m_lastSeen;
     // Phones let go by `deleteKey`, whose coming disconnection is not answered.
     QSet<QUuid> m_released;
 };

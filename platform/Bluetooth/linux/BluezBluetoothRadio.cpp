@@ -254,6 +254,18 @@ void BluezBluetoothRadio::onPropertiesChanged(
     if (m_discovering && heard && device.contains(QStringLiteral("RSSI"))) {
         report(path);
     }
+    // A device that connected to this computer by itself (a phone opening it as a lock) is in range,
+    // though no discovery heard it; a link a manager asked for is that manager's own news.
+    const auto connected = changed.constFind(QStringLiteral("Connected"));
+    if (connected != changed.constEnd() && connected->toBool()) {
+        const std::shared_ptr<BluezPeripheral> peripheral = peripheralAt(path);
+        const QList<BluezCentralManager*> managers = m_managers;
+        for (BluezCentralManager* manager : managers) {
+            if (m_managers.contains(manager)) {
+                manager->seen(peripheral);
+            }
+        }
+    }
 }
 
 std::optional<BluetoothAdvertisement> BluezBluetoothRadio::advertisementFrom(const QVariantMap& device)

@@ -59,6 +59,14 @@ void BluezCentralManager::report(
     if (m_scanning && advertisement.advertisesAny(m_services)) {
         m_delegate.centralManagerDidDiscover(peripheral, advertisement, rssi);
     }
+    seen(peripheral);
+}
+
+void BluezCentralManager::seen(const std::shared_ptr<BluezPeripheral>& peripheral)
+{
+    if (!m_links.contains(peripheral->identifier())) {
+        m_delegate.centralManagerDidSee(peripheral);
+    }
 }
 
 void BluezCentralManager::connect(const std::shared_ptr<BluetoothPeripheral>& peripheral)

@@ -31,6 +31,8 @@ public:
 
     void report(
         const std::shared_ptr<BluezPeripheral>& peripheral, const BluetoothAdvertisement& advertisement, int rssi);
+    // Tells the delegate the device was heard from, unless this manager holds a link to it.
+    void seen(const std::shared_ptr<BluezPeripheral>& peripheral);
 
 private:
     // Pairs the connected device, reads its address anew, then reports the connection.

@@ -50,6 +50,13 @@ void MemoryBluetoothCentralManager::report(
     }
 }
 
+void MemoryBluetoothCentralManager::seen(const std::shared_ptr<MemoryBluetoothPeripheral>& peripheral)
+{
+    if (!m_links.contains(peripheral->identifier())) {
+        m_delegate.centralManagerDidSee(peripheral);
+    }
+}
+
 std::shared_ptr<MemoryBluetoothPeripheral> MemoryBluetoothCentralManager::ours(
     const std::shared_ptr<BluetoothPeripheral>& peripheral) const
 {

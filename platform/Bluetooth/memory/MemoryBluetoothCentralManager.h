@@ -33,6 +33,8 @@ private:
     void reportState();
     void report(const std::shared_ptr<MemoryBluetoothPeripheral>& peripheral,
         const BluetoothAdvertisement& advertisement, int rssi);
+    // Tells the delegate the device was heard from, unless this manager holds a link to it.
+    void seen(const std::shared_ptr<MemoryBluetoothPeripheral>& peripheral);
     void dropped(const std::shared_ptr<MemoryBluetoothPeripheral>& peripheral, std::optional<BluetoothError> error);
     std::shared_ptr<MemoryBluetoothPeripheral> ours(const std::shared_ptr<BluetoothPeripheral>& peripheral) const;
 

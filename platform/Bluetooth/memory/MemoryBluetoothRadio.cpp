@@ -93,6 +93,20 @@ void MemoryBluetoothRadio::advertise(
             manager->report(peripheral, advertisement, rssi);
         }
     }
+    // Like BlueZ's, the adapter hears a device only while some manager has it discover.
+    if (scanningManagers() > 0) {
+        seen(peripheral);
+    }
+}
+
+void MemoryBluetoothRadio::seen(const std::shared_ptr<MemoryBluetoothPeripheral>& peripheral)
+{
+    const QList<MemoryBluetoothCentralManager*> managers = m_managers;
+    for (MemoryBluetoothCentralManager* manager : managers) {
+        if (m_managers.contains(manager)) {
+            manager->seen(peripheral);
+        }
+    }
 }
 
 void MemoryBluetoothRadio::simulateDisconnect(
@@ -120,7 +134,14 @@ void MemoryBluetoothRadio::connectCentral(const std::shared_ptr<MemoryBluetoothC
         return;
     }
     m_centrals.insert(central->identifier(), central);
+    if (central->m_connected) {
+        return;
+    }
     central->m_connected = true;
+    // The same device as a peripheral, when the radio knows it: its link coming up says it is here.
+    if (const auto peripheral = m_peripherals.value(central->identifier())) {
+        seen(peripheral);
+    }
 }
 
 void MemoryBluetoothRadio::disconnectCentral(const std::shared_ptr<MemoryBluetoothCentral>& central)

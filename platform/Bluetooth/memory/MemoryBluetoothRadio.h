@@ -40,7 +40,8 @@ public:
 
     // The one handle of the device with this identifier, made on first use.
     std::shared_ptr<MemoryBluetoothPeripheral> peripheral(const QUuid& identifier);
-    // One report of the peripheral to every manager scanning for what it advertises.
+    // One report of the peripheral to every manager scanning for what it advertises; while any manager
+    // scans, every manager not linked to it also hears it was seen.
     void advertise(const std::shared_ptr<MemoryBluetoothPeripheral>& peripheral,
         const BluetoothAdvertisement& advertisement, int rssi);
     // The device or the link drops the connection.
@@ -49,6 +50,8 @@ public:
 
     // The one handle of the central with this identifier, made on first use.
     std::shared_ptr<MemoryBluetoothCentral> central(const QUuid& identifier);
+    // A central with the identifier of a known peripheral is that device: every manager not linked to
+    // it hears it was seen.
     void connectCentral(const std::shared_ptr<MemoryBluetoothCentral>& central);
     // The central leaves: every manager it subscribed to hears it unsubscribe.
     void disconnectCentral(const std::shared_ptr<MemoryBluetoothCentral>& central);
@@ -91,6 +94,7 @@ private:
     std::pair<MemoryBluetoothPeripheralManager*, const BluetoothGattCharacteristic*> serving(
         const QUuid& service, const QUuid& characteristic) const;
     quint64 request(const std::shared_ptr<MemoryBluetoothCentral>& central, BluetoothAttRequest request);
+    void seen(const std::shared_ptr<MemoryBluetoothPeripheral>& peripheral);
     void answer(const std::shared_ptr<MemoryBluetoothCentral>& central, const BluetoothAttRequest& request, int result,
         const QByteArray& value = {});
 

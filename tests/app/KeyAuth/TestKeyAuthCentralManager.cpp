@@ -22,6 +22,7 @@
 #include "tests/support/FakeWebService.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/SilentCentralDelegate.h"
 #include "tests/support/SimulatedPhoneKey.h"
 
 using namespace quillmar;
@@ -85,6 +86,16 @@ public:
     bool holdQueries = false;
 };
 
+// How a phone that went away is heard from again.
+enum class Sighting {
+    // An Android phone advertises its serial to this central's own scan.
+    androidAdvertises,
+    // A phone that is not scanned for is heard by the discovery the fob central keeps running.
+    heardByFobScan,
+    // The phone connects to this computer, which it opens as a lock.
+    connectsAsCentral,
+};
+
 QString lastLine(const QString& containing)
 {
     const QStringList lines = test::logLines(u"KeyAuth").filter(containing);
@@ -92,6 +103,8 @@ QString lastLine(const QString& containing)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Sighting)
 
 class TestKeyAuthCentralManager : public QObject {
     Q_OBJECT
@@ -160,6 +173,84 @@ class TestKeyAuthCentralManager : public QObject {
         verified.manager = makeManager();
         settle();
         return verified;
+    }
+
+    // A phone, verified and then connected past the first heartbeat (which ends the power-on scan),
+    // that leaves; with `failUntil32s` it is heard once more as it goes, and its reconnections fail
+    // until the back-off has grown beyond 30 seconds.
+    struct Away {
+        std::shared_ptr<QuillmarGo> key;
+        std::shared_ptr<platform::MemoryBluetoothPeripheral> peripheral;
+        std::unique_ptr<KeyAuthCentralManager> manager;
+        // Where the fob scan hears the phone: the fob central, discovering all along.
+        test::SilentCentralDelegate fobDelegate;
+        std::unique_ptr<platform::BluetoothCentralManager> fobCentral;
+        platform::BluetoothAdvertisement advertisement;
+    };
+    void sendAway(SimulatedPhoneKey& phone, Sighting sighting, Away& away, bool failUntil32s)
+    {
+        const QUuid identifier = QUuid::createUuid();
+        const bool android = sighting == Sighting::androidAdvertises;
+        away.key = addPhoneKey(
+            identifier, "0A:1B:2C:3D:4E:5F", android ? DevicePlatformType::android : DevicePlatformType::iPhone);
+        away.peripheral = servePhone(phone, identifier, { away.key });
+        const QUuid keyAuth = GattServices::quillmarGoKeyAuth().rawValue();
+        if (android) {
+            away.advertisement.serviceData.insert(keyAuth, away.key->serialNumber().data());
+        } else {
+            away.advertisement.overflowServiceUuids = { keyAuth };
+        }
+        away.manager = makeManager();
+        if (sighting == Sighting::heardByFobScan) {
+            away.fobCentral = m_radio->makeCentralManager(away.fobDelegate);
+            away.fobCentral->scanForPeripherals({ GattServices::keyService().rawValue() });
+        }
+        settle();
+        m_clock.advance(KeyAuthCentralManager::HeartbeatInterval);
+        settle();
+        QVERIFY(away.key->authenticated());
+        QCOMPARE(m_radio->scanningManagers(), sighting == Sighting::heardByFobScan ? 1 : 0);
+
+        away.peripheral->setConnectionError(BluetoothError(BluetoothError::Kind::timedOut, u"timed out"_qs));
+        m_radio->simulateDisconnect(away.peripheral);
+        settle();
+        if (!failUntil32s) {
+            return;
+        }
+        // Heard once more as it leaves, so that its return counts from this last sighting.
+        hear(sighting, away);
+        settle();
+        if (sighting == Sighting::connectsAsCentral) {
+            m_radio->disconnectCentral(m_radio->central(away.peripheral->identifier()));
+        }
+        // Attempts after 1, 2, 4, 8 and 16 s: the next waits 32 s.
+        const int attempts = m_radio->connectionAttempts();
+        for (const auto wait : { 1s, 2s, 4s, 8s, 16s }) {
+            m_clock.advance(wait);
+            settle();
+        }
+        QCOMPARE(m_radio->connectionAttempts(), attempts + 5);
+        QVERIFY(!away.key->authenticated());
+    }
+
+    void hear(Sighting sighting, Away& away)
+    {
+        if (sighting == Sighting::connectsAsCentral) {
+            m_radio->connectCentral(m_radio->central(away.peripheral->identifier()));
+        } else {
+            m_radio->advertise(away.peripheral, away.advertisement, -55);
+        }
+    }
+
+    // How a returning phone is heard; the last way only where the phone connects of its own accord.
+    static void addSightings(bool withConnection)
+    {
+        QTest::addColumn<Sighting>("sighting");
+        QTest::newRow("android phone advertises") << Sighting::androidAdvertises;
+        QTest::newRow("phone heard by the fob scan") << Sighting::heardByFobScan;
+        if (withConnection) {
+            QTest::newRow("phone connects to this computer") << Sighting::connectsAsCentral;
+        }
     }
 
 private Q_SLOTS:
@@ -590,6 +681,76 @@ private Q_SLOTS:
         m_clock.advance(8s);
         settle();
         QCOMPARE(key->state(), State::connected);
+    }
+
+    void aReturningPhoneIsConnectedWithoutWaitingForItsBackOff_data() { addSightings(true); }
+    void aReturningPhoneIsConnectedWithoutWaitingForItsBackOff()
+    {
+        QFETCH(Sighting, sighting);
+        SimulatedPhoneKey phone;
+        Away away;
+        sendAway(phone, sighting, away, true);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+
+        away.peripheral->setConnectionError(std::nullopt);
+        const int attempts = m_radio->connectionAttempts();
+        hear(sighting, away);
+        const auto returnedAt = m_clock.monotonicNow();
+        settle();
+        while (!away.key->authenticated() && m_clock.monotonicNow() - returnedAt < 5s) {
+            m_clock.advance(250ms);
+            settle();
+        }
+        QVERIFY(away.key->authenticated());
+        QCOMPARE(m_radio->connectionAttempts(), attempts + 1);
+        QCOMPARE(phone.receivedOf<CentralCommand::VerifyStatus>().last().success, true);
+
+        // The back-off it cut short makes no attempt of its own; a later loss starts a fresh one.
+        m_clock.advance(KeyAuthCentralManager::MaxReconnectDelay);
+        settle();
+        QCOMPARE(m_radio->connectionAttempts(), attempts + 1);
+        away.peripheral->setConnectionError(BluetoothError(BluetoothError::Kind::timedOut, u"timed out"_qs));
+        m_radio->simulateDisconnect(away.peripheral);
+        settle();
+        QCOMPARE(m_radio->connectionAttempts(), attempts + 2);
+        m_clock.advance(1s);
+        settle();
+        QCOMPARE(m_radio->connectionAttempts(), attempts + 3);
+    }
+
+    // A phone in sight that refuses every connection is not asked at each advertisement: its attempts
+    // keep backing off to a minute apart.
+    void aPhoneInSightThatKeepsFailingBacksOff_data() { addSightings(false); }
+    void aPhoneInSightThatKeepsFailingBacksOff()
+    {
+        QFETCH(Sighting, sighting);
+        SimulatedPhoneKey phone;
+        Away away;
+        sendAway(phone, sighting, away, false);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+
+        QList<int> attemptSeconds;
+        for (int second = 0; second < 180; ++second) {
+            const int before = m_radio->connectionAttempts();
+            for (int i = 0; i < 4; ++i) {
+                hear(sighting, away);
+                settle();
+                m_clock.advance(250ms);
+                settle();
+            }
+            if (m_radio->connectionAttempts() > before) {
+                attemptSeconds.append(second);
+            }
+        }
+        QVERIFY2(attemptSeconds.size() <= 10, qPrintable(QString::number(attemptSeconds.size())));
+        QVERIFY(attemptSeconds.size() >= 3);
+        const int lastGap = attemptSeconds.last() - attemptSeconds.at(attemptSeconds.size() - 2);
+        QVERIFY2(lastGap >= 50, qPrintable(QString::number(lastGap)));
+        QVERIFY(!away.key->authenticated());
     }
 
     void deletingTheLastKeyOfAPhoneLetsItGo()

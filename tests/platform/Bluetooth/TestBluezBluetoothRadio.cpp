@@ -54,6 +54,10 @@ public:
     {
         events.append(u"disconnected"_qs);
     }
+    void centralManagerDidSee(const std::shared_ptr<BluetoothPeripheral>& peripheral) override
+    {
+        seen.append(peripheral);
+    }
     void centralManagerDidChangeIdentifier(const std::shared_ptr<BluetoothPeripheral>&, const QUuid&) override
     {
         events.append(u"identifier"_qs);
@@ -98,6 +102,7 @@ public:
 
     QList<BluetoothRadio::State> states;
     QList<Report> reports;
+    QList<std::shared_ptr<BluetoothPeripheral>> seen;
     QStringList events;
     QList<std::optional<BluetoothError>> errors;
     QList<std::optional<QByteArray>> values;
@@ -516,6 +521,41 @@ private Q_SLOTS:
         m_manager->connect(peripheral);
         QTRY_COMPARE(m_recorder.events, QStringList { u"failed"_qs });
         QCOMPARE(m_recorder.errors.last()->userMessage(), u"Page Timeout"_qs);
+    }
+
+    // A manager that does not scan still hears that a device came in range: heard by the discovery
+    // another manager runs, or connecting to this computer by itself; not while it holds a link to it.
+    void aDeviceInRangeIsSeenByEveryManager()
+    {
+        FakeBluez fake(*m_peer);
+        fake.addAdapter(true);
+        FakeBluez::DeviceDescription phoneDevice;
+        phoneDevice.address = u"A0:00:00:00:00:01"_qs;
+        const QString path = fake.addDevice(phoneDevice);
+        const auto peripheral = discover(fake, path);
+        QVERIFY(peripheral);
+        Recorder keys;
+        const std::unique_ptr<BluetoothCentralManager> keyCentral = m_radio->makeCentralManager(keys);
+
+        fake.advertise(path, -70);
+        QTRY_COMPARE(keys.seen.size(), 1);
+        QCOMPARE(keys.seen.first(), peripheral);
+        QVERIFY(keys.reports.isEmpty());
+
+        m_manager->stopScan();
+        QTRY_VERIFY(!fake.discovering());
+        fake.connectCentral(path);
+        QTRY_COMPARE(keys.seen.size(), 2);
+        QCOMPARE(keys.seen.last(), peripheral);
+
+        keyCentral->connect(peripheral);
+        QTRY_COMPARE(keys.events, QStringList { u"connected"_qs });
+        const qsizetype heard = m_recorder.seen.size();
+        m_manager->scanForPeripherals();
+        QTRY_VERIFY(fake.discovering());
+        fake.advertise(path, -55);
+        QTRY_COMPARE(m_recorder.seen.size(), heard + 1);
+        QCOMPARE(keys.seen.size(), 2);
     }
 
     // One manager pairs over a link, another takes the connected device over: when the device drops
