@@ -1,6 +1,8 @@
+#include <QJsonObject>
 #include <QTest>
 
 #include "app/Proximity/AutolockMonitor.h"
+#include "app/Shell/AppManager.h"
 #include "core/Account/AuthenticationClient.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
@@ -11,11 +13,13 @@
 #include "core/KeyDevices/KeyDeviceKeys.h"
 #include "core/KeyDevices/LocalLockId.h"
 #include "core/PasswordEditing/PasswordProtectedViewModel.h"
+#include "core/VaultSessions/VaultStateManagerProtocol.h"
 #include "platform/Biometrics/memory/MemoryBiometrics.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "platform/Session/memory/ManualSleepLockEvents.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/support/AsyncTest.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/SimulatedFob.h"
@@ -207,6 +211,95 @@ private Q_SLOTS:
         QVERIFY(b.lockedByMonitor());
         b.pass(1s, true);
         QTRY_COMPARE(b.ann->authenticationState(), State::authenticatedByKey);
+    }
+
+    // Signed in by password (a pairing, a key added later, or the password after a lock by hand): once
+    // the fob has been seen, its leaving locks the vault after the auto-lock interval, as for a user
+    // signed in by the fob.
+    void aPasswordSignInLocksOnceAFobSeenSinceHasLeft_data()
+    {
+        QTest::addColumn<QString>("signIn");
+        QTest::newRow("fob paired at the sign-in") << u"paired"_qs;
+        QTest::newRow("fob added after the sign-in") << u"added"_qs;
+        QTest::newRow("password after a lock by hand, fob present") << u"handLock"_qs;
+    }
+
+    void aPasswordSignInLocksOnceAFobSeenSinceHasLeft()
+    {
+        QFETCH(QString, signIn);
+        RadioBench b;
+        const auto appManager = [&b] {
+            AppManager::Services services;
+            services.userStore = b.store;
+            services.networkClient = b.web.makeClient();
+            services.localLockId = std::make_shared<LocalLockId>(b.keychain);
+            services.vaultStateManager = [] { return std::shared_ptr<VaultStateManagerProtocol>(); };
+            services.fobCentralManager = [central = b.central] { return central; };
+            return std::make_unique<AppManager>(services);
+        };
+
+        if (signIn == u"handLock"_qs) {
+            b.store->setUsers({ b.ann });
+            b.start();
+            b.pass(5s, true);
+            QTRY_COMPARE(b.ann->authenticationState(), State::authenticatedByKey);
+            b.store->lockApp();
+            b.pass(5s, true);
+            QVERIFY(b.fob->authenticated());
+            b.web.on("POST", u"/api/login"_qs,
+                test::FakeWebService::Response::json(QJsonObject { { "status", 0 }, { "email", "ann@example.com" },
+                    { "name", "Ann" }, { "userId", AnnId.uuidString() }, { "loginId", AnnId.uuidString() } }));
+            b.gate->setPassword(u"correct horse"_qs);
+            test::await(b.gate->confirmPassword(b.ann));
+            // No key event comes: the fob was in range all along.
+            b.pass(5s, true);
+        } else {
+            b.ann = User::make(u"ann@example.com"_qs, u"Ann"_qs, AnnId, {}, b.environment);
+            b.start();
+            const std::unique_ptr<AppManager> manager = appManager();
+            // As the pairing page does: the key joins the user, the fob central hears of it, and the
+            // sign-in completes (or, for a key added later, the sign-in came first).
+            const auto pair = [&b] {
+                b.ann->addKey(b.fob);
+                b.central->didAddFob(b.fob);
+            };
+            if (signIn == u"paired"_qs) {
+                pair();
+                manager->completeSignIn(b.ann);
+            } else {
+                manager->completeSignIn(b.ann);
+                b.pass(5s, true);
+                pair();
+            }
+            b.pass(5s, true);
+            QVERIFY(b.fob->authenticated());
+        }
+        QCOMPARE(b.ann->authenticationState(), State::authenticatedByPassword);
+
+        b.fobLeaves();
+        QVERIFY(b.monitor->hasTimer(AnnId));
+        QVERIFY(b.monitor->countsAsSignedInByKey(AnnId));
+        b.pass(59s, false);
+        QCOMPARE(b.ann->authenticationState(), State::authenticatedByPassword);
+        b.pass(1s, false);
+        QVERIFY(b.lockedByMonitor());
+
+        // Back with the fob: opened by key, as after any auto-lock.
+        b.pass(1s, true);
+        QTRY_COMPARE(b.ann->authenticationState(), State::authenticatedByKey);
+    }
+
+    // A user signed in by password whose fob has not been seen since keeps the old rule: nothing locks.
+    void aPasswordSignInWithoutTheFobSeenLocksNothing()
+    {
+        RadioBench b;
+        b.store->setUsers({ b.ann });
+        b.start();
+        b.ann->passwordConfirmed();
+        b.pass(200s, false);
+        QVERIFY(!b.monitor->countsAsSignedInByKey(AnnId));
+        QVERIFY(!b.monitor->hasTimer(AnnId));
+        QCOMPARE(b.ann->authenticationState(), State::authenticatedByPassword);
     }
 };
 
