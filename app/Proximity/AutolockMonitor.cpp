@@ -37,6 +37,11 @@ bool signedInByKey(const User& user)
     return user.authenticationState() == User::AuthenticationState::authenticatedByKey;
 }
 
+bool signedInByPassword(const User& user)
+{
+    return user.authenticationState() == User::AuthenticationState::authenticatedByPassword;
+}
+
 } // namespace autolockDetail
 
 AutolockMonitor::AutolockMonitor(std::shared_ptr<UserStore> userStore, std::shared_ptr<AppSettings> settings,
@@ -49,7 +54,9 @@ AutolockMonitor::AutolockMonitor(std::shared_ptr<UserStore> userStore, std::shar
     connect(m_settings.get(), &AppSettings::preferencesChangedSubject, this, &AutolockMonitor::preferenceChanged);
     m_keyRangeObservation = notifications.observe(
         KeyDeviceKeys::keyRangeUpdated, this, [this](const Notification&) { scheduleTimers(); });
-    scheduleTimers();
+    // A sign-in while a key is already present brings no key event: the users' own changes count too.
+    connect(m_userStore.get(), &UserStore::usersChanged, this, &AutolockMonitor::watchUsers);
+    watchUsers();
 }
 
 AutolockMonitor::~AutolockMonitor()
@@ -74,8 +81,41 @@ void AutolockMonitor::preferenceChanged(AppSettings::MonitoredPreference prefere
     }
 }
 
+void AutolockMonitor::watchUsers()
+{
+    for (const std::shared_ptr<User>& user : m_userStore->users()) {
+        connect(user.get(), &User::authenticationStateChanged, this, &AutolockMonitor::scheduleTimers,
+            Qt::UniqueConnection);
+    }
+    scheduleTimers();
+}
+
+void AutolockMonitor::noteKeysPresent()
+{
+    using namespace autolockDetail;
+    for (const std::shared_ptr<User>& user : m_userStore->users()) {
+        if (!signedInByPassword(*user)) {
+            m_keyPresentSincePassword.remove(user->id());
+        } else if (anyKeyVouches(*user)) {
+            m_keyPresentSincePassword.insert(user->id());
+        }
+    }
+}
+
+bool AutolockMonitor::countsAsSignedInByKey(const UserId& id) const
+{
+    const std::shared_ptr<User> user = m_userStore->getUser(id);
+    if (!user) {
+        return false;
+    }
+    return autolockDetail::signedInByKey(*user)
+        || (autolockDetail::signedInByPassword(*user) && m_keyPresentSincePassword.contains(id));
+}
+
 void AutolockMonitor::scheduleTimers()
 {
+    // Kept also while auto-lock is off: the walk-away lock asks, and the setting may come back on.
+    noteKeysPresent();
     const AppSettings::AutolockAppInterval current = interval();
     if (current == AppSettings::AutolockAppInterval::never) {
         return;
@@ -85,9 +125,9 @@ void AutolockMonitor::scheduleTimers()
         if (user->authenticated() || anyKeyVouches(*user)) {
             m_lockedByMonitor.remove(user->id());
         }
-        // The countdown runs while the user is signed in by key but no key vouches any more: a key
-        // that left starts it, a key that came back (or any other way out of the key state) ends it.
-        const bool keysAway = signedInByKey(*user) && hasUnfrozenKey(*user) && !anyKeyVouches(*user);
+        // The countdown runs while the user counts as signed in by key but no key vouches any more: a
+        // key that left starts it, a key that came back (or any other way out of the key state) ends it.
+        const bool keysAway = countsAsSignedInByKey(user->id()) && hasUnfrozenKey(*user) && !anyKeyVouches(*user);
         if (!keysAway) {
             cancel(user->id());
             continue;
@@ -114,7 +154,7 @@ void AutolockMonitor::lockUser(const UserId& id)
         return;
     }
     using namespace autolockDetail;
-    if (!hasUnfrozenKey(*user) || !user->authenticated() || !signedInByKey(*user) || anyKeyVouches(*user)) {
+    if (!hasUnfrozenKey(*user) || !user->authenticated() || !countsAsSignedInByKey(id) || anyKeyVouches(*user)) {
         return;
     }
     user->setManuallyLocked(true);

@@ -20,12 +20,15 @@ class User;
 class UserStore;
 
 // Locks the vault of a user signed in by key once that user's keys have stayed away for the interval
-// of `autolockAppInterval`. For every such user it keeps at most one one-shot timer: armed when a key
-// event finds the user signed in by key, with an unfrozen key, and no key vouching (unfrozen and
-// authenticated); disarmed when a key vouches again or the user is no longer signed in by key. A
-// timer that is already running keeps the interval it was started with. When it fires and still no
-// key vouches, the user is marked manually locked and the authentication state is invalidated, which
-// brings the password gate back. Lives on the main thread.
+// of `autolockAppInterval`. A user signed in by password counts as signed in by key from the moment
+// one of the user's keys vouches (unfrozen and authenticated) until the user is locked: a sign-in,
+// pairing or new key by password would otherwise never lock when the key leaves. For every such user
+// it keeps at most one one-shot timer: armed when a key event or a change of the user's state finds
+// the user signed in by key, with an unfrozen key, and no key vouching; disarmed when a key vouches
+// again or the user is no longer signed in by key. A timer that is already running keeps the interval
+// it was started with. When it fires and still no key vouches, the user is marked manually locked and
+// the authentication state is invalidated, which brings the password gate back. Lives on the main
+// thread.
 class AutolockMonitor : public QObject, public AutolockMonitorProtocol {
     Q_OBJECT
 
@@ -43,8 +46,12 @@ public:
 
     bool hasTimer(const UserId& id) const;
     bool lockedSinceKeysLeft(const UserId& id) const override;
+    bool countsAsSignedInByKey(const UserId& id) const override;
 
 private:
+    // Follows the state of every user of the store, then brings the timers in line.
+    void watchUsers();
+    void noteKeysPresent();
     AppSettings::AutolockAppInterval interval() const;
     void preferenceChanged(AppSettings::MonitoredPreference preference);
     void cancel(const UserId& id);
@@ -56,6 +63,8 @@ private:
     QHash<UserId, QPointer<Timer>> m_timers;
     // The users this monitor locked, until a key vouches for them or they sign in again.
     QSet<UserId> m_lockedByMonitor;
+    // The users signed in by password for whom a key has vouched since.
+    QSet<UserId> m_keyPresentSincePassword;
 };
 
 } // namespace quillmar

@@ -17,6 +17,13 @@ public:
         Q_UNUSED(id);
         return false;
     }
+    // Whether the auto-lock and walk-away rules take the user with `id` as signed in by key: signed in
+    // by key, or by password with one of the user's keys present since.
+    virtual bool countsAsSignedInByKey(const UserId& id) const
+    {
+        Q_UNUSED(id);
+        return false;
+    }
 };
 
 } // namespace quillmar

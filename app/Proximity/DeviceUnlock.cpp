@@ -119,7 +119,7 @@ QCoro::Task<bool> DeviceUnlock::isScreenLocked()
 void DeviceUnlock::setActiveKeysOutOfRange()
 {
     for (const std::shared_ptr<Key>& key : m_userStore->allActiveKeys()) {
-        key->outOfRange();
+        key->recheckPresence();
     }
 }
 

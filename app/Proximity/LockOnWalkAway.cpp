@@ -208,7 +208,9 @@ bool LockOnWalkAway::anyUserSignedInByKey() const
 {
     return std::any_of(m_userStore->users().begin(), m_userStore->users().end(), [this](const auto& user) {
         return user->authenticationState() == User::AuthenticationState::authenticatedByKey
-            || (m_autolockMonitor && m_autolockMonitor->lockedSinceKeysLeft(user->id()));
+            || (m_autolockMonitor
+                && (m_autolockMonitor->countsAsSignedInByKey(user->id())
+                    || m_autolockMonitor->lockedSinceKeysLeft(user->id())));
     });
 }
 

@@ -26,10 +26,11 @@ class UserStore;
 
 // Locks the desktop session when the user has walked away: no unfrozen key of any user is present, no
 // input for longer than the walk-away timeout, no media playing, no microphone or camera in use, the
-// session not locked yet, and a user still signed in by key (or locked by the auto-lock monitor since
-// the keys left). Polls every 3 seconds while the setting `lockOnWalkAway` is on; the idle time that
-// counts is the session's input-idle time minus `idleTimeOffset`, the reading when the user was last
-// known to be there. Lives on the main thread; the device lists are read off it.
+// session not locked yet, and a user still signed in by key as the auto-lock monitor counts it (a
+// password sign-in counts once a key was present since), or locked by that monitor since the keys
+// left. Polls every 3 seconds while the setting `lockOnWalkAway` is on; the idle time that counts is
+// the session's input-idle time minus `idleTimeOffset`, the reading when the user was last known to
+// be there. Lives on the main thread; the device lists are read off it.
 class LockOnWalkAway : public QObject, public LockOnWalkAwayProtocol {
     Q_OBJECT
 

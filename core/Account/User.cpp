@@ -84,6 +84,8 @@ User::User(QString email, QString name, UserId id, QList<std::shared_ptr<Key>> k
         [this] { post(AccountNotifications::userIsAuthenticated); });
     connect(m_authentication, &UserAuthentication::userIsLocked, this,
         [this] { post(AccountNotifications::userIsLocked); });
+    // Let in any way at all, the user no longer wants the keys kept out.
+    connect(m_authentication, &UserAuthentication::userIsAuthenticated, this, &User::endHandLock);
 }
 
 User::~User() = default;
@@ -138,9 +140,59 @@ UserAuthentication::Keys User::keyView()
         },
         [this] {
             return std::any_of(m_keys.cbegin(), m_keys.cend(),
-                [](const auto& key) { return !key->isFrozen() && key->authenticated(); });
+                [this](const auto& key) { return !key->isFrozen() && key->authenticated() && !heldByHandLock(*key); });
         },
     };
+}
+
+void User::lockByHand()
+{
+    m_manuallyLocked = true;
+    if (!m_handLock) {
+        m_handLock = new QObject(this);
+    }
+    // A key that is not present now has already left: its return is a return. A second lock by hand
+    // keeps what the first one held, although its recheck has taken those keys out of range.
+    for (const std::shared_ptr<Key>& key : std::as_const(m_keys)) {
+        if (!key->authenticated() || heldByHandLock(*key)) {
+            continue;
+        }
+        Key* held = key.get();
+        m_heldKeys.append(held);
+        connect(held, &Key::departed, m_handLock, [this, held] { releaseFromHandLock(held); });
+        if (auto* phone = qobject_cast<QuillmarGo*>(held)) {
+            connect(phone, &QuillmarGo::stateChanged, m_handLock, [this, phone] {
+                if (phone->state() != QuillmarGo::State::connected) {
+                    releaseFromHandLock(phone);
+                }
+            });
+        }
+    }
+    invalidateAuthenticationState();
+    for (const std::shared_ptr<Key>& key : std::as_const(m_keys)) {
+        key->recheckPresence();
+    }
+}
+
+bool User::heldByHandLock(const Key& key) const
+{
+    return std::any_of(
+        m_heldKeys.cbegin(), m_heldKeys.cend(), [&key](const QPointer<Key>& held) { return held.data() == &key; });
+}
+
+void User::releaseFromHandLock(Key* key)
+{
+    if (m_handLock) {
+        disconnect(key, nullptr, m_handLock, nullptr);
+    }
+    m_heldKeys.removeIf([key](const QPointer<Key>& held) { return !held || held.data() == key; });
+}
+
+void User::endHandLock()
+{
+    delete m_handLock;
+    m_handLock = nullptr;
+    m_heldKeys.clear();
 }
 
 void User::post(QStringView name)

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -110,6 +111,13 @@ public:
     void setPasswordConfirmedAt(const QDateTime& date) { m_authentication->setPasswordConfirmedAt(date); }
     bool manuallyLocked() const { return m_manuallyLocked; }
     void setManuallyLocked(bool locked) { m_manuallyLocked = locked; }
+    // Locks the account by hand: manually locked, locked, and every key asked to show itself again. A
+    // key present now opens nothing until it has left and come back (a fob out of range by its own
+    // timeout, a phone whose link ended); the password or a biometric check opens the vault at once,
+    // and ends the hold.
+    void lockByHand();
+    // Whether a lock by hand keeps `key` from opening the vault now.
+    bool heldByHandLock(const Key& key) const;
 
     const QList<std::shared_ptr<Lock>>& locks() const { return m_locks; }
     void setLocks(QList<std::shared_ptr<Lock>> locks);
@@ -167,6 +175,8 @@ Q_SIGNALS:
 private:
     void post(QStringView name);
     UserAuthentication::Keys keyView();
+    void releaseFromHandLock(Key* key);
+    void endHandLock();
 
     QString m_email;
     QString m_name;
@@ -177,6 +187,9 @@ private:
     Environment m_environment;
     UserAuthentication* m_authentication = nullptr;
     bool m_manuallyLocked = false;
+    // While a lock by hand holds: the context of its watches on the held keys, and those keys.
+    QObject* m_handLock = nullptr;
+    QList<QPointer<Key>> m_heldKeys;
     QList<std::shared_ptr<Lock>> m_locks;
     QList<std::shared_ptr<Key>> m_keys;
     // Stored key records this version could not read, written back in their places.

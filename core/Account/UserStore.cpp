@@ -223,11 +223,7 @@ void UserStore::addUser(std::shared_ptr<User> user)
 void UserStore::lockApp()
 {
     for (const auto& user : m_users) {
-        user->setManuallyLocked(true);
-        user->invalidateAuthenticationState();
-        for (const auto& key : user->keys()) {
-            key->outOfRange();
-        }
+        user->lockByHand();
     }
 }
 

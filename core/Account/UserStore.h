@@ -61,7 +61,8 @@ public:
     // Appends a user whose id is new and makes it active; a present id keeps the present object.
     // Saves in both cases.
     void addUser(std::shared_ptr<User> user);
-    // Locks every account of this process and takes every key out of range. Saves nothing.
+    // Locks every account of this process by hand (`User::lockByHand`), which takes every key out of
+    // range until it shows itself again. Saves nothing.
     void lockApp();
     // Removes the account, locks it, drops its session manager and announces it; saves.
     void logout(const User& user);

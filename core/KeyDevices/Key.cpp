@@ -146,6 +146,7 @@ void Key::setInRange(bool inRange)
     m_inRange = inRange;
     if (inRange) {
         m_previouslyInRange = true;
+        m_presenceRechecked = false;
     }
     if (changed) {
         Q_EMIT inRangeChanged();
@@ -169,6 +170,19 @@ void Key::applyKeyStatus(const KeyStatusUpdate& status)
 
 void Key::outOfRange()
 {
+    const bool left = m_inRange || m_presenceRechecked;
+    m_presenceRechecked = false;
+    setInRange(false);
+    if (left) {
+        Q_EMIT departed();
+    }
+}
+
+void Key::recheckPresence()
+{
+    if (m_inRange) {
+        m_presenceRechecked = true;
+    }
     setInRange(false);
 }
 

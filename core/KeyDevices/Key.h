@@ -97,8 +97,12 @@ public:
     // One line about the key for the logs.
     virtual QString description() const { return {}; }
 
-    // Not present; announced only when it was.
+    // Not present; announced only when it was. The key has left (`departed`) when it was present, or
+    // had not been heard again since a recheck took it out.
     void outOfRange();
+    // Not present until the radio hears the key again, announced as by outOfRange(); the key is only
+    // asked to show itself again, which is no departure.
+    void recheckPresence();
     void notifyKeyStatusUpdated();
     void notifyKeyDetailUpdated();
 
@@ -118,6 +122,8 @@ Q_SIGNALS:
     void rssiStatsChanged();
     void inRangeChanged();
     void peripheralChanged();
+    // The key left: taken out of range by its own timeout or the radio, never by a recheck.
+    void departed();
 
 protected:
     Key(QString name, UserId userId, SerialNumber serialNumber, EncryptionKey encryptionKey,
@@ -166,6 +172,8 @@ private:
     std::unique_ptr<RSSIStats> m_rssiStats;
     bool m_previouslyInRange = false;
     bool m_inRange = false;
+    // Out of range by a recheck, and not heard since.
+    bool m_presenceRechecked = false;
     std::optional<bool> m_deviceUnlock;
     std::optional<bool> m_lockOnWalkAway;
 };

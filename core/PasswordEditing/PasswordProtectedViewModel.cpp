@@ -254,7 +254,8 @@ void PasswordProtectedViewModel::gateAppeared(std::shared_ptr<User> user)
 void PasswordProtectedViewModel::keyRangeUpdated(std::shared_ptr<User> user, QObject* object)
 {
     const auto* key = qobject_cast<Key*>(object);
-    if (key && user && key->userId() == user->id() && key->authenticated()) {
+    // A key that a lock by hand still holds opens nothing, and starts no biometric prompt either.
+    if (key && user && key->userId() == user->id() && key->authenticated() && !user->heldByHandLock(*key)) {
         authenticate(std::move(user));
     }
 }

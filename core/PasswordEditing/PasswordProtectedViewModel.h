@@ -84,7 +84,8 @@ public:
     // The gate came into view: 0.2 s later, a manually locked user is offered the biometric button,
     // anyone else gets an attempt. Coming into view again restarts the wait.
     void gateAppeared(std::shared_ptr<User> user);
-    // A key's presence changed: an authenticated key of `user` opens the gate.
+    // A key's presence changed: an authenticated key of `user` opens the gate, unless a lock by hand
+    // still holds it.
     void keyRangeUpdated(std::shared_ptr<User> user, QObject* object);
 
 Q_SIGNALS:

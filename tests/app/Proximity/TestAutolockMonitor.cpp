@@ -157,7 +157,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<State>("state");
         QTest::addColumn<bool>("frozen");
-        QTest::newRow("signed in by password") << State::authenticatedByPassword << false;
+        QTest::newRow("signed in by password, no key present since") << State::authenticatedByPassword << false;
         QTest::newRow("signed in by biometrics") << State::authenticatedByBiometric << false;
         QTest::newRow("signed in by key, key frozen") << State::authenticatedByKey << true;
     }
@@ -167,8 +167,9 @@ private Q_SLOTS:
         QFETCH(State, state);
         QFETCH(bool, frozen);
         AutolockFixture f(Interval::fifteenSeconds);
-        f.user().authentication().setAuthenticationState(state);
         f.keys.value(Ann)->setIsFrozen(frozen);
+        f.keyPresent(false);
+        f.user().authentication().setAuthenticationState(state);
         f.keyPresent(false);
         QVERIFY(!f.monitor->hasTimer(Ann));
         f.clock.advance(60s);

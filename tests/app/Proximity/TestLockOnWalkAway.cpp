@@ -134,6 +134,7 @@ private Q_SLOTS:
         QTest::newRow("screen already locked") << 600.0 << "locked" << false;
         QTest::newRow("screen state unknown") << 600.0 << "unknown" << true;
         QTest::newRow("nobody signed in by key") << 600.0 << "password" << false;
+        QTest::newRow("signed in by password, the key present since") << 600.0 << "password, key seen" << true;
     }
 
     void aPollLocksOnlyWhenTheUserIsGone()
@@ -151,8 +152,15 @@ private Q_SLOTS:
         if (situation == u"locked" || situation == u"unknown") {
             f.lock->setLocked(situation == u"locked" ? std::optional<bool>(true) : std::nullopt);
         }
-        if (situation == u"password") {
+        if (situation.startsWith(u"password")) {
             f.ann().authentication().setAuthenticationState(State::authenticatedByPassword);
+        }
+        if (situation == u"password, key seen") {
+            // Auto-lock is off here: the walk-away lock counts her as signed in by key all the same.
+            f.key->setAuthenticated(true);
+            settle();
+            f.key->setAuthenticated(false);
+            settle();
         }
         f.start();
         f.pollAndWait(idle);

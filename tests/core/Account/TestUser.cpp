@@ -4,6 +4,7 @@
 
 #include "base/LogStore.h"
 #include "core/Account/AccountNotifications.h"
+#include "core/Account/BiometricAuth.h"
 #include "core/Account/User.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Foundation/NotificationCenter.h"
@@ -12,6 +13,9 @@
 #include "core/KeyDevices/LocalLockId.h"
 #include "core/KeyDevices/Lock.h"
 #include "core/KeyDevices/QuillmarGo.h"
+#include "platform/Biometrics/memory/MemoryBiometrics.h"
+#include "platform/Bluetooth/memory/MemoryBluetoothPeripheral.h"
+#include "tests/support/AsyncTest.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/MockVaultSessionManager.h"
@@ -301,6 +305,48 @@ private Q_SLOTS:
         user->passwordConfirmed();
         user->invalidateAuthenticationState();
         QTRY_COMPARE(heard, QStringList({ "userIsAuthenticated", "userIsLocked" }));
+    }
+
+    // Locked by hand with the phone beside the computer: the phone, heard again, opens nothing until
+    // its link has ended and come back; the password ends the hold at once.
+    void aLockByHandHoldsThePresentPhoneUntilItsLinkEnds()
+    {
+        const auto reader = std::make_shared<platform::MemoryBiometrics>();
+        const auto attempt = [reader](User& user) {
+            return test::await(
+                user.authenticate(std::make_shared<BiometricAuth>([reader] { return reader->makeContext(); })));
+        };
+        const auto key = phone();
+        key->setPeripheral(std::make_shared<platform::MemoryBluetoothPeripheral>());
+        key->setState(QuillmarGo::State::connected);
+        key->updateRSSI(-50);
+        QVERIFY(key->authenticated());
+        const auto user = User::make(u"ann@example.com"_qs, u"Ann"_qs, Owner, { key });
+        QVERIFY(attempt(*user));
+
+        user->lockByHand();
+        QVERIFY(user->manuallyLocked());
+        QVERIFY(!key->inRange());
+        key->updateRSSI(-50);
+        QVERIFY(key->authenticated());
+        QVERIFY(user->heldByHandLock(*key));
+        QVERIFY(!attempt(*user));
+        QVERIFY(!user->authenticated());
+
+        key->setState(QuillmarGo::State::disconnected);
+        key->setState(QuillmarGo::State::connected);
+        QVERIFY(!user->heldByHandLock(*key));
+        QVERIFY(attempt(*user));
+        QCOMPARE(user->authenticationState(), User::AuthenticationState::authenticatedByKey);
+
+        user->lockByHand();
+        key->updateRSSI(-50);
+        QVERIFY(user->heldByHandLock(*key));
+        user->passwordConfirmed();
+        QVERIFY(!user->heldByHandLock(*key));
+        // Locked later another way (the screen lock), the phone opens the vault as before.
+        user->invalidateAuthenticationState();
+        QVERIFY(attempt(*user));
     }
 };
 
