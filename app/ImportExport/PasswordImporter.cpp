@@ -89,7 +89,8 @@ ImportedPasswordInfo PasswordImporter::passwordInfo(
 ImportedPasswordInfo PasswordImporter::passwordInfo(
     const QList<ExistingCredential>& existing, QList<ImportedPassword>&& imported)
 {
-    // Each entry's list first, so that every list is allocated once at its size.
+    // Each entry's list first, so that every list is allocated once at its size. The first three
+    // kinds index `lists` below.
     enum Kind : quint8 { Skipped, New, Duplicated, Updated };
     QList<quint8> kinds(imported.size());
     QHash<qsizetype, qsizetype> updates;
@@ -122,33 +123,35 @@ ImportedPasswordInfo PasswordImporter::passwordInfo(
     ImportedPasswordInfo info;
     info.allEntries = imported.size();
     info.skippedWithoutLogin = withoutLogin;
-    info.skippedPasswords.reserve(counts[Skipped]);
-    info.duplicatedPasswords.reserve(counts[Duplicated]);
+    // The largest of the three lists of entries keeps the given list's storage; the others are made.
+    const std::array<QList<ImportedPassword>*, 3> lists { &info.skippedPasswords, &info.newPasswords,
+        &info.duplicatedPasswords };
+    const Kind inPlace
+        = std::max({ Skipped, New, Duplicated }, [&counts](Kind a, Kind b) { return counts[a] < counts[b]; });
+    for (const Kind kind : { Skipped, New, Duplicated }) {
+        if (kind != inPlace) {
+            lists[kind]->reserve(counts[kind]);
+        }
+    }
     info.updatedPasswords.reserve(counts[Updated]);
     imported.detach();
     qsizetype kept = 0;
     for (qsizetype i = 0; i < imported.size(); ++i) {
         ImportedPassword& entry = imported[i];
-        switch (Kind(kinds[i])) {
-        case New:
+        const Kind kind = Kind(kinds[i]);
+        if (kind == inPlace) {
             if (kept != i) {
                 imported[kept] = std::move(entry);
             }
             ++kept;
-            break;
-        case Skipped:
-            info.skippedPasswords.append(std::move(entry));
-            break;
-        case Duplicated:
-            info.duplicatedPasswords.append(std::move(entry));
-            break;
-        case Updated:
+        } else if (kind == Updated) {
             info.updatedPasswords.append({ std::move(entry), existing[updates.value(i)] });
-            break;
+        } else {
+            lists[kind]->append(std::move(entry));
         }
     }
     imported.resize(kept);
-    info.newPasswords = std::move(imported);
+    *lists[inPlace] = std::move(imported);
     return info;
 }
 

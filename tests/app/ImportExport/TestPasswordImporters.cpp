@@ -405,6 +405,12 @@ private Q_SLOTS:
             << QList { entry(QString(), QString(), { u"Mail"_qs }), entry(QString(), u"pw"_qs, {}),
                    entry(u"ann"_qs, QString(), { QString(), u"a.com"_qs }) }
             << u"nnn"_qs;
+        QTest::newRow("mostly duplicates, each list in file order")
+            << one
+            << QList { entry(u"ann"_qs, u"pw"_qs, { u"Mail"_qs }), entry(u"bo"_qs, u"pw"_qs, {}),
+                   entry(u"ann"_qs, u"pw"_qs, { u"mail.example.com"_qs }), entry(QString(), QString(), {}),
+                   entry(u"cy"_qs, u"pw"_qs, {}), entry(u"ann"_qs, u"pw"_qs, { u"https://mail.example.com/a"_qs }) }
+            << u"dndjnd"_qs;
         QTest::newRow("two equal entries both new")
             << QList<ExistingCredential> {}
             << QList { entry(u"a"_qs, u"b"_qs, { u"c.com"_qs }), entry(u"a"_qs, u"b"_qs, { u"c.com"_qs }) } << u"nn"_qs;
@@ -427,6 +433,18 @@ private Q_SLOTS:
         QCOMPARE(info.updatedPasswords.size(), lists.count(u'u'));
         if (!info.updatedPasswords.isEmpty()) {
             QCOMPARE(info.updatedPasswords[0].first.id, imported[0].id);
+        }
+        // Each list in file order, whichever of them kept the given list's storage.
+        const auto position = [&imported](const ImportedPassword& entry) {
+            return std::find_if(imported.begin(), imported.end(), [&entry](const ImportedPassword& each) {
+                return each.id == entry.id;
+            }) - imported.begin();
+        };
+        for (const QList<ImportedPassword>* list :
+            { &info.skippedPasswords, &info.newPasswords, &info.duplicatedPasswords }) {
+            for (qsizetype i = 1; i < list->size(); ++i) {
+                QVERIFY(position((*list)[i - 1]) < position((*list)[i]));
+            }
         }
     }
 
