@@ -16,6 +16,7 @@
 
 #ifdef QUILLMAR_BENCH_IMPORT_STALL
 #include <QFile>
+#include <QFileInfo>
 #include <qcoro/qcorotimer.h>
 
 #include "app/ImportExport/ImportPasswordViewModel.h"
@@ -181,6 +182,142 @@ static void importGuiStall(benchmark::State& state)
     state.counters["longestStallMs"] = longestStall;
 }
 BENCHMARK(importGuiStall)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The process's peak resident size so far, in bytes, from /proc; 0 where it cannot be read.
+double peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
+        }
+    }
+    return 0;
+}
+
+// Starts the peak over from the present size.
+void resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly)) {
+        refs.write("5");
+    }
+}
+
+// The largest files the import accepts, each at the limits: `MaxFileBytes` bytes (`MaxJsonFileBytes`
+// for JSON), and `MaxEntries` rows or entries or the longest cells.
+enum class LargestFile { longCells, manyCells, largestCells, ownJson };
+
+void writeLargest(const QString& path, LargestFile shape)
+{
+    const qint64 limit
+        = shape == LargestFile::ownJson ? PasswordImporter::MaxJsonFileBytes : PasswordImporter::MaxFileBytes;
+    const qsizetype rows = PasswordImporter::MaxEntries;
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    if (shape == LargestFile::largestCells) {
+        // Rows whose notes are as long as a cell may be, as many as the limit holds.
+        out.write("url,username,password,note\n");
+        const QByteArray note(PasswordImporter::MaxCellBytes, 'n');
+        for (int i = 0; out.size() + note.size() + 40 <= limit; ++i) {
+            out.write("https://a" + QByteArray::number(i) + ".example,ann,pw,\"" + note + "\"\n");
+        }
+        return;
+    }
+    const bool json = shape == LargestFile::ownJson;
+    const QByteArray header = shape == LargestFile::longCells ? "name,url,username,password,note,OTPAuth\n"
+        : shape == LargestFile::manyCells                     ? "url,username,password\n"
+                                                              : "[";
+    out.write(header);
+    // Every row the same length, the file ending exactly at the limit.
+    const qint64 rowBytes = (limit - header.size() - 1) / rows;
+    for (qsizetype i = 0; i < rows; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        QByteArray row;
+        if (shape == LargestFile::longCells) {
+            row = "Site " + n + ",https://site" + n + ".example.com/sign-in,user" + n + ",Secret-" + n
+                + ",otpauth://totp/x?secret=JBSWY3DPEHPK3PXP,";
+            row.insert(row.size() - 45, QByteArray(rowBytes - row.size() - 1, 'n'));
+        } else if (shape == LargestFile::manyCells) {
+            row = "https://site" + n + ".example.com,u" + n + ",p";
+            while (row.size() + 2 < rowBytes) {
+                row += ",x";
+            }
+            row += QByteArray(rowBytes - 1 - row.size(), 'x');
+        } else {
+            row = "{\"username\": \"u" + n + "\", \"password\": \"p\", \"urls\": [\"https://site" + n
+                + ".example.com\"], \"Url\": \"";
+            row += QByteArray(rowBytes - 3 - row.size(), 'n') + "\"}";
+            row += i + 1 < rows ? "," : "";
+        }
+        out.write(row + (json ? "" : "\n"));
+    }
+    if (json) {
+        out.write("]");
+    }
+}
+
+} // namespace
+
+// The whole import of the largest file of each shape the import accepts, as the import screen runs it,
+// into a vault that keeps nothing (the vault's own items are not the import's cost). The figure is
+// the process's peak resident size during the import, against the goal of 300 MB.
+static void importPeakMemory(benchmark::State& state)
+{
+    const auto shape = LargestFile(state.range(0));
+    const bool json = shape == LargestFile::ownJson;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(json ? QStringLiteral("passwords.json") : QStringLiteral("passwords.csv"));
+    writeLargest(path, shape);
+    std::shared_ptr<RoundTripVault> manager;
+    UserEnvironment environment;
+    environment.makeSessionManager = [&manager](User& user) {
+        manager = std::make_shared<RoundTripVault>(user.shared_from_this());
+        return manager;
+    };
+    const auto user = std::make_shared<User>(
+        QStringLiteral("ann@example.com"), QStringLiteral("Ann"), Owner, QList<std::shared_ptr<Key>> {}, environment);
+    user->sessionManager();
+
+    double peak = 0;
+    qsizetype created = 0;
+    for (auto _ : state) {
+        resetPeakResident();
+        {
+            auto model = std::make_shared<ImportPasswordViewModel>(
+                user, ImportPasswordViewModel::Services { nullptr, &Clock::system() });
+            model->startImport(path,
+                json ? ImportPasswordViewModel::PasswordFileType::quillmarJSON
+                     : ImportPasswordViewModel::PasswordFileType::csv);
+            while (std::holds_alternative<ImportPasswordViewModel::Importing>(model->state())) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+            if (!std::holds_alternative<ImportPasswordViewModel::Imported>(model->state())) {
+                state.SkipWithError("the import failed");
+                return;
+            }
+            created = model->sent();
+            peak = std::max(peak, peakResidentBytes());
+        }
+    }
+    state.counters["fileMB"] = double(QFileInfo(path).size()) / 1e6;
+    state.counters["sent"] = double(created);
+    state.counters["peakMB"] = peak / 1e6;
+    state.counters["goalMB"] = 300;
+}
+BENCHMARK(importPeakMemory)
+    ->ArgName("shape")
+    ->Arg(int(LargestFile::longCells))
+    ->Arg(int(LargestFile::manyCells))
+    ->Arg(int(LargestFile::largestCells))
+    ->Arg(int(LargestFile::ownJson))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 #endif
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <type_traits>
+#include <utility>
+
+#include <QBuffer>
 
 #include "app/ImportExport/CsvReader.h"
 #include "app/ImportExport/PasswordImporterError.h"
@@ -16,26 +20,54 @@ namespace {
 // Counts up to this many seconds after now are seconds; larger ones are milliseconds.
 constexpr qint64 SecondsLimitAfterNow = 31'536'000'000LL;
 
-bool isName(const QString& header, const std::array<QStringView, 4>& names)
+// The header names of each field, in the order of the fields. The first three are required.
+const std::array<std::array<QStringView, 4>, 11>& fieldNames()
 {
-    const QString lowered = header.toLower();
-    for (const QStringView name : names) {
-        if (!name.isEmpty() && lowered == name.toString().toLower()) {
-            return true;
+    static const std::array<std::array<QStringView, 4>, 11> names { {
+        { u"username", u"login", u"login name", {} },
+        { u"password", u"pwd", {}, {} },
+        { u"url", u"website", {}, {} },
+        { u"name", u"title", u"account", {} },
+        { u"note", u"notes", u"extra", u"comments" },
+        { u"OTPAuth", {}, {}, {} },
+        { u"fav", u"favorite", u"favorited", {} },
+        { u"archived", {}, {}, {} },
+        { u"timeCreated", {}, {}, {} },
+        { u"timePasswordChanged", {}, {}, {} },
+        { u"timeLastUsed", {}, {}, {} },
+    } };
+    return names;
+}
+
+// The number of line ends in what is left of `input`, counted up to `limit`, where the device can go back
+// to where it was; else 0. The entries' list is made at its size once, instead of growing by copies.
+qsizetype lineCountUpTo(QIODevice& input, qsizetype limit)
+{
+    if (input.isSequential()) {
+        return 0;
+    }
+    const qint64 start = input.pos();
+    qsizetype lines = 0;
+    char last = 0;
+    while (lines < limit) {
+        const QByteArray slice = input.read(64 * 1024);
+        if (slice.isEmpty()) {
+            break;
+        }
+        for (const char c : slice) {
+            lines += c == '\n' ? (last == '\r' ? 0 : 1) : (c == '\r' ? 1 : 0);
+            last = c;
         }
     }
-    return false;
+    if (!input.seek(start)) {
+        return 0;
+    }
+    return std::min(lines + 1, limit);
 }
 
-// The cell of a column, or none when the file or the row lacks it.
-const QString* cellOf(const QStringList& row, qsizetype column)
+std::optional<QString> nonEmpty(const std::optional<QString>& cell)
 {
-    return column >= 0 && column < row.size() ? &row[column] : nullptr;
-}
-
-std::optional<QString> nonEmpty(const QString* cell)
-{
-    return cell && !cell->isEmpty() ? std::optional<QString>(*cell) : std::nullopt;
+    return cell && !cell->isEmpty() ? cell : std::nullopt;
 }
 
 } // namespace
@@ -43,47 +75,85 @@ std::optional<QString> nonEmpty(const QString* cell)
 CSVImporter::CSVImporter(const QByteArray& data, const QDateTime& now)
     : m_now(now)
 {
-    m_rows = CsvReader::read(data);
-    if (m_rows.isEmpty()) {
-        throw PasswordImporterError::invalidFileFormat();
-    }
-    m_header = m_rows.takeFirst();
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    read(buffer);
+}
 
-    struct Table {
-        qsizetype Columns::*column;
-        std::array<QStringView, 4> names;
-    };
-    // Required columns first; the file must name all three.
-    static const std::array<Table, 3> required { {
-        { &Columns::username, { u"username", u"login", u"login name", {} } },
-        { &Columns::password, { u"password", u"pwd", {}, {} } },
-        { &Columns::url, { u"url", u"website", {}, {} } },
-    } };
-    static const std::array<Table, 8> optional { {
-        { &Columns::title, { u"name", u"title", u"account", {} } },
-        { &Columns::note, { u"note", u"notes", u"extra", u"comments" } },
-        { &Columns::OTPAuth, { u"OTPAuth", {}, {}, {} } },
-        { &Columns::favorited, { u"fav", u"favorite", u"favorited", {} } },
-        { &Columns::archived, { u"archived", {}, {}, {} } },
-        { &Columns::created, { u"timeCreated", {}, {}, {} } },
-        { &Columns::updated, { u"timePasswordChanged", {}, {}, {} } },
-        { &Columns::lastUsed, { u"timeLastUsed", {}, {}, {} } },
-    } };
-    const auto record = [this](const auto& tables) {
-        for (qsizetype position = 0; position < m_header.size(); ++position) {
-            for (const Table& table : tables) {
-                if (isName(m_header[position], table.names)) {
-                    m_columns.*table.column = position;
+CSVImporter::CSVImporter(QIODevice& input, const QDateTime& now)
+    : m_now(now)
+{
+    read(input);
+}
+
+void CSVImporter::read(QIODevice& input)
+{
+    static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(fieldNames())>> == FieldCount);
+    bool header = true;
+    qsizetype rows = 0;
+    bool blank = true;
+    Cells cells;
+    const CsvReader::Sink sink {
+        [&](qsizetype column, QByteArrayView cell) {
+            if (header) {
+                readHeaderCell(column, CsvReader::text(cell));
+                return;
+            }
+            blank = blank && cell.isEmpty();
+            for (std::size_t field = 0; field < FieldCount; ++field) {
+                if (m_columns[field].position == column) {
+                    cells[field] = CsvReader::text(cell);
                 }
             }
-        }
+        },
+        [&] {
+            if (header) {
+                // Nothing may be thrown through the parser: a header that lacks a column stops it.
+                header = false;
+                return hasRequiredColumns();
+            }
+            if (++rows > MaxEntries) {
+                return false;
+            }
+            // A row of empty cells (",,,") is a spreadsheet's padding, not an entry.
+            if (!blank) {
+                m_entries.append(importRow(cells));
+            }
+            blank = true;
+            cells = Cells();
+            return true;
+        },
     };
-    record(required);
-    if (m_columns.username < 0 || m_columns.password < 0 || m_columns.url < 0) {
+    m_entries.reserve(lineCountUpTo(input, MaxEntries + 1));
+    CsvReader::read(input, sink, MaxFileBytes, MaxCellBytes);
+    if (header) {
+        throw PasswordImporterError::invalidFileFormat();
+    }
+    if (!hasRequiredColumns()) {
         throw PasswordImporterError::notEnoughField();
     }
-    record(optional);
     QMLogger::importer().info(u"Found columns: %{public}s", { describeColumns() });
+    if (rows > MaxEntries) {
+        throw PasswordImporterError::tooManyEntries(MaxEntries);
+    }
+}
+
+void CSVImporter::readHeaderCell(qsizetype position, const QString& header)
+{
+    const QString lowered = header.toLower();
+    for (std::size_t field = 0; field < FieldCount; ++field) {
+        for (const QStringView name : fieldNames()[field]) {
+            if (!name.isEmpty() && lowered == name.toString().toLower()) {
+                m_columns[field] = { position, header };
+            }
+        }
+    }
+}
+
+bool CSVImporter::hasRequiredColumns() const
+{
+    return m_columns[Username].position >= 0 && m_columns[Password].position >= 0 && m_columns[Url].position >= 0;
 }
 
 QString CSVImporter::title() const
@@ -98,57 +168,52 @@ PasswordImporter::FileType CSVImporter::fileType() const
 
 QList<ImportedPassword> CSVImporter::importPasswords() const
 {
-    QList<ImportedPassword> entries;
-    entries.reserve(m_rows.size());
-    for (const QStringList& row : m_rows) {
-        // A row of empty cells (",,,") is a spreadsheet's padding, not an entry.
-        const bool blank = std::all_of(row.begin(), row.end(), [](const QString& cell) { return cell.isEmpty(); });
-        if (!blank) {
-            entries.append(importRow(row));
-        }
+    QList<ImportedPassword> entries = m_entries;
+    for (ImportedPassword& entry : entries) {
+        entry.id = QUuid::createUuid();
     }
     return entries;
 }
 
-ImportedPassword CSVImporter::importRow(const QStringList& row) const
+QList<ImportedPassword> CSVImporter::takePasswords()
+{
+    // Their ids are fresh: no call gave them out before.
+    return std::exchange(m_entries, {});
+}
+
+ImportedPassword CSVImporter::importRow(const Cells& row) const
 {
     ImportedPassword entry;
-    entry.title = nonEmpty(cellOf(row, m_columns.title));
-    if (const QString* username = cellOf(row, m_columns.username)) {
-        entry.username = *username;
+    entry.title = nonEmpty(row[Title]);
+    entry.username = row[Username].value_or(QString());
+    entry.password = row[Password].value_or(QString());
+    if (row[Url]) {
+        entry.urls = QStringList { *row[Url] };
     }
-    if (const QString* password = cellOf(row, m_columns.password)) {
-        entry.password = *password;
-    }
-    if (const QString* url = cellOf(row, m_columns.url)) {
-        entry.urls = QStringList { *url };
-    }
-    entry.OTPAuth = nonEmpty(cellOf(row, m_columns.OTPAuth));
-    entry.note = nonEmpty(cellOf(row, m_columns.note));
-    if (const auto favorited = nonEmpty(cellOf(row, m_columns.favorited))) {
+    entry.OTPAuth = nonEmpty(row[OTPAuth]);
+    entry.note = nonEmpty(row[Note]);
+    if (const auto favorited = nonEmpty(row[Favorited])) {
         entry.favorited = boolValue(*favorited);
     }
-    if (const auto archived = nonEmpty(cellOf(row, m_columns.archived))) {
+    if (const auto archived = nonEmpty(row[Archived])) {
         entry.archived = boolValue(*archived);
     }
-    const auto timestamp = [&](qsizetype column) -> std::optional<QDateTime> {
-        const auto cell = nonEmpty(cellOf(row, column));
+    const auto timestamp = [&](Field field) -> std::optional<QDateTime> {
+        const auto cell = nonEmpty(row[field]);
         return cell ? parseTimestamp(*cell, m_now) : std::nullopt;
     };
-    entry.created = timestamp(m_columns.created);
-    entry.updated = timestamp(m_columns.updated);
-    entry.lastUsed = timestamp(m_columns.lastUsed);
+    entry.created = timestamp(Created);
+    entry.updated = timestamp(Updated);
+    entry.lastUsed = timestamp(LastUsed);
     return entry;
 }
 
 QString CSVImporter::describeColumns() const
 {
     QStringList names;
-    for (const qsizetype column :
-        { m_columns.username, m_columns.password, m_columns.url, m_columns.title, m_columns.note, m_columns.OTPAuth,
-            m_columns.favorited, m_columns.archived, m_columns.created, m_columns.updated, m_columns.lastUsed }) {
-        if (column >= 0) {
-            names.append(m_header[column]);
+    for (const Column& column : m_columns) {
+        if (column.position >= 0) {
+            names.append(column.header);
         }
     }
     return names.join(u", ");

@@ -1,5 +1,7 @@
 #include "app/ImportExport/DashlaneJSONImporter.h"
 
+#include <utility>
+
 #include "core/Foundation/JsonCoding.h"
 
 namespace quillmar {
@@ -16,8 +18,26 @@ DashlaneJSONImporter::Item DashlaneJSONImporter::Item::fromJson(const QJsonObjec
 }
 
 DashlaneJSONImporter::DashlaneJSONImporter(const QByteArray& data)
-    : m_json(json::decode<Item>(json::parse(data)))
+    : DashlaneJSONImporter(ParsedJSON { json::parse(data) })
 {
+}
+
+DashlaneJSONImporter::DashlaneJSONImporter(ParsedJSON parsed)
+{
+    const QString list = u"AUTHENTIFIANT"_qs;
+    if (!parsed.json.toObject().value(list).isArray()) {
+        m_json = json::decode<Item>(parsed.json);
+        return;
+    }
+    QJsonObject object = std::exchange(parsed.json, QJsonValue()).toObject();
+    QJsonArray array = object.take(list).toArray();
+    object = QJsonObject();
+    try {
+        m_json.AUTHENTIFIANT = ParsedJSON::decodeEach<Item::Body>(
+            std::move(array), [](const QJsonValue& item) { return json::decode<Item::Body>(item); });
+    } catch (const DecodingError& error) {
+        throw error.prefixed(list);
+    }
 }
 
 QString DashlaneJSONImporter::title() const

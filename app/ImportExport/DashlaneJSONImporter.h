@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 
 #include "app/ImportExport/PasswordImporter.h"
@@ -30,6 +31,8 @@ public:
     // Throws DecodingError for anything but an object whose credentials all have a domain and a
     // password: one bad credential fails the whole file.
     explicit DashlaneJSONImporter(const QByteArray& data);
+    // The same, from the file's parsed JSON.
+    explicit DashlaneJSONImporter(ParsedJSON parsed);
 
     QString title() const override;
     FileType fileType() const override;

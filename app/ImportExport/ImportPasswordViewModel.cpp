@@ -13,12 +13,15 @@
 #include "app/ImportExport/DashlaneJSONImporter.h"
 #include "app/ImportExport/FileChooser.h"
 #include "app/ImportExport/PasswordImporter.h"
+#include "app/ImportExport/PasswordImporterError.h"
 #include "app/ImportExport/QuillmarJSONImporter.h"
 #include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/CustomErrorTitleConvertible.h"
 #include "core/Foundation/DetachedTask.h"
+#include "core/Foundation/FreeMemory.h"
+#include "core/Foundation/JsonCoding.h"
 #include "core/Foundation/ListChunks.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultObjectStore.h"
@@ -30,8 +33,10 @@ namespace quillmar {
 namespace {
 
 // A worker thread's result or its failure: QtConcurrent passes on only exceptions of its own kind.
+// The result is held through a pointer, so that the copy the future keeps is no second owner of a
+// large list, which would make the list's next change copy it whole.
 template <typename T> struct Outcome {
-    std::optional<T> value;
+    std::shared_ptr<T> value;
     std::exception_ptr failure;
 };
 
@@ -40,7 +45,7 @@ template <typename T, typename Work> QCoro::Task<T> onWorker(Work work)
     QFuture<Outcome<T>> future = QtConcurrent::run([work = std::move(work)]() mutable {
         Outcome<T> outcome;
         try {
-            outcome.value = work();
+            outcome.value = std::make_shared<T>(work());
         } catch (...) {
             outcome.failure = std::current_exception();
         }
@@ -54,16 +59,108 @@ template <typename T, typename Work> QCoro::Task<T> onWorker(Work work)
     co_return value;
 }
 
-QByteArray readWholeFile(const QString& path)
+// A slice of new items ends sooner than `ChunkSize` once its entries' text comes to this many
+// characters: an item holds copies of its texts, and a few long notes make a slice of many MiB.
+constexpr qsizetype SliceTextLimit = 4 * 1024 * 1024;
+
+qsizetype textLength(const ImportedPassword& entry)
+{
+    qsizetype length = entry.username.size() + entry.password.size() + entry.title.value_or(QString()).size()
+        + entry.note.value_or(QString()).size() + entry.OTPAuth.value_or(QString()).size();
+    for (const QString& address : entry.urls) {
+        length += address.size();
+    }
+    return length;
+}
+
+// The most values (members, items and containers) read from a JSON password file: room for the
+// entries of the largest file with all the members an export gives them.
+constexpr qsizetype MaxJsonValues = PasswordImporter::MaxEntries * 32;
+
+// The number of values in JSON text, counted without parsing it: the commas and the openings of
+// objects and arrays outside strings, which is at least the number of values less one.
+qsizetype jsonValueCount(QByteArrayView text)
+{
+    qsizetype count = 1;
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ',' || c == '{' || c == '[') {
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+QList<ImportedPassword> ImportPasswordViewModel::readPasswordFile(
+    const QString& path, PasswordFileType type, const QDateTime& now)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw quillmar::Error(file.errorString());
     }
-    return file.readAll();
+    // Refused before anything is read; a file that is no regular one (no size) is still cut off there.
+    const qint64 maxBytes
+        = type == PasswordFileType::csv ? PasswordImporter::MaxFileBytes : PasswordImporter::MaxJsonFileBytes;
+    if (file.size() > maxBytes) {
+        throw PasswordImporterError::tooLarge(maxBytes);
+    }
+    std::unique_ptr<PasswordImporter> importer;
+    if (type == PasswordFileType::csv) {
+        importer = std::make_unique<CSVImporter>(file, now);
+    } else {
+        QJsonValue json;
+        {
+            // The whole file in one buffer of its size where it has one.
+            const QByteArray data = file.isSequential() ? file.read(maxBytes + 1) : file.readAll();
+            if (data.size() > maxBytes) {
+                throw PasswordImporterError::tooLarge(maxBytes);
+            }
+            // Each value of the parsed text costs memory of its own, however few bytes it takes.
+            if (jsonValueCount(data) > MaxJsonValues) {
+                throw PasswordImporterError::tooManyEntries(PasswordImporter::MaxEntries);
+            }
+            json = json::parse(data);
+        }
+        if (type == PasswordFileType::quillmarJSON) {
+            importer = std::make_unique<QuillmarJSONImporter>(ParsedJSON { std::move(json) });
+        } else {
+            importer = std::make_unique<DashlaneJSONImporter>(ParsedJSON { std::move(json) });
+        }
+        // The parsed text, several times the file's size, is gone: its memory goes back to the system
+        // before the entries take their own, which would not fit in its small pieces.
+        releaseFreeMemoryNow();
+    }
+    QList<ImportedPassword> entries = importer->takePasswords();
+    if (entries.size() > PasswordImporter::MaxEntries) {
+        throw PasswordImporterError::tooManyEntries(PasswordImporter::MaxEntries);
+    }
+    return entries;
 }
 
-} // namespace
+QString ImportPasswordViewModel::skippedReason(const ImportedPasswordInfo& info)
+{
+    const qsizetype withoutLogin = info.skippedWithoutLogin;
+    const qsizetype archived = info.skippedPasswords.size() - withoutLogin;
+    QStringList reasons;
+    if (withoutLogin > 0) {
+        reasons.append(QStringLiteral("%1 had neither a website nor a password").arg(withoutLogin));
+    }
+    if (archived > 0) {
+        reasons.append(QStringLiteral("%1 %2 archived").arg(archived).arg(archived == 1 ? u"was" : u"were"));
+    }
+    return reasons.isEmpty() ? QString() : reasons.join(u"; ") + u'.';
+}
 
 ImportPasswordViewModel::ImportPasswordViewModel(std::shared_ptr<User> user, Services services)
     : m_user(std::move(user))
@@ -168,8 +265,7 @@ QCoro::Task<> ImportPasswordViewModel::runImport(QString path, PasswordFileType 
 {
     const auto self = shared_from_this();
     const QDateTime now = m_services.clock->now();
-    auto read = onWorker<QList<ImportedPassword>>(
-        [path, type, now] { return makeImporter(type, readWholeFile(path), now)->importPasswords(); });
+    auto read = onWorker<QList<ImportedPassword>>([path, type, now] { return readPasswordFile(path, type, now); });
     QList<ImportedPassword> entries = co_await read;
 
     auto manager = std::dynamic_pointer_cast<VaultSessionManager>(m_user->sessionManager());
@@ -183,16 +279,15 @@ QCoro::Task<> ImportPasswordViewModel::runImport(QString path, PasswordFileType 
     for (const auto& item : items) {
         existing.append(ExistingCredential::of(item));
     }
-    auto sorting = onWorker<ImportedPasswordInfo>([existing = std::move(existing), entries = std::move(entries)] {
-        return PasswordImporter::passwordInfo(existing, entries);
-    });
+    auto sorting
+        = onWorker<ImportedPasswordInfo>([existing = std::move(existing), entries = std::move(entries)]() mutable {
+              return PasswordImporter::passwordInfo(existing, std::move(entries));
+          });
     const ImportedPasswordInfo info = co_await sorting;
 
     m_toSend = info.newPasswords.size() + info.updatedPasswords.size();
     Q_EMIT progressChanged();
-    auto converting = convert(info.newPasswords);
-    QList<std::shared_ptr<VaultObject>> created = co_await converting;
-    auto creating = create(*manager, std::move(created));
+    auto creating = create(*manager, info.newPasswords);
     co_await creating;
     auto updating = update(*manager, info);
     co_await updating;
@@ -218,31 +313,29 @@ QCoro::Task<QList<std::shared_ptr<VaultObject>>> ImportPasswordViewModel::existi
     co_return co_await loading;
 }
 
-QCoro::Task<QList<std::shared_ptr<VaultObject>>> ImportPasswordViewModel::convert(QList<ImportedPassword> entries)
+QCoro::Task<> ImportPasswordViewModel::create(VaultSessionManager& manager, QList<ImportedPassword> entries)
 {
     const auto self = shared_from_this();
     const QDateTime now = m_services.clock->now();
-    QList<std::shared_ptr<VaultObject>> items;
-    items.reserve(entries.size());
-    for (const QList<ImportedPassword>& slice : chunked(entries, ChunkSize)) {
-        for (const ImportedPassword& entry : slice) {
+    // A slice at a time is made into items and sent, so that a large file's items are never all held
+    // at once, and the window draws between slices. Sliced by position: cutting the list up front
+    // would copy every entry once more.
+    qsizetype next = 0;
+    while (next < entries.size()) {
+        QList<std::shared_ptr<VaultObject>> items;
+        qsizetype text = 0;
+        while (next < entries.size() && items.size() < ChunkSize && text < SliceTextLimit) {
+            const ImportedPassword& entry = std::as_const(entries)[next++];
+            text += textLength(entry);
             items.append(PasswordImporter::makeVaultObject(*m_user, entry, now));
         }
-        // Lets the window draw between slices of a large file.
+        QMLogger::importer().info(u"Creating %ld passwords", { items.size() });
+        auto request = manager.createVaultObjects(items, false);
+        co_await request;
+        addSent(items.size());
+        // A request answered at once would not let the window draw.
         auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
         co_await pause;
-    }
-    co_return items;
-}
-
-QCoro::Task<> ImportPasswordViewModel::create(VaultSessionManager& manager, QList<std::shared_ptr<VaultObject>> items)
-{
-    const auto self = shared_from_this();
-    for (const auto& chunk : chunked(items, ChunkSize)) {
-        QMLogger::importer().info(u"Creating %ld passwords", { chunk.size() });
-        auto request = manager.createVaultObjects(chunk, false);
-        co_await request;
-        addSent(chunk.size());
     }
 }
 

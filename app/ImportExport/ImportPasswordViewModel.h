@@ -24,9 +24,9 @@ class VaultSessionManager;
 
 // One import of a password file into one user's vault, for the import screen. Reading, parsing and
 // sorting run on a worker thread over copies of the vault's logins; the main thread converts the new
-// entries in slices and sends them, then the missing one-time-password set-ups, in requests of at
-// most 100 items, and has the vault reloaded. The running import holds the model, so closing the
-// screen does not stop it. Main thread.
+// entries in slices, sending each before it converts the next, then the missing one-time-password set-ups, in requests
+// of at most 100 items, and has the vault reloaded. The running import holds the model, so closing the screen does not
+// stop it. Main thread.
 class ImportPasswordViewModel : public QObject, public std::enable_shared_from_this<ImportPasswordViewModel> {
     Q_OBJECT
 
@@ -62,6 +62,13 @@ public:
     static std::unique_ptr<PasswordImporter> makeImporter(
         PasswordFileType type, const QByteArray& data, const QDateTime& now);
 
+    // The entries of a password file, read with the type's importer. Throws what the importer throws,
+    // a file error, and PasswordImporterError `tooLarge` or `tooManyEntries` for a file past
+    // PasswordImporter's limits, which is refused before it is read whole. Any thread.
+    static QList<ImportedPassword> readPasswordFile(const QString& path, PasswordFileType type, const QDateTime& now);
+    // Why the summary's skipped entries were skipped, for the summary; empty when none were.
+    static QString skippedReason(const ImportedPasswordInfo& info);
+
     const State& state() const { return m_state; }
     // The screen's writes: an error after a failed file choice, the file choice again on "Retry".
     void setState(State state);
@@ -85,8 +92,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> choose(PasswordFileType type);
     QCoro::Task<QList<std::shared_ptr<VaultObject>>> existingItems(VaultSessionManager& manager);
-    QCoro::Task<QList<std::shared_ptr<VaultObject>>> convert(QList<ImportedPassword> entries);
-    QCoro::Task<> create(VaultSessionManager& manager, QList<std::shared_ptr<VaultObject>> items);
+    QCoro::Task<> create(VaultSessionManager& manager, QList<ImportedPassword> entries);
     QCoro::Task<> update(VaultSessionManager& manager, const ImportedPasswordInfo& info);
     void addSent(qsizetype count);
 

@@ -1,5 +1,7 @@
 #include "app/ImportExport/PasswordImporter.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -79,29 +81,85 @@ private:
 ImportedPasswordInfo PasswordImporter::passwordInfo(
     const QList<ExistingCredential>& existing, const QList<ImportedPassword>& imported)
 {
-    ImportedPasswordInfo info;
-    info.allEntries = imported.size();
+    QList<ImportedPassword> copy = imported;
+    copy.detach();
+    return passwordInfo(existing, std::move(copy));
+}
+
+ImportedPasswordInfo PasswordImporter::passwordInfo(
+    const QList<ExistingCredential>& existing, QList<ImportedPassword>&& imported)
+{
+    // Each entry's list first, so that every list is allocated once at its size. The first three
+    // kinds index `lists` below.
+    enum Kind : quint8 { Skipped, New, Duplicated, Updated };
+    QList<quint8> kinds(imported.size());
+    QHash<qsizetype, qsizetype> updates;
+    std::array<qsizetype, 4> counts {};
+    qsizetype withoutLogin = 0;
     ExistingIndex index(existing);
     QSet<qsizetype> updated;
-    for (const ImportedPassword& entry : imported) {
-        if (entry.archived.value_or(false)) {
-            info.skippedPasswords.append(entry);
-            continue;
+    for (qsizetype i = 0; i < imported.size(); ++i) {
+        const ImportedPassword& entry = imported[i];
+        Kind kind = New;
+        if (!hasLogin(entry)) {
+            kind = Skipped;
+            ++withoutLogin;
+        } else if (entry.archived.value_or(false)) {
+            kind = Skipped;
+        } else if (const std::optional<qsizetype> match = index.firstMatch(entry)) {
+            const ExistingCredential& item = existing[*match];
+            if (!item.hasOTPAuth && entry.OTPAuth && !updated.contains(*match)) {
+                updated.insert(*match);
+                updates.insert(i, *match);
+                kind = Updated;
+            } else {
+                kind = Duplicated;
+            }
         }
-        const std::optional<qsizetype> match = index.firstMatch(entry);
-        if (!match) {
-            info.newPasswords.append(entry);
-            continue;
-        }
-        const ExistingCredential& item = existing[*match];
-        if (!item.hasOTPAuth && entry.OTPAuth && !updated.contains(*match)) {
-            updated.insert(*match);
-            info.updatedPasswords.append({ entry, item });
-        } else {
-            info.duplicatedPasswords.append(entry);
+        kinds[i] = kind;
+        ++counts[kind];
+    }
+
+    ImportedPasswordInfo info;
+    info.allEntries = imported.size();
+    info.skippedWithoutLogin = withoutLogin;
+    // The largest of the three lists of entries keeps the given list's storage; the others are made.
+    const std::array<QList<ImportedPassword>*, 3> lists { &info.skippedPasswords, &info.newPasswords,
+        &info.duplicatedPasswords };
+    const Kind inPlace
+        = std::max({ Skipped, New, Duplicated }, [&counts](Kind a, Kind b) { return counts[a] < counts[b]; });
+    for (const Kind kind : { Skipped, New, Duplicated }) {
+        if (kind != inPlace) {
+            lists[kind]->reserve(counts[kind]);
         }
     }
+    info.updatedPasswords.reserve(counts[Updated]);
+    imported.detach();
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < imported.size(); ++i) {
+        ImportedPassword& entry = imported[i];
+        const Kind kind = Kind(kinds[i]);
+        if (kind == inPlace) {
+            if (kept != i) {
+                imported[kept] = std::move(entry);
+            }
+            ++kept;
+        } else if (kind == Updated) {
+            info.updatedPasswords.append({ std::move(entry), existing[updates.value(i)] });
+        } else {
+            lists[kind]->append(std::move(entry));
+        }
+    }
+    imported.resize(kept);
+    *lists[inPlace] = std::move(imported);
     return info;
+}
+
+bool PasswordImporter::hasLogin(const ImportedPassword& entry)
+{
+    return !entry.password.isEmpty() || std::any_of(entry.urls.begin(), entry.urls.end(), [](const QString& address) {
+        return !address.trimmed().isEmpty();
+    });
 }
 
 bool PasswordImporter::matches(const ExistingCredential& item, const ImportedPassword& entry)

@@ -1,10 +1,19 @@
 #pragma once
 
+#include <QLocale>
+
 #include "base/Error.h"
 
 namespace quillmar {
 
-enum class PasswordImporterErrorCode { invalidFileFormat, notEnoughField, invalidCsv };
+enum class PasswordImporterErrorCode {
+    invalidFileFormat,
+    notEnoughField,
+    invalidCsv,
+    tooLarge,
+    tooManyEntries,
+    cellTooLong
+};
 
 // Why a password file could not be read; the text is what the import screen shows.
 class PasswordImporterError : public CodedError<PasswordImporterErrorCode> {
@@ -15,6 +24,30 @@ public:
     static PasswordImporterError invalidCsv(qsizetype line)
     {
         return { Code::invalidCsv, QStringLiteral("The file is not valid CSV (line %1)").arg(line) };
+    }
+
+    // The file holds more than `maxBytes` bytes (a whole number of MiB).
+    static PasswordImporterError tooLarge(qint64 maxBytes)
+    {
+        return { Code::tooLarge,
+            QStringLiteral("The file is larger than %1 MiB, more than a password file holds. Nothing was imported.")
+                .arg(maxBytes / (1024 * 1024)) };
+    }
+    // The file holds more than `maxEntries` entries (rows of a CSV file).
+    static PasswordImporterError tooManyEntries(qsizetype maxEntries)
+    {
+        return { Code::tooManyEntries,
+            QStringLiteral("The file has more than %1 entries, more than a password file holds. Nothing was imported.")
+                .arg(QLocale(QLocale::English).toString(maxEntries)) };
+    }
+    // A cell ending on `line` (1-based) holds more than `maxBytes` bytes (a whole number of KiB).
+    static PasswordImporterError cellTooLong(qsizetype line, qsizetype maxBytes)
+    {
+        return { Code::cellTooLong,
+            QStringLiteral("A cell on line %1 is longer than %2 KiB, more than a password file holds. Nothing was "
+                           "imported.")
+                .arg(line)
+                .arg(maxBytes / 1024) };
     }
 
 private:

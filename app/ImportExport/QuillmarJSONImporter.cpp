@@ -1,5 +1,7 @@
 #include "app/ImportExport/QuillmarJSONImporter.h"
 
+#include <utility>
+
 #include "core/Foundation/JsonCoding.h"
 
 namespace quillmar {
@@ -12,8 +14,19 @@ QuillmarJSONImporter::QuillmarV2ExportJSON QuillmarJSONImporter::QuillmarV2Expor
 }
 
 QuillmarJSONImporter::QuillmarJSONImporter(const QByteArray& data)
-    : m_json(json::decode<QList<QuillmarV2ExportJSON>>(json::parse(data)))
+    : QuillmarJSONImporter(ParsedJSON { json::parse(data) })
 {
+}
+
+QuillmarJSONImporter::QuillmarJSONImporter(ParsedJSON parsed)
+{
+    if (!parsed.json.isArray()) {
+        m_json = json::decode<QList<QuillmarV2ExportJSON>>(parsed.json);
+        return;
+    }
+    QJsonArray array = std::exchange(parsed.json, QJsonValue()).toArray();
+    m_json = ParsedJSON::decodeEach<QuillmarV2ExportJSON>(
+        std::move(array), [](const QJsonValue& item) { return json::decode<QuillmarV2ExportJSON>(item); });
 }
 
 QString QuillmarJSONImporter::title() const

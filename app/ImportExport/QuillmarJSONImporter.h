@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QStringList>
 
@@ -24,6 +25,8 @@ public:
 
     // Throws DecodingError for anything but an array of such objects.
     explicit QuillmarJSONImporter(const QByteArray& data);
+    // The same, from the file's parsed JSON.
+    explicit QuillmarJSONImporter(ParsedJSON parsed);
 
     QString title() const override;
     FileType fileType() const override;

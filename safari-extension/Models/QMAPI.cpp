@@ -1,5 +1,8 @@
 #include "safari-extension/Models/QMAPI.h"
 
+#include <cmath>
+#include <limits>
+
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -13,6 +16,21 @@ namespace quillmar::safari {
 static const QMLogger& apiLog()
 {
     return QMLogger::network();
+}
+
+// The answer's status as a whole number that an int holds, or none. Converting a larger one would wrap
+// it onto a status it is not: 2^32 onto 0, which is success.
+static std::optional<int> wholeStatus(const QJsonValue& status)
+{
+    if (!status.isDouble()) {
+        return std::nullopt;
+    }
+    const double number = status.toDouble();
+    if (std::trunc(number) != number || number < double(std::numeric_limits<int>::min())
+        || number > double(std::numeric_limits<int>::max())) {
+        return std::nullopt;
+    }
+    return int(number);
 }
 
 QMAPI::QMAPI(QString API, QObject* parent)
@@ -106,10 +124,10 @@ void QMAPI::askAPI(const QString& endpoint, const QJsonObject& data, std::functi
             return;
         }
         const QJsonValue status = document->object().value(QStringLiteral("status"));
-        const bool integral = status.isDouble() && status.toDouble() == double(status.toInteger());
-        const int code = integral ? int(status.toInteger()) : NoPostStatus;
+        // Success is the number 0 and nothing else.
+        const bool success = status.isDouble() && status.toDouble() == 0;
         if (callback) {
-            callback(code == 0, code);
+            callback(success, wholeStatus(status).value_or(NoPostStatus));
         }
     });
 }
@@ -131,7 +149,7 @@ void QMAPI::getRequest(const QString& endpoint, std::function<void(const QJsonVa
             = document->isObject() ? document->object().value(QStringLiteral("status")) : QJsonValue();
         int code = NoGetStatus;
         if (status.isDouble()) {
-            code = int(status.toInteger());
+            code = wholeStatus(status).value_or(NoGetStatus);
         } else if (status.isBool()) {
             code = status.toBool() ? 1 : 0;
         }

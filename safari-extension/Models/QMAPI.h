@@ -21,9 +21,9 @@ class QMAPI : public QObject {
     Q_OBJECT
 
 public:
-    // Status of a POST answer object without an integer "status".
+    // Status of a POST answer object without an integer "status" that an int holds.
     static constexpr int NoPostStatus = -695;
-    // Status of a GET answer without a numeric or Boolean "status".
+    // Status of a GET answer without a Boolean "status" or an integer one that an int holds.
     static constexpr int NoGetStatus = -696;
     static constexpr int TimeoutMs = 60'000;
     static constexpr qint64 MaxAnswerBytes = 1024 * 1024;

@@ -280,6 +280,8 @@ void QMBackground::connectedCanStart(bool activeTab, const QStringList& tabIDs, 
 
 void QMBackground::connectedStartTimerFired()
 {
+    // The batch's timer has fired for good: it goes with the batch, or every restart would leave one.
+    stopTimer(cqStart.timerID);
     const ConnectedStart batch = cqStart;
     cqStart = ConnectedStart {};
     sendConnectedCanStart(batch);

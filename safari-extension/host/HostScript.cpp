@@ -123,16 +123,19 @@ bool HostScript::runLine(const QString& line)
             return false;
         }
         m_tabs.insert(text("tab"), tab);
+        setInputType(text("tab"), text("input"));
         addPages(text("tab"));
     } else if (command.contains("window")) {
         m_windows.insert(text("window"), m_safari->addWindow());
     } else if (command.contains("navigate")) {
         dropPages(text("navigate"));
         m_safari->navigate(m_tabs.value(text("navigate")), QUrl(text("url")));
+        setInputType(text("navigate"), text("input"));
         addPages(text("navigate"));
     } else if (command.contains("close")) {
         dropPages(text("close"));
         m_safari->closeTab(m_tabs.take(text("close")));
+        m_inputTypes.remove(text("close"));
     } else if (command.contains("activate")) {
         m_safari->setActiveTab(m_tabs.value(text("activate")));
     } else if (command.contains("send") || command.contains("answer")) {
@@ -226,7 +229,19 @@ void HostScript::runNextLine(QStringList lines, bool allKnown, std::function<voi
 
 void HostScript::reportField(const QString& tabHandle, const QString& text)
 {
-    print({ { "event", "field" }, { "tab", tabName(tabHandle) }, { "text", text } });
+    const QString tab = tabName(tabHandle);
+    // What lands in a password field is a password, whoever typed it.
+    const bool secret = m_inputTypes.value(tab) == u"password";
+    print({ { "event", "field" }, { "tab", tab }, { "text", secret ? QStringLiteral("<redacted>") : text } });
+}
+
+void HostScript::setInputType(const QString& tab, const QString& type)
+{
+    if (type.isEmpty()) {
+        m_inputTypes.remove(tab);
+    } else {
+        m_inputTypes.insert(tab, type.toLower());
+    }
 }
 
 QString HostScript::tabName(const QString& handle) const

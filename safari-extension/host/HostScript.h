@@ -25,7 +25,9 @@ class ScriptClock;
 // Runs the extension's native side in the simulated browser from a script of JSON lines (windows, tabs,
 // navigation, activation, page messages and answers, menu, toolbar, popover, options, waits) and
 // prints one JSON line per event. Identifiers the extension makes up are printed as "id-1", "id-2", …
-// in order of appearance, and "password", "pin" and "nonce" members as "<redacted>".
+// in order of appearance, and "password", "pin" and "nonce" members as "<redacted>". A "tab" or
+// "navigate" line may give the page field's input type ("input"); the text of a "password" field is
+// printed as "<redacted>" too.
 class HostScript : public QObject {
     Q_OBJECT
 
@@ -41,7 +43,8 @@ public:
     // application and the window answer during the run: a "wait" line lets that much real time pass.
     // `finished` gets whether every line was known.
     void runInRealTime(QStringList lines, std::function<void(bool)> finished);
-    // Prints the text of the field of the tab with browser handle `tabHandle` as an event.
+    // Prints the text of the field of the tab with browser handle `tabHandle` as an event; a password
+    // field's as "<redacted>".
     void reportField(const QString& tabHandle, const QString& text);
 
     QMExtensionManager& manager() const { return *m_manager; }
@@ -53,6 +56,8 @@ private:
     void print(QJsonObject event);
     void addPages(const QString& tab);
     void dropPages(const QString& tab);
+    // The input type of the script tab's page field; empty for an ordinary text field.
+    void setInputType(const QString& tab, const QString& type);
     QString alias(const QString& identifier);
     QJsonValue aliased(const QJsonValue& value);
     PageScript* pageOf(const QString& tab);
@@ -71,6 +76,8 @@ private:
     QHash<QString, QString> m_tabs;
     QHash<QString, PageScript*> m_pages;
     QHash<QString, QString> m_aliases;
+    // Script names of tabs whose page field has an input type, to that type (lower case).
+    QHash<QString, QString> m_inputTypes;
     qsizetype m_openedReported = 0;
 };
 

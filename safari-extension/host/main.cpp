@@ -40,7 +40,8 @@ int main(int argc, char** argv)
     parser.addOption(showOption);
     const QCommandLineOption appPort(QStringLiteral("app-port"),
         QStringLiteral("Connect to the application's socket on PORT (35734 by default; without this option or "
-                       "--show the extension runs without the application)."),
+                       "--show the extension runs without the application). Linked to the application, the "
+                       "script runs in real time."),
         QStringLiteral("PORT"), quillmar::safari::QMWebsocketWrapper::DefaultPort.toString());
     parser.addOption(appPort);
     parser.addPositionalArgument(QStringLiteral("SCRIPT"), QStringLiteral("The script; standard input when absent."));
@@ -79,19 +80,30 @@ int main(int argc, char** argv)
             *settings, *group });
     }
 
-    if (!show) {
+    if (!link) {
         bool allKnown = true;
         while (!input.atEnd()) {
             allKnown = script.runLine(QString::fromUtf8(input.readLine())) && allKnown;
         }
         return allKnown ? 0 : 1;
     }
-    // The window is there from the start and the script runs in real time, so that the application
-    // answers and types into the tabs' fields while it runs; the window stays once it is done.
+    // Linked to the application, the script runs in real time: the socket, the application and the web
+    // service answer on their own time, which a script whose time stands still between lines never
+    // gives them.
     QStringList lines;
     while (!input.atEnd()) {
         lines.append(QString::fromUtf8(input.readLine()));
     }
+    if (!show) {
+        script.runInRealTime(lines, [&app](bool allKnown) {
+            // Also when the script is done before the event loop runs.
+            QMetaObject::invokeMethod(
+                app.get(), [&app, allKnown] { app->exit(allKnown ? 0 : 1); }, Qt::QueuedConnection);
+        });
+        return app->exec();
+    }
+    // The window is there from the start, so that the application types into the tabs' fields while
+    // the script runs; the window stays once it is done.
     quillmar::safari::HostWindow window(script);
     window.show();
     script.runInRealTime(lines, [](bool) {});

@@ -4,7 +4,12 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include "tests/support/FakeWebService.h"
 
 namespace {
 
@@ -93,6 +98,70 @@ private Q_SLOTS:
             shown = shown || (event.value("event") == "popup" && event.value("message") == connecting);
         }
         QVERIFY(shown);
+    }
+
+    // Linked to an application (and a web service that proves it) without a window, the script reaches
+    // the application: a page's typing request is the application's to refuse, as it refuses a program
+    // with no window to type into, and the page gets false.
+    void withoutAWindowTheLinkStillReachesTheApplication()
+    {
+        QTemporaryDir settings;
+        quillmar::test::FakeWebService web;
+        web.on("POST", "/api/check-nonce", quillmar::test::FakeWebService::Response::envelope(0));
+        QWebSocketServer application("application", QWebSocketServer::NonSecureMode);
+        QVERIFY(application.listen(QHostAddress::LocalHost));
+        QStringList commands;
+        connect(&application, &QWebSocketServer::newConnection, this, [&] {
+            QWebSocket* peer = application.nextPendingConnection();
+            connect(peer, &QWebSocket::textMessageReceived, peer, [&commands, peer](const QString& text) {
+                const QString command = QJsonDocument::fromJson(text.toUtf8()).object().value("command").toString();
+                commands.append(command);
+                if (command == "lock-auth-request") {
+                    peer->sendTextMessage(R"({"data": {"status": 0, "version": "9.0"}})");
+                } else if (command == "type-in-window") {
+                    peer->sendTextMessage(R"({"data": {"status": -110}})");
+                }
+            });
+        });
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QUILLMAR_SERVER_BASE_URL", web.baseUrl());
+        environment.insert("QUILLMAR_SERVER_TIMEOUT", "5");
+        QProcess host;
+        host.setProcessEnvironment(environment);
+        host.start(QStringLiteral(QUILLMAR_SAFARI_HOST),
+            { "--settings-dir", settings.path(), "--app-port", QString::number(application.serverPort()) });
+        QVERIFY(host.waitForStarted());
+        host.write(
+            R"({"window": "w1"})"
+            "\n"
+            R"({"toolbar": "w1"})"
+            "\n"
+            R"({"tab": "shop", "window": "w1", "url": "https://shop.example.com/login"})"
+            "\n"
+            R"({"wait": 3000})"
+            "\n"
+            R"({"send": "shop", "message": {"command": "content-loaded", "data": {"urlWithPath": "https://shop.example.com/login"}}, "messageID": "loaded"})"
+            "\n"
+            R"({"send": "shop", "message": {"command": "emulate-keyboard", "data": {"text": "ann"}}, "messageID": "type-text"})"
+            "\n"
+            R"({"wait": 3000})"
+            "\n");
+        host.closeWriteChannel();
+        QSignalSpy finished(&host, &QProcess::finished);
+        QVERIFY(finished.wait(60'000));
+        QCOMPARE(host.exitCode(), 0);
+        QCOMPARE(web.requestsTo("/api/check-nonce").size(), 1);
+        QVERIFY2(commands.contains("type-in-window"), qPrintable(commands.join(u", ")));
+        const QList<QByteArray> lines = host.readAllStandardOutput().split('\n');
+        bool refused = false;
+        for (const QByteArray& line : lines) {
+            const QJsonObject event = QJsonDocument::fromJson(line).object();
+            refused = refused
+                || (event.value("event") == "page-received" && event.value("messageID") == "type-text"
+                    && event.value("message") == QJsonValue(false));
+        }
+        QVERIFY2(refused, lines.join('\n').constData());
     }
 };
 

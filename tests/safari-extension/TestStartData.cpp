@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include "core/Foundation/Timer.h"
 #include "platform/Safari/memory/MemorySafari.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "safari-extension/Models/JSONValue.h"
@@ -109,6 +110,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             f.starts(i);
         }
+        const qsizetype timers = f.background.findChildren<Timer*>().size();
         f.background.connectedCanStart(false, { f.id(0) }, { { "resetSecureData", false } });
         f.clock.advance(200ms);
         f.background.connectedCanStart(true, { f.id(1) }, { { "resetSecureData", true } });
@@ -127,6 +129,10 @@ private Q_SLOTS:
             QCOMPARE(starts[0]["options"], QJsonObject {});
         }
         QVERIFY(f.background.cqStart.timerID.isEmpty());
+        // The batch's timer is gone with it.
+        QVERIFY(f.background.timerDict.isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(f.background.findChildren<Timer*>().size(), timers);
     }
 
     void oneTabsStartReachesOnlyIt()

@@ -27,6 +27,11 @@ private Q_SLOTS:
         QTest::newRow("refused with an HTTP error")
             << Response::json({ { "status", -83 } }, 403) << true << false << -83;
         QTest::newRow("no status") << Response::json({}) << true << false << -695;
+        // A status is success only when it is exactly 0: not 2^32, which a 32-bit read wraps onto 0.
+        QTest::newRow("status 2^32") << Response::raw(200, "{\"status\": 4294967296}") << true << false << -695;
+        QTest::newRow("status -2^32") << Response::raw(200, "{\"status\": -4294967296}") << true << false << -695;
+        QTest::newRow("status 0.5") << Response::raw(200, "{\"status\": 0.5}") << true << false << -695;
+        QTest::newRow("status 0.0") << Response::raw(200, "{\"status\": 0.0}") << true << true << 0;
         QTest::newRow("status as text") << Response::json({ { "status", "ok" } }) << true << false << -695;
         QTest::newRow("array") << Response::raw(200, "[0]") << false << false << 0;
         QTest::newRow("no JSON") << Response::raw(200, "<html>") << false << false << 0;
@@ -81,6 +86,11 @@ private Q_SLOTS:
         api.getRequest("list", record);
         QTRY_COMPARE(calls.size(), 3);
         QCOMPARE(calls[2], std::make_pair(QJsonValue(QJsonArray { 1, 2 }), QMAPI::NoGetStatus));
+        // A number no int holds is no status, rather than the one it wraps onto.
+        web.on("GET", "/api/wide", Response::raw(200, "{\"status\": 4294967296}"));
+        api.getRequest("wide", record);
+        QTRY_COMPARE(calls.size(), 4);
+        QCOMPARE(calls[3].second, QMAPI::NoGetStatus);
         // The endpoint is appended to the API address as it is.
         QCOMPARE(web.requests()[0].path, "/api/website-exceptions/updated");
         QCOMPARE(web.requests()[0].body, QByteArray());

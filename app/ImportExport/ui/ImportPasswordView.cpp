@@ -241,6 +241,10 @@ void ImportPasswordView::renderSummary(const ImportPasswordViewModel::Imported& 
     if (!info.skippedPasswords.isEmpty()) {
         rows->addWidget(entryGroup(
             QStringLiteral("%1 passwords skipped.").arg(info.skippedPasswords.size()), info.skippedPasswords, list));
+        auto* reason = new QLabel(ImportPasswordViewModel::skippedReason(info), list);
+        reason->setObjectName(u"skippedReason"_qs);
+        reason->setWordWrap(true);
+        rows->addWidget(reason);
     }
     if (!info.duplicatedPasswords.isEmpty()) {
         rows->addWidget(
@@ -269,6 +273,8 @@ void ImportPasswordView::renderSummary(const ImportPasswordViewModel::Imported& 
             + u"\" to avoid having unencrypted passwords on your computer."_qs,
         m_summaryPage);
     toggleText->setObjectName(u"deleteFileText"_qs);
+    // A file may be named anything, markup included.
+    toggleText->setTextFormat(Qt::PlainText);
     toggleText->setWordWrap(true);
     toggleText->setBuddy(m_deleteFile);
     toggleText->installEventFilter(this);

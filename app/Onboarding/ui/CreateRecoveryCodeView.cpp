@@ -64,6 +64,8 @@ void CreateRecoveryCodeView::showCode()
     layout->setSpacing(20);
     layout->addStretch();
     auto* owner = new QLabel(tr("Recovery code for ") + m_email);
+    owner->setObjectName(QStringLiteral("recoveryCodeOwner"));
+    owner->setTextFormat(Qt::PlainText);
     auto* advice = new QLabel(tr("Please write down and store in a secure place."));
     m_code = new QLabel(displayString(key));
     m_code->setObjectName(QStringLiteral("recoveryCode"));

@@ -33,6 +33,7 @@ QPushButton* accountRow(const User& user, int index)
     auto* texts = new QVBoxLayout();
     auto* name = new QLabel(user.name(), row);
     name->setObjectName(QStringLiteral("accountName"));
+    name->setTextFormat(Qt::PlainText);
     QFont semibold = name->font();
     semibold.setWeight(QFont::DemiBold);
     name->setFont(semibold);

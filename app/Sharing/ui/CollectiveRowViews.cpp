@@ -49,6 +49,8 @@ CollectiveRowView::CollectiveRowView(CollectiveViewModel* group, QWidget* parent
     m_select->setFlat(true);
     m_select->setMinimumHeight(32);
     auto* name = new QLabel(group->collective().name);
+    name->setObjectName(QStringLiteral("groupName"));
+    name->setTextFormat(Qt::PlainText);
     name->setContentsMargins(int(Padding::small), int(Padding::small), int(Padding::small), int(Padding::small));
     auto* selectLayout = new QHBoxLayout(m_select);
     selectLayout->setContentsMargins(4, 0, 4, 0);

@@ -84,6 +84,7 @@ void EditShareVaultView::askToStopSharing()
         tr("Are you sure you want to stop sharing this password with ") + m_viewModel->recipient().name() + u'?',
         QMessageBox::Cancel, this);
     box->setObjectName(QStringLiteral("stopSharingConfirmation"));
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* stop = box->addButton(tr("Stop Sharing"), QMessageBox::DestructiveRole);
     stop->setObjectName(QStringLiteral("stopSharing"));

@@ -39,6 +39,7 @@ SharePasswordWithGroupView::SharePasswordWithGroupView(
     m_button->setObjectName(QStringLiteral("shareButton"));
     m_error->setObjectName(QStringLiteral("groupError"));
     m_error->setWordWrap(true);
+    m_error->setTextFormat(Qt::PlainText);
     m_error->setMargin(int(Spacing::standard));
     m_error->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 

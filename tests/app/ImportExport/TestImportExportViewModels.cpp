@@ -6,6 +6,7 @@
 
 #include "app/ImportExport/ExportPasswordViewModel.h"
 #include "app/ImportExport/ImportPasswordViewModel.h"
+#include "app/ImportExport/PasswordImporter.h"
 #include "base/LogStore.h"
 #include "core/Account/User.h"
 #include "core/Foundation/DateExtensions.h"
@@ -213,6 +214,71 @@ private Q_SLOTS:
         QCOMPARE(requests(u"update-vault-object"_qs), 0);
         QTest::qWait(0);
         QCOMPARE(requests(u"get-all-vault-objects"_qs), 1);
+    }
+
+    // Rows with neither a website nor a password make no items: they are skipped, and the summary
+    // says why; a website or a password alone still makes one.
+    void rowsWithoutAWebsiteOrAPasswordAreSkipped()
+    {
+        const auto model = imported("name,url,username,password,archived\n"
+                                    "Junk,,,,\n"
+                                    ",,bob,,\n"
+                                    ",   ,,,\n"
+                                    "Old,https://old.example,ann,pw,yes\n"
+                                    "Site,https://site.example,,,\n"
+                                    ",,,pw-only,\n");
+        const ImportedPasswordInfo& info = summaryOf(*model);
+        QCOMPARE(info.allEntries, 6);
+        QCOMPARE(info.skippedPasswords.size(), 4);
+        QCOMPARE(info.skippedWithoutLogin, 3);
+        QCOMPARE(info.newPasswords.size(), 2);
+        QCOMPARE(ImportPasswordViewModel::skippedReason(info),
+            u"3 had neither a website nor a password; 1 was archived."_qs);
+        QCOMPARE(itemCounts(m_vault->service().requestsTo(u"/api/create-vault-object"_qs)), QList<int> { 2 });
+        QCOMPARE(m_vault->vault().itemIds(Ann).size(), 2);
+    }
+
+    // A file past the limits is refused before the vault is asked for anything.
+    void filesPastTheLimitsAreRefused()
+    {
+        // Its size alone refuses it: nothing of it is read. A JSON file, parsed whole, has half the room.
+        const auto sparse = [this](const QString& name, qint64 size) {
+            const QString path = file(QByteArray(), name);
+            QFile(path).resize(size);
+            return path;
+        };
+        const QString overCsv = sparse(u"huge.csv"_qs, PasswordImporter::MaxFileBytes + 1);
+        const QString overJson = sparse(u"huge.json"_qs, PasswordImporter::MaxJsonFileBytes + 1);
+        for (const auto& [path, type, limit] :
+            { std::tuple { overCsv, FileType::csv, 64 }, std::tuple { overJson, FileType::quillmarJSON, 32 },
+                std::tuple { overJson, FileType::dashlineJSON, 32 } }) {
+            auto model = importer();
+            model->startImport(path, type);
+            QTRY_COMPARE(errorOf(*model),
+                QStringLiteral("The file is larger than %1 MiB, more than a password file holds. Nothing was imported.")
+                    .arg(limit));
+        }
+
+        QByteArray rows = "url,username,password\n";
+        for (qsizetype i = 0; i <= PasswordImporter::MaxEntries; ++i) {
+            rows += "h,u,p\n";
+        }
+        QCOMPARE(errorOf(*imported(rows)),
+            u"The file has more than 200,000 entries, more than a password file holds. Nothing was imported."_qs);
+        // A JSON file's entries are counted as well, and so are its values before it is parsed: a
+        // small file of many tiny values would parse to many times its size.
+        QByteArray entries = "[";
+        for (qsizetype i = 0; i <= PasswordImporter::MaxEntries; ++i) {
+            entries += R"({"username": "u", "password": "p", "Url": "t", "urls": []},)";
+        }
+        entries.back() = ']';
+        QByteArray values = "[[" + QByteArray(PasswordImporter::MaxEntries * 32, ',') + "]]";
+        for (const QByteArray& json : { entries, values }) {
+            QCOMPARE(errorOf(*imported(json, FileType::quillmarJSON)),
+                u"The file has more than 200,000 entries, more than a password file holds. Nothing was imported."_qs);
+        }
+        QCOMPARE(requests(u"get-all-vault-objects"_qs), 0);
+        QCOMPARE(requests(u"create-vault-object"_qs), 0);
     }
 
     // Without loaded items the vault is loaded first, so entries already in it are not made twice.

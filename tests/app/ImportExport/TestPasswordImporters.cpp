@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include <QBuffer>
+
 #include "app/ImportExport/CSVImporter.h"
 #include "app/ImportExport/CsvReader.h"
 #include "app/ImportExport/DashlaneJSONImporter.h"
@@ -87,6 +89,9 @@ private Q_SLOTS:
         QTest::newRow("invalid UTF-8 replaced")
             << QByteArray("a\xFF") << Records { { QStringLiteral("a") + QChar(QChar::ReplacementCharacter) } };
         QTest::newRow("empty text") << QByteArray() << Records {};
+        QTest::newRow("record across slices")
+            << QByteArray(QByteArray(65535, 'a') + "\r\nb,\"" + QByteArray(70000, 'c') + "\"")
+            << Records { { QString(65535, u'a') }, { u"b"_qs, QString(70000, u'c') } };
     }
 
     void csvReaderSplitsRecordsAndCells()
@@ -106,6 +111,18 @@ private Q_SLOTS:
             << QByteArray("a\nb\n\"c\"d,e\n") << u"The file is not valid CSV (line 3)"_qs;
         QTest::newRow("unterminated quote: the line its record began on")
             << QByteArray("a\n\"b\nc\nd") << u"The file is not valid CSV (line 2)"_qs;
+        // The file is read in slices of 64 KiB: a line's end split between two is still one end.
+        QTest::newRow("CRLF split between slices")
+            << QByteArray(QByteArray(65535, 'a') + "\r\nb\nc\"d\n") << u"The file is not valid CSV (line 3)"_qs;
+        QTest::newRow("CR ending a slice")
+            << QByteArray(QByteArray(65535, 'a') + "\rb\nc\"d\n") << u"The file is not valid CSV (line 3)"_qs;
+        QTest::newRow("line longer than a slice")
+            << QByteArray(QByteArray(150000, 'a') + "\nb\"c") << u"The file is not valid CSV (line 2)"_qs;
+        QTest::newRow("quoted line break across slices")
+            << QByteArray("x\n\"" + QByteArray(70000, 'a') + "\r\nb\"\ny\"z")
+            << u"The file is not valid CSV (line 4)"_qs;
+        QTest::newRow("unterminated quote across slices: the line its record began on")
+            << QByteArray("x\n\"" + QByteArray(70000, 'a') + "\r\nb\nc") << u"The file is not valid CSV (line 2)"_qs;
     }
 
     void csvReaderRefusesStrayQuotesWithTheirLine()
@@ -196,6 +213,37 @@ private Q_SLOTS:
         QCOMPARE(entries[3].password, u"p\"q"_qs);
         QCOMPARE(entries[3].note, u"line\r\nnext"_qs);
         QCOMPARE(importCsv("username,password,url").size(), 0);
+    }
+
+    // A file past the import's limits is refused whole, and reading stops there.
+    void csvFilesPastTheLimitsAreRefused()
+    {
+        QByteArray text = "url,username,password\n";
+        text.reserve(text.size() + (PasswordImporter::MaxEntries + 1) * 6);
+        for (qsizetype i = 0; i < PasswordImporter::MaxEntries; ++i) {
+            text += "h,u,p\n";
+        }
+        // Blank rows are rows too.
+        text.replace(text.size() - 6, 6, ",,,\n");
+        QCOMPARE(importCsv(text).size(), PasswordImporter::MaxEntries - 1);
+        QCOMPARE(failureOf([&] { CSVImporter(text + "h,u,p\n", Now); }),
+            u"The file has more than 200,000 entries, more than a password file holds. Nothing was imported."_qs);
+
+        // So is a file with one cell longer than a note can be, which would cost many times its size.
+        const QByteArray note(PasswordImporter::MaxCellBytes, 'n');
+        QCOMPARE(importCsv("url,username,password,note\na,b,c,\"" + note + "\"\n")[0].note->size(), note.size());
+        QCOMPARE(failureOf([&] { CSVImporter("url,username,password,note\na,b,c,\"\n" + note + "n\"\n", Now); }),
+            u"A cell on line 3 is longer than 1024 KiB, more than a password file holds. Nothing was imported."_qs);
+
+        // The byte limit holds also where the size is not known beforehand.
+        QBuffer input;
+        input.setData(QByteArray(1024 * 1024, 'a') + "\n");
+        input.open(QIODevice::ReadOnly);
+        qsizetype cells = 0;
+        const CsvReader::Sink counting { [&cells](qsizetype, QByteArrayView) { ++cells; }, [] { return true; } };
+        QCOMPARE(failureOf([&] { CsvReader::read(input, counting, 1024 * 1024); }),
+            u"The file is larger than 1 MiB, more than a password file holds. Nothing was imported."_qs);
+        QCOMPARE(cells, 0);
     }
 
     void csvBooleans_data()
@@ -312,7 +360,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<ExistingCredential>>("existing");
         QTest::addColumn<QList<ImportedPassword>>("imported");
-        // One letter per entry: s skipped, n new, d duplicated, u updated.
+        // One letter per entry: s skipped as archived, j skipped with neither a website nor a password,
+        // n new, d duplicated, u updated.
         QTest::addColumn<QString>("lists");
         const QList<ExistingCredential> one { item(
             u"ann"_qs, u"pw"_qs, { u"Mail"_qs, u"https://mail.example.com"_qs }) };
@@ -342,6 +391,26 @@ private Q_SLOTS:
             << QList { item(u"ann"_qs, u"pw"_qs, { u"https://a.com"_qs }, true),
                    item(u"ann"_qs, u"pw"_qs, { u"https://a.com"_qs }, false) }
             << QList { entry(u"ann"_qs, u"pw"_qs, { u"a.com"_qs }, otp) } << u"d"_qs;
+        QTest::newRow("neither website nor password")
+            << QList<ExistingCredential> {}
+            << QList { entry(u"ann"_qs, QString(), {}), entry(QString(), QString(), { QString() }),
+                   entry(QString(), QString(), { u" \t"_qs, QString() }) }
+            << u"jjj"_qs;
+        QTest::newRow("neither, even matching an item or archived")
+            << QList { item(u"ann"_qs, QString(), { u"Mail"_qs }) }
+            << QList { entry(u"ann"_qs, QString(), { QString() }), entry(u"ann"_qs, QString(), {}, otp, true) }
+            << u"jj"_qs;
+        QTest::newRow("a website or a password is enough")
+            << one
+            << QList { entry(QString(), QString(), { u"Mail"_qs }), entry(QString(), u"pw"_qs, {}),
+                   entry(u"ann"_qs, QString(), { QString(), u"a.com"_qs }) }
+            << u"nnn"_qs;
+        QTest::newRow("mostly duplicates, each list in file order")
+            << one
+            << QList { entry(u"ann"_qs, u"pw"_qs, { u"Mail"_qs }), entry(u"bo"_qs, u"pw"_qs, {}),
+                   entry(u"ann"_qs, u"pw"_qs, { u"mail.example.com"_qs }), entry(QString(), QString(), {}),
+                   entry(u"cy"_qs, u"pw"_qs, {}), entry(u"ann"_qs, u"pw"_qs, { u"https://mail.example.com/a"_qs }) }
+            << u"dndjnd"_qs;
         QTest::newRow("two equal entries both new")
             << QList<ExistingCredential> {}
             << QList { entry(u"a"_qs, u"b"_qs, { u"c.com"_qs }), entry(u"a"_qs, u"b"_qs, { u"c.com"_qs }) } << u"nn"_qs;
@@ -357,12 +426,25 @@ private Q_SLOTS:
         QCOMPARE(info.skippedPasswords.size() + info.newPasswords.size() + info.duplicatedPasswords.size()
                 + info.updatedPasswords.size(),
             info.allEntries);
-        QCOMPARE(info.skippedPasswords.size(), lists.count(u's'));
+        QCOMPARE(info.skippedPasswords.size(), lists.count(u's') + lists.count(u'j'));
+        QCOMPARE(info.skippedWithoutLogin, lists.count(u'j'));
         QCOMPARE(info.newPasswords.size(), lists.count(u'n'));
         QCOMPARE(info.duplicatedPasswords.size(), lists.count(u'd'));
         QCOMPARE(info.updatedPasswords.size(), lists.count(u'u'));
         if (!info.updatedPasswords.isEmpty()) {
             QCOMPARE(info.updatedPasswords[0].first.id, imported[0].id);
+        }
+        // Each list in file order, whichever of them kept the given list's storage.
+        const auto position = [&imported](const ImportedPassword& entry) {
+            return std::find_if(imported.begin(), imported.end(), [&entry](const ImportedPassword& each) {
+                return each.id == entry.id;
+            }) - imported.begin();
+        };
+        for (const QList<ImportedPassword>* list :
+            { &info.skippedPasswords, &info.newPasswords, &info.duplicatedPasswords }) {
+            for (qsizetype i = 1; i < list->size(); ++i) {
+                QVERIFY(position((*list)[i - 1]) < position((*list)[i]));
+            }
         }
     }
 

@@ -96,7 +96,7 @@ private Q_SLOTS:
         const QString path = file("title,url,username,password,OTPAuth\n"
                                   ",https://one.example,ann,pw,"
                 + OTP.toUtf8() + "\n,https://two.example,bob,pw," + OTP.toUtf8()
-                + "\nShop,https://new.example,cy,pw,\n",
+                + "\nShop,https://new.example,cy,pw,\nJunk,,,,\n",
             u"mine.csv"_qs);
 
         QWidget window;
@@ -131,14 +131,17 @@ private Q_SLOTS:
         }
         QVERIFY(texts.contains(u"Import completed"_qs));
         QVERIFY(texts.contains(u"3 passwords imported."_qs));
-        QVERIFY(texts.contains(u"3 passwords found in the file."_qs));
+        QVERIFY(texts.contains(u"4 passwords found in the file."_qs));
         QCOMPARE(visibleTexts(*view, "entryGroup"),
-            QStringList({ u"1 passwords imported."_qs, u"2 passwords updated."_qs }));
+            QStringList({ u"1 passwords skipped."_qs, u"1 passwords imported."_qs, u"2 passwords updated."_qs }));
+        // The row with neither a website nor a password made no item, and the summary says why.
+        QCOMPARE(child<QLabel>(*view, "skippedReason")->text(), u"1 had neither a website nor a password."_qs);
         const auto tables = view->findChildren<QTableWidget*>(u"entryTable"_qs);
         QVERIFY(tables[0]->isHidden());
-        QCOMPARE(tables[0]->item(0, 0)->text(), u"Shop"_qs);
-        QCOMPARE(tables[1]->item(0, 0)->text(), u"https://one.example"_qs);
-        QCOMPARE(tables[1]->item(1, 1)->text(), u"bob"_qs);
+        QCOMPARE(tables[0]->item(0, 0)->text(), u"Junk"_qs);
+        QCOMPARE(tables[1]->item(0, 0)->text(), u"Shop"_qs);
+        QCOMPARE(tables[2]->item(0, 0)->text(), u"https://one.example"_qs);
+        QCOMPARE(tables[2]->item(1, 1)->text(), u"bob"_qs);
         QTest::mouseClick(view->findChildren<QToolButton*>(u"entryGroup"_qs)[0], Qt::LeftButton);
         QVERIFY(!tables[0]->isHidden());
 

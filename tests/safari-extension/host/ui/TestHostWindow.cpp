@@ -109,6 +109,20 @@ private Q_SLOTS:
         QVERIFY(!f.window.field(mail));
     }
 
+    // Whatever is typed into a password field stays off the output.
+    void aPasswordFieldsTextIsRedacted()
+    {
+        Fixture f;
+        f.run({ { "tab", "bank" }, { "window", "w1" }, { "url", "https://bank.example.com/login" },
+            { "input", "password" } });
+        QLineEdit* bank = f.window.field(f.handle(2));
+        QVERIFY(bank);
+        QTest::keyClicks(bank, "hunter2");
+        QVERIFY2(
+            f.printed({ { "event", "field" }, { "tab", "bank" }, { "text", "<redacted>" } }), qPrintable(f.output));
+        QVERIFY2(!f.output.contains(u"hunter"), qPrintable(f.output));
+    }
+
     void activationFocusesTheTabsFieldBeforeItCompletes()
     {
         Fixture f;
