@@ -7,8 +7,8 @@
 
 #include "app/ImportExport/ui/ImportPasswordView.h"
 #include "app/Onboarding/CreateRecoveryCodeViewModel.h"
-#include "app/Onboarding/OnboardingNavigationViewModel.h"
-#include "app/Onboarding/RecoveryWebClient.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
+#include "core/Account/RecoveryWebClient.h"
 #include "app/Onboarding/ui/CreateRecoveryCodeView.h"
 #include "app/Onboarding/ui/ManageAccountsView.h"
 #include "app/Sharing/SharePasswordWithGroupViewModel.h"
