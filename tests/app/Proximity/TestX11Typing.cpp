@@ -302,6 +302,7 @@ private Q_SLOTS:
 
     void init()
     {
+        m_focusMover->moveFocusAt(0, nullptr, 0);
         XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
         XSync(m_display, False);
         typedIntoWindow();
@@ -363,6 +364,9 @@ private Q_SLOTS:
                 QTest::addRow("%s: %s", layout, qUtf8Printable(text)) << QString::fromLatin1(layout) << text << -1 << 0;
             }
         }
+        // Twenty characters that no key makes, more than the keycodes bound at once.
+        QTest::newRow("ru: abcdefghijklmnopqrst")
+            << QStringLiteral("ru") << QStringLiteral("abcdefghijklmnopqrst") << -1 << 0;
         // The key table's path on the U.S. layout, and the layout's own keys everywhere.
         QTest::newRow("us: the focus moves after 4 of abcdefgh")
             << QStringLiteral("us") << QStringLiteral("abcdefgh") << 4 << -110;
