@@ -19,8 +19,9 @@ class KeyboardLayout;
 } // namespace platform
 
 // Types text and presses named keys into the session's focused window as a U.S. keyboard would, types
-// text through any other layout as it stands, and tells whether the session's layout is the U.S. one (cached until the
-// layout changes) and whether key events may be posted at all. One for the application.
+// text through any other layout as it stands, and tells whether the session's layout is the U.S. one
+// (cached until the layout changes) and whether key events may be posted at all. One for the
+// application.
 class KeyboardEmulator : public QObject {
     Q_OBJECT
 

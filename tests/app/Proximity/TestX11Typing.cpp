@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -475,8 +476,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     test::PrivateXServer server;
-    if (server.start()) {
-        return 77;
+    if (const std::optional<QString> failure = server.start()) {
+        std::fprintf(stderr, "%s\n", qPrintable(*failure));
+        // CI installs Xvfb and the layouts (scripts/install-deps): there, going without is a failure.
+        return qEnvironmentVariable("CI") == u"true" ? 1 : 77;
     }
     g_display = server.display();
     TestX11Typing test;
