@@ -19,12 +19,14 @@
 //   (its nonce sent to the fake alone, in process: the web service's part of it)
 //   get-vault-object, "credWeb" for one page                   p99 <= 5 ms
 //   save-vault-object-p1 with "matchUsernames" for one page    p99 <= 5 ms
-//   64 characters typed through XTest under an Xvfb of its own <= 20 ms (skipped without Xvfb)
+//   64 characters typed through XTest under an Xvfb of its own <= 20 ms (skipped without Xvfb),
+//   on the U.S. layout (its key table) and on the German one (through the layout's own keys)
 //
 //   BridgeRoundTripBench [--quick] [--only PHASE,...] [--repeat N]
 //     --quick   fewer requests and a shorter load phase
 //     --only    these phases alone: single, load, accept, get, list, create-passkey, rs256-stall,
-//               login-passkey, legacy-lock-auth, send-nonce, legacy-credweb, legacy-p1, type
+//               login-passkey, legacy-lock-auth, send-nonce, legacy-credweb, legacy-p1, type,
+//               type-de
 //     --repeat  each chosen phase N times in turn (figures of one run side by side)
 // Under callgrind started with --instr-atstart=no, only the phases themselves are instrumented: the
 // server's side of each round trip, without the vault's set-up (the client is a process of its own).
@@ -386,9 +388,10 @@ struct RealBridge {
     }
 };
 
-// Types 64 characters of the key table into an Xvfb of the bench's own, `count` times; one line of
-// figures, or nothing without Xvfb.
-QByteArray typingFigures(int count)
+// Types 64 characters of the key table into an Xvfb of the bench's own set to `layout`, `count`
+// times, as the type-in-window handler does; one line of figures, or nothing without Xvfb (or
+// setxkbmap for another layout than the U.S. one).
+QByteArray typingFigures(int count, const QString& layout)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) {
@@ -413,20 +416,25 @@ QByteArray typingFigures(int count)
         keyboard.reset();
         QThread::msleep(50);
     }
+    const bool layoutSet = layout == u"us"
+        || QProcess::execute(QStringLiteral("setxkbmap"), { QStringLiteral("-display"), display, layout }) == 0;
     QByteArray line;
-    if (keyboard) {
+    if (keyboard && layoutSet) {
         KeyboardEmulator emulator(keyboard, keyboard, keyboard, keyboard);
         const QString text = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!@");
+        const bool us = emulator.isUSKeyboard();
         std::vector<qint64> latencies;
         int failures = 0;
         QElapsedTimer clock;
         for (int i = 0; i < count; ++i) {
             clock.start();
-            const bool typed = emulator.type(text, [] { return true; }) == KeyboardEmulator::Outcome::typed;
+            const auto outcome
+                = us ? emulator.type(text, [] { return true; }) : emulator.typeThroughLayout(text, [] { return true; });
             const qint64 elapsed = clock.nsecsElapsed() / 1000;
-            typed ? latencies.push_back(elapsed) : void(++failures);
+            outcome == KeyboardEmulator::Outcome::typed ? latencies.push_back(elapsed) : void(++failures);
         }
-        line = latencyLine("type 64 characters", std::move(latencies), failures);
+        const QByteArray phase = "type 64 characters, " + layout.toLatin1() + (us ? " (key table)" : " (layout)");
+        line = latencyLine(phase.constData(), std::move(latencies), failures);
     }
     keyboard.reset();
     server.terminate();
@@ -532,7 +540,7 @@ int main(int argc, char** argv)
     if (!phases.anyChosen({ QStringLiteral("get"), QStringLiteral("list"), QStringLiteral("create-passkey"),
             QStringLiteral("rs256-stall"), QStringLiteral("login-passkey"), QStringLiteral("legacy-lock-auth"),
             QStringLiteral("send-nonce"), QStringLiteral("legacy-credweb"), QStringLiteral("legacy-p1"),
-            QStringLiteral("type") })) {
+            QStringLiteral("type"), QStringLiteral("type-de") })) {
         return 0;
     }
     RealBridge real;
@@ -599,14 +607,16 @@ int main(int argc, char** argv)
                        QStringLiteral("https://www.site1234.com/login"), QStringLiteral("user1234@mail.example.org") }),
             "p99 <= 5000 us, 10,000 items");
     });
-    phases.run(QStringLiteral("type"), [&] {
-        const QByteArray typing = typingFigures(quick ? 20 : 200);
-        if (typing.isEmpty()) {
-            std::printf("type 64 characters: skipped (no Xvfb)\n");
-        } else {
-            report(typing, "p99 <= 20000 us");
-        }
-    });
+    for (const QString& layout : { QStringLiteral("us"), QStringLiteral("de") }) {
+        phases.run(layout == u"us" ? QStringLiteral("type") : QStringLiteral("type-") + layout, [&] {
+            const QByteArray typing = typingFigures(quick ? 20 : 200, layout);
+            if (typing.isEmpty()) {
+                std::printf("type 64 characters, %s: skipped (no Xvfb or setxkbmap)\n", qPrintable(layout));
+            } else {
+                report(typing, "p99 <= 20000 us");
+            }
+        });
+    }
 #endif
     return 0;
 }

@@ -96,10 +96,7 @@ KeyboardEmulator::Outcome KeyboardEmulator::type(const QString& text, const std:
         steps.append({ *entry, lower != QString(character) });
     }
     if (!everyKeyKnown) {
-        if (!stillFocused()) {
-            return Outcome::focusLost;
-        }
-        return m_desktop->typeText(text) ? Outcome::typed : Outcome::failed;
+        return typeThroughLayout(text, stillFocused);
     }
     for (const Step& step : std::as_const(steps)) {
         if (!stillFocused()) {
@@ -112,6 +109,21 @@ KeyboardEmulator::Outcome KeyboardEmulator::type(const QString& text, const std:
         }
     }
     return Outcome::typed;
+}
+
+KeyboardEmulator::Outcome KeyboardEmulator::typeThroughLayout(
+    const QString& text, const std::function<bool()>& stillFocused)
+{
+    using Result = platform::DesktopAutomation::TypingResult;
+    switch (m_desktop->typeText(text, stillFocused)) {
+    case Result::typed:
+        return Outcome::typed;
+    case Result::stopped:
+        return Outcome::focusLost;
+    case Result::failed:
+        break;
+    }
+    return Outcome::failed;
 }
 
 KeyboardEmulator::Outcome KeyboardEmulator::press(

@@ -18,9 +18,10 @@ class InputAccess;
 class KeyboardLayout;
 } // namespace platform
 
-// Types text and presses named keys into the session's focused window as a U.S. keyboard would, and
-// tells whether the session's layout is the U.S. one (cached until the layout changes) and whether
-// key events may be posted at all. One for the application.
+// Types text and presses named keys into the session's focused window as a U.S. keyboard would, types
+// text through any other layout as it stands, and tells whether the session's layout is the U.S. one
+// (cached until the layout changes) and whether key events may be posted at all. One for the
+// application.
 class KeyboardEmulator : public QObject {
     Q_OBJECT
 
@@ -44,9 +45,14 @@ public:
     bool checkAccessibilityPermission() const;
     bool isUSKeyboard();
 
-    // Types `text`, asking `stillFocused` before each press. A text whose every character has a key
-    // in the table goes key by key; any other goes whole through the desktop's Unicode typing.
+    // Types `text` on the U.S. layout, asking `stillFocused` before each press. A text whose every
+    // character has a key in the table goes key by key; any other goes whole through
+    // `typeThroughLayout`.
     Outcome type(const QString& text, const std::function<bool()>& stillFocused);
+    // Types `text` on whatever layout the session has, each character by the key and level that make
+    // it there (a key bound for the purpose when none does), asking `stillFocused` before each press.
+    // Failed, with nothing typed, when a character can be produced by no key at all.
+    Outcome typeThroughLayout(const QString& text, const std::function<bool()>& stillFocused);
     // Presses a table entry (Shift added when `shift`); "delete-all" empties the field: End,
     // Shift+Home, BackSpace.
     Outcome press(const QString& name, KeyCode code, bool shift, const std::function<bool()>& stillFocused);

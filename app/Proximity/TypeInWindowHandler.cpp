@@ -52,7 +52,8 @@ LegacyMessages statusReply(WebSocketErrorCode code)
 }
 
 // Typed: success; the focus moved to another program midway: refused as if it had been there from
-// the start; the session failed to take a key: the generic error.
+// the start; a character no key could type, or the session failed to take a key: the generic error,
+// never success.
 LegacyMessages outcomeReply(KeyboardEmulator::Outcome outcome)
 {
     switch (outcome) {
@@ -134,7 +135,15 @@ QCoro::Task<LegacyMessages> TypeInWindowHandler::handle(QByteArray data)
             co_return statusReply(WebSocketErrorCode::keyboardEmulationDenied);
         }
         QMLogger::websocket().info(u"Type in window: typing a text for %{public}s", { m_browser });
-        co_return outcomeReply(m_emulator->type(*text, [this] { return peerHasFocus(); }));
+        const auto stillFocused = [this] { return peerHasFocus(); };
+        // The key table holds U.S. key positions: on any other layout they make other characters.
+        const KeyboardEmulator::Outcome outcome = m_emulator->isUSKeyboard()
+            ? m_emulator->type(*text, stillFocused)
+            : m_emulator->typeThroughLayout(*text, stillFocused);
+        if (outcome == KeyboardEmulator::Outcome::failed) {
+            QMLogger::websocket().error(u"Type in window: the text has a character no key can type");
+        }
+        co_return outcomeReply(outcome);
     }
     if (key) {
         auto pressing = pressKey(*key, triggerFocus);

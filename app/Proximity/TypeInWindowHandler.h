@@ -16,8 +16,10 @@ class SettingsStore;
 
 // "type-in-window": types a text, or presses one named key, into the window that has the keyboard
 // focus, but only while that window belongs to a process running the requesting peer's program
-// (checked before every press; "triggerFocus" first brings the peer's window forward). Answers
-// {"data": {"status": 0}}, or -110 when key events may not be posted or the focus is elsewhere.
+// (checked before every press; "triggerFocus" first brings the peer's window forward). A text goes
+// through the U.S. key table on the U.S. layout, and through the layout's own keys on any other.
+// Answers {"data": {"status": 0}}, or -110 when key events may not be posted or the focus is
+// elsewhere; a text with a character that no key can type fails with the generic error (-1).
 class TypeInWindowHandler final : public LegacyWebSocketRequestHandler {
 public:
     // The keys a session with another layout than the U.S. one can press.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QString>
@@ -21,15 +22,20 @@ public:
 
     enum class NamedKey { enter, backspace };
 
+    // How typing a text ended: every character typed; stopped because `proceed` said no before a
+    // press (the characters before it were typed); or failed before any key was pressed, on a
+    // character that no key can produce or with no session to type into.
+    enum class TypingResult { typed, stopped, failed };
+
     virtual ~DesktopAutomation() = default;
 
     virtual std::optional<FocusOwner> focusOwner() = 0;
     // Activates the topmost window of a process of the user `uid` running `program`; false when
     // there is none or it could not be asked to take the focus.
     virtual bool activateWindowOf(const ExecutableIdentity& program, uint uid) = 0;
-    // Types each character of `text`, whatever the layout has keys for; false when a character
-    // could not be typed.
-    virtual bool typeText(const QString& text) = 0;
+    // Types each character of `text` through the layout as it is now, whatever it has keys for,
+    // asking `proceed` before each key press.
+    virtual TypingResult typeText(const QString& text, const std::function<bool()>& proceed) = 0;
     virtual bool pressKey(NamedKey key) = 0;
 };
 

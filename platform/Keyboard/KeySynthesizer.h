@@ -12,7 +12,8 @@ public:
 
     virtual ~KeySynthesizer() = default;
 
-    // False when the press could not be posted (no session, or no key makes that keysym).
+    // False when the press could not be posted (no session, or no key makes that keysym and the
+    // layout leaves no keycode free to bind to it).
     virtual bool press(quint32 keysym, Modifier modifier) = 0;
 };
 

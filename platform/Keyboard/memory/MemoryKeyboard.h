@@ -14,9 +14,10 @@
 namespace quillmar::platform {
 
 // The session's keyboard for tests and where none is reachable: records what is posted and typed
-// (each entry is also what `events` lists, in order), with a layout, an access answer and a focus
-// owner the test sets. `onEvent` runs after each recorded event, so a test can move the focus
-// mid-text. Key events the test sends with `hear` reach the listener, once one listens.
+// (each entry is also what `events` lists, in order; a text is typed one "type" event per character),
+// with a layout, an access answer, the characters no key can produce and a focus owner the test sets.
+// `onEvent` runs after each recorded event, so a test can move the focus mid-text. Key events the
+// test sends with `hear` reach the listener, once one listens.
 class MemoryKeyboard final : public KeyboardLayout,
                              public KeySynthesizer,
                              public InputAccess,
@@ -36,7 +37,10 @@ public:
     // What `activateWindowOf` makes the focus, when it is asked for this program.
     std::optional<FocusOwner> activatable;
     QList<Press> presses;
+    // What each call of `typeText` typed, as far as it got.
     QStringList typedTexts;
+    // Characters that `typeText` finds no way to type.
+    QString untypable;
     QList<NamedKey> namedKeys;
     QStringList events;
     std::function<void()> onEvent;
@@ -87,14 +91,25 @@ public:
         record(QStringLiteral("activate"));
         return true;
     }
-    bool typeText(const QString& text) override
+    TypingResult typeText(const QString& text, const std::function<bool()>& proceed) override
     {
         if (!available) {
-            return false;
+            return TypingResult::failed;
         }
-        typedTexts.append(text);
-        record(QStringLiteral("type"));
-        return true;
+        for (const QChar character : text) {
+            if (untypable.contains(character)) {
+                return TypingResult::failed;
+            }
+        }
+        typedTexts.append(QString());
+        for (const QChar character : text) {
+            if (!proceed()) {
+                return TypingResult::stopped;
+            }
+            typedTexts.last().append(character);
+            record(QStringLiteral("type"));
+        }
+        return TypingResult::typed;
     }
     bool pressKey(NamedKey key) override
     {

@@ -104,6 +104,32 @@ private Q_SLOTS:
         QCOMPARE(m_keyboard->typedTexts, QStringList { QStringLiteral("na\u00efve \u20ac") });
     }
 
+    // The table holds U.S. key positions ("@" is Shift+2), which make other characters elsewhere.
+    void textOnAnotherLayoutGoesThroughThatLayout()
+    {
+        m_keyboard->setUS(false);
+        QCOMPARE(typeNow({ { "text", "a@(/\"b" } }), 0);
+        QVERIFY(m_keyboard->presses.isEmpty());
+        QCOMPARE(m_keyboard->typedTexts, QStringList { QStringLiteral("a@(/\"b") });
+    }
+
+    void aCharacterNoKeyMakesFailsTheText_data()
+    {
+        QTest::addColumn<bool>("us");
+        QTest::newRow("U.S. layout") << true;
+        QTest::newRow("another layout") << false;
+    }
+
+    // Failed, never success: the browser would go on as if the password were in the field.
+    void aCharacterNoKeyMakesFailsTheText()
+    {
+        QFETCH(bool, us);
+        m_keyboard->setUS(us);
+        m_keyboard->untypable = QStringLiteral("\u03a9");
+        QCOMPARE(typeNow({ { "text", QStringLiteral("a\u03a9") } }), -1);
+        QVERIFY(m_keyboard->events.isEmpty());
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QJsonObject>("body");
@@ -149,15 +175,31 @@ private Q_SLOTS:
         QVERIFY(m_keyboard->events.isEmpty());
     }
 
+    void theFocusMovingMidTextStopsTheTyping_data()
+    {
+        QTest::addColumn<bool>("us");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("typed"); // through the layout; the table's presses are counted
+        QTest::newRow("U.S. layout, key table") << true << QStringLiteral("abcd") << QString();
+        QTest::newRow("U.S. layout, beyond the table")
+            << true << QStringLiteral("\u00e4bcd") << QStringLiteral("\u00e4b");
+        QTest::newRow("another layout") << false << QStringLiteral("abcd") << QStringLiteral("ab");
+    }
+
     void theFocusMovingMidTextStopsTheTyping()
     {
+        QFETCH(bool, us);
+        QFETCH(QString, text);
+        QFETCH(QString, typed);
+        m_keyboard->setUS(us);
         m_keyboard->onEvent = [this] {
-            if (m_keyboard->presses.size() == 2) {
+            if (m_keyboard->events.size() == 2) {
                 m_keyboard->focus = ownerRunning(OtherProgram);
             }
         };
-        QCOMPARE(typeNow({ { "text", "abcd" } }), -110);
-        QCOMPARE(m_keyboard->presses.size(), 2);
+        QCOMPARE(typeNow({ { "text", text } }), -110);
+        QCOMPARE(m_keyboard->events.size(), 2);
+        QCOMPARE(m_keyboard->typedTexts, typed.isEmpty() ? QStringList() : QStringList { typed });
     }
 
     void triggerFocusBringsThePeerForwardOnEveryLayout()
