@@ -93,7 +93,6 @@ QWidget* ExportPasswordView::makeForm()
     layout->addWidget(m_export);
 
     connect(m_password, &QLineEdit::textChanged, m_viewModel.get(), &ExportPasswordViewModel::setPassword);
-    connect(m_password, &QLineEdit::returnPressed, this, &ExportPasswordView::startExport);
     connect(m_viewModel.get(), &ExportPasswordViewModel::passwordChanged, this, &ExportPasswordView::render);
     connect(m_export, &QPushButton::clicked, this, &ExportPasswordView::startExport);
     return form;

@@ -1,9 +1,7 @@
 #include "core/DesignKit/ui/SheetHost.h"
 
-#include <QAbstractSpinBox>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,13 +20,11 @@ SheetHost::SheetHost(QWidget* parent, QWidget* content, QSize minimumSize, Notif
     auto* layout = new QVBoxLayout(this);
     content->setParent(this);
     layout->addWidget(content);
-    // Only the content's own default button may be the sheet's default; the others stay ordinary
-    // buttons, so the dialog does not promote the first of them.
+    // The content's own default button, if it made one, is the sheet's action on Return.
     for (QPushButton* button : content->findChildren<QPushButton*>()) {
-        if (button->isDefault() && !m_actionButton) {
+        if (button->isDefault()) {
             m_actionButton = button;
-        } else {
-            button->setAutoDefault(false);
+            break;
         }
     }
     m_banner = new BannerHost(this, center, clock, opener);
@@ -60,16 +56,9 @@ void SheetHost::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
-    QWidget* focus = focusWidget();
-    // Return presses the button the user has moved to.
-    if (auto* focused = qobject_cast<QPushButton*>(focus)) {
-        if (focused->isEnabled()) {
-            focused->click();
-        }
-        return;
-    }
-    // A text field has already answered Return (its own action, or none).
-    if (qobject_cast<QLineEdit*>(focus) != nullptr || qobject_cast<QAbstractSpinBox*>(focus) != nullptr) {
+    // A button the user has moved to answers Return itself; otherwise only the content's own action
+    // runs (a field that acts on Return has done so already).
+    if (qobject_cast<QPushButton*>(focusWidget()) != nullptr) {
         return;
     }
     if (m_actionButton && m_actionButton->isVisible() && m_actionButton->isEnabled()) {
@@ -80,6 +69,13 @@ void SheetHost::keyPressEvent(QKeyEvent* event)
 void SheetHost::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The dialog made the first button of its focus chain its default when it was shown; only the
+    // content's own action may look like the default.
+    for (QPushButton* button : m_content->findChildren<QPushButton*>()) {
+        if (button != m_actionButton && button->isDefault()) {
+            button->setDefault(false);
+        }
+    }
     if (m_height == Height::content) {
         // Measured once laid out, as a view reports its size after its first layout.
         QTimer::singleShot(0, this, &SheetHost::measure);

@@ -17,9 +17,9 @@ class WindowOpener;
 // has been measured) and follows the content as it grows. Esc closes it; nothing else runs, unless
 // the sheet has a cancel button: then Esc and the window's close button press that button instead,
 // so a form that must ask before it is discarded asks here too (and a disabled one keeps it open).
-// Return never presses a button on its own account: a field that acts on Return has done so, and
-// otherwise only the button the content made its default runs. (A dialog would otherwise make its
-// first button, often "Close" or "Cancel", the default and close the sheet under the user's typing.)
+// Return presses the button the content made its default, or the button that has the focus, never
+// another: a dialog would otherwise make its first button, often "Close" or "Cancel", the default and
+// close the sheet under the user's typing.
 class SheetHost : public QDialog {
     Q_OBJECT
 
