@@ -1,7 +1,5 @@
 #include "app/LegacyBridge/SaveVaultObjectP2Handler.h"
 
-#include <algorithm>
-
 #include "app/BridgeProtocol/BridgeCredentialRecords.h"
 #include "app/BridgeProtocol/CreateVaultObjectHandler.h"
 #include "app/BridgeProtocol/WebSocketError.h"
@@ -12,7 +10,6 @@
 #include "core/Analytics/QMEventLogger.h"
 #include "core/Vault/PasswordEditingComponent.h"
 #include "core/Vault/VaultItemEventLogger.h"
-#include "core/Vault/VaultMeta.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultSessionManager.h"
 
@@ -33,34 +30,6 @@ WebSocketErrorCode legacyRefusal(const WebSocketError& error, const User& user)
     default:
         return error.code();
     }
-}
-
-// The history takes each credential as it is set, so one set before the history was kept (at the
-// item's creation, by an import, by an older client) is not in it yet. Written down before the page's
-// replaces it, so the user can still find the password the page overwrote.
-void keepReplacedCredential(VaultObject& item, const PasswordEditingComponent& change)
-{
-    if (change.username == item.username() && change.password == item.password()) {
-        return;
-    }
-    QList<VaultMeta> meta = item.meta();
-    VaultMeta::PasswordHistory history
-        = firstMeta<VaultMeta::PasswordHistory>(meta).value_or(VaultMeta::PasswordHistory());
-    const QList<PasswordHistoryItem> entries = history.sortedHistory();
-    if (!entries.isEmpty() && entries.first().username() == item.username()
-        && entries.first().password() == item.password()) {
-        return;
-    }
-    const std::optional<QDateTime> setAt = item.updatedAt() ? item.updatedAt() : item.createdAt();
-    history.append(PasswordHistoryItem(item.username(), item.password(), item.userId(), setAt));
-    const auto found = std::find_if(meta.begin(), meta.end(),
-        [](const VaultMeta& entry) { return entry.type() == VaultMeta::MetaType::passwordHistory; });
-    if (found != meta.end()) {
-        *found = VaultMeta(history);
-    } else {
-        meta.append(VaultMeta(history));
-    }
-    item.setMeta(meta);
 }
 
 } // namespace
@@ -125,7 +94,6 @@ QCoro::Task<LegacyMessages> SaveVaultObjectP2Handler::handle(QByteArray data)
     component.is2FAEnabled = component.is2FAEnabled || request.enable2fa;
     // The shown item changes only once the vault accepted the change.
     const std::shared_ptr<VaultObject> copy = item->detachedCopy();
-    keepReplacedCredential(*copy, component);
     NoVaultItemEvents noEvents;
     copy->update(*user, component, noEvents);
     const UserId userId = user->id();

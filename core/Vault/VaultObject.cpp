@@ -436,9 +436,17 @@ bool VaultObject::update(const CredWeb& credWeb)
 void VaultObject::updateFromForm(
     const UserId& editor, const PasswordEditingComponent& component, VaultItemEventLogger& eventLogger)
 {
+    // The history takes each credential as it is set, so the one being replaced may be missing from
+    // it (set when the item was made, by an import, by a client that kept no history): it goes in
+    // first, or the edit would lose it for good.
     if (component.username != m_username || component.password != m_password) {
-        addPasswordHistory(
-            PasswordHistoryItem(component.username, component.password, m_userId, QDateTime::currentDateTimeUtc()));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QList<PasswordHistoryItem> entries;
+        if (auto replaced = replacedCredential(now)) {
+            entries.append(std::move(*replaced));
+        }
+        entries.append(PasswordHistoryItem(component.username, component.password, m_userId, now));
+        addPasswordHistory(entries, now);
     }
     setUsername(component.username);
     setPassword(component.password);
@@ -532,15 +540,57 @@ void VaultObject::upsertMeta(const VaultMeta& entry)
     setMeta(meta);
 }
 
-void VaultObject::addPasswordHistory(const PasswordHistoryItem& item)
+std::optional<PasswordHistoryItem> VaultObject::replacedCredential(const QDateTime& now) const
 {
-    auto history = firstMeta<VaultMeta::PasswordHistory>(m_meta);
-    if (history) {
-        history->append(item);
-        upsertMeta(VaultMeta(*history));
-    } else {
-        upsertMeta(VaultMeta(VaultMeta::PasswordHistory(item)));
+    // An item without a password has none to lose.
+    if (m_password.isEmpty()) {
+        return std::nullopt;
     }
+    const auto history = firstMeta<VaultMeta::PasswordHistory>(m_meta);
+    const QList<PasswordHistoryItem> recorded = history ? history->sortedHistory() : QList<PasswordHistoryItem>();
+    if (!recorded.isEmpty() && recorded.first().username() == m_username && recorded.first().password() == m_password) {
+        return std::nullopt;
+    }
+    std::optional<UserId> setBy;
+    std::optional<QDateTime> setAt;
+    if (recorded.isEmpty()) {
+        // No change was ever recorded: it is the credential the item was made with, by its owner.
+        setAt = m_createdAt ? m_createdAt : m_updatedAt;
+        if (const auto madeBy = owner()) {
+            setBy = madeBy->userId();
+        }
+    } else {
+        // Set after the newest recorded change, by a writer that kept no history (an import, an older
+        // client), so at the latest when the item last changed; who set it is not known.
+        setAt = m_updatedAt ? m_updatedAt : m_createdAt;
+        const std::optional<QDateTime> newest = recorded.first().updatedAt();
+        if (newest && (!setAt || *setAt <= *newest)) {
+            setAt = newest->addMSecs(1);
+        }
+    }
+    // Before the credential replacing it, whatever another computer's clock wrote, so the history
+    // shows the new one first and keeps this one right behind it.
+    if (setAt && *setAt >= now) {
+        setAt = now.addMSecs(-1);
+    }
+    return PasswordHistoryItem(m_username, m_password, setBy, setAt);
+}
+
+void VaultObject::addPasswordHistory(const QList<PasswordHistoryItem>& entries, const QDateTime& now)
+{
+    if (entries.isEmpty()) {
+        return;
+    }
+    auto history = firstMeta<VaultMeta::PasswordHistory>(m_meta);
+    qsizetype appended = 0;
+    if (!history) {
+        history = VaultMeta::PasswordHistory(entries.first());
+        appended = 1;
+    }
+    for (qsizetype i = appended; i < entries.size(); ++i) {
+        history->append(entries.at(i), now);
+    }
+    upsertMeta(VaultMeta(*history));
 }
 
 void VaultObject::toggleFavorite()

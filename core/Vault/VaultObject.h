@@ -160,7 +160,11 @@ private:
         const UserId& editor, const PasswordEditingComponent& component, VaultItemEventLogger& eventLogger);
     void updateOTPAuth(
         const UserId& editor, const PasswordEditingComponent& component, VaultItemEventLogger& eventLogger);
-    void addPasswordHistory(const PasswordHistoryItem& item);
+    // The credential an edit is about to replace, when the history does not hold it as its newest
+    // entry yet; none when it does, or when there is no password to keep.
+    std::optional<PasswordHistoryItem> replacedCredential(const QDateTime& now) const;
+    // Appends the entries in order (each append prunes) and stores the history once.
+    void addPasswordHistory(const QList<PasswordHistoryItem>& entries, const QDateTime& now);
     void upsertMeta(const VaultMeta& entry);
     QList<VaultUser> ownEntries() const;
 

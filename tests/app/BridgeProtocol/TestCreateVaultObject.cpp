@@ -8,6 +8,8 @@
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Foundation/NotificationCenter.h"
+#include "core/Vault/VaultMeta.h"
+#include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "app/BridgeProtocol/BridgeAuthorisationKeys.h"
@@ -290,6 +292,56 @@ private Q_SLOTS:
         }
         QCOMPARE(m_vault->reloaded(*m_ann, credId)->allCredWebs(), webs);
         QCOMPARE(m_vault->loggedEvents(), QStringList { QStringLiteral("password_update ") + Page });
+    }
+
+    void updateKeepsTheReplacedPassword_data()
+    {
+        QTest::addColumn<QJsonArray>("history");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("expected");
+        const auto entry = [](const QString& password, qint64 changedTime) {
+            return QJsonObject { { "username", "ann" }, { "password", password }, { "changedTime", changedTime } };
+        };
+        QTest::newRow("never written down") << QJsonArray {} << "ann@example.com"
+                                            << "n3w" << QStringList { "ann@example.com/n3w", "ann/old" };
+        QTest::newRow("already the newest entry")
+            << QJsonArray { entry("old", 1'700'000'000'000), entry("older", 1'600'000'000'000) } << "ann@example.com"
+            << "n3w" << QStringList { "ann@example.com/n3w", "ann/old", "ann/older" };
+        QTest::newRow("same login: nothing added") << QJsonArray {} << "ann"
+                                                   << "old" << QStringList {};
+    }
+
+    // The password the page replaces stays in the item's history, once, behind the new one.
+    void updateKeepsTheReplacedPassword()
+    {
+        QFETCH(QJsonArray, history);
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(QStringList, expected);
+        QJsonObject stored = storedLogin({ web("shop.example.com") });
+        if (!history.isEmpty()) {
+            QJsonArray meta = stored.value(u"meta").toArray();
+            meta.append(QJsonObject { { "type", "credentialHistory" }, { "data", history } });
+            stored.insert(QStringLiteral("meta"), meta);
+        }
+        const VaultObjectId credId = m_vault->vault().addItem(Ann, stored);
+        QVERIFY(m_vault->reloaded(*m_ann, credId));
+        m_ann->passwordConfirmed();
+        QJsonObject body = withId(login(Ann), credId);
+        body.insert(QStringLiteral("username"), username);
+        body.insert(QStringLiteral("password"), password);
+        QCOMPARE(run(BrowserCommand::updateVaultObject, body), QByteArray("{}"));
+
+        const std::shared_ptr<VaultObject> after = m_vault->reloaded(*m_ann, credId);
+        QCOMPARE(after->password(), password);
+        QStringList credentials;
+        if (const auto record = firstMeta<VaultMeta::PasswordHistory>(after->meta())) {
+            for (const PasswordHistoryItem& entry : record->history()) {
+                credentials.append(entry.username() + u'/' + entry.password());
+            }
+        }
+        QCOMPARE(credentials, expected);
     }
 
     void updateRefusals_data()

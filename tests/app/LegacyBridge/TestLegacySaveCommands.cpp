@@ -342,6 +342,14 @@ private Q_SLOTS:
         // Dated by the item's last change, so it sorts between the two.
         QTest::newRow("only an older one written down") << QJsonArray { written({ entry("older", 1'600'000'000'000) }),
             lastChanged } << QStringList { "ann2/new", "ann/old", "ann/older" };
+        // The item's last change is dated before the newest entry: "old" came after "older" all the same.
+        QTest::newRow("last change dated before the newest entry")
+            << QJsonArray { written({ entry("older", 1'700'000'000'000) }), lastChanged }
+            << QStringList { "ann2/new", "ann/old", "ann/older" };
+        // Another computer's clock ran ahead: the replaced password still sorts behind the new one.
+        QTest::newRow("created ahead of this clock") << QJsonArray { QJsonObject {
+            { "type", "createdAt" }, { "data", QJsonObject { { "createdAt", qint64(4'000'000'000'000) } } } } }
+                                                     << QStringList { "ann2/new", "ann/old" };
     }
 
     void updateKeepsTheReplacedPasswordOnce()

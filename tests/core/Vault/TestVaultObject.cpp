@@ -57,6 +57,80 @@ PasswordEditingComponent form(const QString& username = "ann", const QString& pa
     return component;
 }
 
+// Stored times, all over a month old, and one ahead of any clock.
+constexpr qint64 T0 = 1'600'000'000'000;
+constexpr qint64 T1 = 1'650'000'000'000;
+constexpr qint64 T2 = 1'700'000'000'000;
+constexpr qint64 T3 = 1'710'000'000'000;
+constexpr qint64 T4 = 1'720'000'000'000;
+constexpr qint64 Future = 4'000'000'000'000;
+
+QJsonObject timeMeta(const QString& kind, qint64 time)
+{
+    return QJsonObject { { "type", kind }, { "data", QJsonObject { { kind, time } } } };
+}
+
+// A stored credential of "ann", set by me or by someone not written down.
+QJsonObject stored(const QString& password, qint64 changedTime, bool byMe = false)
+{
+    QJsonObject entry { { "username", "ann" }, { "password", password }, { "changedTime", changedTime } };
+    if (byMe) {
+        entry.insert(QStringLiteral("changedBy"), me().uuidString());
+    }
+    return entry;
+}
+
+QJsonObject credentialHistory(const QJsonArray& entries)
+{
+    return QJsonObject { { "type", "credentialHistory" }, { "data", entries } };
+}
+
+// The item's credential history in stored order, each entry as "username/password when by": "now" is
+// the edit's time, the latest one written between `editStart` and `editEnd`.
+QStringList storedHistory(const VaultObject& item, const QDateTime& editStart, const QDateTime& editEnd)
+{
+    const auto record = firstMeta<VaultMeta::PasswordHistory>(item.meta());
+    const QList<PasswordHistoryItem> history = record ? record->history() : QList<PasswordHistoryItem>();
+    std::optional<qint64> now;
+    for (const PasswordHistoryItem& entry : history) {
+        const qint64 ms = entry.changedTime().value_or(QDateTime()).toMSecsSinceEpoch();
+        if (ms >= editStart.toMSecsSinceEpoch() && ms <= editEnd.toMSecsSinceEpoch()) {
+            now = std::max(now.value_or(ms), ms);
+        }
+    }
+    const QList<QPair<QString, qint64>> names { { "T0", T0 }, { "T1", T1 }, { "T2", T2 }, { "T3", T3 }, { "T4", T4 } };
+    const auto when = [&](const std::optional<QDateTime>& time) -> QString {
+        if (!time) {
+            return QStringLiteral("undated");
+        }
+        const qint64 ms = time->toMSecsSinceEpoch();
+        if (ms == now) {
+            return QStringLiteral("now");
+        }
+        if (now && ms == *now - 1) {
+            return QStringLiteral("now-1ms");
+        }
+        for (const auto& [name, value] : names) {
+            if (ms == value) {
+                return name;
+            }
+            if (ms == value + 1) {
+                return name + QStringLiteral("+1ms");
+            }
+        }
+        return QString::number(ms);
+    };
+    QStringList entries;
+    for (const PasswordHistoryItem& entry : history) {
+        const QString by = !entry.changedBy() ? QStringLiteral("-")
+            : *entry.changedBy() == me()      ? QStringLiteral("me")
+                                              : entry.changedBy()->uuidString();
+        entries.append(
+            QStringLiteral("%1/%2 %3 %4").arg(entry.username(), entry.password(), when(entry.changedTime()), by));
+    }
+    return entries;
+}
+
 } // namespace
 
 class TestVaultObject : public QObject {
@@ -274,9 +348,133 @@ private Q_SLOTS:
         component.password = "new";
         object->update(account, component, logger);
         const auto history = firstMeta<VaultMeta::PasswordHistory>(object->meta())->history();
-        QCOMPARE(history.size(), 1);
+        QCOMPARE(history.size(), 2);
         QCOMPARE(history.first().password(), QStringLiteral("new"));
         QCOMPARE(history.first().username(), QStringLiteral("ann"));
+        QCOMPARE(history.last().password(), QStringLiteral("pw"));
+    }
+
+    // The history after an edit of an item opened from a stored payload, in stored order (newest
+    // first), each entry as "username/password when by": the stored times by name, "now" for the
+    // edit's, and the setter as "me" or "-" when none is written.
+    void formEditKeepsTheReplacedCredential_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("owned");
+        QTest::addColumn<QJsonArray>("meta");
+        QTest::addColumn<QString>("newUsername");
+        QTest::addColumn<QString>("newPassword");
+        QTest::addColumn<QStringList>("history");
+
+        const QJsonObject made = timeMeta("createdAt", T0);
+        QTest::newRow("made without history, edited since")
+            << "pw" << true << QJsonArray { made, timeMeta("updatedAt", T1) } << "ann"
+            << "new" << QStringList { "ann/new now me", "ann/pw T0 me" };
+        QTest::newRow("no date and no owner known") << "pw" << false << QJsonArray {} << "ann"
+                                                    << "new" << QStringList { "ann/new now me", "ann/pw undated -" };
+        QTest::newRow("already the newest entry")
+            << "pw" << true << QJsonArray { made, credentialHistory({ stored("pw", T1, true), stored("older", T0) }) }
+            << "ann"
+            << "new" << QStringList { "ann/new now me", "ann/pw T1 me", "ann/older T0 -" };
+        QTest::newRow("changed since by a writer that kept no history")
+            << "pw" << true
+            << QJsonArray { made, credentialHistory({ stored("older", T0) }), timeMeta("updatedAt", T2) } << "ann"
+            << "new" << QStringList { "ann/new now me", "ann/pw T2 -", "ann/older T0 -" };
+        QTest::newRow("last change dated before the newest entry")
+            << "pw" << true << QJsonArray { credentialHistory({ stored("older", T2) }), timeMeta("updatedAt", T1) }
+            << "ann"
+            << "new" << QStringList { "ann/new now me", "ann/pw T2+1ms -", "ann/older T2 -" };
+        QTest::newRow("created ahead by another computer's clock")
+            << "pw" << true << QJsonArray { timeMeta("createdAt", Future) } << "ann"
+            << "new" << QStringList { "ann/new now me", "ann/pw now-1ms me" };
+        // All five stored entries are over a month old: the replaced one still sorts among the newest.
+        QTest::newRow("five old entries")
+            << "pw" << true
+            << QJsonArray { credentialHistory(
+                   { stored("o1", T0), stored("o2", T1), stored("o3", T2), stored("o4", T3), stored("o5", T4) }) }
+            << "ann"
+            << "new"
+            << QStringList { "ann/new now me", "ann/pw T4+1ms -", "ann/o5 T4 -", "ann/o4 T3 -", "ann/o3 T2 -" };
+        QTest::newRow("only the username changes") << "pw" << true << QJsonArray { made } << "ann2"
+                                                   << "pw" << QStringList { "ann2/pw now me", "ann/pw T0 me" };
+        QTest::newRow("no password to keep") << "" << true << QJsonArray { made } << "ann"
+                                             << "new" << QStringList { "ann/new now me" };
+        QTest::newRow("login unchanged: nothing added")
+            << "pw" << true << QJsonArray { made, credentialHistory({ stored("older", T0) }) } << "ann"
+            << "pw" << QStringList { "ann/older T0 -" };
+    }
+
+    void formEditKeepsTheReplacedCredential()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, owned);
+        QFETCH(QJsonArray, meta);
+        QFETCH(QString, newUsername);
+        QFETCH(QString, newPassword);
+        QFETCH(QStringList, history);
+        RecordingVaultItemEventLogger logger;
+        const TestVaultAccount account { me(), "Ann", "ann@example.com" };
+        const QList<VaultUser> users { entry(me(), "ann", owned ? 0x7FFFFFFFu : 0x7u) };
+        const auto object = std::make_shared<VaultObject>(me(), VaultObjectId(), users,
+            DecryptedVaultRawObject(QJsonObject { { "username", "ann" }, { "password", password }, { "meta", meta } }),
+            makeAESKey<AESKey>());
+
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        PasswordEditingComponent component = PasswordEditingComponent::fromVaultObject(*object);
+        component.username = newUsername;
+        component.password = newPassword;
+        object->update(account, component, logger);
+        const QDateTime after = QDateTime::currentDateTimeUtc();
+
+        QCOMPARE(storedHistory(*object, before, after), history);
+    }
+
+    // The main window's path: the first password of an item made from the add form is kept when it is
+    // first replaced, dated by the item's creation, and stored as every other entry is.
+    void firstPasswordOfANewItemIsKeptOnItsFirstChange()
+    {
+        RecordingVaultItemEventLogger logger;
+        const TestVaultAccount account { me(), "Ann", "ann@example.com" };
+        const auto object = VaultObject::make(account, form("ann", "first"), logger);
+        const qint64 created = object->createdAt()->toMSecsSinceEpoch();
+        // Each change a millisecond after the one before, as the history dates them to the millisecond.
+        const auto nextMillisecond = [] {
+            const QDateTime start = QDateTime::currentDateTimeUtc();
+            QTRY_VERIFY(QDateTime::currentDateTimeUtc() > start);
+        };
+        nextMillisecond();
+
+        PasswordEditingComponent component = PasswordEditingComponent::fromVaultObject(*object);
+        component.title = QStringLiteral("Shop");
+        object->update(account, component, logger);
+        QVERIFY(!firstMeta<VaultMeta::PasswordHistory>(object->meta()));
+
+        component.password = QStringLiteral("second");
+        object->update(account, component, logger);
+        nextMillisecond();
+        component.password = QStringLiteral("third");
+        object->update(account, component, logger);
+
+        QJsonArray entries;
+        for (const QJsonValue& record : object->decryptedVaultRawObject().rawDictionary().value(u"meta").toArray()) {
+            if (record[u"type"].toString() == u"credentialHistory") {
+                entries = record[u"data"].toArray();
+            }
+        }
+        QCOMPARE(entries.size(), 3);
+        QStringList passwords;
+        for (const QJsonValue& written : entries) {
+            passwords.append(written[u"password"].toString());
+            QCOMPARE(written.toObject().keys(), (QStringList { "changedBy", "changedTime", "password", "username" }));
+            QCOMPARE(written[u"changedBy"].toString(), me().uuidString());
+            QVERIFY(written[u"changedTime"].isDouble());
+        }
+        QCOMPARE(passwords, (QStringList { "third", "second", "first" }));
+        QCOMPARE(entries.last().toObject(),
+            (QJsonObject { { "username", "ann" }, { "password", "first" }, { "changedBy", me().uuidString() },
+                { "changedTime", created } }));
+        QCOMPARE(object->lastPasswordUpdatedAt(),
+            firstMeta<VaultMeta::PasswordHistory>(object->meta())->history().first().changedTime());
     }
 
     void browserLoginReplacesOnlyChangedFields()
