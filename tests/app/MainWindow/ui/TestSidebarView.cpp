@@ -18,6 +18,7 @@
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/Foundation/ServiceContainer.h"
+#include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/Lock.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/ScriptedKey.h"
@@ -289,12 +290,13 @@ private Q_SLOTS:
     // whether its window is the active one or not (where it fades).
     void theKeyStatusReadsOnTheList()
     {
-        const auto key = test::ScriptedKey::make(u"Blue"_qs, Owner, u"0A:1B:2C:3D:4E:5F"_qs);
-        const auto sidebar = sidebarFor(User::make(u"a@example.com"_qs, u"A"_qs, Owner, { key }));
+        const auto fob = std::make_shared<Fob>(u"Blue"_qs, Owner, *SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs),
+            EncryptionKey(AESKey(QByteArray(32, 'e'))), 0.0, FirmwareVersion(301));
+        const auto sidebar = sidebarFor(User::make(u"a@example.com"_qs, u"A"_qs, Owner, { fob }));
         sidebar->setPalette(darkPalette()); // as every window of the application has it
         sidebar->resize(240, 360);
         auto* status = sidebar->findChild<SidebarKeyLabel*>()->findChild<QLabel*>(u"lockableStatus"_qs);
-        QVERIFY(status);
+        QCOMPARE(status->text(), u"Searching"_qs);
         const QWidget* rows = sidebar->list()->viewport();
         const QColor background = rows->palette().color(rows->backgroundRole());
         const auto statusContrast = [status, background] {
