@@ -214,6 +214,16 @@ int main(int argc, char* argv[])
     // The item detail's copies go through one pasteboard on the desktop's clipboard.
     const std::unique_ptr<platform::Clipboard> clipboard = platform::makeClipboard();
     Pasteboard pasteboard(*clipboard);
+    // The developer controls: only a developer build's demo shows them, in the settings window's debug
+    // tab and from the sign-in screen.
+    std::function<QWidget*()> makeDebugSettings;
+#ifdef QUILLMAR_DEVELOPER_BUILD
+    if (options.demo) {
+        makeDebugSettings = [&container, &appManager]() -> QWidget* {
+            return new DebugSettingsView(new DebugSettingsViewModel(debugSettingsServices(container)), appManager);
+        };
+    }
+#endif
     const SceneHost scenes {
         .container = container,
         .appManager = appManager,
@@ -225,25 +235,11 @@ int main(int argc, char* argv[])
         .urlOpener = urlOpener,
         .pasteboard = pasteboard,
         .clipboard = *clipboard,
+        .makeDebugSettings = makeDebugSettings,
     };
-    windows.setContentBuilder(WindowIds::settings,
-        [&scenes, &loginItem, &container, &appManager, demo = options.demo](const QVariant& value) {
-            SettingsScene::Services settings = settingsSceneServices(scenes, *loginItem);
-#ifdef QUILLMAR_DEVELOPER_BUILD
-            // The developer controls: only a developer build's demo shows them.
-            if (demo) {
-                settings.makeDebugSettings = [&container, &appManager]() -> QWidget* {
-                    return new DebugSettingsView(
-                        new DebugSettingsViewModel(debugSettingsServices(container)), appManager);
-                };
-            }
-#else
-            Q_UNUSED(demo)
-            Q_UNUSED(container)
-            Q_UNUSED(appManager)
-#endif
-            return SettingsScene::contentBuilder(std::move(settings))(value);
-        });
+    windows.setContentBuilder(WindowIds::settings, [&scenes, &loginItem](const QVariant& value) {
+        return SettingsScene::contentBuilder(settingsSceneServices(scenes, *loginItem))(value);
+    });
     windows.setContentBuilder(
         WindowIds::main, MainWindowScene::contentBuilder(mainWindowSceneServices(scenes), [&](MainWindow* mainWindow) {
             if (options.quitAfterFirstPaint) {

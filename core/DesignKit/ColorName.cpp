@@ -1,6 +1,35 @@
 #include "core/DesignKit/ColorName.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace quillmar {
+
+namespace {
+
+// The relative luminance of an opaque sRGB colour.
+double luminance(const QColor& color)
+{
+    const auto linear = [](float channel) {
+        const double c = channel;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = color.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+// `foreground` over the opaque `background`, blended per channel as the painter draws it.
+QColor composited(const QColor& foreground, const QColor& background)
+{
+    const QColor fg = foreground.toRgb();
+    const QColor bg = background.toRgb();
+    const float alpha = fg.alphaF();
+    const auto blend = [alpha](float over, float under) { return alpha * over + (1.0f - alpha) * under; };
+    return QColor::fromRgbF(
+        blend(fg.redF(), bg.redF()), blend(fg.greenF(), bg.greenF()), blend(fg.blueF(), bg.blueF()), 1.0f);
+}
+
+} // namespace
 
 QColor colorOf(ColorName name)
 {
@@ -65,6 +94,25 @@ QColor colorOf(Tint tint)
     QColor color = colorOf(tint.name);
     color.setAlphaF(static_cast<float>(color.alphaF() * tint.opacity));
     return color;
+}
+
+double contrastRatio(const QColor& foreground, const QColor& background)
+{
+    const double over = luminance(composited(foreground, background));
+    const double under = luminance(background);
+    return (std::max(over, under) + 0.05) / (std::min(over, under) + 0.05);
+}
+
+QColor legibleOn(Tint tint, const QColor& background, double minimumRatio)
+{
+    // In hundredths, from the asked opacity up: the first that reads is the faintest that does.
+    for (int percent = static_cast<int>(std::ceil(tint.opacity * 100.0)); percent < 100; ++percent) {
+        const QColor candidate = composited(colorOf(Tint { tint.name, percent / 100.0 }), background);
+        if (contrastRatio(candidate, background) >= minimumRatio) {
+            return candidate;
+        }
+    }
+    return composited(colorOf(tint.name), background);
 }
 
 QPalette darkPalette()

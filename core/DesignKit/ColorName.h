@@ -70,6 +70,17 @@ struct Tint {
 QColor colorOf(ColorName name);
 QColor colorOf(Tint tint);
 
+// The least contrast the product's text keeps against what it is drawn on (WCAG AA, body text).
+inline constexpr double MinimumTextContrast = 4.5;
+
+// The WCAG contrast ratio of `foreground`, composited by its alpha over the opaque `background`,
+// against that background: from 1 (no contrast) to 21 (black on white).
+double contrastRatio(const QColor& foreground, const QColor& background);
+
+// `tint` as the opaque colour it shows over `background`, its opacity raised only as far as text in it
+// needs to keep `minimumRatio` there. A tint that cannot reach it even at full opacity is drawn full.
+QColor legibleOn(Tint tint, const QColor& background, double minimumRatio = MinimumTextContrast);
+
 // The dark palette of the product's windows, built from the same table.
 QPalette darkPalette();
 

@@ -51,6 +51,7 @@ SettingsScene::Services settingsSceneServices(const SceneHost& host, platform::L
         .safari = std::make_shared<platform::UnavailableSafariExtensionHost>(),
         .center = &host.center,
         .clock = &Clock::system(),
+        .makeDebugSettings = host.makeDebugSettings,
     };
 }
 
@@ -126,9 +127,10 @@ MainWindowScene::Services mainWindowSceneServices(const SceneHost& host)
     };
     // The system clock lives as long as the program: the pointer only lends it.
     auto onboarding = [&container, &appManager = host.appManager, urlOpener = host.urlOpener, &center = host.center,
-                          &clipboard = host.clipboard, sharing] {
+                          &clipboard = host.clipboard, sharing, makeDebugSettings = host.makeDebugSettings] {
         OnboardingServices services = onboardingServices(
             container, appManager, urlOpener, std::shared_ptr<Clock>(std::shared_ptr<Clock>(), &Clock::system()));
+        services.makeDebugSettings = makeDebugSettings;
         // The account list's pages: each account's pane and what it pushes.
         services.registerAccountPages = AccountPages::registrar({
             .account = {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/Settings/ui/SettingsScene.h"
@@ -37,11 +38,13 @@ struct SceneHost {
     // The item detail's copies go through one pasteboard on the desktop's clipboard.
     Pasteboard& pasteboard;
     platform::Clipboard& clipboard;
+    // The developer controls, for the settings window's debug tab and the sign-in screen; none where
+    // the program shows them nowhere.
+    std::function<QWidget*()> makeDebugSettings = {};
 };
 
 // The settings window's services, made for each window (a new keyboard access and extension host each
-// time). The login item is lent: it lives as long as the program. The developer controls are the
-// program's to add.
+// time). The login item is lent: it lives as long as the program.
 SettingsScene::Services settingsSceneServices(const SceneHost& host, platform::LoginItem& loginItem);
 
 // The main window's services: the long-lived ones now, and for each screen a bundle made each time

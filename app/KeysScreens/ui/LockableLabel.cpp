@@ -41,18 +41,35 @@ void LockableLabel::setStatus(const QString& status)
     m_status->setText(status);
 }
 
-void LockableLabel::changeEvent(QEvent* event)
+bool LockableLabel::event(QEvent* event)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange) {
+    switch (event->type()) {
+    // A label inside a window hears of its window's (de)activation by the window's events, which the
+    // window passes down to its visible children only (a hidden label catches up when it shows); a
+    // label that is a window itself gets the change event.
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::ActivationChange:
+    case QEvent::PaletteChange:
+    case QEvent::Show:
         applyStatusColor();
+        break;
+    default:
+        break;
     }
+    return QWidget::event(event);
 }
 
 void LockableLabel::applyStatusColor()
 {
-    m_statusColor = colorOf(Tint { ColorName::secondary, isActiveWindow() ? 1.0 : 0.5 });
-    KeysScreensWidgets::setTextColor(m_status, m_statusColor);
+    // The label is drawn on the rows of the sidebar's list, which paint the base colour. While the
+    // window is inactive the status fades, but never below what stays readable there.
+    const QColor color
+        = legibleOn(Tint { ColorName::secondary, isActiveWindow() ? 1.0 : 0.5 }, palette().color(QPalette::Base));
+    if (color != m_statusColor || m_status->styleSheet().isEmpty()) {
+        m_statusColor = color;
+        KeysScreensWidgets::setTextColor(m_status, m_statusColor);
+    }
 }
 
 } // namespace quillmar

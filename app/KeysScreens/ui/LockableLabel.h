@@ -7,7 +7,7 @@ class QLabel;
 namespace quillmar {
 
 // The sidebar's two-line text of a key or a lock: its name, and under it its status in the smaller
-// secondary text, which fades to half while the window is not the active one.
+// secondary text, which fades while the window is not the active one, as far as it stays readable.
 class LockableLabel : public QWidget {
     Q_OBJECT
 
@@ -22,7 +22,7 @@ public:
     QColor statusColor() const { return m_statusColor; }
 
 protected:
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void applyStatusColor();

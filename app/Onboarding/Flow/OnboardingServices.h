@@ -72,6 +72,8 @@ struct OnboardingServices {
     // The lock-pairing screen's model for a login and the lock this computer becomes; none makes the
     // real one over these services.
     std::function<PairingLockViewModelProtocol*(const LoginResponse&, const LockId&)> makePairingLockModel;
+    // The developer controls the sign-in screen offers; none where the host shows them nowhere.
+    std::function<QWidget*()> makeDebugSettings;
 };
 
 } // namespace quillmar

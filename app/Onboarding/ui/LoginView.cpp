@@ -12,13 +12,18 @@
 #include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 #include "app/Onboarding/ui/ErrorLabel.h"
 #include "app/Shell/ui/LogoHeaderComponent.h"
+#include "app/Shell/ui/QMSheet.h"
 #include "base/QMLogger.h"
 #include "core/Analytics/AppTracking.h"
+#include "core/Foundation/Clock.h"
+#include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/BackgroundView.h"
 #include "core/DesignKit/ui/ContinuousInputFieldContainer.h"
+#include "core/DesignKit/ui/NavigationStack.h"
 #include "core/DesignKit/ui/QMTextField.h"
+#include "core/DesignKit/ui/SheetHost.h"
 #include "core/DesignKit/ui/TertiaryButtonStyle.h"
 #include "core/Foundation/DetachedTask.h"
 #include "core/Foundation/WebLinks.h"
@@ -28,12 +33,13 @@ namespace quillmar {
 
 LoginView::LoginView(Context context, OnboardingNavigationViewModel& navigation,
     std::shared_ptr<AuthenticationWebProtocol> authentication, std::shared_ptr<AppTracking> tracker,
-    std::shared_ptr<platform::UrlOpener> urlOpener, QWidget* parent)
+    std::shared_ptr<platform::UrlOpener> urlOpener, std::function<QWidget*()> makeDebugSettings, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
     , m_navigation(&navigation)
     , m_tracker(tracker)
     , m_viewModel(new LoginViewModel(std::move(authentication), std::move(tracker), urlOpener, this))
+    , m_makeDebugSettings(std::move(makeDebugSettings))
     , m_opacity(context == Context::newAccount ? 0.0 : 1.0)
     , m_fadeIn(new QPropertyAnimation(this, "opacity", this))
 {
@@ -92,6 +98,17 @@ LoginView::LoginView(Context context, OnboardingNavigationViewModel& navigation,
     formColumn->addLayout(entry);
     column->addStretch();
     column->addStretch();
+    if (m_makeDebugSettings) {
+        m_debugSettings = new QPushButton(tr("Debug Settings"), body);
+        m_debugSettings->setObjectName(QStringLiteral("debugSettingsButton"));
+        m_debugSettings->setAccessibleName(tr("Debug Settings"));
+        TertiaryButtonStyle::apply(m_debugSettings);
+        m_debugSettings->setFont(fontFor(FontStyle::footnote, m_debugSettings->font()));
+        // Return in the address field continues the sign-in, never this.
+        m_debugSettings->setAutoDefault(false);
+        connect(m_debugSettings, &QPushButton::clicked, this, &LoginView::showDebugSettings);
+        column->addWidget(m_debugSettings, 0, Qt::AlignLeft);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -131,6 +148,14 @@ void LoginView::continueAction()
     if (!m_navigation)
         return;
     runDetached(m_viewModel->continueSignIn(*m_navigation), QMLogger::generic(), QStringLiteral("Account probe"));
+}
+
+void LoginView::showDebugSettings()
+{
+    auto* stack = new NavigationStack(m_makeDebugSettings(), NavigationStack::Mode::sheet);
+    stack->setObjectName(QStringLiteral("debugSettingsStack"));
+    SheetHost* sheet = QMSheet::present(window(), stack, BannerView::center(), Clock::system());
+    connect(stack, &NavigationStack::closeRequested, sheet, &SheetHost::dismiss);
 }
 
 void LoginView::showEvent(QShowEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QPointer>
@@ -7,6 +8,7 @@
 
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
+class QPushButton;
 
 namespace quillmar {
 
@@ -23,7 +25,8 @@ class UrlOpener;
 }
 
 // The e-mail screen: the first account ("Login", with the logo and "Privacy Policy") or a further one
-// ("Add Account"). Continue and Return probe the address; the model moves the flow on.
+// ("Add Account"). Continue and Return probe the address; the model moves the flow on. Where the host
+// gives a builder of the developer controls, a small "Debug Settings" button opens them in a sheet.
 class LoginView : public QWidget {
     Q_OBJECT
     // The fade of the privacy link and the form: 0 on a first account's screen until it is shown.
@@ -36,7 +39,8 @@ public:
 
     LoginView(Context context, OnboardingNavigationViewModel& navigation,
         std::shared_ptr<AuthenticationWebProtocol> authentication, std::shared_ptr<AppTracking> tracker,
-        std::shared_ptr<platform::UrlOpener> urlOpener, QWidget* parent = nullptr);
+        std::shared_ptr<platform::UrlOpener> urlOpener, std::function<QWidget*()> makeDebugSettings = {},
+        QWidget* parent = nullptr);
     ~LoginView() override;
 
     Context context() const { return m_context; }
@@ -44,6 +48,8 @@ public:
     QMTextField* emailField() const { return m_email; }
     ContinuousInputFieldContainer* field() const { return m_field; }
     ErrorLabel* emailError() const { return m_emailError; }
+    // None without a builder of the developer controls.
+    QPushButton* debugSettingsButton() const { return m_debugSettings; }
 
     qreal opacity() const { return m_opacity; }
     void setOpacity(qreal opacity);
@@ -55,6 +61,7 @@ protected:
 
 private:
     void continueAction();
+    void showDebugSettings();
 
     Context m_context;
     QPointer<OnboardingNavigationViewModel> m_navigation;
@@ -63,6 +70,8 @@ private:
     QMTextField* m_email;
     ContinuousInputFieldContainer* m_field;
     ErrorLabel* m_emailError;
+    std::function<QWidget*()> m_makeDebugSettings;
+    QPushButton* m_debugSettings = nullptr;
     qreal m_opacity;
     QList<QGraphicsOpacityEffect*> m_faded;
     QPropertyAnimation* m_fadeIn;

@@ -146,7 +146,7 @@ QWidget* OnboardingNavigationView::rootView()
         return new ManageAccountsView(m_services.userStore, *m_viewModel);
     case OnboardingType::Kind::login:
         return new LoginView(LoginView::Context::newAccount, *m_viewModel, m_services.authentication,
-            m_services.tracker, m_services.urlOpener);
+            m_services.tracker, m_services.urlOpener, m_services.makeDebugSettings);
     case OnboardingType::Kind::addLock:
         return new LoginPasswordView(type.email, LoginPasswordViewModel::Kind::addLock, *m_viewModel,
             m_services.authentication, m_services.tracker);

@@ -13,6 +13,14 @@
 
 namespace quillmar {
 
+namespace {
+
+// How far the form's list rows (`ListRowView`) inset their text from the section's edges: the row's
+// text and its delete button keep in line with the account rows above it.
+constexpr int RowInset = 8;
+
+} // namespace
+
 RecoveryCodeRowView::RecoveryCodeRowView(UserViewModel& viewModel, QWidget* parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
@@ -44,7 +52,7 @@ RecoveryCodeRowView::RecoveryCodeRowView(UserViewModel& viewModel, QWidget* pare
 
     auto* content = new QWidget();
     auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setContentsMargins(RowInset, 0, RowInset, 0);
     contentLayout->addWidget(m_spinner, 0, Qt::AlignLeft);
     contentLayout->addWidget(secondaryListRowButton(m_create));
     contentLayout->addWidget(m_created);

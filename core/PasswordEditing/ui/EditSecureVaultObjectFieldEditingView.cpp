@@ -123,6 +123,9 @@ EditSecureVaultObjectFieldEditingView::EditSecureVaultObjectFieldEditingView(Fie
     value->addWidget(m_strength);
 
     auto* layout = new QVBoxLayout(this);
+    // The caption and the field start at the row's edge, in line with the other fields of a form.
+    const QMargins margins = layout->contentsMargins();
+    layout->setContentsMargins(0, margins.top(), 0, margins.bottom());
     layout->setSpacing(static_cast<int>(Spacing::tiny));
     layout->addLayout(caption);
     layout->addLayout(value);

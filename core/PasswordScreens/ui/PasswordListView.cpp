@@ -89,6 +89,8 @@ PasswordListView::PasswordListView(PasswordListViewModel* model, VaultObjectSort
     layout->addWidget(m_list, 1);
 
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &PasswordListView::updateStickyHeader);
+    // Once the user scrolls, where the selection is no longer matters to the list.
+    connect(m_list->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_revealSelection = false; });
     connect(m_adapter, &QAbstractItemModel::modelReset, this, [this] {
         setSelection(m_selection);
         updateStickyHeader();
@@ -132,7 +134,29 @@ void PasswordListView::setSelection(const std::optional<VaultObjectId>& id)
     }
     const QModelIndex index = m_adapter->index(*row);
     m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_revealSelection = true;
+    revealSelection();
+}
+
+void PasswordListView::revealSelection()
+{
+    const std::optional<int> row = m_selection ? m_adapter->rowOf(*m_selection) : std::nullopt;
+    if (!m_revealSelection || !row) {
+        return;
+    }
+    const QModelIndex index = m_adapter->index(*row);
     m_list->scrollTo(index);
+    // The list scrolls a row above the top to the top edge, where the pinned header covers it: the
+    // row moves down from under the header.
+    updateStickyHeader();
+    // Asked rather than whether it is visible: the list may be about to show.
+    if (!m_stickyHeader->isHidden()) {
+        const int covered = m_stickyHeader->geometry().bottom() + 1 - m_list->visualRect(index).top();
+        if (covered > 0) {
+            QScrollBar* bar = m_list->verticalScrollBar();
+            bar->setValue(bar->value() - covered);
+        }
+    }
 }
 
 bool PasswordListView::eventFilter(QObject* watched, QEvent* event)
@@ -149,8 +173,11 @@ bool PasswordListView::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     } else if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
-        // The pinned header spans the viewport, whatever width the window gives it.
+        // The pinned header spans the viewport, whatever width the window gives it. A list made
+        // before the window laid it out scrolled to the selection at its first, smaller size: the
+        // selected row is shown again at the size it has now.
         updateStickyHeader();
+        revealSelection();
     }
     return QWidget::eventFilter(watched, event);
 }

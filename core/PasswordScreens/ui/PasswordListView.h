@@ -53,6 +53,8 @@ protected:
 
 private:
     void updateStickyHeader();
+    // Scrolls the selected row fully into sight, below the pinned header, until the user scrolls.
+    void revealSelection();
 
     PasswordListViewModel* m_model;
     PasswordListAdapter* m_adapter;
@@ -62,6 +64,7 @@ private:
     QLabel* m_stickyHeader;
     // Kept across a reset of the rows, so a changing list does not lose the selected item.
     std::optional<VaultObjectId> m_selection;
+    bool m_revealSelection = false;
 };
 
 } // namespace quillmar

@@ -1,5 +1,6 @@
 #include "safari-extension/popover/ui/QMKeyInfoViewController.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 #include "safari-extension/popover/KeyPages.h"
@@ -44,7 +45,12 @@ void QMKeyInfoViewController::show(const QJsonValue& entry)
     const KeyPages::KeyTile tile = KeyPages::KeyTile::fromEntry(entry);
     m_batteryPercentLabel->setText(tile.batteryText());
     m_rangeLabel->setText(tile.rangeText());
-    m_keyNameLabel->setText(tile.name);
+    // Centred in the narrow tile, a long name would lose both its ends: it is cut at its end only,
+    // and only when it does not fit. The whole name stays in the tooltip and for screen readers.
+    const QFontMetrics metrics(m_keyNameLabel->font());
+    m_keyNameLabel->setText(metrics.elidedText(tile.name, Qt::ElideRight, m_keyNameLabel->contentsRect().width()));
+    m_keyNameLabel->setToolTip(tile.name);
+    m_keyNameLabel->setAccessibleName(tile.name);
     m_keyUID = tile.uid;
     setRangeColors(tile.inRange);
     m_progressBar2->batteryStateWithProgress(float(tile.percent) / 100.0f, tile.inRange, tile.charging);

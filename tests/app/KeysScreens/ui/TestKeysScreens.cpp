@@ -26,6 +26,7 @@
 #include "app/KeysScreens/KeyDetailViewModel.h"
 #include "app/KeysScreens/SetKeyNameViewModel.h"
 #include "app/Shell/ui/ConditionalToggle.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/PasswordField.h"
 #include "core/Analytics/AppTracking.h"
@@ -184,12 +185,14 @@ private Q_SLOTS:
     void statusLinesFadeWhileTheWindowIsInactive()
     {
         LockableLabel label(u"Desk"_qs, u"Connected"_qs);
+        label.setPalette(darkPalette());
         QVERIFY(!label.isActiveWindow());
-        QCOMPARE(qRound(label.statusColor().alphaF() * 100), 50);
+        const QColor faded = label.statusColor();
         label.show();
         label.activateWindow();
         QTRY_VERIFY(label.isActiveWindow());
-        QTRY_COMPARE(label.statusColor().alpha(), 255);
+        QTRY_COMPARE(label.statusColor(), colorOf(ColorName::secondary));
+        QVERIFY(faded.lightness() < label.statusColor().lightness());
     }
 
     void aFobRowShowsItsBattery()

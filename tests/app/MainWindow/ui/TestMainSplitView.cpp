@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QListView>
+#include <QScrollBar>
 
 #include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/ShellServices.h"
@@ -36,6 +38,7 @@
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/KeyDevices/Fob.h"
+#include "core/PasswordScreens/PasswordListAdapter.h"
 #include "core/PasswordScreens/PasswordListSource.h"
 #include "core/PasswordScreens/ui/LoadingPasswordView.h"
 #include "core/PasswordScreens/ui/PasswordListView.h"
@@ -403,6 +406,44 @@ private Q_SLOTS:
         m_defaults->setValue(MainWindowSettings::sortOption, u"Date Updated"_qs); // a label is not a raw value
         Q_EMIT menu->aboutToShow();
         QCOMPARE(checked(), QStringList { "Title" });
+    }
+
+    // The list made anew for another order shows the selected item whole, below the month header
+    // pinned over the list, not under it.
+    void afterASortChangeTheSelectedRowIsClearOfThePinnedHeader()
+    {
+        Objects objects;
+        for (int i = 0; i < 40; ++i) {
+            auto object = splitItem(u"Site %1"_qs.arg(i, 2, 10, QChar(u'0')));
+            // Ten a month, over four months.
+            object->setMeta({ VaultMeta(VaultMeta::CreatedAt(
+                QDateTime(QDate(2023, 8 + i / 10, 1 + i % 10), QTime(12, 0), QTimeZone::utc()))) });
+            objects.append(object);
+        }
+        MainSplitView* view = openSplitView(objects);
+        const std::shared_ptr<VaultObject> selected = objects[14];
+        view->model()->setSelectedObjectId(selected->credId());
+        const auto column = static_cast<PasswordListColumn*>(view->listContent());
+
+        view->toolbar()->sortMenu()->actions().at(2)->trigger(); // Date Created
+        QCOMPARE(view->model()->sortOption(), VaultObjectSorter::SortOption::created);
+        PasswordListView* list = column->listView();
+        const QWidget* viewport = list->itemView()->viewport();
+        QTRY_VERIFY(viewport->isVisible() && viewport->height() > 300);
+        const QModelIndex index = list->adapter()->index(list->adapter()->rowOf(selected->credId()).value());
+        QCOMPARE(list->itemView()->currentIndex(), index);
+        const auto clear = [&] {
+            const QRect row = list->itemView()->visualRect(index);
+            const int top = list->stickyHeader()->isVisible() ? list->stickyHeader()->geometry().bottom() + 1 : 0;
+            return row.top() >= top && row.bottom() < viewport->height();
+        };
+        QTRY_VERIFY2(clear(),
+            qPrintable(u"row %1..%2, header %3"_qs.arg(list->itemView()->visualRect(index).top())
+                           .arg(list->itemView()->visualRect(index).bottom())
+                           .arg(list->stickyHeader()->isVisible() ? list->stickyHeader()->geometry().bottom() : -1)));
+        // The list had to scroll for it: the row is not simply in the first screenful.
+        QVERIFY(list->itemView()->verticalScrollBar()->value() > 0);
+        list->grab().save(u"/tmp/password-list-after-sort.png"_qs);
     }
 
     void searchWritesTheSearchTextAndTheSearchCommandFocusesIt()

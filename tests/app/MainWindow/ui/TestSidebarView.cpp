@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cmath>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -7,6 +9,7 @@
 
 #include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/ShellServices.h"
+#include "app/KeysScreens/ui/SidebarKeyLabel.h"
 #include "app/MainWindow/SidebarSettingsKeys.h"
 #include "app/MainWindow/ui/MainMenu.h"
 #include "app/MainWindow/ui/SidebarView.h"
@@ -15,6 +18,7 @@
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/Foundation/ServiceContainer.h"
+#include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/Lock.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/ScriptedKey.h"
@@ -55,6 +59,21 @@ QTreeWidgetItem* rowTitled(const SidebarView& sidebar, const QString& title)
 {
     const auto found = sidebar.list()->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.constFirst();
+}
+
+// The WCAG contrast of text in `text` (composited by its alpha) on the opaque `background`.
+double contrast(const QColor& text, const QColor& background)
+{
+    const auto luminance = [](double r, double g, double b) {
+        const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    };
+    const double a = text.alphaF();
+    const auto over = [a](double fg, double bg) { return a * fg + (1 - a) * bg; };
+    const double lt = luminance(over(text.redF(), background.redF()), over(text.greenF(), background.greenF()),
+        over(text.blueF(), background.blueF()));
+    const double lb = luminance(background.redF(), background.greenF(), background.blueF());
+    return (std::max(lt, lb) + 0.05) / (std::min(lt, lb) + 0.05);
 }
 
 // Saved for a look at the screen when QUILLMAR_SCREENSHOT_DIR names a folder, as the windows draw it.
@@ -265,6 +284,35 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(standingOut >= 12, qPrintable(QString::number(standingOut)));
+    }
+
+    // A key's status line, drawn in its stylesheet's colour on the list's rows, reads at WCAG AA
+    // whether its window is the active one or not (where it fades).
+    void theKeyStatusReadsOnTheList()
+    {
+        const auto fob = std::make_shared<Fob>(u"Blue"_qs, Owner, *SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs),
+            EncryptionKey(AESKey(QByteArray(32, 'e'))), 0.0, FirmwareVersion(301));
+        const auto sidebar = sidebarFor(User::make(u"a@example.com"_qs, u"A"_qs, Owner, { fob }));
+        sidebar->setPalette(darkPalette()); // as every window of the application has it
+        sidebar->resize(240, 360);
+        auto* status = sidebar->findChild<SidebarKeyLabel*>()->findChild<QLabel*>(u"lockableStatus"_qs);
+        QCOMPARE(status->text(), u"Searching"_qs);
+        const QWidget* rows = sidebar->list()->viewport();
+        const QColor background = rows->palette().color(rows->backgroundRole());
+        const auto statusContrast = [status, background] {
+            status->ensurePolished();
+            return contrast(status->palette().color(status->foregroundRole()), background);
+        };
+        QVERIFY(!sidebar->isActiveWindow());
+        const double inactive = statusContrast();
+        QVERIFY2(inactive >= 4.5, qPrintable(QString::number(inactive)));
+
+        sidebar->show();
+        sidebar->activateWindow();
+        QTRY_VERIFY(sidebar->isActiveWindow());
+        QTRY_VERIFY(statusContrast() > inactive);
+        QVERIFY2(statusContrast() >= 4.5, qPrintable(QString::number(statusContrast())));
+        screenshot(*sidebar, u"key-status"_qs);
     }
 
     void aRenamedKeyStaysSelected()

@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QTest>
 
@@ -10,10 +11,13 @@
 #include "app/Onboarding/ui/LoginView.h"
 #include "app/Onboarding/ui/OnboardingNavigationView.h"
 #include "app/Onboarding/Flow/ui/RecoveryCodeField.h"
+#include "app/Settings/DebugSettingsViewModel.h"
+#include "app/Settings/ui/DebugSettingsView.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/QMTextField.h"
+#include "core/DesignKit/ui/SheetHost.h"
 #include "core/Foundation/WebLinks.h"
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
 
@@ -160,6 +164,45 @@ private Q_SLOTS:
 
         QTest::keyClicks(field, u"a"_qs);
         QCOMPARE(page->emailError()->text(), QString());
+    }
+
+    // Where the host builds the developer controls, the sign-in screen opens them in a sheet; where
+    // it does not, the screen has no way to them.
+    void theSignInScreenOpensTheDebugSettingsOnlyWithTheirBuilder()
+    {
+        {
+            OnboardingNavigationView plain(OnboardingType::login(), nullptr, m_scene->services());
+            auto* page = qobject_cast<LoginView*>(plain.currentPage());
+            QVERIFY(page);
+            QVERIFY(!page->findChild<QAbstractButton*>(QStringLiteral("debugSettingsButton")));
+        }
+        OnboardingServices services = m_scene->services();
+        services.makeDebugSettings = [this]() -> QWidget* {
+            return new DebugSettingsView(
+                new DebugSettingsViewModel(debugSettingsServices(*m_scene->container)), *m_scene->appManager);
+        };
+        OnboardingNavigationView view(OnboardingType::login(), nullptr, services);
+        view.resize(600, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* page = qobject_cast<LoginView*>(view.currentPage());
+        QVERIFY(page);
+        page->fadeIn()->setCurrentTime(page->fadeIn()->duration());
+        auto* button = page->findChild<QAbstractButton*>(QStringLiteral("debugSettingsButton"));
+        QVERIFY(button && button->isVisible());
+        QCOMPARE(button->text(), u"Debug Settings"_qs);
+        view.grab().save(u"/tmp/sign-in-debug-button.png"_qs);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        SheetHost* sheet = nullptr;
+        QTRY_VERIFY((sheet = view.findChild<SheetHost*>()) && sheet->isVisible());
+        auto* debug = sheet->findChild<DebugSettingsView*>();
+        QVERIFY(debug && debug->isVisible());
+        sheet->grab().save(u"/tmp/sign-in-debug-sheet.png"_qs);
+        // The sheet's "Close" ends it.
+        QPointer<SheetHost> open(sheet);
+        sheet->findChild<QAbstractButton*>(QStringLiteral("navigationClose"))->click();
+        QTRY_VERIFY(open.isNull() || !open->isVisible());
     }
 
     // "Add Account" is the e-mail screen without the logo and the privacy link.

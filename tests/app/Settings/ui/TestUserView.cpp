@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "app/Onboarding/AccountPanePage.h"
 #include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
@@ -15,6 +16,7 @@
 #include "core/Account/AuthenticationClient.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/PasswordEditing/ui/ConfirmPasswordView.h"
 #include "core/PasswordEditing/ui/VaultPasswordView.h"
@@ -161,6 +163,65 @@ private Q_SLOTS:
         sheet->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
         QTRY_VERIFY(!findSheetContent<DeleteRecoveryCodeView>());
         QTRY_VERIFY(view->findChild<QPushButton*>(QStringLiteral("createRecoveryCode"))->isVisible());
+    }
+
+    // Whatever the recovery code's state, its row's text starts where the rows of the account section
+    // above start theirs, and a created code's delete button ends where their details end.
+    void theRecoveryCodeRowLinesUpWithTheAccountRows_data()
+    {
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("code created") << true << u"recoveryCodeCreated"_qs;
+        QTest::newRow("state unknown") << false << u"recoveryCodeUnknown"_qs;
+    }
+    void theRecoveryCodeRowLinesUpWithTheAccountRows()
+    {
+        QFETCH(bool, known);
+        QFETCH(QString, shown);
+        const test::DemoSeed& seed = m_scene->demo->seed();
+        const auto ann = person(seed.vaulted);
+        m_scene->users().setUsers({ ann });
+        const QString path = QStringLiteral("/api/recovery/get-recovery-key");
+        if (known) {
+            // Asked as the account's own login, which the doubled session manager does not hold.
+            AuthenticationClient authentication(m_scene->demo->web().makeClient());
+            const LoginResponse login
+                = test::await(authentication.performLogin(seed.vaulted.email, seed.vaulted.password));
+            const test::FakeWebService::Handler byLogin = m_scene->demo->web().handler("POST", path);
+            m_scene->demo->web().on("POST", path, [byLogin, login](const test::FakeWebService::Request& request) {
+                test::FakeWebService::Request asLogin = request;
+                asLogin.body
+                    = QJsonDocument(QJsonObject { { QStringLiteral("loginId"), login.loginId.uuidString() } }).toJson();
+                return byLogin(asLogin);
+            });
+        } else {
+            m_scene->demo->web().on("POST", path, [](const test::FakeWebService::Request&) {
+                test::FakeWebService::Response failure;
+                failure.status = 500;
+                return failure;
+            });
+        }
+        OnboardingNavigationViewModel navigation(OnboardingType::manageAccounts(), m_scene->tracker);
+        QWidget window;
+        window.setPalette(darkPalette());
+        auto* view = new UserView(ann, pages(), navigation, &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        window.resize(480, 520);
+        window.show();
+        auto* text = view->findChild<QLabel*>(shown);
+        QTRY_VERIFY(text->isVisible());
+        const auto rect
+            = [view](const QWidget* widget) { return QRect(widget->mapTo(view, QPoint(0, 0)), widget->size()); };
+        const QWidget* email = view->findChild<QWidget*>(QStringLiteral("email"));
+        QCOMPARE(rect(text).left(), rect(email->findChild<QLabel*>(QStringLiteral("rowTitle"))).left());
+        if (known) {
+            QCOMPARE(rect(view->findChild<QPushButton*>(QStringLiteral("deleteRecoveryCode"))).right(),
+                rect(email->findChild<QLabel*>(QStringLiteral("rowDetail"))).right());
+        }
+        window.grab().save(
+            u"/tmp/account-pane-"_qs + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u".png"_qs);
     }
 
     void logoutReturnsToTheListOnlyWhileAnAccountRemains_data()

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QTest>
 
 #include <QCheckBox>
@@ -179,6 +180,21 @@ private Q_SLOTS:
         QCOMPARE(editor.autofillData().rawDictionary().value(u"initialUsername").toObject(), QJsonObject());
         // Two keystrokes and three deletes, each announced whole.
         QCOMPARE(edited.size(), 5);
+    }
+
+    // The password row lines up with the username row above it: caption and field alike.
+    void thePasswordRowLinesUpWithTheUsernameRow()
+    {
+        FormModel model(PasswordEditingComponent::withDomains(std::nullopt));
+        PasswordEditingComponentView form(m_ann, model, {});
+        form.resize(500, 700);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const auto leftOf = [&form](const QWidget* widget) { return widget->mapTo(&form, QPoint(0, 0)).x(); };
+        QCOMPARE(leftOf(form.passwordView()->valueField()), leftOf(form.usernameView()->valueField()));
+        QCOMPARE(leftOf(form.passwordView()->findChild<QLabel*>(u"captionLabel"_qs)),
+            leftOf(form.usernameView()->findChild<QLabel*>()));
+        form.grab().save(u"/tmp/item-form.png"_qs);
     }
 
     void websiteRowsAreDeletableOnlyWithTwoOrMore()

@@ -191,6 +191,25 @@ private Q_SLOTS:
         QCOMPARE(view.customLayout()->childViews()[0]->x(), 0);
     }
 
+    // A key's name shows from its start: whole when it fits the tile, else cut at its end only.
+    void keyNamesShowFromTheirStart()
+    {
+        Fixture f;
+        const QString longName = u"Grandmother's kitchen drawer fob"_qs;
+        QJsonObject longKey = key(3, true, 50);
+        longKey.insert("name", longName);
+        f.link.keys = { key(9, true, 50), longKey };
+        QMKeysViewController view(f.manager);
+        view.show();
+        QCOMPARE(view.keyTiles().size(), 2);
+        QCOMPARE(view.keyTiles()[0]->keyNameLabel()->text(), u"Fob 9"_qs);
+        QLabel* cut = view.keyTiles()[1]->keyNameLabel();
+        QVERIFY2(cut->text().endsWith(u'…') && longName.startsWith(cut->text().chopped(1)), qPrintable(cut->text()));
+        QVERIFY(cut->fontMetrics().horizontalAdvance(cut->text()) <= cut->contentsRect().width());
+        QCOMPARE(cut->toolTip(), longName);
+        view.keyTiles()[1]->grab().save(u"/tmp/popover-key-tile.png"_qs);
+    }
+
     void popoverOpenState()
     {
         Fixture f;
