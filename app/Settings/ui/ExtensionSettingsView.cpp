@@ -158,7 +158,9 @@ QCoro::Task<> ExtensionSettingsView::openSafariExtensionPreferences()
         auto opening = safari->showPreferences(SafariExtensionBundleId.toString());
         co_await opening;
     } catch (const std::exception& error) {
+        // The user pressed the button and waits for the browser: say that it will not come.
         QMLogger::generic().error(u"Failed to open Safari Preference: %@", { error });
+        BannerView::showError(tr("Could not open the extension's settings"), error);
     }
     if (self) {
         Q_EMIT safariStepFinished();

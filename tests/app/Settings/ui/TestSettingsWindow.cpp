@@ -213,6 +213,35 @@ private Q_SLOTS:
         QVERIFY(!find<QPushButton>(&view, "safariExtension")->isEnabled());
     }
 
+    // Setting up hands over to the browser too; when it cannot be asked, the window says so.
+    void aSetUpNoBrowserTookShowsABanner()
+    {
+        struct RefusingBrowser : platform::MemorySafariExtensionHost {
+            QCoro::Task<> showPreferences(QString bundleId) override
+            {
+                preferencesOpened.append(bundleId);
+                throw platform::SafariExtensionError(QStringLiteral("Safari is not available on this system"));
+                co_return;
+            }
+        };
+        const auto browser = std::make_shared<RefusingBrowser>();
+        browser->enabled = false;
+        m_group->setValue(SettingsKeys::licenseAgreement, true);
+        auto* extension = new ExtensionSettingsView(m_urlOpener, m_group, browser);
+        MacSettingsView window(general(), extension, NotificationCenter::defaultCenter(), m_clock);
+        window.tabs()->setCurrentWidget(extension);
+        window.show();
+        QTRY_COMPARE(extension->safariExtensionStatus(), Status::disabled);
+
+        find<QPushButton>(extension, "safariExtension")->click();
+        QTRY_COMPARE(browser->preferencesOpened.size(), 1);
+        QTRY_VERIFY(window.banner()->isShowingBanner());
+        QCOMPARE(window.banner()->data().kind, BannerKind::error);
+        QCOMPARE(window.banner()->data().title, u"Could not open the extension's settings"_qs);
+        QCOMPARE(window.banner()->data().detail, u"Safari is not available on this system"_qs);
+        m_clock.advance(std::chrono::seconds(20));
+    }
+
     void bothAutofillPromptButtonsOnlyClose_data()
     {
         QTest::addColumn<QString>("button");
