@@ -14,8 +14,9 @@ namespace quillmar {
 
 class NotificationCenter;
 
-// Requests a banner in every window and sheet that shows one (each has a `BannerHost`). Callable
-// from any thread; each call posts on the process's notification centre and returns at once.
+// Requests a banner from the windows and sheets that show one (each has a `BannerHost`); the frontmost
+// of them shows it. Callable from any thread; each call posts on the process's notification centre
+// and returns at once.
 class BannerView {
 public:
     static constexpr double ErrorDuration = 5.0;
