@@ -62,6 +62,7 @@ bool isOver(const QWidget* window, const QWidget* under)
     }
     return false;
 }
+
 // The card moves in from the top edge and fades in, and leaves the same way.
 constexpr int TransitionMilliseconds = 500;
 
