@@ -139,7 +139,11 @@ QCoro::Task<> LoginViewModel::continueSignIn(OnboardingNavigationViewModel& navi
     if (next && stack) {
         stack->push(*next);
     } else if (registerAddress) {
-        m_urlOpener->open(WebLinks::registerUser(trimmedEmail()));
+        // The sign-up page has the address filled in; without a browser the user opens it by hand.
+        const QUrl page = WebLinks::registerUser(trimmedEmail());
+        if (!m_urlOpener->open(page)) {
+            BannerView::showAddressToOpen(page);
+        }
     } else if (failure) {
         Q_EMIT focusRequested();
         BannerView::showError(std::nullopt, failure);

@@ -4,7 +4,8 @@
 
 namespace quillmar::BannerKeys {
 
-// Asks every banner host to show the `BannerData` under `DataKey` of the user information.
+// Asks the banner hosts to show the `BannerData` under `DataKey` of the user information; the
+// frontmost host shows it, the others give up any card they show.
 inline constexpr QStringView ShowBanner = u"showBanner";
 // Posted by a host when its card has come on screen, and each time it hides its card.
 inline constexpr QStringView BannerViewShown = u"bannerViewShown";

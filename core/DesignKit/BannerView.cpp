@@ -1,5 +1,7 @@
 #include "core/DesignKit/BannerView.h"
 
+#include <QCoreApplication>
+#include <QUrl>
 #include <QVariant>
 
 #include "base/Error.h"
@@ -80,6 +82,13 @@ void BannerView::showInfo(const QString& title, const QString& detail, std::opti
 void BannerView::showSuccess(const QString& title, const QString& detail)
 {
     bannerview_detail::post(BannerData { title, detail, BannerKind::success, SuccessDuration, std::nullopt, {} });
+}
+
+void BannerView::showAddressToOpen(const QUrl& url)
+{
+    showInfo(QCoreApplication::translate("BannerView", "No browser opened"),
+        QCoreApplication::translate("BannerView", "Open %1 in your browser.").arg(url.toDisplayString()),
+        AddressDuration);
 }
 
 void BannerView::hideBanner()

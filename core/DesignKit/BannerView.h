@@ -6,20 +6,25 @@
 
 #include <QString>
 
+class QUrl;
+
 #include "core/DesignKit/BannerData.h"
 
 namespace quillmar {
 
 class NotificationCenter;
 
-// Requests a banner in every window and sheet that shows one (each has a `BannerHost`). Callable
-// from any thread; each call posts on the process's notification centre and returns at once.
+// Requests a banner from the windows and sheets that show one (each has a `BannerHost`); the frontmost
+// of them shows it. Callable from any thread; each call posts on the process's notification centre
+// and returns at once.
 class BannerView {
 public:
     static constexpr double ErrorDuration = 5.0;
     static constexpr double WarningDuration = 5.0;
     static constexpr double InfoDuration = 3.0;
     static constexpr double SuccessDuration = 3.0;
+    // Long enough to read an address and type it into a browser.
+    static constexpr double AddressDuration = 15.0;
 
     // Title: `title` when given, else the error's own title, else "Error:"; detail: the error's text.
     static void showError(const std::optional<QString>& title, const std::exception& error);
@@ -30,6 +35,8 @@ public:
     static void showInfo(const QString& title, const QString& detail, std::optional<double> duration = std::nullopt,
         const std::optional<QString>& buttonTitle = std::nullopt, std::function<void()> callback = {});
     static void showSuccess(const QString& title, const QString& detail);
+    // Names an address no browser took, so the user can open it by hand.
+    static void showAddressToOpen(const QUrl& url);
     // Posts "bannerViewHidden" and asks every host to withdraw its card.
     static void hideBanner();
 

@@ -49,8 +49,11 @@ QUrl WebLinks::registerUser(const QString& email)
     return url.isValid() ? url : QUrl(page);
 }
 
-QUrl WebLinks::chromeExtension()
+std::optional<QUrl> WebLinks::chromeExtension()
 {
+    if (DeploymentLinks::ChromeExtensionId.isEmpty()) {
+        return std::nullopt;
+    }
     static const QUrl url = constantLink(DeploymentLinks::ChromeWebStore.toString()
         + QStringLiteral("/detail/quillmar-chrome/") + DeploymentLinks::ChromeExtensionId.toString());
     return url;

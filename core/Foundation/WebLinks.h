@@ -19,7 +19,8 @@ public:
     static QUrl primaryKeyRequired();
     // The dashboard's sign-up page with the address filled in.
     static QUrl registerUser(const QString& email);
-    static QUrl chromeExtension();
+    // The Chrome extension's store page, or none while the extension is not published.
+    static std::optional<QUrl> chromeExtension();
     static QUrl firefoxExtension();
 
     // The address a text spells, or none when it holds characters an address may not.

@@ -9,6 +9,7 @@
 
 #include "app/Shell/ui/SafariExtensionEULAView.h"
 #include "base/QMLogger.h"
+#include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ui/Headline.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/Foundation/SettingsKeys.h"
@@ -80,15 +81,27 @@ ExtensionSettingsView::ExtensionSettingsView(std::shared_ptr<platform::UrlOpener
     QPushButton* chrome = storeButton(QStringLiteral("chromeExtension"), QStringLiteral("Chrome"), title, detail);
     title->setText(tr("Download"));
     detail->setText(tr("Chrome Extension"));
-    connect(chrome, &QPushButton::clicked, this, [this] { m_urlOpener->open(WebLinks::chromeExtension()); });
+    if (const std::optional<QUrl> page = WebLinks::chromeExtension()) {
+        connect(chrome, &QPushButton::clicked, this, [this, url = *page] { openStorePage(url); });
+    } else {
+        // No store page exists to send the user to; the button stays so the row keeps its shape.
+        chrome->setEnabled(false);
+    }
     QPushButton* firefox = storeButton(QStringLiteral("firefoxExtension"), QStringLiteral("Firefox"), title, detail);
     title->setText(tr("Download"));
     detail->setText(tr("Firefox Extension"));
-    connect(firefox, &QPushButton::clicked, this, [this] { m_urlOpener->open(WebLinks::firefoxExtension()); });
+    connect(firefox, &QPushButton::clicked, this, [this] { openStorePage(WebLinks::firefoxExtension()); });
     stores->addWidget(chrome);
     stores->addWidget(firefox);
     stores->addStretch();
     layout->addLayout(stores);
+    if (!WebLinks::chromeExtension()) {
+        auto* notice = new QLabel(tr("The Chrome extension is not published yet."));
+        notice->setObjectName(QStringLiteral("chromeNotice"));
+        notice->setTextFormat(Qt::PlainText);
+        notice->setAlignment(Qt::AlignCenter);
+        layout->addWidget(notice);
+    }
 
     auto* divider = new QFrame();
     divider->setFrameShape(QFrame::HLine);
@@ -145,10 +158,19 @@ QCoro::Task<> ExtensionSettingsView::openSafariExtensionPreferences()
         auto opening = safari->showPreferences(SafariExtensionBundleId.toString());
         co_await opening;
     } catch (const std::exception& error) {
+        // The user pressed the button and waits for the browser: say that it will not come.
         QMLogger::generic().error(u"Failed to open Safari Preference: %@", { error });
+        BannerView::showError(tr("Could not open the extension's settings"), error);
     }
     if (self) {
         Q_EMIT safariStepFinished();
+    }
+}
+
+void ExtensionSettingsView::openStorePage(const QUrl& url)
+{
+    if (!m_urlOpener->open(url)) {
+        BannerView::showAddressToOpen(url);
     }
 }
 

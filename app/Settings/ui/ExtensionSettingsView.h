@@ -10,6 +10,7 @@
 class QDialog;
 class QLabel;
 class QPushButton;
+class QUrl;
 
 namespace quillmar {
 
@@ -50,6 +51,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Hands the page to the browser, or names it when no browser took it.
+    void openStorePage(const QUrl& url);
     void safariPressed();
     void showLicense();
     void setStatus(SafariExtensionStatus status);

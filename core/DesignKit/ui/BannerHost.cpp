@@ -1,5 +1,8 @@
 #include "core/DesignKit/ui/BannerHost.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -9,7 +12,6 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "core/DesignKit/BannerKeys.h"
@@ -41,6 +43,26 @@ ColorName cardColour(BannerKind kind)
 }
 
 constexpr int HostPadding = 16;
+
+// Every host alive, oldest first; hosts live on the GUI thread only.
+QList<BannerHost*>& liveHosts()
+{
+    static QList<BannerHost*> hosts;
+    return hosts;
+}
+
+// Whether `window` lies over `under`: a sheet of it, or a sheet of one of its sheets.
+bool isOver(const QWidget* window, const QWidget* under)
+{
+    for (const QWidget* parent = window->parentWidget(); parent; parent = parent->parentWidget()) {
+        parent = parent->window();
+        if (parent == under) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The card moves in from the top edge and fades in, and leaves the same way.
 constexpr int TransitionMilliseconds = 500;
 
@@ -127,10 +149,7 @@ BannerHost::BannerHost(QWidget* parent, NotificationCenter& center, Clock& clock
     m_transition = new QParallelAnimationGroup(this);
     m_fade = new QPropertyAnimation(opacity, "opacity", m_transition);
     m_move = new QPropertyAnimation(m_card, "pos", m_transition);
-    m_room = new QVariantAnimation(m_transition);
-    connect(m_room, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { keepRoom(value.toInt()); });
-    const QList<QVariantAnimation*> animations { m_fade, m_move, m_room };
-    for (QVariantAnimation* animation : animations) {
+    for (QPropertyAnimation* animation : { m_fade, m_move }) {
         animation->setDuration(bannerhost_detail::TransitionMilliseconds);
         animation->setEasingCurve(QEasingCurve::InOutQuad);
         m_transition->addAnimation(animation);
@@ -149,10 +168,54 @@ BannerHost::BannerHost(QWidget* parent, NotificationCenter& center, Clock& clock
     }
     fitToParent();
     QWidget::show();
+    bannerhost_detail::liveHosts().append(this);
+}
+
+BannerHost::~BannerHost()
+{
+    bannerhost_detail::liveHosts().removeOne(this);
+}
+
+bool BannerHost::isFrontmost() const
+{
+    QList<const BannerHost*> candidates;
+    for (const BannerHost* host : std::as_const(bannerhost_detail::liveHosts())) {
+        if (&host->m_center == &m_center) {
+            candidates.append(host);
+        }
+    }
+    // A host whose window is hidden (a closed sheet, a window not yet shown) gives way to any shown
+    // one, and a window gives way to an open sheet over it.
+    const auto shown = [](const BannerHost* host) { return host->window()->isVisible(); };
+    if (std::any_of(candidates.cbegin(), candidates.cend(), shown)) {
+        candidates.removeIf([&](const BannerHost* host) { return !shown(host); });
+    }
+    const QList<const BannerHost*> all = candidates;
+    candidates.removeIf([&all](const BannerHost* host) {
+        return std::any_of(all.cbegin(), all.cend(), [host](const BannerHost* other) {
+            return other->window() != host->window() && bannerhost_detail::isOver(other->window(), host->window());
+        });
+    });
+    // The window the user is working in, or the one a plain dialog of its own lies over.
+    if (const QWidget* active = QApplication::activeWindow()) {
+        for (const BannerHost* host : std::as_const(candidates)) {
+            if (host->window() == active || bannerhost_detail::isOver(active, host->window())) {
+                return host == this;
+            }
+        }
+    }
+    return !candidates.isEmpty() && candidates.last() == this;
 }
 
 void BannerHost::receive(const BannerData& data)
 {
+    if (!isFrontmost()) {
+        // The request is another host's; a card still up here would show a second banner.
+        if (m_shown) {
+            hide();
+        }
+        return;
+    }
     m_data = data;
     refreshCard();
     if (m_shown) {
@@ -204,37 +267,7 @@ void BannerHost::animateCard(bool in)
     m_move->setEndValue(in ? onScreen : above);
     m_fade->setStartValue(in ? 0.0 : 1.0);
     m_fade->setEndValue(in ? 1.0 : 0.0);
-    // The content moves down as the card comes in, and back up as it leaves.
-    m_room->setStartValue(m_keptRoom);
-    m_room->setEndValue(in ? roomFor(m_card->height()) : 0);
     m_transition->start();
-}
-
-int BannerHost::roomFor(int cardHeight) const
-{
-    const QWidget* host = parentWidget();
-    const QLayout* layout = host ? host->layout() : nullptr;
-    if (!layout) {
-        return 0;
-    }
-    // Never more than the content can give up: a parent pressed below its content's minimum height
-    // would grow (a window at its minimum size), so the rest of the card lies over the content.
-    const int spare = host->height() - (layout->minimumSize().height() - m_keptRoom);
-    return qBound(0, cardHeight + 2 * bannerhost_detail::HostPadding, qMax(0, spare));
-}
-
-void BannerHost::keepRoom(int height)
-{
-    QWidget* host = parentWidget();
-    QLayout* layout = host ? host->layout() : nullptr;
-    if (!layout || height == m_keptRoom) {
-        return;
-    }
-    if (m_keptRoom == 0) {
-        m_parentMargins = layout->contentsMargins();
-    }
-    m_keptRoom = height;
-    layout->setContentsMargins(m_parentMargins + QMargins(0, height, 0, 0));
 }
 
 void BannerHost::refreshCard()
@@ -263,7 +296,6 @@ void BannerHost::fitToParent()
     const int width = std::isfinite(m_maxWidth) ? qMin(available, static_cast<int>(m_maxWidth)) : available;
     m_card->setFixedWidth(width);
     // By the host's own state: the window may be hidden (a tab not yet shown) while a card is up.
-    // A card on its way out still takes its room until it has left.
     const bool onScreen = m_shown || m_card->isVisibleTo(this);
     const int height = onScreen ? m_card->heightForWidth(width) : 0;
     const int cardHeight = height > 0 ? height : m_card->sizeHint().height();
@@ -271,10 +303,9 @@ void BannerHost::fitToParent()
         m_card->resize(width, cardHeight);
     } else {
         m_card->setGeometry(padding, padding, width, cardHeight);
-        // A replacement of another height, or a new width: the room follows the card on screen.
-        keepRoom(m_shown ? roomFor(cardHeight) : 0);
     }
-    // The host covers only the card, so clicks elsewhere reach the window beneath.
+    // The host covers only the card, so clicks elsewhere reach the content beneath; it lies over the
+    // content and never takes room from it.
     setGeometry(
         (host->width() - width - 2 * padding) / 2, 0, width + 2 * padding, onScreen ? cardHeight + 2 * padding : 0);
 }

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include <QMargins>
 #include <QWidget>
 
 #include "core/DesignKit/BannerData.h"
@@ -11,7 +10,6 @@
 class QFrame;
 class QParallelAnimationGroup;
 class QPropertyAnimation;
-class QVariantAnimation;
 class QLabel;
 class QPushButton;
 
@@ -22,16 +20,19 @@ class WindowOpener;
 
 // Shows the banners requested through `BannerView` over one window or sheet: a card at the top of
 // the host's area, at most `maxWidth` wide and centred, kept on top of its parent and resized with
-// it. While a card is on screen the parent's content moves down to make room for it (as far as the
-// content can spare the height), so the card hides no title or field under it. At most one card at
-// a time; the last request wins. A card leaves at the deadline of the card that came on screen (a
-// replacement keeps that deadline), on a click, or through either button.
+// it. The card lies over the content and moves nothing: a row under the pointer stays where it is,
+// so the next click lands where the user aimed. Of the hosts on one centre, only the frontmost shows
+// a request: an open sheet rather than the window under it, else the active window, else the newest
+// shown one; so a banner never appears twice. At most one card at a time; the last request wins. A
+// card leaves at the deadline of the card that came on screen (a replacement keeps that deadline),
+// on a click, or through either button.
 class BannerHost : public QWidget {
     Q_OBJECT
 
 public:
     BannerHost(QWidget* parent, NotificationCenter& center, Clock& clock, WindowOpener* opener = nullptr,
         qreal maxWidth = std::numeric_limits<qreal>::infinity());
+    ~BannerHost() override;
 
     bool isShowingBanner() const { return m_shown; }
     const BannerData& data() const { return m_data; }
@@ -47,14 +48,13 @@ protected:
 
 private:
     void receive(const BannerData& data);
+    // Whether this host is the one of its centre that shows requests now.
+    bool isFrontmost() const;
     void hide();
     void refreshCard();
     void fitToParent();
     void scheduleHide(double seconds);
     void animateCard(bool in);
-    // The room a card of `cardHeight` takes above the content, as much of it as the parent can spare.
-    int roomFor(int cardHeight) const;
-    void keepRoom(int height);
 
     NotificationCenter& m_center;
     Clock& m_clock;
@@ -71,10 +71,6 @@ private:
     QParallelAnimationGroup* m_transition;
     QPropertyAnimation* m_fade;
     QPropertyAnimation* m_move;
-    QVariantAnimation* m_room;
-    int m_keptRoom = 0;
-    // The parent layout's own margins, from before the host moved its content.
-    QMargins m_parentMargins;
     ObservationToken m_showObservation;
     ObservationToken m_withdrawObservation;
 };

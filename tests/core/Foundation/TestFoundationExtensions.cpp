@@ -93,10 +93,11 @@ private Q_SLOTS:
         QCOMPARE(WebLinks::primaryKeyRequired().query(QUrl::FullyEncoded),
             QStringLiteral("a=16000093600&q=Please%20pair%20primary%20Quillmar"));
         QCOMPARE(WebLinks::primaryKeyRequired().host(), WebLinks::supportURL().host());
-        QVERIFY(WebLinks::chromeExtension().path().startsWith(QStringLiteral("/detail/quillmar-chrome/")));
+        // No Chrome extension is published, so there is no store page to open.
+        QVERIFY(!WebLinks::chromeExtension());
         QCOMPARE(WebLinks::firefoxExtension().path(), QStringLiteral("/en-US/firefox/addon/quillmar-for-firefox/"));
         QCOMPARE(WebLinks::mainAppURL().scheme(), QStringLiteral("quillmargo"));
-        for (const QUrl& link : { WebLinks::mainAppURL(), WebLinks::supportURL(), WebLinks::chromeExtension() }) {
+        for (const QUrl& link : { WebLinks::mainAppURL(), WebLinks::supportURL(), WebLinks::firefoxExtension() }) {
             QVERIFY2(link.isValid(), qPrintable(link.errorString()));
         }
     }

@@ -17,6 +17,7 @@
 #include "app/Shell/ShellKeys.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ui/WindowOpener.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/WebLinks.h"
@@ -100,7 +101,11 @@ MainMenuBar::MainMenuBar(QMainWindow& window, QuillmarApp& app, AppManager& appM
     m_actions.insert(MenuItem::accounts, m_accounts->menuAction());
 
     QMenu* help = bar->addMenu(tr("Help"));
-    add(help, MenuItem::help, [&urlOpener] { urlOpener.open(WebLinks::supportURL()); });
+    add(help, MenuItem::help, [&urlOpener] {
+        if (!urlOpener.open(WebLinks::supportURL())) {
+            BannerView::showAddressToOpen(WebLinks::supportURL());
+        }
+    });
 
     connect(&store, &UserStore::usersChanged, this, [this] {
         rebuildAccounts();

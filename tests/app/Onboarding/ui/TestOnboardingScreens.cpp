@@ -87,6 +87,25 @@ private Q_SLOTS:
         QCOMPARE(m_scene->urlOpener->opened, QList<QUrl> { WebLinks::privacyPolicy() });
     }
 
+    // An address with no account goes to the sign-up page; when no browser takes the page, a banner
+    // names it so that the user can open it by hand.
+    void anUnknownAddressNamesTheSignUpPageWhenNoBrowserOpens()
+    {
+        m_scene->urlOpener->accepts = false;
+        OnboardingNavigationView view(OnboardingType::login(), nullptr, m_scene->services());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* page = qobject_cast<LoginView*>(view.currentPage());
+        QVERIFY(page);
+        QTest::keyClicks(page->emailField(), u"nobody@example.com"_qs);
+        QTest::keyClick(page->emailField(), Qt::Key_Return);
+        const QUrl signUp = WebLinks::registerUser(u"nobody@example.com"_qs);
+        QTRY_COMPARE(m_scene->urlOpener->opened, QList<QUrl> { signUp });
+        QTRY_COMPARE(m_scene->banners,
+            QStringList { u"No browser opened / Open %1 in your browser."_qs.arg(signUp.toDisplayString()) });
+        QCOMPARE(view.currentPage(), page);
+    }
+
     // A first account's screen fades its form and privacy link in each time it shows; a further
     // account's is opaque from the start, and its fade changes nothing.
     void theEmailScreenFadesInWhenShown_data()

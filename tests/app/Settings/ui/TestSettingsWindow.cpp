@@ -15,6 +15,7 @@
 #include "app/Shell/ui/ConditionalToggle.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/SettingsKeys.h"
+#include "core/DesignKit/ui/BannerHost.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/Foundation/WebLinks.h"
 #include "platform/Keyboard/memory/MemoryKeyboard.h"
@@ -144,9 +145,15 @@ private Q_SLOTS:
         QVERIFY(!start->isChecked());
     }
 
+    // The Firefox page opens; no Chrome extension is published, so its button opens nothing and the
+    // tab says so. A page no browser took is named in the window's banner.
     void theStorePagesOpen()
     {
-        ExtensionSettingsView view(m_urlOpener, m_group, m_safari);
+        auto* extension = new ExtensionSettingsView(m_urlOpener, m_group, m_safari);
+        ExtensionSettingsView& view = *extension;
+        MacSettingsView window(general(), extension, NotificationCenter::defaultCenter(), m_clock);
+        window.tabs()->setCurrentWidget(extension);
+        window.show();
         // Each store's button carries its own 64 x 64 picture.
         for (const auto& [button, image] : { std::pair { "chromeExtension", "Chrome" },
                  std::pair { "firefoxExtension", "Firefox" }, std::pair { "safariExtension", "Safari" } }) {
@@ -157,9 +164,24 @@ private Q_SLOTS:
                 picture->pixmap().toImage(), IconRegistry::image(QString::fromLatin1(image), QSize(64, 64)).toImage());
             QVERIFY2(IconRegistry::hasImage(QString::fromLatin1(image)), image);
         }
-        find<QPushButton>(&view, "chromeExtension")->click();
-        find<QPushButton>(&view, "firefoxExtension")->click();
-        QCOMPARE(m_urlOpener->opened, (QList<QUrl> { WebLinks::chromeExtension(), WebLinks::firefoxExtension() }));
+        QTest::mouseClick(find<QPushButton>(&view, "chromeExtension"), Qt::LeftButton);
+        QVERIFY(m_urlOpener->opened.isEmpty());
+        QVERIFY(find<QLabel>(&view, "chromeNotice")->isVisible());
+        QCOMPARE(find<QLabel>(&view, "chromeNotice")->text(), u"The Chrome extension is not published yet."_qs);
+
+        QTest::mouseClick(find<QPushButton>(&view, "firefoxExtension"), Qt::LeftButton);
+        QCOMPARE(m_urlOpener->opened, QList<QUrl> { WebLinks::firefoxExtension() });
+        QCoreApplication::processEvents();
+        QVERIFY(!window.banner()->isShowingBanner());
+
+        m_urlOpener->accepts = false;
+        QTest::mouseClick(find<QPushButton>(&view, "firefoxExtension"), Qt::LeftButton);
+        QCOMPARE(m_urlOpener->opened.size(), 2);
+        QTRY_VERIFY(window.banner()->isShowingBanner());
+        QCOMPARE(window.banner()->data().kind, BannerKind::info);
+        QVERIFY2(window.banner()->data().detail.contains(WebLinks::firefoxExtension().toDisplayString()),
+            qPrintable(window.banner()->data().detail));
+        m_clock.advance(std::chrono::seconds(20));
     }
 
     void theSafariSetUpWalksThroughTheLicence()
@@ -189,6 +211,35 @@ private Q_SLOTS:
         view.show();
         QTRY_COMPARE(view.safariExtensionStatus(), Status::enabled);
         QVERIFY(!find<QPushButton>(&view, "safariExtension")->isEnabled());
+    }
+
+    // Setting up hands over to the browser too; when it cannot be asked, the window says so.
+    void aSetUpNoBrowserTookShowsABanner()
+    {
+        struct RefusingBrowser : platform::MemorySafariExtensionHost {
+            QCoro::Task<> showPreferences(QString bundleId) override
+            {
+                preferencesOpened.append(bundleId);
+                throw platform::SafariExtensionError(QStringLiteral("Safari is not available on this system"));
+                co_return;
+            }
+        };
+        const auto browser = std::make_shared<RefusingBrowser>();
+        browser->enabled = false;
+        m_group->setValue(SettingsKeys::licenseAgreement, true);
+        auto* extension = new ExtensionSettingsView(m_urlOpener, m_group, browser);
+        MacSettingsView window(general(), extension, NotificationCenter::defaultCenter(), m_clock);
+        window.tabs()->setCurrentWidget(extension);
+        window.show();
+        QTRY_COMPARE(extension->safariExtensionStatus(), Status::disabled);
+
+        find<QPushButton>(extension, "safariExtension")->click();
+        QTRY_COMPARE(browser->preferencesOpened.size(), 1);
+        QTRY_VERIFY(window.banner()->isShowingBanner());
+        QCOMPARE(window.banner()->data().kind, BannerKind::error);
+        QCOMPARE(window.banner()->data().title, u"Could not open the extension's settings"_qs);
+        QCOMPARE(window.banner()->data().detail, u"Safari is not available on this system"_qs);
+        m_clock.advance(std::chrono::seconds(20));
     }
 
     void bothAutofillPromptButtonsOnlyClose_data()

@@ -1,6 +1,8 @@
 #include <QTest>
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
@@ -10,6 +12,7 @@
 #include "core/DesignKit/BannerKeys.h"
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ui/BannerHost.h"
+#include "core/DesignKit/ui/SheetHost.h"
 #include "core/DesignKit/ui/WindowOpener.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
@@ -260,30 +263,58 @@ private Q_SLOTS:
         m_clock.advance(10s);
     }
 
-    void everyHostShowsEveryRequest()
+    // A request shows once, on the frontmost host: the open sheet rather than its window, then the
+    // window again once the sheet has closed; a card still up on the window leaves for the sheet's.
+    void onlyTheFrontmostHostShowsARequest()
     {
         Window main(m_clock);
-        Window sheet(m_clock);
-        QThread* worker = QThread::create([] { BannerView::showInfo(QStringLiteral("Hi"), QStringLiteral("all")); });
+        BannerView::showInfo(QStringLiteral("Before"), QStringLiteral("the sheet"), 30.0);
+        settle();
+        QVERIFY(main.host->isShowingBanner());
+        auto* sheet = new SheetHost(&main.widget, new QLabel(QStringLiteral("form")), QSize(300, 200),
+            NotificationCenter::defaultCenter(), m_clock);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<SheetHost> alive(sheet);
+        sheet->show();
+        recordPosts();
+        QThread* worker = QThread::create([] { BannerView::showError(std::runtime_error("on the sheet")); });
         worker->start();
         worker->wait();
         delete worker;
         settle();
-        QVERIFY(main.host->isShowingBanner());
-        QVERIFY(sheet.host->isShowingBanner());
-        QCOMPARE(m_posts.count(QStringLiteral("bannerViewShown@0")), 2);
-
-        // One host's own hide never hides the other's card.
-        QTest::mouseClick(main.card(), Qt::LeftButton, {}, QPoint(20, 10));
-        settle();
+        QVERIFY(sheet->bannerHost()->isShowingBanner());
+        QCOMPARE(sheet->bannerHost()->data().detail, QStringLiteral("on the sheet"));
         QVERIFY(!main.host->isShowingBanner());
-        QVERIFY(sheet.host->isShowingBanner());
+        QCOMPARE(m_posts.count(QStringLiteral("bannerViewShown@0")), 1);
 
-        // `hideBanner` withdraws the card everywhere.
+        sheet->close();
+        QTRY_VERIFY(!alive);
+        BannerView::showError(std::runtime_error("on the window"));
+        settle();
+        QVERIFY(main.host->isShowingBanner());
+        QCOMPARE(main.host->data().detail, QStringLiteral("on the window"));
+
+        // `hideBanner` withdraws the card wherever it is.
         BannerView::hideBanner();
         settle();
-        QVERIFY(!sheet.host->isShowingBanner());
-        m_clock.advance(5s);
+        QVERIFY(!main.host->isShowingBanner());
+        m_clock.advance(30s);
+    }
+
+    // Of two windows, the one the user works in shows the request.
+    void theActiveWindowShowsARequest()
+    {
+        Window first(m_clock);
+        Window second(m_clock);
+        for (Window* active : { &first, &second, &first }) {
+            QApplication::setActiveWindow(&active->widget);
+            QTRY_COMPARE(QApplication::activeWindow(), &active->widget);
+            BannerView::showWarning(QStringLiteral("Here"), QStringLiteral("only"));
+            settle();
+            QVERIFY(active->host->isShowingBanner());
+            QVERIFY(!(active == &first ? second : first).host->isShowingBanner());
+        }
+        m_clock.advance(10s);
     }
 
     void unreadableRequestIsIgnored()
@@ -296,49 +327,58 @@ private Q_SLOTS:
         QVERIFY(!window.host->isShowingBanner());
     }
 
-    // A card makes room above the window's content, so the title under it stays in sight (a copy's
-    // banner over an item's title), and gives the room back when it leaves; a window whose content
-    // needs all its height keeps its content where it is, under the card.
-    void theCardMakesRoomAboveTheContent_data()
+    // A card lies over the content, in a window and in a sheet: nothing under it moves (the next
+    // click lands where the user aimed), and the card is what a click at its place reaches.
+    void theCardLiesOverTheContent_data()
     {
-        QTest::addColumn<int>("contentMinimum");
-        QTest::addColumn<bool>("makesRoom");
-        QTest::newRow("content with height to spare") << 100 << true;
-        QTest::newRow("content needing all the height") << 500 << false;
+        QTest::addColumn<bool>("inSheet");
+        QTest::newRow("window") << false;
+        QTest::newRow("sheet") << true;
     }
-    void theCardMakesRoomAboveTheContent()
+    void theCardLiesOverTheContent()
     {
-        QFETCH(int, contentMinimum);
-        QFETCH(bool, makesRoom);
-        QWidget widget;
-        auto* layout = new QVBoxLayout(&widget);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        auto* title = new QLabel(QStringLiteral("example.com"));
-        title->setMinimumHeight(48); // a header row, as an item's title is
-        layout->addWidget(title);
-        auto* rest = new QWidget;
-        rest->setMinimumHeight(contentMinimum - title->sizeHint().height());
-        layout->addWidget(rest, 1);
-        widget.resize(800, 500);
-        auto* host = new BannerHost(&widget, NotificationCenter::defaultCenter(), m_clock, nullptr, 430);
-        widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
-        const QRect titleAtRest = title->geometry();
+        QFETCH(bool, inSheet);
+        QWidget window;
+        auto* content = new QWidget;
+        auto* layout = new QVBoxLayout(content);
+        auto* row = new QPushButton(QStringLiteral("example.com"));
+        layout->addWidget(row);
+        layout->addStretch();
+        BannerHost* host = nullptr;
+        QWidget* shown = &window;
+        std::unique_ptr<SheetHost> sheet;
+        window.resize(800, 500);
+        if (inSheet) {
+            window.show();
+            sheet = std::make_unique<SheetHost>(
+                &window, content, QSize(500, 400), NotificationCenter::defaultCenter(), m_clock);
+            host = sheet->bannerHost();
+            shown = sheet.get();
+        } else {
+            auto* windowLayout = new QVBoxLayout(&window);
+            windowLayout->addWidget(content);
+            host = new BannerHost(&window, NotificationCenter::defaultCenter(), m_clock, nullptr, 430);
+        }
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        const QPoint rowAtRest = row->mapTo(shown, QPoint(0, 0));
+        const QSize sizeAtRest = shown->size();
 
         BannerView::showSuccess(QString(), QStringLiteral("Username copied."));
         settle();
         QWidget* card = host->findChild<QWidget*>(QStringLiteral("bannerCard"));
         QTRY_COMPARE(card->y(), 16);
         QCoreApplication::processEvents();
-        const QRect cardInWindow = card->geometry().translated(host->pos());
-        QCOMPARE(cardInWindow.intersects(title->geometry()), !makesRoom);
-        QCOMPARE(title->height(), titleAtRest.height());
-        QCOMPARE(widget.size(), QSize(800, 500));
+        QVERIFY(card->isVisible());
+        const QPoint cardCentre = card->mapTo(shown, card->rect().center());
+        QWidget* atCard = shown->childAt(cardCentre);
+        QVERIFY(atCard == card || card->isAncestorOf(atCard));
+        QCOMPARE(row->mapTo(shown, QPoint(0, 0)), rowAtRest);
+        QCOMPARE(shown->size(), sizeAtRest);
 
         m_clock.advance(3s);
         QTRY_VERIFY(!card->isVisible());
-        QTRY_COMPARE(title->geometry(), titleAtRest);
+        QCOMPARE(row->mapTo(shown, QPoint(0, 0)), rowAtRest);
     }
 
     void hostFollowsItsWindow()

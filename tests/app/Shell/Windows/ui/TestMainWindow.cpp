@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -17,10 +18,12 @@
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/Windows/ui/MainMenuBar.h"
 #include "app/Shell/Windows/ui/MainWindow.h"
+#include "app/Shell/ui/QMSheet.h"
 #include "app/Shell/ui/WindowRegistry.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/Analytics/AppTracker.h"
+#include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ui/BannerHost.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/Foundation/WebLinks.h"
@@ -101,6 +104,7 @@ private Q_SLOTS:
         m_updates = std::make_unique<CheckForUpdatesViewModel>(m_updater);
         m_windows = std::make_unique<WindowRegistry>(m_activation, NotificationCenter::defaultCenter());
         m_urlOpener.opened.clear();
+        m_urlOpener.accepts = true;
     }
 
     void cleanup()
@@ -119,6 +123,88 @@ private Q_SLOTS:
         QCOMPARE(window->size(), QSize(960, 800));
         QCOMPARE(m_windows->openWindow(u"main"_qs, {}), window);
         QCOMPARE(window->bannerHost()->parentWidget(), window->contentView());
+    }
+
+    // A request shows once: on the open sheet rather than the window under it, and on the window
+    // again once the sheet has closed.
+    void aBannerShowsOnTheFrontmostHostOnly()
+    {
+        MainWindow* window = openMain();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* form = new QLabel(u"form"_qs);
+        SheetHost* sheet = QMSheet::present(window->contentView(), form, NotificationCenter::defaultCenter(), m_clock);
+        QPointer<SheetHost> alive(sheet);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        BannerView::showError(std::runtime_error("while the sheet is up"));
+        QTRY_VERIFY(sheet->bannerHost()->isShowingBanner());
+        QCoreApplication::processEvents();
+        QVERIFY(!window->bannerHost()->isShowingBanner());
+        QTRY_COMPARE(sheet->bannerHost()->findChild<QWidget*>(u"bannerCard"_qs)->y(), 16);
+
+        sheet->close();
+        QTRY_VERIFY(!alive);
+        BannerView::showError(std::runtime_error("after the sheet"));
+        QTRY_VERIFY(window->bannerHost()->isShowingBanner());
+        QCOMPARE(window->bannerHost()->data().detail, u"after the sheet"_qs);
+        m_clock.advance(std::chrono::seconds(10));
+    }
+
+    // The card lies over the window's content: nothing in it moves while the card is up, so a click
+    // lands on the row the user aimed at, and the card is what a click at its place reaches.
+    void aBannerMovesNothingInTheWindow()
+    {
+        MainWindow* window = openMain();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        BannerHost* host = window->bannerHost();
+        const auto positions = [window, host] {
+            QMap<QString, QPoint> found;
+            for (QWidget* widget : window->findChildren<QWidget*>()) {
+                if (widget->isVisible() && widget != host && !host->isAncestorOf(widget)) {
+                    found.insert(QStringLiteral("%1 %2 %3")
+                                     .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                                     .arg(quintptr(widget)),
+                        widget->mapTo(window, QPoint(0, 0)));
+                }
+            }
+            return found;
+        };
+        const auto atRest = positions();
+        QVERIFY(!atRest.isEmpty());
+
+        BannerView::showInfo(u"Copied"_qs, u"The password is on the clipboard."_qs);
+        QWidget* card = host->findChild<QWidget*>(u"bannerCard"_qs);
+        QTRY_VERIFY(host->isShowingBanner());
+        QTRY_COMPARE(card->y(), 16);
+        QCoreApplication::processEvents();
+        // The splash may still be fading out; whatever shows both before and now stays in place.
+        const auto now = positions();
+        int kept = 0;
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            if (atRest.contains(it.key())) {
+                QCOMPARE(it.value(), atRest.value(it.key()));
+                ++kept;
+            }
+        }
+        QVERIFY(kept > 10);
+        const QPoint cardCentre = card->mapTo(window, card->rect().center());
+        QWidget* atCard = window->childAt(cardCentre);
+        QVERIFY(atCard == card || card->isAncestorOf(atCard));
+        m_clock.advance(std::chrono::seconds(10));
+        QTRY_VERIFY(!card->isVisible());
+    }
+
+    // With no browser to take it, Help names the support page in a banner instead.
+    void helpNamesTheSupportPageWhenNoBrowserOpens()
+    {
+        MainWindow* window = openMain();
+        m_urlOpener.accepts = false;
+        window->menus()->action(MenuItem::help)->trigger();
+        QCOMPARE(m_urlOpener.opened, QList<QUrl> { WebLinks::supportURL() });
+        QTRY_VERIFY(window->bannerHost()->isShowingBanner());
+        QCOMPARE(window->bannerHost()->data().kind, BannerKind::info);
+        QVERIFY2(window->bannerHost()->data().detail.contains(WebLinks::supportURL().toDisplayString()),
+            qPrintable(window->bannerHost()->data().detail));
+        m_clock.advance(std::chrono::seconds(20));
     }
 
     void shortcutsPostTheFiltersAndLock_data()
