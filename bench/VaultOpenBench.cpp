@@ -734,7 +734,12 @@ int runFreshOpen(bool later, quint16 port, const QString& directory)
         return resultOf(aggregator.request(*sessionId, key));
     };
     if (later) {
-        benchmark::DoNotOptimize(open());
+        try {
+            benchmark::DoNotOptimize(open());
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "the first open failed: %s\n", error.what());
+            return 1;
+        }
         cache->flush();
         cache = std::make_shared<VaultObjectCache>(keychain);
     }
