@@ -5,12 +5,14 @@
 // is given).
 //
 // The headline is what a user meets: the first open in a fresh process, run in several new processes
-// of this program and printed as their median before the table. Goal (Release): <= 150 ms for
-// 10,000 items, <= 1.5 s for 100,000 (15 microseconds an item). A second line does the same for a
-// later start's open, whose summaries were read from the keychain before it. Both tell the fresh
-// pages the open touched and how much the resident size grew, counted once the work the open left
-// to the thread pool is done: the items, their summaries, and what the allocator kept of the memory
-// that was freed on the way.
+// of this program and printed as their median before the table. Each of them receives the answers
+// through the real web client from a loopback HTTP server in this process, which serves them from
+// files written beforehand, so receiving the download is part of the open. Goals (Release): <= 150 ms
+// for 10,000 items, <= 1.5 s for 100,000 (15 microseconds an item), and at most 0.8 fresh pages (minor
+// page faults) touched per item. A second block does the same for a later start's open, whose
+// summaries were read from the keychain before it. Both tell how much the resident size grew, counted
+// once the work the open left to the thread pool is done: the items, their summaries, and what the
+// allocator kept of the memory that was freed on the way.
 //
 // In the table `firstOpen` is the whole road in a process that has opened before, and `laterOpen`
 // the same road once the summaries are stored; the other benchmarks time its parts one by one, so
@@ -32,10 +34,15 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QJsonArray>
+#include <QEventLoop>
 #include <QFile>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <qcoro/qcorotask.h>
@@ -53,13 +60,18 @@
 #include "core/Networking/APIResponse.h"
 #include "core/Networking/AnswerBody.h"
 #include "core/Networking/AnswerStatus.h"
+#include "core/Networking/NetworkMonitoring.h"
+#include "core/Networking/NetworkingClient.h"
 #include "core/Networking/QMJSONDecoder.h"
+#include "core/Networking/ServerConfiguration.h"
+#include "core/Networking/WebRequestPerformer.h"
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultUser.h"
 #include "core/VaultSessions/VaultKeyUnwrap.h"
 #include "core/VaultSessions/VaultObjectAggregator.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultSessions/VaultObjectStore.h"
+#include "core/VaultWeb/VaultWebClient.h"
 #include "core/VaultWeb/VaultWebProtocol.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 
@@ -68,6 +80,13 @@ using namespace quillmar;
 namespace {
 
 int s_itemCount = 10000;
+
+// The key device the recorded key answer is sealed for.
+const SerialNumber& benchSerialNumber()
+{
+    static const SerialNumber serialNumber = *SerialNumber::fromString(QStringLiteral("0A:1B:2C:3D:4E:5F"));
+    return serialNumber;
+}
 
 QByteArray utf16LittleEndian(const QString& text)
 {
@@ -123,9 +142,8 @@ struct Recorded {
     {
         Recorded recorded;
         const AESKey credentialKey = makeAESKey<AESKey>();
-        recorded.credential
-            = VaultKeyUnwrap::Credential { *SerialNumber::fromString(QStringLiteral("0A:1B:2C:3D:4E:5F")),
-                  EncryptionKey(credentialKey), QStringLiteral("\"Blue\" 0A:1B:2C:3D:4E:5F") };
+        recorded.credential = VaultKeyUnwrap::Credential { benchSerialNumber(), EncryptionKey(credentialKey),
+            QStringLiteral("\"Blue\" 0A:1B:2C:3D:4E:5F") };
         const PEM::KeyPair pair = PEM::generateKeyPair();
         const auto kek = makeAESKey<KeyEncryptionKey>();
         const auto cek = makeAESKey<ContentEncryptionKey>();
@@ -216,24 +234,29 @@ private:
     static std::logic_error unused() { return std::logic_error("not part of a first open"); }
 };
 
-// The recorded answers complete without suspending, so a task is done once it has been started.
+// A task's result: at once for the recorded answers, which complete without suspending; after this
+// thread's events have run for answers that come over the network.
 template <typename T> T resultOf(QCoro::Task<T> task)
 {
     std::optional<T> result;
     std::exception_ptr failure;
+    bool done = false;
+    QEventLoop loop;
     auto wrapper = [&]() -> QCoro::Task<> {
         try {
             result = co_await std::move(task);
         } catch (...) {
             failure = std::current_exception();
         }
+        done = true;
+        loop.quit();
     };
     auto running = wrapper();
+    if (!done) {
+        loop.exec();
+    }
     if (failure) {
         std::rethrow_exception(failure);
-    }
-    if (!result) {
-        throw std::logic_error("recorded answer suspended");
     }
     return std::move(*result);
 }
@@ -560,10 +583,20 @@ void cache(benchmark::State& state)
 }
 BENCHMARK(cache)->Unit(benchmark::kMillisecond);
 
-// The headline's runs: this program again, told to make one open and print its figures.
+// The headline's runs: this program again, told to make one open and print its figures. The answers
+// are written to files beforehand and served from them over loopback HTTP by this process, so a run
+// receives the download through the real web client, as the program does.
 constexpr char FreshOpenFlag[] = "--fresh-first-open";
 constexpr char FreshLaterOpenFlag[] = "--fresh-later-open";
 constexpr int FreshProcesses = 5;
+// Goals of a first open in a fresh process: the time (15 microseconds an item) and the fresh pages
+// touched, which do not depend on the machine.
+constexpr double GoalMsPerItem = 0.015;
+constexpr double GoalPageFaultsPerItem = 0.8;
+
+constexpr char KeyAnswerFile[] = "get-vault-key.json";
+constexpr char DownloadAnswerFile[] = "get-all-vault-objects.json";
+constexpr char SetupFile[] = "setup";
 
 // tcmalloc's call, where the program runs on it.
 extern "C" void MallocExtension_ReleaseFreeMemory() __attribute__((weak));
@@ -583,32 +616,141 @@ double residentMegabytes()
     return 0;
 }
 
-// The road of `firstOpen`, once, in this new process: prints its wall-clock and processor times and
-// how much the resident size grew, once the work it left to the thread pool is done.
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The recorded answers as files, with what a fresh process needs to open them: the credential's key
+// and the user's and session's ids.
+bool writeRecordedFiles(const QString& directory)
+{
+    const Recorded& recorded = Recorded::shared();
+    const QByteArray setup = recorded.credential->encryptionKey.rawValue().toBase64() + '\n'
+        + recorded.userId.uuidString().toLatin1() + '\n' + recorded.sessionId.uuidString().toLatin1() + '\n';
+    return writeFile(directory + u'/' + QLatin1String(KeyAnswerFile), recorded.keyAnswer)
+        && writeFile(directory + u'/' + QLatin1String(DownloadAnswerFile), recorded.downloadAnswer)
+        && writeFile(directory + u'/' + QLatin1String(SetupFile), setup);
+}
+
+// A small HTTP/1.1 server on loopback answering "/api/<name>" with the file <name>.json of its
+// directory, one request per connection.
+class LoopbackAnswerServer {
+public:
+    explicit LoopbackAnswerServer(const QString& directory)
+    {
+        for (const char* name : { KeyAnswerFile, DownloadAnswerFile }) {
+            QFile file(directory + u'/' + QLatin1String(name));
+            if (file.open(QIODevice::ReadOnly)) {
+                m_answers.insert(QByteArray("/api/") + QByteArray(name).chopped(5), file.readAll());
+            }
+        }
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, &m_server, [this] { accept(); });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            auto request = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+                request->append(socket->readAll());
+                const qsizetype headerEnd = request->indexOf("\r\n\r\n");
+                if (headerEnd < 0) {
+                    return;
+                }
+                qsizetype bodyLength = 0;
+                for (const QByteArray& line : request->left(headerEnd).split('\n')) {
+                    if (line.toLower().startsWith("content-length:")) {
+                        bodyLength = line.mid(15).trimmed().toLongLong();
+                    }
+                }
+                if (request->size() < headerEnd + 4 + bodyLength) {
+                    return;
+                }
+                const QByteArray path = request->left(request->indexOf("\r\n")).split(' ').value(1);
+                const auto answer = m_answers.constFind(path);
+                if (answer == m_answers.cend()) {
+                    socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                } else {
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
+                                  "Connection: close\r\nContent-Length: "
+                        + QByteArray::number(answer->size()) + "\r\n\r\n");
+                    socket->write(*answer);
+                }
+                request->clear();
+                socket->disconnectFromHost();
+            });
+        }
+    }
+
+    QTcpServer m_server;
+    QHash<QByteArray, QByteArray> m_answers;
+};
+
+class AlwaysConnected : public NetworkMonitoring {
+public:
+    bool isConnected() const override { return true; }
+};
+
+// The road of `firstOpen`, once, in this new process, through the real web client from the loopback
+// server at `port`: prints its wall-clock and processor times, the minor page faults during the open,
+// and how much the resident size grew, once the work it left to the thread pool is done.
 // `later`: a later start's open instead. A first open stores its summaries and is let go; a new item
 // cache reads them, as a later start does before the user opens the vault, and then the vault opens.
 // The times are the open's; the growth counts the read as well.
-int runFreshOpen(bool later)
+int runFreshOpen(bool later, quint16 port, const QString& directory)
 {
-    const Recorded& recorded = Recorded::shared();
-    Fixture fixture;
-    if (later) {
-        {
-            VaultObjectAggregator aggregator(fixture.user, fixture.web, fixture.cache);
-            benchmark::DoNotOptimize(resultOf(aggregator.request(recorded.sessionId, fixture.unwrap())));
-        }
-        fixture.cache->flush();
-        fixture.cache = std::make_shared<VaultObjectCache>(fixture.keychain);
+    QFile setupFile(directory + u'/' + QLatin1String(SetupFile));
+    if (!setupFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "no recorded setup\n");
+        return 1;
     }
-    // The resident size is counted from here, without the pages that making the answers freed.
+    const QList<QByteArray> setup = setupFile.readAll().split('\n');
+    const std::optional<UserId> userId = UserId::fromString(QString::fromLatin1(setup.value(1)));
+    const std::optional<VaultSessionId> sessionId = VaultSessionId::fromString(QString::fromLatin1(setup.value(2)));
+    if (!userId || !sessionId) {
+        std::fprintf(stderr, "the recorded setup does not read\n");
+        return 1;
+    }
+    const VaultKeyUnwrap::Credential credential { benchSerialNumber(),
+        EncryptionKey(AESKey(QByteArray::fromBase64(setup.value(0)))), QStringLiteral("\"Blue\" 0A:1B:2C:3D:4E:5F") };
+    const auto user = User::make(QStringLiteral("ann@example.com"), QStringLiteral("Ann"), *userId, {});
+    const auto keychain = std::make_shared<platform::MemoryKeychain>();
+    auto cache = std::make_shared<VaultObjectCache>(keychain);
+    const auto web = std::make_shared<VaultWebClient>(std::make_shared<NetworkingClient>(
+        std::make_shared<WebRequestPerformer>(ServerConfiguration {
+            QStringLiteral("http://127.0.0.1:%1").arg(port), std::chrono::seconds(300), std::nullopt }),
+        std::make_shared<AlwaysConnected>()));
+    const auto open = [&]() -> std::shared_ptr<VaultObjectStore> {
+        auto unwrapping = VaultKeyUnwrap::getVaultKey(*web, *userId, user->email(), LockId(), credential);
+        const DecryptedVaultKey key = resultOf(std::move(unwrapping));
+        VaultObjectAggregator aggregator(user, web, cache);
+        return resultOf(aggregator.request(*sessionId, key));
+    };
+    if (later) {
+        try {
+            benchmark::DoNotOptimize(open());
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "the first open failed: %s\n", error.what());
+            return 1;
+        }
+        cache->flush();
+        cache = std::make_shared<VaultObjectCache>(keychain);
+    }
     QThreadPool::globalInstance()->waitForDone();
     if (MallocExtension_ReleaseFreeMemory) {
         MallocExtension_ReleaseFreeMemory();
     }
     const double residentBefore = residentMegabytes();
     if (later) {
-        fixture.cache->loadInBackground();
-        if (fixture.cache->allItems(recorded.userId).size() != s_itemCount) {
+        cache->loadInBackground();
+        if (cache->allItems(*userId).size() != s_itemCount) {
             std::fprintf(stderr, "the summaries were not stored\n");
             return 1;
         }
@@ -616,9 +758,13 @@ int runFreshOpen(bool later)
     const Reading before = Reading::now();
     QElapsedTimer clock;
     clock.start();
-    const DecryptedVaultKey key = fixture.unwrap();
-    VaultObjectAggregator aggregator(fixture.user, fixture.web, fixture.cache);
-    const auto store = resultOf(aggregator.request(recorded.sessionId, key));
+    std::shared_ptr<VaultObjectStore> store;
+    try {
+        store = open();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "the open failed: %s\n", error.what());
+        return 1;
+    }
     const double wallMs = double(clock.nsecsElapsed()) / 1e6;
     const Reading after = Reading::now();
     if (!store || store->count() != s_itemCount) {
@@ -631,8 +777,8 @@ int runFreshOpen(bool later)
     return 0;
 }
 
-// Runs the fresh opens one after another and prints their median.
-void printFreshOpenHeadline(bool later)
+// Runs the fresh opens one after another and prints their median, each figure with a goal against it.
+void printFreshOpenHeadline(bool later, const LoopbackAnswerServer& server, const QString& directory)
 {
     std::vector<double> wall;
     std::vector<double> processor;
@@ -642,17 +788,25 @@ void printFreshOpenHeadline(bool later)
     const char* name = later ? "Later vault open (summaries read first)" : "First vault open";
     for (int run = 0; run < FreshProcesses; ++run) {
         QProcess child;
-        child.start(
-            QCoreApplication::applicationFilePath(), { QString::number(s_itemCount), QString::fromLatin1(flag) });
+        QEventLoop loop;
+        // The server answers from this thread while the child runs.
+        QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+        child.start(QCoreApplication::applicationFilePath(),
+            { QString::number(s_itemCount), QString::fromLatin1(flag), QString::number(server.port()), directory });
+        if (child.state() != QProcess::NotRunning) {
+            loop.exec();
+        }
         double wallMs = 0;
         double processorMs = 0;
         double residentMb = 0;
         long faults = 0;
-        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
+        if (child.state() != QProcess::NotRunning || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
             || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %ld", &wallMs, &processorMs,
                    &residentMb, &faults)
                 != 4) {
-            std::printf("%s in a fresh process: run %d failed\n", name, run + 1);
+            std::printf(
+                "%s in a fresh process: run %d failed: %s\n", name, run + 1, child.readAllStandardError().constData());
             return;
         }
         wall.push_back(wallMs);
@@ -660,17 +814,27 @@ void printFreshOpenHeadline(bool later)
         resident.push_back(residentMb);
         pageFaults.push_back(double(faults));
     }
-    const double goalMs = 0.015 * s_itemCount;
+    const double goalMs = GoalMsPerItem * s_itemCount;
     const double medianMs = benchMedian(wall);
-    std::printf("%s in a fresh process, %d items: %.1f ms (median of %d processes; fastest %.1f, "
-                "slowest %.1f; processor time %.1f ms, %.0f fresh pages touched); resident size grew by %.1f MB",
-        name, s_itemCount, medianMs, FreshProcesses, *std::min_element(wall.begin(), wall.end()),
-        *std::max_element(wall.begin(), wall.end()), benchMedian(processor), benchMedian(pageFaults),
-        benchMedian(resident));
+    const double faultsPerItem = benchMedian(pageFaults) / s_itemCount;
+    std::printf("%s in a fresh process, %d items, download received from a loopback server (median of %d "
+                "processes):\n",
+        name, s_itemCount, FreshProcesses);
+    std::printf("  time %.1f ms (fastest %.1f, slowest %.1f; processor %.1f ms; load average %.2f)", medianMs,
+        *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()),
+        benchMedian(processor), [] {
+            double load[1] = {};
+            return getloadavg(load, 1) == 1 ? load[0] : -1.0;
+        }());
     if (!later) {
-        std::printf("; goal %.0f ms: %s", goalMs, medianMs <= goalMs ? "met" : "MISSED");
+        std::printf(", goal %.0f ms: %s", goalMs, medianMs <= goalMs ? "met" : "MISSED");
     }
-    std::printf("\n\n");
+    std::printf("\n  minor page faults %.0f, %.2f per item", benchMedian(pageFaults), faultsPerItem);
+    if (!later) {
+        std::printf(", goal %.1f per item: %s", GoalPageFaultsPerItem,
+            faultsPerItem <= GoalPageFaultsPerItem ? "met" : "MISSED");
+    }
+    std::printf("\n  resident size grew by %.1f MB\n\n", benchMedian(resident));
     std::fflush(stdout);
 }
 
@@ -685,14 +849,21 @@ int main(int argc, char** argv)
         argv[--argc] = nullptr;
     }
     QCoreApplication application(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], FreshOpenFlag) == 0) {
-        return runFreshOpen(false);
+    for (const bool later : { false, true }) {
+        if (argc > 3 && std::strcmp(argv[1], later ? FreshLaterOpenFlag : FreshOpenFlag) == 0) {
+            return runFreshOpen(later, quint16(std::atoi(argv[2])), QString::fromLocal8Bit(argv[3]));
+        }
     }
-    if (argc > 1 && std::strcmp(argv[1], FreshLaterOpenFlag) == 0) {
-        return runFreshOpen(true);
+    {
+        const QTemporaryDir directory;
+        if (!directory.isValid() || !writeRecordedFiles(directory.path())) {
+            std::fprintf(stderr, "the recorded answers could not be written\n");
+            return 1;
+        }
+        const LoopbackAnswerServer server(directory.path());
+        printFreshOpenHeadline(false, server, directory.path());
+        printFreshOpenHeadline(true, server, directory.path());
     }
-    printFreshOpenHeadline(false);
-    printFreshOpenHeadline(true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

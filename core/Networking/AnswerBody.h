@@ -10,6 +10,11 @@ namespace quillmar {
 // tens of megabytes first.
 inline constexpr qsizetype AnswerBodySlack = 64;
 
+// Gives `body` room for `capacity` bytes. A large answer's room is backed by huge pages where the
+// system hands them out on request: a download of tens of megabytes is otherwise thousands of fresh
+// pages, each first touch a fault, and on virtual machines such faults are dear.
+void reserveAnswerBody(QByteArray& body, qsizetype capacity);
+
 // Everything `device` holds, in a buffer with `AnswerBodySlack` bytes of room after it.
 QByteArray readAnswerBody(QIODevice& device);
 

@@ -46,7 +46,7 @@ AnswerContent::AnswerContent(QByteArrayView contentEncoding, qint64 announcedSiz
         fail(Fault::undecodable);
     } else if (announcedSize > 0 && announcedSize <= sizeLimit) {
         // A large download is then read into place, not copied as it grows.
-        m_body.reserve(qsizetype(announcedSize) + AnswerBodySlack);
+        reserveAnswerBody(m_body, qsizetype(announcedSize) + AnswerBodySlack);
     }
 }
 
@@ -86,7 +86,7 @@ void AnswerContent::inflate(QByteArrayView coded)
         const qsizetype room = qsizetype(std::min<qint64>(InflatePiece, m_sizeLimit + 1 - size));
         if (m_body.capacity() < size + room + AnswerBodySlack) {
             const qsizetype grown = std::min<qint64>(m_body.capacity() + m_body.capacity() / 2, m_sizeLimit + 1);
-            m_body.reserve(std::max(size + room, grown) + AnswerBodySlack);
+            reserveAnswerBody(m_body, std::max(size + room, grown) + AnswerBodySlack);
         }
         m_body.resize(size + room);
         stream.next_out = reinterpret_cast<Bytef*>(m_body.data() + size);

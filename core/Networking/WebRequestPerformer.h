@@ -28,9 +28,10 @@ public:
     // Endpoint names whose requests are never logged by name.
     const QStringList urlLoggingExclude { QStringLiteral("vault-status") };
 
-    // An answer larger than this is abandoned: a download of a large vault is tens of megabytes, and
-    // a server must not be able to make the program hold an unbounded answer in memory.
-    static constexpr qint64 DefaultAnswerSizeLimit = qint64(256) * 1024 * 1024;
+    // An answer larger than this is abandoned: a server must not be able to make the program hold an
+    // unbounded answer in memory. A vault's download is about 3 KB an item (its payload is UTF-16 JSON,
+    // sealed and then base64), so 100,000 items of a kilobyte each are some 310 MB: room for twice that.
+    static constexpr qint64 DefaultAnswerSizeLimit = qint64(768) * 1024 * 1024;
     void setAnswerSizeLimit(qint64 bytes) { m_answerSizeLimit = bytes; }
     // How much of an answer the reply holds before Qt stops reading the connection until it is taken:
     // an answer is abandoned when it passes the limit, with at most about this much more received.

@@ -1,6 +1,7 @@
 #include "core/VaultWeb/VaultDownloadReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -86,6 +87,45 @@ std::optional<std::string_view> stringValue(ondemand::value value)
     return take(value.get_string());
 }
 
+// The opened base64 of a download's sealed values, side by side in one buffer which each value shares
+// (holding a reference to it), instead of an allocation each: a vault's ciphertexts are nearly as large
+// as its download, and one large buffer is backed by huge pages (`reserveAnswerBody`), where thousands
+// of small ones each touch fresh pages. The buffer is freed with the last value that holds it; a value
+// that is changed is copied out first, as any shared byte array is.
+class SharedBytes {
+public:
+    // Room for the values of `text`: each string's bytes and a terminator take no more than the
+    // string with its quotes.
+    explicit SharedBytes(qsizetype textSize)
+    {
+        reserveAnswerBody(m_buffer, textSize + 1);
+        m_buffer.resize(textSize + 1);
+        // Taken while the buffer is this object's alone: later calls to data() would copy it.
+        m_base = m_buffer.data();
+        m_header = m_buffer.data_ptr().d_ptr();
+    }
+
+    QByteArray hold(const QByteArray& bytes)
+    {
+        if (!m_header || m_used + bytes.size() + 1 > m_buffer.size()) {
+            return bytes;
+        }
+        char* at = m_base + m_used;
+        std::memcpy(at, bytes.constData(), size_t(bytes.size()));
+        // Byte arrays end in a zero byte, which callers may count on.
+        at[bytes.size()] = '\0';
+        m_used += bytes.size() + 1;
+        m_header->ref();
+        return QByteArray(QByteArray::DataPointer(m_header, at, bytes.size()));
+    }
+
+private:
+    QByteArray m_buffer;
+    char* m_base = nullptr;
+    QTypedArrayData<char>* m_header = nullptr;
+    qsizetype m_used = 0;
+};
+
 // Keys the tree decoder would rename (snake case) leave the element to it.
 bool isPlainKey(std::string_view key)
 {
@@ -94,7 +134,7 @@ bool isPlainKey(std::string_view key)
 
 // One element's sealed value ({"encryptedData", "nonce", "extraAuthenticatedData"?}) in the form
 // the tree decoder accepts without a word; nothing for any other form.
-template <typename Plain> std::optional<GCMObject<Plain>> sealedValue(ondemand::value value)
+template <typename Plain> std::optional<GCMObject<Plain>> sealedValue(ondemand::value value, SharedBytes& shared)
 {
     if (take(value.type()) != ondemand::json_type::object) {
         checkValue(value);
@@ -105,11 +145,11 @@ template <typename Plain> std::optional<GCMObject<Plain>> sealedValue(ondemand::
     std::optional<QByteArray> extraAuthenticatedData;
     bool plain = true;
     int extraAuthenticatedDataSeen = 0;
-    const auto readBytes = [&plain](ondemand::value member, std::optional<QByteArray>& into) {
+    const auto readBytes = [&plain, &shared](ondemand::value member, std::optional<QByteArray>& into) {
         const std::optional<std::string_view> text = stringValue(member);
         std::optional<QByteArray> bytes = text ? json::decodeStrictBase64(viewBytes(*text)) : std::nullopt;
         plain = plain && bytes && !into;
-        into = std::move(bytes);
+        into = bytes ? std::optional<QByteArray>(shared.hold(*bytes)) : std::nullopt;
     };
     for (auto field : take(value.get_object())) {
         ondemand::field member = take(std::move(field));
@@ -137,7 +177,7 @@ template <typename Plain> std::optional<GCMObject<Plain>> sealedValue(ondemand::
 
 // An item key sealed under the CEK ({"aes": …}); an unaccepted share ("rsa" only) is left to the
 // tree decoder, which also logs why the AES form did not read.
-std::optional<SharePackage> sharePackageValue(ondemand::value value)
+std::optional<SharePackage> sharePackageValue(ondemand::value value, SharedBytes& shared)
 {
     if (take(value.type()) != ondemand::json_type::object) {
         checkValue(value);
@@ -153,7 +193,7 @@ std::optional<SharePackage> sharePackageValue(ondemand::value value)
         if (key == "aes") {
             plain = plain && !aesSeen;
             aesSeen = true;
-            aes = sealedValue<AESKey>(member.value());
+            aes = sealedValue<AESKey>(member.value(), shared);
         } else {
             checkValue(member.value());
         }
@@ -166,8 +206,9 @@ std::optional<SharePackage> sharePackageValue(ondemand::value value)
 
 class Reading {
 public:
-    explicit Reading(ondemand::document& document)
+    Reading(ondemand::document& document, qsizetype textSize)
         : m_document(document)
+        , m_shared(textSize)
     {
     }
 
@@ -216,10 +257,10 @@ private:
                 users = usersValue(member.value());
             } else if (key == "objKey") {
                 ++seen[2];
-                objKey = sharePackageValue(member.value());
+                objKey = sharePackageValue(member.value(), m_shared);
             } else if (key == "encryptedData") {
                 ++seen[3];
-                encryptedData = sealedValue<QByteArray>(member.value());
+                encryptedData = sealedValue<QByteArray>(member.value(), m_shared);
             } else {
                 checkValue(member.value());
             }
@@ -272,6 +313,7 @@ private:
     }
 
     ondemand::document& m_document;
+    SharedBytes m_shared;
     std::unordered_map<std::string_view, QList<VaultUser>> m_users;
 };
 
@@ -295,7 +337,7 @@ std::optional<GetVaultResponse> VaultDownloadReader::read(const QByteArray& answ
         ondemand::parser parser;
         ondemand::document document = take(parser.iterate(
             text->constData(), std::size_t(text->size()), std::size_t(text->size()) + simdjson::SIMDJSON_PADDING));
-        Reading reading(document);
+        Reading reading(document, text->size());
         GetVaultResponse response;
         int vaultDataSeen = 0;
         for (auto field : take(document.get_object())) {

@@ -1,7 +1,12 @@
+#include <cstdint>
+
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include "core/Networking/AnswerBody.h"
+#include "core/Networking/AnswerContent.h"
 
 using namespace quillmar;
 
@@ -25,6 +30,62 @@ private Q_SLOTS:
         QCOMPARE(body, text);
         QVERIFY(body.capacity() - body.size() >= AnswerBodySlack);
         QVERIFY(device.atEnd());
+    }
+
+    // A download of tens of megabytes is received into room backed by huge pages where the system
+    // gives them on request, instead of thousands of fresh pages each faulted in on first touch.
+    // The advice shows as the "hg" flag of the memory's mapping.
+    void largeAnswerIsReceivedIntoHugePages_data()
+    {
+        QTest::addColumn<qint64>("announcedSize");
+        QTest::newRow("size announced") << qint64(16) * 1024 * 1024;
+        QTest::newRow("size not announced") << qint64(-1);
+    }
+    void largeAnswerIsReceivedIntoHugePages()
+    {
+        QFETCH(qint64, announcedSize);
+        if (!QDir(QStringLiteral("/sys/kernel/mm/transparent_hugepage")).exists()) {
+            QSKIP("This system has no huge pages to ask for");
+        }
+        QByteArray text(16 * 1024 * 1024, 'x');
+        QBuffer device(&text);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        AnswerContent content({}, announcedSize, qint64(64) * 1024 * 1024);
+        // As the transport reads: piece by piece where no size was announced.
+        while (!device.atEnd()) {
+            QByteArray piece = device.read(1 << 20);
+            QBuffer pieceDevice(&piece);
+            QVERIFY(pieceDevice.open(QIODevice::ReadOnly));
+            content.read(pieceDevice);
+        }
+        content.finish();
+        const QByteArray body = content.takeBody();
+        QCOMPARE(body, text);
+
+        const std::uintptr_t hugePage = std::uintptr_t(2) << 20;
+        const std::uintptr_t probe
+            = (reinterpret_cast<std::uintptr_t>(body.constData()) + body.size() / 2) & ~(hugePage - 1);
+        QFile maps(QStringLiteral("/proc/self/smaps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        bool inMapping = false;
+        bool found = false;
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            // A mapping's first line is "start-end perms ..."; the lines after it are "Name: value".
+            const qsizetype dash = line.indexOf('-');
+            const qsizetype space = line.indexOf(' ');
+            bool startRead = false;
+            bool endRead = false;
+            const std::uintptr_t start = dash > 0 ? line.left(dash).toULongLong(&startRead, 16) : 0;
+            const std::uintptr_t end
+                = space > dash && dash > 0 ? line.mid(dash + 1, space - dash - 1).toULongLong(&endRead, 16) : 0;
+            if (startRead && endRead) {
+                inMapping = start <= probe && probe < end;
+            } else if (inMapping && line.startsWith("VmFlags:")) {
+                QVERIFY2(line.split(' ').contains("hg"), line.constData());
+                found = true;
+            }
+        }
+        QVERIFY(found);
     }
 };
 

@@ -144,6 +144,48 @@ private Q_SLOTS:
         QCOMPARE(QMJSONDecoder::decode<GetVaultResponse>(text).vaultData, treeOutcome->items);
     }
 
+    // The sealed values of all items are held in one buffer they share: each must keep its own bytes
+    // once the answer and every other record are gone, end in a zero byte as every byte array does,
+    // and a change to one must never show in another.
+    void sealedValuesOutliveTheAnswerAndStayApart()
+    {
+        std::optional<RawVaultObject> kept;
+        std::optional<RawVaultObject> other;
+        {
+            QByteArray text = answer({ item(A),
+                item(B, QStringLiteral("[%1]").arg(Owner), QStringLiteral(R"({"aes":%1})").arg(sealed("other key")),
+                    sealed("other payload")) });
+            std::optional<GetVaultResponse> response = VaultDownloadReader::read(text);
+            QVERIFY(response);
+            QCOMPARE(response->vaultData.size(), 2);
+            kept = response->vaultData.at(0);
+            other = response->vaultData.at(1);
+            // What the answer's buffer held is overwritten before it goes.
+            text.fill('x');
+        }
+        const GCMObject<QByteArray>& payload = kept->encryptedData();
+        QCOMPARE(payload.encryptedData(), QByteArray("payload"));
+        QCOMPARE(payload.nonce().rawValue(), QByteArray("twelve-bytes"));
+        QCOMPARE(payload.encryptedData().constData()[payload.encryptedData().size()], '\0');
+        const auto& key = std::get<SharePackage::Owned>(kept->objKey().type()).aes;
+        QCOMPARE(key.encryptedData(), QByteArray("item key"));
+
+        QByteArray changed = other->encryptedData().encryptedData();
+        changed.append("-and-more-than-fits-between");
+        changed[0] = 'O';
+        QCOMPARE(changed, QByteArray("Other payload-and-more-than-fits-between"));
+        QCOMPARE(other->encryptedData().encryptedData(), QByteArray("other payload"));
+        QCOMPARE(payload.encryptedData(), QByteArray("payload"));
+        QCOMPARE(key.encryptedData(), QByteArray("item key"));
+
+        // The last holder may change its bytes in place; what the others held is gone by then.
+        kept.reset();
+        QByteArray last = other->encryptedData().encryptedData();
+        other.reset();
+        last.append(QByteArray(64, 'z'));
+        QCOMPARE(last, QByteArray("other payload") + QByteArray(64, 'z'));
+    }
+
     // A buffer without room after the text is read from a copy; the transport's leaves the room.
     void readsABufferWithoutRoomAfterIt()
     {
