@@ -671,10 +671,10 @@ private Q_SLOTS:
                 onThisThread.append(line.text);
             }
         }
+        QCOMPARE(onThisThread, QStringList {});
         QCOMPARE(generated, 1);
         // The attestation statement's and the assertion's.
         QCOMPARE(signatures, 2);
-        QCOMPARE(onThisThread, QStringList {});
     }
 
     void loginAsksThePhoneKeyWhenMfaIsOn()
