@@ -83,17 +83,30 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
+// 10,000 icons asked for as the list asks, each awaited in a coroutine: the addresses are the rows'
+// own strings, made once, and the wait is the caller's co_await (a nested event loop per icon, as
+// QCoro::waitFor makes, costs more than the hit itself).
+QCoro::Task<> askTenThousand(FaviconLoader& loader, const QStringList& hosts)
+{
+    for (int i = 0; i < 10000; ++i) {
+        auto asking = loader.image(hosts[i % hosts.size()]);
+        std::optional<QImage> image = co_await asking;
+        benchmark::DoNotOptimize(image);
+    }
+}
+
 void hitsFromMemory(benchmark::State& state)
 {
     Fixture fixture(64);
     auto loader = fixture.makeLoader();
+    QStringList hosts;
     for (int i = 0; i < 64; ++i) {
-        load(*loader, hostName(i));
+        hosts.append(hostName(i));
+        load(*loader, hosts.last());
     }
     for (auto _ : state) {
-        for (int i = 0; i < 10000; ++i) {
-            benchmark::DoNotOptimize(load(*loader, hostName(i % 64)));
-        }
+        auto asking = askTenThousand(*loader, hosts);
+        QCoro::waitFor(asking);
     }
 }
 BENCHMARK(hitsFromMemory)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,5 @@
 #include "app/BridgeProtocol/CreatePasskeyHandler.h"
 
-#include <exception>
-
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
-
 #include "app/BridgeProtocol/AuthenticatorAttestationResponse.h"
 #include "app/BridgeProtocol/BridgeCredentialRecords.h"
 #include "app/BridgeProtocol/PublicKeyCredentialCreationOptions.h"
@@ -17,6 +10,7 @@
 #include "core/Analytics/QMEventLogger.h"
 #include "core/Foundation/DetachedTask.h"
 #include "core/Passkeys/PasskeyRegistrationLimits.h"
+#include "core/Passkeys/PasskeyWork.h"
 #include "core/Vault/VaultItemEventLogger.h"
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultPasskeys.h"
@@ -33,29 +27,16 @@ public:
     void otpAuthCreated(const UserId&, const QString&) override { }
 };
 
-struct Generated {
-    std::optional<PasskeyCredentialKeyPair> keyPair;
-    std::exception_ptr failure;
-};
-
-Generated generate(COSEAlgorithmIdentifier algorithm)
+// The attestation reply for a passkey just made: RS256 signs twice (the statement and its
+// certificate) when the page asks for a direct attestation, and reads its key back either way.
+QCoro::Task<QJsonObject> attestationReply(CredPasskey passkey, PublicKeyCredentialCreationOptions options)
 {
-    try {
-        return Generated { PasskeyCredentialKeyPair(algorithm), nullptr };
-    } catch (...) {
-        return Generated { std::nullopt, std::current_exception() };
-    }
-}
-
-// A 2048-bit RSA key takes tens of milliseconds: the main thread waits for it without stalling.
-QCoro::Task<Generated> generated(COSEAlgorithmIdentifier algorithm)
-{
-    if (algorithm != COSEAlgorithmIdentifier::rs256) {
-        co_return generate(algorithm);
-    }
-    QFuture<Generated> future = QtConcurrent::run([algorithm] { return generate(algorithm); });
-    Generated result = co_await future;
-    co_return result;
+    const COSEAlgorithmIdentifier algorithm = passkey.algorithm();
+    auto replying = passkeyWork(algorithm, [passkey = std::move(passkey), options = std::move(options)] {
+        return AuthenticatorAttestationResponse::make(passkey, options).toJson();
+    });
+    QJsonObject reply = co_await replying;
+    co_return reply;
 }
 
 // The item with `credId` in the first signed-in account's loaded vault that holds it.
@@ -99,16 +80,16 @@ QCoro::Task<PasskeyCredentialKeyPair> CreatePasskeyHandler::makeKeyPair(PublicKe
             || (algorithm == COSEAlgorithmIdentifier::ed25519 && direct)) {
             continue;
         }
-        auto generating = generated(algorithm);
-        Generated result = co_await generating;
-        if (result.keyPair) {
-            PasskeyCredentialKeyPair keyPair = std::move(*result.keyPair);
-            co_return keyPair;
-        }
+        std::optional<PasskeyCredentialKeyPair> keyPair;
         try {
-            std::rethrow_exception(result.failure);
+            auto generating = passkeyWork(algorithm, [algorithm] { return PasskeyCredentialKeyPair(algorithm); });
+            keyPair = co_await generating;
         } catch (const std::exception& error) {
             QMLogger::generic().error(u"Failed to create Passkey key pair. continue... %{public}@", { error });
+        }
+        if (keyPair) {
+            PasskeyCredentialKeyPair made = std::move(*keyPair);
+            co_return made;
         }
     }
     throw WebSocketError(WebSocketErrorCode::failedToCreatePasskey);
@@ -139,7 +120,8 @@ QCoro::Task<std::optional<QByteArray>> CreatePasskeyHandler::handle(QByteArray d
         NoItemEvents noEvents;
         const std::shared_ptr<VaultObject> item = VaultPasskeys::createVaultObjectWithPasskey(
             options.rpId, *user, options.username, options.userHandle, keyPair, noEvents);
-        const QJsonObject reply = AuthenticatorAttestationResponse::make(*item->passkey(), options).toJson();
+        auto replying = attestationReply(*item->passkey(), options);
+        const QJsonObject reply = co_await replying;
 
         auto creating = BridgeCredentialRecords::createVaultObject(manager, item);
         co_await creating;
@@ -170,7 +152,8 @@ QCoro::Task<std::optional<QByteArray>> CreatePasskeyHandler::handle(QByteArray d
     // The shown item changes only once the vault accepted the change.
     const std::shared_ptr<VaultObject> copy = item->detachedCopy();
     const CredPasskey passkey = VaultPasskeys::updatePasskey(*copy, options.rpId, options.userHandle, keyPair);
-    const QJsonObject reply = AuthenticatorAttestationResponse::make(passkey, options).toJson();
+    auto replying = attestationReply(passkey, options);
+    const QJsonObject reply = co_await replying;
     auto saving = manager->updateVaultObjects({ copy });
     co_await saving;
     reportCreated(user, manager, eventClient, options.origin);

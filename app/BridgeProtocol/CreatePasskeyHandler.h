@@ -28,7 +28,8 @@ public:
 
     // The first algorithm of the list that gives a key pair: unknown numbers are skipped, and so is
     // Ed25519 for a "direct" attestation (its certificate cannot be made); a failed generation is
-    // logged and the next entry tried. RSA keys are made on the thread pool. Throws
+    // logged and the next entry tried. RSA keys are made on the thread pool, as are the
+    // signatures of an RS256 reply. Throws
     // `failedToCreatePasskey` when nothing is left.
     static QCoro::Task<PasskeyCredentialKeyPair> makeKeyPair(PublicKeyCredentialCreationOptions options);
 

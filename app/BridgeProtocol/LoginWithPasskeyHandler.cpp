@@ -6,6 +6,7 @@
 #include "app/BridgeProtocol/WebSocketError.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/Passkeys/PasskeyWork.h"
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultPasskeyError.h"
 #include "core/VaultSessions/VaultObjectStore.h"
@@ -62,7 +63,11 @@ QCoro::Task<std::optional<QByteArray>> LoginWithPasskeyHandler::handle(QByteArra
     // that differs from it in letter case only would otherwise give a hash it rejects.
     PublicKeyCredentialRequestOptions signing = options;
     signing.rpId = passkey->rpId();
-    co_return BridgeCredentialRecords::encoded(AuthenticatorAssertionResponse::make(*passkey, signing).toJson());
+    auto signingWork = passkeyWork(passkey->algorithm(), [passkey = *passkey, signing = std::move(signing)] {
+        return AuthenticatorAssertionResponse::make(passkey, signing).toJson();
+    });
+    const QJsonObject reply = co_await signingWork;
+    co_return BridgeCredentialRecords::encoded(reply);
 }
 
 } // namespace quillmar

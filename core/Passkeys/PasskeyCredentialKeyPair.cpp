@@ -307,6 +307,7 @@ void addExtension(X509* certificate, int nid, bool critical, const QByteArray& d
 PasskeyCredentialKeyPair::PasskeyCredentialKeyPair(COSEAlgorithmIdentifier algorithm)
     : m_algorithm(algorithm)
 {
+    QMLogger::keyPair().info(u"🔑 Generating a key pair with %{public}s algorithm...", { enumText(algorithm) });
     switch (algorithm) {
     case COSEAlgorithmIdentifier::es256:
         m_privateKey = passkeykeypair::generatedEs256();

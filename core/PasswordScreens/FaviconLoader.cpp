@@ -145,6 +145,14 @@ QCoro::Task<std::optional<QImage>> FaviconLoader::image(QString url)
     if (!host) {
         co_return std::nullopt;
     }
+    // Rows ask for their icons at every paint: an icon held decoded is answered here, without the
+    // look-up's coroutine. Only over bytes in memory, so that a reload still pending is waited for.
+    const auto cached = m_cache.constFind(*host);
+    if (cached != m_cache.cend() && std::holds_alternative<QByteArray>(*cached)) {
+        if (const QImage* decoded = m_decoded.object(*host)) {
+            co_return *decoded;
+        }
+    }
     auto task = lookUp(*host, false);
     co_return co_await task;
 }

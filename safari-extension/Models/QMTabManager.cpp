@@ -70,14 +70,14 @@ void QMTabManager::dispatchQueuedMessages(platform::SafariPage& page, const QJso
     }
     const auto queue = m_messageQueue.find(tabId);
     if (queue == m_messageQueue.end()) {
-        tabLog().debug(u"No messages for tabId: %{public}@", { tabId });
         return;
     }
+    // Every page polls several times a second: a log line per poll or per message would flood the
+    // log (and the terminal) and cost a round over many tabs more than the dispatching itself.
     const QList<std::optional<QJsonValue>> messages = std::exchange(*queue, {});
     for (const std::optional<QJsonValue>& message : messages) {
         const QString name
             = message ? JSONValue::textValue(JSONValue::member(*message, Wire::Message.toString())) : QString();
-        tabLog().debug(u"Dispatching Message to name: %{public}@ tabId: %{public}@", { name, tabId });
         page.dispatchMessageToScript(
             name, message && message->isObject() ? std::optional<QJsonObject>(message->toObject()) : std::nullopt);
     }

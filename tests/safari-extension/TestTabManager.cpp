@@ -2,6 +2,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include "base/LogStore.h"
 #include "platform/Safari/memory/MemorySafari.h"
 #include "safari-extension/Models/JSONValue.h"
 #include "safari-extension/Models/QMMessageAdapter.h"
@@ -258,6 +259,8 @@ private Q_SLOTS:
         f.adapter.sendToPage(QJsonObject { { "command", "second" } }, handler);
         f.manager.queueMessage(QJsonObject { { "message", "named" }, { "x", 1 } }, "TAB-A");
 
+        // Pages poll several times a second: their polls leave the log alone.
+        LogStore::shared().clear();
         f.manager.dispatchQueuedMessages(*page, poll("TAB-A"));
         QCOMPARE(f.safari.dispatches.size(), 3);
         QCOMPARE(JSONValue::parse(f.safari.dispatches[0].userInfo->value("actualMessage").toString()),
@@ -273,6 +276,7 @@ private Q_SLOTS:
         f.manager.dispatchQueuedMessages(*page, poll("TAB-B"));
         QCOMPARE(f.safari.dispatches.size(), 3);
         QCOMPARE(f.manager.tabIdCache().value("TAB-B"), f.clock.now());
+        QCOMPARE(LogStore::shared().entries(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)).size(), 0);
     }
 
     void broadcastSkipsAndForgetsOldCheckIns()

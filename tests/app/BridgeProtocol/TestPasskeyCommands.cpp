@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <mutex>
 
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QTest>
+#include <QThread>
 
 #include "app/BridgeProtocol/BridgeCommandRouter.h"
 #include "app/BridgeProtocol/PublicKeyCredentialCreationOptions.h"
@@ -75,6 +77,39 @@ QByteArray bytesOf(const QJsonObject& reply, QStringView key)
 {
     return QByteArray::fromBase64(reply.value(key).toString().toLatin1());
 }
+
+// The threads that the key-pair log lines came from while it is installed: each RSA key generated and
+// each signature says so in the log, from where the work runs.
+class KeyWorkThreads {
+public:
+    struct Line {
+        QString text;
+        QThread* thread;
+    };
+
+    KeyWorkThreads() { s_previous = qInstallMessageHandler(&KeyWorkThreads::record); }
+    ~KeyWorkThreads() { qInstallMessageHandler(s_previous); }
+
+    QList<Line> lines() const
+    {
+        const std::lock_guard lock(s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (QByteArrayView(context.category).endsWith(".KeyPair")) {
+            const std::lock_guard lock(s_mutex);
+            s_lines.append({ text, QThread::currentThread() });
+        }
+        s_previous(type, context, text);
+    }
+
+    static inline std::mutex s_mutex;
+    static inline QList<Line> s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 } // namespace
 
@@ -608,6 +643,38 @@ private Q_SLOTS:
             outcome);
         QTest::qWait(0);
         QCOMPARE(windows, 0);
+    }
+
+    // Making an RSA key and signing with it take milliseconds each, which the window would show as a
+    // freeze: both run on another thread, the replies unchanged (the relying party's checks pass).
+    void rsaWorkLeavesTheWindowThread()
+    {
+        const KeyWorkThreads threads;
+        const QJsonObject options = creation({ -257 }, QStringLiteral("direct"));
+        const QJsonObject registered = runJson(BrowserCommand::createPasskey, options);
+        QCOMPARE(WebAuthnCheck::attestation(options, registered), QStringList {});
+        reloaded(m_ann);
+        const QJsonObject request { { "rpId", "shop.example.com" },
+            { "clientDataHash", QString::fromLatin1(QByteArray(32, 'c').toBase64()) },
+            { "credId", m_vault->vault().itemIds(Ann).first().uuidString() }, { "userId", Ann.uuidString() } };
+        const QJsonObject assertion = runJson(BrowserCommand::loginWithPasskey, request);
+        QCOMPARE(WebAuthnCheck::assertion(request, assertion, WebAuthnCheck::registration(options, registered)),
+            QStringList {});
+
+        QStringList onThisThread;
+        int generated = 0;
+        int signatures = 0;
+        for (const KeyWorkThreads::Line& line : threads.lines()) {
+            generated += line.text.contains(u"Generating") ? 1 : 0;
+            signatures += line.text.contains(u"signature") ? 1 : 0;
+            if (line.thread == QThread::currentThread()) {
+                onThisThread.append(line.text);
+            }
+        }
+        QCOMPARE(onThisThread, QStringList {});
+        QCOMPARE(generated, 1);
+        // The attestation statement's and the assertion's.
+        QCOMPARE(signatures, 2);
     }
 
     void loginAsksThePhoneKeyWhenMfaIsOn()

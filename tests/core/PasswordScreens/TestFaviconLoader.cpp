@@ -174,6 +174,31 @@ private Q_SLOTS:
         QCOMPARE(m_service->callCount(QStringLiteral("example.com")), 1);
     }
 
+    // An icon held in memory answers at once, but not while a reload of its host is under way: whoever
+    // asks then gets the new icon, as the reload's caller does.
+    void askingDuringAReloadWaitsForTheNewIcon()
+    {
+        m_service->setReply(QStringLiteral("example.com"), png(Qt::blue));
+        const std::optional<QImage> old = load(QStringLiteral("example.com"));
+        QVERIFY(old);
+        QCOMPARE(load(QStringLiteral("https://example.com/")), old);
+        m_service->setReply(QStringLiteral("example.com"), png(Qt::red));
+        m_service->hold();
+        std::optional<QImage> reloaded;
+        std::optional<QImage> asked;
+        auto reload
+            = [&]() -> QCoro::Task<> { reloaded = co_await m_loader->reloadImage(QStringLiteral("example.com")); };
+        auto ask = [&]() -> QCoro::Task<> { asked = co_await m_loader->image(QStringLiteral("example.com")); };
+        auto a = reload();
+        auto b = ask();
+        QVERIFY(!asked);
+        m_service->release();
+        QTRY_VERIFY(reloaded && asked);
+        QCOMPARE(asked->pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(*asked, *reloaded);
+        QCOMPARE(m_service->callCount(QStringLiteral("example.com")), 2);
+    }
+
     void restartReadsTheFileAndRefetchesAChangedOne()
     {
         const QByteArray icon = png(Qt::green);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
+
+#include "core/Passkeys/COSEAlgorithmIdentifier.h"
+
+namespace quillmar {
+
+// Key work for a passkey of `algorithm`, done where it does not hold up the caller's event loop. An
+// RSA key takes tens of milliseconds to make and each RSA signature a few, which the window would
+// show as a freeze; EC and Ed25519 work takes microseconds and runs in place, where a trip to the
+// thread pool would cost more than it saves. `work` runs on another thread for RS256: it must own
+// what it reads (values, not references to the caller's objects). Its result, or what it threw, is
+// handed back on the caller's thread.
+template <typename Work>
+QCoro::Task<std::invoke_result_t<Work&>> passkeyWork(COSEAlgorithmIdentifier algorithm, Work work)
+{
+    using Result = std::invoke_result_t<Work&>;
+    if (algorithm != COSEAlgorithmIdentifier::rs256) {
+        co_return work();
+    }
+    // QtConcurrent hands back only QException failures: anything else is carried across by hand.
+    struct Outcome {
+        std::optional<Result> value;
+        std::exception_ptr failure;
+    };
+    QFutureWatcher<Outcome> watcher;
+    watcher.setFuture(QtConcurrent::run([work = std::move(work)]() mutable {
+        try {
+            return Outcome { work(), nullptr };
+        } catch (...) {
+            return Outcome { std::nullopt, std::current_exception() };
+        }
+    }));
+    // The watcher reports the end through this thread's event loop even when the work is already
+    // done, so the signal cannot be missed between the check and the wait.
+    if (!watcher.isFinished()) {
+        co_await qCoro(&watcher, &QFutureWatcherBase::finished);
+    }
+    Outcome outcome = watcher.result();
+    if (outcome.failure) {
+        std::rethrow_exception(outcome.failure);
+    }
+    Result result = std::move(*outcome.value);
+    co_return result;
+}
+
+} // namespace quillmar
