@@ -17,6 +17,7 @@
 #include "platform/Clipboard/memory/MemoryClipboard.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/OffscreenScreen.h"
 
 using namespace quillmar;
 
@@ -153,18 +154,9 @@ int main(int argc, char** argv)
 {
     // The offscreen platform, with one screen of the size under test.
     QTemporaryDir folder;
-    const QString config = folder.filePath(QStringLiteral("screens.json"));
-    QFile file(config);
-    if (!folder.isValid() || !file.open(QIODevice::WriteOnly)) {
+    if (!quillmar::test::useOffscreenScreen(folder, PromptScreen)) {
         return 1;
     }
-    file.write(QStringLiteral(R"({"screens": [{"name": "panel", "x": 0, "y": 0, "width": %1, "height": %2,
-        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                   .arg(PromptScreen.width())
-                   .arg(PromptScreen.height())
-                   .toUtf8());
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
     QApplication app(argc, argv);
     TestPinPromptPlacement test;
     QTEST_SET_MAIN_SOURCE_PATH
