@@ -72,7 +72,8 @@ void DemoRadio::linkDropped(Key& key)
         return;
     }
     if (key.phone) {
-        servePhoneKey(key, *key.pairing->agreedKey());
+        key.agreedKey = *key.pairing->agreedKey();
+        servePhoneKey(key, *key.agreedKey);
     } else {
         // Paired: from now on an ordinary fob of its owner, on the computer's time.
         key.fob = std::make_unique<SimulatedFob>(
@@ -81,6 +82,9 @@ void DemoRadio::linkDropped(Key& key)
     }
     key.pairing.reset();
     Q_EMIT keyChanged(&key);
+    if (key.phone) {
+        Q_EMIT phonePaired(&key);
+    }
 }
 
 void DemoRadio::servePhoneKey(Key& key, const EncryptionKey& agreed)
@@ -121,6 +125,7 @@ void DemoRadio::addPhone(const QString& name, std::unique_ptr<SimulatedPhoneKey>
     const QString digits = entry->phone->serialDigits();
     const SerialNumber serial
         = *SerialNumber::fromString(SerialNumber::random().text().left(12) + digits.left(2) + u':' + digits.mid(2, 2));
+    entry->serial = serial.text();
     entry->pairing = std::make_unique<SimulatedPairingPeer>(serial,
         SimulatedPairingPeer::Air {
             [] {}, [added] { return added->connected; }, [this, path] { m_bluez.dropConnection(path); } });

@@ -40,6 +40,11 @@ public:
         int pause = 0;
         // A phone that finished pairing closes that link a second later.
         bool pairingFinished = false;
+        // A phone's serial number and, once paired, the key it agreed: with it the phone answers the
+        // web approvals the service's push gateway holds for it, as `approval` says.
+        QString serial;
+        std::optional<EncryptionKey> agreedKey;
+        SimulatedPhoneKey::ApprovalAnswer approval = SimulatedPhoneKey::ApprovalAnswer::silence;
     };
 
     static constexpr int LongestPause = 20;
@@ -70,6 +75,8 @@ public:
 Q_SIGNALS:
     // A key's shown signal strength, its pause or its mode changed.
     void keyChanged(quillmar::test::DemoRadio::Key* key);
+    // A phone finished pairing: it holds `agreedKey` from now on.
+    void phonePaired(quillmar::test::DemoRadio::Key* key);
 
 private:
     // Adds the key's device to the fake BlueZ under the next demo address; BlueZ reports its link to it.

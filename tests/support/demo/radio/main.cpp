@@ -21,6 +21,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -118,9 +121,11 @@ void addRow(QGridLayout& grid, int row, DemoRadio& radio, DemoRadio::Key& key, D
             button->setCheckable(true);
             button->setChecked(answer == ApprovalAnswer::silence);
             answers->addButton(button);
-            QObject::connect(button, &QPushButton::toggled, button, [&key, answer](bool on) {
+            QObject::connect(button, &QPushButton::toggled, button, [&radio, &key, answer](bool on) {
                 if (on) {
                     key.phone->setApprovalAnswer(answer);
+                    key.approval = answer;
+                    Q_EMIT radio.keyChanged(&key);
                 }
             });
             grid.addWidget(button, row, column++);
@@ -279,6 +284,31 @@ int main(int argc, char** argv)
         addRow(*grid, row++, radio, *key, key->phone && parser.isSet(serviceUrl) ? lockApps.back().get() : nullptr);
     }
     layout->addLayout(grid);
+    // A paired phone answers web approvals too: the service's push gateway learns its key and how it
+    // answers, now and whenever the window changes that.
+    QNetworkAccessManager network;
+    if (parser.isSet(serviceUrl)) {
+        const QUrl url(parser.value(serviceUrl) + QStringLiteral("/demo/phone-key"));
+        auto told = std::make_shared<QHash<DemoRadio::Key*, ApprovalAnswer>>();
+        const auto tell = [&network, url, told](DemoRadio::Key* key) {
+            if (!key->phone || !key->agreedKey || (told->contains(key) && told->value(key) == key->approval)) {
+                return;
+            }
+            told->insert(key, key->approval);
+            const QString answer = key->approval == ApprovalAnswer::approve ? QStringLiteral("approve")
+                : key->approval == ApprovalAnswer::deny                     ? QStringLiteral("deny")
+                                                                            : QStringLiteral("off");
+            QNetworkRequest request(url);
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+            const QJsonObject body { { QStringLiteral("serial"), key->serial },
+                { QStringLiteral("key"), QString::fromLatin1(key->agreedKey->rawValue().toHex()) },
+                { QStringLiteral("answer"), answer } };
+            QNetworkReply* reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+            QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        };
+        QObject::connect(&radio, &DemoRadio::phonePaired, &network, tell);
+        QObject::connect(&radio, &DemoRadio::keyChanged, &network, tell);
+    }
     auto* adapter = new QPushButton(QStringLiteral("Adapter off"));
     QObject::connect(adapter, &QPushButton::clicked, adapter, [&radio, adapter] {
         radio.setPowered(!radio.powered());
