@@ -561,6 +561,29 @@ private Q_SLOTS:
         QCOMPARE(m_recorder.errors.last()->userMessage(), u"Page Timeout"_qs);
     }
 
+    // A phone that opened a link to this computer (its lock app) is a connected device whose own
+    // services are read over that link: a pairing that finds it connected discovers them at once.
+    void aLinkTheDeviceOpenedServesItsServices()
+    {
+        FakeBluez fake(*m_peer);
+        fake.addAdapter(true);
+        test::SimulatedFob simulated(FobSerial, FobKey);
+        FakeBluez::DeviceDescription phoneDevice;
+        phoneDevice.address = u"A0:00:00:00:00:02"_qs;
+        phoneDevice.gatt = simulated.gattTable();
+        const QString path = fake.addDevice(phoneDevice);
+        const auto peripheral = discover(fake, path);
+        QVERIFY(peripheral);
+
+        fake.connectCentral(path);
+        QTRY_COMPARE(peripheral->state(), BluetoothPeripheral::LinkState::connected);
+        const QUuid service = GattServices::fobService().rawValue();
+        peripheral->discoverServices({ service });
+        QTRY_COMPARE(m_recorder.events, QStringList { u"services"_qs });
+        QVERIFY(!m_recorder.errors.last());
+        QCOMPARE(peripheral->services(), QList<QUuid> { service });
+    }
+
     // A manager that does not scan still hears that a device came in range: heard by the discovery
     // another manager runs, or connecting to this computer by itself; not while it holds a link to it.
     void aDeviceInRangeIsSeenByEveryManager()
