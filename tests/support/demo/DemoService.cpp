@@ -150,6 +150,18 @@ void DemoService::servePhoneKeys()
                 answer == u"off"_qs ? std::nullopt : std::optional<bool>(answer == u"approve"_qs) });
         return FakeWebService::Response::envelope(FakeVault::Success);
     });
+    // A fob held in additional-pairing mode already shares a key with the service's pairing key for its
+    // serial number, as after its first pairing: the radio asks for that key's public half.
+    m_web->on("POST", QStringLiteral("/demo/pairing-key"), [this](const FakeWebService::Request& request) {
+        const QString serial = request.json().value(QStringLiteral("serial")).toString();
+        const std::optional<EllipticCurve> pair
+            = serial.isEmpty() ? std::nullopt : EllipticCurve::fromPrivateKey(m_keys->pairingKey(serial));
+        if (!pair) {
+            return FakeWebService::Response::envelope(FakeVault::InvalidRequest);
+        }
+        return FakeWebService::Response::envelope(
+            FakeVault::Success, { { QStringLiteral("publicKey"), QString::fromLatin1(pair->publicKey().toHex()) } });
+    });
     m_pushGateway->setPhone([this](const OTPChallengeRequest& request) -> std::optional<OTPUserResponse> {
         for (auto phone = m_phoneKeys.cbegin(); phone != m_phoneKeys.cend(); ++phone) {
             if (!phone->approve) {

@@ -42,6 +42,8 @@ class FakeWebService;
 // A phone the radio paired as a key reports it through "POST /demo/phone-key" (body: "serial", "key" in
 // hex, "answer": "approve", "deny" or "off"), again whenever its answer changes: the push gateway's
 // challenges for that key are then answered with it, as the phone would answer a web approval.
+// "POST /demo/pairing-key" (body: "serial") answers {"publicKey"}, in hex, the public half of the pairing
+// key initiate-pair gives for that serial number, with which a fob in additional-pairing mode agreed its key.
 class DemoService : public QObject {
     Q_OBJECT
 

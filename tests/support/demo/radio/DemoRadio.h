@@ -62,6 +62,11 @@ public:
     // computer and answering approval requests as the window says.
     void addPhone(const QString& name, std::unique_ptr<SimulatedPhoneKey> phone);
 
+    // A fob's mode as its button sets it: in a pairing mode it answers the pairing exchange (an
+    // additional pairing with the key it agreed with `additionalPairingKey`, the public pairing key the
+    // service holds for its serial number); back in another mode it is the fob it was.
+    void setMode(Key& key, KeyMode mode, const QByteArray& additionalPairingKey = {});
+
     QList<Key*> keys() const;
     // The fake BlueZ, for a phone that also plays a central of this computer.
     FakeBluez& bluez() { return m_bluez; }
@@ -83,6 +88,8 @@ private:
     void putOnBluez(Key& key, FakeBluez::DeviceDescription device);
     void linkDropped(Key& key);
     void servePhoneKey(Key& key, const EncryptionKey& agreed);
+    // The pairing exchange of a fob in a pairing mode, over its link.
+    void answerPairing(Key& key);
 
     FakeBluez m_bluez;
     std::vector<std::unique_ptr<Key>> m_keys;
