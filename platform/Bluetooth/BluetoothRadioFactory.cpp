@@ -7,7 +7,8 @@
 #include "platform/Bluetooth/BluetoothError.h"
 #include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
 
-Q_LOGGING_CATEGORY(lcBluetoothRadio, "com.quillmar.quillmarGo.Bluetooth")
+// Debug lines (one per advertisement heard) only when asked for: each near key is heard every second.
+Q_LOGGING_CATEGORY(lcBluetoothRadio, "com.quillmar.quillmarGo.Bluetooth", QtInfoMsg)
 
 namespace quillmar::platform {
 

@@ -344,6 +344,16 @@ void FakeBluez::connectCentral(const QString& device)
 {
     m_objects[device].interfaces[kFakeDevice][QStringLiteral("Connected")] = true;
     emitPropertiesChanged(device, kFakeDevice, { { QStringLiteral("Connected"), true } });
+    // A copy: the device's owner may change the device while it is told.
+    const DeviceDescription described = m_devices.value(device);
+    if (described.connectionChanged) {
+        described.connectionChanged(true);
+    }
+    // BlueZ reads the remote's GATT database on every LE link, whichever side opened it, so this
+    // computer may use the link a phone opened to reach the phone's own services.
+    if (!described.holdServicesResolved) {
+        resolveServices(device);
+    }
 }
 
 std::pair<QString, QStringList> FakeBluez::applicationCharacteristic(const QUuid& characteristic) const

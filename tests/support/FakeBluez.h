@@ -108,6 +108,8 @@ public:
     int applicationRegistrations() const { return m_applicationRegistrations; }
     // The registered advertisement's properties; empty when none is registered.
     const QVariantMap& advertisement() const { return m_advertisement; }
+    // The device opens a link to this computer as a central: the device is connected and, as BlueZ
+    // does on any link, its services are resolved (unless held).
     void connectCentral(const QString& device);
     // Each returns the request's number for `centralAnswer`; a write without response is never answered.
     int centralRead(const QString& device, const QUuid& characteristic, int mtu = 185, int offset = 0);

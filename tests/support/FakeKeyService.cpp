@@ -135,11 +135,11 @@ FakeKeyService::FakeKeyService(FakeWebService& service, std::shared_ptr<FakeKeyR
     add("POST", QStringLiteral("share-vault-object-to-group"), &FakeKeyService::shareToGroup, true);
 }
 
-LoginResponse FakeKeyService::seedAccountWithoutVault(const QString& email)
+LoginResponse FakeKeyService::seedAccountWithoutVault(const QString& email, const std::optional<UserId>& userId)
 {
     Account created;
-    created.login
-        = LoginResponse { email, QStringLiteral("Seeded User"), LoginId(LowercaseUUID()), UserId(LowercaseUUID()) };
+    created.login = LoginResponse { email, QStringLiteral("Seeded User"), LoginId(LowercaseUUID()),
+        userId.value_or(UserId(LowercaseUUID())) };
     m_keys->registerLogin(created.login.userId, created.login.loginId);
     m_accounts.insert(created.login.userId, created);
     return created.login;

@@ -58,8 +58,10 @@ public:
     explicit FakeKeyService(FakeWebService& service, QObject* parent = nullptr);
     FakeKeyService(FakeWebService& service, std::shared_ptr<FakeKeyRegistry> keys, QObject* parent = nullptr);
 
-    // An account that has no vault yet: get-vault-public-key answers -62.
-    LoginResponse seedAccountWithoutVault(const QString& email = QStringLiteral("new@example.com"));
+    // An account that has no vault yet: get-vault-public-key answers -62. Its user id is made here
+    // unless given.
+    LoginResponse seedAccountWithoutVault(
+        const QString& email = QStringLiteral("new@example.com"), const std::optional<UserId>& userId = std::nullopt);
     // An account with a vault (a committed RSA fixture, fresh KEK and CEK) and a recovery record: the
     // KEK sealed under a fresh recovery key, reported in the result.
     VaultedSeed seedVaultedAccount(const QString& email = QStringLiteral("vaulted@example.com"));

@@ -304,6 +304,11 @@ void FakeVault::setPin(const UserId& userId, const QString& pin)
     account(userId).pin = pin;
 }
 
+void FakeVault::setAppCanSendEmails(const UserId& userId, bool canSend)
+{
+    account(userId).appCanSendEmails = canSend;
+}
+
 std::optional<QString> FakeVault::pin(const UserId& userId) const
 {
     return account(userId).pin;
@@ -764,8 +769,9 @@ FakeVault::Response FakeVault::vaultStatus(const QJsonObject& body)
             changes.append(holder.changes[i]);
         }
         states.append(QJsonObject { { QStringLiteral("userId"), holder.userId.uuidString() },
-            { QStringLiteral("sessionId"), id->uuidString() }, { QStringLiteral("appCanSendEmails"), false },
-            { QStringLiteral("keyStates"), keyStates }, { QStringLiteral("changedCreds"), changes },
+            { QStringLiteral("sessionId"), id->uuidString() },
+            { QStringLiteral("appCanSendEmails"), holder.appCanSendEmails }, { QStringLiteral("keyStates"), keyStates },
+            { QStringLiteral("changedCreds"), changes },
             { QStringLiteral("groupShareRequests"), holder.groupShareRequests } });
     }
     return Response::envelope(Success, { { QStringLiteral("vaultStates"), states } });

@@ -85,6 +85,10 @@ public:
     void setPin(const UserId& userId, const QString& pin);
     std::optional<QString> pin(const UserId& userId) const;
 
+    // Whether the account lets the service send it mail (a low fob battery's request), as vault-status
+    // reports it; no account does until told.
+    void setAppCanSendEmails(const UserId& userId, bool canSend);
+
     // Sessions whose token the service no longer accepts (answers -24 and leaves them out of vault-status).
     void expireSession(const VaultSessionId& sessionId);
     void expireSessions(const UserId& userId);
@@ -142,6 +146,7 @@ private:
         QJsonObject vaultKey;
         QList<QJsonObject> changes;
         std::optional<QString> pin;
+        bool appCanSendEmails = false;
         KeySignature signature = KeySignature::Signed;
         QList<UserId> friends;
         QJsonArray groupShareRequests;

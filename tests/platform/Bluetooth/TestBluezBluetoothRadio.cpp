@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -107,6 +108,17 @@ public:
     QList<std::optional<BluetoothError>> errors;
     QList<std::optional<QByteArray>> values;
 };
+
+// The radio's lines about what it heard, as the logging hands them out.
+QStringList g_reportLines;
+
+void keepReportLines(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (QByteArrayView(context.category) == "com.quillmar.quillmarGo.Bluetooth"
+        && message.startsWith(u"Bluetooth: report"_qs)) {
+        g_reportLines.append(message);
+    }
+}
 
 } // namespace
 
@@ -335,6 +347,32 @@ private Q_SLOTS:
         QTRY_VERIFY(!fake.discovering());
     }
 
+    // Every near key is heard once a second: a line for each advertisement is written only when the
+    // radio's debug lines were asked for.
+    void advertisementsLeaveNoLineUnlessDebugIsAskedFor()
+    {
+        FakeBluez fake(*m_peer);
+        fake.addAdapter(true);
+        FakeBluez::DeviceDescription fobDevice;
+        fobDevice.address = u"F0:B0:00:00:00:01"_qs;
+        const QString fob = fake.addDevice(fobDevice);
+        g_reportLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepReportLines);
+        const auto restore = qScopeGuard([previous] {
+            qInstallMessageHandler(previous);
+            QLoggingCategory::setFilterRules(QString());
+        });
+        QVERIFY(discover(fake, fob));
+        fake.advertise(fob, -61);
+        QTRY_COMPARE(m_recorder.reports.size(), 2);
+        QCOMPARE(g_reportLines, QStringList());
+
+        QLoggingCategory::setFilterRules(u"com.quillmar.quillmarGo.Bluetooth.debug=true"_qs);
+        fake.advertise(fob, -62);
+        QTRY_COMPARE(m_recorder.reports.size(), 3);
+        QCOMPARE(g_reportLines.size(), 1);
+    }
+
     void gattWaitsForResolvedServices()
     {
         FakeBluez fake(*m_peer);
@@ -521,6 +559,29 @@ private Q_SLOTS:
         m_manager->connect(peripheral);
         QTRY_COMPARE(m_recorder.events, QStringList { u"failed"_qs });
         QCOMPARE(m_recorder.errors.last()->userMessage(), u"Page Timeout"_qs);
+    }
+
+    // A phone that opened a link to this computer (its lock app) is a connected device whose own
+    // services are read over that link: a pairing that finds it connected discovers them at once.
+    void aLinkTheDeviceOpenedServesItsServices()
+    {
+        FakeBluez fake(*m_peer);
+        fake.addAdapter(true);
+        test::SimulatedFob simulated(FobSerial, FobKey);
+        FakeBluez::DeviceDescription phoneDevice;
+        phoneDevice.address = u"A0:00:00:00:00:02"_qs;
+        phoneDevice.gatt = simulated.gattTable();
+        const QString path = fake.addDevice(phoneDevice);
+        const auto peripheral = discover(fake, path);
+        QVERIFY(peripheral);
+
+        fake.connectCentral(path);
+        QTRY_COMPARE(peripheral->state(), BluetoothPeripheral::LinkState::connected);
+        const QUuid service = GattServices::fobService().rawValue();
+        peripheral->discoverServices({ service });
+        QTRY_COMPARE(m_recorder.events, QStringList { u"services"_qs });
+        QVERIFY(!m_recorder.errors.last());
+        QCOMPARE(peripheral->services(), QList<QUuid> { service });
     }
 
     // A manager that does not scan still hears that a device came in range: heard by the discovery

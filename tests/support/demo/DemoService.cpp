@@ -72,16 +72,24 @@ DemoService::DemoService(DemoSeed seed, QObject* parent)
     m_seed.fresh.userId = fresh.userId;
     m_accounts->addAccount(fresh, m_seed.fresh.password);
 
-    for (const DemoSeed::Person& person : { m_seed.vaulted, m_seed.sharer, m_seed.confirmsAtThirdSignIn }) {
-        const bool late = person.userId == m_seed.confirmsAtThirdSignIn.userId;
-        m_accounts->addAccount(
-            person.userId, person.email, person.name, person.password, late ? demoservice::UnconfirmedSignIns : 0);
+    // The account confirmed late has no vault either: once confirmed, its set-up goes through the key
+    // service like the fresh account's.
+    LoginResponse late
+        = m_keys->seedAccountWithoutVault(m_seed.confirmsAtThirdSignIn.email, m_seed.confirmsAtThirdSignIn.userId);
+    late.name = m_seed.confirmsAtThirdSignIn.name;
+    m_accounts->addAccount(late, m_seed.confirmsAtThirdSignIn.password, demoservice::UnconfirmedSignIns);
+
+    for (const DemoSeed::Person& person : { m_seed.vaulted, m_seed.sharer }) {
+        m_accounts->addAccount(person.userId, person.email, person.name, person.password);
     }
     m_accounts->setPin(m_seed.vaulted.userId, m_seed.pin);
+    // The demo account lets the service mail it, so that its fob at a low battery shows the request.
+    m_vault->setAppCanSendEmails(m_seed.vaulted.userId, true);
     serveVaultedRecoveryRecord();
     seedSharing();
     serveWebsiteExceptions();
     serveLockApps();
+    servePhoneKeys();
     // The program reports what a person did with items (a share, say); the demo takes the reports.
     m_web->on("POST", QStringLiteral("/api/log-event"), FakeWebService::Response::envelope(FakeVault::Success));
 }
@@ -124,6 +132,47 @@ void DemoService::serveLockApps()
             return FakeWebService::Response::envelope(FakeVault::Success,
                 { { QStringLiteral("0"), QJsonObject { { QStringLiteral("id"), lock->uuidString() } } } });
         });
+}
+
+void DemoService::servePhoneKeys()
+{
+    m_web->on("POST", QStringLiteral("/demo/phone-key"), [this](const FakeWebService::Request& request) {
+        const QJsonObject body = request.json();
+        const QString serial = body.value(QStringLiteral("serial")).toString();
+        const QByteArray key = QByteArray::fromHex(body.value(QStringLiteral("key")).toString().toLatin1());
+        const QString answer = body.value(QStringLiteral("answer")).toString();
+        if (serial.isEmpty() || key.size() != 16
+            || !QStringList { u"approve"_qs, u"deny"_qs, u"off"_qs }.contains(answer)) {
+            return FakeWebService::Response::envelope(FakeVault::InvalidRequest);
+        }
+        m_phoneKeys.insert(serial,
+            { EncryptionKey(AESKey(key)),
+                answer == u"off"_qs ? std::nullopt : std::optional<bool>(answer == u"approve"_qs) });
+        return FakeWebService::Response::envelope(FakeVault::Success);
+    });
+    // A fob held in additional-pairing mode already shares a key with the service's pairing key for its
+    // serial number, as after its first pairing: the radio asks for that key's public half.
+    m_web->on("POST", QStringLiteral("/demo/pairing-key"), [this](const FakeWebService::Request& request) {
+        const QString serial = request.json().value(QStringLiteral("serial")).toString();
+        const std::optional<EllipticCurve> pair
+            = serial.isEmpty() ? std::nullopt : EllipticCurve::fromPrivateKey(m_keys->pairingKey(serial));
+        if (!pair) {
+            return FakeWebService::Response::envelope(FakeVault::InvalidRequest);
+        }
+        return FakeWebService::Response::envelope(
+            FakeVault::Success, { { QStringLiteral("publicKey"), QString::fromLatin1(pair->publicKey().toHex()) } });
+    });
+    m_pushGateway->setPhone([this](const OTPChallengeRequest& request) -> std::optional<OTPUserResponse> {
+        for (auto phone = m_phoneKeys.cbegin(); phone != m_phoneKeys.cend(); ++phone) {
+            if (!phone->approve) {
+                continue;
+            }
+            if (auto answer = FakePushGateway::phoneWithKey(phone.key(), phone->key, *phone->approve)(request)) {
+                return answer;
+            }
+        }
+        return std::nullopt;
+    });
 }
 
 void DemoService::serveWebsiteExceptions()

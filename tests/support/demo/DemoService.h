@@ -38,6 +38,12 @@ class FakeWebService;
 // login, answers {"lockId", "loginId"}, and from then on get-pair-status names that lock. With the login
 // the phone asks initiate-pair for the pairing key of this computer's key, from which it derives the key it
 // shares with this computer, and get-vault-key serves the account's keys at the new lock.
+//
+// A phone the radio paired as a key reports it through "POST /demo/phone-key" (body: "serial", "key" in
+// hex, "answer": "approve", "deny" or "off"), again whenever its answer changes: the push gateway's
+// challenges for that key are then answered with it, as the phone would answer a web approval.
+// "POST /demo/pairing-key" (body: "serial") answers {"publicKey"}, in hex, the public half of the pairing
+// key initiate-pair gives for that serial number, with which a fob in additional-pairing mode agreed its key.
 class DemoService : public QObject {
     Q_OBJECT
 
@@ -78,14 +84,22 @@ private:
     void serveWebsiteExceptions();
     void acceptBrowserNonces(const LockId& lockId, const QStringList& serials);
     void serveLockApps();
+    void servePhoneKeys();
 
     DemoSeed m_seed;
     std::unique_ptr<FakeWebService> m_web;
     std::unique_ptr<FakeVault> m_vault;
     std::unique_ptr<FakeKeyService> m_keys;
     std::unique_ptr<FakeAccountService> m_accounts;
-    // Under "/gateway"; no phone answers its challenges, which stay pending.
+    // Under "/gateway"; the demo radio's paired phones answer its challenges.
     std::unique_ptr<FakePushGateway> m_pushGateway;
+    struct PhoneKey {
+        EncryptionKey key;
+        // Nothing while the phone leaves approvals unanswered.
+        std::optional<bool> approve;
+    };
+    // The paired phones by serial number, as the demo radio reported them.
+    QHash<QString, PhoneKey> m_phoneKeys;
     // The vaulted account's KEK sealed under its recovery code; none once the code was deleted.
     std::optional<QJsonObject> m_vaultedRecovery;
     // This computer's key with the salt and key pair it was agreed from.

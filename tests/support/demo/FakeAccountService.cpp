@@ -33,30 +33,27 @@ FakeAccountService::FakeAccountService(FakeWebService& service, FakeVault* vault
     install(QStringLiteral("get-user-id"), &FakeAccountService::getUserId);
     install(QStringLiteral("get-email"), &FakeAccountService::getEmail);
     install(QStringLiteral("resend-conf-email"), &FakeAccountService::resendConfirmationEmail);
-    install(QStringLiteral("2fa/enabled"), &FakeAccountService::pinEnabled);
-    install(QStringLiteral("2fa/check"), &FakeAccountService::checkPin);
     install(QStringLiteral("send-low-battery-email"), &FakeAccountService::sendLowBatteryEmail);
 }
 
 void FakeAccountService::addAccount(
     const UserId& userId, const QString& email, const QString& name, const QString& password, int unconfirmedSignIns)
 {
-    m_accounts.insert(userId, { userId, email, name, password, unconfirmedSignIns, 0, std::nullopt, std::nullopt, {} });
+    m_accounts.insert(userId, { userId, email, name, password, unconfirmedSignIns, 0, std::nullopt, {} });
 }
 
-void FakeAccountService::addAccount(const LoginResponse& login, const QString& password)
+void FakeAccountService::addAccount(const LoginResponse& login, const QString& password, int unconfirmedSignIns)
 {
     m_accounts.insert(
-        login.userId, { login.userId, login.email, login.name, password, 0, 0, std::nullopt, login.loginId, {} });
+        login.userId, { login.userId, login.email, login.name, password, unconfirmedSignIns, 0, login.loginId, {} });
 }
 
 void FakeAccountService::setPin(const UserId& userId, const QString& pin)
 {
-    const auto it = m_accounts.find(userId);
-    if (it == m_accounts.end()) {
-        throw std::invalid_argument("setPin: no such account " + userId.uuidString().toStdString());
+    if (!m_accounts.contains(userId) || !m_vault) {
+        throw std::invalid_argument("setPin: no such account with a vault " + userId.uuidString().toStdString());
     }
-    it->pin = pin;
+    m_vault->setPin(userId, pin);
 }
 
 int FakeAccountService::signIns(const UserId& userId) const
@@ -88,16 +85,6 @@ FakeAccountService::Account* FakeAccountService::byUserId(const QJsonObject& bod
     }
     const auto it = m_accounts.find(*userId);
     return it == m_accounts.end() ? nullptr : &*it;
-}
-
-FakeAccountService::Account* FakeAccountService::sessionAccount(const QJsonObject& body)
-{
-    Account* account = byUserId(body);
-    const auto token = VaultSessionId::fromString(body.value(QStringLiteral("token")).toString());
-    if (!account || !token || !m_vault || !m_vault->sessions(account->userId).contains(*token)) {
-        return nullptr;
-    }
-    return account;
 }
 
 FakeAccountService::Response FakeAccountService::login(const QJsonObject& body)
@@ -168,28 +155,6 @@ FakeAccountService::Response FakeAccountService::sendLowBatteryEmail(const QJson
     m_lowBatteryEmails.append({ body.value(QStringLiteral("email")).toString(), lockId, keyId, percent.toInt() });
     Q_EMIT lowBatteryEmailRecorded(keyId, percent.toInt());
     return Response::envelope(Success);
-}
-
-FakeAccountService::Response FakeAccountService::pinEnabled(const QJsonObject& body)
-{
-    const Account* account = sessionAccount(body);
-    if (!account) {
-        return Response::envelope(UserNotLoggedIn);
-    }
-    return Response::envelope(account->pin ? Success : NoPinSet);
-}
-
-FakeAccountService::Response FakeAccountService::checkPin(const QJsonObject& body)
-{
-    const Account* account = sessionAccount(body);
-    if (!account) {
-        return Response::envelope(UserNotLoggedIn);
-    }
-    if (!account->pin) {
-        return Response::envelope(NoPinSet);
-    }
-    return Response::envelope(
-        fakeaccounts::samePassword(body.value(QStringLiteral("PIN")).toString(), *account->pin) ? Success : InvalidPin);
 }
 
 } // namespace quillmar::test

@@ -17,11 +17,11 @@ namespace quillmar::test {
 class FakeVault;
 
 // The web service's account side for a demo, served from a `FakeWebService`: "login",
-// "get-user-id", "get-email" and "resend-conf-email" under "/api/", the two-factor PIN checks
-// "2fa/enabled" and "2fa/check", which only a live vault session of the account may ask, and
-// "send-low-battery-email", which sends nothing but is recorded for the demo to print. Each
-// successful sign-in gets a new login id, which the vault (when given) accepts from then on. Addresses
-// are matched without regard to letter case.
+// "get-user-id", "get-email" and "resend-conf-email" under "/api/", and "send-low-battery-email", which
+// sends nothing but is recorded for the demo to print. Each successful sign-in gets a new login id,
+// which the vault (when given) accepts from then on. Addresses are matched without regard to letter
+// case. The two-factor PIN is the vault's: it alone answers "2fa/enabled", "2fa/check" and "2fa/set",
+// so that a PIN set through the application is the one checked and reported afterwards.
 class FakeAccountService : public QObject {
     Q_OBJECT
 
@@ -34,8 +34,6 @@ public:
         UserNotLoggedIn = -24,
         UnconfirmedEmail = -25,
         InvalidRequest = -64,
-        InvalidPin = -222,
-        NoPinSet = -225,
     };
 
     // Installs the routes on `service`, which must outlive this object, as must `vault` when given.
@@ -47,7 +45,8 @@ public:
         int unconfirmedSignIns = 0);
     // An account that another fake made, which knows only the one login id of `login`: every
     // sign-in answers with it.
-    void addAccount(const LoginResponse& login, const QString& password);
+    void addAccount(const LoginResponse& login, const QString& password, int unconfirmedSignIns = 0);
+    // Sets the account's PIN in the vault (which must be given and hold the account).
     void setPin(const UserId& userId, const QString& pin);
 
     // Successful sign-ins so far.
@@ -75,7 +74,6 @@ private:
         QString password;
         int unconfirmedSignIns = 0;
         int signIns = 0;
-        std::optional<QString> pin;
         std::optional<LoginId> fixedLogin;
         QSet<LoginId> issuedLogins;
     };
@@ -85,14 +83,10 @@ private:
     Response getUserId(const QJsonObject& body);
     Response getEmail(const QJsonObject& body);
     Response resendConfirmationEmail(const QJsonObject& body);
-    Response pinEnabled(const QJsonObject& body);
-    Response checkPin(const QJsonObject& body);
     Response sendLowBatteryEmail(const QJsonObject& body);
 
     Account* byEmail(const QJsonObject& body);
     Account* byUserId(const QJsonObject& body);
-    // The account of a request whose "token" is a live vault session of its "userId".
-    Account* sessionAccount(const QJsonObject& body);
 
     FakeVault* m_vault;
     QHash<UserId, Account> m_accounts;

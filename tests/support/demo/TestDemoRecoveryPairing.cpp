@@ -142,6 +142,26 @@ private Q_SLOTS:
         QCOMPARE(m_demo->vault().sessions(login.userId).size(), 1);
     }
 
+    // The account whose address is confirmed late, once confirmed, sets this computer up as the first
+    // key of its new vault, as the fresh account does; its vault then opens with that key.
+    void theLateConfirmedAccountSetsUpThisComputer()
+    {
+        const DemoSeed::Person& person = m_demo->seed().confirmsAtThirdSignIn;
+        AuthenticationClient authentication(m_demo->web().makeClient());
+        for (int unconfirmed = 0; unconfirmed < 2; ++unconfirmed) {
+            QVERIFY_THROWS_EXCEPTION(std::exception, await(authentication.performLogin(person.email, person.password)));
+        }
+        const LoginResponse login = await(authentication.performLogin(person.email, person.password));
+        QCOMPARE(login.userId, person.userId);
+
+        const std::shared_ptr<User> user = await(m_service->registerComputerKey(login));
+        QVERIFY(user->serialNumber().has_value());
+        const std::optional<CachedKeyData> cached = m_cachedKeys->cachedKeyData(login.userId);
+        QVERIFY(cached.has_value());
+        await(m_service->openVaultSession(*m_localLockId->value(), *cached));
+        QCOMPARE(m_demo->vault().sessions(login.userId).size(), 1);
+    }
+
     // The fob central's low-battery request reaches the demo's service, which only records it; an
     // address it does not know is refused and recorded nowhere.
     void theLowBatteryRequestIsRecorded()

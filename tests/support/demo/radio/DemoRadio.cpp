@@ -38,14 +38,38 @@ void DemoRadio::addFobToPair(const QString& name, SerialNumber serial)
 {
     // Its own key is never used: pairing gives it one.
     addFob(name, serial, EncryptionKey(AESKey(QByteArray(16, '\x2a'))), KeyMode::firstTimePair);
-    Key* key = m_keys.back().get();
-    const QString path = key->path;
+    answerPairing(*m_keys.back());
+}
+
+void DemoRadio::answerPairing(Key& key)
+{
+    const QString path = key.path;
     // The radio's second advertises it; the exchange only needs to know the link and to drop it.
-    key->pairing = std::make_unique<SimulatedPairingPeer>(std::move(serial),
+    key.pairing = std::make_unique<SimulatedPairingPeer>(key.fob->serialNumber(),
         SimulatedPairingPeer::Air {
-            [] {}, [key] { return key->connected; }, [this, path] { m_bluez.dropConnection(path); } });
-    key->pairing->clock().setNow(QDateTime::currentDateTime());
-    m_bluez.setGatt(path, key->pairing->gattTable());
+            [] {}, [added = &key] { return added->connected; }, [this, path] { m_bluez.dropConnection(path); } });
+    key.pairing->clock().setNow(QDateTime::currentDateTime());
+    m_bluez.setGatt(path, key.pairing->gattTable());
+}
+
+void DemoRadio::setMode(Key& key, KeyMode mode, const QByteArray& additionalPairingKey)
+{
+    if (!key.fob || key.phone) {
+        return;
+    }
+    key.fob->setMode(mode);
+    // An additional pairing checks the key the fob already holds: without it there is nothing to answer.
+    const bool pairing
+        = mode == KeyMode::firstTimePair || (mode == KeyMode::additionalPair && !additionalPairingKey.isEmpty());
+    if (pairing) {
+        answerPairing(key);
+        if (mode == KeyMode::additionalPair) {
+            key.pairing->holdKeyAgreedWith(additionalPairingKey);
+        }
+    } else if (key.pairing) {
+        key.pairing.reset();
+        m_bluez.setGatt(key.path, key.fob->gattTable());
+    }
 }
 
 void DemoRadio::putOnBluez(Key& key, FakeBluez::DeviceDescription device)
@@ -72,7 +96,8 @@ void DemoRadio::linkDropped(Key& key)
         return;
     }
     if (key.phone) {
-        servePhoneKey(key, *key.pairing->agreedKey());
+        key.agreedKey = *key.pairing->agreedKey();
+        servePhoneKey(key, *key.agreedKey);
     } else {
         // Paired: from now on an ordinary fob of its owner, on the computer's time.
         key.fob = std::make_unique<SimulatedFob>(
@@ -81,6 +106,9 @@ void DemoRadio::linkDropped(Key& key)
     }
     key.pairing.reset();
     Q_EMIT keyChanged(&key);
+    if (key.phone) {
+        Q_EMIT phonePaired(&key);
+    }
 }
 
 void DemoRadio::servePhoneKey(Key& key, const EncryptionKey& agreed)
@@ -121,6 +149,7 @@ void DemoRadio::addPhone(const QString& name, std::unique_ptr<SimulatedPhoneKey>
     const QString digits = entry->phone->serialDigits();
     const SerialNumber serial
         = *SerialNumber::fromString(SerialNumber::random().text().left(12) + digits.left(2) + u':' + digits.mid(2, 2));
+    entry->serial = serial.text();
     entry->pairing = std::make_unique<SimulatedPairingPeer>(serial,
         SimulatedPairingPeer::Air {
             [] {}, [added] { return added->connected; }, [this, path] { m_bluez.dropConnection(path); } });

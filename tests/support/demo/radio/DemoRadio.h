@@ -40,6 +40,11 @@ public:
         int pause = 0;
         // A phone that finished pairing closes that link a second later.
         bool pairingFinished = false;
+        // A phone's serial number and, once paired, the key it agreed: with it the phone answers the
+        // web approvals the service's push gateway holds for it, as `approval` says.
+        QString serial;
+        std::optional<EncryptionKey> agreedKey;
+        SimulatedPhoneKey::ApprovalAnswer approval = SimulatedPhoneKey::ApprovalAnswer::silence;
     };
 
     static constexpr int LongestPause = 20;
@@ -57,6 +62,11 @@ public:
     // computer and answering approval requests as the window says.
     void addPhone(const QString& name, std::unique_ptr<SimulatedPhoneKey> phone);
 
+    // A fob's mode as its button sets it: in a pairing mode it answers the pairing exchange (an
+    // additional pairing with the key it agreed with `additionalPairingKey`, the public pairing key the
+    // service holds for its serial number); back in another mode it is the fob it was.
+    void setMode(Key& key, KeyMode mode, const QByteArray& additionalPairingKey = {});
+
     QList<Key*> keys() const;
     // The fake BlueZ, for a phone that also plays a central of this computer.
     FakeBluez& bluez() { return m_bluez; }
@@ -70,12 +80,16 @@ public:
 Q_SIGNALS:
     // A key's shown signal strength, its pause or its mode changed.
     void keyChanged(quillmar::test::DemoRadio::Key* key);
+    // A phone finished pairing: it holds `agreedKey` from now on.
+    void phonePaired(quillmar::test::DemoRadio::Key* key);
 
 private:
     // Adds the key's device to the fake BlueZ under the next demo address; BlueZ reports its link to it.
     void putOnBluez(Key& key, FakeBluez::DeviceDescription device);
     void linkDropped(Key& key);
     void servePhoneKey(Key& key, const EncryptionKey& agreed);
+    // The pairing exchange of a fob in a pairing mode, over its link.
+    void answerPairing(Key& key);
 
     FakeBluez m_bluez;
     std::vector<std::unique_ptr<Key>> m_keys;

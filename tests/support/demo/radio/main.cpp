@@ -6,6 +6,7 @@
 // walk-away and device unlock read and lock: idle time, lock screen and a media player.
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -63,7 +67,11 @@ std::optional<DemoFob> readFob(const QString& path)
 
 // One row per key: name, serial, mode, distance, signal and (for fobs) battery and lying still; a phone
 // has its approval answers and, with `lockApp`, the lock application it can install.
-void addRow(QGridLayout& grid, int row, DemoRadio& radio, DemoRadio::Key& key, DemoLockApp* lockApp)
+// Sets a fob's mode; an additional pairing first asks the service for the key the fob agreed with.
+using ModeSetter = std::function<void(DemoRadio::Key&, KeyMode)>;
+
+void addRow(
+    QGridLayout& grid, int row, DemoRadio& radio, DemoRadio::Key& key, DemoLockApp* lockApp, const ModeSetter& setMode)
 {
     grid.addWidget(new QLabel(key.name), row, 0);
     grid.addWidget(new QLabel(key.fob ? key.fob->serialNumber().text() : key.phone->pairingText()), row, 1);
@@ -76,7 +84,7 @@ void addRow(QGridLayout& grid, int row, DemoRadio& radio, DemoRadio::Key& key, D
         }
         mode->setCurrentIndex(mode->findText(enumText(key.fob->manufacturerData().mode)));
         QObject::connect(mode, &QComboBox::currentIndexChanged, mode,
-            [&key, mode] { key.fob->setMode(KeyMode(mode->currentData().toInt())); });
+            [&key, mode, setMode] { setMode(key, KeyMode(mode->currentData().toInt())); });
         // A fob that pairs turns to unlocking by itself.
         QObject::connect(&radio, &DemoRadio::keyChanged, mode, [&key, mode](DemoRadio::Key* changed) {
             if (changed == &key) {
@@ -118,9 +126,11 @@ void addRow(QGridLayout& grid, int row, DemoRadio& radio, DemoRadio::Key& key, D
             button->setCheckable(true);
             button->setChecked(answer == ApprovalAnswer::silence);
             answers->addButton(button);
-            QObject::connect(button, &QPushButton::toggled, button, [&key, answer](bool on) {
+            QObject::connect(button, &QPushButton::toggled, button, [&radio, &key, answer](bool on) {
                 if (on) {
                     key.phone->setApprovalAnswer(answer);
+                    key.approval = answer;
+                    Q_EMIT radio.keyChanged(&key);
                 }
             });
             grid.addWidget(button, row, column++);
@@ -269,6 +279,23 @@ int main(int argc, char** argv)
     for (int column = 0; column < headings.size(); ++column) {
         grid->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(headings.at(column))), 0, column);
     }
+    QNetworkAccessManager network;
+    const ModeSetter setMode = [&radio, &network, &parser, &serviceUrl](DemoRadio::Key& key, KeyMode mode) {
+        if (mode != KeyMode::additionalPair || !parser.isSet(serviceUrl)) {
+            radio.setMode(key, mode);
+            return;
+        }
+        QNetworkRequest request(QUrl(parser.value(serviceUrl) + QStringLiteral("/demo/pairing-key")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        const QJsonObject body { { QStringLiteral("serial"), key.fob->serialNumber().text() } };
+        QNetworkReply* reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        QObject::connect(reply, &QNetworkReply::finished, &radio, [&radio, &key, reply] {
+            reply->deleteLater();
+            const QString publicKey
+                = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("publicKey")).toString();
+            radio.setMode(key, KeyMode::additionalPair, QByteArray::fromHex(publicKey.toLatin1()));
+        });
+    };
     int row = 1;
     std::vector<std::unique_ptr<DemoLockApp>> lockApps;
     for (DemoRadio::Key* key : radio.keys()) {
@@ -276,9 +303,34 @@ int main(int argc, char** argv)
             lockApps.push_back(
                 std::make_unique<DemoLockApp>(radio.bluez(), key->path, QUrl(parser.value(serviceUrl)), key->name));
         }
-        addRow(*grid, row++, radio, *key, key->phone && parser.isSet(serviceUrl) ? lockApps.back().get() : nullptr);
+        addRow(*grid, row++, radio, *key, key->phone && parser.isSet(serviceUrl) ? lockApps.back().get() : nullptr,
+            setMode);
     }
     layout->addLayout(grid);
+    // A paired phone answers web approvals too: the service's push gateway learns its key and how it
+    // answers, now and whenever the window changes that.
+    if (parser.isSet(serviceUrl)) {
+        const QUrl url(parser.value(serviceUrl) + QStringLiteral("/demo/phone-key"));
+        auto told = std::make_shared<QHash<DemoRadio::Key*, ApprovalAnswer>>();
+        const auto tell = [&network, url, told](DemoRadio::Key* key) {
+            if (!key->phone || !key->agreedKey || (told->contains(key) && told->value(key) == key->approval)) {
+                return;
+            }
+            told->insert(key, key->approval);
+            const QString answer = key->approval == ApprovalAnswer::approve ? QStringLiteral("approve")
+                : key->approval == ApprovalAnswer::deny                     ? QStringLiteral("deny")
+                                                                            : QStringLiteral("off");
+            QNetworkRequest request(url);
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+            const QJsonObject body { { QStringLiteral("serial"), key->serial },
+                { QStringLiteral("key"), QString::fromLatin1(key->agreedKey->rawValue().toHex()) },
+                { QStringLiteral("answer"), answer } };
+            QNetworkReply* reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+            QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        };
+        QObject::connect(&radio, &DemoRadio::phonePaired, &network, tell);
+        QObject::connect(&radio, &DemoRadio::keyChanged, &network, tell);
+    }
     auto* adapter = new QPushButton(QStringLiteral("Adapter off"));
     QObject::connect(adapter, &QPushButton::clicked, adapter, [&radio, adapter] {
         radio.setPowered(!radio.powered());
