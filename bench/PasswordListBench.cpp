@@ -32,6 +32,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -404,12 +405,27 @@ void registerBenchmarks()
 constexpr char FreshProcessFlag[] = "--fresh-process";
 constexpr int FreshProcesses = 5;
 
+// The peak resident size of this process so far (VmHWM), in megabytes; 0 when unknown.
+double peakResidentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
 // One window in this new process, each step timed from the change until the window settled, in
 // processor time of this thread: the loaded vault's list shown (also in wall time), a letter typed
 // right after its first paint (until the list painted again, and until the window settled), Backspace,
 // a letter typed once the list settled, a keystroke that matches every item, (with the search cleared
 // again) starring one item, and starring one found by a search. Prints them in milliseconds.
-constexpr int Steps = 10;
+constexpr int Steps = 11;
 
 int runFreshProcess()
 {
@@ -457,8 +473,11 @@ int runFreshProcess()
         foundItem->toggleFavorite();
         window.saveChanged(foundItem);
     });
-    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", shownWall, shown, firstAnswer, firstWhole,
-        backspace, letter, everyItem, star, starWhileSearching, double(window.view()->adapter()->rowCount()));
+    // And scrolled to the end, for the peak of this process with the list in use.
+    timed([&window] { window.view()->itemView()->scrollToBottom(); });
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", shownWall, shown, firstAnswer, firstWhole,
+        backspace, letter, everyItem, star, starWhileSearching, peakResidentMegabytes(),
+        double(window.view()->adapter()->rowCount()));
     return 0;
 }
 
@@ -472,8 +491,9 @@ void printFreshProcessHeadline()
             { QString::number(s_itemCount), QString::fromLatin1(FreshProcessFlag) });
         double step[Steps] = {};
         if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
-            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf",
-                   &step[0], &step[1], &step[2], &step[3], &step[4], &step[5], &step[6], &step[7], &step[8], &step[9])
+            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf",
+                   &step[0], &step[1], &step[2], &step[3], &step[4], &step[5], &step[6], &step[7], &step[8], &step[9],
+                   &step[10])
                 != Steps) {
             std::printf("A window in a fresh process: run %d failed\n", run + 1);
             return;
@@ -488,7 +508,7 @@ void printFreshProcessHeadline()
     const struct {
         const char* name;
         double goalMs;
-    } rows[Steps - 1] = { { "list shown (wall)", large ? 1000.0 : 100.0 }, { "list shown (CPU)", 0 },
+    } rows[Steps - 2] = { { "list shown (wall)", large ? 1000.0 : 100.0 }, { "list shown (CPU)", 0 },
         { "letter right after the paint", keystrokeGoal }, { "  ... until every item searched", 0 },
         { "Backspace", keystrokeGoal }, { "letter once settled", keystrokeGoal },
         { "keystroke matching every item", keystrokeGoal }, { "star one item", large ? 16.0 : 5.0 },
@@ -498,7 +518,7 @@ void printFreshProcessHeadline()
     std::printf("The main window's list in a fresh process, %d items (median of %d processes; processor time\n"
                 "of the window's thread unless marked wall; load average %s%.2f):\n",
         s_itemCount, FreshProcesses, loadKnown ? "" : "unknown ", loadAverage[0]);
-    for (int i = 0; i < Steps - 1; ++i) {
+    for (int i = 0; i < Steps - 2; ++i) {
         const double median = benchMedian(times[i]);
         if (rows[i].goalMs > 0) {
             std::printf("  %-33s %9.2f ms  goal %6.0f ms: %s\n", rows[i].name, median, rows[i].goalMs,
@@ -507,6 +527,8 @@ void printFreshProcessHeadline()
             std::printf("  %-33s %9.2f ms\n", rows[i].name, median);
         }
     }
+    // Only the list's window in this program, not the application: no goal.
+    std::printf("  %-33s %9.0f MB\n", "peak resident size (this program)", benchMedian(times[Steps - 2]));
     std::printf("\n");
     std::fflush(stdout);
 }
