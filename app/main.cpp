@@ -3,7 +3,12 @@
 #include <memory>
 #include <optional>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QTimer>
 #include <QDBusConnection>
 #include <QFile>
 #include <QMessageBox>
@@ -95,6 +100,82 @@ void printResidentFiguresAndQuit()
 }
 
 // An answer for the terminal that started this process; nothing for an empty one.
+// For the memory benchmark: the loaded vault's list used as a user would before the figure is
+// taken, in the main window's own widgets: the account password given at the gate (read from the
+// first line of the standard input, so that it is on no command line), a letter typed into the search
+// field, the first item found selected and starred (with the menu's command), the search cleared and
+// the list scrolled to its end. A step every half second gives the window time to take the last one in.
+void useListThenPrintResidentFiguresAndQuit()
+{
+    QFile input;
+    input.open(stdin, QIODevice::ReadOnly);
+    const QString password = QString::fromUtf8(input.readLine()).trimmed();
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(100);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, password, step = 0, ticks = 0]() mutable {
+        if (++ticks % 5 != 0) {
+            return;
+        }
+        const QString starCommand = QStringLiteral("com.quillmar.toggleFavorite");
+        QLineEdit* gate = nullptr;
+        QLineEdit* search = nullptr;
+        QListView* list = nullptr;
+        QAction* star = qApp->findChild<QAction*>(starCommand);
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* field = window->findChild<QLineEdit*>(QStringLiteral("gatePasswordField"));
+                field && field->isVisible()) {
+                gate = field;
+            }
+            search = search ? search : window->findChild<QLineEdit*>(QStringLiteral("searchFieldItem"));
+            if (auto* column = window->findChild<QWidget*>(QStringLiteral("passwordListColumn"))) {
+                list = column->findChild<QListView*>();
+            }
+            star = star ? star : window->findChild<QAction*>(starCommand);
+        }
+        if (gate && gate->text().isEmpty()) {
+            // As typed: the gate's model takes the password from the field's edits.
+            gate->setText(password);
+            Q_EMIT gate->textEdited(password);
+            if (auto* next = gate->window()->findChild<QAbstractButton*>(QStringLiteral("continueButton"))) {
+                next->click();
+            }
+            return;
+        }
+        if (!search || !list || !list->model() || list->model()->rowCount() == 0) {
+            return;
+        }
+        switch (step++) {
+        case 0:
+            search->setText(QStringLiteral("b"));
+            break;
+        case 1:
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QModelIndex index = list->model()->index(row, 0);
+                if (index.flags() & Qt::ItemIsSelectable) {
+                    list->setCurrentIndex(index);
+                    break;
+                }
+            }
+            break;
+        case 2:
+            if (star && star->isEnabled()) {
+                star->trigger();
+            } else {
+                std::fprintf(stderr, "No item to star\n");
+            }
+            break;
+        case 3:
+            search->clear();
+            list->scrollToBottom();
+            break;
+        default:
+            timer->stop();
+            printResidentFiguresAndQuit();
+        }
+    });
+    timer->start();
+}
+
 void printLine(const QString& text)
 {
     if (text.isEmpty()) {
@@ -166,7 +247,7 @@ int main(int argc, char* argv[])
     // The measuring runs end on their own and stay out of it.
     const std::unique_ptr<platform::SingleInstance> instance
         = platform::makeSingleInstance(QDBusConnection::sessionBus());
-    const bool measuring = options.quitAfterFirstPaint || options.quitAfterVaultLoaded;
+    const bool measuring = options.quitAfterFirstPaint || options.quitAfterVaultLoaded || options.quitAfterListUsed;
     if (!measuring && !instance->claim()) {
         const std::optional<QString> answer = instance->forward(options.instanceRequest());
         if (!answer) {
@@ -189,6 +270,14 @@ int main(int argc, char* argv[])
         // For the memory benchmark: the figure is taken with the first whole vault in memory.
         vaultLoaded = center.observe(
             VaultLoadedNotification.toString(), &application, [](const auto&) { printResidentFiguresAndQuit(); });
+    } else if (options.quitAfterListUsed) {
+        vaultLoaded = center.observe(VaultLoadedNotification.toString(), &application, [](const auto&) {
+            static bool started = false;
+            if (!started) {
+                started = true;
+                useListThenPrintResidentFiguresAndQuit();
+            }
+        });
     }
 
     const auto updater = platform::makeUpdater();

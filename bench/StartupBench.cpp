@@ -6,6 +6,11 @@
 // and its peak so far. The demo vault's item count is the first argument: `StartupBench 100000
 // [--benchmark_...]` (10,000 when none is given).
 //
+// The figure a user meets is the peak with the list in use: `--quit-after-list-used` searches the
+// loaded vault's list in the main window, stars an item and scrolls the list before it prints the
+// resident size; its peak on a later start is printed last against its goal, <= 500 MB for 100,000
+// items (no goal for other counts).
+//
 // The vault figure needs the demo's fake web service (run here, in this process) and its vaulted
 // account signed in on this computer, so the whole program runs inside a throwaway keyring session.
 
@@ -44,7 +49,8 @@ struct Finished {
 
 // Runs the application to its end while this thread's event loop keeps serving (the fake web service
 // lives on it); nothing when it did not start, crashed or outlived the time-out.
-std::optional<Finished> runApplication(const QStringList& arguments, const QProcessEnvironment& environment)
+std::optional<Finished> runApplication(
+    const QStringList& arguments, const QProcessEnvironment& environment, const QByteArray& input = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -54,6 +60,10 @@ std::optional<Finished> runApplication(const QStringList& arguments, const QProc
     QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(ProcessTimeoutMs, &loop, &QEventLoop::quit);
     process.start(QStringLiteral(QUILLMAR_APP), arguments);
+    if (!input.isEmpty()) {
+        process.write(input);
+    }
+    process.closeWriteChannel();
     loop.exec();
     if (process.state() != QProcess::NotRunning) {
         process.kill();
@@ -177,6 +187,58 @@ void residentSizeWithDemoVault(benchmark::State& state)
 }
 BENCHMARK(residentSizeWithDemoVault)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The peaks of the last run of residentSizeWithListInUse, first start and later start; printed after
+// every benchmark ran.
+std::optional<ResidentSize> s_listInUse[2];
+
+// As residentSizeWithDemoVault, but the figure taken once the main window's list was searched, an
+// item starred and the list scrolled (`--quit-after-list-used`).
+void residentSizeWithListInUse(benchmark::State& state)
+{
+    using namespace quillmar;
+    const test::DemoSeed seed = test::DemoSeed::make(s_demoVaultItems);
+    test::DemoService service(seed);
+    const QString accessGroup = KeychainServices::DeveloperTeamId + KeychainServices::AccessGroupSuffix;
+    service.storeSignedInUser(platform::makeKeychain(KeychainServices::Application.toString(), accessGroup));
+
+    QProcessEnvironment environment = offscreen();
+    environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), service.web().baseUrl());
+    // The demo account's fixed password, for the window's gate.
+    const QByteArray password = seed.vaulted.password.toUtf8() + '\n';
+    for (auto _ : state) {
+        for (std::optional<ResidentSize>& size : s_listInUse) {
+            const std::optional<Finished> run = runApplication(
+                { QStringLiteral("--demo"), QStringLiteral("--quit-after-list-used") }, environment, password);
+            size = run && run->exitCode == 0 ? residentSize(run->output) : std::nullopt;
+            if (!size) {
+                std::fprintf(stderr, "%s\n", run ? run->output.constData() : "(no exit)");
+                state.SkipWithError("Quillmar --quit-after-list-used printed no resident size");
+                return;
+            }
+        }
+        reportResidentSize(state, *s_listInUse[0]);
+        state.counters["later_RSS_MB"] = s_listInUse[1]->megabytes;
+        state.counters["later_peak_RSS_MB"] = s_listInUse[1]->peakMegabytes;
+    }
+}
+BENCHMARK(residentSizeWithListInUse)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void printListInUseHeadline()
+{
+    if (!s_listInUse[0] || !s_listInUse[1]) {
+        return;
+    }
+    std::printf(
+        "\nThe main window with %d items, its list searched, an item starred, the list scrolled:\n", s_demoVaultItems);
+    std::printf("  first start: RSS %.0f MB, peak %.0f MB\n", s_listInUse[0]->megabytes, s_listInUse[0]->peakMegabytes);
+    std::printf("  later start: RSS %.0f MB, peak %.0f MB", s_listInUse[1]->megabytes, s_listInUse[1]->peakMegabytes);
+    if (s_demoVaultItems == 100000) {
+        std::printf("  goal peak %.0f MB: %s", 500.0, s_listInUse[1]->peakMegabytes <= 500.0 ? "met" : "MISSED");
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -193,6 +255,7 @@ int main(int argc, char** argv)
         QCoreApplication app(count, arguments);
         benchmark::Initialize(&count, arguments);
         benchmark::RunSpecifiedBenchmarks();
+        printListInUseHeadline();
         benchmark::Shutdown();
         return 0;
     });

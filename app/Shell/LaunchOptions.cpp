@@ -10,6 +10,7 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments)
     options.demo = arguments.contains(QStringLiteral("--demo"));
     options.quitAfterFirstPaint = arguments.contains(QStringLiteral("--quit-after-first-paint"));
     options.quitAfterVaultLoaded = arguments.contains(QStringLiteral("--quit-after-vault-loaded"));
+    options.quitAfterListUsed = arguments.contains(QStringLiteral("--quit-after-list-used"));
     options.memoryKeychain = arguments.contains(QStringLiteral("--memory-keychain"));
     options.turnOff = arguments.contains(QStringLiteral("--turn-off"));
     options.turnOn = arguments.contains(QStringLiteral("--turn-on"));

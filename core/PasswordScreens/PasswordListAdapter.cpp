@@ -56,6 +56,7 @@ PasswordListAdapter::PasswordListAdapter(PasswordListViewModel* model, QObject* 
 {
     connect(model, &PasswordListViewModel::stateChanged, this, &PasswordListAdapter::stateChanged);
     connect(model, &PasswordListViewModel::searchTextChanged, this, &PasswordListAdapter::refresh);
+    connect(model, &PasswordListViewModel::searchResultsChanged, this, &PasswordListAdapter::refresh);
     m_rows = build();
 }
 

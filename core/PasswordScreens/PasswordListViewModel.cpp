@@ -24,7 +24,32 @@ namespace quillmar {
 
 namespace {
 
-// The very same list: it shares the storage of the other, so it holds the same items in the same order.
+// The search texts of the loaded items are made this many at a time, a few milliseconds, so that
+// input waits no longer than that.
+constexpr qsizetype SearchWarmUpItems = 1000;
+
+// The items of `objects`, which keeps some of `loaded`'s in their order, that are among the first
+// `count` of `loaded`.
+PasswordListViewModel::Objects warmedPart(
+    const PasswordListViewModel::Objects& objects, const PasswordListViewModel::Objects& loaded, qsizetype count)
+{
+    if (sharesStorage(objects, loaded)) {
+        return objects.first(std::min(count, objects.size()));
+    }
+    qsizetype at = 0;
+    qsizetype kept = 0;
+    for (; kept < objects.size(); ++kept) {
+        while (at < count && loaded[at] != objects[kept]) {
+            ++at;
+        }
+        if (at == count) {
+            break;
+        }
+        ++at;
+    }
+    return objects.first(kept);
+}
+
 } // namespace
 
 PasswordListViewModel::PasswordListViewModel(
@@ -86,7 +111,6 @@ bool PasswordListViewModel::commitState(quint64 generation, State state)
     const auto* loaded = std::get_if<Loaded>(&m_state);
     if (loaded && loaded->objects.constData() != m_warmedObjects.constData()) {
         m_warmedObjects = loaded->objects;
-        m_warmedCount = 0;
         m_searchWarmUp->start();
     } else if (!loaded) {
         m_warmedObjects.clear();
@@ -167,12 +191,16 @@ QCoro::Task<> PasswordListViewModel::load(bool forceReload)
 
 void PasswordListViewModel::warmUpSearch()
 {
-    // A few milliseconds at a time, so that input waits no longer than that.
-    constexpr qsizetype ItemsAtATime = 1000;
-    m_warmedCount = std::min(m_warmedObjects.size(), m_warmedCount + ItemsAtATime);
-    m_searchCache->prepare(m_warmedObjects, m_warmedCount);
-    if (m_warmedCount < m_warmedObjects.size()) {
+    const qsizetype warmed = m_searchCache->preparedCount(m_warmedObjects);
+    m_searchCache->prepare(m_warmedObjects, std::min(m_warmedObjects.size(), warmed + SearchWarmUpItems));
+    if (m_searchCache->preparedCount(m_warmedObjects) < m_warmedObjects.size()) {
         m_searchWarmUp->start();
+        return;
+    }
+    // A search typed meanwhile answered from a part of the items: now it can answer from all.
+    if (m_searchPartial) {
+        m_searchPartial = false;
+        Q_EMIT searchResultsChanged();
     }
 }
 
@@ -231,11 +259,27 @@ PasswordListViewModel::Objects PasswordListViewModel::searchResults() const
     if (searchStillHolds(needle)) {
         return m_keptSearch->results;
     }
-    const Objects objects = vaultObjects();
+    Objects objects = vaultObjects();
     const auto* loaded = std::get_if<Loaded>(&m_state);
-    // The loaded items' texts all made, in their order, before the first search reads them.
+    // The loaded items' texts are made in their order before a search reads them. A search typed
+    // while they are still being made (right after a large vault's list appeared) would hold the
+    // window for all of them: it makes one more part and answers from the items made so far, and the
+    // warm-up, which goes on a part at a time, announces the whole answer once it is done. A small
+    // rest is made at once.
+    m_searchPartial = false;
     if (loaded) {
-        m_searchCache->prepare(loaded->objects, loaded->objects.size());
+        const qsizetype total = loaded->objects.size();
+        const qsizetype prepared = m_searchCache->preparedCount(loaded->objects);
+        if (total - prepared <= 2 * SearchWarmUpItems) {
+            m_searchCache->prepare(loaded->objects, total);
+        } else {
+            m_searchCache->prepare(loaded->objects, prepared + SearchWarmUpItems);
+            objects = warmedPart(objects, loaded->objects, prepared + SearchWarmUpItems);
+            m_searchPartial = true;
+            if (!m_searchWarmUp->isActive()) {
+                m_searchWarmUp->start();
+            }
+        }
     }
     const std::vector<qsizetype> found = m_searchCache->matching(objects, needle);
     const bool sameSearch = m_keptSearch && loaded && m_keptSearch->needle == needle
@@ -266,7 +310,10 @@ PasswordListViewModel::Objects PasswordListViewModel::searchResults() const
         }
     }
     m_searchCache->forgetUnlisted(objects);
-    if (loaded) {
+    // A partial answer is not kept: the items not searched yet may match.
+    if (m_searchPartial) {
+        m_keptSearch.reset();
+    } else if (loaded) {
         m_keptSearch = KeptSearch { needle, m_filterOption, loaded->objects, results, {} };
     }
     return results;

@@ -134,6 +134,9 @@ public:
 Q_SIGNALS:
     void stateChanged();
     void searchTextChanged(const QString& text);
+    // The search results grew without a change of the search text: a search typed while the loaded
+    // items' texts were still being made answered from those made, and now every item is searched.
+    void searchResultsChanged();
 
 protected:
     // A writer of `state` takes a generation when it starts and hands it back with its result;
@@ -166,7 +169,8 @@ private:
     // the first keystroke does not make them all; the list last gone through, and how far.
     QTimer* m_searchWarmUp = nullptr;
     Objects m_warmedObjects;
-    qsizetype m_warmedCount = 0;
+    // Whether the last search answered from a part of the loaded items only, the rest not warm yet.
+    mutable bool m_searchPartial = false;
     // The last search over the loaded items, so that a state write naming a few changed items (a star
     // given while searching) looks at those items only instead of searching a large vault again; the
     // items named by such writes since it was made.

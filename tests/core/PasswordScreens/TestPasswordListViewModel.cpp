@@ -8,6 +8,7 @@
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/URLError.h"
 #include "core/PasswordScreens/PasswordListSource.h"
+#include "core/PasswordScreens/PasswordListAdapter.h"
 #include "core/PasswordScreens/PasswordListViewModel.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultObjectCache.h"
@@ -361,6 +362,55 @@ private Q_SLOTS:
         QVERIFY(model->filteredObjects().isEmpty());
         item->setUsages({ VaultUsage(CredAndroid(u"com.example"_qs, u"after"_qs)) });
         QCOMPARE(model->filteredObjects(), Objects { item });
+    }
+
+    // A search typed while the loaded items' search texts are still being made (right after a large
+    // list appeared) answers from a part of the items at once, and then from all of them: the same
+    // results as a search typed once the texts were made, also over a list the filter narrows.
+    void searchDuringWarmUp_data()
+    {
+        QTest::addColumn<VaultObjectSorter::FilterOption>("option");
+        QTest::newRow("all") << VaultObjectSorter::FilterOption::all;
+        QTest::newRow("favorites") << VaultObjectSorter::FilterOption::favorites;
+    }
+    void searchDuringWarmUp()
+    {
+        QFETCH(VaultObjectSorter::FilterOption, option);
+        Objects objects;
+        for (int i = 0; i < 6000; ++i) {
+            objects.append(titled(u"item %1"_qs.arg(i, 4, 10, QChar(u'0'))));
+            if (i % 3 != 0) {
+                objects.last()->toggleFavorite();
+            }
+        }
+        // Brute force over the titles: "7" in the number, among the items the filter keeps.
+        Objects expected;
+        for (const auto& object : objects) {
+            if (object->title().contains(u'7')
+                && (option == VaultObjectSorter::FilterOption::all || object->isFavorited())) {
+                expected.append(object);
+            }
+        }
+        auto model = loadedModel(objects);
+        model->setFilterOption(option);
+        PasswordListAdapter rows(model.get());
+        QSignalSpy whole(model.get(), &Model::searchResultsChanged);
+
+        model->setSearchText(u"7"_qs);
+        const Objects partial = model->filteredObjects();
+        QVERIFY(!partial.isEmpty());
+        QVERIFY(partial.size() < expected.size());
+        QCOMPARE(partial, expected.first(partial.size()));
+        const int partialRows = rows.rowCount();
+        QVERIFY(whole.wait(10000));
+        QCOMPARE(model->filteredObjects(), expected);
+        QVERIFY(rows.rowCount() > partialRows);
+
+        // Typed again once every text is made: the whole answer at once, nothing more to come.
+        model->setSearchText({});
+        model->setSearchText(u"7"_qs);
+        QCOMPARE(model->filteredObjects(), expected);
+        QCOMPARE(whole.size(), 1);
     }
 
     void headings_data()
