@@ -31,7 +31,7 @@ const EncryptionKey FobKey(AESKey(QByteArray::fromHex("000102030405060708090a0b0
 const QDateTime Start(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 const UserId AnnId = *UserId::fromString(u"00000000-0000-4000-8000-000000000001"_qs);
 
-void settle()
+void settleFob()
 {
     for (int i = 0; i < 10; ++i) {
         QCoreApplication::processEvents();
@@ -90,7 +90,7 @@ private Q_SLOTS:
         // What the gate's view does with every range change of a key.
         const ObservationToken gateObservation = m_center.observe(KeyDeviceKeys::keyRangeUpdated, this,
             [&](const Notification& notification) { gate.keyRangeUpdated(ann, notification.object); });
-        settle();
+        settleFob();
 
         test::SimulatedFob simulated(FobSerial, FobKey, 731, KeyMode::unlocking, Start);
         const auto peripheral = m_radio->peripheral(QUuid::createUuid());
@@ -100,11 +100,11 @@ private Q_SLOTS:
                 if (advertising) {
                     m_radio->advertise(peripheral, simulated.report(), -60);
                 }
-                settle();
+                settleFob();
                 simulated.clock().advance(1s);
                 m_clock.advance(1s);
             }
-            settle();
+            settleFob();
         };
 
         // At the computer: the fob's advertisements let the user in by key.
