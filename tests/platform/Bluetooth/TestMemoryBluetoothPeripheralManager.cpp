@@ -99,8 +99,7 @@ private Q_SLOTS:
         QTRY_COMPARE(recorder.requests.size(), 2);
         QVERIFY(!recorder.requests.last().expectsResponse);
         manager->respond(recorder.requests.last(), BluetoothAttResult::success);
-        QTest::qWait(0);
-        QCOMPARE(phone->responses().size(), 2);
+        QTRY_COMPARE(phone->responses().size(), 2);
     }
 
     void refusesUnencryptedCentralsWhereEncryptionIsRequired()
