@@ -118,7 +118,8 @@ class TestPairingLockViewModel : public QObject {
     {
         m_keys->addKey(m_login.userId, LockSerialText, key.rawValue(), m_lockId);
         for (int round = 0; round < 12 && !m_finished; ++round) {
-            QTest::qWait(20);
+            // The next try waits on the clock once the last one has been answered.
+            QTRY_VERIFY(m_finished || m_clock->activeTimerCount() > 0);
             m_clock->advance(3s);
         }
         QTRY_VERIFY(m_finished);
@@ -212,7 +213,8 @@ private Q_SLOTS:
         QVERIFY2(key, qPrintable(phone.failure()));
         m_keys->addKey(m_login.userId, issued->text(), key->rawValue(), m_lockId);
         for (int round = 0; round < 12 && !m_finished; ++round) {
-            QTest::qWait(20);
+            // The next try waits on the clock once the last one has been answered.
+            QTRY_VERIFY(m_finished || m_clock->activeTimerCount() > 0);
             m_clock->advance(3s);
         }
         QTRY_VERIFY(m_finished);
