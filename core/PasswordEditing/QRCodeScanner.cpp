@@ -31,14 +31,14 @@ QRCodeScannerError scannerError(const platform::ScreenCaptureError& error)
     return QRCodeScannerError(QRCodeScannerErrorCode::failedToScanQRCode);
 }
 
-// Decodes off the main thread; the watcher hands the result back on it.
+// Decodes off the main thread; the watcher hands the result back on it, always through the event loop
+// (its signal is posted even when the decoding is done before it is awaited), so a scan never ends
+// before its caller has returned to the loop, however the threads were scheduled.
 QCoro::Task<std::optional<QString>> decodeInPool(QImage image)
 {
     QFutureWatcher<std::optional<QString>> watcher;
     watcher.setFuture(QtConcurrent::run([image = std::move(image)] { return QRCodeScanner::decode(image); }));
-    if (!watcher.isFinished()) {
-        co_await qCoro(&watcher, &QFutureWatcherBase::finished);
-    }
+    co_await qCoro(&watcher, &QFutureWatcherBase::finished);
     co_return watcher.result();
 }
 

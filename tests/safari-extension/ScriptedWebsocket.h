@@ -9,7 +9,7 @@
 #include "safari-extension/Models/Websocket/QMWebsocketInterface.h"
 #include "safari-extension/Models/Websocket/QMWebsocketWrapper.h"
 
-namespace quillmar::safari::test {
+namespace quillmar::test {
 
 // A connection attempt the test plays the application's side of: it opens, fails, closes and
 // answers when told, and keeps every frame the link wrote.
@@ -72,4 +72,4 @@ struct ScriptedSockets {
     ScriptedWebsocket& last() { return *made.last(); }
 };
 
-} // namespace quillmar::safari::test
+} // namespace quillmar::test

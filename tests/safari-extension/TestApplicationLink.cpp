@@ -18,9 +18,9 @@
 using namespace quillmar;
 using namespace quillmar::safari;
 using namespace std::chrono_literals;
-using quillmar::safari::test::ScriptedSockets;
-using quillmar::safari::test::ScriptedWebsocket;
 using quillmar::test::FakeWebService;
+using quillmar::test::ScriptedSockets;
+using quillmar::test::ScriptedWebsocket;
 
 namespace {
 

@@ -13,9 +13,9 @@ using namespace quillmar::safari;
 namespace {
 
 // A tab that keeps what it is sent.
-class RecordingTab : public QMTabInterface {
+class AdapterRecordingTab : public QMTabInterface {
 public:
-    explicit RecordingTab(QString id = QStringLiteral("TAB-1"))
+    explicit AdapterRecordingTab(QString id = QStringLiteral("TAB-1"))
         : m_id(std::move(id))
     {
     }
@@ -79,7 +79,7 @@ private Q_SLOTS:
     void replyReachesItsCallbackOnce()
     {
         QMMessageAdapter adapter(object(R"({"command": "ignore"})"));
-        RecordingTab tab;
+        AdapterRecordingTab tab;
         QList<QJsonValue> first;
         QList<QJsonValue> second;
         adapter.sendToPage(object(R"({"command": "ask"})"), tab,
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QJsonValue>, reply);
         QFETCH(QJsonArray, expected);
         QMMessageAdapter adapter(object(R"({"command": "ignore"})"));
-        auto tab = std::make_shared<RecordingTab>();
+        auto tab = std::make_shared<AdapterRecordingTab>();
         adapter.makeResponseCallback(tab, messageID)(reply);
         QJsonArray sent;
         for (const QJsonValue& value : tab->sent) {
@@ -147,8 +147,8 @@ private Q_SLOTS:
     void forgettingATabDropsOnlyItsCallbacks()
     {
         QMMessageAdapter adapter(object(R"({"command": "ignore"})"));
-        RecordingTab closing(QStringLiteral("TAB-A"));
-        RecordingTab open(QStringLiteral("TAB-B"));
+        AdapterRecordingTab closing(QStringLiteral("TAB-A"));
+        AdapterRecordingTab open(QStringLiteral("TAB-B"));
         bool called = false;
         adapter.sendToPage(QJsonObject {}, closing, [&](const std::optional<QJsonValue>&) { called = true; });
         adapter.sendToPage(QJsonObject {}, open, [&](const std::optional<QJsonValue>&) { called = true; });

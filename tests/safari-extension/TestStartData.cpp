@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void settle()
+void settleStartData()
 {
     for (int i = 0; i < 10; ++i) {
         QCoreApplication::processEvents();
@@ -66,9 +66,9 @@ class TestStartData : public QObject {
             background.setPrinter([](const QString&) {});
             safari.setEntry(&handler);
             manager.startUp();
-            settle();
+            settleStartData();
             clock.advance(2550ms);
-            settle();
+            settleStartData();
             for (int i = 0; i < 3; ++i) {
                 poll(i);
             }
@@ -82,7 +82,7 @@ class TestStartData : public QObject {
             const qsizetype before = safari.dispatches.size();
             safari.postMessage(
                 page, "message", QJsonObject { { "messageID", "poll-messages" }, { "tabId", id(index) } });
-            settle();
+            settleStartData();
             for (qsizetype i = before; i < safari.dispatches.size(); ++i) {
                 const QJsonValue actual = safari.dispatches[i].userInfo.value_or(QJsonObject {}).value("actualMessage");
                 if (safari.dispatches[i].page == page && actual.isString()) {

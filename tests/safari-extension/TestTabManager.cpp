@@ -33,7 +33,7 @@ struct SetId {
 };
 
 // Lets the browser's completions, each on a later turn of the loop, run to the end.
-void settle()
+void settleTabs()
 {
     for (int i = 0; i < 10; ++i) {
         QCoreApplication::processEvents();
@@ -83,7 +83,7 @@ class TestTabManager : public QObject {
         {
             clock.advance(std::chrono::milliseconds(QMTabManager::RefreshSpacingMs));
             manager.refreshTabs(force);
-            settle();
+            settleTabs();
         }
     };
 
@@ -98,13 +98,13 @@ private Q_SLOTS:
         const QString third = f.safari.addTab(other, QUrl("https://c.example"));
 
         f.manager.start();
-        settle();
+        settleTabs();
         // The first refresh comes on the prune tick that is 2 s past creation.
         f.clock.advance(std::chrono::milliseconds(1700));
-        settle();
+        settleTabs();
         QVERIFY(f.setIds().isEmpty());
         f.clock.advance(std::chrono::milliseconds(850));
-        settle();
+        settleTabs();
 
         const QList<SetId> sent = f.setIds();
         QCOMPARE(sent.size(), 4);
@@ -179,13 +179,13 @@ private Q_SLOTS:
         QVERIFY(!f.manager.tabsDirty());
         f.safari.holdCompletions(false);
         f.safari.releaseCompletions();
-        settle();
+        settleTabs();
         QVERIFY(f.manager.isRefreshTabReady());
         QCOMPARE(f.setIds(mark).size(), 0);
 
         // When idle it resends the same identities.
         f.manager.refreshTabs(true);
-        settle();
+        settleTabs();
         QCOMPARE(f.setIds(mark).size(), 2);
         QCOMPARE(f.manager.tabs(), ids);
 
@@ -194,12 +194,12 @@ private Q_SLOTS:
         f.clock.advance(std::chrono::milliseconds(QMTabManager::RefreshSpacingMs));
         f.manager.setTabsDirty(true);
         f.manager.refreshTabs(false);
-        settle();
+        settleTabs();
         QCOMPARE(f.setIds(mark).size(), 2);
         f.clock.advance(std::chrono::milliseconds(1000));
         f.manager.setTabsDirty(true);
         f.manager.refreshTabs(false);
-        settle();
+        settleTabs();
         QCOMPARE(f.setIds(mark).size(), 2);
     }
 
@@ -209,9 +209,9 @@ private Q_SLOTS:
         const QString closing = f.safari.addTab(f.window, QUrl("https://gone.example"));
         f.safari.addTab(f.window, QUrl("https://kept.example"));
         f.manager.start();
-        settle();
+        settleTabs();
         f.clock.advance(std::chrono::milliseconds(2550));
-        settle();
+        settleTabs();
         QCOMPARE(f.manager.tabs().size(), 2);
         const QString dead = f.manager.tabs()[0];
         const QString kept = f.manager.tabs()[1];
@@ -229,7 +229,7 @@ private Q_SLOTS:
             const int countBefore = f.manager.pendingDeletion().value(dead);
             f.manager.dispatchQueuedMessages(*keptPage, poll(kept));
             f.clock.advance(std::chrono::milliseconds(QMTabManager::PruneTimeMs));
-            settle();
+            settleTabs();
             ++ticks;
             if (f.events.log.contains("removed " + dead)) {
                 QCOMPARE(countBefore, QMTabManager::DeletePruneTicks - 1);

@@ -38,7 +38,7 @@ private Q_SLOTS:
         QWebSocket* peer = nullptr;
         connect(&server, &QWebSocketServer::newConnection, this, [&] { peer = server.nextPendingConnection(); });
 
-        WSClientSocket socket("ws://localhost", QString::number(server.serverPort()));
+        WSClientSocket socket("ws://127.0.0.1", QString::number(server.serverPort()));
         Events events;
         events.watch(socket);
         QTRY_COMPARE(events.opened, 1);
@@ -69,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(server.listen(QHostAddress::LocalHost));
         QWebSocket* peer = nullptr;
         connect(&server, &QWebSocketServer::newConnection, this, [&] { peer = server.nextPendingConnection(); });
-        WSClientSocket socket("ws://localhost", QString::number(server.serverPort()));
+        WSClientSocket socket("ws://127.0.0.1", QString::number(server.serverPort()));
         Events events;
         events.watch(socket);
         QTRY_COMPARE(events.opened, 1);
@@ -87,7 +87,7 @@ private Q_SLOTS:
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         const quint16 port = probe.serverPort();
         probe.close();
-        WSClientSocket socket("ws://localhost", QString::number(port));
+        WSClientSocket socket("ws://127.0.0.1", QString::number(port));
         Events events;
         events.watch(socket);
         QTRY_COMPARE(events.failed, 1);

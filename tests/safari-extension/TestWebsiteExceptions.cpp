@@ -17,7 +17,7 @@ using Response = FakeWebService::Response;
 
 namespace {
 
-QJsonObject parsed(const QString& subdomain, const QString& domain, const QString& tld)
+QJsonObject exceptionsParsed(const QString& subdomain, const QString& domain, const QString& tld)
 {
     return { { "subdomain", subdomain }, { "domain", domain }, { "tld", tld } };
 }
@@ -71,20 +71,21 @@ private Q_SLOTS:
 
         const QJsonObject both { { "example.com", QJsonArray { entry(1) } },
             { "*.example.com", QJsonArray { entry(2) } } };
-        QTest::newRow("exact") << both << parsed("", "example", "com") << QJsonArray { entry(1) };
-        QTest::newRow("subdomain by wildcard") << both << parsed("shop", "example", "com") << QJsonArray { entry(2) };
-        QTest::newRow("deep subdomain") << both << parsed("a.b", "example", "com") << QJsonArray { entry(2) };
+        QTest::newRow("exact") << both << exceptionsParsed("", "example", "com") << QJsonArray { entry(1) };
+        QTest::newRow("subdomain by wildcard")
+            << both << exceptionsParsed("shop", "example", "com") << QJsonArray { entry(2) };
+        QTest::newRow("deep subdomain") << both << exceptionsParsed("a.b", "example", "com") << QJsonArray { entry(2) };
         QJsonObject shop = both;
         shop.insert("shop.example.com", QJsonArray { entry(3) });
         QTest::newRow("own entry before wildcard")
-            << shop << parsed("shop", "example", "com") << QJsonArray { entry(3) };
+            << shop << exceptionsParsed("shop", "example", "com") << QJsonArray { entry(3) };
         QJsonObject notList = both;
         notList.insert("shop.example.com", "text");
-        QTest::newRow("member not a list") << notList << parsed("shop", "example", "com") << QJsonArray {};
+        QTest::newRow("member not a list") << notList << exceptionsParsed("shop", "example", "com") << QJsonArray {};
         QTest::newRow("no subdomain, no member") << QJsonObject { { "*.other.com", QJsonArray { entry(2) } } }
-                                                 << parsed("", "other", "com") << QJsonArray {};
+                                                 << exceptionsParsed("", "other", "com") << QJsonArray {};
         QTest::newRow("unlisted suffix keeps its dot") << QJsonObject { { "host.local", QJsonArray { entry(4) } } }
-                                                       << parsed("", "host", "local.") << QJsonArray {};
+                                                       << exceptionsParsed("", "host", "local.") << QJsonArray {};
     }
 
     void search()
@@ -133,7 +134,7 @@ private Q_SLOTS:
         QMExceptions restarted(f.defaults, f.api, f.clock);
         restarted.start();
         QCOMPARE(restarted.lastUpdated(), 5.0);
-        QCOMPARE(restarted.searchExceptions(parsed("", "example", "com")), QJsonArray { entry(1) });
+        QCOMPARE(restarted.searchExceptions(exceptionsParsed("", "example", "com")), QJsonArray { entry(1) });
         QVERIFY(f.settle());
         QCOMPARE(f.downloads(), 0);
     }

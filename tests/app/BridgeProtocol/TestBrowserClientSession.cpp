@@ -118,7 +118,7 @@ private Q_SLOTS:
             std::make_shared<LocalLockId>(std::make_shared<platform::MemoryKeychain>()));
         m_port = sessionFreePort();
         m_server = std::make_unique<WebSocketServer>(
-            m_port, std::make_unique<platform::QtLocalWebSocketServer>(300), std::make_shared<SessionVerifier>(),
+            m_port, std::make_unique<platform::QtLocalWebSocketServer>(), std::make_shared<SessionVerifier>(),
             std::make_shared<PeerVerification>(std::make_shared<platform::ProcPeerProcessResolver>()),
             [exchange, router](const QString& browser, quint16 port, const platform::ExecutableIdentity&) {
                 return std::make_shared<WebSocketHandler>(browser, port, exchange, router);

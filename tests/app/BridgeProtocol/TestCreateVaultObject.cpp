@@ -91,9 +91,7 @@ class TestCreateVaultObject : public QObject {
     QByteArray run(BrowserCommand command, const QJsonObject& body)
     {
         const auto pending = start(command, body);
-        for (int waited = 0; !pending->done && waited < 2000; ++waited) {
-            QTest::qWait(5);
-        }
+        (void)QTest::qWaitFor([&] { return pending->done; }, 10000);
         return outcome(*pending);
     }
 

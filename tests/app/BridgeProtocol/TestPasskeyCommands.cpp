@@ -30,8 +30,8 @@ using namespace quillmar::test;
 
 namespace {
 
-const UserId Ann = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
-const UserId Bob = *UserId::fromString(u"1c7a2b5f-3d4e-4f60-9bac-1d2e3f4a5b6c");
+const UserId AnnId = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+const UserId BobId = *UserId::fromString(u"1c7a2b5f-3d4e-4f60-9bac-1d2e3f4a5b6c");
 const QString Unknown = QStringLiteral("9f9f9f9f-0000-4000-8000-000000000000");
 const QString StoredPasskeyId = QStringLiteral("11111111-2222-4333-8444-555555555555");
 
@@ -166,14 +166,14 @@ private Q_SLOTS:
     {
         LogStore::shared().clear();
         m_vault = std::make_unique<SignedInVault>();
-        m_ann = m_vault->signIn(Ann, QStringLiteral("ann@example.com"), QStringLiteral("Ann"));
-        m_bob = m_vault->signIn(Bob, QStringLiteral("bob@example.com"), QStringLiteral("Bob"), 2);
+        m_ann = m_vault->signIn(AnnId, QStringLiteral("ann@example.com"), QStringLiteral("Ann"));
+        m_bob = m_vault->signIn(BobId, QStringLiteral("bob@example.com"), QStringLiteral("Bob"), 2);
         m_ann->passwordConfirmed();
         m_bob->passwordConfirmed();
         m_store = std::make_shared<UserStore>(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
         m_store->addUser(m_ann);
         m_store->addUser(m_bob);
-        m_store->setActiveUser(Ann);
+        m_store->setActiveUser(AnnId);
         m_defaults = std::make_shared<platform::MemorySettingsStore>(QStringLiteral("passkey-commands"));
         m_center = std::make_unique<NotificationCenter>();
         m_clock = std::make_unique<ManualClock>();
@@ -274,7 +274,7 @@ private Q_SLOTS:
         const QByteArray reply = run(BrowserCommand::createPasskey, creation(algorithms, attestation));
         if (outcome.startsWith("status")) {
             QCOMPARE(reply, outcome);
-            QVERIFY(m_vault->vault().itemIds(Ann).isEmpty());
+            QVERIFY(m_vault->vault().itemIds(AnnId).isEmpty());
             QCOMPARE(m_vault->requestsTo(QStringLiteral("create-vault-object")), 0);
             return;
         }
@@ -323,7 +323,7 @@ private Q_SLOTS:
         // Signature and certificate of a direct attestation, the COSE key, and the "none" object the
         // extension builds, as a relying party checks them.
         QCOMPARE(WebAuthnCheck::attestation(options, reply), QStringList {});
-        QCOMPARE(events(1), QStringList { "passkey_created " + Ann.uuidString() + " https://shop.example.com" });
+        QCOMPARE(events(1), QStringList { "passkey_created " + AnnId.uuidString() + " https://shop.example.com" });
     }
 
     void createSavesNothingItCannotAnswer()
@@ -340,8 +340,8 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("userId");
         QTest::addColumn<bool>("nobodyActive");
         QTest::addColumn<QString>("owner");
-        QTest::newRow("active account") << QJsonValue() << false << Ann.uuidString();
-        QTest::newRow("named account") << QJsonValue(Bob.uuidString()) << false << Bob.uuidString();
+        QTest::newRow("active account") << QJsonValue() << false << AnnId.uuidString();
+        QTest::newRow("named account") << QJsonValue(BobId.uuidString()) << false << BobId.uuidString();
         QTest::newRow("unknown account") << QJsonValue(Unknown) << false << QString();
         QTest::newRow("nobody active") << QJsonValue() << true << QString();
     }
@@ -371,7 +371,7 @@ private Q_SLOTS:
         const UserId ownerId = *UserId::fromString(owner);
         // Two requests, two items, each with its own passkey.
         QCOMPARE(m_vault->vault().itemIds(ownerId).size(), 2);
-        QCOMPARE(m_vault->vault().itemIds(ownerId == Ann ? Bob : Ann).size(), 0);
+        QCOMPARE(m_vault->vault().itemIds(ownerId == AnnId ? BobId : AnnId).size(), 0);
         const QStringList reported = events(2);
         QCOMPARE(reported.size(), 2);
         QVERIFY(reported.first().startsWith("passkey_created " + owner));
@@ -383,19 +383,19 @@ private Q_SLOTS:
         const QJsonObject reply = runJson(BrowserCommand::createPasskey, creation({ -7 }));
         QCOMPARE(reply.value(u"publicKeyAlgorithm").toInt(), -7);
         QCOMPARE(m_vault->requestsTo(QStringLiteral("create-vault-object")), 1);
-        QCOMPARE(m_vault->vault().itemIds(Ann).size(), 1);
+        QCOMPARE(m_vault->vault().itemIds(AnnId).size(), 1);
         QVERIFY(logLines(u"Vault").join(u'\n').contains(u"Failed to fetch the created vault object"));
     }
 
     void createReplacesThePasskeyOfANamedItem()
     {
-        const VaultObjectId credId = m_vault->vault().addItem(Bob, storedItem(QStringLiteral("shop.example.com")));
+        const VaultObjectId credId = m_vault->vault().addItem(BobId, storedItem(QStringLiteral("shop.example.com")));
         reloaded(m_ann);
         reloaded(m_bob);
         QJsonObject options = creation({ -7 });
         options.insert(QStringLiteral("credId"), credId.uuidString());
         options.insert(QStringLiteral("userHandle"), QStringLiteral("dXNlcg=="));
-        options.insert(QStringLiteral("userId"), Ann.uuidString());
+        options.insert(QStringLiteral("userId"), AnnId.uuidString());
         const QJsonObject reply = runJson(BrowserCommand::createPasskey, options);
         QCOMPARE(reply.value(u"publicKeyAlgorithm").toInt(), -7);
 
@@ -410,7 +410,7 @@ private Q_SLOTS:
         QCOMPARE(passkeys.size(), 1);
         QCOMPARE(passkeys.first().credentialIdBytes(), std::optional<QByteArray>(bytesOf(reply, u"credentialId")));
         QVERIFY(passkeys.first().id()->uuidString() != StoredPasskeyId);
-        QCOMPARE(events(1), QStringList { "passkey_created " + Bob.uuidString() + " https://shop.example.com" });
+        QCOMPARE(events(1), QStringList { "passkey_created " + BobId.uuidString() + " https://shop.example.com" });
     }
 
     void createOnANamedItemChangesNothingWhenRefused_data()
@@ -438,9 +438,9 @@ private Q_SLOTS:
         QFETCH(bool, saveFails);
         QFETCH(QByteArray, outcome);
         const VaultObjectId credId
-            = m_vault->vault().addItem(readOnly ? Bob : Ann, storedItem(passkeyHost, userHandle));
+            = m_vault->vault().addItem(readOnly ? BobId : AnnId, storedItem(passkeyHost, userHandle));
         if (readOnly) {
-            m_vault->vault().shareItem(credId, Ann, 3);
+            m_vault->vault().shareItem(credId, AnnId, 3);
             m_store->setUsers({ m_ann });
         }
         if (saveFails) {
@@ -530,7 +530,7 @@ private Q_SLOTS:
     {
         QJsonObject options = creation({ -7 });
         // Held by the service, but no vault is loaded here.
-        options.insert(QStringLiteral("credId"), m_vault->vault().addItem(Ann, storedItem(QString())).uuidString());
+        options.insert(QStringLiteral("credId"), m_vault->vault().addItem(AnnId, storedItem(QString())).uuidString());
         QCOMPARE(run(BrowserCommand::createPasskey, options), QByteArray("status -121"));
         options.insert(QStringLiteral("credId"), Unknown);
         reloaded(m_ann);
@@ -555,12 +555,12 @@ private Q_SLOTS:
         const QJsonObject options = creation({ algorithm });
         const QJsonObject registered = runJson(BrowserCommand::createPasskey, options);
         QCOMPARE(WebAuthnCheck::attestation(options, registered), QStringList {});
-        const VaultObjectId credId = m_vault->vault().itemIds(Ann).first();
+        const VaultObjectId credId = m_vault->vault().itemIds(AnnId).first();
         reloaded(m_ann);
         const QByteArray hash(hashLength, 'c');
         const QJsonObject request { { "rpId", "shop.example.com" },
             { "clientDataHash", QString::fromLatin1(hash.toBase64()) }, { "credId", credId.uuidString() },
-            { "userId", Ann.uuidString() } };
+            { "userId", AnnId.uuidString() } };
         const QJsonObject first = runJson(BrowserCommand::loginWithPasskey, request);
         const QJsonObject second = runJson(BrowserCommand::loginWithPasskey, request);
         const QByteArray data = bytesOf(first, u"authenticatorData");
@@ -614,13 +614,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("owner");
         QTest::addColumn<QString>("userId");
         QTest::addColumn<QByteArray>("outcome");
-        QTest::newRow("unknown account") << "shop.example.com" << Ann.uuidString() << Unknown
+        QTest::newRow("unknown account") << "shop.example.com" << AnnId.uuidString() << Unknown
                                          << QByteArray("status -21");
         QTest::newRow("another account's item")
-            << "shop.example.com" << Bob.uuidString() << Ann.uuidString() << QByteArray("status -121");
-        QTest::newRow("no passkey") << "" << Ann.uuidString() << Ann.uuidString() << QByteArray("status -121");
+            << "shop.example.com" << BobId.uuidString() << AnnId.uuidString() << QByteArray("status -121");
+        QTest::newRow("no passkey") << "" << AnnId.uuidString() << AnnId.uuidString() << QByteArray("status -121");
         QTest::newRow("another site's passkey")
-            << "bank.example.com" << Ann.uuidString() << Ann.uuidString() << QByteArray("status -121");
+            << "bank.example.com" << AnnId.uuidString() << AnnId.uuidString() << QByteArray("status -121");
     }
 
     void loginRefusesBeforeAskingAnybody()
@@ -683,10 +683,10 @@ private Q_SLOTS:
         reloaded(m_ann);
         m_defaults->setValue(SettingsKeys::mfaEnabled, true);
         // Only a fob is paired: no phone key could approve.
-        QCOMPARE(
-            run(BrowserCommand::loginWithPasskey,
-                { { "rpId", "shop.example.com" }, { "clientDataHash", "AQID" },
-                    { "credId", m_vault->vault().itemIds(Ann).first().uuidString() }, { "userId", Ann.uuidString() } }),
+        QCOMPARE(run(BrowserCommand::loginWithPasskey,
+                     { { "rpId", "shop.example.com" }, { "clientDataHash", "AQID" },
+                         { "credId", m_vault->vault().itemIds(AnnId).first().uuidString() },
+                         { "userId", AnnId.uuidString() } }),
             QByteArray("status -204"));
     }
 };

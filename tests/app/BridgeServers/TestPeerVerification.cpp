@@ -30,7 +30,7 @@ QByteArray verificationTcpTable(quint32 uid)
 const SocketEndpoints VerificationClient { QHostAddress::LocalHost, 35727, QHostAddress::LocalHost, 50123 };
 
 // Accepts this test's own executable, which the fixture's browser runs.
-class SelfVerifier final : public PortVerifierProtocol {
+class PeerCheckSelfVerifier final : public PortVerifierProtocol {
 public:
     bool isValid(const QString&) override { return true; }
     std::optional<QString> validatedBrowserName(const ExecutableIdentity& running) override
@@ -145,7 +145,7 @@ private Q_SLOTS:
         for (const FixtureProcess& process : processes) {
             QVERIFY(writeFixtureProcess(root, process));
         }
-        SelfVerifier verifier;
+        PeerCheckSelfVerifier verifier;
         const std::optional<VerifiedPeer> peer
             = PeerVerification(std::make_shared<ProcPeerProcessResolver>(proc.path()))
                   .verify(VerificationClient, verifier);

@@ -145,10 +145,10 @@ private:
         auto peers = std::make_shared<PeerVerification>(std::make_shared<platform::ProcPeerProcessResolver>());
         m_port = legacyFreePort();
         m_safariPort = legacyFreePort();
-        auto server = std::make_unique<WebSocketServer>(m_port, std::make_unique<platform::QtLocalWebSocketServer>(300),
+        auto server = std::make_unique<WebSocketServer>(m_port, std::make_unique<platform::QtLocalWebSocketServer>(),
             std::make_shared<LegacyTestVerifier>(), peers, factory, Clock::system());
         auto safari
-            = std::make_unique<WebSocketServer>(m_safariPort, std::make_unique<platform::QtLocalWebSocketServer>(300),
+            = std::make_unique<WebSocketServer>(m_safariPort, std::make_unique<platform::QtLocalWebSocketServer>(),
                 std::make_shared<SafariVerifier>(QStringLiteral("ABCDE12345"), safariHost), peers, factory,
                 Clock::system());
         m_manager = std::make_unique<LegacyWebSocketManager>(

@@ -238,11 +238,10 @@ class TestSafariExtensionLink : public QObject {
                   return std::make_shared<LegacyWebSocketHandler>(browser, port, program, store, router);
               };
         auto peers = std::make_shared<PeerVerification>(std::make_shared<platform::ProcPeerProcessResolver>());
-        auto older
-            = std::make_unique<WebSocketServer>(freePort(), std::make_unique<platform::QtLocalWebSocketServer>(300),
-                std::make_shared<SafariVerifier>(QStringLiteral("ABCDE12345"), QStringLiteral("/nonexistent")), peers,
-                factory, Clock::system());
-        auto safari = std::make_unique<WebSocketServer>(m_port, std::make_unique<platform::QtLocalWebSocketServer>(300),
+        auto older = std::make_unique<WebSocketServer>(freePort(), std::make_unique<platform::QtLocalWebSocketServer>(),
+            std::make_shared<SafariVerifier>(QStringLiteral("ABCDE12345"), QStringLiteral("/nonexistent")), peers,
+            factory, Clock::system());
+        auto safari = std::make_unique<WebSocketServer>(m_port, std::make_unique<platform::QtLocalWebSocketServer>(),
             std::make_shared<SafariVerifier>(QStringLiteral("ABCDE12345"), QCoreApplication::applicationFilePath()),
             peers, factory, Clock::system());
         m_manager = std::make_unique<LegacyWebSocketManager>(

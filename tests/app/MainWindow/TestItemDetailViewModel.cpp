@@ -21,7 +21,7 @@
 
 using namespace quillmar;
 using quillmar::test::await;
-using Model = ItemDetailViewModel;
+using DetailModel = ItemDetailViewModel;
 using Permission = VaultUser::PermissionOptions;
 namespace commands = PasswordCommandNotifications;
 
@@ -78,14 +78,14 @@ class TestItemDetailViewModel : public QObject {
         return nullptr;
     }
 
-    std::unique_ptr<Model> modelOf(const std::shared_ptr<VaultObject>& object)
+    std::unique_ptr<DetailModel> modelOf(const std::shared_ptr<VaultObject>& object)
     {
-        Model::Services services;
+        DetailModel::Services services;
         services.notifications = &m_vault->notifications();
         services.settings = std::make_shared<platform::MemorySettingsStore>(u"detail"_qs);
         services.makeBiometric = [] { return nullptr; };
         services.eventClient = m_vault->client();
-        return std::make_unique<Model>(object, m_ann, services);
+        return std::make_unique<DetailModel>(object, m_ann, services);
     }
 
     // An item Bob owns and shares with Ann with `permission`.
@@ -233,7 +233,7 @@ private Q_SLOTS:
         const auto object = loaded(m_vault->vault().addItem(ItemAnn, itemLogin(u"qx7holder"_qs)));
         auto model = modelOf(object);
         m_vault->vault().failNext(u"update-vault-object"_qs, test::FakeVault::InvalidRequest);
-        QSignalSpy toggling(model.get(), &Model::isTogglingFavoriteChanged);
+        QSignalSpy toggling(model.get(), &DetailModel::isTogglingFavoriteChanged);
         model->toggleFavorite();
         QVERIFY(object->isFavorited());
         QTRY_COMPARE(toggling.size(), 2);

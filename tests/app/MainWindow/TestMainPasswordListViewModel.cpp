@@ -4,6 +4,7 @@
 #include "app/MainWindow/MainPasswordListViewModel.h"
 #include "app/MainWindow/RestoreVaultAccessError.h"
 #include "core/VaultSessions/VaultKeyService.h"
+#include "tests/support/MainWindowMetaTypes.h"
 #include "core/Foundation/VaultObjectIdBox.h"
 #include "core/KeyDevices/SetupWebClient.h"
 #include "core/Account/User.h"
@@ -29,13 +30,12 @@
 #include "tests/support/ThrownCode.h"
 
 using namespace quillmar;
-using Model = MainPasswordListViewModel;
+using ListModel = MainPasswordListViewModel;
 using Objects = PasswordListViewModel::Objects;
 using Permission = VaultUser::PermissionOptions;
 using Selection = MainWindowLayout::Selection;
 using quillmar::test::await;
 
-Q_DECLARE_METATYPE(Selection)
 Q_DECLARE_METATYPE(VaultObjectSorter::FilterOption)
 Q_DECLARE_METATYPE(std::optional<SidebarItem>)
 Q_DECLARE_METATYPE(PasswordListViewModel::State)
@@ -45,20 +45,20 @@ namespace {
 const SerialNumber BlueSerial = *SerialNumber::fromString(QStringLiteral("B1:00:00:00:00:01"));
 const QByteArray BlueKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
 
-UserId holder()
+UserId listHolder()
 {
     return *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
 }
 
 std::shared_ptr<VaultObject> item(const QString& title, bool favourite = false, bool shared = false)
 {
-    auto object = VaultObject::make(holder(), u"user"_qs, u"pw"_qs);
+    auto object = VaultObject::make(listHolder(), u"user"_qs, u"pw"_qs);
     object->setUsages({ VaultUsage(CredAndroid(u"com.example"_qs, title)) });
     if (favourite) {
         object->toggleFavorite();
     }
     if (shared) {
-        object->setUsers({ VaultUser(holder(), u"ann@example.com"_qs, u"Ann"_qs, Permission(4)) });
+        object->setUsers({ VaultUser(listHolder(), u"ann@example.com"_qs, u"Ann"_qs, Permission(4)) });
     }
     return object;
 }
@@ -87,13 +87,13 @@ class TestMainPasswordListViewModel : public QObject {
     std::unique_ptr<test::FakeWebService> m_web;
     std::unique_ptr<test::FakeKeyService> m_keys;
     std::unique_ptr<test::ManualClock> m_clock;
-    Model::Services m_services;
+    ListModel::Services m_services;
 
-    std::unique_ptr<Model> makeModel() { return std::make_unique<Model>(m_user, m_services); }
+    std::unique_ptr<ListModel> makeModel() { return std::make_unique<ListModel>(m_user, m_services); }
 
     std::shared_ptr<VaultObjectStore> storeOf(const Objects& objects)
     {
-        return std::make_shared<VaultObjectStore>(objects, holder(), m_cache);
+        return std::make_shared<VaultObjectStore>(objects, listHolder(), m_cache);
     }
 
     // The model's user as the fake web service knows it, with a vault and the key "Blue".
@@ -119,7 +119,7 @@ class TestMainPasswordListViewModel : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_user = User::make(u"ann@example.com"_qs, u"Ann"_qs, holder(), {});
+        m_user = User::make(u"ann@example.com"_qs, u"Ann"_qs, listHolder(), {});
         m_source = std::make_shared<test::StoreListSource>();
         m_center = std::make_unique<NotificationCenter>();
         m_keychain = std::make_shared<platform::MemoryKeychain>();
@@ -263,7 +263,7 @@ private Q_SLOTS:
     void aKeyOrLockSelectionCollapsesTheListAndDoesNotNarrow()
     {
         auto fob = std::make_shared<Fob>(
-            u"Blue"_qs, holder(), BlueSerial, EncryptionKey(AESKey(BlueKey)), 0.0, FirmwareVersion(731));
+            u"Blue"_qs, listHolder(), BlueSerial, EncryptionKey(AESKey(BlueKey)), 0.0, FirmwareVersion(731));
         auto model = makeModel();
         model->setState(PasswordListViewModel::Loaded { { item(u"a"_qs, true), item(u"b"_qs) } });
         model->setSidebarSelection(SidebarItem::forKey(fob, fob->name()));
@@ -308,7 +308,7 @@ private Q_SLOTS:
         QFETCH(bool, itemSelected);
         QFETCH(bool, itemKept);
         auto fob = std::make_shared<Fob>(
-            u"Blue"_qs, holder(), BlueSerial, EncryptionKey(AESKey(BlueKey)), 0.0, FirmwareVersion(731));
+            u"Blue"_qs, listHolder(), BlueSerial, EncryptionKey(AESKey(BlueKey)), 0.0, FirmwareVersion(731));
         m_user->setKeys({ fob });
         const auto chosen = item(u"chosen"_qs); // not a favourite: narrowing never drops the selection
         m_source->store = storeOf({ chosen, item(u"other"_qs) });
@@ -324,7 +324,7 @@ private Q_SLOTS:
         QObject unrelated;
         VaultObjectIdBox box(chosen->credId());
         QObject* const objects[] = { nullptr, &box, fob.get(), &unrelated };
-        QSignalSpy sidebarChanged(model.get(), &Model::sidebarSelectionChanged);
+        QSignalSpy sidebarChanged(model.get(), &ListModel::sidebarSelectionChanged);
         m_center->post(name, objects[object]);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -349,7 +349,7 @@ private Q_SLOTS:
         auto model = makeModel();
         model->setSelectedObjectId(first->credId());
         QCOMPARE(model->selectedObject(), first);
-        QSignalSpy objectChanged(model.get(), &Model::selectedObjectChanged);
+        QSignalSpy objectChanged(model.get(), &ListModel::selectedObjectChanged);
 
         // The same id again looks up again and finds the same object: the detail stays.
         model->setSelectedObjectId(first->credId());
@@ -357,7 +357,7 @@ private Q_SLOTS:
 
         // A full reload brings another object for the same id: the detail is built anew for it.
         auto reloaded = std::make_shared<VaultObject>(
-            holder(), first->credId(), first->users(), first->decryptedVaultRawObject(), first->aesKey());
+            listHolder(), first->credId(), first->users(), first->decryptedVaultRawObject(), first->aesKey());
         m_source->store = storeOf({ reloaded });
         m_center->post(u"getAllVaultObjects"_qs, m_user.get());
         QTRY_COMPARE(objectChanged.size(), 1);

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "app/MainWindow/MainWindowLayout.h"
+#include "tests/support/MainWindowMetaTypes.h"
 
 using namespace quillmar;
 using Layout = MainWindowLayout;
@@ -9,7 +10,6 @@ using ListColumn = Layout::ListColumn;
 using DetailColumn = Layout::DetailColumn;
 using Toolbar = Layout::Toolbar;
 
-Q_DECLARE_METATYPE(Selection)
 Q_DECLARE_METATYPE(ListColumn)
 Q_DECLARE_METATYPE(DetailColumn)
 Q_DECLARE_METATYPE(Layout::ToolbarItems)

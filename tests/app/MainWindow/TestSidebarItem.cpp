@@ -7,8 +7,8 @@
 #include "tests/support/ScriptedKey.h"
 
 using namespace quillmar;
-using Kind = SidebarItem::Kind;
-using TileKind = SidebarTileKind;
+using ItemKind = SidebarItem::Kind;
+using SidebarTile = SidebarTileKind;
 
 namespace {
 
@@ -21,7 +21,7 @@ std::shared_ptr<Lock> desk()
         *LockId::fromString(LockIdText), u"Desk"_qs, *SerialNumber::fromString(u"AA:BB:CC:DD:EE:01"_qs));
 }
 
-QStringList titles(const QList<Tile<TileKind>>& tiles)
+QStringList titles(const QList<Tile<SidebarTile>>& tiles)
 {
     QStringList out;
     for (const auto& tile : tiles) {
@@ -93,21 +93,21 @@ private Q_SLOTS:
 
     void itemsFromTiles_data()
     {
-        QTest::addColumn<TileKind>("tile");
+        QTest::addColumn<SidebarTile>("tile");
         QTest::addColumn<bool>("hasItem");
-        QTest::addColumn<Kind>("kind");
-        QTest::newRow("home") << TileKind::home << true << Kind::home;
-        QTest::newRow("all") << TileKind::allItems << true << Kind::allItems;
-        QTest::newRow("recently updated") << TileKind::recentlyUpdated << true << Kind::recentlyUpdated;
-        QTest::newRow("keys group") << TileKind::keys << false << Kind::key;
-        QTest::newRow("locks group") << TileKind::locks << false << Kind::lock;
+        QTest::addColumn<ItemKind>("kind");
+        QTest::newRow("home") << SidebarTile::home << true << ItemKind::home;
+        QTest::newRow("all") << SidebarTile::allItems << true << ItemKind::allItems;
+        QTest::newRow("recently updated") << SidebarTile::recentlyUpdated << true << ItemKind::recentlyUpdated;
+        QTest::newRow("keys group") << SidebarTile::keys << false << ItemKind::key;
+        QTest::newRow("locks group") << SidebarTile::locks << false << ItemKind::lock;
     }
 
     void itemsFromTiles()
     {
-        QFETCH(TileKind, tile);
+        QFETCH(SidebarTile, tile);
         QFETCH(bool, hasItem);
-        QFETCH(Kind, kind);
+        QFETCH(ItemKind, kind);
         const auto item = SidebarItem::fromTile(Tile(tile, false));
         QCOMPARE(item.has_value(), hasItem);
         if (item) {
@@ -135,17 +135,17 @@ private Q_SLOTS:
         QFETCH(QString, config);
         QFETCH(QStringList, used);
         QFETCH(QStringList, more);
-        TileConfig<TileKind> tiles;
+        TileConfig<SidebarTile> tiles;
         if (config != u"default"_qs) {
             tiles.items.clear();
             for (const QString& entry : config.split(u' ')) {
                 const QStringList parts = entry.split(u':');
-                tiles.items << Tile(*enumFromRawValue<TileKind>(parts[0]), parts[1] == u"1"_qs);
+                tiles.items << Tile(*enumFromRawValue<SidebarTile>(parts[0]), parts[1] == u"1"_qs);
             }
         }
         const auto user = User::make(u"a@example.com"_qs, u"A"_qs, Owner, {});
         user->setSidebarConfig(tiles);
-        const TileSet<TileKind> set = sidebarTileSet(*user);
+        const TileSet<SidebarTile> set = sidebarTileSet(*user);
         QCOMPARE(set.title, u"Sidebar"_qs);
         QCOMPARE(titles(set.usedTiles), used);
         QCOMPARE(titles(set.moreTiles), more);

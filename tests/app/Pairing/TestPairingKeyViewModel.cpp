@@ -33,7 +33,7 @@ using RecoveryCode = PairingKeyViewModel::PairingError;
 
 namespace {
 
-const QString SerialText = QStringLiteral("A1:B2:C3:D4:E5:F6");
+const QString KeySerialText = QStringLiteral("A1:B2:C3:D4:E5:F6");
 
 // A key-authentication central that takes its time: its additions never finish in the test.
 class SlowKeyAuthCentral : public KeyAuthCentralManagerProtocol {
@@ -84,10 +84,10 @@ class TestPairingKeyViewModel : public QObject {
     std::unique_ptr<PairingKeyViewModel> makeModel(PairingMode mode, bool isFob = true)
     {
         const auto peripheral = m_radio->peripheral(QUuid::createUuid());
-        test::SimulatedFob fob(*SerialNumber::fromString(SerialText), *EncryptionKey::throwaway(), 101,
+        test::SimulatedFob fob(*SerialNumber::fromString(KeySerialText), *EncryptionKey::throwaway(), 101,
             mode == PairingMode::firstTime ? KeyMode::firstTimePair : KeyMode::additionalPair);
         m_peer = std::make_unique<SimulatedPairingPeer>(
-            *m_radio, peripheral, *SerialNumber::fromString(SerialText), fob.report());
+            *m_radio, peripheral, *SerialNumber::fromString(KeySerialText), fob.report());
         peripheral->setGattTable(m_peer->gattTable());
         auto device = std::make_shared<DiscoveredDevice>(QStringLiteral("Quillmar E5F6"), peripheral, *m_scanner, mode,
             -55, isFob ? std::optional(fob.manufacturerData()) : std::nullopt, std::nullopt, m_clock);
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(m_signedIn->id(), m_login.userId);
         QCOMPARE(m_signedIn->keys().size(), 1);
         QCOMPARE(m_fobCentral.addedFobs.size(), 1);
-        QCOMPARE(m_keys->sealedKek(m_login.userId, SerialText).isEmpty(), false);
+        QCOMPARE(m_keys->sealedKek(m_login.userId, KeySerialText).isEmpty(), false);
         QCOMPARE(model->progress(), PairingCentralManager::Progress::fraction(0.3f + 6.0f / 10.0f));
         QCOMPARE(m_outcomes, 1);
     }
@@ -213,7 +213,7 @@ private Q_SLOTS:
         const auto pairingKey = *EllipticCurve::generateKeyPair();
         m_keys->setPrivKeyOverride(QByteArray::fromHex("30770201010420") + pairingKey.privateKey());
         m_login = m_keys->seedVaultedAccount().login;
-        m_keys->addKey(m_login.userId, SerialText, QByteArray(16, 'o'), *m_localLockId->value());
+        m_keys->addKey(m_login.userId, KeySerialText, QByteArray(16, 'o'), *m_localLockId->value());
         const auto model = makeModel(PairingMode::additional);
         m_peer->holdKeyAgreedWith(pairingKey.publicKey());
         model->pair(outcome());

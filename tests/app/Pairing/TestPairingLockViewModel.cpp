@@ -28,16 +28,16 @@ using quillmar::test::FakeKeyService;
 using quillmar::test::FakeWebService;
 using quillmar::test::ManualClock;
 using quillmar::test::PairingPhoneCentral;
-using Kind = PairingLockViewModelProtocol::Progress::Kind;
+using ProgressKind = PairingLockViewModelProtocol::Progress::Kind;
 
 namespace {
 
-const QString SerialText = QStringLiteral("A1:B2:C3:D4:E5:F6");
+const QString LockSerialText = QStringLiteral("A1:B2:C3:D4:E5:F6");
 const QString FailureLine = QStringLiteral("Failed to setup local lock with cached key data. Deleting cached KEK...");
 
 SerialNumber serial()
 {
-    return *SerialNumber::fromString(SerialText);
+    return *SerialNumber::fromString(LockSerialText);
 }
 
 // A key this computer already shares with the account's phone keys: its own key pair and salt.
@@ -72,7 +72,7 @@ class TestPairingLockViewModel : public QObject {
     std::shared_ptr<User> m_paired;
     std::exception_ptr m_failure;
     bool m_finished = false;
-    QList<Kind> m_progressKinds;
+    QList<ProgressKind> m_progressKinds;
 
     void makeModel()
     {
@@ -116,9 +116,10 @@ class TestPairingLockViewModel : public QObject {
     // computer's set-up finds it on one of its retries.
     void serviceLearnsKey(const EncryptionKey& key)
     {
-        m_keys->addKey(m_login.userId, SerialText, key.rawValue(), m_lockId);
+        m_keys->addKey(m_login.userId, LockSerialText, key.rawValue(), m_lockId);
         for (int round = 0; round < 12 && !m_finished; ++round) {
-            QTest::qWait(20);
+            // The next try waits on the clock once the last one has been answered.
+            QTRY_VERIFY(m_finished || m_clock->activeTimerCount() > 0);
             m_clock->advance(3s);
         }
         QTRY_VERIFY(m_finished);
@@ -190,8 +191,8 @@ private Q_SLOTS:
         QCOMPARE(user->locks().constFirst()->id(), m_lockId);
         QCOMPARE(user->locks().constFirst()->centralId().rawValue().uuid(), phone.identifier());
         QVERIFY(m_cachedKeys->cachedKeyData(m_login.userId));
-        QVERIFY(m_progressKinds.contains(Kind::progress));
-        QCOMPARE(m_progressKinds.constLast(), Kind::finishing);
+        QVERIFY(m_progressKinds.contains(ProgressKind::progress));
+        QCOMPARE(m_progressKinds.constLast(), ProgressKind::finishing);
     }
 
     // Nobody signed in here: the serial number comes from the service and is kept before the phone is
@@ -212,7 +213,8 @@ private Q_SLOTS:
         QVERIFY2(key, qPrintable(phone.failure()));
         m_keys->addKey(m_login.userId, issued->text(), key->rawValue(), m_lockId);
         for (int round = 0; round < 12 && !m_finished; ++round) {
-            QTest::qWait(20);
+            // The next try waits on the clock once the last one has been answered.
+            QTRY_VERIFY(m_finished || m_clock->activeTimerCount() > 0);
             m_clock->advance(3s);
         }
         QTRY_VERIFY(m_finished);
@@ -228,7 +230,7 @@ private Q_SLOTS:
     {
         m_login = m_keys->seedVaultedAccount().login;
         m_serialNumbers->saveSerialNumber(serial(), m_login.userId);
-        m_keys->addKey(m_login.userId, SerialText, QByteArray(16, 'k'), m_lockId);
+        m_keys->addKey(m_login.userId, LockSerialText, QByteArray(16, 'k'), m_lockId);
         m_cachedKeys->saveCachedKeyData({ KeyEncryptionKey(QByteArray(32, 'w')), serial(), m_login.userId });
         startPairing();
         QTRY_VERIFY(advertising());

@@ -24,7 +24,7 @@ using platform::SessionEvent;
 
 namespace {
 
-const UserId Ann = *UserId::fromString(u"11111111-1111-4111-8111-111111111111");
+const UserId UnlockAnn = *UserId::fromString(u"11111111-1111-4111-8111-111111111111");
 
 void settle()
 {
@@ -41,7 +41,7 @@ public:
     void comeNear() { setInRange(true); }
 };
 
-// Ann with one key, device unlock on, the session's lock, idle time, events and keys doubles, time
+// AnnId with one key, device unlock on, the session's lock, idle time, events and keys doubles, time
 // the manual clock's. The unlock is made by `start()`.
 struct UnlockFixture {
     test::ManualClock clock;
@@ -69,8 +69,8 @@ struct UnlockFixture {
         keyEnvironment.clock = &clock;
         keyEnvironment.notificationCenter = &center;
         key = std::make_shared<NearKey>(
-            u"Key"_qs, Ann, *SerialNumber::fromString(u"0A:1B:2C:3D:4E:00"_qs), keyEnvironment);
-        store->setUsers({ User::make(u"ann@example.com"_qs, u"Ann"_qs, Ann, { key }, UserEnvironment {}) });
+            u"Key"_qs, UnlockAnn, *SerialNumber::fromString(u"0A:1B:2C:3D:4E:00"_qs), keyEnvironment);
+        store->setUsers({ User::make(u"ann@example.com"_qs, u"Ann"_qs, UnlockAnn, { key }, UserEnvironment {}) });
     }
 
     void start()

@@ -30,11 +30,11 @@ using Timeout = AppSettings::LockOnWalkAwayTimeout;
 
 namespace {
 
-const UserId Ann = *UserId::fromString(u"11111111-1111-4111-8111-111111111111");
+const UserId WalkAwayAnn = *UserId::fromString(u"11111111-1111-4111-8111-111111111111");
 const platform::MediaDevice Headset { 1, u"USB Headset"_qs };
 const platform::MediaDevice Camera { 0, u"Integrated Camera"_qs };
 
-void settle()
+void settleWalkAway()
 {
     for (int i = 0; i < 10; ++i) {
         QCoreApplication::processEvents();
@@ -76,8 +76,8 @@ struct WalkAwayFixture {
         KeyEnvironment keyEnvironment;
         keyEnvironment.clock = &clock;
         keyEnvironment.notificationCenter = &center;
-        key = test::ScriptedKey::make(u"Key"_qs, Ann, u"0A:1B:2C:3D:4E:00"_qs, keyEnvironment);
-        auto user = User::make(u"ann@example.com"_qs, u"Ann"_qs, Ann, { key }, environment);
+        key = test::ScriptedKey::make(u"Key"_qs, WalkAwayAnn, u"0A:1B:2C:3D:4E:00"_qs, keyEnvironment);
+        auto user = User::make(u"ann@example.com"_qs, u"Ann"_qs, WalkAwayAnn, { key }, environment);
         user->authentication().setAuthenticationState(State::authenticatedByKey);
         store->setUsers({ user });
         autolock = std::make_shared<AutolockMonitor>(store, settings, center, clock);
@@ -94,20 +94,20 @@ struct WalkAwayFixture {
         QSignalSpy refreshed(walkAway.get(), &LockOnWalkAway::devicesRefreshed);
         QTRY_COMPARE(refreshed.count(), 2);
     }
-    User& ann() { return *store->getUser(Ann); }
+    User& ann() { return *store->getUser(WalkAwayAnn); }
     // The session has been idle `seconds` when the next poll comes.
     void poll(double seconds)
     {
         idle->setIdleSeconds(seconds);
         clock.advance(3s);
-        settle();
+        settleWalkAway();
     }
     // A poll, and the second in which a lock it decides on is carried out.
     void pollAndWait(double seconds)
     {
         poll(seconds);
         clock.advance(1s);
-        settle();
+        settleWalkAway();
     }
 };
 
@@ -225,7 +225,7 @@ private Q_SLOTS:
             box->setProperty(AppNotifications::browserActiveValueProperty, value);
             f.center.postOwned(name, std::move(box));
         }
-        settle();
+        settleWalkAway();
         QCOMPARE(f.walkAway->idleTimeOffset(), restarts ? 10.0 : 0.0);
     }
 
@@ -269,11 +269,11 @@ private Q_SLOTS:
         QCOMPARE(f.walkAway->audioDevices().size(), 1);
 
         f.events->simulate(platform::SessionEvent::willSleep);
-        settle();
+        settleWalkAway();
         QVERIFY(!f.walkAway->isPolling());
         QVERIFY(f.walkAway->audioDevices().isEmpty());
         f.events->simulate(platform::SessionEvent::didWake);
-        settle();
+        settleWalkAway();
         f.clock.advance(2900ms);
         QVERIFY(!f.walkAway->isPolling());
         f.clock.advance(100ms);
@@ -305,7 +305,7 @@ private Q_SLOTS:
             f.audio->announceChange();
         }
         f.clock.advance(2900ms);
-        settle();
+        settleWalkAway();
         QCOMPARE(f.audio->listingCount(), listings);
         f.clock.advance(100ms);
         f.waitForLists();
@@ -340,7 +340,7 @@ private Q_SLOTS:
             f.lock->setLocked(true);
         }
         f.clock.advance(1s);
-        settle();
+        settleWalkAway();
         QCOMPARE(f.lock->lockRequestCount(), locks ? 1 : 0);
     }
 
@@ -352,21 +352,21 @@ private Q_SLOTS:
         f.pollAndWait(20); // decided at 3 s, asked at 4 s
         QCOMPARE(f.lock->lockRequestCount(), 1);
         f.clock.advance(8s); // polls at 6, 9 and 12 s, within ten seconds of the decision
-        settle();
+        settleWalkAway();
         QCOMPARE(f.lock->lockRequestCount(), 1);
         f.clock.advance(4s); // the poll at 15 s decides again, asked at 16 s
-        settle();
+        settleWalkAway();
         QCOMPARE(f.lock->lockRequestCount(), 2);
 
         // A failed request is logged, and then the next poll asks again without waiting.
         f.lock->setFailLock(true);
         f.clock.advance(12s); // the poll at 27 s decides, the request at 28 s fails
-        settle();
+        settleWalkAway();
         QCOMPARE(f.lock->lockRequestCount(), 3);
         QVERIFY(
             test::logLines(QMLogger::generic().category(), LogLevel::Error).contains(u"Failed to lock the session"_qs));
         f.clock.advance(3s); // the poll at 30 s asks at 31 s
-        settle();
+        settleWalkAway();
         QCOMPARE(f.lock->lockRequestCount(), 4);
     }
 
@@ -391,20 +391,20 @@ private Q_SLOTS:
         f.group->setValue(SettingsKeys::lockOnWalkAwayInterval, Timeout::oneMinute);
         f.group->setValue(SettingsKeys::autolockAppInterval, AppSettings::AutolockAppInterval::oneMinute);
         f.key->setAuthenticated(true);
-        settle();
+        settleWalkAway();
         f.start();
         f.key->setAuthenticated(false);
-        settle();
+        settleWalkAway();
         f.clock.advance(60s);
         QVERIFY(!f.ann().authenticated());
-        QVERIFY(f.autolock->lockedSinceKeysLeft(Ann));
+        QVERIFY(f.autolock->lockedSinceKeysLeft(WalkAwayAnn));
         f.pollAndWait(61);
         QCOMPARE(f.lock->lockRequestCount(), 1);
 
         // Once her key is back the mark is gone.
         f.key->setAuthenticated(true);
-        settle();
-        QVERIFY(!f.autolock->lockedSinceKeysLeft(Ann));
+        settleWalkAway();
+        QVERIFY(!f.autolock->lockedSinceKeysLeft(WalkAwayAnn));
     }
 };
 

@@ -12,26 +12,26 @@ using namespace quillmar::SignalChartRules;
 
 namespace {
 
-const QDateTime Start = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+const QDateTime ChartStart = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 
 QList<Statistic> samples(const QList<double>& values)
 {
     QList<Statistic> result;
     for (qsizetype i = 0; i < values.size(); ++i) {
-        result.append(Statistic(Start.addSecs(i), values.at(i), Statistic::raw));
+        result.append(Statistic(ChartStart.addSecs(i), values.at(i), Statistic::raw));
     }
     return result;
 }
 
-const SerialNumber PhoneSerial = *SerialNumber::fromString(QStringLiteral("0a:1b:2c:3d:4e:5f"));
-const UserId Owner = *UserId::fromString(u"11111111-1111-4111-8111-111111111111");
-const EncryptionKey DeviceKey(AESKey(QByteArray(16, '\x01')));
-const PeripheralId Peripheral = *PeripheralId::fromString(u"ABCDEF01-2345-4678-9ABC-DEF012345678");
+const SerialNumber ChartPhoneSerial = *SerialNumber::fromString(QStringLiteral("0a:1b:2c:3d:4e:5f"));
+const UserId ChartOwner = *UserId::fromString(u"11111111-1111-4111-8111-111111111111");
+const EncryptionKey ChartDeviceKey(AESKey(QByteArray(16, '\x01')));
+const PeripheralId ChartPeripheral = *PeripheralId::fromString(u"ABCDEF01-2345-4678-9ABC-DEF012345678");
 
 std::shared_ptr<QuillmarGo> phone(std::optional<double> reference, std::optional<double> customRange)
 {
-    auto key = std::make_shared<QuillmarGo>(
-        QStringLiteral("Phone"), Owner, DevicePlatformType::iPhone, PhoneSerial, DeviceKey, Peripheral);
+    auto key = std::make_shared<QuillmarGo>(QStringLiteral("Phone"), ChartOwner, DevicePlatformType::iPhone,
+        ChartPhoneSerial, ChartDeviceKey, ChartPeripheral);
     key->setReferenceRSSI(reference);
     key->setCustomKeyRange(customRange);
     return key;
@@ -51,20 +51,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("chart");
         QTest::addColumn<QList<double>>("values");
-        QTest::addColumn<Range>("range");
-        QTest::newRow("roundtrip, none") << "roundtrip" << QList<double> {} << Range { 0, 100 };
-        QTest::newRow("roundtrip, zeros") << "roundtrip" << QList<double> { 0, 0 } << Range { 0, 100 };
-        QTest::newRow("roundtrip, 80 ms") << "roundtrip" << QList<double> { 20, 80, 40 } << Range { 0, 96 };
-        QTest::newRow("drift, none") << "drift" << QList<double> {} << Range { 0, 3 };
-        QTest::newRow("drift, 2 s") << "drift" << QList<double> { 1, 2 } << Range { 0, 3 };
-        QTest::newRow("drift, 5 s") << "drift" << QList<double> { 5, 1 } << Range { 0, 6 };
+        QTest::addColumn<SignalChartRules::Range>("range");
+        QTest::newRow("roundtrip, none") << "roundtrip" << QList<double> {} << SignalChartRules::Range { 0, 100 };
+        QTest::newRow("roundtrip, zeros")
+            << "roundtrip" << QList<double> { 0, 0 } << SignalChartRules::Range { 0, 100 };
+        QTest::newRow("roundtrip, 80 ms")
+            << "roundtrip" << QList<double> { 20, 80, 40 } << SignalChartRules::Range { 0, 96 };
+        QTest::newRow("drift, none") << "drift" << QList<double> {} << SignalChartRules::Range { 0, 3 };
+        QTest::newRow("drift, 2 s") << "drift" << QList<double> { 1, 2 } << SignalChartRules::Range { 0, 3 };
+        QTest::newRow("drift, 5 s") << "drift" << QList<double> { 5, 1 } << SignalChartRules::Range { 0, 6 };
     }
     void scalesFollowTheSamples()
     {
         QFETCH(QString, chart);
         QFETCH(QList<double>, values);
-        QFETCH(Range, range);
-        const Range computed
+        QFETCH(SignalChartRules::Range, range);
+        const SignalChartRules::Range computed
             = chart == u"roundtrip" ? roundtripRange(samples(values)) : clockDriftRange(samples(values));
         QCOMPARE(computed.lower, range.lower);
         QVERIFY2(qFuzzyCompare(computed.upper, range.upper), qPrintable(QString::number(computed.upper)));
@@ -77,7 +79,7 @@ private Q_SLOTS:
         const double threshold = rssiThreshold(*calibrated, -6);
         QCOMPARE(threshold, -57.0);
         const RSSIScale scale = rssiScale(samples({ -70, -50, -60 }), threshold, calibrated->referenceRSSI());
-        QCOMPARE(scale.range, (Range { -70, -28 }));
+        QCOMPARE(scale.range, (SignalChartRules::Range { -70, -28 }));
         QCOMPARE(scale.marks, (QList<double> { -70, -57, -45, -28 }));
         QVERIFY(scale.marksThresholdAndReference);
 
@@ -88,9 +90,9 @@ private Q_SLOTS:
         const RSSIScale plain = rssiScale(samples({ -60, -25 }), -67, std::nullopt);
         QCOMPARE(plain.marks, (QList<double> { -67, -67, -30, -23 }));
         QVERIFY(!plain.marksThresholdAndReference);
-        QCOMPARE(rssiScale({}, -67, std::nullopt).range, (Range { -100, -20 }));
+        QCOMPARE(rssiScale({}, -67, std::nullopt).range, (SignalChartRules::Range { -100, -20 }));
 
-        const Fob fob(QStringLiteral("Fob"), Owner, PhoneSerial, DeviceKey, 0, FirmwareVersion(731));
+        const Fob fob(QStringLiteral("Fob"), ChartOwner, ChartPhoneSerial, ChartDeviceKey, 0, FirmwareVersion(731));
         QCOMPARE(rssiThreshold(fob, -6), -67.0);
     }
 
@@ -98,17 +100,17 @@ private Q_SLOTS:
     void theSampleUnderThePointer()
     {
         const QList<Statistic> twenty = samples(QList<double>(20, -60));
-        QCOMPARE(nearestStatistic(twenty, Start.addMSecs(2500)), std::optional<qsizetype>(2));
-        QCOMPARE(nearestStatistic(twenty, Start.addSecs(-30)), std::optional<qsizetype>(0));
-        QCOMPARE(nearestStatistic({}, Start), std::nullopt);
+        QCOMPARE(nearestStatistic(twenty, ChartStart.addMSecs(2500)), std::optional<qsizetype>(2));
+        QCOMPARE(nearestStatistic(twenty, ChartStart.addSecs(-30)), std::optional<qsizetype>(0));
+        QCOMPARE(nearestStatistic({}, ChartStart), std::nullopt);
         const QList<std::pair<int, AnnotationAlignment>> rows { { 0, AnnotationAlignment::leading },
             { 4, AnnotationAlignment::leading }, { 5, AnnotationAlignment::centre },
             { 15, AnnotationAlignment::centre }, { 16, AnnotationAlignment::trailing },
             { 19, AnnotationAlignment::trailing } };
         for (const auto& [position, alignment] : rows) {
-            QCOMPARE(annotationAlignment(twenty, Start.addSecs(position)), alignment);
+            QCOMPARE(annotationAlignment(twenty, ChartStart.addSecs(position)), alignment);
         }
-        QCOMPARE(annotationAlignment(twenty, Start.addMSecs(500)), AnnotationAlignment::centre);
+        QCOMPARE(annotationAlignment(twenty, ChartStart.addMSecs(500)), AnnotationAlignment::centre);
     }
 
     void textsAsTheWindowShowsThem()

@@ -35,7 +35,7 @@ const EncryptionKey FobKey(AESKey(QByteArray::fromHex("000102030405060708090a0b0
 const QDateTime Start(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 const UserId AnnId = *UserId::fromString(u"00000000-0000-4000-8000-000000000001"_qs);
 
-void settle()
+void settleFob()
 {
     for (int i = 0; i < 10; ++i) {
         QCoreApplication::processEvents();
@@ -100,7 +100,7 @@ struct RadioBench {
         // What the gate's view does with every range change of a key.
         gateObservation = center.observe(KeyDeviceKeys::keyRangeUpdated, gate.get(),
             [this](const Notification& notification) { gate->keyRangeUpdated(ann, notification.object); });
-        settle();
+        settleFob();
     }
 
     // Time goes by a second at a time, the fob advertising once a second or silent.
@@ -110,11 +110,11 @@ struct RadioBench {
             if (advertising) {
                 radio->advertise(peripheral, simulated.report(), -60);
             }
-            settle();
+            settleFob();
             simulated.clock().advance(1s);
             clock.advance(1s);
         }
-        settle();
+        settleFob();
     }
 
     // Ann walks away: the fob goes out of range 30 s after its last advertisement, which went out a

@@ -16,7 +16,7 @@ using Response = FakeWebService::Response;
 
 namespace {
 
-const QString UserText = QStringLiteral("0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+const QString ConfirmUserText = QStringLiteral("0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
 
 enum class Outcome { Confirmed, Error, InvalidPassword, InvalidEmail };
 
@@ -51,9 +51,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("message");
         const QByteArray accepted = QJsonDocument(
-            QJsonObject { { "status", 0 }, { "email", "ann@example.com" }, { "name", "Ann" }, { "userId", UserText },
+            QJsonObject { { "status", 0 }, { "email", "ann@example.com" }, { "name", "Ann" },
+                { "userId", ConfirmUserText },
                 { "loginId",
-                    UserText } }).toJson();
+                    ConfirmUserText } }).toJson();
         QTest::newRow("right password") << accepted << int(Outcome::Confirmed) << "";
         QTest::newRow("wrong password") << QByteArray(R"({"status":-22})") << int(Outcome::InvalidPassword) << "";
         QTest::newRow("unknown address") << QByteArray(R"({"status":-21})") << int(Outcome::InvalidEmail) << "";

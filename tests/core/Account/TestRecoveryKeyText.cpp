@@ -6,7 +6,7 @@ using namespace quillmar;
 
 namespace {
 
-const RecoveryKey Key(QByteArray::fromHex("00a1b2c3d4e5f60718293a4b5c6d7e8f"));
+const RecoveryKey SampleKey(QByteArray::fromHex("00a1b2c3d4e5f60718293a4b5c6d7e8f"));
 
 } // namespace
 
@@ -16,16 +16,16 @@ class TestRecoveryKeyText : public QObject {
 private Q_SLOTS:
     void writtenForms()
     {
-        QCOMPARE(prettyString(Key), QStringLiteral("00A1-B2C3-D4E5-F607-1829-3A4B-5C6D-7E8F"));
-        QCOMPARE(displayString(Key), QStringLiteral("00A1-B2C3-D4E5-F607\n1829-3A4B-5C6D-7E8F"));
+        QCOMPARE(prettyString(SampleKey), QStringLiteral("00A1-B2C3-D4E5-F607-1829-3A4B-5C6D-7E8F"));
+        QCOMPARE(displayString(SampleKey), QStringLiteral("00A1-B2C3-D4E5-F607\n1829-3A4B-5C6D-7E8F"));
     }
 
     void typedCodes_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("readsAsKey");
-        QTest::newRow("display form") << displayString(Key) << true;
-        QTest::newRow("pretty form with surrounding blanks") << "  " + prettyString(Key) + "\n" << true;
+        QTest::newRow("display form") << displayString(SampleKey) << true;
+        QTest::newRow("pretty form with surrounding blanks") << "  " + prettyString(SampleKey) + "\n" << true;
         QTest::newRow("lower case, blanks, no dashes")
             << QStringLiteral("00a1 b2c3 d4e5 f607 1829 3a4b 5c6d 7e8f") << true;
         QTest::newRow("letters for look-alike digits")
@@ -48,7 +48,7 @@ private Q_SLOTS:
         const std::optional<RecoveryKey> key = recoveryKeyFromCode(code);
         QCOMPARE(key.has_value(), readsAsKey);
         if (readsAsKey) {
-            QCOMPARE(*key, Key);
+            QCOMPARE(*key, SampleKey);
         }
     }
 };

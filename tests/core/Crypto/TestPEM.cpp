@@ -18,7 +18,7 @@ PEM::PrivateKey fixturePrivateKey()
     return PEM::privateKeyFromString(QString::fromLatin1(test::RsaPrivateKeyPkcs1));
 }
 
-QStringList loggedMessages()
+QStringList pemLogMessages()
 {
     QStringList messages;
     for (const LogEntry& entry : LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0))) {
@@ -127,10 +127,10 @@ private Q_SLOTS:
         QFETCH(QString, publicText);
         QCOMPARE(test::thrownCode<RsaError>([&] { PEM::toPKCS1DER(PEM::PublicKey(publicText)); }),
             std::optional(RsaErrorCode::InvalidKey));
-        QVERIFY(loggedMessages().isEmpty());
+        QVERIFY(pemLogMessages().isEmpty());
         QCOMPARE(test::thrownCode<RsaError>([&] { PEM::encrypt(PEM::PublicKey(publicText), QByteArray("x")); }),
             std::optional(RsaErrorCode::InvalidKey));
-        QCOMPARE(loggedMessages(),
+        QCOMPARE(pemLogMessages(),
             QStringList { QStringLiteral("Error PEM.PublicKey: Failed to encrypt <private>: <private>") });
     }
 
@@ -185,7 +185,7 @@ private Q_SLOTS:
             QCOMPARE(error.code(), RsaErrorCode::DecryptionFailed);
             QCOMPARE(error.userMessage(), RsaError(RsaErrorCode::DecryptionFailed).userMessage());
         }
-        QCOMPARE(loggedMessages(),
+        QCOMPARE(pemLogMessages(),
             QStringList { QStringLiteral("Error PEM.PrivateKey: Failed to decrypt <private>: <private>") });
     }
 

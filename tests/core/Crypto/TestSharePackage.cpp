@@ -26,7 +26,7 @@ OpenedVaultKey recipientVault()
         PEM::privateKeyFromString(QString::fromLatin1(test::RsaPrivateKeyPkcs1)), makeNonce() };
 }
 
-QStringList loggedMessages()
+QStringList shareLogMessages()
 {
     QStringList messages;
     for (const LogEntry& entry : LogStore::shared().entries(QDateTime::fromSecsSinceEpoch(0))) {
@@ -59,7 +59,7 @@ private Q_SLOTS:
         QCOMPARE(sharedJson.value("aes"), QJsonValue(QString("")));
         QCOMPARE(QByteArray::fromBase64(sharedJson.value("rsa").toString().toLatin1()).size(), 512);
         QCOMPARE(SharePackage::fromJson(sharedJson), shared);
-        QCOMPARE(loggedMessages().size(), 1); // the "aes" attempt of the shared form
+        QCOMPARE(shareLogMessages().size(), 1); // the "aes" attempt of the shared form
 
         // A package with both forms valid is owned.
         QJsonObject both = ownedJson;
@@ -85,7 +85,7 @@ private Q_SLOTS:
         if (decodes) {
             const auto package = json::decodeFromBytes<SharePackage>(json);
             QVERIFY(std::holds_alternative<SharePackage::Shared>(package.type()));
-            QCOMPARE(loggedMessages(), QStringList { aesFailure });
+            QCOMPARE(shareLogMessages(), QStringList { aesFailure });
         } else {
             try {
                 json::decodeFromBytes<SharePackage>(json);
@@ -94,7 +94,7 @@ private Q_SLOTS:
                 // The error of the second attempt, which names the "rsa" key.
                 QVERIFY2(error.userMessage().contains(QStringLiteral("rsa")), qPrintable(error.userMessage()));
             }
-            QCOMPARE(loggedMessages(),
+            QCOMPARE(shareLogMessages(),
                 (QStringList { aesFailure, QStringLiteral("Vault: Failed to decode RSA key <private>") }));
         }
     }
@@ -125,7 +125,7 @@ private Q_SLOTS:
         const Encrypted<AESKey> empty = std::get<SharePackage::Shared>(package.type()).rsa;
         QVERIFY(empty.rawValue().isEmpty());
         QVERIFY_THROWS_EXCEPTION(RsaError, SharePackage::acceptShare(empty, recipientVault()));
-        QCOMPARE(loggedMessages(),
+        QCOMPARE(shareLogMessages(),
             QStringList { QStringLiteral("Generic: PEM.PrivateKey: Failed to decrypt <private>: <private>") });
 
         // Encrypted for another vault: the same failure, never an item key.

@@ -14,7 +14,7 @@ using test::ManualClock;
 
 namespace {
 
-QStringList genericErrors()
+QStringList periodicGenericErrors()
 {
     return test::logLines(u"Generic", LogLevel::Error);
 }
@@ -94,7 +94,7 @@ private Q_SLOTS:
         clock.advance(3s);
         QCOMPARE(calls, 2);
         // The error is an unmarked object argument, so the stored line redacts it.
-        QCOMPARE(genericErrors(), QStringList(2, QStringLiteral("Error occured in peridic task: <private>")));
+        QCOMPARE(periodicGenericErrors(), QStringList(2, QStringLiteral("Error occured in peridic task: <private>")));
         task->invalidate();
     }
 
@@ -113,7 +113,7 @@ private Q_SLOTS:
         clock.advance(1min);
         QCOMPARE(calls, 1);
         QVERIFY(!task->invalidated());
-        QVERIFY(genericErrors().isEmpty());
+        QVERIFY(periodicGenericErrors().isEmpty());
         QCOMPARE(clock.activeTimerCount(), 0);
     }
 

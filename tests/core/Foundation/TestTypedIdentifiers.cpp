@@ -15,27 +15,27 @@ using namespace quillmar;
 namespace {
 struct UserTag;
 struct LockTag;
-using UserId = TypesafeWrapper<LowercaseUUID, UserTag>;
-using LockId = TypesafeWrapper<LowercaseUUID, LockTag>;
+using SampleUserId = TypesafeWrapper<LowercaseUUID, UserTag>;
+using SampleLockId = TypesafeWrapper<LowercaseUUID, LockTag>;
 
 // Tags never mix: neither direction converts or constructs.
-static_assert(!std::is_convertible_v<UserId, LockId>);
-static_assert(!std::is_constructible_v<LockId, UserId>);
-static_assert(!std::is_assignable_v<UserId&, LockId>);
+static_assert(!std::is_convertible_v<SampleUserId, SampleLockId>);
+static_assert(!std::is_constructible_v<SampleLockId, SampleUserId>);
+static_assert(!std::is_assignable_v<SampleUserId&, SampleLockId>);
 static_assert(
     !std::is_convertible_v<TypesafeWrapper<QByteArray, KEKWrapper>, TypesafeWrapper<QByteArray, NonceWrapper>>);
 
 struct Sample {
-    UserId owner;
+    SampleUserId owner;
     QDateTime created;
     QByteArray blob;
-    QMap<UserId, QString> names;
+    QMap<SampleUserId, QString> names;
 
     static Sample fromJson(const QJsonObject& o)
     {
-        return { json::field<UserId>(o, QStringLiteral("owner")), json::field<QDateTime>(o, QStringLiteral("created")),
-            json::field<QByteArray>(o, QStringLiteral("blob")),
-            json::field<QMap<UserId, QString>>(o, QStringLiteral("names")) };
+        return { json::field<SampleUserId>(o, QStringLiteral("owner")),
+            json::field<QDateTime>(o, QStringLiteral("created")), json::field<QByteArray>(o, QStringLiteral("blob")),
+            json::field<QMap<SampleUserId, QString>>(o, QStringLiteral("names")) };
     }
     QJsonObject toJson() const
     {
@@ -81,9 +81,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QVERIFY(!LowercaseUUID::fromString(text));
-        QVERIFY(!UserId::fromString(text));
+        QVERIFY(!SampleUserId::fromString(text));
         try {
-            json::decode<UserId>(text);
+            json::decode<SampleUserId>(text);
             QFAIL("decoding should fail");
         } catch (const DecodingError& error) {
             QCOMPARE(error.code(), DecodingErrorCode::dataCorrupted);
@@ -93,7 +93,7 @@ private Q_SLOTS:
 
     void wrappersEncodeAsTheirBareValue()
     {
-        const UserId id;
+        const SampleUserId id;
         const QJsonObject object { { QStringLiteral("id"), json::encode(id) } };
         QVERIFY(object.value(QStringLiteral("id")).isString());
         QCOMPARE(json::encode(TypesafeWrapper<QByteArray, KEKWrapper>(QByteArray("key"))),
@@ -104,8 +104,8 @@ private Q_SLOTS:
 
     void recordRoundTripsWithConventions()
     {
-        const UserId first;
-        const UserId second;
+        const SampleUserId first;
+        const SampleUserId second;
         const Sample sample { first, QDateTime::fromMSecsSinceEpoch(978307201500, Qt::UTC), QByteArray("\x00\xff", 2),
             { { first, QStringLiteral("a") }, { second, QStringLiteral("b") } } };
         const QJsonObject encoded = sample.toJson();
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(decoded.created, sample.created);
         QCOMPARE(decoded.blob, sample.blob);
         QCOMPARE(decoded.names, sample.names);
-        QCOMPARE(json::toBytes(json::encode(QMap<UserId, QString> {})), QByteArray("[]"));
+        QCOMPARE(json::toBytes(json::encode(QMap<SampleUserId, QString> {})), QByteArray("[]"));
     }
 
     void millisecondDatesAndLenientBase64()

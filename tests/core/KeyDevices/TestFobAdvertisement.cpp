@@ -15,8 +15,8 @@ using quillmar::test::logLines;
 
 namespace {
 
-const EncryptionKey FobKey(AESKey(QByteArray::fromHex("000102030405060708090a0b0c0d0e0f")));
-const EncryptionKey OtherKey(AESKey(QByteArray::fromHex("f0e0d0c0b0a090807060504030201000")));
+const EncryptionKey AdvertisedFobKey(AESKey(QByteArray::fromHex("000102030405060708090a0b0c0d0e0f")));
+const EncryptionKey AdvertisedOtherKey(AESKey(QByteArray::fromHex("f0e0d0c0b0a090807060504030201000")));
 
 // A fob's block: its clock (31 Dec 2024 23:59:59), a battery byte and its serial 0A:1B:2C:3D:4E:5F.
 QByteArray plainBlock(quint8 battery = 0xE4)
@@ -29,7 +29,7 @@ QByteArray plainBlock(quint8 battery = 0xE4)
 
 QByteArray advertisement(const QByteArray& companyId = QByteArray::fromHex("7401"), quint8 mode = 10)
 {
-    const QByteArray block = FobKey.encrypt(plainBlock(), EncryptionKey::Padding::None)->rawValue();
+    const QByteArray block = AdvertisedFobKey.encrypt(plainBlock(), EncryptionKey::Padding::None)->rawValue();
     return companyId + char(mode) + block + QByteArray::fromHex("03d2") + QByteArray::fromHex("db02");
 }
 
@@ -94,19 +94,19 @@ private Q_SLOTS:
     {
         const ManufacturerData parsed = *ManufacturerData::fromData(advertisement());
         QVERIFY(parsed.description().startsWith("CompanyId: 7401,Mode: Unlocking, UID: 03D2, Firmware: 731, Data "));
-        const DecryptedManufacturerData opened = *parsed.decrypt(FobKey);
+        const DecryptedManufacturerData opened = *parsed.decrypt(AdvertisedFobKey);
         QCOMPARE(opened.serialNumber.text(), QStringLiteral("0A:1B:2C:3D:4E:5F"));
         QCOMPARE(opened.batteryStatus, (BatteryStatus { 100, true }));
         QCOMPARE(opened.timestamp, QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59), Qt::LocalTime));
         QCOMPARE(opened.displayUID(), QStringLiteral("03D2"));
         // Another key reads the block as noise, which still holds a date; only the serial tells.
-        const std::optional<DecryptedManufacturerData> misread = parsed.decrypt(OtherKey);
+        const std::optional<DecryptedManufacturerData> misread = parsed.decrypt(AdvertisedOtherKey);
         QVERIFY(misread);
         QVERIFY(misread->timestamp.isValid());
         QVERIFY(!(misread->serialNumber == opened.serialNumber));
 
         QCOMPARE(ManufacturerData::fromData(advertisement(QByteArray::fromHex("7401"), 12))->mode, KeyMode::unknown);
-        QVERIFY(!ManufacturerData::testFobData().decrypt(FobKey));
+        QVERIFY(!ManufacturerData::testFobData().decrypt(AdvertisedFobKey));
     }
 
     // Both clocks are read in local time; the offset is real seconds, also across a change of daylight
@@ -143,11 +143,11 @@ private Q_SLOTS:
         // The rows' dates were made before the zone changed: build them again in this one.
         test::ManualClock ours(QDateTime(ourTime.date(), ourTime.time(), Qt::LocalTime));
         test::ManualClock fobs(QDateTime(fobTime.date(), fobTime.time(), Qt::LocalTime));
-        const DTU challenge = *DTU::challenge(FobKey);
+        const DTU challenge = *DTU::challenge(AdvertisedFobKey);
         QCOMPARE(challenge.encryptedData().size(), 16);
         QCOMPARE(challenge.randomData().size(), 8);
-        const DTU answer = *DTU::answer(challenge.encryptedData(), FobKey, fobs);
-        const std::optional<double> measured = challenge.verify(answer.dtuData(), FobKey, ours);
+        const DTU answer = *DTU::answer(challenge.encryptedData(), AdvertisedFobKey, fobs);
+        const std::optional<double> measured = challenge.verify(answer.dtuData(), AdvertisedFobKey, ours);
         QVERIFY(measured);
         QVERIFY2(qAbs(*measured - offset) < 0.001, qPrintable(QString::number(*measured)));
         QCOMPARE(answer.randomData(), challenge.encryptedData().sliced(6, 8));
@@ -157,14 +157,15 @@ private Q_SLOTS:
     {
         test::ManualClock ours(QDateTime(QDate(2024, 1, 1), QTime(0, 0, 30), Qt::LocalTime));
         test::ManualClock fobs(QDateTime(QDate(2024, 1, 1), QTime(0, 0, 0), Qt::LocalTime));
-        const DTU challenge = *DTU::challenge(FobKey);
-        const DTU answer = *DTU::answer(challenge.encryptedData(), FobKey, fobs);
-        const DTU other = *DTU::challenge(FobKey);
-        QVERIFY(!other.verify(answer.dtuData(), FobKey, ours));
+        const DTU challenge = *DTU::challenge(AdvertisedFobKey);
+        const DTU answer = *DTU::answer(challenge.encryptedData(), AdvertisedFobKey, fobs);
+        const DTU other = *DTU::challenge(AdvertisedFobKey);
+        QVERIFY(!other.verify(answer.dtuData(), AdvertisedFobKey, ours));
         QCOMPARE(
             logLines(u"Pairing Central").filter("does not match"), QStringList { "Encryption Data does not match!" });
-        QVERIFY(!challenge.verify(EncryptedBlock(answer.encryptedData() + answer.encryptedData()), FobKey, ours));
-        QVERIFY(!DTU::answer(challenge.encryptedData().chopped(1), FobKey, fobs));
+        QVERIFY(
+            !challenge.verify(EncryptedBlock(answer.encryptedData() + answer.encryptedData()), AdvertisedFobKey, ours));
+        QVERIFY(!DTU::answer(challenge.encryptedData().chopped(1), AdvertisedFobKey, fobs));
     }
 
     void datesOutsideTheByteRangeAreNotWritten()

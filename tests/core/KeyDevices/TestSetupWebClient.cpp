@@ -22,16 +22,16 @@ using Response = FakeWebService::Response;
 namespace {
 
 const QString IdText = QStringLiteral("0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
-const QString SerialText = QStringLiteral("A1:B2:C3:D4:E5:F6");
+const QString WebSerialText = QStringLiteral("A1:B2:C3:D4:E5:F6");
 
 template <typename Id> Id idOf()
 {
     return *Id::fromString(IdText);
 }
 
-SerialNumber serial()
+SerialNumber webSerial()
 {
-    return *SerialNumber::fromString(SerialText);
+    return *SerialNumber::fromString(WebSerialText);
 }
 
 GCMObject<KeyEncryptionKey> sealedKek(std::optional<QByteArray> extra = std::nullopt)
@@ -68,17 +68,17 @@ class TestSetupWebClient : public QObject {
     {
         SetupWebClient* client = m_client.get();
         return {
-            { "initiatePair", [=] { return finished(client->initiatePair(idOf<LoginId>(), serial(), true)); } },
-            { "getKeyName", [=] { return finished(client->getKeyName(idOf<LoginId>(), serial())); } },
+            { "initiatePair", [=] { return finished(client->initiatePair(idOf<LoginId>(), webSerial(), true)); } },
+            { "getKeyName", [=] { return finished(client->getKeyName(idOf<LoginId>(), webSerial())); } },
             { "getPairStatus", [=] { return finished(client->getPairStatus(idOf<LoginId>())); } },
             { "removeKeyFromLock",
-                [=] { return finished(client->removeKeyFromLock(idOf<LoginId>(), serial(), idOf<LockId>())); } },
+                [=] { return finished(client->removeKeyFromLock(idOf<LoginId>(), webSerial(), idOf<LockId>())); } },
             { "getKeySerialNumber", [=] { return finished(client->getKeySerialNumber(idOf<LoginId>())); } },
             { "registerLock", [=] { return finished(client->registerLock(idOf<LoginId>(), idOf<LockId>())); } },
             { "pair",
                 [=] {
                     return finished(client->pair(idOf<LoginId>(), idOf<LockId>(), QStringLiteral("Fob"),
-                        FirmwareVersion(301), serial(), sealedKek(), vaultKey(), true));
+                        FirmwareVersion(301), webSerial(), sealedKek(), vaultKey(), true));
                 } },
             { "readyToPair", [=] { return finished(client->readyToPair(idOf<LoginId>(), idOf<LockId>())); } },
         };
@@ -92,7 +92,7 @@ class TestSetupWebClient : public QObject {
         m_service->on("POST", "/api/get-key-name", Response::envelope(0, { { "name", "Fob" } }));
         m_service->on("POST", "/api/dezuziduze/get-pair-status",
             Response::envelope(0, { { "0", QJsonObject { { "id", IdText } } } }));
-        m_service->on("POST", "/api/dezuziduze/get-key-sn", Response::envelope(0, { { "keySn", SerialText } }));
+        m_service->on("POST", "/api/dezuziduze/get-key-sn", Response::envelope(0, { { "keySn", WebSerialText } }));
         for (const QString path : { "/api/remove-key-from-lock", "/api/dezuziduze/ready-to-pair" }) {
             m_service->on("POST", path, Response::envelope(0));
         }
@@ -170,7 +170,7 @@ private Q_SLOTS:
             QCOMPARE(body.value("loginId").toString(), IdText);
         }
         if (body.contains("keyId")) {
-            QCOMPARE(body.value("keyId").toString(), SerialText);
+            QCOMPARE(body.value("keyId").toString(), WebSerialText);
         }
         if (body.contains("lockId")) {
             QCOMPARE(body.value("lockId").toString(), IdText);
@@ -223,7 +223,7 @@ private Q_SLOTS:
     {
         answerEverything();
         await(m_client->pair(idOf<LoginId>(), idOf<LockId>(), QStringLiteral("Work fob"), FirmwareVersion(301),
-            serial(), sealedKek(), vaultKey(), false));
+            webSerial(), sealedKek(), vaultKey(), false));
         const QJsonObject body = onlyRequest().json();
         QCOMPARE(body.value("keyName").toString(), QStringLiteral("Work fob"));
         QCOMPARE(body.value("keyFirmwareVersion").toInt(), 301);
@@ -242,9 +242,9 @@ private Q_SLOTS:
         wrapped.insert(20, QStringLiteral("\n "));
         answerEverything();
         m_service->on("POST", "/api/initiate-pair", Response::envelope(0, { { "privKey", wrapped } }));
-        QCOMPARE(await(m_client->initiatePair(idOf<LoginId>(), serial(), true)).privKey, der);
-        QCOMPARE(await(m_client->getKeyName(idOf<LoginId>(), serial())), QStringLiteral("Fob"));
-        QCOMPARE(await(m_client->getKeySerialNumber(idOf<LoginId>())), serial());
+        QCOMPARE(await(m_client->initiatePair(idOf<LoginId>(), webSerial(), true)).privKey, der);
+        QCOMPARE(await(m_client->getKeyName(idOf<LoginId>(), webSerial())), QStringLiteral("Fob"));
+        QCOMPARE(await(m_client->getKeySerialNumber(idOf<LoginId>())), webSerial());
         const PairStatusResponse status = await(m_client->getPairStatus(idOf<LoginId>()));
         QCOMPARE(status.lockIds.value("id"), idOf<LockId>());
     }
@@ -278,7 +278,7 @@ private Q_SLOTS:
     void aNameAnswerWithoutNameFails()
     {
         m_service->on("POST", "/api/get-key-name", Response::envelope(0));
-        QVERIFY_THROWS_EXCEPTION(std::exception, await(m_client->getKeyName(idOf<LoginId>(), serial())));
+        QVERIFY_THROWS_EXCEPTION(std::exception, await(m_client->getKeyName(idOf<LoginId>(), webSerial())));
     }
 };
 

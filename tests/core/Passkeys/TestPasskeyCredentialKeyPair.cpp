@@ -19,9 +19,9 @@ namespace {
 using Algorithm = COSEAlgorithmIdentifier;
 
 // RFC 8032 section 7.1, TEST 1.
-const QByteArray ed25519Secret
+const QByteArray pairEd25519Secret
     = QByteArray::fromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
-const QByteArray ed25519Public
+const QByteArray pairEd25519Public
     = QByteArray::fromHex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
 const QByteArray ed25519EmptySignature = QByteArray::fromHex(
     "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24"
@@ -29,10 +29,10 @@ const QByteArray ed25519EmptySignature = QByteArray::fromHex(
 
 // RFC 6979 appendix A.2.5: the P-256 private key and its public point.
 const QByteArray p256Scalar = QByteArray::fromHex("c9afa9d845ba75166b5c215767b1d6934e50c3db36e89b127b8a622b120f6721");
-const QByteArray p256X = QByteArray::fromHex("60fed4ba255a9d31c961eb74c6356d68c049b8923b61fa6ce669622e60f29fb6");
-const QByteArray p256Y = QByteArray::fromHex("7903fe1008b8bc99a41ae9e95628bc64f2f1b20c2d7e9f5177a3c294d4462299");
+const QByteArray pairP256X = QByteArray::fromHex("60fed4ba255a9d31c961eb74c6356d68c049b8923b61fa6ce669622e60f29fb6");
+const QByteArray pairP256Y = QByteArray::fromHex("7903fe1008b8bc99a41ae9e95628bc64f2f1b20c2d7e9f5177a3c294d4462299");
 // The same scalar as PKCS #8 without the public key, as SEC1, and as PKCS #8 on secp256k1.
-const QByteArray p256Pkcs8
+const QByteArray pairP256Pkcs8
     = QByteArray::fromHex("308141020100301306072a8648ce3d020106082a8648ce3d030107042730250201010420") + p256Scalar;
 const QByteArray p256Sec1
     = QByteArray::fromHex("30310201010420") + p256Scalar + QByteArray::fromHex("a00a06082a8648ce3d030107");
@@ -131,19 +131,19 @@ private Q_SLOTS:
 
     void ed25519GoldenVector()
     {
-        const PasskeyCredentialKeyPair pair(Algorithm::ed25519, ed25519Secret);
-        QCOMPARE(pair.publicKey().toHex(), ed25519Public.toHex());
+        const PasskeyCredentialKeyPair pair(Algorithm::ed25519, pairEd25519Secret);
+        QCOMPARE(pair.publicKey().toHex(), pairEd25519Public.toHex());
         QCOMPARE(pair.sign(QByteArray()).toHex(), ed25519EmptySignature.toHex());
         // The openssl 3.0 command cannot read an empty message (pkeyutl refuses to allocate 0 bytes), so
         // the empty message is checked against the RFC's bytes and the command checks another one.
         const QByteArray data("x");
-        QVERIFY(test::openssl::verifies(Algorithm::ed25519, ed25519Public, data, pair.sign(data)));
+        QVERIFY(test::openssl::verifies(Algorithm::ed25519, pairEd25519Public, data, pair.sign(data)));
     }
 
     void es256ReadsPkcs8AndSec1OnP256Only_data()
     {
         QTest::addColumn<QByteArray>("privateKey");
-        QTest::newRow("PKCS #8 without public key") << p256Pkcs8;
+        QTest::newRow("PKCS #8 without public key") << pairP256Pkcs8;
         QTest::newRow("SEC1") << p256Sec1;
     }
     void es256ReadsPkcs8AndSec1OnP256Only()
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, privateKey);
         const PasskeyCredentialKeyPair pair(Algorithm::es256, privateKey);
         const QByteArray publicKey = pair.publicKey();
-        QCOMPARE(publicKey.toHex(), QByteArray(spkiP256Header + p256X + p256Y).toHex());
+        QCOMPARE(publicKey.toHex(), QByteArray(spkiP256Header + pairP256X + pairP256Y).toHex());
         const QByteArray data("data");
         QVERIFY(test::openssl::verifies(Algorithm::es256, publicKey, data, pair.sign(data)));
 
@@ -163,16 +163,16 @@ private Q_SLOTS:
     // Bytes of another algorithm build a pair; using it fails with the key library's error.
     void mismatchedBytesFailOnUse()
     {
-        const PasskeyCredentialKeyPair es256(Algorithm::es256, ed25519Secret);
-        QCOMPARE(es256.privateKey(), ed25519Secret);
+        const PasskeyCredentialKeyPair es256(Algorithm::es256, pairEd25519Secret);
+        QCOMPARE(es256.privateKey(), pairEd25519Secret);
         QVERIFY(test::thrownCode<CryptoError>([&] { es256.publicKey(); }));
         QVERIFY(test::thrownCode<CryptoError>([&] { es256.sign("x"); }));
 
-        const PasskeyCredentialKeyPair rs256(Algorithm::rs256, p256Pkcs8);
+        const PasskeyCredentialKeyPair rs256(Algorithm::rs256, pairP256Pkcs8);
         QCOMPARE(test::thrownCode<RsaError>([&] { rs256.publicKey(); }), RsaErrorCode::InvalidKey);
         QCOMPARE(test::thrownCode<RsaError>([&] { rs256.sign("x"); }), RsaErrorCode::InvalidKey);
 
-        const PasskeyCredentialKeyPair ed25519(Algorithm::ed25519, p256Pkcs8);
+        const PasskeyCredentialKeyPair ed25519(Algorithm::ed25519, pairP256Pkcs8);
         QCOMPARE(test::thrownCode<CryptoError>([&] { ed25519.publicKey(); }), CryptoErrorCode::IncorrectKeySize);
         QCOMPARE(test::thrownCode<CryptoError>([&] { ed25519.sign({}); }), CryptoErrorCode::IncorrectKeySize);
         const PasskeyCredentialKeyPair empty(Algorithm::es256, QByteArray());
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(test::thrownCode<PasskeyCredentialKeyPair::Error>(
                      [] { PasskeyCredentialKeyPair { Algorithm::unsupported }; }),
             Code::unsupportedAlgorithm);
-        const PasskeyCredentialKeyPair pair(Algorithm::unsupported, ed25519Secret);
+        const PasskeyCredentialKeyPair pair(Algorithm::unsupported, pairEd25519Secret);
         QCOMPARE(
             test::thrownCode<PasskeyCredentialKeyPair::Error>([&] { pair.publicKey(); }), Code::unsupportedAlgorithm);
         QVERIFY(test::logLines(u"Generic").isEmpty());
@@ -198,7 +198,7 @@ private Q_SLOTS:
 
     void signingIsTracedInTheKeyPairLog()
     {
-        PasskeyCredentialKeyPair(Algorithm::ed25519, ed25519Secret).sign("x");
+        PasskeyCredentialKeyPair(Algorithm::ed25519, pairEd25519Secret).sign("x");
         QCOMPARE(test::logLines(u"KeyPair"),
             QStringList { QStringLiteral("🔏 Starting signature process with ed25519 algorithm...") });
     }
@@ -218,8 +218,10 @@ private Q_SLOTS:
         }
         const PasskeyCredentialKeyPair rsa(Algorithm::rs256);
         cases.push_back({ rsa, test::openssl::derivedPublicKey(Algorithm::rs256, rsa.privateKey()) });
-        cases.push_back({ PasskeyCredentialKeyPair(Algorithm::es256, p256Sec1), spkiP256Header + p256X + p256Y });
-        cases.push_back({ PasskeyCredentialKeyPair(Algorithm::es256, p256Pkcs8), spkiP256Header + p256X + p256Y });
+        cases.push_back(
+            { PasskeyCredentialKeyPair(Algorithm::es256, p256Sec1), spkiP256Header + pairP256X + pairP256Y });
+        cases.push_back(
+            { PasskeyCredentialKeyPair(Algorithm::es256, pairP256Pkcs8), spkiP256Header + pairP256X + pairP256Y });
         cases.push_back({ PasskeyCredentialKeyPair(Algorithm::es256, k256Pkcs8), std::nullopt });
         cases.push_back(
             { PasskeyCredentialKeyPair(Algorithm::es256, cases[0].pair.privateKey().chopped(1)), std::nullopt });
@@ -251,10 +253,10 @@ private Q_SLOTS:
 
     void equality()
     {
-        const PasskeyCredentialKeyPair pair(Algorithm::ed25519, ed25519Secret);
-        QVERIFY(pair == PasskeyCredentialKeyPair(Algorithm::ed25519, ed25519Secret));
-        QVERIFY(pair != PasskeyCredentialKeyPair(Algorithm::es256, ed25519Secret));
-        QVERIFY(pair != PasskeyCredentialKeyPair(Algorithm::ed25519, ed25519Public));
+        const PasskeyCredentialKeyPair pair(Algorithm::ed25519, pairEd25519Secret);
+        QVERIFY(pair == PasskeyCredentialKeyPair(Algorithm::ed25519, pairEd25519Secret));
+        QVERIFY(pair != PasskeyCredentialKeyPair(Algorithm::es256, pairEd25519Secret));
+        QVERIFY(pair != PasskeyCredentialKeyPair(Algorithm::ed25519, pairEd25519Public));
     }
 };
 

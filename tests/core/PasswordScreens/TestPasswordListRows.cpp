@@ -17,8 +17,8 @@
 #include "platform/Settings/memory/MemorySettingsStore.h"
 
 using namespace quillmar;
-using Rows = PasswordListRows;
-using Kind = PasswordListRows::Kind;
+using ListRows = PasswordListRows;
+using ListRowKind = PasswordListRows::Kind;
 using Objects = QList<std::shared_ptr<VaultObject>>;
 
 namespace {
@@ -36,10 +36,10 @@ std::shared_ptr<VaultObject> rowItem(const QString& title)
 }
 
 // Each row as "<kind>:<text or title>:<separator>", so a table states the whole run at a glance.
-QStringList described(const QList<Rows::Row>& rows)
+QStringList described(const QList<ListRows::Row>& rows)
 {
     QStringList lines;
-    for (const Rows::Row& row : rows) {
+    for (const ListRows::Row& row : rows) {
         static const char* const kinds[] = { "heading", "header", "item", "count" };
         const QString text = row.object ? row.object->title() : row.text;
         lines.append(
@@ -114,8 +114,8 @@ private Q_SLOTS:
         for (const QString& title : titles) {
             objects.append(rowItem(title));
         }
-        const auto rows = withHeading ? Rows::rows(u"Password for example.com"_qs, objects, {})
-                                      : Rows::rows(std::nullopt, {}, VaultObjectSorter::sectionsByTitle(objects));
+        const auto rows = withHeading ? ListRows::rows(u"Password for example.com"_qs, objects, {})
+                                      : ListRows::rows(std::nullopt, {}, VaultObjectSorter::sectionsByTitle(objects));
         QCOMPARE(described(rows), expected);
     }
 
@@ -140,7 +140,7 @@ private Q_SLOTS:
         PasswordListAdapter adapter(&model);
         QCOMPARE(adapter.rows().last().text, u"3 items"_qs);
         const int last = adapter.rowCount() - 1;
-        QCOMPARE(adapter.data(adapter.index(last), PasswordListAdapter::KindRole).toInt(), int(Kind::count));
+        QCOMPARE(adapter.data(adapter.index(last), PasswordListAdapter::KindRole).toInt(), int(ListRowKind::count));
 
         model.setSearchText(u"j-"_qs);
         QCOMPARE(described(adapter.rows().toList()),

@@ -26,7 +26,7 @@ using namespace quillmar;
 using quillmar::test::await;
 using quillmar::test::FakeVault;
 using quillmar::test::FakeWebService;
-using Model = PasswordListViewModel;
+using ListModel = PasswordListViewModel;
 
 namespace {
 
@@ -42,10 +42,10 @@ QJsonObject sessionLogin(const QString& username)
     return QJsonObject { { "username", username }, { "password", "pw" } };
 }
 
-QStringList usernamesOf(const Model& model)
+QStringList usernamesOf(const ListModel& model)
 {
     QStringList names;
-    if (const auto* loaded = std::get_if<Model::Loaded>(&model.state())) {
+    if (const auto* loaded = std::get_if<ListModel::Loaded>(&model.state())) {
         for (const auto& object : loaded->objects) {
             names.append(object->username());
         }
@@ -90,12 +90,12 @@ class TestPasswordListSession : public QObject {
         return user;
     }
 
-    std::unique_ptr<Model> listOf(const std::shared_ptr<User>& user)
+    std::unique_ptr<ListModel> listOf(const std::shared_ptr<User>& user)
     {
-        Model::Services services;
+        ListModel::Services services;
         services.notifications = m_center.get();
         services.settings = std::make_shared<platform::MemorySettingsStore>(u"list"_qs);
-        return std::make_unique<Model>(user, AppContext(AppContext::Main {}), services);
+        return std::make_unique<ListModel>(user, AppContext(AppContext::Main {}), services);
     }
 
     int requestsTo(const QString& endpoint) const { return int(m_service->requestsTo(u"/api/"_qs + endpoint).size()); }
@@ -135,8 +135,8 @@ private Q_SLOTS:
         const auto ann = signIn(SessionAnn, u"ann@example.com"_qs, AnnSerial, AnnKey);
         const auto bob = signIn(SessionBob, u"bob@example.com"_qs, BobSerial, BobKey);
         auto list = listOf(ann);
-        QVERIFY(std::holds_alternative<Model::Loading>(list->state()));
-        QSignalSpy changed(list.get(), &Model::stateChanged);
+        QVERIFY(std::holds_alternative<ListModel::Loading>(list->state()));
+        QSignalSpy changed(list.get(), &ListModel::stateChanged);
 
         // Bob's load posts "getAllVaultObjects" for Bob: Ann's list stays as it was.
         await(bob->sessionManager()->getAllVaultObjects());
@@ -172,7 +172,7 @@ private Q_SLOTS:
         m_vault->addItem(SessionAnn, sessionLogin(u"amy"_qs));
         const auto ann = signIn(SessionAnn, u"ann@example.com"_qs, AnnSerial, AnnKey);
         auto list = listOf(ann);
-        QSignalSpy changed(list.get(), &Model::stateChanged);
+        QSignalSpy changed(list.get(), &ListModel::stateChanged);
         list->getAllVaultObjects(false);
         QTRY_VERIFY(list->isLoaded());
         QCOMPARE(requestsTo(u"get-all-vault-objects"_qs), 1);
@@ -195,7 +195,7 @@ private Q_SLOTS:
         const auto ann = signIn(SessionAnn, u"ann@example.com"_qs, AnnSerial, AnnKey, true);
         auto list = listOf(ann);
         list->getAllVaultObjects(false);
-        QTRY_VERIFY(std::holds_alternative<Model::NeedLogin>(list->state()));
+        QTRY_VERIFY(std::holds_alternative<ListModel::NeedLogin>(list->state()));
         QCoreApplication::processEvents();
         QCOMPARE(banners, 0);
         QCOMPARE(test::logLines(u"Vault", LogLevel::Error).filter(u"Failed to get vault objects: "_qs).size(), 1);
@@ -212,8 +212,8 @@ private Q_SLOTS:
         m_vault.reset();
         m_service.reset();
         list->getAllVaultObjects(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!std::holds_alternative<Model::Loading>(list->state()), 60000);
-        QVERIFY(std::holds_alternative<Model::Failed>(list->state()));
+        QTRY_VERIFY_WITH_TIMEOUT(!std::holds_alternative<ListModel::Loading>(list->state()), 60000);
+        QVERIFY(std::holds_alternative<ListModel::Failed>(list->state()));
         QTRY_COMPARE(banners, 1);
         QVERIFY(test::logLines(u"Vault", LogLevel::Error).filter(u"Failed to get vault objects: "_qs).isEmpty());
     }

@@ -21,11 +21,11 @@
 #include <qcoro/qcorosignal.h>
 
 using namespace quillmar;
-using Model = PasswordListViewModel;
+using ListViewModel = PasswordListViewModel;
 using Objects = PasswordListViewModel::Objects;
 using Permission = VaultUser::PermissionOptions;
 
-Q_DECLARE_METATYPE(Model::MoveDirection)
+Q_DECLARE_METATYPE(ListViewModel::MoveDirection)
 Q_DECLARE_METATYPE(VaultObjectSorter::FilterOption)
 Q_DECLARE_METATYPE(AppContext::State)
 Q_DECLARE_METATYPE(std::exception_ptr)
@@ -110,9 +110,9 @@ QStringList titlesOf(const Objects& objects)
     return titles;
 }
 
-Objects loadedObjects(const Model& model)
+Objects loadedObjects(const ListViewModel& model)
 {
-    const auto* loaded = std::get_if<Model::Loaded>(&model.state());
+    const auto* loaded = std::get_if<ListViewModel::Loaded>(&model.state());
     return loaded ? loaded->objects : Objects {};
 }
 
@@ -126,14 +126,14 @@ class TestPasswordListViewModel : public QObject {
     std::unique_ptr<NotificationCenter> m_center;
     std::shared_ptr<VaultObjectCache> m_cache;
 
-    std::unique_ptr<Model> makeModel(AppContext::State context = AppContext::Main {})
+    std::unique_ptr<ListViewModel> makeModel(AppContext::State context = AppContext::Main {})
     {
-        Model::Services services;
+        ListViewModel::Services services;
         services.source = m_source;
         services.notifications = m_center.get();
         services.settings = std::make_shared<platform::MemorySettingsStore>(u"list"_qs);
         services.timeZone = QTimeZone::utc();
-        return std::make_unique<Model>(m_user, AppContext(std::move(context)), services);
+        return std::make_unique<ListViewModel>(m_user, AppContext(std::move(context)), services);
     }
 
     std::shared_ptr<VaultObjectStore> storeOf(const Objects& objects)
@@ -141,10 +141,10 @@ class TestPasswordListViewModel : public QObject {
         return std::make_shared<VaultObjectStore>(objects, listHolder(), m_cache);
     }
 
-    std::unique_ptr<Model> loadedModel(const Objects& objects, AppContext::State context = AppContext::Main {})
+    std::unique_ptr<ListViewModel> loadedModel(const Objects& objects, AppContext::State context = AppContext::Main {})
     {
         auto model = makeModel(std::move(context));
-        model->setState(Model::Loaded { objects });
+        model->setState(ListViewModel::Loaded { objects });
         return model;
     }
 
@@ -160,12 +160,12 @@ private Q_SLOTS:
     void followsOnlyItsOwnUsersSession()
     {
         auto model = makeModel();
-        QVERIFY(std::holds_alternative<Model::Loading>(model->state()));
+        QVERIFY(std::holds_alternative<ListViewModel::Loading>(model->state()));
 
         m_source->store = storeOf({ titled(u"beta"_qs), titled(u"Alpha"_qs, u"b"_qs), titled(u"alpha"_qs, u"a"_qs) });
         const auto other = User::make(
             u"bob@example.com"_qs, u"Bob"_qs, *UserId::fromString(u"5c4d3e2f-1a0b-4c9d-8e7f-6a5b4c3d2e11"), {});
-        QSignalSpy changed(model.get(), &Model::stateChanged);
+        QSignalSpy changed(model.get(), &ListViewModel::stateChanged);
         m_center->post(u"getAllVaultObjects"_qs, other.get());
         m_center->post(u"updateVaultObjects"_qs, other.get());
         m_center->post(u"getAllVaultObjects"_qs, m_user.get());
@@ -183,7 +183,7 @@ private Q_SLOTS:
         m_center->post(u"updateVaultObjects"_qs, m_user.get());
         m_center->post(u"getAllVaultObjects"_qs, m_user.get());
         QTRY_COMPARE(changed.size(), 3);
-        QVERIFY(std::holds_alternative<Model::Loading>(model->state()));
+        QVERIFY(std::holds_alternative<ListViewModel::Loading>(model->state()));
     }
 
     void forcedLoadReloadsPlainLoadFetches()
@@ -191,7 +191,7 @@ private Q_SLOTS:
         auto model = makeModel();
         const auto item = titled(u"one"_qs);
         m_source->answers = { { { item }, {}, nullptr }, { { item }, {}, nullptr } };
-        QSignalSpy changed(model.get(), &Model::stateChanged);
+        QSignalSpy changed(model.get(), &ListViewModel::stateChanged);
         model->getAllVaultObjects(true);
         QTRY_COMPARE(changed.size(), 1);
         QCOMPARE(std::make_pair(m_source->reloads, m_source->fetches), std::make_pair(1, 0));
@@ -224,18 +224,18 @@ private Q_SLOTS:
         auto model = makeModel();
         model->setSearchText(u"kept"_qs);
         m_source->answers = { { {}, failure, nullptr } };
-        QSignalSpy changed(model.get(), &Model::stateChanged);
+        QSignalSpy changed(model.get(), &ListViewModel::stateChanged);
         model->getAllVaultObjects(false);
         QTRY_COMPARE(changed.size(), 1);
         QCoreApplication::processEvents();
         const QStringList logged = test::logLines(u"Vault", LogLevel::Error);
         const bool loggedLoginLine = !logged.filter(u"Failed to get vault objects: "_qs).isEmpty();
         if (needsLogin) {
-            QVERIFY(std::holds_alternative<Model::NeedLogin>(model->state()));
+            QVERIFY(std::holds_alternative<ListViewModel::NeedLogin>(model->state()));
             QVERIFY(loggedLoginLine);
             QCOMPARE(banners, 0);
         } else {
-            QVERIFY(std::holds_alternative<Model::Failed>(model->state()));
+            QVERIFY(std::holds_alternative<ListViewModel::Failed>(model->state()));
             QVERIFY(!loggedLoginLine);
             QCOMPARE(banners, 1);
         }
@@ -275,7 +275,7 @@ private Q_SLOTS:
         m_source->answers = { { {},
             std::make_exception_ptr(VaultSessionManagerError(VaultSessionManagerErrorCode::needLogin)), &loginGate } };
         model->getAllVaultObjects(false);
-        model->setState(Model::Loaded { { fresh } });
+        model->setState(ListViewModel::Loaded { { fresh } });
         loginGate.open();
         QCoreApplication::processEvents();
         QCOMPARE(loadedObjects(*model), Objects { fresh });
@@ -284,7 +284,7 @@ private Q_SLOTS:
     void notLoadedListsNothing()
     {
         auto model = makeModel();
-        model->setState(Model::NeedLogin {});
+        model->setState(ListViewModel::NeedLogin {});
         QVERIFY(model->vaultObjects().isEmpty());
         QVERIFY(model->filteredObjects().isEmpty());
         QVERIFY(model->sortedObjects().isEmpty());
@@ -394,7 +394,7 @@ private Q_SLOTS:
         auto model = loadedModel(objects);
         model->setFilterOption(option);
         PasswordListAdapter rows(model.get());
-        QSignalSpy whole(model.get(), &Model::searchResultsChanged);
+        QSignalSpy whole(model.get(), &ListViewModel::searchResultsChanged);
 
         model->setSearchText(u"7"_qs);
         const Objects partial = model->filteredObjects();
@@ -448,21 +448,25 @@ private Q_SLOTS:
     void arrowKeys_data()
     {
         QTest::addColumn<QString>("from");
-        QTest::addColumn<Model::MoveDirection>("direction");
+        QTest::addColumn<ListViewModel::MoveDirection>("direction");
         QTest::addColumn<QString>("to");
-        QTest::newRow("up on the first wraps to the last") << u"apple"_qs << Model::MoveDirection::up << u"zulu"_qs;
-        QTest::newRow("down on the last wraps to the first") << u"zulu"_qs << Model::MoveDirection::down << u"apple"_qs;
-        QTest::newRow("down within a section") << u"apple"_qs << Model::MoveDirection::down << u"avocado"_qs;
-        QTest::newRow("down into the next section") << u"avocado"_qs << Model::MoveDirection::down << u"kiwi"_qs;
-        QTest::newRow("up into the previous section") << u"kiwi"_qs << Model::MoveDirection::up << u"avocado"_qs;
-        QTest::newRow("left") << u"kiwi"_qs << Model::MoveDirection::left << QString();
-        QTest::newRow("right") << u"kiwi"_qs << Model::MoveDirection::right << QString();
-        QTest::newRow("unknown id") << QString() << Model::MoveDirection::down << QString();
+        QTest::newRow("up on the first wraps to the last")
+            << u"apple"_qs << ListViewModel::MoveDirection::up << u"zulu"_qs;
+        QTest::newRow("down on the last wraps to the first")
+            << u"zulu"_qs << ListViewModel::MoveDirection::down << u"apple"_qs;
+        QTest::newRow("down within a section") << u"apple"_qs << ListViewModel::MoveDirection::down << u"avocado"_qs;
+        QTest::newRow("down into the next section")
+            << u"avocado"_qs << ListViewModel::MoveDirection::down << u"kiwi"_qs;
+        QTest::newRow("up into the previous section")
+            << u"kiwi"_qs << ListViewModel::MoveDirection::up << u"avocado"_qs;
+        QTest::newRow("left") << u"kiwi"_qs << ListViewModel::MoveDirection::left << QString();
+        QTest::newRow("right") << u"kiwi"_qs << ListViewModel::MoveDirection::right << QString();
+        QTest::newRow("unknown id") << QString() << ListViewModel::MoveDirection::down << QString();
     }
     void arrowKeys()
     {
         QFETCH(QString, from);
-        QFETCH(Model::MoveDirection, direction);
+        QFETCH(ListViewModel::MoveDirection, direction);
         QFETCH(QString, to);
         const Objects items { titled(u"zulu"_qs), titled(u"kiwi"_qs), titled(u"avocado"_qs), titled(u"apple"_qs) };
         auto model = loadedModel(items);
@@ -487,18 +491,18 @@ private Q_SLOTS:
         const auto only = titled(u"only"_qs);
         const auto first = titled(u"first"_qs);
         const auto last = titled(u"last"_qs);
-        using Section = Model::Section;
+        using Section = ListViewModel::Section;
         const QList<Section> sections { Section { u"A"_qs, {}, std::nullopt, 0 }, Section { u"F"_qs, { first }, {}, 0 },
             Section { u"K"_qs, {}, std::nullopt, 0 }, Section { u"L"_qs, { last }, {}, 0 },
             Section { u"Z"_qs, {}, std::nullopt, 0 } };
-        QCOMPARE(Model::adjacentItem(sections, first->credId(), true), std::optional(last->credId()));
-        QCOMPARE(Model::adjacentItem(sections, last->credId(), true), std::optional(first->credId()));
-        QCOMPARE(Model::adjacentItem(sections, first->credId(), false), std::optional(last->credId()));
+        QCOMPARE(ListViewModel::adjacentItem(sections, first->credId(), true), std::optional(last->credId()));
+        QCOMPARE(ListViewModel::adjacentItem(sections, last->credId(), true), std::optional(first->credId()));
+        QCOMPARE(ListViewModel::adjacentItem(sections, first->credId(), false), std::optional(last->credId()));
         const QList<Section> single { Section { u"A"_qs, {}, std::nullopt, 0 }, Section { u"O"_qs, { only }, {}, 0 } };
-        QCOMPARE(Model::adjacentItem(single, only->credId(), true), std::optional(only->credId()));
-        QCOMPARE(Model::adjacentItem(single, only->credId(), false), std::optional(only->credId()));
+        QCOMPARE(ListViewModel::adjacentItem(single, only->credId(), true), std::optional(only->credId()));
+        QCOMPARE(ListViewModel::adjacentItem(single, only->credId(), false), std::optional(only->credId()));
         const QList<Section> empty { Section { u"A"_qs, {}, std::nullopt, 0 } };
-        QCOMPARE(Model::adjacentItem(empty, only->credId(), true), std::nullopt);
+        QCOMPARE(ListViewModel::adjacentItem(empty, only->credId(), true), std::nullopt);
     }
 
     void arrowKeysFollowTheSortOption()
@@ -509,10 +513,12 @@ private Q_SLOTS:
         recent->setMeta(
             { VaultMeta(VaultMeta::CreatedAt(QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()))) });
         auto model = loadedModel({ old, recent });
-        QCOMPARE(model->handleArrowKey(old->credId(), Model::MoveDirection::down), std::optional(recent->credId()));
+        QCOMPARE(
+            model->handleArrowKey(old->credId(), ListViewModel::MoveDirection::down), std::optional(recent->credId()));
         model->setSortOption(VaultObjectSorter::SortOption::created);
         QCOMPARE(model->sortedObjects().first().objects, Objects { recent });
-        QCOMPARE(model->handleArrowKey(recent->credId(), Model::MoveDirection::down), std::optional(old->credId()));
+        QCOMPARE(
+            model->handleArrowKey(recent->credId(), ListViewModel::MoveDirection::down), std::optional(old->credId()));
     }
 };
 

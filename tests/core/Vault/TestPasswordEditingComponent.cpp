@@ -24,7 +24,7 @@ std::shared_ptr<VaultObject> itemWith(const QJsonArray& usages, const QJsonArray
         Ann, VaultObjectId(), QList<VaultUser>(), DecryptedVaultRawObject(payload), makeAESKey<AESKey>());
 }
 
-QJsonObject web(const QString& url, const QString& navigateUrl = {})
+QJsonObject webUsage(const QString& url, const QString& navigateUrl = {})
 {
     return { { "type", "credWeb" }, { "url", url }, { "navigateUrl", navigateUrl } };
 }
@@ -90,16 +90,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("webRows");
         QTest::addColumn<int>("androidRows");
         QTest::addColumn<QString>("otpUri");
-        QTest::newRow("android then web: the app's name") << QJsonArray { android("com.example.app", "prettyName"),
-            web("example.com") } << "prettyName" << 1 << 1 << "";
+        QTest::newRow("android then web: the app's name")
+            << QJsonArray { android("com.example.app", "prettyName"), webUsage("example.com") } << "prettyName" << 1
+            << 1 << "";
         QTest::newRow("web then android: the site")
-            << QJsonArray { web("example.com"), android("com.example.app", "prettyName") } << "example.com" << 1 << 1
-            << "";
-        QTest::newRow("two one-time passwords: the later")
-            << QJsonArray { otp(FirstOtp), web("example.com"), otp(LaterOtp) } << "example.com" << 1 << 0 << LaterOtp;
+            << QJsonArray { webUsage("example.com"), android("com.example.app", "prettyName") } << "example.com" << 1
+            << 1 << "";
+        QTest::newRow("two one-time passwords: the later") << QJsonArray { otp(FirstOtp), webUsage("example.com"),
+            otp(LaterOtp) } << "example.com" << 1 << 0 << LaterOtp;
         QTest::newRow("unknown usages skipped")
-            << QJsonArray { QJsonObject { { "type", "credProfile" } }, web("example.com") } << "example.com" << 1 << 0
-            << "";
+            << QJsonArray { QJsonObject { { "type", "credProfile" } }, webUsage("example.com") } << "example.com" << 1
+            << 0 << "";
         QTest::newRow("nothing to title") << QJsonArray { otp(FirstOtp) } << "" << 0 << 0 << FirstOtp;
     }
 

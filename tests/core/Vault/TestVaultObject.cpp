@@ -9,15 +9,15 @@
 using namespace quillmar;
 using namespace quillmar::test;
 
-using Permission = VaultUser::PermissionOptions;
+using UserPermission = VaultUser::PermissionOptions;
 
 namespace {
 
 const QString OtpUri = QStringLiteral("otpauth://totp/Example:ann?secret=JBSWY3DPEHPK3PXP&issuer=Example");
-const QString PasskeyA = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
-const QString PasskeyB = QStringLiteral("4f2504e0-4f89-41d3-9a0c-0305e82c3302");
+const QString ObjectPasskeyA = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+const QString ObjectPasskeyB = QStringLiteral("4f2504e0-4f89-41d3-9a0c-0305e82c3302");
 
-UserId me()
+UserId objectOwner()
 {
     return *UserId::fromString(QStringLiteral("0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b"));
 }
@@ -27,26 +27,26 @@ UserId other(int n)
     return *UserId::fromString(QStringLiteral("5c4d3e2f-1a0b-4c9d-8e7f-6a5b4c3d2e1%1").arg(n));
 }
 
-std::shared_ptr<VaultObject> item(const QString& username, QList<VaultUsage> usages = {})
+std::shared_ptr<VaultObject> objectItem(const QString& username, QList<VaultUsage> usages = {})
 {
-    auto object = VaultObject::make(me(), username, "pw");
+    auto object = VaultObject::make(objectOwner(), username, "pw");
     object->setUsages(usages);
     return object;
 }
 
-VaultUsage web(const QString& url, const QString& navigateUrl = {})
+VaultUsage objectWeb(const QString& url, const QString& navigateUrl = {})
 {
     return VaultUsage(CredWeb(url, navigateUrl));
 }
 
-VaultUsage passkey(const QString& id)
+VaultUsage objectPasskey(const QString& id)
 {
     return VaultUsage(CredPasskey(QJsonObject { { "id", id }, { "rpId", "example.com" } }));
 }
 
 VaultUser entry(const UserId& id, const QString& name, quint32 permission)
 {
-    return VaultUser(id, name + "@example.com", name, Permission(permission));
+    return VaultUser(id, name + "@example.com", name, UserPermission(permission));
 }
 
 PasswordEditingComponent form(const QString& username = "ann", const QString& password = "pw")
@@ -75,7 +75,7 @@ QJsonObject stored(const QString& password, qint64 changedTime, bool byMe = fals
 {
     QJsonObject entry { { "username", "ann" }, { "password", password }, { "changedTime", changedTime } };
     if (byMe) {
-        entry.insert(QStringLiteral("changedBy"), me().uuidString());
+        entry.insert(QStringLiteral("changedBy"), objectOwner().uuidString());
     }
     return entry;
 }
@@ -122,9 +122,9 @@ QStringList storedHistory(const VaultObject& item, const QDateTime& editStart, c
     };
     QStringList entries;
     for (const PasswordHistoryItem& entry : history) {
-        const QString by = !entry.changedBy() ? QStringLiteral("-")
-            : *entry.changedBy() == me()      ? QStringLiteral("me")
-                                              : entry.changedBy()->uuidString();
+        const QString by = !entry.changedBy()     ? QStringLiteral("-")
+            : *entry.changedBy() == objectOwner() ? QStringLiteral("me")
+                                                  : entry.changedBy()->uuidString();
         entries.append(
             QStringLiteral("%1/%2 %3 %4").arg(entry.username(), entry.password(), when(entry.changedTime()), by));
     }
@@ -139,12 +139,12 @@ class TestVaultObject : public QObject {
 private Q_SLOTS:
     void itemsAreEqualByIdOnly()
     {
-        const auto a = item("ann");
-        const VaultObject sameId(
-            me(), a->credId(), {}, DecryptedVaultRawObject(QJsonObject { { "username", "bob" } }), a->aesKey());
+        const auto a = objectItem("ann");
+        const VaultObject sameId(objectOwner(), a->credId(), {},
+            DecryptedVaultRawObject(QJsonObject { { "username", "bob" } }), a->aesKey());
         QVERIFY(*a == sameId);
         QCOMPARE(qHash(a->credId()), qHash(sameId.credId()));
-        QVERIFY(!(*a == *item("ann")));
+        QVERIFY(!(*a == *objectItem("ann")));
         QCOMPARE(a->aesKey().rawValue().size(), 32);
     }
 
@@ -152,10 +152,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<VaultUsage>>("usages");
         QTest::addColumn<QString>("title");
-        QTest::newRow("web url") << QList<VaultUsage> { web("https://www.example.com/login") } << "example.com";
+        QTest::newRow("web url") << QList<VaultUsage> { objectWeb("https://www.example.com/login") } << "example.com";
         QTest::newRow("empty url, navigateUrl on a subdomain")
-            << QList<VaultUsage> { web("", "https://login.shop.example.co.uk/a") } << "example.co.uk";
-        QTest::newRow("empty web usage") << QList<VaultUsage> { web("") } << "ann";
+            << QList<VaultUsage> { objectWeb("", "https://login.shop.example.co.uk/a") } << "example.co.uk";
+        QTest::newRow("empty web usage") << QList<VaultUsage> { objectWeb("") } << "ann";
         QTest::newRow("android without name") << QList<VaultUsage> { VaultUsage(CredAndroid("com.example", "")) } << "";
         QTest::newRow("no usage") << QList<VaultUsage> {} << "ann";
     }
@@ -164,25 +164,25 @@ private Q_SLOTS:
     {
         QFETCH(QList<VaultUsage>, usages);
         QFETCH(QString, title);
-        QCOMPARE(item("ann", usages)->title(), title);
+        QCOMPARE(objectItem("ann", usages)->title(), title);
     }
 
     // The memo is cleared on every change of the username or the usages.
     void titleFollowsChanges()
     {
-        const auto object = item("ann");
+        const auto object = objectItem("ann");
         QCOMPARE(object->title(), QStringLiteral("ann"));
         object->setUsername("bob");
         QCOMPARE(object->title(), QStringLiteral("bob"));
-        object->setUsages({ web("https://example.org") });
+        object->setUsages({ objectWeb("https://example.org") });
         QCOMPARE(object->title(), QStringLiteral("example.org"));
     }
 
     void websiteAddressFollowsUsages()
     {
-        const auto object = item("ann");
+        const auto object = objectItem("ann");
         QVERIFY(!object->websiteURL());
-        object->setUsages({ web("http://example.org") });
+        object->setUsages({ objectWeb("http://example.org") });
         QCOMPARE(object->websiteURL().value_or(QUrl()), QUrl("https://example.org"));
         object->setUsages({});
         QVERIFY(!object->websiteURL());
@@ -190,14 +190,14 @@ private Q_SLOTS:
 
     void descriptionShowsTheIdInUpperCase()
     {
-        const auto object = item("ann");
+        const auto object = objectItem("ann");
         QCOMPARE(object->description(), object->credId().uuidString().toUpper() + ": ann");
     }
 
     void itemsSortByTitleThenUsername()
     {
         const auto titled = [](const QString& title, const QString& username) {
-            return item(username, { VaultUsage(CredAndroid("p", title)) });
+            return objectItem(username, { VaultUsage(CredAndroid("p", title)) });
         };
         QList<std::shared_ptr<VaultObject>> items { titled("beta", "ann"), titled("Alpha", "bob"),
             titled("alpha", "Ann") };
@@ -212,7 +212,7 @@ private Q_SLOTS:
     void formBuildsAnOwnedItem()
     {
         RecordingVaultItemEventLogger logger;
-        const TestVaultAccount account { me(), "Ann", "ann@example.com" };
+        const TestVaultAccount account { objectOwner(), "Ann", "ann@example.com" };
         PasswordEditingComponent component = form();
         component.title = "My site";
         component.web = { CredWeb("https://example.com", "https://example.com/login") };
@@ -220,7 +220,8 @@ private Q_SLOTS:
         component.OTPUri = OtpUri;
         const auto object = VaultObject::make(account, component, logger);
 
-        QCOMPARE(object->users(), QList<VaultUser> { VaultUser(me(), "ann@example.com", "Ann", Permission::owner) });
+        QCOMPARE(object->users(),
+            QList<VaultUser> { VaultUser(objectOwner(), "ann@example.com", "Ann", UserPermission::owner) });
         QCOMPARE(object->allCredWebs().first().url(), QStringLiteral("My site"));
         QCOMPARE(object->meta().size(), 2);
         QCOMPARE(object->meta().at(0).type(), VaultMeta::MetaType::createdAt);
@@ -251,16 +252,16 @@ private Q_SLOTS:
         const VaultUser dunked = entry(other(4), "Dunk", 0);
         QTest::newRow("no entry") << QList<VaultUser> { owner, zeta }
                                   << QList<bool> { false, false, false, false, false, false } << "-" << QStringList {};
-        QTest::newRow("editor 7") << QList<VaultUser> { owner, entry(me(), "Me", 7), zeta }
+        QTest::newRow("editor 7") << QList<VaultUser> { owner, entry(objectOwner(), "Me", 7), zeta }
                                   << QList<bool> { false, true, true, true, false, false } << "Editor"
                                   << QStringList {};
-        QTest::newRow("admin 15") << QList<VaultUser> { owner, entry(me(), "Me", 15), zeta, dunked, alpha }
+        QTest::newRow("admin 15") << QList<VaultUser> { owner, entry(objectOwner(), "Me", 15), zeta, dunked, alpha }
                                   << QList<bool> { false, true, true, true, true, false } << "Admin"
                                   << QStringList { "Alpha", "zeta" };
-        QTest::newRow("owner") << QList<VaultUser> { entry(me(), "Me", 0x7FFFFFFF), zeta, dunked, alpha }
+        QTest::newRow("owner") << QList<VaultUser> { entry(objectOwner(), "Me", 0x7FFFFFFF), zeta, dunked, alpha }
                                << QList<bool> { true, false, true, true, true, true } << "Owner"
                                << QStringList { "Alpha", "zeta" };
-        QTest::newRow("use and edit 5") << QList<VaultUser> { owner, entry(me(), "Me", 5) }
+        QTest::newRow("use and edit 5") << QList<VaultUser> { owner, entry(objectOwner(), "Me", 5) }
                                         << QList<bool> { false, true, false, true, false, false } << "Unknown 5"
                                         << QStringList {};
     }
@@ -271,7 +272,7 @@ private Q_SLOTS:
         QFETCH(QList<bool>, flags);
         QFETCH(QString, label);
         QFETCH(QStringList, sharedWith);
-        const auto object = item("ann");
+        const auto object = objectItem("ann");
         object->setUsers(users);
         QCOMPARE((QList<bool> { object->isOwned(), object->isShared(), object->canView(), object->canEdit(),
                      object->canShare(), object->canDelete() }),
@@ -287,7 +288,7 @@ private Q_SLOTS:
 
     void ownerIsTheFirstFullEntry()
     {
-        const auto object = item("ann");
+        const auto object = objectItem("ann");
         object->setUsers(
             { entry(other(2), "Two", 7), entry(other(1), "One", 0x7FFFFFFF), entry(other(3), "Three", 0x7FFFFFFF) });
         QCOMPARE(object->owner()->name(), QStringLiteral("One"));
@@ -297,9 +298,9 @@ private Q_SLOTS:
     // The record sent back keeps its owner, and an entry the given list repeats is not doubled.
     void addUsersKeepsTheOwnerAndAddsEachUserOnce()
     {
-        const auto object = item("ann");
+        const auto object = objectItem("ann");
         const VaultUser owner = entry(other(1), "Olga", 0x7FFFFFFF);
-        const VaultUser mine = entry(me(), "Me", 15);
+        const VaultUser mine = entry(objectOwner(), "Me", 15);
         object->setUsers({ owner, entry(other(2), "Old", 7), mine });
         QSignalSpy changed(object.get(), &VaultObject::usersChanged);
         object->addUsers({});
@@ -309,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 2);
 
         object->updateUser(entry(other(3), "New", 7));
-        QCOMPARE(object->users().last().permission(), Permission(7));
+        QCOMPARE(object->users().last().permission(), UserPermission(7));
         object->updateUser(entry(other(4), "Absent", 7));
         QCOMPARE(object->users().size(), 3);
     }
@@ -318,10 +319,10 @@ private Q_SLOTS:
     void formEditKeepsWhatTheFormDoesNotCarry()
     {
         RecordingVaultItemEventLogger logger;
-        const TestVaultAccount account { me(), "Ann", "ann@example.com" };
+        const TestVaultAccount account { objectOwner(), "Ann", "ann@example.com" };
         const VaultUsage unknown(QJsonObject { { "type", "credFuture" }, { "x", 1 } });
-        const auto object = item("ann",
-            { web("https://example.com"), passkey(PasskeyA), unknown, passkey(PasskeyB),
+        const auto object = objectItem("ann",
+            { objectWeb("https://example.com"), objectPasskey(ObjectPasskeyA), unknown, objectPasskey(ObjectPasskeyB),
                 VaultUsage(CredOTPAuth::withURI(OtpUri)) });
         object->setMeta({ VaultMeta(VaultMeta::TwoFactor(true)), VaultMeta(VaultMeta::TwoFactor(true)) });
 
@@ -338,7 +339,7 @@ private Q_SLOTS:
             (QList<VaultUsage::UsageType> { VaultUsage::UsageType::credWeb, VaultUsage::UsageType::credPasskey,
                 VaultUsage::UsageType::unknown, VaultUsage::UsageType::credPasskey }));
         QCOMPARE(object->usages().at(2).rawDictionary(), unknown.rawDictionary());
-        QCOMPARE(object->usages().at(3).passkey()->id()->uuidString(), PasskeyB);
+        QCOMPARE(object->usages().at(3).passkey()->id()->uuidString(), ObjectPasskeyB);
         QCOMPARE(object->title(), QStringLiteral("example.org"));
         QVERIFY(!firstMeta<VaultMeta::PasswordHistory>(object->meta()));
         QVERIFY(!object->meta().at(0).get<VaultMeta::TwoFactor>()->value());
@@ -413,9 +414,9 @@ private Q_SLOTS:
         QFETCH(QString, newPassword);
         QFETCH(QStringList, history);
         RecordingVaultItemEventLogger logger;
-        const TestVaultAccount account { me(), "Ann", "ann@example.com" };
-        const QList<VaultUser> users { entry(me(), "ann", owned ? 0x7FFFFFFFu : 0x7u) };
-        const auto object = std::make_shared<VaultObject>(me(), VaultObjectId(), users,
+        const TestVaultAccount account { objectOwner(), "Ann", "ann@example.com" };
+        const QList<VaultUser> users { entry(objectOwner(), "ann", owned ? 0x7FFFFFFFu : 0x7u) };
+        const auto object = std::make_shared<VaultObject>(objectOwner(), VaultObjectId(), users,
             DecryptedVaultRawObject(QJsonObject { { "username", "ann" }, { "password", password }, { "meta", meta } }),
             makeAESKey<AESKey>());
 
@@ -434,7 +435,7 @@ private Q_SLOTS:
     void firstPasswordOfANewItemIsKeptOnItsFirstChange()
     {
         RecordingVaultItemEventLogger logger;
-        const TestVaultAccount account { me(), "Ann", "ann@example.com" };
+        const TestVaultAccount account { objectOwner(), "Ann", "ann@example.com" };
         const auto object = VaultObject::make(account, form("ann", "first"), logger);
         const qint64 created = object->createdAt()->toMSecsSinceEpoch();
         // Each change a millisecond after the one before, as the history dates them to the millisecond.
@@ -466,12 +467,12 @@ private Q_SLOTS:
         for (const QJsonValue& written : entries) {
             passwords.append(written[u"password"].toString());
             QCOMPARE(written.toObject().keys(), (QStringList { "changedBy", "changedTime", "password", "username" }));
-            QCOMPARE(written[u"changedBy"].toString(), me().uuidString());
+            QCOMPARE(written[u"changedBy"].toString(), objectOwner().uuidString());
             QVERIFY(written[u"changedTime"].isDouble());
         }
         QCOMPARE(passwords, (QStringList { "third", "second", "first" }));
         QCOMPARE(entries.last().toObject(),
-            (QJsonObject { { "username", "ann" }, { "password", "first" }, { "changedBy", me().uuidString() },
+            (QJsonObject { { "username", "ann" }, { "password", "first" }, { "changedBy", objectOwner().uuidString() },
                 { "changedTime", created } }));
         QCOMPARE(object->lastPasswordUpdatedAt(),
             firstMeta<VaultMeta::PasswordHistory>(object->meta())->history().first().changedTime());
@@ -479,7 +480,7 @@ private Q_SLOTS:
 
     void browserLoginReplacesOnlyChangedFields()
     {
-        const auto object = item("ann", { web("https://example.com", "https://example.com/login") });
+        const auto object = objectItem("ann", { objectWeb("https://example.com", "https://example.com/login") });
         QVERIFY(!object->update(CredWeb("https://example.com", "https://example.com/login")));
         QVERIFY(object->update(
             CredWeb("https://example.com", "https://example.com/login", AutofillData(QJsonObject { { "f", 1 } }))));
@@ -490,10 +491,10 @@ private Q_SLOTS:
 
     void mergingAnotherItemNeedsTheSameId()
     {
-        const auto object = item("ann");
-        object->update(*item("bob"));
+        const auto object = objectItem("ann");
+        object->update(*objectItem("bob"));
         QCOMPARE(object->username(), QStringLiteral("ann"));
-        const VaultObject fresher(me(), object->credId(), {},
+        const VaultObject fresher(objectOwner(), object->credId(), {},
             DecryptedVaultRawObject(QJsonObject { { "username", "bob" } }), object->aesKey());
         object->update(fresher);
         QCOMPARE(object->username(), QStringLiteral("bob"));
@@ -501,7 +502,7 @@ private Q_SLOTS:
 
     void favouriteNoteAndUseGoThroughMeta()
     {
-        const auto object = item("ann");
+        const auto object = objectItem("ann");
         object->toggleFavorite();
         QVERIFY(object->isFavorited());
         object->toggleFavorite();
@@ -526,12 +527,13 @@ private Q_SLOTS:
 
     void countsAreReadForThisUser()
     {
-        const auto object = item("ann");
+        const auto object = objectItem("ann");
         QCOMPARE(object->usageCount(), 0);
         QVERIFY(!object->createdAt());
-        object->setMeta({ VaultMeta(VaultMeta::UsageCount(other(1), 9)), VaultMeta(VaultMeta::UsageCount(me(), 4)),
-            VaultMeta(VaultMeta::CreatedAt(QJsonObject { { "data", QJsonObject() } })),
-            VaultMeta(VaultMeta::CreatedAt(QDateTime::currentDateTimeUtc())) });
+        object->setMeta(
+            { VaultMeta(VaultMeta::UsageCount(other(1), 9)), VaultMeta(VaultMeta::UsageCount(objectOwner(), 4)),
+                VaultMeta(VaultMeta::CreatedAt(QJsonObject { { "data", QJsonObject() } })),
+                VaultMeta(VaultMeta::CreatedAt(QDateTime::currentDateTimeUtc())) });
         QCOMPARE(object->usageCount(), 0);
         QCOMPARE(object->totalUsageCount(), 9);
         QVERIFY(!object->createdAt());
@@ -539,7 +541,7 @@ private Q_SLOTS:
 
     void duplicateNeedsUsernameAndHost()
     {
-        const auto object = item("ann", { web("https://Example.com/a") });
+        const auto object = objectItem("ann", { objectWeb("https://Example.com/a") });
         PasswordEditingComponent component = form();
         QVERIFY(!object->isDuplicated(component));
         component.web = { CredWeb("", "https://example.com/b") };
@@ -579,15 +581,16 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(QString, navigateUrl);
         QFETCH(QString, address);
-        const auto answer = item("ann", { web(url, navigateUrl) })->websiteURL();
+        const auto answer = objectItem("ann", { objectWeb(url, navigateUrl) })->websiteURL();
         QCOMPARE(answer ? answer->toString() : QString(), address);
     }
 
     void accessorsTakeTheFirstOfAKind()
     {
-        const auto object = item(
-            "ann", { passkey("not-a-uuid"), passkey(PasskeyA), passkey(PasskeyB), VaultUsage(CredAndroid("p", "P")) });
-        QCOMPARE(object->passkey()->id()->uuidString(), PasskeyA);
+        const auto object = objectItem("ann",
+            { objectPasskey("not-a-uuid"), objectPasskey(ObjectPasskeyA), objectPasskey(ObjectPasskeyB),
+                VaultUsage(CredAndroid("p", "P")) });
+        QCOMPARE(object->passkey()->id()->uuidString(), ObjectPasskeyA);
         QVERIFY(!object->OTPAuth());
         QVERIFY(!object->OTPAuthURI());
         QCOMPARE(object->androidUsage()->prettyName(), QStringLiteral("P"));
@@ -603,10 +606,10 @@ private Q_SLOTS:
 
     void wipingLeavesABufferSharedWithAnotherHolderAlone()
     {
-        const auto object = VaultObject::make(me(), "ann", QString::fromLatin1("secret"));
+        const auto object = VaultObject::make(objectOwner(), "ann", QString::fromLatin1("secret"));
         // A copy elsewhere (a text field, the clipboard's comparison copy) still shares the buffer.
         const QString copied = object->password();
-        const auto alone = VaultObject::make(me(), "bob", QString::fromLatin1("secret"));
+        const auto alone = VaultObject::make(objectOwner(), "bob", QString::fromLatin1("secret"));
         const QString& own = alone->password();
 
         object->wipeSecrets();

@@ -10,27 +10,27 @@ using namespace quillmar;
 
 namespace {
 
-const QString PasskeyA = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
-const QString PasskeyB = QStringLiteral("4f2504e0-4f89-41d3-9a0c-0305e82c3302");
+const QString MatchPasskeyA = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+const QString MatchPasskeyB = QStringLiteral("4f2504e0-4f89-41d3-9a0c-0305e82c3302");
 
-UserId me()
+UserId matchOwner()
 {
     return *UserId::fromString(QStringLiteral("0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b"));
 }
 
-std::shared_ptr<VaultObject> item(const QString& username, const QList<VaultUsage>& usages)
+std::shared_ptr<VaultObject> matchItem(const QString& username, const QList<VaultUsage>& usages)
 {
-    auto object = VaultObject::make(me(), username, "pw");
+    auto object = VaultObject::make(matchOwner(), username, "pw");
     object->setUsages(usages);
     return object;
 }
 
-VaultUsage web(const QString& url, const QString& navigateUrl = {})
+VaultUsage matchWeb(const QString& url, const QString& navigateUrl = {})
 {
     return VaultUsage(CredWeb(url, navigateUrl));
 }
 
-VaultUsage passkey(const QString& id, const QString& rpId)
+VaultUsage matchPasskey(const QString& id, const QString& rpId)
 {
     return VaultUsage(CredPasskey(QJsonObject { { "id", id }, { "rpId", rpId } }));
 }
@@ -52,12 +52,13 @@ QStringList usernames(const VaultObjectList& items)
 // A small vault with site, passkey and mixed items, shared by the scan and the index.
 VaultObjectList vault()
 {
-    return { item("site-b", { web("https://www.example.com/login") }),
-        item("passkey-a", { passkey(PasskeyA, "EXAMPLE.com") }),
-        item("both", { web("", "https://example.com"), passkey(PasskeyB, "example.com") }),
-        item("other", { web("https://other.org") }), item("sub-passkey", { passkey(PasskeyB, "login.example.com") }),
-        item("no-id", { passkey("not-a-uuid", "example.com") }), item("plain", {}),
-        item("site-a", { web("https://shop.example.com", "") }) };
+    return { matchItem("site-b", { matchWeb("https://www.example.com/login") }),
+        matchItem("passkey-a", { matchPasskey(MatchPasskeyA, "EXAMPLE.com") }),
+        matchItem("both", { matchWeb("", "https://example.com"), matchPasskey(MatchPasskeyB, "example.com") }),
+        matchItem("other", { matchWeb("https://other.org") }),
+        matchItem("sub-passkey", { matchPasskey(MatchPasskeyB, "login.example.com") }),
+        matchItem("no-id", { matchPasskey("not-a-uuid", "example.com") }), matchItem("plain", {}),
+        matchItem("site-a", { matchWeb("https://shop.example.com", "") }) };
 }
 
 } // namespace
@@ -115,7 +116,7 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(QString, navigateUrl);
         QFETCH(bool, match);
-        const VaultObjectList items { item("ann", { web(url, navigateUrl) }) };
+        const VaultObjectList items { matchItem("ann", { matchWeb(url, navigateUrl) }) };
         QCOMPARE(VaultObjectMatching::filteredObjects(items, { page }).size(), match ? 1 : 0);
         QCOMPARE(VaultObjectIndex(items).filteredObjects({ page }).size(), match ? 1 : 0);
     }
@@ -133,10 +134,10 @@ private Q_SLOTS:
             << QStringList { "both", "site-a", "site-b", "passkey-a" };
         QTest::newRow("passkeys only") << QStringList {} << "example.com" << QList<QByteArray> {}
                                        << QStringList { "both", "passkey-a" };
-        QTest::newRow("allow-list") << QStringList {} << "example.com" << QList<QByteArray> { idBytes(PasskeyB) }
+        QTest::newRow("allow-list") << QStringList {} << "example.com" << QList<QByteArray> { idBytes(MatchPasskeyB) }
                                     << QStringList { "both" };
         QTest::newRow("20-byte entry") << QStringList {} << "example.com"
-                                       << QList<QByteArray> { idBytes(PasskeyA) + QByteArray(4, 'x') }
+                                       << QList<QByteArray> { idBytes(MatchPasskeyA) + QByteArray(4, 'x') }
                                        << QStringList {};
         QTest::newRow("subdomain relying party") << QStringList { "other.org" } << "login.example.com"
                                                  << QList<QByteArray> {} << QStringList { "other", "sub-passkey" };
@@ -166,13 +167,14 @@ private Q_SLOTS:
     void passkeyLinesKeepIdsPrivate()
     {
         LogStore::shared().clear();
-        VaultObjectMatching::filteredObjects(vault(), {}, "example.com", { idBytes(PasskeyA), QByteArray(20, 'x') });
+        VaultObjectMatching::filteredObjects(
+            vault(), {}, "example.com", { idBytes(MatchPasskeyA), QByteArray(20, 'x') });
         const QStringList lines = test::logLines(u"Autofill");
         QVERIFY(!lines.isEmpty());
         QCOMPARE(lines.first(), QStringLiteral("allowedCreds: <private>"));
         for (const QString& line : lines) {
-            QVERIFY2(
-                !line.contains("example.com", Qt::CaseInsensitive) && !line.contains(PasskeyA, Qt::CaseInsensitive),
+            QVERIFY2(!line.contains("example.com", Qt::CaseInsensitive)
+                    && !line.contains(MatchPasskeyA, Qt::CaseInsensitive),
                 qPrintable(line));
         }
         QVERIFY(lines.contains(QStringLiteral("Found passkey <private> <private>")));
@@ -180,8 +182,8 @@ private Q_SLOTS:
 
     void firstItemByAddressText()
     {
-        const VaultObjectList items { item("a", { web("https://www.example.com/login") }),
-            item("b", { web("https://example.com.other.net") }) };
+        const VaultObjectList items { matchItem("a", { matchWeb("https://www.example.com/login") }),
+            matchItem("b", { matchWeb("https://example.com.other.net") }) };
         QCOMPARE(VaultObjectMatching::vaultObjects(items, "example.com")->username(), QStringLiteral("a"));
         QCOMPARE(VaultObjectMatching::vaultObjects({ items.last() }, "example.com")->username(), QStringLiteral("b"));
         QVERIFY(!VaultObjectMatching::vaultObjects(items, ""));
@@ -190,12 +192,12 @@ private Q_SLOTS:
     void itemByPasskeyId()
     {
         const VaultObjectList items = vault();
-        const auto found = VaultObjectMatching::vaultObject(items, idBytes(PasskeyB));
+        const auto found = VaultObjectMatching::vaultObject(items, idBytes(MatchPasskeyB));
         QVERIFY(found);
         QCOMPARE(found->first->username(), QStringLiteral("both"));
-        QCOMPARE(found->second.id()->uuidString(), PasskeyB);
-        QVERIFY(!VaultObjectMatching::vaultObject(items, idBytes(PasskeyB).left(15)));
-        QVERIFY(!VaultObjectMatching::vaultObject(items, idBytes(PasskeyB) + "x"));
+        QCOMPARE(found->second.id()->uuidString(), MatchPasskeyB);
+        QVERIFY(!VaultObjectMatching::vaultObject(items, idBytes(MatchPasskeyB).left(15)));
+        QVERIFY(!VaultObjectMatching::vaultObject(items, idBytes(MatchPasskeyB) + "x"));
     }
 };
 

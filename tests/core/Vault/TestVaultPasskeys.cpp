@@ -11,7 +11,7 @@ using namespace quillmar::test;
 
 namespace {
 
-UserId me()
+UserId passkeysOwner()
 {
     return *UserId::fromString(QStringLiteral("0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b"));
 }
@@ -75,7 +75,7 @@ private Q_SLOTS:
     {
         RecordingVaultItemEventLogger logger;
         const auto item = VaultPasskeys::createVaultObjectWithPasskey("example.com",
-            TestVaultAccount { me(), "Ann", "ann@example.com" }, "", "h",
+            TestVaultAccount { passkeysOwner(), "Ann", "ann@example.com" }, "", "h",
             PasskeyCredentialKeyPair(COSEAlgorithmIdentifier::ed25519), logger);
         QCOMPARE(item->username(), QString());
         QCOMPARE(item->title(), QStringLiteral("example.com"));
@@ -86,7 +86,7 @@ private Q_SLOTS:
 
     void updateReplacesEveryPasskey()
     {
-        const auto item = VaultObject::make(me(), "ann", "pw");
+        const auto item = VaultObject::make(passkeysOwner(), "ann", "pw");
         const VaultUsage web(CredWeb("https://example.com", ""));
         const VaultUsage otp(CredOTPAuth::withURI("x"));
         const VaultUsage old(CredPasskey(QJsonObject { { "id", LowercaseUUID().uuidString() } }));

@@ -9,13 +9,13 @@
 using namespace quillmar;
 
 using Change = VaultState::ChangeStatus;
-using Type = VaultState::ChangeType;
+using ChangeType = VaultState::ChangeType;
 
 namespace {
 
 const QString UserText = QStringLiteral("0B6F1A4E-2C3D-4E5F-8A9B-0C1D2E3F4A5B");
 const QString SessionText = QStringLiteral("5C4D3E2F-1A0B-4C9D-8E7F-6A5B4C3D2E1F");
-const QString GroupText = QStringLiteral("9A8B7C6D-5E4F-4A3B-9C2D-1E0F9A8B7C6D");
+const QString StateGroupText = QStringLiteral("9A8B7C6D-5E4F-4A3B-9C2D-1E0F9A8B7C6D");
 const QString ItemText = QStringLiteral("11111111-2222-4333-8444-555555555555");
 
 template <typename Id> Id id(const QString& text)
@@ -33,7 +33,7 @@ VaultObjectId itemB()
     return id<VaultObjectId>(QStringLiteral("66666666-7777-4888-9999-aaaaaaaaaaaa"));
 }
 
-Change change(Type type, int second, const VaultObjectId& item = itemA())
+Change change(ChangeType type, int second, const VaultObjectId& item = itemA())
 {
     return { item, type, QDateTime::fromSecsSinceEpoch(1'700'000'000 + second, Qt::UTC) };
 }
@@ -55,7 +55,7 @@ QJsonObject answer()
                 QJsonObject { { "cred_id", ItemText }, { "change_type", -2 }, { "changed_at", 1700000000000.0 } },
             } },
         { "group_share_requests",
-            QJsonArray { QJsonObject { { "group_id", GroupText.toLower() }, { "user_id", UserText.toLower() },
+            QJsonArray { QJsonObject { { "group_id", StateGroupText.toLower() }, { "user_id", UserText.toLower() },
                 { "email", "ann@example.com" }, { "group_name", "Family" }, { "unlisted", 1 } } } },
     };
 }
@@ -111,12 +111,12 @@ private Q_SLOTS:
 
         // In the order received, the dates read as milliseconds since 1970.
         QCOMPARE(state.changedCreds,
-            (QList<Change> { { itemA(), Type::shared, QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC) },
-                { itemA(), Type::dropped, QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC) } }));
+            (QList<Change> { { itemA(), ChangeType::shared, QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC) },
+                { itemA(), ChangeType::dropped, QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC) } }));
 
         QCOMPARE(state.groupShareRequests.size(), 1);
         const GroupShareRequest& request = state.groupShareRequests.first();
-        QCOMPARE(request.groupId, id<CollectiveId>(GroupText));
+        QCOMPARE(request.groupId, id<CollectiveId>(StateGroupText));
         QCOMPARE(request.email, QStringLiteral("ann@example.com"));
         QCOMPARE(request.groupName, QStringLiteral("Family"));
     }
@@ -160,20 +160,20 @@ private Q_SLOTS:
 
     void changeTypesHaveTheirRawValuesAndTexts()
     {
-        const QList<std::tuple<int, Type, QString>> types {
-            { -3, Type::unknown, "unknown" },
-            { -2, Type::dropped, "dropped" },
-            { -1, Type::deleted, "deleted" },
-            { 0, Type::created, "created" },
-            { 1, Type::updated, "updated" },
-            { 2, Type::shared, "shared" },
+        const QList<std::tuple<int, ChangeType, QString>> types {
+            { -3, ChangeType::unknown, "unknown" },
+            { -2, ChangeType::dropped, "dropped" },
+            { -1, ChangeType::deleted, "deleted" },
+            { 0, ChangeType::created, "created" },
+            { 1, ChangeType::updated, "updated" },
+            { 2, ChangeType::shared, "shared" },
         };
         for (const auto& [raw, type, text] : types) {
-            QCOMPARE(enumFromRawValue<Type>(raw), type);
+            QCOMPARE(enumFromRawValue<ChangeType>(raw), type);
             QCOMPARE(enumText(type), text);
         }
-        QCOMPARE(enumFromRawValue<Type>(-4), Type::unknown);
-        QCOMPARE(enumFromRawValue<Type>(3), Type::unknown);
+        QCOMPARE(enumFromRawValue<ChangeType>(-4), ChangeType::unknown);
+        QCOMPARE(enumFromRawValue<ChangeType>(3), ChangeType::unknown);
     }
 
     // A kind of change the service added later reads `unknown` and has the item fetched again,
@@ -194,18 +194,18 @@ private Q_SLOTS:
         const auto states = QMJSONDecoder::decode<QList<VaultState>>(bytes(state));
         QCOMPARE(states.size(), 1);
         const Change read = states.first().changedCreds.at(1);
-        QCOMPARE(read.changeType, Type::unknown);
+        QCOMPARE(read.changeType, ChangeType::unknown);
         QCOMPARE(VaultState::collapsedChanges({ read }), QList<Change> { read });
-        QCOMPARE(states.first().reducedChanges().value(itemA()).first().changeType, Type::unknown);
+        QCOMPARE(states.first().reducedChanges().value(itemA()).first().changeType, ChangeType::unknown);
     }
 
     void changesAreEqualOnlyAtTheSameTime()
     {
-        const QList<Change> previous { change(Type::updated, 1) };
-        QVERIFY(previous.contains(change(Type::updated, 1)));
-        QVERIFY(!previous.contains(change(Type::updated, 2)));
-        QVERIFY(!previous.contains(change(Type::created, 1)));
-        QVERIFY(!previous.contains(change(Type::updated, 1, itemB())));
+        const QList<Change> previous { change(ChangeType::updated, 1) };
+        QVERIFY(previous.contains(change(ChangeType::updated, 1)));
+        QVERIFY(!previous.contains(change(ChangeType::updated, 2)));
+        QVERIFY(!previous.contains(change(ChangeType::created, 1)));
+        QVERIFY(!previous.contains(change(ChangeType::updated, 1, itemB())));
     }
 
     void changesCollapse_data()
@@ -216,32 +216,34 @@ private Q_SLOTS:
         const auto row = [](const char* name, const QList<Change>& changes, const QList<Change>& expected) {
             QTest::newRow(name) << changes << expected;
         };
-        row("single change", { change(Type::updated, 1) }, { change(Type::updated, 1) });
-        row("created then deleted", { change(Type::created, 1), change(Type::deleted, 2) },
-            { change(Type::deleted, 2) });
-        row("created then deleted, listed backwards", { change(Type::deleted, 2), change(Type::created, 1) },
-            { change(Type::deleted, 2) });
-        row("deleted then created", { change(Type::deleted, 1), change(Type::created, 2) },
-            { change(Type::created, 2) });
-        row("deleted then created, listed backwards", { change(Type::created, 2), change(Type::deleted, 1) },
-            { change(Type::created, 2) });
-        row("deleted then shared", { change(Type::deleted, 1), change(Type::shared, 2) },
-            { change(Type::deleted, 1), change(Type::shared, 2) });
-        row("shared then dropped", { change(Type::shared, 1), change(Type::dropped, 2) }, { change(Type::dropped, 2) });
-        row("updated, shared, updated", { change(Type::updated, 1), change(Type::shared, 2), change(Type::updated, 3) },
-            { change(Type::shared, 2), change(Type::updated, 3) });
-        row("deleted then unknown", { change(Type::deleted, 1), change(Type::unknown, 2) },
-            { change(Type::deleted, 1), change(Type::unknown, 2) });
-        row("deleted then updated", { change(Type::deleted, 1), change(Type::updated, 2) },
-            { change(Type::updated, 2) });
-        row("created then unknown", { change(Type::created, 1), change(Type::unknown, 2) },
-            { change(Type::unknown, 2) });
-        row("same time, later in the list wins", { change(Type::updated, 1), change(Type::created, 1) },
-            { change(Type::created, 1) });
-        row("same time, deletion listed last wins", { change(Type::updated, 1), change(Type::deleted, 1) },
-            { change(Type::deleted, 1) });
-        row("same time, update listed last wins", { change(Type::dropped, 1), change(Type::updated, 1) },
-            { change(Type::updated, 1) });
+        row("single change", { change(ChangeType::updated, 1) }, { change(ChangeType::updated, 1) });
+        row("created then deleted", { change(ChangeType::created, 1), change(ChangeType::deleted, 2) },
+            { change(ChangeType::deleted, 2) });
+        row("created then deleted, listed backwards",
+            { change(ChangeType::deleted, 2), change(ChangeType::created, 1) }, { change(ChangeType::deleted, 2) });
+        row("deleted then created", { change(ChangeType::deleted, 1), change(ChangeType::created, 2) },
+            { change(ChangeType::created, 2) });
+        row("deleted then created, listed backwards",
+            { change(ChangeType::created, 2), change(ChangeType::deleted, 1) }, { change(ChangeType::created, 2) });
+        row("deleted then shared", { change(ChangeType::deleted, 1), change(ChangeType::shared, 2) },
+            { change(ChangeType::deleted, 1), change(ChangeType::shared, 2) });
+        row("shared then dropped", { change(ChangeType::shared, 1), change(ChangeType::dropped, 2) },
+            { change(ChangeType::dropped, 2) });
+        row("updated, shared, updated",
+            { change(ChangeType::updated, 1), change(ChangeType::shared, 2), change(ChangeType::updated, 3) },
+            { change(ChangeType::shared, 2), change(ChangeType::updated, 3) });
+        row("deleted then unknown", { change(ChangeType::deleted, 1), change(ChangeType::unknown, 2) },
+            { change(ChangeType::deleted, 1), change(ChangeType::unknown, 2) });
+        row("deleted then updated", { change(ChangeType::deleted, 1), change(ChangeType::updated, 2) },
+            { change(ChangeType::updated, 2) });
+        row("created then unknown", { change(ChangeType::created, 1), change(ChangeType::unknown, 2) },
+            { change(ChangeType::unknown, 2) });
+        row("same time, later in the list wins", { change(ChangeType::updated, 1), change(ChangeType::created, 1) },
+            { change(ChangeType::created, 1) });
+        row("same time, deletion listed last wins", { change(ChangeType::updated, 1), change(ChangeType::deleted, 1) },
+            { change(ChangeType::deleted, 1) });
+        row("same time, update listed last wins", { change(ChangeType::dropped, 1), change(ChangeType::updated, 1) },
+            { change(ChangeType::updated, 1) });
     }
 
     void changesCollapse()
@@ -253,7 +255,7 @@ private Q_SLOTS:
         // Grouped per item, with another item's change in between.
         VaultState state;
         state.changedCreds = changes;
-        const Change other = change(Type::deleted, 0, itemB());
+        const Change other = change(ChangeType::deleted, 0, itemB());
         state.changedCreds.insert(1, other);
         const auto reduced = state.reducedChanges();
         QCOMPARE(reduced.size(), 2);
@@ -269,8 +271,8 @@ private Q_SLOTS:
                 QList<VaultUser> { VaultUser(me, "a@example.com", "A", VaultUser::PermissionOptions(permission)) },
                 DecryptedVaultRawObject(), AESKey(QByteArray(32, 'k')));
         };
-        const QList<Change> changes { change(Type::dropped, 1), change(Type::deleted, 2),
-            change(Type::dropped, 3, itemB()), change(Type::updated, 4, itemB()) };
+        const QList<Change> changes { change(ChangeType::dropped, 1), change(ChangeType::deleted, 2),
+            change(ChangeType::dropped, 3, itemB()), change(ChangeType::updated, 4, itemB()) };
 
         QCOMPARE(VaultState::deletableCredIds(changes, { held(itemA(), 0x7FFFFFFF) }),
             (QList<VaultObjectId> { itemA(), itemB(), itemB() }));
@@ -289,16 +291,16 @@ private Q_SLOTS:
 
     void groupShareRequestsAreTheGroupAndMember()
     {
-        const GroupShareRequest request { id<CollectiveId>(GroupText), id<UserId>(UserText), "ann@example.com",
+        const GroupShareRequest request { id<CollectiveId>(StateGroupText), id<UserId>(UserText), "ann@example.com",
             "Family" };
-        const GroupShareRequest renamed { id<CollectiveId>(GroupText), id<UserId>(UserText), "ann@work.example",
+        const GroupShareRequest renamed { id<CollectiveId>(StateGroupText), id<UserId>(UserText), "ann@work.example",
             "Kin" };
         const GroupShareRequest otherGroup { id<CollectiveId>(SessionText), id<UserId>(UserText), "ann@example.com",
             "Family" };
         QVERIFY(request == renamed);
         QVERIFY(request != otherGroup);
         QCOMPARE(request.id(), renamed.id());
-        QCOMPARE(request.id(), (UserText + u'-' + GroupText).toLower());
+        QCOMPARE(request.id(), (UserText + u'-' + StateGroupText).toLower());
     }
 };
 

@@ -7,12 +7,12 @@
 
 using namespace quillmar;
 
-using Type = VaultUsage::UsageType;
+using UsageType = VaultUsage::UsageType;
 
 namespace {
 
 const QString PasskeyText = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
-const QString OtpUri = QStringLiteral("otpauth://totp/Example:ann?secret=JBSWY3DPEHPK3PXP&issuer=Example");
+const QString UsageOtpUri = QStringLiteral("otpauth://totp/Example:ann?secret=JBSWY3DPEHPK3PXP&issuer=Example");
 
 } // namespace
 
@@ -25,35 +25,37 @@ private Q_SLOTS:
     void usagesDecodeByKindAndKeepTheirKeys_data()
     {
         QTest::addColumn<QJsonObject>("stored");
-        QTest::addColumn<Type>("type");
+        QTest::addColumn<UsageType>("type");
         QTest::addColumn<QJsonObject>("written");
 
         const QJsonObject web { { "type", "credWeb" }, { "url", "https://example.com" }, { "extra", 7 } };
-        QTest::newRow("empty") << QJsonObject() << Type::unknown << QJsonObject();
-        QTest::newRow("type only") << QJsonObject { { "type", "credWeb" } } << Type::credWeb
+        QTest::newRow("empty") << QJsonObject() << UsageType::unknown << QJsonObject();
+        QTest::newRow("type only") << QJsonObject { { "type", "credWeb" } } << UsageType::credWeb
                                    << QJsonObject { { "type", "credWeb" } };
-        QTest::newRow("web with an extra key") << web << Type::credWeb << web;
-        QTest::newRow("CredWeb in other case") << QJsonObject { { "type", "CredWeb" }, { "url", "a" } } << Type::unknown
-                                               << QJsonObject { { "type", "CredWeb" }, { "url", "a" } };
-        QTest::newRow("type is a number") << QJsonObject { { "type", 1 }, { "url", "a" } } << Type::unknown
+        QTest::newRow("web with an extra key") << web << UsageType::credWeb << web;
+        QTest::newRow("CredWeb in other case")
+            << QJsonObject { { "type", "CredWeb" }, { "url", "a" } } << UsageType::unknown
+            << QJsonObject { { "type", "CredWeb" }, { "url", "a" } };
+        QTest::newRow("type is a number") << QJsonObject { { "type", 1 }, { "url", "a" } } << UsageType::unknown
                                           << QJsonObject { { "type", 1 }, { "url", "a" } };
         QTest::newRow("unknown kind") << QJsonObject { { "type", "credProfile" }, { "firstName", "Ann" } }
-                                      << Type::unknown
+                                      << UsageType::unknown
                                       << QJsonObject { { "type", "credProfile" }, { "firstName", "Ann" } };
         QTest::newRow("android") << QJsonObject { { "type", "credAndroid" }, { "packageName", "com.example" } }
-                                 << Type::credAndroid
+                                 << UsageType::credAndroid
                                  << QJsonObject { { "type", "credAndroid" }, { "packageName", "com.example" } };
-        QTest::newRow("otp") << QJsonObject { { "type", "credOTPAuth" }, { "uri", "not checked" } } << Type::credOTPAuth
+        QTest::newRow("otp") << QJsonObject { { "type", "credOTPAuth" }, { "uri", "not checked" } }
+                             << UsageType::credOTPAuth
                              << QJsonObject { { "type", "credOTPAuth" }, { "uri", "not checked" } };
         QTest::newRow("passkey") << QJsonObject { { "type", "credPasskey" }, { "id", PasskeyText } }
-                                 << Type::credPasskey
+                                 << UsageType::credPasskey
                                  << QJsonObject { { "type", "credPasskey" }, { "id", PasskeyText } };
     }
 
     void usagesDecodeByKindAndKeepTheirKeys()
     {
         QFETCH(QJsonObject, stored);
-        QFETCH(Type, type);
+        QFETCH(UsageType, type);
         QFETCH(QJsonObject, written);
         const VaultUsage usage(stored);
         QCOMPARE(usage.type(), type);
@@ -133,11 +135,11 @@ private Q_SLOTS:
 
     void oneTimePasswordRecordChecksOnlyWhenAsked()
     {
-        QCOMPARE(CredOTPAuth::parseURI(OtpUri).uri(), OtpUri);
+        QCOMPARE(CredOTPAuth::parseURI(UsageOtpUri).uri(), UsageOtpUri);
         QVERIFY_THROWS_EXCEPTION(OTPError, CredOTPAuth::parseURI("otpauth://hotp/x?secret=JBSWY3DPEHPK3PXP"));
         QCOMPARE(CredOTPAuth::withURI("anything").rawDictionary(), (QJsonObject { { "uri", "anything" } }));
         QCOMPARE(CredOTPAuth(QJsonObject { { "uri", 3 } }).uri(), QString());
-        QCOMPARE(CredOTPAuth::parseURI(OtpUri).generateOTP().code.size(), 6);
+        QCOMPARE(CredOTPAuth::parseURI(UsageOtpUri).generateOTP().code.size(), 6);
     }
 
     void passkeyAlgorithmReadsOnlyKnownNumbers_data()

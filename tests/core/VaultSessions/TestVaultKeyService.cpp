@@ -38,8 +38,8 @@ using quillmar::test::ManualClock;
 
 namespace {
 
-const SerialNumber BlueSerial = *SerialNumber::fromString(QStringLiteral("B1:00:00:00:00:01"));
-const QByteArray BlueKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
+const SerialNumber KeyServiceBlueSerial = *SerialNumber::fromString(QStringLiteral("B1:00:00:00:00:01"));
+const QByteArray KeyServiceBlueKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
 const SerialNumber SpareSerial = *SerialNumber::fromString(QStringLiteral("C1:00:00:00:00:02"));
 const KeyEncryptionKey StaleKek { QByteArray(32, 's') };
 
@@ -114,13 +114,14 @@ class TestVaultKeyService : public QObject {
     {
         const LoginResponse vaultless = m_keys->seedAccountWithoutVault();
         const FakeKeyService::VaultedSeed vaulted = m_keys->seedVaultedAccount();
-        m_keys->addKey(vaulted.login.userId, BlueSerial.text(), BlueKey, localLock(), QStringLiteral("Blue"));
+        m_keys->addKey(
+            vaulted.login.userId, KeyServiceBlueSerial.text(), KeyServiceBlueKey, localLock(), QStringLiteral("Blue"));
         const GetVaultKeyResponse fromRecovery = recoveryAnswer(vaulted.login.loginId);
         const GetVaultKeyResponse forBlue
-            = await(m_vaultWeb->getVaultKey(vaulted.login.userId, localLock(), BlueSerial));
+            = await(m_vaultWeb->getVaultKey(vaulted.login.userId, localLock(), KeyServiceBlueSerial));
         const PEM::PublicKey publicKey = await(m_vaultWeb->getVaultPublicKey(vaulted.login.userId)).rsaPublicKey;
-        auto blue = std::make_shared<Fob>(QStringLiteral("Blue"), vaulted.login.userId, BlueSerial,
-            EncryptionKey(AESKey(BlueKey)), 0.0, FirmwareVersion(731));
+        auto blue = std::make_shared<Fob>(QStringLiteral("Blue"), vaulted.login.userId, KeyServiceBlueSerial,
+            EncryptionKey(AESKey(KeyServiceBlueKey)), 0.0, FirmwareVersion(731));
         for (const UserId& id : { vaultless.userId, vaulted.login.userId }) {
             m_cachedKeys->saveCachedKeyData({ StaleKek, SpareSerial, id });
         }
@@ -166,7 +167,7 @@ class TestVaultKeyService : public QObject {
         }) << Expected { false, QStringLiteral("Spare"), 412, true, true };
         QTest::newRow("addComputerAsKey") << Operation([](Scene& s) {
             await(s.service.addComputerAsKey(
-                { s.kek, BlueSerial, s.vaulted.login.userId }, s.publicKey, s.vaulted.login));
+                { s.kek, KeyServiceBlueSerial, s.vaulted.login.userId }, s.publicKey, s.vaulted.login));
             return s.vaulted.login.userId;
         }) << Expected { true, {}, 200, false, false };
         QTest::newRow("pairKey with an opened vault key") << Operation([](Scene& s) {
@@ -176,7 +177,7 @@ class TestVaultKeyService : public QObject {
         }) << Expected { false, QStringLiteral("Blue"), 731, true, true };
         QTest::newRow("pairKey with cached key data") << Operation([](Scene& s) {
             await(s.service.pairKey(
-                s.blue, CachedKeyData { s.kek, BlueSerial, s.vaulted.login.userId }, s.vaulted.login, false));
+                s.blue, CachedKeyData { s.kek, KeyServiceBlueSerial, s.vaulted.login.userId }, s.vaulted.login, false));
             return s.vaulted.login.userId;
         }) << Expected { false, QStringLiteral("Blue"), 731, false, false };
         QTest::newRow("pairKey with the key's answer") << Operation([](Scene& s) {
@@ -184,11 +185,12 @@ class TestVaultKeyService : public QObject {
             return s.vaulted.login.userId;
         }) << Expected { false, QStringLiteral("Blue"), 731, true, true };
         QTest::newRow("pairKeyAtLock") << Operation([](Scene& s) {
-            await(s.service.pairKeyAtLock(s.localLock, s.vaulted.login, BlueSerial, s.blue->encryptionKey()));
+            await(s.service.pairKeyAtLock(s.localLock, s.vaulted.login, KeyServiceBlueSerial, s.blue->encryptionKey()));
             return s.vaulted.login.userId;
         }) << Expected { true, {}, 200, true, false };
         QTest::newRow("pairKeyByLogin") << Operation([](Scene& s) {
-            await(s.service.pairKeyByLogin(s.localLock, s.vaulted.login, BlueSerial, s.blue->encryptionKey()));
+            await(
+                s.service.pairKeyByLogin(s.localLock, s.vaulted.login, KeyServiceBlueSerial, s.blue->encryptionKey()));
             return s.vaulted.login.userId;
         }) << Expected { true, {}, 200, true, false };
     }
@@ -300,7 +302,7 @@ private Q_SLOTS:
     void rePairingUploadsTheFetchedPrivateKeyAsItWasAndAFreshKekNonce()
     {
         Scene s = scene();
-        const QJsonObject before = m_keys->sealedKek(s.vaulted.login.userId, BlueSerial.text());
+        const QJsonObject before = m_keys->sealedKek(s.vaulted.login.userId, KeyServiceBlueSerial.text());
 
         await(m_service->pairKey(s.blue, s.blueAnswer, s.vaulted.login, s.publicKey));
 
@@ -354,7 +356,7 @@ private Q_SLOTS:
         const KeyEncryptionKey kek = rightKek ? m_keys->seededKek(s.vaulted.login.userId) : StaleKek;
 
         const auto code = test::thrownCode<AesCipherError>([&] {
-            await(m_service->openVaultSession(localLock(), { kek, BlueSerial, s.vaulted.login.userId }));
+            await(m_service->openVaultSession(localLock(), { kek, KeyServiceBlueSerial, s.vaulted.login.userId }));
         });
 
         QCOMPARE(code.has_value(), !rightKek);
@@ -426,7 +428,8 @@ private Q_SLOTS:
         bool finished = false;
         auto run = [&]() -> QCoro::Task<> {
             try {
-                auto task = m_service->pairKeyAtLock(localLock(), s.vaulted.login, BlueSerial, s.blue->encryptionKey());
+                auto task = m_service->pairKeyAtLock(
+                    localLock(), s.vaulted.login, KeyServiceBlueSerial, s.blue->encryptionKey());
                 result = co_await task;
             } catch (const VaultKeyServiceError& error) {
                 failure = error.code();
@@ -470,7 +473,8 @@ private Q_SLOTS:
         bool setupError = false;
         bool requestError = false;
         try {
-            await(m_service->pairKeyAtLock(localLock(), s.vaulted.login, BlueSerial, s.blue->encryptionKey()));
+            await(
+                m_service->pairKeyAtLock(localLock(), s.vaulted.login, KeyServiceBlueSerial, s.blue->encryptionKey()));
         } catch (const SetupError& error) {
             setupError = error.code() == SetupErrorCode::userNotLoggedIn;
         } catch (const WebRequestError&) {
@@ -494,7 +498,7 @@ private Q_SLOTS:
         auto run = [&]() -> QCoro::Task<> {
             try {
                 auto task = m_service->pairKeyAtLock(
-                    localLock(), s.vaulted.login, BlueSerial, s.blue->encryptionKey(), token);
+                    localLock(), s.vaulted.login, KeyServiceBlueSerial, s.blue->encryptionKey(), token);
                 co_await task;
             } catch (const CancellationError&) {
                 cancelled = true;

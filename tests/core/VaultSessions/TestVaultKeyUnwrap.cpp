@@ -51,7 +51,7 @@ QJsonObject vaultDescription()
     return { { "accounts", QJsonArray { ann, bob } } };
 }
 
-VaultKeyUnwrap::Credential fob(const QString& serial = FobSerial, const QByteArray& key = FobKey)
+VaultKeyUnwrap::Credential unwrapFob(const QString& serial = FobSerial, const QByteArray& key = FobKey)
 {
     return { *SerialNumber::fromString(serial), EncryptionKey(AESKey(key)), u"\"Key: Fob: "_qs + serial + u'"' };
 }
@@ -97,7 +97,7 @@ private Q_SLOTS:
     void unwrapsTheVaultsKeysWithOneRequest()
     {
         const UserId ann = idOf<UserId>(AnnId);
-        const DecryptedVaultKey key = await(unwrap(fob()));
+        const DecryptedVaultKey key = await(unwrap(unwrapFob()));
         QCOMPARE(key.KEK(), m_vault->kek(ann));
         QCOMPARE(key.CEK(), m_vault->cek(ann));
         QCOMPARE(key.privateKey(), m_vault->privateKey(ann));
@@ -126,7 +126,7 @@ private Q_SLOTS:
 
     void aSerialInAnotherLetterCaseIsTheSameKey()
     {
-        const DecryptedVaultKey key = await(unwrap(fob(FobSerial.toLower())));
+        const DecryptedVaultKey key = await(unwrap(unwrapFob(FobSerial.toLower())));
         QCOMPARE(key.CEK(), m_vault->cek(idOf<UserId>(AnnId)));
     }
 
@@ -161,7 +161,7 @@ private Q_SLOTS:
         if (scriptedStatus != 0) {
             m_vault->failNext(u"get-vault-key"_qs, scriptedStatus);
         }
-        const std::exception_ptr failure = failureOf(unwrap(fob(serial, aesKey), lock));
+        const std::exception_ptr failure = failureOf(unwrap(unwrapFob(serial, aesKey), lock));
         QVERIFY(failure);
         QCOMPARE(VaultKeyUnwrap::disqualifiesCredential(failure), disqualifies);
         const QStringList errors = logLines(u"Vault", LogLevel::Error);
@@ -176,7 +176,7 @@ private Q_SLOTS:
     void aMalformedAnswerDoesNotBlameTheCredential()
     {
         m_vault->failNext(u"get-vault-key"_qs, FakeWebService::Response::envelope(0, { { "KEK", "nonsense" } }));
-        const std::exception_ptr failure = failureOf(unwrap(fob()));
+        const std::exception_ptr failure = failureOf(unwrap(unwrapFob()));
         QVERIFY(failure);
         QVERIFY(!VaultKeyUnwrap::disqualifiesCredential(failure));
         QVERIFY(!VaultKeyUnwrap::disqualifiesCredential(
@@ -187,7 +187,7 @@ private Q_SLOTS:
     {
         const UserId ann = idOf<UserId>(AnnId);
         const LockId lock = idOf<LockId>(LockText);
-        const DecryptedVaultKey key = await(unwrap(fob()));
+        const DecryptedVaultKey key = await(unwrap(unwrapFob()));
         const QByteArray challenge = await(m_web->registerVaultSession(ann, lock)).challenge;
         QCOMPARE(challenge.size(), 32);
 
@@ -259,7 +259,7 @@ private Q_SLOTS:
         const UserId ann = idOf<UserId>(AnnId);
         const UserId bob = idOf<UserId>(BobId);
         const LockId lock = idOf<LockId>(LockText);
-        const DecryptedVaultKey key = await(unwrap(fob()));
+        const DecryptedVaultKey key = await(unwrap(unwrapFob()));
         const QByteArray challenge = await(m_web->registerVaultSession(ann, lock)).challenge;
         const VaultSessionId token
             = await(m_web->openVaultSession(ann, lock, PEM::sign(key.privateKey(), challenge))).token;

@@ -34,10 +34,10 @@ using quillmar::test::logLines;
 
 namespace {
 
-const UserId Ann = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
-const UserId Bob = *UserId::fromString(u"1c7f2b5f-3d4e-4f60-9bac-1d2e3f4a5b6c");
-const SerialNumber BlueSerial = *SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs);
-const QByteArray BlueKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
+const UserId ObjectsAnn = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+const UserId ObjectsBob = *UserId::fromString(u"1c7f2b5f-3d4e-4f60-9bac-1d2e3f4a5b6c");
+const SerialNumber ObjectsBlueSerial = *SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs);
+const QByteArray ObjectsBlueKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
 
 QJsonObject loginPayload(const QString& username)
 {
@@ -92,13 +92,13 @@ private Q_SLOTS:
         const auto keychain = std::make_shared<MemoryKeychain>();
         const auto localLockId = std::make_shared<LocalLockId>(keychain);
         m_cache = std::make_shared<VaultObjectCache>(keychain);
-        m_vault->addAccount(Ann, u"ann@example.com"_qs, u"Ann"_qs);
-        m_vault->addAccount(Bob, u"bob@example.com"_qs, u"Bob"_qs, 2);
-        m_vault->addCredential(Ann, BlueSerial.text(), BlueKey, u"Blue"_qs);
-        m_vault->registerLock(Ann, *localLockId->value());
-        const auto user = User::make(u"ann@example.com"_qs, u"Ann"_qs, Ann,
-            { std::make_shared<Fob>(
-                u"Blue"_qs, Ann, BlueSerial, EncryptionKey(AESKey(BlueKey)), 0.0, FirmwareVersion(731)) });
+        m_vault->addAccount(ObjectsAnn, u"ann@example.com"_qs, u"Ann"_qs);
+        m_vault->addAccount(ObjectsBob, u"bob@example.com"_qs, u"Bob"_qs, 2);
+        m_vault->addCredential(ObjectsAnn, ObjectsBlueSerial.text(), ObjectsBlueKey, u"Blue"_qs);
+        m_vault->registerLock(ObjectsAnn, *localLockId->value());
+        const auto user = User::make(u"ann@example.com"_qs, u"Ann"_qs, ObjectsAnn,
+            { std::make_shared<Fob>(u"Blue"_qs, ObjectsAnn, ObjectsBlueSerial, EncryptionKey(AESKey(ObjectsBlueKey)),
+                0.0, FirmwareVersion(731)) });
         const auto web = std::make_shared<VaultWebClient>(m_service->makeClient());
         m_sessions = std::make_unique<VaultSessionAggregator>(
             user, web, localLockId, std::make_shared<UserStore>(keychain, UserEnvironment {}));
@@ -107,16 +107,16 @@ private Q_SLOTS:
 
     void firstLoadOpensOwnedAndSharedItemsAndAcceptsTheShare()
     {
-        const VaultObjectId owned = m_vault->addItem(Ann, loginPayload(u"ann"_qs));
-        const VaultObjectId shared = m_vault->addItem(Bob, loginPayload(u"bob"_qs));
-        m_vault->shareItem(shared, Ann, 3);
-        QVERIFY(!m_vault->package(shared, Ann).value("aes").isObject());
+        const VaultObjectId owned = m_vault->addItem(ObjectsAnn, loginPayload(u"ann"_qs));
+        const VaultObjectId shared = m_vault->addItem(ObjectsBob, loginPayload(u"bob"_qs));
+        m_vault->shareItem(shared, ObjectsAnn, 3);
+        QVERIFY(!m_vault->package(shared, ObjectsAnn).value("aes").isObject());
 
         auto first = download();
         QCOMPARE(first->count(), 2);
         QVERIFY(first->vaultObject(owned));
         QVERIFY(first->vaultObject(shared));
-        QCOMPARE(m_cache->allItems(Ann).size(), 2);
+        QCOMPARE(m_cache->allItems(ObjectsAnn).size(), 2);
         QVERIFY(logLines(u"Vault", LogLevel::Info).contains(u"Downloaded 2 vault objects"_qs));
         QVERIFY(logLines(u"Vault", LogLevel::Info).contains(u"Decoded 2 vault objects"_qs));
 
@@ -125,7 +125,7 @@ private Q_SLOTS:
         const QJsonObject sealed = accepted.value("objKey").toObject().value("aes").toObject();
         QCOMPARE(QByteArray::fromBase64(sealed.value("nonce").toString().toLatin1()).size(), 16);
         QCOMPARE(accepted.value("token").toString(), await(m_sessions->session()).uuidString());
-        QVERIFY(m_vault->package(shared, Ann).value("aes").isObject());
+        QVERIFY(m_vault->package(shared, ObjectsAnn).value("aes").isObject());
         const QStringList errors = logLines(u"Vault", LogLevel::Error);
         QVERIFY(errors.filter(u"Failed to decrypt"_qs).isEmpty());
         QVERIFY(errors.filter(u"Failed to accept share"_qs).isEmpty());
@@ -137,10 +137,10 @@ private Q_SLOTS:
 
     void aDownloadByIdsUsesTheGivenSession()
     {
-        const VaultObjectId owned = m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        const VaultObjectId owned = m_vault->addItem(ObjectsAnn, loginPayload(u"ann"_qs));
         download();
-        const VaultObjectId shared = m_vault->addItem(Bob, loginPayload(u"bob"_qs));
-        m_vault->shareItem(shared, Ann, 3);
+        const VaultObjectId shared = m_vault->addItem(ObjectsBob, loginPayload(u"bob"_qs));
+        m_vault->shareItem(shared, ObjectsAnn, 3);
         m_service->clearRequests();
         // A second session of the same vault, as after a reset that the kept store has not seen.
         const VaultSessionId other = await(m_sessions->openSession());
@@ -158,7 +158,7 @@ private Q_SLOTS:
 
     void concurrentRequestsShareOneDownload()
     {
-        m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        m_vault->addItem(ObjectsAnn, loginPayload(u"ann"_qs));
         const VaultSessionId session = await(m_sessions->session());
         auto first = m_objects->request(session, *m_sessions->vaultKey());
         auto second = m_objects->request(session, *m_sessions->vaultKey());
@@ -184,7 +184,7 @@ private Q_SLOTS:
     {
         QFETCH(int, count);
         download();
-        const ContentEncryptionKey cek = m_vault->cek(Ann);
+        const ContentEncryptionKey cek = m_vault->cek(ObjectsAnn);
         const ContentEncryptionKey otherCek = makeAESKey<ContentEncryptionKey>();
         // Item 1 (and every 97th after it) is sealed under another CEK, item 2 (and every 101st after
         // it) holds no JSON object; the others open.
@@ -237,7 +237,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, items);
         QFETCH(AesCipherErrorCode, error);
-        m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        m_vault->addItem(ObjectsAnn, loginPayload(u"ann"_qs));
         const VaultSessionId session = await(m_sessions->session());
         const DecryptedVaultKey key = *m_sessions->vaultKey();
         const DecryptedVaultKey wrong(key.KEK(), makeAESKey<ContentEncryptionKey>(), key.privateKey(), key.nonce());
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QCOMPARE(test::thrownCode<AesCipherError>(
                      [&] { await(m_objects->request(session, items.isEmpty() ? wrong : key)); }),
             std::optional(error));
-        QVERIFY(m_cache->allItems(Ann).isEmpty());
+        QVERIFY(m_cache->allItems(ObjectsAnn).isEmpty());
     }
 
     void downloadingWithoutASessionIsALogicError()

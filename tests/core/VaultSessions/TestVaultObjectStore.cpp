@@ -9,7 +9,7 @@
 
 using namespace quillmar;
 using Change = VaultState::ChangeStatus;
-using Type = VaultState::ChangeType;
+using StoreChangeType = VaultState::ChangeType;
 
 namespace {
 
@@ -49,7 +49,7 @@ std::shared_ptr<VaultObject> itemWith(const QString& username, const QList<Vault
     return object;
 }
 
-VaultUsage web(const QString& url, const QString& navigateUrl = {})
+VaultUsage storeWeb(const QString& url, const QString& navigateUrl = {})
 {
     return VaultUsage(CredWeb(url, navigateUrl));
 }
@@ -201,28 +201,30 @@ private Q_SLOTS:
 
     void applyChangesSortsRecords_data()
     {
-        QTest::addColumn<Type>("type");
+        QTest::addColumn<StoreChangeType>("type");
         QTest::addColumn<QString>("holding"); // "none", "owned", "ownedByOther", "noUsers"
         QTest::addColumn<QString>("lists"); // d = download, s = share, r = removal
 
-        for (const Type type : { Type::created, Type::updated, Type::unknown }) {
+        for (const StoreChangeType type :
+            { StoreChangeType::created, StoreChangeType::updated, StoreChangeType::unknown }) {
             QTest::addRow("%s, stored", qPrintable(enumText(type))) << type << u"owned"_qs << u"d"_qs;
             QTest::addRow("%s, not stored", qPrintable(enumText(type))) << type << u"none"_qs << u"d"_qs;
         }
-        for (const Type type : { Type::dropped, Type::deleted }) {
+        for (const StoreChangeType type : { StoreChangeType::dropped, StoreChangeType::deleted }) {
             QTest::addRow("%s, stored owned", qPrintable(enumText(type))) << type << u"owned"_qs << u"r"_qs;
             QTest::addRow("%s, stored shared", qPrintable(enumText(type))) << type << u"ownedByOther"_qs << u"r"_qs;
             QTest::addRow("%s, not stored", qPrintable(enumText(type))) << type << u"none"_qs << QString();
         }
-        QTest::newRow("shared, owned") << Type::shared << u"owned"_qs << u"s"_qs;
-        QTest::newRow("shared, owner entry of another user") << Type::shared << u"ownedByOther"_qs << u"ds"_qs;
-        QTest::newRow("shared, empty users") << Type::shared << u"noUsers"_qs << u"ds"_qs;
-        QTest::newRow("shared, not stored") << Type::shared << u"none"_qs << u"ds"_qs;
+        QTest::newRow("shared, owned") << StoreChangeType::shared << u"owned"_qs << u"s"_qs;
+        QTest::newRow("shared, owner entry of another user")
+            << StoreChangeType::shared << u"ownedByOther"_qs << u"ds"_qs;
+        QTest::newRow("shared, empty users") << StoreChangeType::shared << u"noUsers"_qs << u"ds"_qs;
+        QTest::newRow("shared, not stored") << StoreChangeType::shared << u"none"_qs << u"ds"_qs;
     }
 
     void applyChangesSortsRecords()
     {
-        QFETCH(Type, type);
+        QFETCH(StoreChangeType, type);
         QFETCH(QString, holding);
         QFETCH(QString, lists);
 
@@ -248,8 +250,8 @@ private Q_SLOTS:
     {
         const auto object = VaultObject::make(storeOwner(), u"item"_qs, u"pw"_qs);
         const auto store = storeWith({ object });
-        const Change updated { object->credId(), Type::updated, QDateTime::fromMSecsSinceEpoch(1, Qt::UTC) };
-        const Change deleted { object->credId(), Type::deleted, QDateTime::fromMSecsSinceEpoch(2, Qt::UTC) };
+        const Change updated { object->credId(), StoreChangeType::updated, QDateTime::fromMSecsSinceEpoch(1, Qt::UTC) };
+        const Change deleted { object->credId(), StoreChangeType::deleted, QDateTime::fromMSecsSinceEpoch(2, Qt::UTC) };
 
         const auto result = store->applyChanges({ { object->credId(), { updated, deleted } } });
 
@@ -262,12 +264,13 @@ private Q_SLOTS:
     // from the index it replaces. Every answer must still be that of an index built afresh.
     void siteIndexFollowsEveryChangeAsAFreshIndex()
     {
-        const auto ann = itemWith(u"ann"_qs, { web(u"https://www.alpha.com/login"_qs) });
-        const auto bob = itemWith(u"bob"_qs, { web({}, u"https://beta.org"_qs) });
-        const auto cat = itemWith(u"cat"_qs, { web(u"https://gamma.net"_qs), passkey(u"gamma.net"_qs) });
+        const auto ann = itemWith(u"ann"_qs, { storeWeb(u"https://www.alpha.com/login"_qs) });
+        const auto bob = itemWith(u"bob"_qs, { storeWeb({}, u"https://beta.org"_qs) });
+        const auto cat = itemWith(u"cat"_qs, { storeWeb(u"https://gamma.net"_qs), passkey(u"gamma.net"_qs) });
         const auto dan = itemWith(u"dan"_qs, {});
         const auto eve = itemWith(u"eve"_qs, { passkey(u"not a host!"_qs) });
-        const auto fay = itemWith(u"fay"_qs, { web(u"https://shop.alpha.com"_qs), web(u"https://beta.org/x"_qs) });
+        const auto fay
+            = itemWith(u"fay"_qs, { storeWeb(u"https://shop.alpha.com"_qs), storeWeb(u"https://beta.org/x"_qs) });
         const auto store = storeWith({ ann, bob, cat, dan, eve, fay });
 
         const QStringList pages { u"alpha.com"_qs, u"https://www.beta.org/x"_qs, u"login.gamma.net"_qs, u"delta.io"_qs,
@@ -313,15 +316,15 @@ private Q_SLOTS:
 
         QCOMPARE(firstDifference(), QString());
         // An address edited and saved: the store takes the copy's usages into the item it holds.
-        store->addVaultObjects({ edited(ann, { web(u"https://delta.io/login"_qs) }) });
+        store->addVaultObjects({ edited(ann, { storeWeb(u"https://delta.io/login"_qs) }) });
         QCOMPARE(firstDifference(), QString());
         // Another holder changes an item's usages in place, without telling the store.
-        bob->setUsages({ web({}, u"https://epsilon.com"_qs) });
+        bob->setUsages({ storeWeb({}, u"https://epsilon.com"_qs) });
         QCOMPARE(firstDifference(), QString());
         QVERIFY(bob->update(CredWeb(u"https://gamma.net/b"_qs, {})));
         QCOMPARE(firstDifference(), QString());
         // A passkey moved to another relying party, and one to a relying party without a host.
-        store->addVaultObjects({ edited(cat, { web(u"https://gamma.net"_qs), passkey(u"delta.io"_qs) }) });
+        store->addVaultObjects({ edited(cat, { storeWeb(u"https://gamma.net"_qs), passkey(u"delta.io"_qs) }) });
         store->addVaultObjects({ edited(dan, { passkey(u"not a host!"_qs) }) });
         QCOMPARE(firstDifference(), QString());
         store->deleteObject(*fay);
@@ -336,7 +339,8 @@ private Q_SLOTS:
         eve->setUsername(u"abe"_qs);
         store->addVaultObjects({ eve });
         QCOMPARE(firstDifference(), QString());
-        store->addVaultObjects({ sameId(eve, u"zed"_qs), edited(ann, { web(u"https://www.alpha.com/login"_qs) }) });
+        store->addVaultObjects(
+            { sameId(eve, u"zed"_qs), edited(ann, { storeWeb(u"https://www.alpha.com/login"_qs) }) });
         QCOMPARE(firstDifference(), QString());
     }
 

@@ -25,9 +25,9 @@ using quillmar::test::logLines;
 
 namespace {
 
-const UserId Ann = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
-const SerialNumber BlueSerial = *SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs);
-const QByteArray BlueKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
+const UserId SessionsAnn = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+const SerialNumber SessionsBlueSerial = *SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs);
+const QByteArray SessionsBlueKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
 
 } // namespace
 
@@ -51,12 +51,12 @@ private Q_SLOTS:
         m_vault = std::make_unique<FakeVault>(*m_service);
         m_keychain = std::make_shared<MemoryKeychain>();
         m_localLockId = std::make_shared<LocalLockId>(m_keychain);
-        m_vault->addAccount(Ann, u"ann@example.com"_qs, u"Ann"_qs);
-        m_vault->addCredential(Ann, BlueSerial.text(), BlueKey, u"Blue"_qs);
-        m_vault->registerLock(Ann, *m_localLockId->value());
-        const auto user = User::make(u"ann@example.com"_qs, u"Ann"_qs, Ann,
-            { std::make_shared<Fob>(
-                u"Blue"_qs, Ann, BlueSerial, EncryptionKey(AESKey(BlueKey)), 0.0, FirmwareVersion(731)) });
+        m_vault->addAccount(SessionsAnn, u"ann@example.com"_qs, u"Ann"_qs);
+        m_vault->addCredential(SessionsAnn, SessionsBlueSerial.text(), SessionsBlueKey, u"Blue"_qs);
+        m_vault->registerLock(SessionsAnn, *m_localLockId->value());
+        const auto user = User::make(u"ann@example.com"_qs, u"Ann"_qs, SessionsAnn,
+            { std::make_shared<Fob>(u"Blue"_qs, SessionsAnn, SessionsBlueSerial, EncryptionKey(AESKey(SessionsBlueKey)),
+                0.0, FirmwareVersion(731)) });
         m_sessions
             = std::make_unique<VaultSessionAggregator>(user, std::make_shared<VaultWebClient>(m_service->makeClient()),
                 m_localLockId, std::make_shared<UserStore>(m_keychain, UserEnvironment {}));
@@ -69,12 +69,12 @@ private Q_SLOTS:
         const VaultSessionId a = await(std::move(first));
         const VaultSessionId b = await(std::move(second));
         QCOMPARE(a, b);
-        QCOMPARE(m_vault->sessions(Ann), QList<VaultSessionId> { a });
+        QCOMPARE(m_vault->sessions(SessionsAnn), QList<VaultSessionId> { a });
         QCOMPARE(requestsTo(u"register-vault-session"_qs), 1);
         QCOMPARE(requestsTo(u"open-vault-session"_qs), 1);
         const QJsonObject registration = m_service->requestsTo(u"/api/register-vault-session"_qs).constFirst().json();
         QCOMPARE(registration.value("lockId").toString(), m_localLockId->value()->uuidString());
-        QCOMPARE(m_sessions->vaultKey()->CEK(), m_vault->cek(Ann));
+        QCOMPARE(m_sessions->vaultKey()->CEK(), m_vault->cek(SessionsAnn));
         QVERIFY(
             logLines(u"Vault", LogLevel::Info).contains(u"Creating a vault session for <private> with <private>"_qs));
         // A held session is handed out without asking the service again.
@@ -87,7 +87,7 @@ private Q_SLOTS:
         auto pending = m_sessions->session();
         m_sessions.reset();
         const VaultSessionId id = await(std::move(pending));
-        QCOMPARE(m_vault->sessions(Ann), QList<VaultSessionId> { id });
+        QCOMPARE(m_vault->sessions(SessionsAnn), QList<VaultSessionId> { id });
     }
 
     void aRefusedRegistrationNeedsLogin()
@@ -105,11 +105,11 @@ private Q_SLOTS:
         QCOMPARE(test::thrownCode<APIError>([&] { await(m_sessions->session()); }),
             std::optional(APIErrorCode::invalidRequest));
         QVERIFY(m_sessions->vaultKey());
-        QCOMPARE(m_sessions->vaultKey()->KEK(), m_vault->kek(Ann));
+        QCOMPARE(m_sessions->vaultKey()->KEK(), m_vault->kek(SessionsAnn));
         QVERIFY(logLines(u"Vault", LogLevel::Error).filter(u"needs login"_qs).isEmpty());
 
         const VaultSessionId id = await(m_sessions->session());
-        QCOMPARE(m_vault->sessions(Ann), QList<VaultSessionId> { id });
+        QCOMPARE(m_vault->sessions(SessionsAnn), QList<VaultSessionId> { id });
         QCOMPARE(requestsTo(u"register-vault-session"_qs), 2);
     }
 };

@@ -40,18 +40,18 @@ using quillmar::test::logLines;
 
 namespace {
 
-const UserId Ann = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
-const UserId Bob = *UserId::fromString(u"1c7f2b5f-3d4e-4f60-9bac-1d2e3f4a5b6c");
-const SerialNumber BlueSerial = *SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs);
-const QByteArray BlueKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
+const UserId ManagerAnn = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+const UserId ManagerBob = *UserId::fromString(u"1c7f2b5f-3d4e-4f60-9bac-1d2e3f4a5b6c");
+const SerialNumber ManagerBlueSerial = *SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs);
+const QByteArray ManagerBlueKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
 constexpr quint32 ViewPermission = 3;
 
-QJsonObject loginPayload(const QString& username)
+QJsonObject managerLoginPayload(const QString& username)
 {
     return QJsonObject { { "username", username }, { "password", "pw" } };
 }
 
-QList<VaultObjectId> idsOf(const QList<std::shared_ptr<VaultObject>>& objects)
+QList<VaultObjectId> managerIdsOf(const QList<std::shared_ptr<VaultObject>>& objects)
 {
     QList<VaultObjectId> ids;
     for (const auto& object : objects) {
@@ -69,22 +69,22 @@ public:
     };
     void saveAllIdentities(const VaultSessionManager::Objects& objects) override
     {
-        calls.append({ u"saveAll"_qs, idsOf(objects) });
+        calls.append({ u"saveAll"_qs, managerIdsOf(objects) });
     }
     void saveIdentities(const VaultSessionManager::Objects& objects) override
     {
-        calls.append({ u"save"_qs, idsOf(objects) });
+        calls.append({ u"save"_qs, managerIdsOf(objects) });
     }
     void removeIdentities(const VaultSessionManager::Objects& objects) override
     {
-        calls.append({ u"remove"_qs, idsOf(objects) });
+        calls.append({ u"remove"_qs, managerIdsOf(objects) });
     }
     QList<Call> calls;
 };
 
 } // namespace
 
-// Ann's live vault against the fake web service: sessions, loads and every edit, with what each
+// ManagerAnn's live vault against the fake web service: sessions, loads and every edit, with what each
 // leaves in the store, the item cache, the AutoFill identities and the notifications.
 class TestVaultSessionManager : public QObject {
     Q_OBJECT
@@ -162,13 +162,13 @@ private Q_SLOTS:
             m_observations.push_back(m_center->observe(
                 name.toString(), this, [this](const Notification& notification) { m_posted.append(notification); }));
         }
-        m_vault->addAccount(Ann, u"ann@example.com"_qs, u"Ann"_qs);
-        m_vault->addAccount(Bob, u"bob@example.com"_qs, u"Bob"_qs, 2);
-        m_vault->addCredential(Ann, BlueSerial.text(), BlueKey, u"Blue"_qs);
-        m_vault->registerLock(Ann, *m_localLockId->value());
-        m_user = User::make(u"ann@example.com"_qs, u"Ann"_qs, Ann,
-            { std::make_shared<Fob>(
-                u"Blue"_qs, Ann, BlueSerial, EncryptionKey(AESKey(BlueKey)), 0.0, FirmwareVersion(731)) });
+        m_vault->addAccount(ManagerAnn, u"ann@example.com"_qs, u"Ann"_qs);
+        m_vault->addAccount(ManagerBob, u"bob@example.com"_qs, u"Bob"_qs, 2);
+        m_vault->addCredential(ManagerAnn, ManagerBlueSerial.text(), ManagerBlueKey, u"Blue"_qs);
+        m_vault->registerLock(ManagerAnn, *m_localLockId->value());
+        m_user = User::make(u"ann@example.com"_qs, u"Ann"_qs, ManagerAnn,
+            { std::make_shared<Fob>(u"Blue"_qs, ManagerAnn, ManagerBlueSerial, EncryptionKey(AESKey(ManagerBlueKey)),
+                0.0, FirmwareVersion(731)) });
         m_manager = makeManager();
     }
 
@@ -184,23 +184,23 @@ private Q_SLOTS:
 
     void firstLoadOpensEverythingOnceAndAnnouncesIt()
     {
-        const VaultObjectId owned = m_vault->addItem(Ann, loginPayload(u"zed"_qs));
-        const VaultObjectId shared = m_vault->addItem(Bob, loginPayload(u"amy"_qs));
-        m_vault->shareItem(shared, Ann, ViewPermission);
+        const VaultObjectId owned = m_vault->addItem(ManagerAnn, managerLoginPayload(u"zed"_qs));
+        const VaultObjectId shared = m_vault->addItem(ManagerBob, managerLoginPayload(u"amy"_qs));
+        m_vault->shareItem(shared, ManagerAnn, ViewPermission);
 
         const auto objects = await(m_manager->getAllVaultObjects());
 
-        QCOMPARE(idsOf(objects), (QList<VaultObjectId> { shared, owned }));
+        QCOMPARE(managerIdsOf(objects), (QList<VaultObjectId> { shared, owned }));
         // The key is asked for before the session; the session opening unwraps it once more.
         QCOMPARE(m_service->requests().constFirst().path, u"/api/get-vault-key"_qs);
         QCOMPARE(requestsTo(u"register-vault-session"_qs), 1);
         QCOMPARE(requestsTo(u"get-all-vault-objects"_qs), 1);
-        QCOMPARE(m_cache->allItems(Ann).size(), 2);
+        QCOMPARE(m_cache->allItems(ManagerAnn).size(), 2);
         const VaultSessionId session = *m_manager->sessionId();
-        QCOMPARE(sessionCache()->value(Ann), session);
+        QCOMPARE(sessionCache()->value(ManagerAnn), session);
         QCOMPARE(m_identities->calls.size(), 1);
         QCOMPARE(m_identities->calls[0].kind, u"saveAll"_qs);
-        QCOMPARE(m_identities->calls[0].ids, idsOf(objects));
+        QCOMPARE(m_identities->calls[0].ids, managerIdsOf(objects));
         const QList<Notification> posted = takePosted();
         QCOMPARE(posted.size(), 1);
         QCOMPARE(posted[0].name, VaultSessionNotifications::getAllVaultObjects.toString());
@@ -209,7 +209,7 @@ private Q_SLOTS:
 
         // Loaded: later calls neither download nor unwrap again, and edits need no key request.
         const int keyRequests = requestsTo(u"get-vault-key"_qs);
-        QCOMPARE(idsOf(await(m_manager->getAllVaultObjects())), idsOf(objects));
+        QCOMPARE(managerIdsOf(await(m_manager->getAllVaultObjects())), managerIdsOf(objects));
         await(m_manager->updateVaultObjects({ objects[1] }));
         QCOMPARE(requestsTo(u"get-all-vault-objects"_qs), 1);
         QCOMPARE(requestsTo(u"get-vault-key"_qs), keyRequests);
@@ -218,7 +218,7 @@ private Q_SLOTS:
 
     void concurrentCallsShareOneOpeningAndOneDownload()
     {
-        m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        m_vault->addItem(ManagerAnn, managerLoginPayload(u"ann"_qs));
         auto firstSession = m_manager->requestSession();
         auto secondSession = m_manager->requestSession();
         QCOMPARE(await(std::move(firstSession)), await(std::move(secondSession)));
@@ -226,7 +226,7 @@ private Q_SLOTS:
 
         auto firstLoad = m_manager->getAllVaultObjects();
         auto secondLoad = m_manager->getAllVaultObjects();
-        QCOMPARE(idsOf(await(std::move(firstLoad))), idsOf(await(std::move(secondLoad))));
+        QCOMPARE(managerIdsOf(await(std::move(firstLoad))), managerIdsOf(await(std::move(secondLoad))));
         QCOMPARE(requestsTo(u"get-all-vault-objects"_qs), 1);
         QCOMPARE(requestsTo(u"open-vault-session"_qs), 1);
     }
@@ -236,9 +236,9 @@ private Q_SLOTS:
         const VaultSessionId session = await(m_manager->requestSession());
         m_manager->endVault();
         const auto cachedEntry = sessionCache();
-        QVERIFY(!cachedEntry->contains(Ann)); // ended: its entry went with it
+        QVERIFY(!cachedEntry->contains(ManagerAnn)); // ended: its entry went with it
         KeychainStorage<VaultSessionManager::SessionCache>(m_keychain, KeychainStorageKey::vaultSessionCache)
-            .set(VaultSessionManager::SessionCache { { Ann, session } });
+            .set(VaultSessionManager::SessionCache { { ManagerAnn, session } });
         m_service->clearRequests();
 
         m_manager = makeManager();
@@ -249,9 +249,9 @@ private Q_SLOTS:
 
     void anExpiredSessionIsRenewedOnceAndTheBodyRunsAgain()
     {
-        const VaultObjectId id = m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        const VaultObjectId id = m_vault->addItem(ManagerAnn, managerLoginPayload(u"ann"_qs));
         const VaultSessionId first = await(m_manager->requestSession());
-        m_vault->expireSessions(Ann);
+        m_vault->expireSessions(ManagerAnn);
         LogStore::shared().clear();
 
         QVERIFY(!await(m_manager->getVaultObjectUsers(id)).users.isEmpty());
@@ -259,7 +259,7 @@ private Q_SLOTS:
         QCOMPARE(logLines(u"Vault", LogLevel::Error).count(u"VaultSession for <private> has expired."_qs), 1);
         const VaultSessionId renewed = *m_manager->sessionId();
         QVERIFY(renewed != first);
-        QCOMPARE(sessionCache()->value(Ann), renewed);
+        QCOMPARE(sessionCache()->value(ManagerAnn), renewed);
         QCOMPARE(requestsTo(u"get-vault-object-users"_qs), 2);
     }
 
@@ -267,9 +267,9 @@ private Q_SLOTS:
     // neither opening voids the other's challenge.
     void requestsThatFindTheSessionExpiredTogetherShareOneRenewal()
     {
-        const VaultObjectId id = m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        const VaultObjectId id = m_vault->addItem(ManagerAnn, managerLoginPayload(u"ann"_qs));
         await(m_manager->requestSession());
-        m_vault->expireSessions(Ann);
+        m_vault->expireSessions(ManagerAnn);
         const int openings = requestsTo(u"open-vault-session"_qs);
 
         auto users = m_manager->getVaultObjectUsers(id);
@@ -279,12 +279,12 @@ private Q_SLOTS:
 
         QCOMPARE(requestsTo(u"register-vault-session"_qs) - openings, 1);
         QCOMPARE(requestsTo(u"open-vault-session"_qs) - openings, 1);
-        QCOMPARE(m_vault->sessions(Ann), QList<VaultSessionId> { *m_manager->sessionId() });
+        QCOMPARE(m_vault->sessions(ManagerAnn), QList<VaultSessionId> { *m_manager->sessionId() });
     }
 
     void aSecondExpiryReachesTheCallerWithoutAThirdSession()
     {
-        const VaultObjectId id = m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        const VaultObjectId id = m_vault->addItem(ManagerAnn, managerLoginPayload(u"ann"_qs));
         await(m_manager->requestSession());
         m_vault->failNext(u"get-vault-object-users"_qs, FakeVault::UserNotLoggedIn);
         m_vault->failNext(u"get-vault-object-users"_qs, FakeVault::UserNotLoggedIn);
@@ -299,11 +299,11 @@ private Q_SLOTS:
     {
         m_vault->failNext(u"open-vault-session"_qs, FakeVault::InvalidRequest);
         QVERIFY_THROWS_EXCEPTION(std::exception, await(m_manager->requestSession()));
-        QVERIFY(!sessionCache()->contains(Ann));
+        QVERIFY(!sessionCache()->contains(ManagerAnn));
         QVERIFY(!m_manager->sessionId());
 
         const VaultSessionId session = await(m_manager->requestSession());
-        QCOMPARE(sessionCache()->value(Ann), session);
+        QCOMPARE(sessionCache()->value(ManagerAnn), session);
     }
 
     void invalidatingRenewsTheCachedSession()
@@ -312,16 +312,16 @@ private Q_SLOTS:
         await(m_manager->invalidateSession());
         const VaultSessionId second = await(m_manager->requestSession());
         QVERIFY(second != first);
-        QCOMPARE(sessionCache()->value(Ann), second);
+        QCOMPARE(sessionCache()->value(ManagerAnn), second);
     }
 
     void twoUsersKeepEachOthersSessionIds()
     {
         const VaultSessionId other { LowercaseUUID() };
         KeychainStorage<VaultSessionManager::SessionCache>(m_keychain, KeychainStorageKey::vaultSessionCache)
-            .set(VaultSessionManager::SessionCache { { Bob, other } });
+            .set(VaultSessionManager::SessionCache { { ManagerBob, other } });
         const VaultSessionId mine = await(m_manager->requestSession());
-        QCOMPARE(*sessionCache(), (VaultSessionManager::SessionCache { { Bob, other }, { Ann, mine } }));
+        QCOMPARE(*sessionCache(), (VaultSessionManager::SessionCache { { ManagerBob, other }, { ManagerAnn, mine } }));
     }
 
     void readingBeforeTheFirstLoadStartsNothing()
@@ -334,9 +334,9 @@ private Q_SLOTS:
 
     void fetchingWithoutAStoreReturnsTheItemsAndPostsNothing()
     {
-        const VaultObjectId id = m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        const VaultObjectId id = m_vault->addItem(ManagerAnn, managerLoginPayload(u"ann"_qs));
         const auto fetched = await(m_manager->getVaultObject({ id }));
-        QCOMPARE(idsOf(fetched), QList<VaultObjectId> { id });
+        QCOMPARE(managerIdsOf(fetched), QList<VaultObjectId> { id });
         QVERIFY(takePosted().isEmpty());
         QCOMPARE(m_identities->calls.size(), 1);
         QCOMPARE(m_identities->calls[0].kind, u"save"_qs);
@@ -347,14 +347,14 @@ private Q_SLOTS:
         await(m_manager->getAllVaultObjects());
         takePosted();
         m_identities->calls.clear();
-        const auto item = VaultObject::make(Ann, u"new"_qs, u"secret"_qs);
+        const auto item = VaultObject::make(ManagerAnn, u"new"_qs, u"secret"_qs);
 
         const QList<VaultObjectId> created = await(m_manager->createVaultObjects({ item }, false));
 
         QCOMPARE(created, QList<VaultObjectId> { item->credId() });
-        QCOMPARE(m_vault->payload(item->credId(), Ann)->value("username").toString(), u"new"_qs);
+        QCOMPARE(m_vault->payload(item->credId(), ManagerAnn)->value("username").toString(), u"new"_qs);
         QCOMPARE(m_manager->vaultObjectStore()->count(), 0);
-        QVERIFY(m_cache->allItems(Ann).isEmpty());
+        QVERIFY(m_cache->allItems(ManagerAnn).isEmpty());
         QVERIFY(takePosted().isEmpty());
         QVERIFY(m_identities->calls.isEmpty());
     }
@@ -363,12 +363,12 @@ private Q_SLOTS:
     {
         await(m_manager->getAllVaultObjects());
         takePosted();
-        const auto item = VaultObject::make(Ann, u"new"_qs, u"secret"_qs);
+        const auto item = VaultObject::make(ManagerAnn, u"new"_qs, u"secret"_qs);
 
         await(m_manager->createVaultObjects({ item }, true));
 
         QVERIFY(m_manager->vaultObjectStore()->vaultObject(item->credId()));
-        QCOMPARE(m_cache->allItems(Ann).size(), 1);
+        QCOMPARE(m_cache->allItems(ManagerAnn).size(), 1);
         const QList<Notification> posted = takePosted();
         QCOMPARE(posted.size(), 1);
         QCOMPARE(postedIds(posted[0]), QList<VaultObjectId> { item->credId() });
@@ -378,7 +378,7 @@ private Q_SLOTS:
     {
         await(m_manager->getAllVaultObjects());
         m_vault->failNext(u"get-vault-object"_qs, FakeVault::UserNotLoggedIn);
-        const auto item = VaultObject::make(Ann, u"new"_qs, u"secret"_qs);
+        const auto item = VaultObject::make(ManagerAnn, u"new"_qs, u"secret"_qs);
 
         await(m_manager->createVaultObjects({ item }, true));
 
@@ -389,7 +389,7 @@ private Q_SLOTS:
 
     void updatingWithoutAStoreStillUpdatesTheCacheAndPosts()
     {
-        const VaultObjectId id = m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        const VaultObjectId id = m_vault->addItem(ManagerAnn, managerLoginPayload(u"ann"_qs));
         const auto fetched = await(m_manager->getVaultObject({ id }));
         fetched[0]->setUsername(u"renamed"_qs);
         takePosted();
@@ -397,9 +397,9 @@ private Q_SLOTS:
         const QList<VaultObjectId> updated = await(m_manager->updateVaultObjects(fetched));
 
         QCOMPARE(updated, QList<VaultObjectId> { id });
-        QCOMPARE(m_vault->payload(id, Ann)->value("username").toString(), u"renamed"_qs);
-        QCOMPARE(m_cache->allItems(Ann).size(), 1);
-        QCOMPARE(m_cache->allItems(Ann)[0].username, u"renamed"_qs);
+        QCOMPARE(m_vault->payload(id, ManagerAnn)->value("username").toString(), u"renamed"_qs);
+        QCOMPARE(m_cache->allItems(ManagerAnn).size(), 1);
+        QCOMPARE(m_cache->allItems(ManagerAnn)[0].username, u"renamed"_qs);
         const QList<Notification> posted = takePosted();
         QCOMPARE(posted.size(), 1);
         QCOMPARE(postedIds(posted[0]), QList<VaultObjectId> { id });
@@ -408,9 +408,9 @@ private Q_SLOTS:
 
     void deletingRemovesOnlyWhatTheServiceConfirmed()
     {
-        const VaultObjectId mine = m_vault->addItem(Ann, loginPayload(u"ann"_qs));
-        const VaultObjectId bobs = m_vault->addItem(Bob, loginPayload(u"bob"_qs));
-        m_vault->shareItem(bobs, Ann, ViewPermission);
+        const VaultObjectId mine = m_vault->addItem(ManagerAnn, managerLoginPayload(u"ann"_qs));
+        const VaultObjectId bobs = m_vault->addItem(ManagerBob, managerLoginPayload(u"bob"_qs));
+        m_vault->shareItem(bobs, ManagerAnn, ViewPermission);
         const auto objects = await(m_manager->getAllVaultObjects());
         takePosted();
 
@@ -428,15 +428,15 @@ private Q_SLOTS:
 
     void removingAShareWithoutAStoreStillPosts()
     {
-        const VaultObjectId bobs = m_vault->addItem(Bob, loginPayload(u"bob"_qs));
-        m_vault->shareItem(bobs, Ann, ViewPermission);
+        const VaultObjectId bobs = m_vault->addItem(ManagerBob, managerLoginPayload(u"bob"_qs));
+        m_vault->shareItem(bobs, ManagerAnn, ViewPermission);
         const auto fetched = await(m_manager->getVaultObject({ bobs }));
         takePosted();
 
         await(m_manager->removeShare(fetched[0]));
 
         QCOMPARE(requestsTo(u"drop-vault-object"_qs), 1);
-        QVERIFY(!m_vault->payload(bobs, Ann));
+        QVERIFY(!m_vault->payload(bobs, ManagerAnn));
         const QList<Notification> posted = takePosted();
         QCOMPARE(posted.size(), 1);
         QCOMPARE(postedIds(posted[0]), QList<VaultObjectId> { bobs });
@@ -444,17 +444,17 @@ private Q_SLOTS:
 
     void sharingSendsTheItemKeyEncryptedToTheRecipient()
     {
-        m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        m_vault->addItem(ManagerAnn, managerLoginPayload(u"ann"_qs));
         const auto objects = await(m_manager->getAllVaultObjects());
 
         await(m_manager->shareVault(
-            objects[0], Bob, VaultUser::PermissionOptions(ViewPermission), u"Bob@Example.com"_qs));
+            objects[0], ManagerBob, VaultUser::PermissionOptions(ViewPermission), u"Bob@Example.com"_qs));
 
         const QJsonObject body = m_service->requestsTo(u"/api/share-vault-object"_qs).constFirst().json();
-        QCOMPARE(body.value("recipientId").toString(), Bob.uuidString());
+        QCOMPARE(body.value("recipientId").toString(), ManagerBob.uuidString());
         QCOMPARE(body.value("token").toString(), m_manager->sessionId()->uuidString());
         QVERIFY(!body.value("objKey").toObject().value("rsa").toString().isEmpty());
-        QCOMPARE(m_vault->payload(objects[0]->credId(), Bob)->value("username").toString(), u"ann"_qs);
+        QCOMPARE(m_vault->payload(objects[0]->credId(), ManagerBob)->value("username").toString(), u"ann"_qs);
     }
 
     void aShareThatGivesAccessNeedsTheServicesSignature_data()
@@ -480,17 +480,17 @@ private Q_SLOTS:
         QFETCH(bool, withServiceKey);
         QFETCH(quint32, permission);
         QFETCH(QString, failure);
-        m_vault->setKeySignature(Bob, signature);
+        m_vault->setKeySignature(ManagerBob, signature);
         if (!withServiceKey) {
             m_serviceKey.reset();
         }
-        m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        m_vault->addItem(ManagerAnn, managerLoginPayload(u"ann"_qs));
         const auto objects = await(m_manager->getAllVaultObjects());
 
         QString thrown;
         try {
             await(m_manager->shareVault(
-                objects[0], Bob, VaultUser::PermissionOptions(permission), u"bob@example.com"_qs));
+                objects[0], ManagerBob, VaultUser::PermissionOptions(permission), u"bob@example.com"_qs));
         } catch (const SignedKeyError& error) {
             thrown = error.userMessage();
         }
@@ -507,16 +507,17 @@ private Q_SLOTS:
             FakeWebService::Response::envelope(
                 FakeVault::Success, { { "rsaPublicKey", attacker.publicKey.rawValue() } }));
         m_vault->failNext(u"share-vault-object"_qs, FakeWebService::Response::envelope(FakeVault::Success));
-        m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        m_vault->addItem(ManagerAnn, managerLoginPayload(u"ann"_qs));
         const auto objects = await(m_manager->getAllVaultObjects());
 
-        await(m_manager->shareVault(objects[0], Bob, VaultUser::PermissionOptions::dunked, u"bob@example.com"_qs));
+        await(
+            m_manager->shareVault(objects[0], ManagerBob, VaultUser::PermissionOptions::dunked, u"bob@example.com"_qs));
 
         const QList<FakeWebService::Request> sent = m_service->requestsTo(u"/api/share-vault-object"_qs);
         QCOMPARE(sent.size(), 1);
         const QJsonObject body = sent[0].json();
         QCOMPARE(body.value("permission").toInteger(-1), 0);
-        QCOMPARE(body.value("recipientId").toString(), Bob.uuidString());
+        QCOMPARE(body.value("recipientId").toString(), ManagerBob.uuidString());
         const QString rsa = body.value("objKey").toObject().value("rsa").toString();
         const AESKey opened
             = PEM::decrypt(attacker.privateKey, Encrypted<AESKey>(QByteArray::fromBase64(rsa.toLatin1())));
@@ -541,7 +542,7 @@ private Q_SLOTS:
 
         // The PIN requests know only their own codes; an expired session still renews, as for items.
         const VaultSessionId first = *m_manager->sessionId();
-        m_vault->expireSessions(Ann);
+        m_vault->expireSessions(ManagerAnn);
         await(m_manager->confirmPin(u"1234"_qs));
         QVERIFY(*m_manager->sessionId() != first);
         QCOMPARE(requestsTo(u"2fa/check"_qs), 5); // three above, then the expired one and its retry
@@ -549,7 +550,7 @@ private Q_SLOTS:
 
     void aReloadKeepsTheUsersListsAndAFailedOneKeepsTheOldStore()
     {
-        const VaultObjectId id = m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        const VaultObjectId id = m_vault->addItem(ManagerAnn, managerLoginPayload(u"ann"_qs));
         await(m_manager->getAllVaultObjects());
         const auto old = m_manager->vaultObjectStore();
         const QList<VaultUser> users = await(m_manager->getVaultObjectUsers(id)).users;
@@ -613,14 +614,14 @@ private Q_SLOTS:
 
         VaultObjectId id;
         if (target == u"shared"_qs) {
-            id = m_vault->addItem(Bob, loginPayload(u"bob"_qs));
-            m_vault->shareItem(id, Ann, ViewPermission);
+            id = m_vault->addItem(ManagerBob, managerLoginPayload(u"bob"_qs));
+            m_vault->shareItem(id, ManagerAnn, ViewPermission);
         } else if (target != u"unstored"_qs) {
-            id = m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+            id = m_vault->addItem(ManagerAnn, managerLoginPayload(u"ann"_qs));
         }
         await(m_manager->getAllVaultObjects());
         if (target == u"unstored"_qs) {
-            id = m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+            id = m_vault->addItem(ManagerAnn, managerLoginPayload(u"ann"_qs));
         } else if (target == u"gone"_qs) {
             m_vault->deleteByAnotherClient(id);
         } else if (target == u"unreadable"_qs) {
@@ -630,7 +631,7 @@ private Q_SLOTS:
                 FakeWebService::Response::envelope(0, { { u"vaultData"_qs, QJsonArray { element } } }));
         }
         VaultState state;
-        state.userId = Ann;
+        state.userId = ManagerAnn;
         state.sessionId = *m_manager->sessionId();
         const QDateTime start = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
         for (qsizetype i = 0; i < changes.size(); ++i) {
@@ -664,9 +665,9 @@ private Q_SLOTS:
 
     void applyingVaultStateWithoutItemsAsksNothing()
     {
-        const VaultObjectId id = m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        const VaultObjectId id = m_vault->addItem(ManagerAnn, managerLoginPayload(u"ann"_qs));
         VaultState state;
-        state.userId = Ann;
+        state.userId = ManagerAnn;
         state.changedCreds.append({ id, VaultState::ChangeType::updated, QDateTime::currentDateTimeUtc() });
 
         await(m_manager->updateVaultState(state));
@@ -677,7 +678,7 @@ private Q_SLOTS:
 
     void anEndedVaultNeedsLoginAndForgetsItsSession()
     {
-        m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        m_vault->addItem(ManagerAnn, managerLoginPayload(u"ann"_qs));
         // A screen that still holds an item sees its secrets overwritten in the buffers it had.
         const std::shared_ptr<VaultObject> held = await(m_manager->getAllVaultObjects()).constFirst();
         const QByteArray& key = held->aesKey().rawValue();
@@ -693,7 +694,7 @@ private Q_SLOTS:
         QCOMPARE(password, QString(2, QChar(0)));
         QVERIFY(!m_manager->vaultObjectStore());
         QVERIFY(!m_manager->sessionId());
-        QVERIFY(!sessionCache()->contains(Ann));
+        QVERIFY(!sessionCache()->contains(ManagerAnn));
         QCOMPARE(test::thrownCode<VaultSessionManagerError>([&] { await(m_manager->getAllVaultObjects()); }),
             std::optional(VaultSessionManagerErrorCode::needLogin));
         QVERIFY(m_service->requests().isEmpty());

@@ -26,11 +26,11 @@ using quillmar::test::await;
 
 namespace {
 
-const UserId Ann = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
-const SerialNumber BlueSerial = *SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs);
-const QByteArray BlueKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
+const UserId StateAnn = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+const SerialNumber StateBlueSerial = *SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs);
+const QByteArray StateBlueKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
 
-QJsonObject loginPayload(const QString& username)
+QJsonObject stateLoginPayload(const QString& username)
 {
     return QJsonObject { { "username", username }, { "password", "pw" } };
 }
@@ -78,13 +78,13 @@ private Q_SLOTS:
         const auto localLockId = std::make_shared<LocalLockId>(m_keychain);
         m_store = std::make_shared<UserStore>(m_keychain, UserEnvironment {});
         m_clock = std::make_unique<test::ManualClock>();
-        m_vault->addAccount(Ann, u"ann@example.com"_qs, u"Ann"_qs);
-        m_vault->addCredential(Ann, BlueSerial.text(), BlueKey, u"Blue"_qs);
-        m_vault->registerLock(Ann, *localLockId->value());
-        m_vault->setPin(Ann, u"1234"_qs);
-        m_user = User::make(u"ann@example.com"_qs, u"Ann"_qs, Ann,
-            { std::make_shared<Fob>(
-                u"Blue"_qs, Ann, BlueSerial, EncryptionKey(AESKey(BlueKey)), 0.0, FirmwareVersion(731)) });
+        m_vault->addAccount(StateAnn, u"ann@example.com"_qs, u"Ann"_qs);
+        m_vault->addCredential(StateAnn, StateBlueSerial.text(), StateBlueKey, u"Blue"_qs);
+        m_vault->registerLock(StateAnn, *localLockId->value());
+        m_vault->setPin(StateAnn, u"1234"_qs);
+        m_user = User::make(u"ann@example.com"_qs, u"Ann"_qs, StateAnn,
+            { std::make_shared<Fob>(u"Blue"_qs, StateAnn, StateBlueSerial, EncryptionKey(AESKey(StateBlueKey)), 0.0,
+                FirmwareVersion(731)) });
 
         const auto client = m_service->makeClient();
         VaultSessionManager::Dependencies dependencies;
@@ -111,14 +111,14 @@ private Q_SLOTS:
 
     void aChangeMadeElsewhereReachesTheStoreAndThePINStatusIsLearnt()
     {
-        const VaultObjectId item = m_vault->addItem(Ann, loginPayload(u"old"_qs));
+        const VaultObjectId item = m_vault->addItem(StateAnn, stateLoginPayload(u"old"_qs));
         await(m_manager->getAllVaultObjects());
 
         startPolling();
         QCOMPARE(requestsTo(u"vault-status"_qs), 1);
         QCOMPARE(m_user->twoFactorPINStatus(), User::TwoFactorPINStatus::set);
 
-        m_vault->updateByAnotherClient(item, loginPayload(u"new"_qs));
+        m_vault->updateByAnotherClient(item, stateLoginPayload(u"new"_qs));
         nextPoll();
 
         QTRY_COMPARE(m_manager->vaultObjectStore()->getVaultObjects({ item }).value(0)->username(), u"new"_qs);
@@ -128,7 +128,7 @@ private Q_SLOTS:
 
     void aSessionTheServiceForgotIsRenewedAndTheItemsReloaded()
     {
-        m_vault->addItem(Ann, loginPayload(u"ann"_qs));
+        m_vault->addItem(StateAnn, stateLoginPayload(u"ann"_qs));
         await(m_manager->getAllVaultObjects());
         const VaultSessionId old = *m_manager->sessionId();
         startPolling();

@@ -34,14 +34,14 @@ template <typename Id> Id idOf(const QString& text)
     return *Id::fromString(text.toUpper());
 }
 
-QString base64(const char* text)
+QString apiBase64(const char* text)
 {
     return QString::fromLatin1(QByteArray(text).toBase64());
 }
 
-QJsonObject sealed(const char* payload)
+QJsonObject apiSealed(const char* payload)
 {
-    return { { "encryptedData", base64(payload) }, { "nonce", base64("twelve-bytes") } };
+    return { { "encryptedData", apiBase64(payload) }, { "nonce", apiBase64("twelve-bytes") } };
 }
 
 QJsonObject ownerJson()
@@ -53,10 +53,10 @@ QJsonObject ownerJson()
 QJsonObject itemJson(const QString& credId)
 {
     return { { "credId", credId }, { "users", QJsonArray { ownerJson() } },
-        { "objKey", QJsonObject { { "aes", sealed("item key") } } }, { "encryptedData", sealed("payload") } };
+        { "objKey", QJsonObject { { "aes", apiSealed("item key") } } }, { "encryptedData", apiSealed("payload") } };
 }
 
-RawVaultObject item(const QString& credId)
+RawVaultObject apiItem(const QString& credId)
 {
     return RawVaultObject::fromJson(itemJson(credId));
 }
@@ -125,7 +125,7 @@ private Q_SLOTS:
 
     void rawItemsRoundTripWithAllFourKeys()
     {
-        const RawVaultObject raw = item(ItemText.toUpper());
+        const RawVaultObject raw = apiItem(ItemText.toUpper());
         QCOMPARE(raw.credId().uuidString(), ItemText);
         QCOMPARE(raw.users().size(), 1);
         QCOMPARE(raw.users().constFirst().permission().rawValue(), 0x7FFFFFFFu);
@@ -139,7 +139,7 @@ private Q_SLOTS:
 
         QJsonObject unshared = itemJson(ItemText);
         unshared["users"] = QJsonArray();
-        unshared["objKey"] = QJsonObject { { "rsa", base64("wrapped to me") } };
+        unshared["objKey"] = QJsonObject { { "rsa", apiBase64("wrapped to me") } };
         const RawVaultObject shared = RawVaultObject::fromJson(unshared);
         QVERIFY(shared.users().isEmpty());
         QVERIFY(std::holds_alternative<SharePackage::Shared>(shared.objKey().type()));
@@ -213,7 +213,7 @@ private Q_SLOTS:
             object.insert(key, value);
             return object;
         };
-        QJsonObject stored = item(ItemText.toUpper()).toJson();
+        QJsonObject stored = apiItem(ItemText.toUpper()).toJson();
         const QString keys = QStringLiteral("KEK kek, key PEM private cek");
         const QString items = "items " + ItemText + " payload";
         QTest::newRow("key for a lock") << "keyForLock"
@@ -236,7 +236,7 @@ private Q_SLOTS:
         QTest::newRow("open session") << "open"
                                       << "/api/open-vault-session"
                                       << QJsonObject { { "userId", UserText }, { "lockId", SessionText },
-                                             { "signedChallenge", base64("signature") } }
+                                             { "signedChallenge", apiBase64("signature") } }
                                       << QString("session " + SessionText);
         QTest::newRow("all items") << "all"
                                    << "/api/get-all-vault-objects" << session << items;
@@ -284,15 +284,15 @@ private Q_SLOTS:
             Response::envelope(0,
                 { { "credIds", QJsonArray { ItemText.toUpper() } },
                     { "vaultData", QJsonArray { itemJson(ItemText.toUpper()) } },
-                    { "users", QJsonArray { ownerJson() } }, { "challenge", base64("challenge") },
-                    { "token", SessionText }, { "vaultStates", QJsonArray() }, { "KEK", sealed("kek") },
+                    { "users", QJsonArray { ownerJson() } }, { "challenge", apiBase64("challenge") },
+                    { "token", SessionText }, { "vaultStates", QJsonArray() }, { "KEK", apiSealed("kek") },
                     { "vaultKey",
-                        QJsonObject {
-                            { "publicKey", "PEM" }, { "privateKey", sealed("private") }, { "CEK", base64("cek") } } },
+                        QJsonObject { { "publicKey", "PEM" }, { "privateKey", apiSealed("private") },
+                            { "CEK", apiBase64("cek") } } },
                     { "rsaPublicKey", "PEM" } }));
         const auto lock = idOf<LockId>(SessionText);
         const QList<VaultObjectId> twoItems { itemId, idOf<VaultObjectId>(OtherItemText) };
-        const QList<RawVaultObject> items { item(ItemText) };
+        const QList<RawVaultObject> items { apiItem(ItemText) };
         const auto users = [](const GetVaultObjectUsersResponse& answer) -> QString {
             QStringList ids;
             for (const VaultUser& entry : answer.users) {

@@ -19,7 +19,7 @@ const QUuid Command(QStringLiteral("{a8a961a2-d4a5-4e7a-a1d9-fc6c8308c6e0}"));
 const QUuid Serial(QStringLiteral("{00002a25-0000-1000-8000-00805f9b34fb}"));
 
 // What the manager reports; requests are answered as `answer` says, or kept for the test.
-class Recorder : public BluetoothPeripheralManagerDelegate {
+class PeripheralRecorder : public BluetoothPeripheralManagerDelegate {
 public:
     void peripheralManagerDidUpdateState(BluetoothRadio::State state) override { states.append(state); }
     void peripheralManagerDidAddService(const QUuid&, const std::optional<BluetoothError>& error) override
@@ -112,7 +112,7 @@ private Q_SLOTS:
         QVERIFY(fake.start());
 
         BluezBluetoothRadio radio(*m_backend);
-        Recorder recorder;
+        PeripheralRecorder recorder;
         auto manager = radio.makePeripheralManager(recorder, {});
         QTRY_COMPARE(radio.state(), BluetoothRadio::State::poweredOn);
         manager->addService(keyService());
@@ -207,7 +207,7 @@ private Q_SLOTS:
         const QString phone = fake.addDevice(phoneDevice);
         QVERIFY(fake.start());
         BluezBluetoothRadio radio(*m_backend);
-        Recorder recorder;
+        PeripheralRecorder recorder;
         auto manager = radio.makePeripheralManager(recorder, {});
         QTRY_COMPARE(radio.state(), BluetoothRadio::State::poweredOn);
 
@@ -226,7 +226,7 @@ private Q_SLOTS:
         fake.addAdapter(false);
         QVERIFY(fake.start());
         BluezBluetoothRadio radio(*m_backend);
-        Recorder recorder;
+        PeripheralRecorder recorder;
         auto manager = radio.makePeripheralManager(recorder, {});
         QTRY_COMPARE(radio.state(), BluetoothRadio::State::poweredOff);
         manager->addService(keyService());

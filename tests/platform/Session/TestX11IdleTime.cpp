@@ -35,8 +35,7 @@ private Q_SLOTS:
         QVERIFY(display);
         XTestFakeMotionEvent(display, 0, 10, 10, CurrentTime);
         XSync(display, False);
-        QTest::qWait(600);
-        QVERIFY(idle->idleSeconds().value_or(0) >= 0.5);
+        QTRY_VERIFY(idle->idleSeconds().value_or(0) >= 0.5);
         XTestFakeMotionEvent(display, 0, 200, 200, CurrentTime);
         XSync(display, False);
         QVERIFY(idle->idleSeconds().value_or(1) < 0.5);

@@ -17,11 +17,11 @@ using namespace quillmar;
 
 namespace {
 
-const UserId Owner = *UserId::fromString(u"11111111-1111-4111-8111-111111111111");
-const EncryptionKey DeviceKey(AESKey(QByteArray(16, '\x01')));
+const UserId StatsOwner = *UserId::fromString(u"11111111-1111-4111-8111-111111111111");
+const EncryptionKey StatsDeviceKey(AESKey(QByteArray(16, '\x01')));
 const SerialNumber FobSerial = *SerialNumber::fromString(QStringLiteral("0A:1B:2C:3D:4E:5F"));
-const SerialNumber PhoneSerial = *SerialNumber::fromString(QStringLiteral("0A:1B:2C:3D:4E:60"));
-const PeripheralId Peripheral = *PeripheralId::fromString(u"ABCDEF01-2345-4678-9ABC-DEF012345678");
+const SerialNumber StatsPhoneSerial = *SerialNumber::fromString(QStringLiteral("0A:1B:2C:3D:4E:60"));
+const PeripheralId StatsPeripheral = *PeripheralId::fromString(u"ABCDEF01-2345-4678-9ABC-DEF012345678");
 
 } // namespace
 
@@ -65,10 +65,10 @@ private Q_SLOTS:
     {
         m_settings = std::make_shared<AppSettings>(
             nullptr, std::make_shared<platform::MemorySettingsStore>(QStringLiteral("standard")));
-        m_fob = std::make_shared<Fob>(QStringLiteral("Desk fob"), Owner, FobSerial, DeviceKey, 0.0,
+        m_fob = std::make_shared<Fob>(QStringLiteral("Desk fob"), StatsOwner, FobSerial, StatsDeviceKey, 0.0,
             FirmwareVersion(731), std::nullopt, nullptr, environment());
-        m_phone = std::make_shared<QuillmarGo>(QStringLiteral("Ann's phone"), Owner, DevicePlatformType::iPhone,
-            PhoneSerial, DeviceKey, Peripheral, nullptr, environment());
+        m_phone = std::make_shared<QuillmarGo>(QStringLiteral("Ann's phone"), StatsOwner, DevicePlatformType::iPhone,
+            StatsPhoneSerial, StatsDeviceKey, StatsPeripheral, nullptr, environment());
     }
 
     void aSerialNumberNobodyPairedShowsNothing()
@@ -111,7 +111,7 @@ private Q_SLOTS:
     void aPhoneShowsItsFiguresAndFollowsItsCalibration()
     {
         m_phone->setRoundtripTime(153.42);
-        KeyStatsView view(PhoneSerial, keys(), m_settings);
+        KeyStatsView view(StatsPhoneSerial, keys(), m_settings);
         QCOMPARE(view.windowTitle(), QStringLiteral("Stats for Ann's phone"));
         QCOMPARE(text(view, "currentRssi"), QStringLiteral("Current RSSI: -127dbm"));
         QCOMPARE(text(view, "roundtripTime"), QStringLiteral("Roundtrip Time: 153.420ms"));

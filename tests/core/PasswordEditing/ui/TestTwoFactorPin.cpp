@@ -64,8 +64,8 @@ struct ProtectedItem : TwoFactorProtectedItem {
 };
 
 // Banners requested while it lives.
-struct BannerLog {
-    BannerLog()
+struct PinBannerLog {
+    PinBannerLog()
         : token(NotificationCenter::defaultCenter().observe(
             BannerKeys::ShowBanner.toString(), &context, [this](const Notification& note) {
                 const auto data = note.userInfo.value(BannerKeys::DataKey.toString()).value<BannerData>();
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QFETCH(bool, invalidPin);
         QFETCH(QString, banner);
         m_service->on("POST", CheckPath, Response::envelope(status));
-        BannerLog log;
+        PinBannerLog log;
         Screen screen(m_user);
 
         QTest::keyClicks(screen.field(), QStringLiteral("123"));

@@ -138,8 +138,7 @@ private Q_SLOTS:
         editor.takeScanResult(code);
         QCOMPARE(editor.uri(), code);
         // Posted banners arrive on the next turn of the event loop.
-        QTest::qWait(20);
-        QCOMPARE(banners, 2);
+        QTRY_COMPARE(banners, 2);
         token.cancel();
     }
 };
