@@ -22,6 +22,7 @@
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/SignedInVault.h"
+#include "tests/support/PendingLegacyCommand.h"
 
 using namespace quillmar;
 using namespace quillmar::test;
@@ -41,25 +42,6 @@ QJsonObject protectedLogin(const QString& username)
             QJsonArray { QJsonObject { { "type", "credWeb" }, { "url", "shop.example.com" },
                 { "navigateUrl", "https://shop.example.com/login" } } } },
         { "meta", QJsonArray { QJsonObject { { "type", "2fa" }, { "data", QJsonObject { { "enabled", true } } } } } } };
-}
-
-// A plain-bridge command run while the test goes on: its status once done (0 for an answer).
-struct PendingLegacy {
-    bool done = false;
-    int status = 0;
-    std::exception_ptr other;
-};
-
-QCoro::Task<> runLegacy(QCoro::Task<LegacyMessages> task, std::shared_ptr<PendingLegacy> pending)
-{
-    try {
-        co_await task;
-    } catch (const WebSocketError& error) {
-        pending->status = error.rawValue();
-    } catch (...) {
-        pending->other = std::current_exception();
-    }
-    pending->done = true;
 }
 
 } // namespace
@@ -85,18 +67,18 @@ class TestPinAttemptLimiter : public QObject {
     std::vector<std::unique_ptr<LegacyWebSocketRequestHandler>> m_handlers;
     std::vector<std::unique_ptr<WebSocketRequestHandler>> m_encryptedHandlers;
 
-    std::shared_ptr<PendingLegacy> startLegacy(LegacyBrowserCommand command, const QJsonObject& data)
+    std::shared_ptr<test::PendingLegacyCommand> startLegacy(LegacyBrowserCommand command, const QJsonObject& data)
     {
-        auto pending = std::make_shared<PendingLegacy>();
+        auto pending = std::make_shared<test::PendingLegacyCommand>();
         // Kept while it runs, as the connection keeps it.
         m_handlers.push_back(m_legacy->makeHandler(command, {}));
         const QString name = rawValue(command).toString();
-        runLegacy(
+        test::runLegacyCommand(
             m_handlers.back()->handle(commandPayload(QJsonObject { { "command", name }, { "data", data } })), pending);
         return pending;
     }
 
-    int finished(const std::shared_ptr<PendingLegacy>& pending)
+    int finished(const std::shared_ptr<test::PendingLegacyCommand>& pending)
     {
         if (!QTest::qWaitFor([&pending] { return pending->done; }, 10000)) {
             return 1;
@@ -266,7 +248,7 @@ private Q_SLOTS:
     // Guesses sent together do not all reach the service before the first wrong answers are back.
     void aBurstOfGuessesReachesTheServiceFiveTimes()
     {
-        QList<std::shared_ptr<PendingLegacy>> burst;
+        QList<std::shared_ptr<test::PendingLegacyCommand>> burst;
         for (int i = 0; i < 69; ++i) {
             burst.append(startLegacy(LegacyBrowserCommand::getVaultObject2FA,
                 { { "type", "pin" }, { "credId", m_annsItem.uuidString() }, { "userId", Ann.uuidString() },

@@ -20,6 +20,7 @@
 #include "tests/support/AsyncTest.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/SignedInVault.h"
+#include "tests/support/PendingLegacyCommand.h"
 
 using namespace quillmar;
 using quillmar::test::await;
@@ -49,25 +50,6 @@ QByteArray frame(const QJsonObject& body)
 {
     return QJsonDocument(QJsonObject { { "command", "save-vault-object-p2" }, { "data", body } })
         .toJson(QJsonDocument::Compact);
-}
-
-// One second step while the test answers the windows it opens: its status once done (0 for success).
-struct PendingSave {
-    bool done = false;
-    int status = 0;
-    std::exception_ptr other;
-};
-
-QCoro::Task<> runSave(QCoro::Task<LegacyMessages> task, std::shared_ptr<PendingSave> pending)
-{
-    try {
-        co_await task;
-    } catch (const WebSocketError& error) {
-        pending->status = error.rawValue();
-    } catch (...) {
-        pending->other = std::current_exception();
-    }
-    pending->done = true;
 }
 
 // The credentials the item's history holds, newest first, as "user/password".
@@ -106,12 +88,12 @@ class TestLegacySaveCommands : public QObject {
         return await(handler.handle(frame(body)));
     }
 
-    std::shared_ptr<PendingSave> startP2(const QJsonObject& body)
+    std::shared_ptr<test::PendingLegacyCommand> startP2(const QJsonObject& body)
     {
-        auto pending = std::make_shared<PendingSave>();
+        auto pending = std::make_shared<test::PendingLegacyCommand>();
         // Kept while it runs, as the connection keeps it.
         m_handlers.push_back(std::make_unique<SaveVaultObjectP2Handler>(m_store, m_vault->client(), m_authorisation));
-        runSave(m_handlers.back()->handle(frame(body)), pending);
+        test::runLegacyCommand(m_handlers.back()->handle(frame(body)), pending);
         return pending;
     }
 
