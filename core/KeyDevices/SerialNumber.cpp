@@ -12,14 +12,14 @@ namespace quillmar {
 
 namespace {
 
-constexpr qsizetype SerialLength = 6;
+constexpr qsizetype SerialNumberLength = 6;
 const QString ProductPrefix = QStringLiteral("QM");
 
 // The serial's own groups: the text's components without the product prefix and its model byte.
 QStringList serialComponents(const QString& text)
 {
     QStringList components = text.split(u':');
-    if (components.size() == SerialLength + 2 && components.constFirst() == ProductPrefix) {
+    if (components.size() == SerialNumberLength + 2 && components.constFirst() == ProductPrefix) {
         components.remove(0, 2);
     }
     return components;
@@ -28,7 +28,7 @@ QStringList serialComponents(const QString& text)
 std::optional<QByteArray> serialBytes(const QString& text)
 {
     const QStringList components = serialComponents(text);
-    if (components.size() != SerialLength) {
+    if (components.size() != SerialNumberLength) {
         return std::nullopt;
     }
     return Bytes::hexStringToData(components.join(QString()));
@@ -37,7 +37,7 @@ std::optional<QByteArray> serialBytes(const QString& text)
 bool isValidText(const QString& text)
 {
     const std::optional<QByteArray> bytes = serialBytes(text);
-    return bytes && bytes->size() == SerialLength;
+    return bytes && bytes->size() == SerialNumberLength;
 }
 
 // The text's user-perceived characters, so that a colon never lands inside one.
@@ -57,7 +57,7 @@ QStringList graphemes(const QString& text)
 
 std::optional<SerialNumber> SerialNumber::fromData(QByteArrayView bytes)
 {
-    if (bytes.size() != SerialLength) {
+    if (bytes.size() != SerialNumberLength) {
         return std::nullopt;
     }
     return SerialNumber(Bytes::hexadecimalString(bytes, 2, u":"));
@@ -86,7 +86,7 @@ std::optional<SerialNumber> SerialNumber::fromNoncolonString(const QString& text
 
 SerialNumber SerialNumber::random()
 {
-    return *fromData(SecureRandom::randomBytes(SerialLength));
+    return *fromData(SecureRandom::randomBytes(SerialNumberLength));
 }
 
 QByteArray SerialNumber::data() const

@@ -243,7 +243,7 @@ QByteArray generatedRs256()
 }
 
 // The attestation certificate's fixed parts.
-constexpr int SerialLength = 20;
+constexpr int CertificateSerialLength = 20;
 constexpr qint64 BackdatedSeconds = 300;
 constexpr qint64 ValiditySeconds = 31'536'000;
 
@@ -424,7 +424,7 @@ QByteArray PasskeyCredentialKeyPair::createSelfSignedCertificate() const
         failCertificate("version");
     }
     // Leading zero bytes fall away and the value stays non-negative: an unsigned big number.
-    const QByteArray serialBytes = SecureRandom::randomBytes(SerialLength);
+    const QByteArray serialBytes = SecureRandom::randomBytes(CertificateSerialLength);
     const openssl::BigNum serialNumber(BN_bin2bn(openssl::bytes(serialBytes), int(serialBytes.size()), nullptr));
     const std::unique_ptr<ASN1_INTEGER, X509Free> serial(
         serialNumber ? BN_to_ASN1_INTEGER(serialNumber.get(), nullptr) : nullptr);

@@ -30,8 +30,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const UserId Ann = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
-const UserId Bob = *UserId::fromString(u"1c7a2b5f-3d4e-4f60-9bac-1d2e3f4a5b6c");
+const UserId AnnsId = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+const UserId BobsId = *UserId::fromString(u"1c7a2b5f-3d4e-4f60-9bac-1d2e3f4a5b6c");
 const QString AnnsPin = QStringLiteral("2468");
 const QString BobsPin = QStringLiteral("1357");
 
@@ -89,7 +89,7 @@ class TestPinAttemptLimiter : public QObject {
     // "get-vault-object-2fa" with a PIN for the account's protected item: 0 when the credential came.
     int guess(const UserId& user, const QString& pin)
     {
-        const VaultObjectId item = user == Ann ? m_annsItem : m_bobsItem;
+        const VaultObjectId item = user == AnnsId ? m_annsItem : m_bobsItem;
         return finished(startLegacy(LegacyBrowserCommand::getVaultObject2FA,
             { { "type", "pin" }, { "credId", item.uuidString() }, { "userId", user.uuidString() }, { "pin", pin } }));
     }
@@ -98,7 +98,7 @@ class TestPinAttemptLimiter : public QObject {
 
     std::shared_ptr<PendingCommand> startEncryptedGet(const UserId& user)
     {
-        const VaultObjectId item = user == Ann ? m_annsItem : m_bobsItem;
+        const VaultObjectId item = user == AnnsId ? m_annsItem : m_bobsItem;
         auto pending = std::make_shared<PendingCommand>();
         m_encryptedHandlers.push_back(
             m_encrypted->makeHandler(BrowserCommand::getVaultObject, QStringLiteral("chrome")));
@@ -118,7 +118,7 @@ class TestPinAttemptLimiter : public QObject {
     void useUpAnnsGuesses()
     {
         for (int i = 1; i <= PinAttemptLimiter::FreeAttempts; ++i) {
-            QCOMPARE(guess(Ann, QStringLiteral("000%1").arg(i)), -222);
+            QCOMPARE(guess(AnnsId, QStringLiteral("000%1").arg(i)), -222);
         }
         QCOMPARE(pinChecks(), PinAttemptLimiter::FreeAttempts);
     }
@@ -128,12 +128,12 @@ private Q_SLOTS:
     {
         LogStore::shared().clear();
         m_vault = std::make_unique<SignedInVault>();
-        m_ann = m_vault->signIn(Ann, QStringLiteral("ann@example.com"), QStringLiteral("Ann"));
-        m_bob = m_vault->signIn(Bob, QStringLiteral("bob@example.com"), QStringLiteral("Bob"), 2);
-        m_vault->vault().setPin(Ann, AnnsPin);
-        m_vault->vault().setPin(Bob, BobsPin);
-        m_annsItem = m_vault->vault().addItem(Ann, protectedLogin(QStringLiteral("ann")));
-        m_bobsItem = m_vault->vault().addItem(Bob, protectedLogin(QStringLiteral("bob")));
+        m_ann = m_vault->signIn(AnnsId, QStringLiteral("ann@example.com"), QStringLiteral("Ann"));
+        m_bob = m_vault->signIn(BobsId, QStringLiteral("bob@example.com"), QStringLiteral("Bob"), 2);
+        m_vault->vault().setPin(AnnsId, AnnsPin);
+        m_vault->vault().setPin(BobsId, BobsPin);
+        m_annsItem = m_vault->vault().addItem(AnnsId, protectedLogin(QStringLiteral("ann")));
+        m_bobsItem = m_vault->vault().addItem(BobsId, protectedLogin(QStringLiteral("bob")));
         QVERIFY(m_vault->reloaded(*m_ann, m_annsItem));
         QVERIFY(m_vault->reloaded(*m_bob, m_bobsItem));
         for (const auto& user : { m_ann, m_bob }) {
@@ -143,7 +143,7 @@ private Q_SLOTS:
         m_store = std::make_shared<UserStore>(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
         m_store->addUser(m_ann);
         m_store->addUser(m_bob);
-        m_store->setActiveUser(Ann);
+        m_store->setActiveUser(AnnsId);
 
         m_clock = std::make_unique<ManualClock>();
         m_center = std::make_unique<NotificationCenter>();
@@ -190,20 +190,20 @@ private Q_SLOTS:
     {
         useUpAnnsGuesses();
         // Even the right PIN is answered as a wrong one, and the service is not asked.
-        QCOMPARE(guess(Ann, AnnsPin), -222);
+        QCOMPARE(guess(AnnsId, AnnsPin), -222);
         QCOMPARE(pinChecks(), 5);
         QCOMPARE(logLines(u"WebSocket", LogLevel::Error),
             QStringList { QStringLiteral("Two-factor PIN checks for %1 refused for 30 s after 5 wrong PINs")
-                              .arg(Ann.uuidString()) });
+                              .arg(AnnsId.uuidString()) });
         // Another account's count is its own.
-        QCOMPARE(guess(Bob, BobsPin), 0);
+        QCOMPARE(guess(BobsId, BobsPin), 0);
         QCOMPARE(pinChecks(), 6);
 
         m_clock->advance(29s);
-        QCOMPARE(guess(Ann, AnnsPin), -222);
+        QCOMPARE(guess(AnnsId, AnnsPin), -222);
         QCOMPARE(pinChecks(), 6);
         m_clock->advance(1s);
-        QCOMPARE(guess(Ann, AnnsPin), 0);
+        QCOMPARE(guess(AnnsId, AnnsPin), 0);
         QCOMPARE(pinChecks(), 7);
     }
 
@@ -213,10 +213,10 @@ private Q_SLOTS:
         int checks = pinChecks();
         for (const std::chrono::seconds pause : { 30s, 60s, 120s, 240s, 480s, 900s, 900s }) {
             m_clock->advance(pause - 1s);
-            QCOMPARE(guess(Ann, QStringLiteral("1111")), -222);
+            QCOMPARE(guess(AnnsId, QStringLiteral("1111")), -222);
             QCOMPARE(pinChecks(), checks);
             m_clock->advance(1s);
-            QCOMPARE(guess(Ann, QStringLiteral("1111")), -222);
+            QCOMPARE(guess(AnnsId, QStringLiteral("1111")), -222);
             QCOMPARE(pinChecks(), ++checks);
         }
     }
@@ -238,7 +238,7 @@ private Q_SLOTS:
             if (step == u'e') {
                 m_vault->vault().failNext(QStringLiteral("2fa/check"), -1);
             }
-            const int status = guess(Ann, step == u'r' ? AnnsPin : QStringLiteral("0000"));
+            const int status = guess(AnnsId, step == u'r' ? AnnsPin : QStringLiteral("0000"));
             QCOMPARE(status, step == u'r' ? 0 : step == u'e' ? -10 : -222);
             checks += step == u'x' ? 0 : 1;
             QCOMPARE(pinChecks(), checks);
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QList<std::shared_ptr<test::PendingLegacyCommand>> burst;
         for (int i = 0; i < 69; ++i) {
             burst.append(startLegacy(LegacyBrowserCommand::getVaultObject2FA,
-                { { "type", "pin" }, { "credId", m_annsItem.uuidString() }, { "userId", Ann.uuidString() },
+                { { "type", "pin" }, { "credId", m_annsItem.uuidString() }, { "userId", AnnsId.uuidString() },
                     { "pin", QStringLiteral("%1").arg(i, 4, 10, QChar(u'0')) } }));
         }
         for (const auto& pending : burst) {
@@ -259,7 +259,7 @@ private Q_SLOTS:
         }
         QCOMPARE(pinChecks(), 5);
         m_clock->advance(PinAttemptLimiter::FirstLockout);
-        QCOMPARE(guess(Ann, AnnsPin), 0);
+        QCOMPARE(guess(AnnsId, AnnsPin), 0);
     }
 
     // The pause holds on every path an extension reaches the PIN by; the application's own PIN
@@ -267,15 +267,15 @@ private Q_SLOTS:
     void thePauseHoldsForTheEncryptedBridgeAndTheSaveStep()
     {
         for (int i = 1; i < PinAttemptLimiter::FreeAttempts; ++i) {
-            QCOMPARE(guess(Ann, QStringLiteral("0000")), -222);
+            QCOMPARE(guess(AnnsId, QStringLiteral("0000")), -222);
         }
         // Cancel in the window the encrypted bridge opened: its refusal, and no count.
-        auto cancelled = startEncryptedGet(Ann);
+        auto cancelled = startEncryptedGet(AnnsId);
         QTRY_COMPARE(m_pinWindows, QStringList { "Ann" });
-        answerPinWindow(Ann, false);
+        answerPinWindow(AnnsId, false);
         QTRY_VERIFY(cancelled->done);
         QCOMPARE(cancelled->status, -203);
-        QCOMPARE(guess(Ann, QStringLiteral("0000")), -222);
+        QCOMPARE(guess(AnnsId, QStringLiteral("0000")), -222);
         QCOMPARE(pinChecks(), 5);
 
         // Paused: no window opens, on either bridge, and nothing is saved.
@@ -289,16 +289,16 @@ private Q_SLOTS:
             -222);
         QCOMPARE(m_vault->requestsTo(QStringLiteral("update-vault-object")), 0);
         // Bob's window still opens.
-        auto bobs = startEncryptedGet(Bob);
+        auto bobs = startEncryptedGet(BobsId);
         QTRY_COMPARE(m_pinWindows, QStringList { "Bob" });
-        answerPinWindow(Bob, true);
+        answerPinWindow(BobsId, true);
         QTRY_VERIFY(bobs->done);
         QVERIFY(bobs->reply.has_value());
 
         m_clock->advance(PinAttemptLimiter::FirstLockout);
-        auto again = startEncryptedGet(Ann);
+        auto again = startEncryptedGet(AnnsId);
         QTRY_COMPARE(m_pinWindows, (QStringList { "Bob", "Ann" }));
-        answerPinWindow(Ann, true);
+        answerPinWindow(AnnsId, true);
         QTRY_VERIFY(again->done);
         QVERIFY(again->reply.has_value());
     }
