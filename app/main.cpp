@@ -144,7 +144,8 @@ double typeUntilPainted(QLineEdit* field, Qt::Key key, const QString& text, cons
     clock.start();
     while (paints.count == paintsBefore && clock.elapsed() < 5000) {
         QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        // One pass at a time: the idle work after the paint is not the keystroke's.
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return threadCpuMilliseconds() - before;
 }

@@ -12,8 +12,10 @@
 // items (no goal for other counts). The same run types its search letters into the real window's
 // toolbar field, with the sidebar, the list and the detail column it has, and prints the processor
 // time of the window's thread from each key until the list painted its answer: a letter typed as
-// soon as the list shows the vault's items, Backspace, and a letter and Backspace once the window was
-// idle; goals <= 10 ms for 10,000 items and <= 60 ms for 100,000 (no goal for other counts).
+// soon as the list shows the vault's items (it answers from the items whose search texts the idle
+// window made so far, and from the rest once it made them), Backspace, and a letter and Backspace once
+// the window was idle; goals <= 10 ms for 10,000 items and <= 60 ms for 100,000 (no goal for other
+// counts).
 //
 // The vault figure needs the demo's fake web service (run here, in this process) and its vaulted
 // account signed in on this computer, so the whole program runs inside a throwaway keyring session.
