@@ -1,7 +1,9 @@
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -9,6 +11,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QDBusConnection>
 #include <QFile>
 #include <QMessageBox>
@@ -100,11 +104,60 @@ void printResidentFiguresAndQuit()
 }
 
 // An answer for the terminal that started this process; nothing for an empty one.
-// For the memory benchmark: the loaded vault's list used as a user would before the figure is
-// taken, in the main window's own widgets: the account password given at the gate (read from the
-// first line of the standard input, so that it is on no command line), a letter typed into the search
-// field, the first item found selected and starred (with the menu's command), the search cleared and
-// the list scrolled to its end. A step every half second gives the window time to take the last one in.
+// The processor time this thread has used, in milliseconds: on a busy machine the wall time of a
+// keystroke waits for processors, this does not.
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Counts the paints of the widget it watches.
+class PaintCounter : public QObject {
+public:
+    using QObject::QObject;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A key pressed and released in `field`, as the window delivers it, then the window's events handled
+// until `paints` counted one more paint of the list (or five seconds passed): what a user sees answer.
+// The processor time of this thread meanwhile, in milliseconds.
+double typeUntilPainted(QLineEdit* field, Qt::Key key, const QString& text, const PaintCounter& paints)
+{
+    const double before = threadCpuMilliseconds();
+    const int paintsBefore = paints.count;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(field, &release);
+    QElapsedTimer clock;
+    clock.start();
+    while (paints.count == paintsBefore && clock.elapsed() < 5000) {
+        QCoreApplication::sendPostedEvents();
+        // One pass at a time: the idle work after the paint is not the keystroke's.
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return threadCpuMilliseconds() - before;
+}
+
+// For the benchmarks: the loaded vault's list used as a user would before the figures are taken, in
+// the main window's own widgets: the account password given at the gate (read from the first line of
+// the standard input, so that it is on no command line), a letter typed into the toolbar's search
+// field as soon as the list shows items, the first item found selected and starred (with the menu's
+// command), the search cleared with Backspace, once the window is idle a letter typed and cleared
+// again, then the list scrolled to its end. A step every half second gives the window time to take
+// the last one in. Prints the processor time of the window's thread for each keystroke, until the
+// list painted its answer, then the resident size.
 void useListThenPrintResidentFiguresAndQuit()
 {
     QFile input;
@@ -112,67 +165,84 @@ void useListThenPrintResidentFiguresAndQuit()
     const QString password = QString::fromUtf8(input.readLine()).trimmed();
     auto* timer = new QTimer(qApp);
     timer->setInterval(100);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, password, step = 0, ticks = 0]() mutable {
-        if (++ticks % 5 != 0) {
-            return;
-        }
-        const QString starCommand = QStringLiteral("com.quillmar.toggleFavorite");
-        QLineEdit* gate = nullptr;
-        QLineEdit* search = nullptr;
-        QListView* list = nullptr;
-        QAction* star = qApp->findChild<QAction*>(starCommand);
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* field = window->findChild<QLineEdit*>(QStringLiteral("gatePasswordField"));
-                field && field->isVisible()) {
-                gate = field;
+    auto* paints = new PaintCounter(qApp);
+    QObject::connect(timer, &QTimer::timeout, qApp,
+        [timer, paints, password, step = 0, ticks = 0, keystrokes = std::vector<double>()]() mutable {
+            // The first letter goes in at the first look that finds the list's items; the steps after
+            // it half a second apart.
+            if (++ticks % 5 != 0 && step > 0) {
+                return;
             }
-            search = search ? search : window->findChild<QLineEdit*>(QStringLiteral("searchFieldItem"));
-            if (auto* column = window->findChild<QWidget*>(QStringLiteral("passwordListColumn"))) {
-                list = column->findChild<QListView*>();
-            }
-            star = star ? star : window->findChild<QAction*>(starCommand);
-        }
-        if (gate && gate->text().isEmpty()) {
-            // As typed: the gate's model takes the password from the field's edits.
-            gate->setText(password);
-            Q_EMIT gate->textEdited(password);
-            if (auto* next = gate->window()->findChild<QAbstractButton*>(QStringLiteral("continueButton"))) {
-                next->click();
-            }
-            return;
-        }
-        if (!search || !list || !list->model() || list->model()->rowCount() == 0) {
-            return;
-        }
-        switch (step++) {
-        case 0:
-            search->setText(QStringLiteral("b"));
-            break;
-        case 1:
-            for (int row = 0; row < list->model()->rowCount(); ++row) {
-                const QModelIndex index = list->model()->index(row, 0);
-                if (index.flags() & Qt::ItemIsSelectable) {
-                    list->setCurrentIndex(index);
-                    break;
+            const QString starCommand = QStringLiteral("com.quillmar.toggleFavorite");
+            QLineEdit* gate = nullptr;
+            QLineEdit* search = nullptr;
+            QListView* list = nullptr;
+            QAction* star = qApp->findChild<QAction*>(starCommand);
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* field = window->findChild<QLineEdit*>(QStringLiteral("gatePasswordField"));
+                    field && field->isVisible()) {
+                    gate = field;
                 }
+                search = search ? search : window->findChild<QLineEdit*>(QStringLiteral("searchFieldItem"));
+                if (auto* column = window->findChild<QWidget*>(QStringLiteral("passwordListColumn"))) {
+                    list = column->findChild<QListView*>();
+                }
+                star = star ? star : window->findChild<QAction*>(starCommand);
             }
-            break;
-        case 2:
-            if (star && star->isEnabled()) {
-                star->trigger();
-            } else {
-                std::fprintf(stderr, "No item to star\n");
+            if (gate && gate->text().isEmpty()) {
+                // As typed: the gate's model takes the password from the field's edits.
+                gate->setText(password);
+                Q_EMIT gate->textEdited(password);
+                if (auto* next = gate->window()->findChild<QAbstractButton*>(QStringLiteral("continueButton"))) {
+                    next->click();
+                }
+                return;
             }
-            break;
-        case 3:
-            search->clear();
-            list->scrollToBottom();
-            break;
-        default:
-            timer->stop();
-            printResidentFiguresAndQuit();
-        }
-    });
+            if (!search || !list || !list->model() || list->model()->rowCount() <= 1 || !list->isVisible()) {
+                return;
+            }
+            if (paints->parent() != list->viewport()) {
+                paints->setParent(list->viewport());
+                list->viewport()->installEventFilter(paints);
+            }
+            switch (step++) {
+            case 0:
+                keystrokes.push_back(typeUntilPainted(search, Qt::Key_B, QStringLiteral("b"), *paints));
+                break;
+            case 1:
+                for (int row = 0; row < list->model()->rowCount(); ++row) {
+                    const QModelIndex index = list->model()->index(row, 0);
+                    if (index.flags() & Qt::ItemIsSelectable) {
+                        list->setCurrentIndex(index);
+                        break;
+                    }
+                }
+                break;
+            case 2:
+                if (star && star->isEnabled()) {
+                    star->trigger();
+                } else {
+                    std::fprintf(stderr, "No item to star\n");
+                }
+                break;
+            case 3:
+                keystrokes.push_back(typeUntilPainted(search, Qt::Key_Backspace, QString(), *paints));
+                break;
+            case 4:
+                keystrokes.push_back(typeUntilPainted(search, Qt::Key_B, QStringLiteral("b"), *paints));
+                break;
+            case 5:
+                keystrokes.push_back(typeUntilPainted(search, Qt::Key_Backspace, QString(), *paints));
+                list->scrollToBottom();
+                break;
+            default:
+                timer->stop();
+                // Right after the list first showed items, Backspace, once the window was idle, Backspace.
+                std::printf("Search keystrokes (ms of the window thread's processor time): %.3f %.3f %.3f %.3f\n",
+                    keystrokes[0], keystrokes[1], keystrokes[2], keystrokes[3]);
+                printResidentFiguresAndQuit();
+            }
+        });
     timer->start();
 }
 

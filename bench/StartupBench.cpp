@@ -9,7 +9,13 @@
 // The figure a user meets is the peak with the list in use: `--quit-after-list-used` searches the
 // loaded vault's list in the main window, stars an item and scrolls the list before it prints the
 // resident size; its peak on a later start is printed last against its goal, <= 500 MB for 100,000
-// items (no goal for other counts).
+// items (no goal for other counts). The same run types its search letters into the real window's
+// toolbar field, with the sidebar, the list and the detail column it has, and prints the processor
+// time of the window's thread from each key until the list painted its answer: a letter typed as
+// soon as the list shows the vault's items (it answers from the items whose search texts the idle
+// window made so far, and from the rest once it made them), Backspace, and a letter and Backspace once
+// the window was idle; goals <= 10 ms for 10,000 items and <= 60 ms for 100,000 (no goal for other
+// counts).
 //
 // The vault figure needs the demo's fake web service (run here, in this process) and its vaulted
 // account signed in on this computer, so the whole program runs inside a throwaway keyring session.
@@ -101,6 +107,27 @@ std::optional<ResidentSize> residentSize(const QByteArray& output)
     return ResidentSize { match.captured(1).toDouble() / 1024.0, match.captured(2).toDouble() / 1024.0 };
 }
 
+// The line `--quit-after-list-used` prints before its resident size: the keystrokes' processor times,
+// in milliseconds.
+struct Keystrokes {
+    double firstLetter = 0;
+    double firstBackspace = 0;
+    double settledLetter = 0;
+    double settledBackspace = 0;
+};
+
+std::optional<Keystrokes> keystrokes(const QByteArray& output)
+{
+    static const QRegularExpression line(
+        QStringLiteral("Search keystrokes[^:]*:\\s*([0-9.]+)\\s+([0-9.]+)\\s+([0-9.]+)\\s+([0-9.]+)"));
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(output));
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return Keystrokes { match.captured(1).toDouble(), match.captured(2).toDouble(), match.captured(3).toDouble(),
+        match.captured(4).toDouble() };
+}
+
 void reportResidentSize(benchmark::State& state, const ResidentSize& size)
 {
     state.counters["RSS_MB"] = size.megabytes;
@@ -190,6 +217,7 @@ BENCHMARK(residentSizeWithDemoVault)->Unit(benchmark::kMillisecond)->Iterations(
 // The peaks of the last run of residentSizeWithListInUse, first start and later start; printed after
 // every benchmark ran.
 std::optional<ResidentSize> s_listInUse[2];
+std::optional<Keystrokes> s_keystrokes[2];
 
 // As residentSizeWithDemoVault, but the figure taken once the main window's list was searched, an
 // item starred and the list scrolled (`--quit-after-list-used`).
@@ -206,10 +234,12 @@ void residentSizeWithListInUse(benchmark::State& state)
     // The demo account's fixed password, for the window's gate.
     const QByteArray password = seed.vaulted.password.toUtf8() + '\n';
     for (auto _ : state) {
-        for (std::optional<ResidentSize>& size : s_listInUse) {
+        for (int start = 0; start < 2; ++start) {
+            std::optional<ResidentSize>& size = s_listInUse[start];
             const std::optional<Finished> run = runApplication(
                 { QStringLiteral("--demo"), QStringLiteral("--quit-after-list-used") }, environment, password);
             size = run && run->exitCode == 0 ? residentSize(run->output) : std::nullopt;
+            s_keystrokes[start] = run && run->exitCode == 0 ? keystrokes(run->output) : std::nullopt;
             if (!size) {
                 std::fprintf(stderr, "%s\n", run ? run->output.constData() : "(no exit)");
                 state.SkipWithError("Quillmar --quit-after-list-used printed no resident size");
@@ -236,6 +266,24 @@ void printListInUseHeadline()
         std::printf("  goal peak %.0f MB: %s", 500.0, s_listInUse[1]->peakMegabytes <= 500.0 ? "met" : "MISSED");
     }
     std::printf("\n");
+    if (s_keystrokes[1]) {
+        const double goal = s_demoVaultItems == 10000 ? 10.0 : s_demoVaultItems == 100000 ? 60.0 : 0.0;
+        std::printf("Keystrokes in the window's search field on the later start (processor time of the window's\n"
+                    "thread until the list painted):\n");
+        const std::pair<const char*, double> rows[] = {
+            { "letter as soon as the list shows", s_keystrokes[1]->firstLetter },
+            { "Backspace", s_keystrokes[1]->firstBackspace },
+            { "letter once idle", s_keystrokes[1]->settledLetter },
+            { "Backspace once idle", s_keystrokes[1]->settledBackspace },
+        };
+        for (const auto& [name, ms] : rows) {
+            std::printf("  %-33s %8.2f ms", name, ms);
+            if (goal > 0) {
+                std::printf("  goal %3.0f ms: %s", goal, ms <= goal ? "met" : "MISSED");
+            }
+            std::printf("\n");
+        }
+    }
     std::fflush(stdout);
 }
 

@@ -668,6 +668,9 @@ void VaultObjectCache::writeFinished(quint64 id)
     m_writeRunning = false;
     const bool failed = !m_writing.result();
     m_writing = {};
+    // The write's encoded copy of a large vault's summaries (and the keychain's copies of it) are
+    // megabytes the allocator would otherwise keep after every change, a star given included.
+    releaseFreeMemorySoon();
     if (failed) {
         // Not tried again at once: a keychain that refused is asked again with the next change.
         m_dirty = true;

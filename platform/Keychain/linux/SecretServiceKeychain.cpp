@@ -3,6 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include <QByteArray>
+#include <QByteArrayView>
+
 #include <libsecret/secret.h>
 
 namespace quillmar::platform {
@@ -16,6 +19,47 @@ constexpr auto AccessGroupAttribute = "accessGroup";
 constexpr auto DescriptionAttribute = "description";
 constexpr auto Description = "Quillmar Data";
 constexpr auto ContentType = "application/octet-stream";
+
+// A large item's bytes go to the service compressed. The secret crosses D-Bus in several whole
+// copies at once (libsecret's value, its session encryption, the message and its serialised form),
+// so an item of megabytes, such as the summaries of a vault of 100,000 items, would cost this process
+// many times its size while it is written or read. Small items go as they stand: compressing them
+// gains nothing. The service need not keep a content type (GNOME Keyring answers "text/plain" for
+// every item), so the bytes say it themselves: a compressed item opens with a NUL byte, which no item written before
+// does (they are all JSON text), and any other item that opens with the mark is stored compressed
+// too, so that what reads back is always what was stored.
+constexpr char CompressedMark[] = { '\0', 'q', 'z', '1' };
+constexpr qsizetype CompressFrom = 64 * 1024;
+// Quick: the items that reach the threshold are text that compresses well even so.
+constexpr int CompressionLevel = 1;
+
+QByteArrayView compressedMark()
+{
+    return QByteArrayView(CompressedMark, sizeof(CompressedMark));
+}
+
+QByteArray packed(const QByteArray& data)
+{
+    if (data.size() < CompressFrom && !data.startsWith(compressedMark())) {
+        return data;
+    }
+    return compressedMark().toByteArray() + qCompress(data, CompressionLevel);
+}
+
+// Nothing when compressed bytes do not uncompress.
+std::optional<QByteArray> unpacked(QByteArrayView stored)
+{
+    if (!stored.startsWith(compressedMark())) {
+        return stored.toByteArray();
+    }
+    const QByteArrayView compressed = stored.sliced(compressedMark().size());
+    QByteArray data = qUncompress(reinterpret_cast<const uchar*>(compressed.data()), compressed.size());
+    // No compressed item is empty (it is large, or opens with the mark): empty is damage.
+    if (data.isEmpty()) {
+        return std::nullopt;
+    }
+    return data;
+}
 
 const SecretSchema* genericPasswordSchema()
 {
@@ -102,8 +146,12 @@ std::optional<QByteArray> SecretServiceKeychain::data(const QString& key) const
     }
     gsize length = 0;
     const gchar* bytes = secret_value_get(value, &length);
-    QByteArray result(bytes, static_cast<qsizetype>(length));
+    std::optional<QByteArray> result = unpacked(QByteArrayView(bytes, static_cast<qsizetype>(length)));
     secret_value_unref(value);
+    if (!result) {
+        throw KeychainError(
+            KeychainError::Operation::CopyMatching, service(), key, 0, QStringLiteral("Damaged compressed data"));
+    }
     return result;
 }
 
@@ -112,7 +160,12 @@ void SecretServiceKeychain::set(const QByteArray& data, const QString& key)
     Attributes attributes(*this, key);
     attributes.addDescription();
     const QByteArray itemLabel = label(key).toUtf8();
-    SecretValue* value = secret_value_new(data.constData(), data.size(), ContentType);
+    SecretValue* value = nullptr;
+    {
+        // Let go of as soon as libsecret holds its own copy.
+        const QByteArray secret = packed(data);
+        value = secret_value_new(secret.constData(), secret.size(), ContentType);
+    }
     GError* rawError = nullptr;
     // The Secret Service replaces an item whose attributes match, so this is update-or-add.
     const gboolean stored = secret_password_storev_binary_sync(genericPasswordSchema(), attributes.table(),

@@ -1,4 +1,5 @@
 #include <limits>
+#include <optional>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,7 +13,11 @@
 #include "base/LogStore.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultObjectCache.h"
+#include "core/Foundation/FreeMemory.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
+
+// tcmalloc's call, present where the test runs on the program's allocator.
+extern "C" int MallocExtension_GetNumericProperty(const char* property, size_t* value) __attribute__((weak));
 
 using namespace quillmar;
 using platform::MemoryKeychain;
@@ -90,7 +95,8 @@ public:
     }
     void set(const QByteArray& data, const QString& key) override
     {
-        MemoryKeychain::set(data, key);
+        // A copy of its own, as a real keychain keeps: the writer's buffer is let go.
+        MemoryKeychain::set(QByteArray(data.constData(), data.size()), key);
         QMutexLocker locked(&lock);
         writes.append(QThread::currentThread());
     }
@@ -418,6 +424,39 @@ private Q_SLOTS:
         cache.flush();
         QCOMPARE(keychain->writeThreads().size(), 1);
         QCOMPARE(keychain->callCount(MemoryKeychain::Call::Set), 1);
+    }
+
+    // A write of many summaries leaves its copies with the allocator; they go back to the system once
+    // the write is done, as after a vault opens, rather than count in the program's size from then on.
+    void theWritesCopiesGoBackToTheSystem()
+    {
+        const auto heldFree = [] {
+            size_t bytes = 0;
+            return MallocExtension_GetNumericProperty
+                    && MallocExtension_GetNumericProperty("tcmalloc.pageheap_free_bytes", &bytes) != 0
+                ? std::optional<size_t>(bytes)
+                : std::nullopt;
+        };
+        if (!heldFree()) {
+            QSKIP("Not running on the program's allocator");
+        }
+        auto keychain = std::make_shared<WatchedKeychain>();
+        {
+            QList<QJsonObject> summaries;
+            for (int i = 0; i < 40000; ++i) {
+                summaries.append(summary(u"Item %1"_qs.arg(i), u"user%1@example.com"_qs.arg(i % 97)));
+            }
+            keychain->putRaw(StorageKey, stored(summaries));
+        }
+        VaultObjectCache cache(keychain);
+        QCOMPARE(cache.allItems(ann()).size(), 40000);
+        // What the set-up let go of goes back first.
+        releaseFreeMemoryNow();
+        cache.updateVaultObjects({ VaultObject::make(ann(), u"new"_qs, u"pw"_qs) }, ann());
+        QTRY_COMPARE(keychain->writeThreads().size(), 1);
+        // The item read at the start, replaced by the write, and the write's encoded summaries.
+        QTRY_VERIFY2(*heldFree() < (size_t(8) << 20), QByteArray::number(qulonglong(*heldFree())).constData());
+        QCOMPARE(VaultObjectCache(keychain).allItems(ann()).size(), 40001);
     }
 
     // A change made while the summaries are still being read is applied to what the read brings.

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QFile>
 #include <QTest>
 #include <QProcess>
 
@@ -38,6 +39,21 @@ int printLocalLockId()
     }
     std::printf("%s\n", qPrintable(id->uuidString()));
     return 0;
+}
+
+// This process's peak resident size so far (VmHWM), in bytes.
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -81,6 +97,31 @@ private Q_SLOTS:
 
         again.set(std::nullopt);
         QCOMPARE(keychain.data(u"Users"_qs), std::nullopt);
+    }
+
+    // An item of megabytes, such as the summaries of a large vault, crosses D-Bus in several whole
+    // copies at once; compressed, writing it costs this process less than its own size again. It
+    // reads back byte for byte, as do items that open as a compressed one does.
+    void largeItemsTravelCompressed()
+    {
+        SecretServiceKeychain keychain(StorageService, std::nullopt);
+        QByteArray summaries;
+        for (int i = 0; summaries.size() < 16 * 1024 * 1024; ++i) {
+            summaries += "{\"id\":\"" + QByteArray::number(i) + "\",\"title\":\"Item "
+                + QByteArray::number(i * 7919 % 100003) + "\",\"username\":\"user" + QByteArray::number(i % 97)
+                + "@example.com\"},";
+        }
+        const qint64 peakBefore = peakResidentBytes();
+        keychain.set(summaries, u"Item"_qs);
+        QCOMPARE_LT(peakResidentBytes() - peakBefore, summaries.size());
+        QCOMPARE(keychain.data(u"Item"_qs), summaries);
+
+        const QByteArray marked = QByteArray("\0qz1", 4);
+        for (const QByteArray& item : QList<QByteArray> { marked, marked + QByteArray(10, 'x'), QByteArray("x") }) {
+            keychain.set(item, u"Item"_qs);
+            QCOMPARE(keychain.data(u"Item"_qs), item);
+        }
+        keychain.remove(u"Item"_qs);
     }
 
     void localLockIdIsTheSameInTwoRuns()
