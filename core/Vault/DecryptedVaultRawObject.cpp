@@ -1,5 +1,7 @@
 #include "core/Vault/DecryptedVaultRawObject.h"
 
+#include <cstring>
+
 #include <QJsonDocument>
 #include <QStringDecoder>
 #include <QSysInfo>
@@ -121,8 +123,13 @@ std::optional<DecryptedVaultRawObject> DecryptedVaultRawObject::fromPlaintext(
         }
         utf8 = encodedUtf8(text, textBuffer);
     }
+    // U+FEFF is EF BB BF in UTF-8. Nearly every payload has no EF byte at all, and one memchr over it
+    // is far cheaper than looking for the three-byte mark.
+    if (std::memchr(utf8.constData(), 0xEF, size_t(utf8.size()))) {
+        utf8 = json::escapingByteOrderMarks(utf8);
+    }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json::escapingByteOrderMarks(utf8), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return std::nullopt;
     }

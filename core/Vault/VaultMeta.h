@@ -89,13 +89,22 @@ private:
         m_value;
 };
 
-// The first entry of the kind `Record`, or none.
-template <typename Record> std::optional<Record> firstMeta(const QList<VaultMeta>& meta)
+// The first entry of the kind `Record` where it lies in `meta`, or null: for reading, without a copy.
+template <typename Record> const Record* firstMetaEntry(const QList<VaultMeta>& meta)
 {
     for (const VaultMeta& entry : meta) {
         if (const Record* record = entry.get<Record>()) {
-            return *record;
+            return record;
         }
+    }
+    return nullptr;
+}
+
+// The first entry of the kind `Record`, or none.
+template <typename Record> std::optional<Record> firstMeta(const QList<VaultMeta>& meta)
+{
+    if (const Record* record = firstMetaEntry<Record>(meta)) {
+        return *record;
     }
     return std::nullopt;
 }

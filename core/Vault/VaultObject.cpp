@@ -32,40 +32,68 @@ template <typename Buffer> void wipeIfSoleHolder(const Buffer& buffer) noexcept
 constexpr QStringView RewrittenPayloadKeys[] = { vaultKeys::Type, vaultKeys::Username, vaultKeys::Password,
     vaultKeys::Usages, vaultKeys::Meta, vaultKeys::Users, vaultKeys::CredId, vaultKeys::UserId };
 
-// What sealing still needs of an opened payload once the item holds its login, usages and meta: the
-// keys other clients wrote that this client does not know. The rest of the parsed payload is let go
-// at once instead of living as long as the item (most payloads hold no other key).
-DecryptedVaultRawObject unknownPayloadKeys(const DecryptedVaultRawObject& payload)
+// What an item takes of its opened payload: the login, usages and meta, and what sealing still needs
+// once the item holds those, the keys other clients wrote that this client does not know. The rest of
+// the parsed payload is let go at once instead of living as long as the item (most payloads hold no
+// other key). The payload's keys are gone through once: a lookup per key costs more than that pass.
+struct PayloadParts {
+    QString password;
+    QString username;
+    QList<VaultUsage> usages;
+    QList<VaultMeta> meta;
+    DecryptedVaultRawObject unknownKeys;
+};
+
+PayloadParts payloadParts(const DecryptedVaultRawObject& payload)
 {
+    PayloadParts parts;
     const QJsonObject& dictionary = payload.rawDictionary();
-    // The usual payload holds the first six keys and nothing else: done once they are all found.
-    qsizetype rewritten = 0;
-    for (const QStringView key : RewrittenPayloadKeys) {
-        rewritten += dictionary.contains(key) ? 1 : 0;
-        if (rewritten == dictionary.size()) {
-            return DecryptedVaultRawObject();
+    bool hasUnknownKeys = false;
+    for (auto it = dictionary.constBegin(); it != dictionary.constEnd(); ++it) {
+        const QString key = it.key();
+        if (key == vaultKeys::Password) {
+            parts.password = RecordCodec<QString>::decode(it.value()).value_or(QString());
+        } else if (key == vaultKeys::Username) {
+            parts.username = RecordCodec<QString>::decode(it.value()).value_or(QString());
+        } else if (key == vaultKeys::Usages) {
+            parts.usages = RecordCodec<QList<VaultUsage>>::decode(it.value()).value_or(QList<VaultUsage>());
+        } else if (key == vaultKeys::Meta) {
+            parts.meta = RecordCodec<QList<VaultMeta>>::decode(it.value()).value_or(QList<VaultMeta>());
+        } else if (std::find(std::begin(RewrittenPayloadKeys), std::end(RewrittenPayloadKeys), key)
+            == std::end(RewrittenPayloadKeys)) {
+            hasUnknownKeys = true;
         }
     }
-    QJsonObject unknown = dictionary;
-    for (const QStringView key : RewrittenPayloadKeys) {
-        unknown.remove(key);
+    if (hasUnknownKeys) {
+        QJsonObject unknown = dictionary;
+        for (const QStringView key : RewrittenPayloadKeys) {
+            unknown.remove(key);
+        }
+        parts.unknownKeys = DecryptedVaultRawObject(std::move(unknown));
     }
-    return DecryptedVaultRawObject(std::move(unknown));
+    return parts;
 }
 
 } // namespace vaultobjectdetail
 
 VaultObject::VaultObject(
     UserId userId, VaultObjectId credId, QList<VaultUser> users, DecryptedVaultRawObject payload, AESKey aesKey)
+    : VaultObject(std::move(userId), std::move(credId), std::move(users), vaultobjectdetail::payloadParts(payload),
+        std::move(aesKey))
+{
+}
+
+VaultObject::VaultObject(
+    UserId userId, VaultObjectId credId, QList<VaultUser> users, vaultobjectdetail::PayloadParts parts, AESKey aesKey)
     : m_credId(std::move(credId))
     , m_aesKey(std::move(aesKey))
     , m_userId(std::move(userId))
-    , m_password(payload.password())
-    , m_username(payload.username())
+    , m_password(std::move(parts.password))
+    , m_username(std::move(parts.username))
     , m_users(std::move(users))
-    , m_usages(payload.usages())
-    , m_meta(payload.meta())
-    , m_payload(vaultobjectdetail::unknownPayloadKeys(payload))
+    , m_usages(std::move(parts.usages))
+    , m_meta(std::move(parts.meta))
+    , m_payload(std::move(parts.unknownKeys))
 {
     readMetaTimes();
 }
@@ -161,9 +189,9 @@ void VaultObject::setMeta(const QList<VaultMeta>& meta)
 
 void VaultObject::readMetaTimes()
 {
-    const auto created = firstMeta<VaultMeta::CreatedAt>(m_meta);
+    const auto* created = firstMetaEntry<VaultMeta::CreatedAt>(m_meta);
     m_createdAt = created ? created->value() : std::nullopt;
-    const auto updated = firstMeta<VaultMeta::UpdatedAt>(m_meta);
+    const auto* updated = firstMetaEntry<VaultMeta::UpdatedAt>(m_meta);
     m_updatedAt = updated ? updated->value() : std::nullopt;
 }
 
@@ -189,11 +217,11 @@ QString VaultObject::title() const
         return *m_cachedTitle;
     }
     QString title = m_username;
-    const QList<CredWeb> webs = allCredWebs();
-    if (!webs.isEmpty()) {
-        title = URLUtil::prettyDomainName(webs.first().url());
+    const CredWeb* web = firstWebUsage();
+    if (web) {
+        title = URLUtil::prettyDomainName(web->url());
         if (title.isEmpty()) {
-            title = URLUtil::prettyDomainName(webs.first().navigateUrl());
+            title = URLUtil::prettyDomainName(web->navigateUrl());
         }
         if (title.isEmpty()) {
             title = m_username;
@@ -272,9 +300,9 @@ bool VaultObject::isOwned() const
 
 bool VaultObject::isShared() const
 {
-    const auto entries = ownEntries();
-    return std::any_of(
-        entries.begin(), entries.end(), [](const VaultUser& user) { return user.permission() != Permission::owner; });
+    // Every summary asks: read in place rather than through a list of the own entries.
+    return std::any_of(m_users.begin(), m_users.end(),
+        [this](const VaultUser& user) { return user.userId() == m_userId && user.permission() != Permission::owner; });
 }
 
 bool VaultObject::canView() const
@@ -655,6 +683,16 @@ void VaultObject::setNote(const std::optional<QString>& note)
 
 // --- read-only views
 
+const CredWeb* VaultObject::firstWebUsage() const
+{
+    for (const VaultUsage& usage : m_usages) {
+        if (const CredWeb* web = usage.web()) {
+            return web;
+        }
+    }
+    return nullptr;
+}
+
 QList<CredWeb> VaultObject::allCredWebs() const
 {
     QList<CredWeb> webs;
@@ -752,13 +790,17 @@ namespace {
 // The same rule as the website field's "Open" button, so both open the same address: the first usage
 // whose login page, or else whose address, makes a secure web address.
 template <typename Secure>
-auto firstSecureWebsite(const QList<CredWeb>& webs, Secure secure) -> decltype(secure(QString()))
+auto firstSecureWebsite(const QList<VaultUsage>& usages, Secure secure) -> decltype(secure(QString()))
 {
-    for (const CredWeb& web : webs) {
-        if (auto address = secure(web.navigateUrl())) {
+    for (const VaultUsage& usage : usages) {
+        const CredWeb* web = usage.web();
+        if (!web) {
+            continue;
+        }
+        if (auto address = secure(web->navigateUrl())) {
             return address;
         }
-        if (auto address = secure(web.url())) {
+        if (auto address = secure(web->url())) {
             return address;
         }
     }
@@ -770,7 +812,7 @@ auto firstSecureWebsite(const QList<CredWeb>& webs, Secure secure) -> decltype(s
 std::optional<QUrl> VaultObject::websiteURL() const
 {
     if (!m_websiteURL) {
-        m_websiteURL = firstSecureWebsite(allCredWebs(), &URLUtil::secureWebAddress);
+        m_websiteURL = firstSecureWebsite(m_usages, &URLUtil::secureWebAddress);
     }
     return *m_websiteURL;
 }
@@ -780,7 +822,7 @@ std::optional<QString> VaultObject::websiteURLText() const
     if (m_websiteURL) {
         return *m_websiteURL ? std::optional((*m_websiteURL)->toString()) : std::nullopt;
     }
-    return firstSecureWebsite(allCredWebs(), &URLUtil::secureWebAddressText);
+    return firstSecureWebsite(m_usages, &URLUtil::secureWebAddressText);
 }
 
 std::optional<QDateTime> VaultObject::createdAt() const
@@ -795,7 +837,7 @@ std::optional<QDateTime> VaultObject::updatedAt() const
 
 std::optional<QDateTime> VaultObject::lastUsedAt() const
 {
-    const auto record = firstMeta<VaultMeta::UsageHistory>(m_meta);
+    const auto* record = firstMetaEntry<VaultMeta::UsageHistory>(m_meta);
     return record ? record->lastUsedAt(m_userId) : std::nullopt;
 }
 
@@ -807,13 +849,13 @@ qint64 VaultObject::totalUsageCount() const
 
 qint64 VaultObject::usageCount() const
 {
-    const auto record = firstMeta<VaultMeta::UsageCount>(m_meta);
+    const auto* record = firstMetaEntry<VaultMeta::UsageCount>(m_meta);
     return record ? record->usedBy(m_userId) : 0;
 }
 
 bool VaultObject::isFavorited() const
 {
-    const auto record = firstMeta<VaultMeta::Favorite>(m_meta);
+    const auto* record = firstMetaEntry<VaultMeta::Favorite>(m_meta);
     return record && record->contains(m_userId);
 }
 

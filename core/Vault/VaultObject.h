@@ -22,6 +22,10 @@ namespace quillmar {
 
 class VaultItemEventLogger;
 
+namespace vaultobjectdetail {
+struct PayloadParts;
+} // namespace vaultobjectdetail
+
 // One decrypted item of a user's vault: the login, where it is used, who has it with which rights,
 // and its metadata. Items are compared by identity (`credId`); their stores hold them by shared
 // pointer. An item keeps the keys of the payload it was opened from that it does not hold itself, so
@@ -154,6 +158,8 @@ Q_SIGNALS:
     void metaChanged();
 
 private:
+    VaultObject(UserId userId, VaultObjectId credId, QList<VaultUser> users, vaultobjectdetail::PayloadParts parts,
+        AESKey aesKey);
     static std::shared_ptr<VaultObject> makeFromForm(
         const VaultUser& owner, const PasswordEditingComponent& component, VaultItemEventLogger& eventLogger);
     void updateFromForm(
@@ -163,6 +169,7 @@ private:
     // The credential an edit is about to replace, when the history does not hold it as its newest
     // entry yet; none when it does, or when there is no password to keep.
     std::optional<PasswordHistoryItem> replacedCredential(const QDateTime& now) const;
+    const CredWeb* firstWebUsage() const;
     // Appends the entries in order (each append prunes) and stores the history once.
     void addPasswordHistory(const QList<PasswordHistoryItem>& entries, const QDateTime& now);
     void upsertMeta(const VaultMeta& entry);
