@@ -1,5 +1,4 @@
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -44,6 +43,7 @@
 #include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/Foundation/KeystrokeProbes.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Networking/ServerConfiguration.h"
@@ -102,32 +102,6 @@ void printResidentFiguresAndQuit()
     std::fflush(stdout);
     QApplication::quit();
 }
-
-// An answer for the terminal that started this process; nothing for an empty one.
-// The processor time this thread has used, in milliseconds: on a busy machine the wall time of a
-// keystroke waits for processors, this does not.
-double threadCpuMilliseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// Counts the paints of the widget it watches.
-class PaintCounter : public QObject {
-public:
-    using QObject::QObject;
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++count;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // A key pressed and released in `field`, as the window delivers it, then the window's events handled
 // until `paints` counted one more paint of the list (or five seconds passed): what a user sees answer.
@@ -246,6 +220,7 @@ void useListThenPrintResidentFiguresAndQuit()
     timer->start();
 }
 
+// An answer for the terminal that started this process; nothing for an empty one.
 void printLine(const QString& text)
 {
     if (text.isEmpty()) {

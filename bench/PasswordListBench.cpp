@@ -27,7 +27,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -44,6 +43,7 @@
 #include "app/MainWindow/ui/PasswordListColumn.h"
 #include "bench/BenchSupport.h"
 #include "core/Account/User.h"
+#include "core/Foundation/KeystrokeProbes.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/PasswordScreens/PasswordListAdapter.h"
 #include "core/PasswordScreens/PasswordListSource.h"
@@ -115,29 +115,6 @@ void settle()
         }
     }
 }
-
-// The processor time this thread has used, in milliseconds.
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// Counts the paints of the widgets it watches.
-class PaintCounter : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++count;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // One user's main window as far as the list goes: the store, the window's list model, the list
 // column in the middle and the password toolbar with the search field, shown and painted.
@@ -250,10 +227,10 @@ template <typename Act> void timeOnAShownList(benchmark::State& state, Act act)
         auto window = std::make_unique<ListWindow>(items);
         window->announceLoaded();
         settle();
-        const double before = threadCpuMs();
+        const double before = threadCpuMilliseconds();
         act(*window);
         settle();
-        state.SetIterationTime((threadCpuMs() - before) / 1e3);
+        state.SetIterationTime((threadCpuMilliseconds() - before) / 1e3);
         state.counters["rows"] = window->view()->adapter()->rowCount();
         window.reset();
     }
@@ -277,13 +254,13 @@ void BM_FirstSearchKeystroke(benchmark::State& state)
         auto window = std::make_unique<ListWindow>(items);
         window->announceLoaded();
         window->untilPainted(window->paints.count);
-        const double before = threadCpuMs();
+        const double before = threadCpuMilliseconds();
         const int paints = window->paints.count;
         window->typeLetter(QStringLiteral("b"));
         window->untilPainted(paints);
-        state.SetIterationTime((threadCpuMs() - before) / 1e3);
+        state.SetIterationTime((threadCpuMilliseconds() - before) / 1e3);
         settle();
-        whole += threadCpuMs() - before;
+        whole += threadCpuMilliseconds() - before;
         state.counters["rows"] = window->view()->adapter()->rowCount();
         window.reset();
     }
@@ -303,14 +280,14 @@ void BM_KeystrokeMatchingEveryItem(benchmark::State& state)
     bool typed = false;
     for (auto _ : state) {
         typed = !typed;
-        const double before = threadCpuMs();
+        const double before = threadCpuMilliseconds();
         if (typed) {
             window.typeLetter(QStringLiteral("w"));
         } else {
             window.backspace();
         }
         settle();
-        state.SetIterationTime((threadCpuMs() - before) / 1e3);
+        state.SetIterationTime((threadCpuMilliseconds() - before) / 1e3);
     }
     state.counters["rows"] = window.view()->adapter()->rowCount();
 }
@@ -324,14 +301,14 @@ void BM_SearchLetter(benchmark::State& state)
     bool typed = false;
     for (auto _ : state) {
         typed = !typed;
-        const double before = threadCpuMs();
+        const double before = threadCpuMilliseconds();
         if (typed) {
             window.typeLetter(QStringLiteral("b"));
         } else {
             window.backspace();
         }
         settle();
-        state.SetIterationTime((threadCpuMs() - before) / 1e3);
+        state.SetIterationTime((threadCpuMilliseconds() - before) / 1e3);
     }
     state.counters["rows"] = window.view()->adapter()->rowCount();
 }
@@ -432,27 +409,27 @@ int runFreshProcess()
     const BenchObjects items = listBenchItems();
     ListWindow window(items);
     const auto timed = [](const auto& act) {
-        const double before = threadCpuMs();
+        const double before = threadCpuMilliseconds();
         act();
         settle();
-        return threadCpuMs() - before;
+        return threadCpuMilliseconds() - before;
     };
     // The list is there once its rows are painted; the search texts are then made while the window is
     // idle, and the letter typed at once finds them not made yet.
     QElapsedTimer clock;
     clock.start();
-    double before = threadCpuMs();
+    double before = threadCpuMilliseconds();
     window.announceLoaded();
     window.untilPainted(0);
     const double shownWall = double(clock.nsecsElapsed()) / 1e6;
-    const double shown = threadCpuMs() - before;
-    before = threadCpuMs();
+    const double shown = threadCpuMilliseconds() - before;
+    before = threadCpuMilliseconds();
     const int paints = window.paints.count;
     window.typeLetter(QStringLiteral("b"));
     window.untilPainted(paints);
-    const double firstAnswer = threadCpuMs() - before;
+    const double firstAnswer = threadCpuMilliseconds() - before;
     settle();
-    const double firstWhole = threadCpuMs() - before;
+    const double firstWhole = threadCpuMilliseconds() - before;
     const double backspace = timed([&window] { window.backspace(); });
     const double letter = timed([&window] { window.typeLetter(QStringLiteral("b")); });
     timed([&window] { window.backspace(); });
