@@ -27,7 +27,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
