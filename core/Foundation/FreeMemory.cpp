@@ -21,6 +21,11 @@ std::atomic_int s_requests { 0 };
 // tcmalloc holds its page lock while it releases, so the pages go a slice at a time: the other
 // threads, the window's among them, wait for one slice at most.
 constexpr size_t ReleaseSliceBytes = size_t(8) << 20;
+// tcmalloc releases whole spans, and counts what a release freed beyond its request against the next
+// requests, which free nothing until that is used up: after a large span went, the calls that follow
+// are a few nanoseconds each until the count runs out. Bounded (32 GiB of slices) for threads that keep
+// freeing while the loop runs.
+constexpr int MaxReleaseCalls = 4096;
 
 size_t tcmallocFreeBytes()
 {
@@ -36,11 +41,8 @@ void releaseFreeMemoryNow()
         malloc_trim(0);
         return;
     }
-    // Slice by slice until less than a slice is left, the slices bounded by what was free at the start
-    // (other threads may free more meanwhile, which a later request releases).
-    const size_t held = tcmallocFreeBytes();
-    for (size_t slices = held / ReleaseSliceBytes + 1; slices > 0 && tcmallocFreeBytes() >= ReleaseSliceBytes;
-         --slices) {
+    // Slice by slice until less than a slice is left.
+    for (int calls = 0; calls < MaxReleaseCalls && tcmallocFreeBytes() >= ReleaseSliceBytes; ++calls) {
         MallocExtension_ReleaseToSystem(ReleaseSliceBytes);
     }
 }
