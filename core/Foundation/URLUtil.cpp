@@ -179,11 +179,18 @@ SiteDomain cachedRegistrableDomain(const QString& text)
     // Values inline and keys sharing the callers' texts: an entry costs no allocation of its own.
     static QHash<QString, SiteDomain> cache;
     static qsizetype cachedCharacters = 0;
-    QMutexLocker locker(&mutex);
-    if (const auto hit = cache.constFind(text); hit != cache.constEnd()) {
-        return *hit;
+    {
+        QMutexLocker locker(&mutex);
+        if (const auto hit = cache.constFind(text); hit != cache.constEnd()) {
+            return *hit;
+        }
     }
+    // Looked up outside the lock, so that the threads opening a vault's items look theirs up at once.
     SiteDomain result = registrableDomain(text);
+    QMutexLocker locker(&mutex);
+    if (cache.contains(text)) {
+        return result; // another thread looked it up meanwhile
+    }
     // Emptied whole when full: bounded, and a vault with fewer addresses never loses an entry.
     const qsizetype characters = text.size() + result.domain.size();
     if (cache.size() >= CacheCapacity || cachedCharacters + characters > CacheCharacterCapacity) {

@@ -213,6 +213,11 @@ std::vector<VaultObjectAggregator::OpenedSlice> VaultObjectAggregator::openInSli
             opened.done = true;
             try {
                 opened.object = rawObject.open(context.user->id(), cek, opener);
+                // The title's site look-up is the dearest part of an item's summary, which the store
+                // and the cache make next on one thread: made here, it is spread over the workers.
+                if (opened.object) {
+                    opened.object->title();
+                }
                 // Made here, the item belongs to this worker thread until handed over.
                 if (opened.object && opened.object->thread() != home) {
                     opened.object->moveToThread(home);

@@ -1,4 +1,6 @@
+#include <QStringList>
 #include <QTest>
+#include <QtConcurrent>
 
 #include "core/Foundation/RegexUtil.h"
 #include "core/Foundation/URLUtil.h"
@@ -135,6 +137,26 @@ private Q_SLOTS:
         }
         QCOMPARE(URLUtil::prettyDomainName(text), full.domain);
         QCOMPARE(URLUtil::isSameDomain(text, text), full.hasHost);
+    }
+
+    // The threads that open a vault's items look their sites up at once, many of them the same
+    // addresses for the first time: each answer is the one a single thread gets.
+    void threadsLookingUpTheSameAddressesAgree()
+    {
+        QStringList addresses;
+        for (int i = 0; i < 3000; ++i) {
+            addresses.append(u"https://login%1.site%2.co.uk/signin"_qs.arg(i).arg(i % 50));
+        }
+        QStringList asked;
+        for (int round = 0; round < 4; ++round) {
+            asked.append(addresses);
+        }
+        const QStringList answers = QtConcurrent::blockingMapped<QStringList>(
+            asked, [](const QString& address) { return URLUtil::prettyDomainName(address); });
+        for (qsizetype i = 0; i < asked.size(); ++i) {
+            QCOMPARE(answers[i], detail::siteDomainOfAnyText(asked[i]).domain);
+        }
+        QCOMPARE(answers.first(), u"site0.co.uk"_qs);
     }
 
     void domainNames()
