@@ -1,6 +1,5 @@
 #include "tests/support/SignedInVault.h"
 
-#include "core/Account/TwoFactorClient.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/Foundation/NotificationCenter.h"
@@ -10,9 +9,9 @@
 #include "core/VaultSessions/SignedKeyCheck.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultSessions/VaultSessionManager.h"
-#include "core/VaultWeb/VaultWebClient.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/SessionDependencies.h"
 
 namespace quillmar::test {
 
@@ -51,14 +50,8 @@ std::shared_ptr<User> SignedInVault::signIn(const UserId& id, const QString& ema
     auto fob = std::make_shared<Fob>(
         u"Fob"_qs, id, *SerialNumber::fromString(serialText), EncryptionKey(AESKey(key)), 0.0, FirmwareVersion(731));
     auto user = User::make(email, name, id, { fob });
-    VaultSessionManager::Dependencies dependencies;
-    dependencies.web = std::make_shared<VaultWebClient>(m_client);
-    dependencies.twoFactor = std::make_shared<TwoFactorClient>(m_client);
-    dependencies.networkClient = m_client;
-    dependencies.vaultObjectCache = m_cache;
-    dependencies.keychain = m_keychain;
-    dependencies.localLockId = m_localLockId;
-    dependencies.userStore = m_store;
+    VaultSessionManager::Dependencies dependencies
+        = sessionDependencies(m_client, m_cache, m_keychain, m_localLockId, m_store);
     dependencies.notifications = m_center.get();
     dependencies.signedKeys = m_signedKeys;
     auto manager = std::make_shared<VaultSessionManager>(user, dependencies);

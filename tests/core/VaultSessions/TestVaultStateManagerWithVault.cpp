@@ -3,7 +3,6 @@
 #include <QJsonArray>
 
 #include "base/LogStore.h"
-#include "core/Account/TwoFactorClient.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/Foundation/NotificationCenter.h"
@@ -20,6 +19,7 @@
 #include "tests/support/FakeVault.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/SessionDependencies.h"
 
 using namespace quillmar;
 using quillmar::test::await;
@@ -87,15 +87,9 @@ private Q_SLOTS:
                 FirmwareVersion(731)) });
 
         const auto client = m_service->makeClient();
-        VaultSessionManager::Dependencies dependencies;
-        dependencies.web = std::make_shared<VaultWebClient>(client);
-        dependencies.twoFactor = std::make_shared<TwoFactorClient>(client);
-        dependencies.networkClient = client;
-        dependencies.vaultObjectCache = std::make_shared<VaultObjectCache>(m_keychain);
-        dependencies.keychain = m_keychain;
-        dependencies.localLockId = localLockId;
-        dependencies.userStore = m_store;
-        m_manager = std::make_shared<VaultSessionManager>(m_user, dependencies);
+        m_manager = std::make_shared<VaultSessionManager>(m_user,
+            test::sessionDependencies(
+                client, std::make_shared<VaultObjectCache>(m_keychain), m_keychain, localLockId, m_store));
         m_user->setSessionManager(m_manager);
         m_store->addUser(m_user);
     }

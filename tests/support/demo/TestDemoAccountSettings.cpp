@@ -23,6 +23,7 @@
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/SessionDependencies.h"
 #include "tests/support/SimulatedFob.h"
 #include "tests/support/demo/DemoService.h"
 #include "tests/support/demo/FakeAccountService.h"
@@ -87,15 +88,9 @@ private Q_SLOTS:
         m_pollClock = std::make_unique<test::ManualClock>();
 
         const auto client = m_demo->web().makeClient();
-        VaultSessionManager::Dependencies dependencies;
-        dependencies.web = std::make_shared<VaultWebClient>(client);
-        dependencies.twoFactor = std::make_shared<TwoFactorClient>(client);
-        dependencies.networkClient = client;
-        dependencies.vaultObjectCache = std::make_shared<VaultObjectCache>(m_keychain);
-        dependencies.keychain = m_keychain;
-        dependencies.localLockId = m_localLockId;
-        dependencies.userStore = m_store;
-        m_manager = std::make_shared<VaultSessionManager>(m_user, dependencies);
+        m_manager = std::make_shared<VaultSessionManager>(m_user,
+            test::sessionDependencies(
+                client, std::make_shared<VaultObjectCache>(m_keychain), m_keychain, m_localLockId, m_store));
         m_user->setSessionManager(m_manager);
         await(m_manager->requestSession());
     }

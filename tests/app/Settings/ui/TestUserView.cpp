@@ -72,6 +72,22 @@ class TestUserView : public QObject {
         return user;
     }
 
+    // The service answers the recovery-key request as it answers the account's own login: the pane
+    // asks under the vault session, which the doubled session manager does not hold.
+    void answerRecoveryKeyAsTheAccountsLogin(const test::DemoSeed::Person& who)
+    {
+        AuthenticationClient authentication(m_scene->demo->web().makeClient());
+        const LoginResponse login = test::await(authentication.performLogin(who.email, who.password));
+        const QString path = QStringLiteral("/api/recovery/get-recovery-key");
+        const test::FakeWebService::Handler byLogin = m_scene->demo->web().handler("POST", path);
+        m_scene->demo->web().on("POST", path, [byLogin, login](const test::FakeWebService::Request& request) {
+            test::FakeWebService::Request asLogin = request;
+            asLogin.body
+                = QJsonDocument(QJsonObject { { QStringLiteral("loginId"), login.loginId.uuidString() } }).toJson();
+            return byLogin(asLogin);
+        });
+    }
+
 private Q_SLOTS:
     void init() { m_scene = std::make_unique<test::OnboardingScene>(); }
     void cleanup() { m_scene.reset(); }
@@ -138,18 +154,7 @@ private Q_SLOTS:
         const test::DemoSeed& seed = m_scene->demo->seed();
         const auto ann = person(seed.vaulted);
         m_scene->users().setUsers({ ann });
-        // The pane asks under the vault session, which the doubled session manager does not hold: the
-        // service answers it as it answers the account's own login.
-        AuthenticationClient authentication(m_scene->demo->web().makeClient());
-        const LoginResponse login = test::await(authentication.performLogin(seed.vaulted.email, seed.vaulted.password));
-        const QString path = QStringLiteral("/api/recovery/get-recovery-key");
-        const test::FakeWebService::Handler byLogin = m_scene->demo->web().handler("POST", path);
-        m_scene->demo->web().on("POST", path, [byLogin, login](const test::FakeWebService::Request& request) {
-            test::FakeWebService::Request asLogin = request;
-            asLogin.body
-                = QJsonDocument(QJsonObject { { QStringLiteral("loginId"), login.loginId.uuidString() } }).toJson();
-            return byLogin(asLogin);
-        });
+        answerRecoveryKeyAsTheAccountsLogin(seed.vaulted);
         OnboardingNavigationViewModel navigation(OnboardingType::manageAccounts(), m_scene->tracker);
         QWidget window;
         auto* view = new UserView(ann, pages(), navigation, &window);
@@ -181,25 +186,15 @@ private Q_SLOTS:
         const test::DemoSeed& seed = m_scene->demo->seed();
         const auto ann = person(seed.vaulted);
         m_scene->users().setUsers({ ann });
-        const QString path = QStringLiteral("/api/recovery/get-recovery-key");
         if (known) {
-            // Asked as the account's own login, which the doubled session manager does not hold.
-            AuthenticationClient authentication(m_scene->demo->web().makeClient());
-            const LoginResponse login
-                = test::await(authentication.performLogin(seed.vaulted.email, seed.vaulted.password));
-            const test::FakeWebService::Handler byLogin = m_scene->demo->web().handler("POST", path);
-            m_scene->demo->web().on("POST", path, [byLogin, login](const test::FakeWebService::Request& request) {
-                test::FakeWebService::Request asLogin = request;
-                asLogin.body
-                    = QJsonDocument(QJsonObject { { QStringLiteral("loginId"), login.loginId.uuidString() } }).toJson();
-                return byLogin(asLogin);
-            });
+            answerRecoveryKeyAsTheAccountsLogin(seed.vaulted);
         } else {
-            m_scene->demo->web().on("POST", path, [](const test::FakeWebService::Request&) {
-                test::FakeWebService::Response failure;
-                failure.status = 500;
-                return failure;
-            });
+            m_scene->demo->web().on(
+                "POST", QStringLiteral("/api/recovery/get-recovery-key"), [](const test::FakeWebService::Request&) {
+                    test::FakeWebService::Response failure;
+                    failure.status = 500;
+                    return failure;
+                });
         }
         OnboardingNavigationViewModel navigation(OnboardingType::manageAccounts(), m_scene->tracker);
         QWidget window;
