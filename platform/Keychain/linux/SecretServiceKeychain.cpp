@@ -25,9 +25,10 @@ constexpr auto ContentType = "application/octet-stream";
 // so an item of megabytes, such as the summaries of a vault of 100,000 items, would cost this process
 // many times its size while it is written or read. Small items go as they stand: compressing them
 // gains nothing. The service need not keep a content type (GNOME Keyring answers "text/plain" for
-// every item), so the bytes say it themselves: a compressed item opens with a NUL byte, which no item written before
-// does (they are all JSON text), and any other item that opens with the mark is stored compressed
-// too, so that what reads back is always what was stored.
+// every item), so the bytes say it themselves: a compressed item opens with a NUL byte and three
+// letters, which no item written before does (they are JSON text or keyed archives), and any other
+// item that opens with the mark is stored compressed too, so that what reads back is always what was
+// stored.
 constexpr char CompressedMark[] = { '\0', 'q', 'z', '1' };
 constexpr qsizetype CompressFrom = 64 * 1024;
 // Quick: the items that reach the threshold are text that compresses well even so.
@@ -162,7 +163,7 @@ void SecretServiceKeychain::set(const QByteArray& data, const QString& key)
     const QByteArray itemLabel = label(key).toUtf8();
     SecretValue* value = nullptr;
     {
-        // Let go of as soon as libsecret holds its own copy.
+        // The packed copy is let go as soon as libsecret holds its own.
         const QByteArray secret = packed(data);
         value = secret_value_new(secret.constData(), secret.size(), ContentType);
     }
