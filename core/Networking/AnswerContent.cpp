@@ -47,6 +47,7 @@ AnswerContent::AnswerContent(QByteArrayView contentEncoding, qint64 announcedSiz
     } else if (announcedSize > 0 && announcedSize <= sizeLimit) {
         // A large download is then read into place, not copied as it grows.
         reserveAnswerBody(m_body, qsizetype(announcedSize) + AnswerBodySlack);
+        m_warmer.emplace(m_body.data(), m_body.capacity());
     }
 }
 
@@ -56,7 +57,14 @@ void AnswerContent::read(QIODevice& device)
 {
     while (m_fault == Fault::none && device.bytesAvailable() > 0) {
         if (!m_inflater) {
+            const char* room = m_body.constData();
             appendAnswerBody(device, m_body);
+            if (m_warmer && m_body.constData() == room) {
+                m_warmer->reached(m_body.size());
+            } else {
+                // More than announced: the body moved to a larger room, which is left to fault alone.
+                m_warmer.reset();
+            }
             if (m_body.size() > m_sizeLimit) {
                 fail(Fault::tooLarge);
             }
@@ -121,12 +129,14 @@ void AnswerContent::finish()
 
 void AnswerContent::fail(Fault fault)
 {
+    m_warmer.reset();
     m_fault = fault;
     m_body = QByteArray();
 }
 
 QByteArray AnswerContent::takeBody()
 {
+    m_warmer.reset();
     if (m_body.capacity() - m_body.size() < AnswerBodySlack) {
         m_body.reserve(m_body.size() + AnswerBodySlack);
     }

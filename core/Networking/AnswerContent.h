@@ -1,9 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QByteArray>
 #include <QByteArrayView>
+
+#include "core/Foundation/PageWarmer.h"
 
 class QIODevice;
 
@@ -43,6 +46,9 @@ private:
     qint64 m_sizeLimit;
     Fault m_fault = Fault::none;
     QByteArray m_body;
+    // For a large answer of an announced size, read into its room as it arrives. Declared after the
+    // body, so it stops before the body goes.
+    std::optional<PageWarmer> m_warmer;
     // Set for a gzip-coded content; null for one sent as it is.
     std::unique_ptr<Inflater> m_inflater;
 };

@@ -7,6 +7,7 @@
 
 #include <simdjson.h>
 
+#include "core/Foundation/PageWarmer.h"
 #include "core/Networking/AnswerBody.h"
 #include "core/Networking/QMJSONDecoder.h"
 
@@ -103,7 +104,15 @@ public:
         // Taken while the buffer is this object's alone: later calls to data() would copy it.
         m_base = m_buffer.data();
         m_header = m_buffer.data_ptr().d_ptr();
+        m_warmer.emplace(m_base, m_buffer.size());
     }
+
+    SharedBytes(const SharedBytes&) = delete;
+    SharedBytes& operator=(const SharedBytes&) = delete;
+
+    // The values take about three quarters of the room (base64 opened): the pages warmed past the
+    // last one are given back rather than kept with the values for as long as the items are open.
+    ~SharedBytes() { m_warmer->stopAndGiveBackPast(m_used); }
 
     QByteArray hold(const QByteArray& bytes)
     {
@@ -115,6 +124,7 @@ public:
         // Byte arrays end in a zero byte, which callers may count on.
         at[bytes.size()] = '\0';
         m_used += bytes.size() + 1;
+        m_warmer->reached(m_used);
         m_header->ref();
         return QByteArray(QByteArray::DataPointer(m_header, at, bytes.size()));
     }
@@ -124,6 +134,7 @@ private:
     char* m_base = nullptr;
     QTypedArrayData<char>* m_header = nullptr;
     qsizetype m_used = 0;
+    std::optional<PageWarmer> m_warmer;
 };
 
 // Keys the tree decoder would rename (snake case) leave the element to it.

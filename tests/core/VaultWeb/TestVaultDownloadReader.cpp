@@ -1,6 +1,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <QUuid>
 
 #include "base/LogStore.h"
 #include "core/Networking/QMJSONDecoder.h"
@@ -184,6 +185,27 @@ private Q_SLOTS:
         other.reset();
         last.append(QByteArray(64, 'z'));
         QCOMPARE(last, QByteArray("other payload") + QByteArray(64, 'z'));
+    }
+
+    // A download of megabytes has its values' room faulted in ahead of the reader, and the room it
+    // did not fill given back at the end: every value, the last ones most of all, reads back whole.
+    void everyValueOfALargeDownloadReadsBack()
+    {
+        QStringList items;
+        for (int i = 0; i < 2500; ++i) {
+            const QByteArray payload = QByteArray::number(i).repeated(2048 / (QByteArray::number(i).size()));
+            items.append(item(QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("[%1]").arg(Owner),
+                QStringLiteral(R"({"aes":%1,"rsa":""})").arg(sealed("item key")),
+                QStringLiteral(R"({"encryptedData":"%1","nonce":"%2"})")
+                    .arg(QString::fromLatin1(payload.toBase64()), base64("twelve-bytes"))));
+        }
+        const QByteArray text = answer(items);
+        QVERIFY(text.size() > qsizetype(6) << 20);
+        const std::optional<GetVaultResponse> response = VaultDownloadReader::read(text);
+        QVERIFY(response);
+        QCOMPARE(response->vaultData.size(), 2500);
+        QCOMPARE(response->vaultData, QMJSONDecoder::decodeTree<GetVaultResponse>(text).vaultData);
+        QCOMPARE(response->vaultData.last().encryptedData().encryptedData().left(4), QByteArray("2499"));
     }
 
     // A buffer without room after the text is read from a copy; the transport's leaves the room.
