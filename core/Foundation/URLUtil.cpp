@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -173,32 +174,66 @@ SiteDomain registrableDomain(const QString& text)
     return detail::siteDomainOfAnyText(text);
 }
 
-SiteDomain cachedRegistrableDomain(const QString& text)
-{
-    static QMutex mutex;
-    // Values inline and keys sharing the callers' texts: an entry costs no allocation of its own.
-    static QHash<QString, SiteDomain> cache;
-    static qsizetype cachedCharacters = 0;
+// The cache in parts, each with its own lock: the threads that open a vault's items look up thousands of
+// addresses each, mostly new ones, and one lock for all of them had the threads queueing for it (a
+// third of the open's time). A text's part is chosen by the high bits of its hash, since each part's
+// table picks its buckets by the low ones.
+class SiteDomainCache {
+public:
+    static constexpr int PartBits = 4;
+    static constexpr qsizetype Parts = qsizetype(1) << PartBits;
+
+    std::optional<SiteDomain> find(const QString& text, size_t hash)
     {
-        QMutexLocker locker(&mutex);
-        if (const auto hit = cache.constFind(text); hit != cache.constEnd()) {
+        Part& part = partOf(hash);
+        const QMutexLocker locker(&part.mutex);
+        if (const auto hit = part.entries.constFind(text); hit != part.entries.constEnd()) {
             return *hit;
         }
+        return std::nullopt;
+    }
+
+    void insert(const QString& text, size_t hash, const SiteDomain& result)
+    {
+        Part& part = partOf(hash);
+        const QMutexLocker locker(&part.mutex);
+        if (part.entries.contains(text)) {
+            return; // another thread looked it up meanwhile
+        }
+        // Emptied whole when full: bounded, and a vault with fewer addresses never loses an entry.
+        const qsizetype characters = text.size() + result.domain.size();
+        if (part.entries.size() >= CacheCapacity / Parts
+            || part.characters + characters > CacheCharacterCapacity / Parts) {
+            part.entries.clear();
+            part.characters = 0;
+        }
+        part.entries.insert(text, result);
+        part.characters += characters;
+    }
+
+private:
+    struct Part {
+        QMutex mutex;
+        // Values inline and keys sharing the callers' texts: an entry costs no allocation of its own.
+        QHash<QString, SiteDomain> entries;
+        qsizetype characters = 0;
+    };
+
+    Part& partOf(size_t hash) { return m_parts[hash >> (sizeof(size_t) * 8 - PartBits)]; }
+
+    std::array<Part, Parts> m_parts;
+};
+
+SiteDomain cachedRegistrableDomain(const QString& text)
+{
+    static SiteDomainCache cache;
+    const size_t hash = qHash(text);
+    if (std::optional<SiteDomain> hit = cache.find(text, hash)) {
+        return std::move(*hit);
     }
     // Looked up outside the lock, so that the threads opening a vault's items look theirs up at once.
     SiteDomain result = registrableDomain(text);
-    QMutexLocker locker(&mutex);
-    if (cache.contains(text)) {
-        return result; // another thread looked it up meanwhile
-    }
-    // Emptied whole when full: bounded, and a vault with fewer addresses never loses an entry.
-    const qsizetype characters = text.size() + result.domain.size();
-    if (cache.size() >= CacheCapacity || cachedCharacters + characters > CacheCharacterCapacity) {
-        cache.clear();
-        cachedCharacters = 0;
-    }
-    cache.insert(text, result);
-    cachedCharacters += characters;
+    cache.insert(text, hash, result);
     return result;
 }
 
