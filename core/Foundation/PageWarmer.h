@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 #include <QtGlobal>
@@ -29,11 +31,13 @@ public:
     ~PageWarmer();
 
     // The writer has filled the first `written` bytes: the pages up to `Lookahead` past them are
-    // faulted in, if they are not on their way already.
-    void reached(qsizetype written)
+    // faulted in, if they are not on their way already, but none past `expectedEnd`, where the writer
+    // can tell how far it is likely to go in all: at the end of a large buffer it fills only in part,
+    // pages faulted in beyond what it used would count once in the program's peak size.
+    void reached(qsizetype written, qsizetype expectedEnd = std::numeric_limits<qsizetype>::max())
     {
         if (m_state && written + Lookahead / 2 > m_scheduled) {
-            scheduleUpTo(written + Lookahead);
+            scheduleUpTo(std::min(written + Lookahead, expectedEnd));
         }
     }
 

@@ -1,6 +1,7 @@
 #include "core/VaultWeb/VaultDownloadReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -97,8 +98,10 @@ class SharedBytes {
 public:
     // Room for the values of `text`: each string's bytes and a terminator take no more than the
     // string with its quotes.
-    explicit SharedBytes(qsizetype textSize)
+    explicit SharedBytes(std::string_view text)
+        : m_text(text)
     {
+        const auto textSize = qsizetype(text.size());
         reserveAnswerBody(m_buffer, textSize + 1);
         m_buffer.resize(textSize + 1);
         // Taken while the buffer is this object's alone: later calls to data() would copy it.
@@ -114,7 +117,9 @@ public:
     // last one are given back rather than kept with the values for as long as the items are open.
     ~SharedBytes() { m_warmer->stopAndGiveBackPast(m_used); }
 
-    QByteArray hold(const QByteArray& bytes)
+    // `source`: the value's text, where it lies in the answer; it tells how far through the answer the
+    // values are, and so how much room the rest will take.
+    QByteArray hold(const QByteArray& bytes, std::string_view source)
     {
         if (!m_header || m_used + bytes.size() + 1 > m_buffer.size()) {
             return bytes;
@@ -124,12 +129,27 @@ public:
         // Byte arrays end in a zero byte, which callers may count on.
         at[bytes.size()] = '\0';
         m_used += bytes.size() + 1;
-        m_warmer->reached(m_used);
+        m_warmer->reached(m_used, expectedEnd(source));
         m_header->ref();
         return QByteArray(QByteArray::DataPointer(m_header, at, bytes.size()));
     }
 
 private:
+    // Where the values will likely end, had the rest of the answer as many per byte as the part read:
+    // the room is an upper bound, which the values fill about three quarters of.
+    qsizetype expectedEnd(std::string_view source) const
+    {
+        const auto textBegin = reinterpret_cast<std::uintptr_t>(m_text.data());
+        const auto sourceBegin = reinterpret_cast<std::uintptr_t>(source.data());
+        const std::uintptr_t read = sourceBegin + source.size() - textBegin;
+        if (sourceBegin < textBegin || read == 0 || read > m_text.size()) {
+            return m_buffer.size(); // unescaped elsewhere: no telling
+        }
+        const double readShare = double(read) / double(m_text.size());
+        return std::min(m_buffer.size(), qsizetype(double(m_used) / readShare));
+    }
+
+    std::string_view m_text;
     QByteArray m_buffer;
     char* m_base = nullptr;
     QTypedArrayData<char>* m_header = nullptr;
@@ -160,7 +180,7 @@ template <typename Plain> std::optional<GCMObject<Plain>> sealedValue(ondemand::
         const std::optional<std::string_view> text = stringValue(member);
         std::optional<QByteArray> bytes = text ? json::decodeStrictBase64(viewBytes(*text)) : std::nullopt;
         plain = plain && bytes && !into;
-        into = bytes ? std::optional<QByteArray>(shared.hold(*bytes)) : std::nullopt;
+        into = bytes ? std::optional<QByteArray>(shared.hold(*bytes, *text)) : std::nullopt;
     };
     for (auto field : take(value.get_object())) {
         ondemand::field member = take(std::move(field));
@@ -217,9 +237,9 @@ std::optional<SharePackage> sharePackageValue(ondemand::value value, SharedBytes
 
 class Reading {
 public:
-    Reading(ondemand::document& document, qsizetype textSize)
+    Reading(ondemand::document& document, std::string_view text)
         : m_document(document)
-        , m_shared(textSize)
+        , m_shared(text)
     {
     }
 
@@ -348,7 +368,7 @@ std::optional<GetVaultResponse> VaultDownloadReader::read(const QByteArray& answ
         ondemand::parser parser;
         ondemand::document document = take(parser.iterate(
             text->constData(), std::size_t(text->size()), std::size_t(text->size()) + simdjson::SIMDJSON_PADDING));
-        Reading reading(document, text->size());
+        Reading reading(document, std::string_view(text->constData(), size_t(text->size())));
         GetVaultResponse response;
         int vaultDataSeen = 0;
         for (auto field : take(document.get_object())) {

@@ -101,6 +101,19 @@ private Q_SLOTS:
         QCOMPARE(buffer.begin()[written], '\0');
     }
 
+    // A writer that can tell where it will likely stop has no pages faulted in past there.
+    void noPagesPastWhereTheWriterExpectsToEnd()
+    {
+        FreshMapping buffer;
+        QVERIFY(buffer.begin());
+        const qsizetype expectedEnd = qsizetype(6) << 20;
+        PageWarmer warmer(buffer.begin(), WarmedBufferBytes);
+        warmer.reached(qsizetype(1) << 20, expectedEnd);
+        QTRY_COMPARE(buffer.residentPages(qsizetype(4) << 20, expectedEnd), (qsizetype(2) << 20) / WarmerPageBytes);
+        warmer.stop();
+        QCOMPARE(buffer.residentPages(expectedEnd, WarmedBufferBytes), 0);
+    }
+
     // The room warmed past what the writer used is given back; what it used is kept as it was.
     void roomPastWhatWasUsedIsGivenBack()
     {
