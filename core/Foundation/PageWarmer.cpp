@@ -16,7 +16,7 @@ namespace quillmar {
 namespace {
 
 // One task's share: a huge page, so a task is a single fault where the buffer has them.
-constexpr qsizetype ChunkBytes = qsizetype(2) << 20;
+constexpr std::uintptr_t ChunkBytes = std::uintptr_t(2) << 20;
 constexpr std::uintptr_t PageBytes = 4096;
 
 // Cleared when the system turns the request down (kernels before 5.14): the writer then faults alone.
@@ -47,14 +47,16 @@ PageWarmer::~PageWarmer()
 
 void PageWarmer::scheduleUpTo(qsizetype end)
 {
-    end = std::min(end, m_size);
-    while (m_scheduled < end) {
+    const auto base = reinterpret_cast<std::uintptr_t>(m_begin);
+    // Whole pages only: a partial one at either end is the writer's to fault.
+    const auto limit = qsizetype(((base + std::uintptr_t(std::min(end, m_size))) & ~(PageBytes - 1)) - base);
+    while (m_scheduled < limit) {
         const qsizetype from = m_scheduled;
-        const qsizetype to = std::min(from + ChunkBytes, m_size);
+        // Chunks end on the memory's own 2 MiB boundaries (huge pages where it has them).
+        const qsizetype to = std::min(qsizetype(((base + from) / ChunkBytes + 1) * ChunkBytes - base), limit);
         m_scheduled = to;
-        // Whole pages inside the range only: the edges are the writer's to fault.
-        const auto first = (reinterpret_cast<std::uintptr_t>(m_begin + from) + PageBytes - 1) & ~(PageBytes - 1);
-        const auto last = reinterpret_cast<std::uintptr_t>(m_begin + to) & ~(PageBytes - 1);
+        const std::uintptr_t first = (base + from + PageBytes - 1) & ~(PageBytes - 1);
+        const std::uintptr_t last = base + to;
         if (last <= first) {
             continue;
         }
