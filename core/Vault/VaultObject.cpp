@@ -177,6 +177,7 @@ void VaultObject::setUsages(const QList<VaultUsage>& usages)
     m_cachedTitle.reset();
     m_titleSortKey.reset();
     m_websiteURL.reset();
+    m_websiteURLText.reset();
     Q_EMIT usagesChanged();
 }
 
@@ -819,10 +820,11 @@ std::optional<QUrl> VaultObject::websiteURL() const
 
 std::optional<QString> VaultObject::websiteURLText() const
 {
-    if (m_websiteURL) {
-        return *m_websiteURL ? std::optional((*m_websiteURL)->toString()) : std::nullopt;
+    if (!m_websiteURLText) {
+        m_websiteURLText = m_websiteURL ? (*m_websiteURL ? std::optional((*m_websiteURL)->toString()) : std::nullopt)
+                                        : firstSecureWebsite(m_usages, &URLUtil::secureWebAddressText);
     }
-    return firstSecureWebsite(m_usages, &URLUtil::secureWebAddressText);
+    return *m_websiteURLText;
 }
 
 std::optional<QDateTime> VaultObject::createdAt() const

@@ -190,6 +190,8 @@ private:
     mutable std::optional<QString> m_usernameSortKey;
     // Every summary the item cache makes asks for it, and it parses addresses.
     mutable std::optional<std::optional<QUrl>> m_websiteURL;
+    // The same address as text, which is all a summary keeps: made by the thread that opens the item.
+    mutable std::optional<std::optional<QString>> m_websiteURLText;
     // Read off the meta whenever it is set, while it is fresh in memory: every summary asks for both.
     std::optional<QDateTime> m_createdAt;
     std::optional<QDateTime> m_updatedAt;

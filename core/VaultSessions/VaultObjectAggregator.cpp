@@ -213,10 +213,12 @@ std::vector<VaultObjectAggregator::OpenedSlice> VaultObjectAggregator::openInSli
             opened.done = true;
             try {
                 opened.object = rawObject.open(context.user->id(), cek, opener);
-                // The title's site look-up is the dearest part of an item's summary, which the store
-                // and the cache make next on one thread: made here, it is spread over the workers.
+                // The title's site look-up and the address are the dearest parts of an item's summary,
+                // which the store and the cache make next on one thread: made here, they are spread
+                // over the workers.
                 if (opened.object) {
                     opened.object->title();
+                    opened.object->websiteURLText();
                 }
                 // Made here, the item belongs to this worker thread until handed over.
                 if (opened.object && opened.object->thread() != home) {

@@ -182,10 +182,15 @@ private Q_SLOTS:
     {
         const auto object = objectItem("ann");
         QVERIFY(!object->websiteURL());
+        QVERIFY(!object->websiteURLText());
         object->setUsages({ objectWeb("http://example.org") });
+        QCOMPARE(object->websiteURLText(), u"https://example.org"_qs);
         QCOMPARE(object->websiteURL().value_or(QUrl()), QUrl("https://example.org"));
+        object->setUsages({ objectWeb("https://example.net/login") });
+        QCOMPARE(object->websiteURLText(), u"https://example.net/login"_qs);
         object->setUsages({});
         QVERIFY(!object->websiteURL());
+        QVERIFY(!object->websiteURLText());
     }
 
     void descriptionShowsTheIdInUpperCase()
@@ -583,6 +588,8 @@ private Q_SLOTS:
         QFETCH(QString, address);
         const auto answer = objectItem("ann", { objectWeb(url, navigateUrl) })->websiteURL();
         QCOMPARE(answer ? answer->toString() : QString(), address);
+        // The text a summary keeps, read before the address was ever parsed.
+        QCOMPARE(objectItem("ann", { objectWeb(url, navigateUrl) })->websiteURLText().value_or(QString()), address);
     }
 
     void accessorsTakeTheFirstOfAKind()
