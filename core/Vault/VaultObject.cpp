@@ -176,8 +176,7 @@ void VaultObject::setUsages(const QList<VaultUsage>& usages)
     m_usages = usages;
     m_cachedTitle.reset();
     m_titleSortKey.reset();
-    m_websiteURL.reset();
-    m_websiteURLText.reset();
+    m_websiteURLText = QString();
     Q_EMIT usagesChanged();
 }
 
@@ -790,18 +789,17 @@ namespace {
 
 // The same rule as the website field's "Open" button, so both open the same address: the first usage
 // whose login page, or else whose address, makes a secure web address.
-template <typename Secure>
-auto firstSecureWebsite(const QList<VaultUsage>& usages, Secure secure) -> decltype(secure(QString()))
+std::optional<QString> firstSecureWebsite(const QList<VaultUsage>& usages)
 {
     for (const VaultUsage& usage : usages) {
         const CredWeb* web = usage.web();
         if (!web) {
             continue;
         }
-        if (auto address = secure(web->navigateUrl())) {
+        if (auto address = URLUtil::secureWebAddressText(web->navigateUrl())) {
             return address;
         }
-        if (auto address = secure(web->url())) {
+        if (auto address = URLUtil::secureWebAddressText(web->url())) {
             return address;
         }
     }
@@ -812,19 +810,17 @@ auto firstSecureWebsite(const QList<VaultUsage>& usages, Secure secure) -> declt
 
 std::optional<QUrl> VaultObject::websiteURL() const
 {
-    if (!m_websiteURL) {
-        m_websiteURL = firstSecureWebsite(m_usages, &URLUtil::secureWebAddress);
-    }
-    return *m_websiteURL;
+    // The text is the parsed address written out, so it parses back to the same address.
+    const std::optional<QString> text = websiteURLText();
+    return text ? std::optional(QUrl(*text)) : std::nullopt;
 }
 
 std::optional<QString> VaultObject::websiteURLText() const
 {
-    if (!m_websiteURLText) {
-        m_websiteURLText = m_websiteURL ? (*m_websiteURL ? std::optional((*m_websiteURL)->toString()) : std::nullopt)
-                                        : firstSecureWebsite(m_usages, &URLUtil::secureWebAddressText);
+    if (m_websiteURLText.isNull()) {
+        m_websiteURLText = firstSecureWebsite(m_usages).value_or(QStringLiteral(""));
     }
-    return *m_websiteURLText;
+    return m_websiteURLText.isEmpty() ? std::nullopt : std::optional(m_websiteURLText);
 }
 
 std::optional<QDateTime> VaultObject::createdAt() const

@@ -188,10 +188,10 @@ private:
     mutable std::optional<QString> m_cachedTitle;
     mutable std::optional<QString> m_titleSortKey;
     mutable std::optional<QString> m_usernameSortKey;
-    // Every summary the item cache makes asks for it, and it parses addresses.
-    mutable std::optional<std::optional<QUrl>> m_websiteURL;
-    // The same address as text, which is all a summary keeps: made by the thread that opens the item.
-    mutable std::optional<std::optional<QString>> m_websiteURLText;
+    // The secure web address as text, which is all a summary keeps: made once (every summary the item
+    // cache makes asks for it, and finding it parses addresses), by the thread that opens the item.
+    // Null while not made yet, empty when the item has none: a vault of 100,000 items holds one each.
+    mutable QString m_websiteURLText;
     // Read off the meta whenever it is set, while it is fresh in memory: every summary asks for both.
     std::optional<QDateTime> m_createdAt;
     std::optional<QDateTime> m_updatedAt;
