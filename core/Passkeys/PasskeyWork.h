@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorosignal.h>
@@ -21,6 +22,12 @@ namespace quillmar {
 // thread pool would cost more than it saves. `work` runs on another thread for RS256: it must own
 // what it reads (values, not references to the caller's objects). Its result, or what it threw, is
 // handed back on the caller's thread.
+// The threads RSA work runs on: one fewer than the cores, each below the normal scheduling priority
+// (once a thread takes its first work), so that a burst of key requests from a page never keeps the
+// window's thread waiting for a core.
+QThreadPool* passkeyWorkPool();
+void lowerThisThreadsPriorityForPasskeyWork();
+
 template <typename Work>
 QCoro::Task<std::invoke_result_t<Work&>> passkeyWork(COSEAlgorithmIdentifier algorithm, Work work)
 {
@@ -34,7 +41,8 @@ QCoro::Task<std::invoke_result_t<Work&>> passkeyWork(COSEAlgorithmIdentifier alg
         std::exception_ptr failure;
     };
     QFutureWatcher<Outcome> watcher;
-    watcher.setFuture(QtConcurrent::run([work = std::move(work)]() mutable {
+    watcher.setFuture(QtConcurrent::run(passkeyWorkPool(), [work = std::move(work)]() mutable {
+        lowerThisThreadsPriorityForPasskeyWork();
         try {
             return Outcome { work(), nullptr };
         } catch (...) {

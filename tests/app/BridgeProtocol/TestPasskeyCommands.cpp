@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QTest>
@@ -85,6 +88,8 @@ public:
     struct Line {
         QString text;
         QThread* thread;
+        // The scheduling niceness of the thread the line came from.
+        int niceness;
     };
 
     KeyWorkThreads() { s_previous = qInstallMessageHandler(&KeyWorkThreads::record); }
@@ -101,7 +106,7 @@ private:
     {
         if (QByteArrayView(context.category).endsWith(".KeyPair")) {
             const std::lock_guard lock(s_mutex);
-            s_lines.append({ text, QThread::currentThread() });
+            s_lines.append({ text, QThread::currentThread(), getpriority(PRIO_PROCESS, id_t(gettid())) });
         }
         s_previous(type, context, text);
     }
@@ -646,7 +651,8 @@ private Q_SLOTS:
     }
 
     // Making an RSA key and signing with it take milliseconds each, which the window would show as a
-    // freeze: both run on another thread, the replies unchanged (the relying party's checks pass).
+    // freeze: both run on another thread, below the window thread's priority, the replies unchanged
+    // (the relying party's checks pass).
     void rsaWorkLeavesTheWindowThread()
     {
         const KeyWorkThreads threads;
@@ -661,17 +667,18 @@ private Q_SLOTS:
         QCOMPARE(WebAuthnCheck::assertion(request, assertion, WebAuthnCheck::registration(options, registered)),
             QStringList {});
 
-        QStringList onThisThread;
+        const int windowNiceness = getpriority(PRIO_PROCESS, id_t(gettid()));
+        QStringList competingWithTheWindow;
         int generated = 0;
         int signatures = 0;
         for (const KeyWorkThreads::Line& line : threads.lines()) {
             generated += line.text.contains(u"Generating") ? 1 : 0;
             signatures += line.text.contains(u"signature") ? 1 : 0;
-            if (line.thread == QThread::currentThread()) {
-                onThisThread.append(line.text);
+            if (line.thread == QThread::currentThread() || line.niceness <= windowNiceness) {
+                competingWithTheWindow.append(line.text);
             }
         }
-        QCOMPARE(onThisThread, QStringList {});
+        QCOMPARE(competingWithTheWindow, QStringList {});
         QCOMPARE(generated, 1);
         // The attestation statement's and the assertion's.
         QCOMPARE(signatures, 2);
