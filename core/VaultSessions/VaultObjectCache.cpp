@@ -557,7 +557,14 @@ void VaultObjectCache::loadInBackground()
         return;
     }
     m_load = Load::running;
-    m_reading = QtConcurrent::run([storage = m_storage] { return vaultobjectcache::readStored(storage); });
+    m_reading = QtConcurrent::run([storage = m_storage] {
+        std::optional<Cache> read = vaultobjectcache::readStored(storage);
+        // The keychain's copies of a large vault's summaries, their inflated text and its parse are
+        // tens of megabytes the allocator would otherwise keep through the vault's first open, the
+        // program's largest moment: given back before the summaries are handed over.
+        releaseFreeMemoryNow();
+        return read;
+    });
     auto* watcher = new QFutureWatcher<std::optional<Cache>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
@@ -572,7 +579,12 @@ void VaultObjectCache::finishLoading()
         return;
     }
     // Waits for the worker when it still reads.
-    m_cache = m_load == Load::running ? m_reading.result() : vaultobjectcache::readStored(m_storage);
+    if (m_load == Load::running) {
+        m_cache = m_reading.result();
+    } else {
+        m_cache = vaultobjectcache::readStored(m_storage);
+        releaseFreeMemorySoon();
+    }
     m_reading = {};
     m_load = Load::done;
     applyWaitingEdits();

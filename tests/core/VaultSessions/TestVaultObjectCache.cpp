@@ -102,6 +102,16 @@ public:
     }
 };
 
+// What the program's allocator holds free (tcmalloc's page heap); nothing on another allocator.
+std::optional<size_t> cacheTestHeldFreeBytes()
+{
+    size_t bytes = 0;
+    return MallocExtension_GetNumericProperty
+            && MallocExtension_GetNumericProperty("tcmalloc.pageheap_free_bytes", &bytes) != 0
+        ? std::optional<size_t>(bytes)
+        : std::nullopt;
+}
+
 } // namespace
 
 class TestVaultObjectCache : public QObject {
@@ -430,14 +440,7 @@ private Q_SLOTS:
     // the write is done, as after a vault opens, rather than count in the program's size from then on.
     void theWritesCopiesGoBackToTheSystem()
     {
-        const auto heldFree = [] {
-            size_t bytes = 0;
-            return MallocExtension_GetNumericProperty
-                    && MallocExtension_GetNumericProperty("tcmalloc.pageheap_free_bytes", &bytes) != 0
-                ? std::optional<size_t>(bytes)
-                : std::nullopt;
-        };
-        if (!heldFree()) {
+        if (!cacheTestHeldFreeBytes()) {
             QSKIP("Not running on the program's allocator");
         }
         auto keychain = std::make_shared<WatchedKeychain>();
@@ -455,8 +458,35 @@ private Q_SLOTS:
         cache.updateVaultObjects({ VaultObject::make(ann(), u"new"_qs, u"pw"_qs) }, ann());
         QTRY_COMPARE(keychain->writeThreads().size(), 1);
         // The item read at the start, replaced by the write, and the write's encoded summaries.
-        QTRY_VERIFY2(*heldFree() < (size_t(8) << 20), QByteArray::number(qulonglong(*heldFree())).constData());
+        QTRY_VERIFY2(*cacheTestHeldFreeBytes() < (size_t(8) << 20),
+            QByteArray::number(qulonglong(*cacheTestHeldFreeBytes())).constData());
         QCOMPARE(VaultObjectCache(keychain).allItems(ann()).size(), 40001);
+    }
+
+    // The read of many summaries leaves the keychain's copies and the parse with the allocator; they go
+    // back to the system before the summaries are handed over, ahead of the vault's first open.
+    void theReadsCopiesGoBackToTheSystem()
+    {
+        if (!cacheTestHeldFreeBytes()) {
+            QSKIP("Not running on the program's allocator");
+        }
+        auto keychain = std::make_shared<WatchedKeychain>();
+        {
+            QList<QJsonObject> summaries;
+            for (int i = 0; i < 40000; ++i) {
+                summaries.append(summary(u"Item %1"_qs.arg(i), u"user%1@example.com"_qs.arg(i % 97)));
+            }
+            keychain->putRaw(StorageKey, stored(summaries));
+        }
+        // What the set-up let go of goes back first.
+        releaseFreeMemoryNow();
+        VaultObjectCache cache(keychain);
+        cache.loadInBackground();
+        QCOMPARE(cache.allItems(ann()).size(), 40000);
+        // The release leaves less than its 8 MB slice, and the hand-over frees a little after it; kept,
+        // the read's copies are some 36 MB.
+        QVERIFY2(*cacheTestHeldFreeBytes() < (size_t(16) << 20),
+            QByteArray::number(qulonglong(*cacheTestHeldFreeBytes())).constData());
     }
 
     // A change made while the summaries are still being read is applied to what the read brings.
