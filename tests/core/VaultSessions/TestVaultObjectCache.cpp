@@ -102,6 +102,19 @@ public:
     }
 };
 
+// A keychain holding the summaries of a large vault, whose copies the allocator notices.
+constexpr int ManySummaries = 40000;
+std::shared_ptr<WatchedKeychain> keychainHoldingManySummaries()
+{
+    auto keychain = std::make_shared<WatchedKeychain>();
+    QList<QJsonObject> summaries;
+    for (int i = 0; i < ManySummaries; ++i) {
+        summaries.append(summary(u"Item %1"_qs.arg(i), u"user%1@example.com"_qs.arg(i % 97)));
+    }
+    keychain->putRaw(StorageKey, stored(summaries));
+    return keychain;
+}
+
 // What the program's allocator holds free (tcmalloc's page heap); nothing on another allocator.
 std::optional<size_t> cacheTestHeldFreeBytes()
 {
@@ -443,16 +456,9 @@ private Q_SLOTS:
         if (!cacheTestHeldFreeBytes()) {
             QSKIP("Not running on the program's allocator");
         }
-        auto keychain = std::make_shared<WatchedKeychain>();
-        {
-            QList<QJsonObject> summaries;
-            for (int i = 0; i < 40000; ++i) {
-                summaries.append(summary(u"Item %1"_qs.arg(i), u"user%1@example.com"_qs.arg(i % 97)));
-            }
-            keychain->putRaw(StorageKey, stored(summaries));
-        }
+        const auto keychain = keychainHoldingManySummaries();
         VaultObjectCache cache(keychain);
-        QCOMPARE(cache.allItems(ann()).size(), 40000);
+        QCOMPARE(cache.allItems(ann()).size(), ManySummaries);
         // What the set-up let go of goes back first.
         releaseFreeMemoryNow();
         cache.updateVaultObjects({ VaultObject::make(ann(), u"new"_qs, u"pw"_qs) }, ann());
@@ -460,7 +466,7 @@ private Q_SLOTS:
         // The item read at the start, replaced by the write, and the write's encoded summaries.
         QTRY_VERIFY2(*cacheTestHeldFreeBytes() < (size_t(8) << 20),
             QByteArray::number(qulonglong(*cacheTestHeldFreeBytes())).constData());
-        QCOMPARE(VaultObjectCache(keychain).allItems(ann()).size(), 40001);
+        QCOMPARE(VaultObjectCache(keychain).allItems(ann()).size(), ManySummaries + 1);
     }
 
     // The read of many summaries leaves the keychain's copies and the parse with the allocator; they go
@@ -470,19 +476,12 @@ private Q_SLOTS:
         if (!cacheTestHeldFreeBytes()) {
             QSKIP("Not running on the program's allocator");
         }
-        auto keychain = std::make_shared<WatchedKeychain>();
-        {
-            QList<QJsonObject> summaries;
-            for (int i = 0; i < 40000; ++i) {
-                summaries.append(summary(u"Item %1"_qs.arg(i), u"user%1@example.com"_qs.arg(i % 97)));
-            }
-            keychain->putRaw(StorageKey, stored(summaries));
-        }
+        const auto keychain = keychainHoldingManySummaries();
         // What the set-up let go of goes back first.
         releaseFreeMemoryNow();
         VaultObjectCache cache(keychain);
         cache.loadInBackground();
-        QCOMPARE(cache.allItems(ann()).size(), 40000);
+        QCOMPARE(cache.allItems(ann()).size(), ManySummaries);
         // The release leaves less than its 8 MB slice, and the hand-over frees a little after it; kept,
         // the read's copies are some 36 MB.
         QVERIFY2(*cacheTestHeldFreeBytes() < (size_t(16) << 20),
