@@ -61,7 +61,7 @@ void AnswerContent::read(QIODevice& device)
             appendAnswerBody(device, m_body);
             if (m_warmer && m_body.constData() == room) {
                 m_warmer->reached(m_body.size());
-            } else {
+            } else if (m_warmer) {
                 // More than announced: the body moved to a larger room, which is left to fault alone.
                 m_warmer.reset();
             }
