@@ -36,7 +36,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -57,6 +56,7 @@
 #include "app/BridgeServers/PortVerifierProtocol.h"
 #include "app/BridgeServers/WebSocketServer.h"
 #include "core/Foundation/Clock.h"
+#include "core/Foundation/KeystrokeProbes.h"
 #include "platform/LocalWebSocket/linux/QtLocalWebSocketServer.h"
 #include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
 
@@ -230,16 +230,6 @@ std::unique_ptr<WebSocketServer> benchServer(quint16 port, const QString& client
         return nullptr;
     }
     return server;
-}
-
-// CPU time this thread has used so far, in microseconds: what a phase cost the main thread itself
-// (the stall watch's own ticks included), which the load of a shared machine does not inflate as it
-// does the gaps between those ticks.
-static qint64 threadCpuMicroseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
 }
 
 // The longest gap between the ticks of a 1 ms timer on this (the main) thread while it lives: how
@@ -589,11 +579,13 @@ int main(int argc, char** argv)
             idleStall = idle.longestMicroseconds();
         }
         StallWatch watch;
-        const qint64 cpuBefore = threadCpuMicroseconds();
+        // What the phase cost the main thread itself (the stall watch's own ticks included), which the
+        // load of a shared machine does not inflate as it does the gaps between those ticks.
+        const double cpuBefore = threadCpuMilliseconds();
         const QByteArray line = runClient(client,
             { realPortText, QStringLiteral("create-passkey"), quick ? QStringLiteral("10") : QStringLiteral("40"),
                 QStringLiteral("-257") });
-        const qint64 mainCpu = threadCpuMicroseconds() - cpuBefore;
+        const auto mainCpu = qint64((threadCpuMilliseconds() - cpuBefore) * 1000);
         report(line.isEmpty() ? line
                               : line + " main_thread_stall_max_us=" + QByteArray::number(watch.longestMicroseconds())
                     + " idle_stall_max_us=" + QByteArray::number(idleStall)
