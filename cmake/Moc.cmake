@@ -1,6 +1,7 @@
 # moc without the compiler's implicit include folders (see moc.in), for every target below a folder.
 function(quillmar_use_lean_moc dir)
-    get_target_property(moc Qt6::moc IMPORTED_LOCATION)
+    # LOCATION, not IMPORTED_LOCATION: packages may set the file for their configurations only.
+    get_target_property(moc Qt6::moc LOCATION)
     set(dropped "")
     foreach(include_dir ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
         # Quoted, so that a folder's characters never act as a pattern.
