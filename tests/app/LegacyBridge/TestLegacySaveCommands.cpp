@@ -28,8 +28,8 @@ using quillmar::test::ManualClock;
 
 namespace {
 
-const UserId Ann = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
-const UserId Bob = *UserId::fromString(u"1c7a2b5f-3d4e-4f60-9bac-1d2e3f4a5b6c");
+const UserId LegacyAnn = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
+const UserId LegacyBob = *UserId::fromString(u"1c7a2b5f-3d4e-4f60-9bac-1d2e3f4a5b6c");
 
 QJsonObject storedLogin()
 {
@@ -110,7 +110,7 @@ class TestLegacySaveCommands : public QObject {
     void answerPinWindow(bool confirmed)
     {
         m_center->post(AppNotifications::pinConfirmed.toString(), new BoolBox(confirmed, m_center.get()),
-            { { AppNotifications::pinConfirmedUserId.toString(), Ann.uuidString() } });
+            { { AppNotifications::pinConfirmedUserId.toString(), LegacyAnn.uuidString() } });
     }
 
     int refusal(const QJsonObject& body)
@@ -128,12 +128,12 @@ private Q_SLOTS:
     {
         LogStore::shared().clear();
         m_vault = std::make_unique<test::SignedInVault>();
-        m_ann = m_vault->signIn(Ann, QStringLiteral("ann@example.com"), QStringLiteral("Ann"));
-        m_bob = m_vault->signIn(Bob, QStringLiteral("bob@example.com"), QStringLiteral("Bob"), 2);
+        m_ann = m_vault->signIn(LegacyAnn, QStringLiteral("ann@example.com"), QStringLiteral("Ann"));
+        m_bob = m_vault->signIn(LegacyBob, QStringLiteral("bob@example.com"), QStringLiteral("Bob"), 2);
         m_store = std::make_shared<UserStore>(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
         m_store->addUser(m_ann);
         m_store->addUser(m_bob);
-        m_store->setActiveUser(Ann);
+        m_store->setActiveUser(LegacyAnn);
         m_ann->setTwoFactorPINStatus(User::TwoFactorPINStatus::set);
         m_center = std::make_unique<NotificationCenter>();
         m_clock = std::make_unique<ManualClock>();
@@ -168,12 +168,12 @@ private Q_SLOTS:
     {
         const QJsonObject fields { { "unclassifiedInputsData", QJsonArray { QJsonObject { { "id", "pass" } } } } };
         // Nothing is checked: an empty user name still makes an item.
-        QVERIFY(saveP2({ { "userId", Bob.uuidString() }, { "username", "" }, { "password", "s3cret" },
+        QVERIFY(saveP2({ { "userId", LegacyBob.uuidString() }, { "username", "" }, { "password", "s3cret" },
                            { "url", "https://new.example.org" }, { "navigateUrl", "https://new.example.org/in" },
                            { "autofillData", fields }, { "enable2fa", true } })
                     .isEmpty());
-        QVERIFY(m_vault->vault().itemIds(Ann).isEmpty());
-        const QList<VaultObjectId> ids = m_vault->vault().itemIds(Bob);
+        QVERIFY(m_vault->vault().itemIds(LegacyAnn).isEmpty());
+        const QList<VaultObjectId> ids = m_vault->vault().itemIds(LegacyBob);
         QCOMPARE(ids.size(), 1);
         const std::shared_ptr<VaultObject> item = m_vault->reloaded(*m_bob, ids.first());
         QVERIFY(item);
@@ -211,18 +211,18 @@ private Q_SLOTS:
             body.insert(QStringLiteral("userId"), userId);
         }
         QCOMPARE(refusal(body), -21);
-        QVERIFY(m_vault->vault().itemIds(Ann).isEmpty());
+        QVERIFY(m_vault->vault().itemIds(LegacyAnn).isEmpty());
         QVERIFY(m_vault->loggedEvents().isEmpty());
     }
 
     void updateChangesOnlyTheLoginAndKeepsProtection()
     {
-        const VaultObjectId credId = m_vault->vault().addItem(Ann, storedLogin());
+        const VaultObjectId credId = m_vault->vault().addItem(LegacyAnn, storedLogin());
         const std::shared_ptr<VaultObject> before = m_vault->reloaded(*m_ann, credId);
         m_ann->passwordConfirmed();
         // "enable2fa" false would turn the PIN off; a user id of another account is not looked at.
         const auto pending
-            = startP2({ { "credId", credId.uuidString() }, { "userId", Bob.uuidString() }, { "username", "ann2" },
+            = startP2({ { "credId", credId.uuidString() }, { "userId", LegacyBob.uuidString() }, { "username", "ann2" },
                 { "password", "new" }, { "url", "https://other.example.net" }, { "enable2fa", false } });
         QTRY_COMPARE(m_windows, QStringList { "openConfirmPINWindow" });
         answerPinWindow(true);
@@ -272,7 +272,7 @@ private Q_SLOTS:
         if (!twoFactor) {
             login.insert(QStringLiteral("meta"), QJsonArray {});
         }
-        const VaultObjectId credId = m_vault->vault().addItem(Ann, login);
+        const VaultObjectId credId = m_vault->vault().addItem(LegacyAnn, login);
         QVERIFY(m_vault->reloaded(*m_ann, credId));
         if (!locked) {
             m_ann->passwordConfirmed();
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QFETCH(QStringList, history);
         QJsonObject login = storedLogin();
         login.insert(QStringLiteral("meta"), meta);
-        const VaultObjectId credId = m_vault->vault().addItem(Ann, login);
+        const VaultObjectId credId = m_vault->vault().addItem(LegacyAnn, login);
         QVERIFY(m_vault->reloaded(*m_ann, credId));
         m_ann->passwordConfirmed();
         QVERIFY(saveP2({ { "credId", credId.uuidString() }, { "username", "ann2" }, { "password", "new" },
@@ -351,8 +351,8 @@ private Q_SLOTS:
 
     void updateRefusesWhatItCannotChange()
     {
-        const VaultObjectId readOnly = m_vault->vault().addItem(Bob, storedLogin());
-        m_vault->vault().shareItem(readOnly, Ann, 3);
+        const VaultObjectId readOnly = m_vault->vault().addItem(LegacyBob, storedLogin());
+        m_vault->vault().shareItem(readOnly, LegacyAnn, 3);
         QVERIFY(!m_vault->reloaded(*m_ann, readOnly)->canEdit());
         const QJsonObject unknown { { "credId", "9f9f9f9f-0000-4000-8000-000000000000" }, { "password", "x" } };
         QCOMPARE(refusal(unknown), -64);

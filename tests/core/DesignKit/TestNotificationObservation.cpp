@@ -8,7 +8,7 @@ using namespace quillmar;
 using namespace quillmar::NotificationObservation;
 
 namespace {
-class User : public QObject {
+class UserObject : public QObject {
     Q_OBJECT
 };
 class OtherThing : public QObject {
@@ -47,21 +47,21 @@ private Q_SLOTS:
     {
         NotificationCenter center;
         SubscriptionStore store;
-        User ann;
-        User bo;
+        UserObject ann;
+        UserObject bo;
         OtherThing thing;
-        QList<User*> seen;
-        addObserver<User>(center, Update, &ann, store, this, [&](User* user) { seen.append(user); });
-        QList<User*> anyUser;
-        addObserver<User>(center, Update, nullptr, store, this, [&](User* user) { anyUser.append(user); });
+        QList<UserObject*> seen;
+        addObserver<UserObject>(center, Update, &ann, store, this, [&](UserObject* user) { seen.append(user); });
+        QList<UserObject*> anyUser;
+        addObserver<UserObject>(center, Update, nullptr, store, this, [&](UserObject* user) { anyUser.append(user); });
         center.post(Update, &ann);
         center.post(Update, &bo);
         center.post(Update, &thing);
         center.post(Update);
         QTRY_COMPARE(anyUser.size(), 2);
         QCoreApplication::processEvents();
-        QCOMPARE(seen, QList<User*> { &ann });
-        QCOMPARE(anyUser, (QList<User*> { &ann, &bo }));
+        QCOMPARE(seen, QList<UserObject*> { &ann });
+        QCOMPARE(anyUser, (QList<UserObject*> { &ann, &bo }));
     }
 
     void clearingTheStoreEndsDelivery()
@@ -86,8 +86,8 @@ private Q_SLOTS:
         int plain = 0;
         int typed = 0;
         onReceive(center, Update, view, [&](const Notification&) { ++plain; });
-        onReceive<User>(center, Update, view, [&](User*) { ++typed; });
-        User ann;
+        onReceive<UserObject>(center, Update, view, [&](UserObject*) { ++typed; });
+        UserObject ann;
         OtherThing thing;
         center.post(Update, &ann);
         center.post(Update, &thing);

@@ -32,7 +32,7 @@ namespace {
 constexpr SettingKey<bool> flagKey { u"flag", true };
 constexpr SettingKey<Mode> modeKey { u"mode", Mode::off };
 
-void writeFile(const QString& path, const QByteArray& contents)
+void writeSettingsFile(const QString& path, const QByteArray& contents)
 {
     QSaveFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -120,7 +120,7 @@ private Q_SLOTS:
     {
         QTemporaryDir directory;
         const QString path = directory.filePath(QStringLiteral("suite.json"));
-        writeFile(path, "{\"flag\": false, broken");
+        writeSettingsFile(path, "{\"flag\": false, broken");
 
         FileSettingsStore store(QStringLiteral("suite"), directory.path());
         QCOMPARE(store.value(flagKey), true);
@@ -159,7 +159,7 @@ private Q_SLOTS:
         }
         const QString path = QDir(folder).filePath(QStringLiteral("suite.json"));
         if (!existingFile.isNull()) {
-            writeFile(path, existingFile);
+            writeSettingsFile(path, existingFile);
             QVERIFY(QFile::setPermissions(path, everyone));
         }
         const auto folderPermissions = QFileInfo(folder).permissions();
@@ -192,7 +192,7 @@ private Q_SLOTS:
         const QByteArray contents
             = "{\"flag\": false, \"group/name\": \"x\", \"/lead\": 1, \"trail/\": 2, \"a//b\": 3, "
               "\"\": 4, \"back\\\\slash\": [1, null], \"nested\": {\"a/\": {}}}";
-        writeFile(path, contents);
+        writeSettingsFile(path, contents);
         FileSettingsStore store(QStringLiteral("suite"), directory.path());
 
         QStringList keys = store.keys();
@@ -213,7 +213,7 @@ private Q_SLOTS:
         }
 
         QSignalSpy spy(&store, &SettingsStore::valueChanged);
-        writeFile(path,
+        writeSettingsFile(path,
             QByteArray(contents).replace("\"flag\": false", "\"flag\": true").replace("\"/lead\": 1", "\"/lead\": 5"));
         store.reload();
         QCOMPARE(spy.size(), 1);
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QSignalSpy spy(&store, &SettingsStore::valueChanged);
 
         // Another process replaces the file: one key changed, one removed, one added.
-        writeFile(store.filePath(), R"({"flag": true, "other": "x"})");
+        writeSettingsFile(store.filePath(), R"({"flag": true, "other": "x"})");
 
         QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 5000);
         QStringList keys { spy.at(0).at(0).toString(), spy.at(1).at(0).toString() };
@@ -271,7 +271,7 @@ private Q_SLOTS:
         store.removeValue(QStringLiteral("mode"));
         QCOMPARE(seen, (QList<Mode> { Mode::seven, Mode::off, Mode::off }));
 
-        writeFile(store.filePath(), R"({"mode": -1, "flag": true})");
+        writeSettingsFile(store.filePath(), R"({"mode": -1, "flag": true})");
         QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 4, 5000);
         QCOMPARE(seen.last(), Mode::negative);
 

@@ -21,7 +21,7 @@ namespace {
 
 const UserId Owner = *UserId::fromString(u"11111111-1111-4111-8111-111111111111");
 const EncryptionKey DeviceKey(AESKey(QByteArray(16, '\x01')));
-const SerialNumber PhoneSerial = *SerialNumber::fromString(QStringLiteral("0A:1B:2C:3D:4E:60"));
+const SerialNumber RangePhoneSerial = *SerialNumber::fromString(QStringLiteral("0A:1B:2C:3D:4E:60"));
 const PeripheralId Peripheral = *PeripheralId::fromString(u"ABCDEF01-2345-4678-9ABC-DEF012345678");
 
 void drag(QWidget* slider, qreal x)
@@ -53,7 +53,7 @@ private Q_SLOTS:
         KeyEnvironment environment;
         environment.clock = &m_clock;
         m_phone = std::make_shared<QuillmarGo>(QStringLiteral("Ann's phone"), Owner, DevicePlatformType::iPhone,
-            PhoneSerial, DeviceKey, Peripheral, nullptr, environment);
+            RangePhoneSerial, DeviceKey, Peripheral, nullptr, environment);
     }
 
     void theSliderEditsTheKeysOwnRange()

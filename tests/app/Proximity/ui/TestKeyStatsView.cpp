@@ -19,7 +19,7 @@ namespace {
 
 const UserId StatsOwner = *UserId::fromString(u"11111111-1111-4111-8111-111111111111");
 const EncryptionKey StatsDeviceKey(AESKey(QByteArray(16, '\x01')));
-const SerialNumber FobSerial = *SerialNumber::fromString(QStringLiteral("0A:1B:2C:3D:4E:5F"));
+const SerialNumber StatsFobSerial = *SerialNumber::fromString(QStringLiteral("0A:1B:2C:3D:4E:5F"));
 const SerialNumber StatsPhoneSerial = *SerialNumber::fromString(QStringLiteral("0A:1B:2C:3D:4E:60"));
 const PeripheralId StatsPeripheral = *PeripheralId::fromString(u"ABCDEF01-2345-4678-9ABC-DEF012345678");
 
@@ -65,7 +65,7 @@ private Q_SLOTS:
     {
         m_settings = std::make_shared<AppSettings>(
             nullptr, std::make_shared<platform::MemorySettingsStore>(QStringLiteral("standard")));
-        m_fob = std::make_shared<Fob>(QStringLiteral("Desk fob"), StatsOwner, FobSerial, StatsDeviceKey, 0.0,
+        m_fob = std::make_shared<Fob>(QStringLiteral("Desk fob"), StatsOwner, StatsFobSerial, StatsDeviceKey, 0.0,
             FirmwareVersion(731), std::nullopt, nullptr, environment());
         m_phone = std::make_shared<QuillmarGo>(QStringLiteral("Ann's phone"), StatsOwner, DevicePlatformType::iPhone,
             StatsPhoneSerial, StatsDeviceKey, StatsPeripheral, nullptr, environment());

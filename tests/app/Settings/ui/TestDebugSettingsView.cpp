@@ -31,7 +31,7 @@ using namespace quillmar;
 
 namespace {
 
-const UserId Ann = *UserId::fromString(u"6b29fc40-ca47-1067-b31d-00dd010662da");
+const UserId DebugAnn = *UserId::fromString(u"6b29fc40-ca47-1067-b31d-00dd010662da");
 const SerialNumber Serial = *SerialNumber::fromString(u"00:11:22:33:44:55"_qs);
 
 using Arm = void (DebugSettingsViewModel::*)();
@@ -59,9 +59,9 @@ class TestDebugSettingsView : public QObject {
     {
         KeyEnvironment keys;
         keys.localLockId = m_container->resolve(ServiceKeys::localLockId);
-        auto fob = std::make_shared<Fob>(u"Fob"_qs, Ann, Serial, EncryptionKey(AESKey(QByteArray(16, 'k'))), 0.0,
+        auto fob = std::make_shared<Fob>(u"Fob"_qs, DebugAnn, Serial, EncryptionKey(AESKey(QByteArray(16, 'k'))), 0.0,
             FirmwareVersion(1), std::nullopt, nullptr, keys);
-        store().addUser(User::make(u"ann@example.com"_qs, u"Ann"_qs, Ann, { fob }));
+        store().addUser(User::make(u"ann@example.com"_qs, u"Ann"_qs, DebugAnn, { fob }));
     }
 
     void answerDialog(const char* button)
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(defaults().value(DebugSettigStorageKey::logFobPacket));
 
         QCOMPARE(row("serialNumberCount"), u"No item"_qs);
-        m_container->resolve(ServiceKeys::serialNumberStore)->saveSerialNumber(Serial, Ann);
+        m_container->resolve(ServiceKeys::serialNumberStore)->saveSerialNumber(Serial, DebugAnn);
         m_view->refreshRows();
         QCOMPARE(row("serialNumberCount"), u"1 items"_qs);
         QCOMPARE(DebugSettingsViewModel::countText(7), u"7 items"_qs);
@@ -171,7 +171,7 @@ private Q_SLOTS:
     void confirmingRunsTheLastArmedResetThenStartsTheSessions()
     {
         addUserWithFob();
-        m_container->resolve(ServiceKeys::serialNumberStore)->saveSerialNumber(Serial, Ann);
+        m_container->resolve(ServiceKeys::serialNumberStore)->saveSerialNumber(Serial, DebugAnn);
         const std::optional<LockId> lockId = m_container->resolve(ServiceKeys::localLockId)->value();
 
         // Cancelled: nothing changes, no session starts.
@@ -204,7 +204,7 @@ private Q_SLOTS:
             defaults().setValue(key, false);
         }
         defaults().setValue(ShellSettings::migrated, true);
-        m_container->resolve(ServiceKeys::serialNumberStore)->saveSerialNumber(Serial, Ann);
+        m_container->resolve(ServiceKeys::serialNumberStore)->saveSerialNumber(Serial, DebugAnn);
         model()->confirmResetAll();
         answerDialog("confirm");
         QVERIFY(!defaults().value(DebugSettigStorageKey::logNetworkRequest));
