@@ -25,7 +25,8 @@ void* mmap(void* address, size_t length, int protection, int flags, int fd, off_
         __atomic_store_n(&next, found, __ATOMIC_RELAXED);
     }
     void* block = found(address, length, protection, flags, fd, offset);
-    if (block != MAP_FAILED && (flags & MAP_ANONYMOUS) && length >= LargeBlock)
+    // Thread stacks stay on small pages: a huge page each would only grow a multi-threaded linker.
+    if (block != MAP_FAILED && (flags & MAP_ANONYMOUS) && !(flags & MAP_STACK) && length >= LargeBlock)
         madvise(block, length, MADV_HUGEPAGE);
     return block;
 }
