@@ -159,16 +159,11 @@ void User::lockByHand()
         }
         Key* held = key.get();
         m_heldKeys.append(held);
+        // Only the key's own departure lets it go; the radio going down or restarting is none.
         connect(held, &Key::departed, m_handLock, [this, held] { releaseFromHandLock(held); });
-        if (auto* phone = qobject_cast<QuillmarGo*>(held)) {
-            connect(phone, &QuillmarGo::stateChanged, m_handLock, [this, phone] {
-                if (phone->state() != QuillmarGo::State::connected) {
-                    releaseFromHandLock(phone);
-                }
-            });
-        }
     }
     invalidateAuthenticationState();
+    Q_EMIT handLockChanged();
     for (const std::shared_ptr<Key>& key : std::as_const(m_keys)) {
         key->recheckPresence();
     }
@@ -180,19 +175,31 @@ bool User::heldByHandLock(const Key& key) const
         m_heldKeys.cbegin(), m_heldKeys.cend(), [&key](const QPointer<Key>& held) { return held.data() == &key; });
 }
 
+bool User::handLockHoldsKeys() const
+{
+    return std::any_of(m_keys.cbegin(), m_keys.cend(), [this](const auto& key) { return heldByHandLock(*key); });
+}
+
 void User::releaseFromHandLock(Key* key)
 {
     if (m_handLock) {
         disconnect(key, nullptr, m_handLock, nullptr);
     }
+    const qsizetype before = m_heldKeys.size();
     m_heldKeys.removeIf([key](const QPointer<Key>& held) { return !held || held.data() == key; });
+    if (m_heldKeys.size() != before) {
+        Q_EMIT handLockChanged();
+    }
 }
 
 void User::endHandLock()
 {
     delete m_handLock;
     m_handLock = nullptr;
-    m_heldKeys.clear();
+    if (!m_heldKeys.isEmpty()) {
+        m_heldKeys.clear();
+        Q_EMIT handLockChanged();
+    }
 }
 
 void User::post(QStringView name)

@@ -118,6 +118,9 @@ public:
     void lockByHand();
     // Whether a lock by hand keeps `key` from opening the vault now.
     bool heldByHandLock(const Key& key) const;
+    // Whether a lock by hand keeps any of the user's keys from opening the vault now: the vault was
+    // locked by hand while that key was near, and it has not left since.
+    bool handLockHoldsKeys() const;
 
     const QList<std::shared_ptr<Lock>>& locks() const { return m_locks; }
     void setLocks(QList<std::shared_ptr<Lock>> locks);
@@ -171,6 +174,8 @@ Q_SIGNALS:
     void sidebarConfigChanged();
     void twoFactorPINStatusChanged(quillmar::User::TwoFactorPINStatus status);
     void groupShareRequestChanged();
+    // A lock by hand took hold of the present keys, or let go of one or all of them.
+    void handLockChanged();
 
 private:
     void post(QStringView name);

@@ -1,5 +1,7 @@
 #include "core/FobCentral/FobCentralManager.h"
 
+#include <utility>
+
 #include <QPointer>
 
 #include "base/QMLogger.h"
@@ -89,6 +91,7 @@ void FobCentralManager::didRemoveFob(const std::shared_ptr<Fob>& fob)
     // The removed fob's timer would otherwise fire on a fob nobody holds any more.
     if (fob) {
         cancelTimer(fobKey(*fob));
+        m_awaitedAfterRadio.remove(fobKey(*fob));
     }
     if (!anyUserHasKey()) {
         m_manager->stopScan();
@@ -98,15 +101,34 @@ void FobCentralManager::didRemoveFob(const std::shared_ptr<Fob>& fob)
 void FobCentralManager::centralManagerDidUpdateState(platform::BluetoothRadio::State state)
 {
     fobLog().info(u"FobCentralManager: %{public}s", { enumText(state) });
-    if (state == platform::BluetoothRadio::State::poweredOn && anyUserHasKey()) {
-        m_manager->scanForPeripherals();
+    if (state == platform::BluetoothRadio::State::poweredOn) {
+        if (anyUserHasKey()) {
+            m_manager->scanForPeripherals();
+        }
+        // The fobs that were being heard when the radio went get their full time again, counted from
+        // now: one that left meanwhile departs then, one still here is heard long before.
+        const QSet<QString> awaited = std::exchange(m_awaitedAfterRadio, {});
+        for (const auto& user : m_userStore->users()) {
+            for (const auto& key : user->keys()) {
+                const auto fob = std::dynamic_pointer_cast<Fob>(key);
+                if (fob && awaited.contains(fobKey(*fob))) {
+                    restartTimer(fobKey(*fob), fob);
+                }
+            }
+        }
         return;
     }
+    // Without the radio nothing is heard, and its silence is no sign that a fob left: no timeout runs
+    // until the radio is back.
     for (const auto& user : m_userStore->users()) {
         for (const auto& key : user->keys()) {
             if (const auto fob = std::dynamic_pointer_cast<Fob>(key)) {
-                fob->outOfRange();
-                cancelTimer(fobKey(*fob));
+                const QString timerKey = fobKey(*fob);
+                if (m_timers.contains(timerKey)) {
+                    m_awaitedAfterRadio.insert(timerKey);
+                }
+                fob->radioLost();
+                cancelTimer(timerKey);
             }
         }
     }

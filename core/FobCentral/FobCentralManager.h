@@ -28,9 +28,10 @@ struct ManufacturerData;
 // The central that hears the signed-in users' fobs. It scans without a service filter while the
 // radio is on and some user holds a key, feeds each advertisement that names a paired fob into that
 // fob, and keeps the fob present until 30 seconds pass without one that the fob takes (it drops what
-// may be a recording played back). It asks the web service to e-mail the owner when a fob's battery
-// runs low (at most once in two days), and hands a fob whose clock drifted to the repair. It keeps no
-// fobs of its own: it reads them from the users' store.
+// may be a recording played back). The radio going down or restarting takes the fobs out of range
+// without their leaving, and their 30 seconds start again when it is back. It asks the web service to
+// e-mail the owner when a fob's battery runs low (at most once in two days), and hands a fob whose
+// clock drifted to the repair. It keeps no fobs of its own: it reads them from the users' store.
 class FobCentralManager : public QObject,
                           public FobCentralManagerProtocol,
                           public platform::BluetoothCentralManagerDelegate,
@@ -91,6 +92,8 @@ private:
     std::unique_ptr<FobRepairHandler> m_handler;
     // Out-of-range timers, one per fob of each user (user id and serial number).
     QHash<QString, Timer*> m_timers;
+    // Fobs that were being heard when the radio went down, timed again once it is back.
+    QSet<QString> m_awaitedAfterRadio;
     // Fobs whose low-battery request has not returned yet.
     QSet<QString> m_batteryRequests;
 };

@@ -186,6 +186,11 @@ void Key::recheckPresence()
     setInRange(false);
 }
 
+void Key::radioLost()
+{
+    recheckPresence();
+}
+
 void Key::notifyKeyStatusUpdated()
 {
     post(KeyDeviceKeys::keyRangeUpdated);

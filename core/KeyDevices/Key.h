@@ -103,6 +103,10 @@ public:
     // Not present until the radio hears the key again, announced as by outOfRange(); the key is only
     // asked to show itself again, which is no departure.
     void recheckPresence();
+    // The radio went down or was restarted (adapter off, BlueZ gone or replaced): the key is no longer
+    // heard, but it may never have moved, so this is no departure either. A fob is awaited as after a
+    // recheck; a phone's link ends without counting as its leaving.
+    virtual void radioLost();
     void notifyKeyStatusUpdated();
     void notifyKeyDetailUpdated();
 
@@ -122,7 +126,8 @@ Q_SIGNALS:
     void rssiStatsChanged();
     void inRangeChanged();
     void peripheralChanged();
-    // The key left: taken out of range by its own timeout or the radio, never by a recheck.
+    // The key left: a fob by its out-of-range timeout, a phone by its link ending while the radio
+    // stays on; never by a recheck or by the radio going down.
     void departed();
 
 protected:

@@ -72,12 +72,26 @@ bool QuillmarGo::authenticated() const
 
 void QuillmarGo::setState(State state)
 {
+    changeState(state, true);
+}
+
+void QuillmarGo::radioLost()
+{
+    changeState(State::disconnected, false);
+}
+
+void QuillmarGo::changeState(State state, bool linkEndedByPhone)
+{
     if (m_state == state) {
         return;
     }
+    const bool left = linkEndedByPhone && m_state == State::connected;
     m_state = state;
     Q_EMIT stateChanged();
     post(KeyDeviceKeys::keyRangeUpdated);
+    if (left) {
+        Q_EMIT departed();
+    }
 }
 
 void QuillmarGo::setIsEnabled(bool isEnabled)

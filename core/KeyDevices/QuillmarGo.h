@@ -37,7 +37,8 @@ public:
     bool authenticated() const override;
 
     State state() const { return m_state; }
-    // Each of these two posts "keyRangeUpdated" when the value changes, and nothing otherwise.
+    // Each of these two posts "keyRangeUpdated" when the value changes, and nothing otherwise. A link
+    // that ends here (connected to any other state) is the phone's departure.
     void setState(State state);
     bool isEnabled() const { return m_isEnabled; }
     void setIsEnabled(bool isEnabled);
@@ -56,6 +57,9 @@ public:
     // The range slider's value: the custom range, 0 without one.
     double customKeyRangeBinding() const { return m_customKeyRange.value_or(0); }
     void setCustomKeyRangeBinding(double range) { setCustomKeyRange(range); }
+
+    // Disconnected, but the phone did not leave: its link went with the radio.
+    void radioLost() override;
 
     virtual bool isConnected() const;
     QString statusLabel() const override;
@@ -76,6 +80,7 @@ Q_SIGNALS:
 private:
     QuillmarGo(bool isEnabled, const StoredFields& keyFields, KeyEnvironment environment);
 
+    void changeState(State state, bool linkEndedByPhone);
     double keyRangeOffset() const;
 
     State m_state = State::disconnected;

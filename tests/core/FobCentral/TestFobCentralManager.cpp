@@ -357,6 +357,53 @@ private Q_SLOTS:
         QVERIFY(m_central->isScanning());
     }
 
+    // The radio going is no departure of the fob; a fob heard when it went gets its 30 seconds again
+    // once it is back, so one that left meanwhile departs then, and one still here never does.
+    void aRadioOutageIsNoDepartureAndTheFobIsTimedAgainAfterIt_data()
+    {
+        QTest::addColumn<BluetoothRadio::State>("outage");
+        QTest::addColumn<bool>("fobStays");
+        QTest::newRow("adapter off, fob stays") << BluetoothRadio::State::poweredOff << true;
+        QTest::newRow("adapter off, fob left meanwhile") << BluetoothRadio::State::poweredOff << false;
+        QTest::newRow("BlueZ restarting, fob stays") << BluetoothRadio::State::resetting << true;
+        QTest::newRow("BlueZ restarting, fob left meanwhile") << BluetoothRadio::State::resetting << false;
+    }
+    void aRadioOutageIsNoDepartureAndTheFobIsTimedAgainAfterIt()
+    {
+        QFETCH(BluetoothRadio::State, outage);
+        QFETCH(bool, fobStays);
+        start({ m_fob });
+        QSignalSpy departures(m_fob.get(), &Key::departed);
+        advertise();
+        QVERIFY(m_fob->inRange());
+
+        m_radio->simulateState(outage);
+        settle();
+        QVERIFY(!m_fob->inRange());
+        m_clock.advance(60s);
+        m_simulated->clock().advance(60s);
+        settle();
+        m_radio->simulateState(BluetoothRadio::State::poweredOn);
+        settle();
+        QCOMPARE(departures.size(), 0);
+
+        if (fobStays) {
+            for (int second = 0; second < 40; ++second) {
+                advertise();
+            }
+            QVERIFY(m_fob->inRange());
+            QCOMPARE(departures.size(), 0);
+        } else {
+            m_clock.advance(29s);
+            settle();
+            QCOMPARE(departures.size(), 0);
+            m_clock.advance(1s);
+            settle();
+            QCOMPARE(departures.size(), 1);
+        }
+        QCOMPARE(m_clock.activeTimerCount(), fobStays ? 1 : 0);
+    }
+
     void removingAFobCancelsItsTimerAndStopsOnlyWithoutKeys()
     {
         auto second = makeFob(OtherSerial, OtherKey);
