@@ -314,7 +314,14 @@ void KeyAuthCentralManager::centralManagerDidDisconnect(
 {
     centralLog().info(
         u"Disconnected from '%{public}@': %s", { centralPeripheralText(*peripheral), centralErrorText(error) });
-    m_keyManager.setDisconnected(*peripheral);
+    if (m_manager->state() == platform::BluetoothRadio::State::poweredOn) {
+        m_keyManager.setDisconnected(*peripheral);
+    } else {
+        // The link went with the radio, not with the phone: no departure.
+        for (const auto& key : m_keyManager.keys(*peripheral)) {
+            key->radioLost();
+        }
+    }
     connectionLost(peripheral);
     // An Android phone is heard again only by its advertisement: the scan for it starts now, not at
     // the next heartbeat.

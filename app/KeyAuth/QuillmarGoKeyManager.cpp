@@ -140,7 +140,7 @@ void QuillmarGoKeyManager::setDisconnected(const platform::BluetoothPeripheral& 
 void QuillmarGoKeyManager::setAllDisconnected() const
 {
     for (const auto& key : quillmarGoKeys()) {
-        key->setState(QuillmarGo::State::disconnected);
+        key->radioLost();
     }
 }
 

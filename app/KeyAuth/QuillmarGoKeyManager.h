@@ -50,6 +50,7 @@ public:
     virtual void setState(
         QuillmarGo::State state, const platform::BluetoothPeripheral& peripheral, const KeyLockId& keyLockId) const;
     virtual void setDisconnected(const platform::BluetoothPeripheral& peripheral) const;
+    // The radio went down or restarted: every phone key is disconnected, none of them as departed.
     virtual void setAllDisconnected() const;
     virtual void updateRSSI(int rssi, const platform::BluetoothPeripheral& peripheral) const;
 

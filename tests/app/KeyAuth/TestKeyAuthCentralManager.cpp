@@ -325,6 +325,30 @@ private Q_SLOTS:
         QCOMPARE(m_clock.activeTimerCount(), timers - 1);
     }
 
+    // Locked by hand with the phone connected: the radio going off and on, which ends the link and
+    // connects the phone again, is no departure; the phone's link ending while the radio stays on is.
+    void aHandLockHoldsThePhoneAcrossARadioRestartUntilItsLinkEnds()
+    {
+        SimulatedPhoneKey phone;
+        const Verified verified = verifiedPhone(phone);
+        QVERIFY(verified.key->authenticated());
+        m_user->lockByHand();
+        QVERIFY(m_user->heldByHandLock(*verified.key));
+
+        m_radio->simulateState(BluetoothRadio::State::poweredOff);
+        settle();
+        QCOMPARE(verified.key->state(), State::disconnected);
+        m_radio->simulateState(BluetoothRadio::State::poweredOn);
+        settle();
+        QCOMPARE(verified.key->state(), State::connected);
+        QVERIFY(verified.key->authenticated());
+        QVERIFY(m_user->heldByHandLock(*verified.key));
+
+        m_radio->simulateDisconnect(verified.peripheral);
+        settle();
+        QVERIFY(!m_user->heldByHandLock(*verified.key));
+    }
+
     void withoutPhoneKeysOnlyTheTimersRun()
     {
         auto manager = makeManager();
