@@ -99,9 +99,23 @@ QString PasswordProtectedViewModel::biometryName() const
     return BiometricAuth(m_dependencies.makeBiometricContext).biometryTypeLabel();
 }
 
+namespace {
+
+// The key is near but opens nothing: the vault was locked by hand, and only the password or the key's
+// leaving and coming back opens it. "Out of range" would tell the user something untrue.
+bool keyNearButHeldByHandLock(const User& user, const User::RequirePasswordReason& reason)
+{
+    return std::holds_alternative<UserAuthentication::FobOutOfRange>(reason) && user.handLockHoldsKeys();
+}
+
+} // namespace
+
 QString PasswordProtectedViewModel::headline(const User& user) const
 {
     const User::RequirePasswordReason reason = user.reasonForRequirePassword();
+    if (keyNearButHeldByHandLock(user, reason)) {
+        return QStringLiteral("Vault locked by hand");
+    }
     if (std::holds_alternative<UserAuthentication::FobOutOfRange>(reason)) {
         return QStringLiteral("Searching Quillmar...");
     }
@@ -114,6 +128,9 @@ QString PasswordProtectedViewModel::headline(const User& user) const
 QString PasswordProtectedViewModel::reasonForRequirePassword(const User& user) const
 {
     const User::RequirePasswordReason reason = user.reasonForRequirePassword();
+    if (keyNearButHeldByHandLock(user, reason)) {
+        return QStringLiteral("Enter your password to unlock, or take your Quillmar out of range and bring it back");
+    }
     if (std::holds_alternative<UserAuthentication::FobOutOfRange>(reason)) {
         return QStringLiteral("Password is required while your Quillmar is out of range");
     }

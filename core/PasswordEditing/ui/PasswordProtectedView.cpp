@@ -99,6 +99,7 @@ PasswordProtectedView::PasswordProtectedView(std::shared_ptr<User> user, Passwor
     connect(m_viewModel, &PasswordProtectedViewModel::showBiometricIconChanged, this, &PasswordProtectedView::refresh);
     connect(m_user.get(), &User::authenticationStateChanged, this, &PasswordProtectedView::refresh);
     connect(m_user.get(), &User::keysChanged, this, &PasswordProtectedView::refresh);
+    connect(m_user.get(), &User::handLockChanged, this, &PasswordProtectedView::refresh);
     m_keyRangeObservation = notifications.observe(KeyDeviceKeys::keyRangeUpdated, this,
         [this](const Notification& notification) { m_viewModel->keyRangeUpdated(m_user, notification.object); });
     refresh();
