@@ -42,6 +42,7 @@
 #include "platform/Session/SleepLockEventsFactory.h"
 #include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
+#include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/Foundation/KeystrokeProbes.h"
 #include "core/Foundation/NotificationCenter.h"
@@ -348,6 +349,8 @@ int main(int argc, char* argv[])
     // The item detail's copies go through one pasteboard on the desktop's clipboard.
     const std::unique_ptr<platform::Clipboard> clipboard = platform::makeClipboard();
     Pasteboard pasteboard(*clipboard);
+    // An address no browser took can be copied from its banner.
+    BannerView::setAddressClipboard(clipboard.get());
     // The developer controls: only a developer build's demo shows them, in the settings window's debug
     // tab and from the sign-in screen.
     std::function<QWidget*()> makeDebugSettings;

@@ -141,9 +141,7 @@ QCoro::Task<> LoginViewModel::continueSignIn(OnboardingNavigationViewModel& navi
     } else if (registerAddress) {
         // The sign-up page has the address filled in; without a browser the user opens it by hand.
         const QUrl page = WebLinks::registerUser(trimmedEmail());
-        if (!m_urlOpener->open(page)) {
-            BannerView::showAddressToOpen(page);
-        }
+        BannerView::openAddress(*m_urlOpener, page);
     } else if (failure) {
         Q_EMIT focusRequested();
         BannerView::showError(std::nullopt, failure);

@@ -1,6 +1,7 @@
 #include "core/DesignKit/BannerView.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QUrl>
 #include <QVariant>
 
@@ -9,6 +10,8 @@
 #include "core/DesignKit/BannerKeys.h"
 #include "core/Foundation/CustomErrorTitleConvertible.h"
 #include "core/Foundation/NotificationCenter.h"
+#include "platform/Clipboard/Clipboard.h"
+#include "platform/UrlOpener/UrlOpener.h"
 
 namespace quillmar {
 
@@ -18,6 +21,12 @@ void post(const BannerData& data)
 {
     BannerView::center().post(BannerKeys::ShowBanner.toString(), nullptr,
         QVariantMap { { BannerKeys::DataKey.toString(), QVariant::fromValue(data) } });
+}
+
+QPointer<platform::Clipboard>& addressClipboard()
+{
+    static QPointer<platform::Clipboard> clipboard;
+    return clipboard;
 }
 
 } // namespace bannerview_detail
@@ -86,9 +95,34 @@ void BannerView::showSuccess(const QString& title, const QString& detail)
 
 void BannerView::showAddressToOpen(const QUrl& url)
 {
+    const QString address = url.toDisplayString();
+    std::optional<QString> buttonTitle;
+    std::function<void()> copy;
+    if (QPointer<platform::Clipboard> clipboard = bannerview_detail::addressClipboard()) {
+        buttonTitle = QCoreApplication::translate("BannerView", "Copy Address");
+        copy = [clipboard, address] {
+            if (clipboard) {
+                clipboard->setText(address, false);
+            }
+        };
+    }
     showInfo(QCoreApplication::translate("BannerView", "No browser opened"),
-        QCoreApplication::translate("BannerView", "Open %1 in your browser.").arg(url.toDisplayString()),
-        AddressDuration);
+        QCoreApplication::translate("BannerView", "Open %1 in your browser.").arg(address), AddressDuration,
+        buttonTitle, std::move(copy));
+}
+
+bool BannerView::openAddress(platform::UrlOpener& opener, const QUrl& url)
+{
+    if (opener.open(url)) {
+        return true;
+    }
+    showAddressToOpen(url);
+    return false;
+}
+
+void BannerView::setAddressClipboard(platform::Clipboard* clipboard)
+{
+    bannerview_detail::addressClipboard() = clipboard;
 }
 
 void BannerView::hideBanner()

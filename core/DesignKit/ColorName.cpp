@@ -76,7 +76,8 @@ QColor colorOf(ColorName name)
     case ColorName::secondary:
         return QColor(0x9e, 0x9e, 0xa8);
     case ColorName::red:
-        return QColor(0xe5, 0x48, 0x3e);
+        // Text in red (inline errors, destructive links) reads on every dark container.
+        return QColor(0xff, 0x6b, 0x63);
     case ColorName::orange:
         return QColor(0xef, 0x8f, 0x2c);
     case ColorName::green:
@@ -85,6 +86,15 @@ QColor colorOf(ColorName name)
         return QColor(0xf2, 0xc9, 0x26);
     case ColorName::disabledText:
         return QColor(0x6c, 0x6c, 0x74);
+    case ColorName::selection:
+        // Deep enough for the primary text and a selected row's status line to read on it.
+        return QColor(0x41, 0x4c, 0xc0);
+    case ColorName::bannerSuccess:
+        return QColor(0x1e, 0x7b, 0x3e);
+    case ColorName::bannerWarning:
+        return QColor(0xa3, 0x4f, 0x00);
+    case ColorName::bannerError:
+        return QColor(0xc2, 0x33, 0x2b);
     }
     return {};
 }
@@ -131,7 +141,7 @@ QPalette darkPalette()
         palette.setColor(group, QPalette::Button, colorOf(ColorName::buttonSecondaryFill));
         palette.setColor(group, QPalette::ButtonText, text);
         palette.setColor(group, QPalette::BrightText, colorOf(ColorName::red));
-        palette.setColor(group, QPalette::Highlight, colorOf(ColorName::qmPrimaryColor));
+        palette.setColor(group, QPalette::Highlight, colorOf(ColorName::selection));
         palette.setColor(group, QPalette::HighlightedText, text);
         palette.setColor(group, QPalette::Link, accent);
         palette.setColor(group, QPalette::PlaceholderText, colorOf(ColorName::secondary));

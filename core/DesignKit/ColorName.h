@@ -8,8 +8,9 @@
 namespace quillmar {
 
 // Every colour the screens draw with: the seventeen named colours of the kit (raw value: the name
-// screens and the log know them by), the list separator, and the standard colours of the dark
-// scheme the windows use.
+// screens and the log know them by), the list separator, the standard colours of the dark scheme the
+// windows use, and the banner cards' fills (darker than the text colours of the same names, so that
+// white text reads on them).
 enum class ColorName {
     accentColor,
     qmGreenColor,
@@ -36,6 +37,10 @@ enum class ColorName {
     green,
     yellow,
     disabledText,
+    selection,
+    bannerSuccess,
+    bannerWarning,
+    bannerError,
 };
 
 template <>
@@ -56,8 +61,9 @@ inline constexpr auto enumTable<ColorName> = makeEnumTable<ColorName, QStringVie
         { ColorName::mattBlackContainerColor, u"mattBlackContainerColor" },
         { ColorName::listSeparator, u"listSeparator" }, { ColorName::primary, u"primary" },
         { ColorName::secondary, u"secondary" }, { ColorName::red, u"red" }, { ColorName::orange, u"orange" },
-        { ColorName::green, u"green" }, { ColorName::yellow, u"yellow" },
-        { ColorName::disabledText, u"disabledText" } });
+        { ColorName::green, u"green" }, { ColorName::yellow, u"yellow" }, { ColorName::disabledText, u"disabledText" },
+        { ColorName::selection, u"selection" }, { ColorName::bannerSuccess, u"banner/success" },
+        { ColorName::bannerWarning, u"banner/warning" }, { ColorName::bannerError, u"banner/error" } });
 
 // A colour of the table at an opacity, as the decisions of the buttons and labels give it.
 struct Tint {

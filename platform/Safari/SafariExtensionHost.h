@@ -23,6 +23,8 @@ public:
     virtual QCoro::Task<bool> state(QString bundleId) = 0;
     // Opens the browser's preferences at the extension; throws as `state` does.
     virtual QCoro::Task<> showPreferences(QString bundleId) = 0;
+    // False where the system has no such browser at all, so failing to ask it is no error.
+    virtual bool isAvailable() const { return true; }
 };
 
 } // namespace quillmar::platform

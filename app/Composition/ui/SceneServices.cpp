@@ -51,6 +51,7 @@ SettingsScene::Services settingsSceneServices(const SceneHost& host, platform::L
         .safari = std::make_shared<platform::UnavailableSafariExtensionHost>(),
         .center = &host.center,
         .clock = &Clock::system(),
+        .opener = &host.windows,
         .makeDebugSettings = host.makeDebugSettings,
     };
 }

@@ -41,6 +41,14 @@ void LockableLabel::setStatus(const QString& status)
     m_status->setText(status);
 }
 
+void LockableLabel::setSelected(bool selected)
+{
+    if (selected != m_selected) {
+        m_selected = selected;
+        applyStatusColor();
+    }
+}
+
 bool LockableLabel::event(QEvent* event)
 {
     switch (event->type()) {
@@ -62,10 +70,12 @@ bool LockableLabel::event(QEvent* event)
 
 void LockableLabel::applyStatusColor()
 {
-    // The label is drawn on the rows of the sidebar's list, which paint the base colour. While the
-    // window is inactive the status fades, but never below what stays readable there.
-    const QColor color
-        = legibleOn(Tint { ColorName::secondary, isActiveWindow() ? 1.0 : 0.5 }, palette().color(QPalette::Base));
+    // The label is drawn on the rows of the sidebar's list, which paint the base colour, or the
+    // selection's under a selected row, where the secondary grey would not read. While the window is
+    // inactive the status fades, but never below what stays readable there.
+    const QColor background = palette().color(m_selected ? QPalette::Highlight : QPalette::Base);
+    const Tint tint { m_selected ? ColorName::primary : ColorName::secondary, isActiveWindow() ? 1.0 : 0.5 };
+    const QColor color = legibleOn(tint, background);
     if (color != m_statusColor || m_status->styleSheet().isEmpty()) {
         m_statusColor = color;
         KeysScreensWidgets::setTextColor(m_status, m_statusColor);

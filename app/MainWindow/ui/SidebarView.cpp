@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/KeysScreens/ui/LockableLabel.h"
 #include "app/KeysScreens/ui/SidebarKeyLabel.h"
 #include "app/KeysScreens/ui/SidebarLockLabel.h"
 #include "app/MainWindow/SidebarSettingsKeys.h"
@@ -15,6 +16,7 @@
 #include "app/MainWindow/ui/MainMenu.h"
 #include "app/Shell/AppManager.h"
 #include "core/Account/User.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/DesignKit/ui/TertiaryButtonStyle.h"
@@ -65,7 +67,7 @@ QIcon symbolIcon(const QString& name, const QWidget& widget)
     const QString shown = drawable.contains(name) ? name : QStringLiteral("list.bullet");
     const QSize size(16, 16);
     const QPalette& palette = widget.palette();
-    QIcon icon(IconRegistry::symbol(shown, size, palette.color(QPalette::Highlight), widget.devicePixelRatioF()));
+    QIcon icon(IconRegistry::symbol(shown, size, colorOf(ColorName::qmPrimaryColor), widget.devicePixelRatioF()));
     // On a selected row the symbol takes the selection's text colour: in the accent colour it would
     // vanish into the selection behind it.
     icon.addPixmap(
@@ -125,6 +127,7 @@ SidebarView::SidebarView(std::shared_ptr<User> user, AppManager& appManager,
     m_layout->addWidget(m_list);
 
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &SidebarView::rowSelected);
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &SidebarView::markSelectedLabels);
     const auto remember = [this](QTreeWidgetItem* item, bool expanded) {
         if (m_updating) {
             return;
@@ -299,6 +302,18 @@ void SidebarView::showSelection()
         m_list->setCurrentItem(selected);
     } else {
         m_list->clearSelection();
+    }
+    markSelectedLabels();
+}
+
+void SidebarView::markSelectedLabels()
+{
+    for (const auto& [row, item] : m_rows) {
+        if (QWidget* label = m_list->itemWidget(row, 0)) {
+            if (auto* lockable = label->findChild<LockableLabel*>()) {
+                lockable->setSelected(row->isSelected());
+            }
+        }
     }
 }
 

@@ -67,6 +67,8 @@ private:
     void clearGroup(QTreeWidgetItem* group);
     void showSelection();
     void rowSelected();
+    // Tells the key and lock labels whether their rows are selected, so their text reads on it.
+    void markSelectedLabels();
 
     std::shared_ptr<User> m_user;
     QPointer<AppManager> m_appManager;

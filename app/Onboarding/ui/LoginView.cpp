@@ -60,8 +60,9 @@ LoginView::LoginView(Context context, OnboardingNavigationViewModel& navigation,
         privacy->setAccessibleName(tr("Privacy Policy"));
         TertiaryButtonStyle::apply(privacy);
         connect(privacy, &QPushButton::clicked, this, [urlOpener] {
-            if (urlOpener)
-                urlOpener->open(WebLinks::privacyPolicy());
+            if (urlOpener) {
+                BannerView::openAddress(*urlOpener, WebLinks::privacyPolicy());
+            }
         });
         column->addWidget(privacy, 0, Qt::AlignLeft);
         m_faded.append(new QGraphicsOpacityEffect(privacy));

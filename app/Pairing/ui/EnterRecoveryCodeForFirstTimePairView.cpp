@@ -9,6 +9,7 @@
 #include "app/Pairing/EnterRecoveryCodeForFirstTimePairViewModel.h"
 #include "app/Onboarding/Flow/ui/OnboardingViewModifier.h"
 #include "app/Onboarding/Flow/ui/RecoveryCodeField.h"
+#include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/SheetHost.h"
@@ -75,7 +76,7 @@ EnterRecoveryCodeForFirstTimePairView::EnterRecoveryCodeForFirstTimePairView(Log
     connect(m_close, &QPushButton::clicked, this, &EnterRecoveryCodeForFirstTimePairView::dismiss);
     connect(m_why, &QPushButton::clicked, this, [this] {
         if (m_urlOpener) {
-            m_urlOpener->open(WebLinks::primaryKeyRequired());
+            BannerView::openAddress(*m_urlOpener, WebLinks::primaryKeyRequired());
         }
     });
 }

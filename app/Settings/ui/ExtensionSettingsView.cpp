@@ -150,7 +150,7 @@ QCoro::Task<> ExtensionSettingsView::refreshSafariExtensionStatus()
     }
 }
 
-QCoro::Task<> ExtensionSettingsView::openSafariExtensionPreferences()
+QCoro::Task<> ExtensionSettingsView::openSafariExtensionPreferences(bool licenceJustAccepted)
 {
     QPointer<ExtensionSettingsView> self(this);
     const std::shared_ptr<platform::SafariExtensionHost> safari = m_safari;
@@ -160,7 +160,14 @@ QCoro::Task<> ExtensionSettingsView::openSafariExtensionPreferences()
     } catch (const std::exception& error) {
         // The user pressed the button and waits for the browser: say that it will not come.
         QMLogger::generic().error(u"Failed to open Safari Preference: %@", { error });
-        BannerView::showError(tr("Could not open the extension's settings"), error);
+        if (safari->isAvailable()) {
+            BannerView::showError(tr("Could not open the extension's settings"), error);
+        } else {
+            // Nothing went wrong: this desktop has no such browser, and what the user did still counts.
+            BannerView::showInfo(licenceJustAccepted ? tr("Licence accepted") : tr("No Safari on Linux"),
+                licenceJustAccepted ? tr("There is no Safari on Linux, so there are no extension settings to open.")
+                                    : tr("There are no Safari extension settings to open on this system."));
+        }
     }
     if (self) {
         Q_EMIT safariStepFinished();
@@ -169,9 +176,7 @@ QCoro::Task<> ExtensionSettingsView::openSafariExtensionPreferences()
 
 void ExtensionSettingsView::openStorePage(const QUrl& url)
 {
-    if (!m_urlOpener->open(url)) {
-        BannerView::showAddressToOpen(url);
-    }
+    BannerView::openAddress(*m_urlOpener, url);
 }
 
 void ExtensionSettingsView::safariPressed()
@@ -209,7 +214,7 @@ void ExtensionSettingsView::showLicense()
     connect(agree, &QPushButton::clicked, this, [this, sheet] {
         m_groupDefaults->setValue(SettingsKeys::licenseAgreement, true);
         sheet->close();
-        openSafariExtensionPreferences();
+        openSafariExtensionPreferences(true);
     });
     m_sheet = sheet;
     sheet->show();

@@ -41,7 +41,7 @@ public:
     QDialog* licenseSheet() const { return m_sheet; }
 
     QCoro::Task<> refreshSafariExtensionStatus();
-    QCoro::Task<> openSafariExtensionPreferences();
+    QCoro::Task<> openSafariExtensionPreferences(bool licenceJustAccepted = false);
 
 Q_SIGNALS:
     // A refresh or an opening of the preferences finished (whatever its outcome).

@@ -8,8 +8,8 @@
 
 namespace quillmar {
 
-MacSettingsView::MacSettingsView(
-    QWidget* general, QWidget* extension, NotificationCenter& center, Clock& clock, QWidget* parent)
+MacSettingsView::MacSettingsView(QWidget* general, QWidget* extension, NotificationCenter& center, Clock& clock,
+    WindowOpener* opener, QWidget* parent)
     : QWidget(parent)
     , m_tabs(new QTabWidget(this))
 {
@@ -21,8 +21,9 @@ MacSettingsView::MacSettingsView(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs);
-    // Made last, so it lies over the tabs.
-    m_banner = new BannerHost(this, center, clock);
+    // Made last, so it lies over the pages, under the tab bar.
+    m_banner = new BannerHost(this, center, clock, opener);
+    m_banner->setKeepsClearOfHeader(true);
 }
 
 void MacSettingsView::addDebugTab(QWidget* debug)

@@ -9,9 +9,10 @@ namespace quillmar {
 class BannerHost;
 class Clock;
 class NotificationCenter;
+class WindowOpener;
 
 // The settings window: "General" and "Extension" as tabs, opening on "General", with the banner host
-// laid over both so that a banner of either tab shows over the whole window.
+// laid over both pages under the tab bar; its "Show Detail" opens the log viewer through `opener`.
 class MacSettingsView : public QWidget {
     Q_OBJECT
 
@@ -19,8 +20,8 @@ public:
     enum class Tabs { general, debug, ext };
 
     // Takes both tabs. The debug screen has no entry here.
-    MacSettingsView(
-        QWidget* general, QWidget* extension, NotificationCenter& center, Clock& clock, QWidget* parent = nullptr);
+    MacSettingsView(QWidget* general, QWidget* extension, NotificationCenter& center, Clock& clock,
+        WindowOpener* opener = nullptr, QWidget* parent = nullptr);
 
     // The developer tab "Debug", after the others; developer builds only.
     void addDebugTab(QWidget* debug);

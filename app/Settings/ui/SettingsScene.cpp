@@ -14,7 +14,7 @@ WindowRegistry::ContentBuilder SettingsScene::contentBuilder(Services services)
             services.tracker);
         auto* extension
             = new ExtensionSettingsView(services.urlOpener, services.settings->groupStore(), services.safari);
-        auto* view = new MacSettingsView(general, extension, *services.center, *services.clock);
+        auto* view = new MacSettingsView(general, extension, *services.center, *services.clock, services.opener);
         if (services.makeDebugSettings) {
             view->addDebugTab(services.makeDebugSettings());
         }

@@ -11,6 +11,7 @@ namespace quillmar {
 class AppTracking;
 class Clock;
 class NotificationCenter;
+class WindowOpener;
 
 namespace platform {
 class InputAccess;
@@ -32,6 +33,8 @@ public:
         std::shared_ptr<platform::SafariExtensionHost> safari;
         NotificationCenter* center = nullptr;
         Clock* clock = nullptr;
+        // Opens the log viewer from a banner's "Show Detail".
+        WindowOpener* opener = nullptr;
         // The debug tab's content, made with each window; none: no debug tab.
         std::function<QWidget*()> makeDebugSettings = {};
     };

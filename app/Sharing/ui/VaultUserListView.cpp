@@ -61,6 +61,8 @@ void VaultUserListView::refresh()
         rowLayout->addWidget(menu);
         layout->addWidget(row);
     }
+    // The rows stack from the top, however tall the list is.
+    layout->addStretch(1);
 }
 
 } // namespace quillmar

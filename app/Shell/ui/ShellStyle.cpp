@@ -73,4 +73,18 @@ QIcon ShellStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* 
         [this, standardIcon] { return QProxyStyle::standardIcon(standardIcon, nullptr, nullptr); }));
 }
 
+void ShellStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    if (element != PE_FrameTabWidget) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    painter->save();
+    painter->fillRect(option->rect, option->palette.color(QPalette::Window));
+    painter->setPen(option->palette.color(QPalette::Mid));
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
 } // namespace quillmar

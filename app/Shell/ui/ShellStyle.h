@@ -16,6 +16,10 @@ public:
 
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
         const QWidget* widget = nullptr) const override;
+    // A tab widget's pages lie on the window's own colour, not on the lighter button shade, so the
+    // text and links drawn for the window read on them too.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget = nullptr) const override;
 };
 
 } // namespace quillmar

@@ -12,6 +12,7 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 #include "core/DesignKit/BannerKeys.h"
@@ -33,16 +34,19 @@ ColorName cardColour(BannerKind kind)
     case BannerKind::info:
         return ColorName::qmPurpleDark;
     case BannerKind::warning:
-        return ColorName::orange;
+        return ColorName::bannerWarning;
     case BannerKind::success:
-        return ColorName::green;
+        return ColorName::bannerSuccess;
     case BannerKind::error:
-        return ColorName::red;
+        return ColorName::bannerError;
     }
     return ColorName::qmPurpleDark;
 }
 
 constexpr int HostPadding = 16;
+
+// Controls that start this close to the top of a sheet or window belong to its header.
+constexpr int HeaderBand = 48;
 
 // Every host alive, oldest first; hosts live on the GUI thread only.
 QList<BannerHost*>& liveHosts()
@@ -285,6 +289,33 @@ void BannerHost::refreshCard()
                               .arg(CornerRadius::standard));
 }
 
+void BannerHost::setKeepsClearOfHeader(bool keepsClear)
+{
+    m_keepsClearOfHeader = keepsClear;
+    fitToParent();
+}
+
+int BannerHost::areaTop() const
+{
+    QWidget* host = parentWidget();
+    if (!m_keepsClearOfHeader || !host) {
+        return 0;
+    }
+    int top = 0;
+    for (QWidget* control : host->findChildren<QWidget*>()) {
+        const bool isControl
+            = qobject_cast<QAbstractButton*>(control) != nullptr || qobject_cast<QTabBar*>(control) != nullptr;
+        if (!isControl || control == this || isAncestorOf(control) || !control->isVisibleTo(host)) {
+            continue;
+        }
+        const QRect area(control->mapTo(host, QPoint(0, 0)), control->size());
+        if (area.top() < bannerhost_detail::HeaderBand) {
+            top = qMax(top, area.bottom() + 1);
+        }
+    }
+    return top;
+}
+
 void BannerHost::fitToParent()
 {
     QWidget* host = parentWidget();
@@ -306,14 +337,17 @@ void BannerHost::fitToParent()
     }
     // The host covers only the card, so clicks elsewhere reach the content beneath; it lies over the
     // content and never takes room from it.
-    setGeometry(
-        (host->width() - width - 2 * padding) / 2, 0, width + 2 * padding, onScreen ? cardHeight + 2 * padding : 0);
+    setGeometry((host->width() - width - 2 * padding) / 2, areaTop(), width + 2 * padding,
+        onScreen ? cardHeight + 2 * padding : 0);
 }
 
 bool BannerHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget()) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            fitToParent();
+        } else if (event->type() == QEvent::LayoutRequest && m_keepsClearOfHeader && m_shown) {
+            // A page pushed under the card may bring a header of its own.
             fitToParent();
         } else if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
             raise();

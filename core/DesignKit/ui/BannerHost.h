@@ -34,6 +34,10 @@ public:
         qreal maxWidth = std::numeric_limits<qreal>::infinity());
     ~BannerHost() override;
 
+    // Keeps the card below the controls along the top of the host's area (a sheet's Close button and
+    // back arrow, a window's tab bar), so a banner never hides what the user may want to press.
+    void setKeepsClearOfHeader(bool keepsClear);
+
     bool isShowingBanner() const { return m_shown; }
     const BannerData& data() const { return m_data; }
 
@@ -53,6 +57,8 @@ private:
     void hide();
     void refreshCard();
     void fitToParent();
+    // Where the card's area begins in the parent: its top, or under the header's controls.
+    int areaTop() const;
     void scheduleHide(double seconds);
     void animateCard(bool in);
 
@@ -62,6 +68,7 @@ private:
     qreal m_maxWidth;
     BannerData m_data;
     bool m_shown = false;
+    bool m_keepsClearOfHeader = false;
     QFrame* m_card;
     QLabel* m_title;
     QLabel* m_detail;

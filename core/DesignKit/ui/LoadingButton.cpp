@@ -4,6 +4,7 @@
 
 #include "core/DesignKit/ui/ActivityIndicator.h"
 #include "core/DesignKit/ui/ButtonStyleSheet.h"
+#include "core/DesignKit/ui/TertiaryButtonStyle.h"
 
 namespace quillmar {
 
@@ -64,17 +65,6 @@ void LoadingButton::resizeEvent(QResizeEvent* event)
     m_spinner->setGeometry(QRect(QPoint((width() - spinner.width()) / 2, (height() - spinner.height()) / 2), spinner));
 }
 
-bool LoadingButton::event(QEvent* event)
-{
-    const bool handled = QPushButton::event(event);
-    // The text-only look greys out while its window is not the active one.
-    if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
-        && m_look == Look::tertiary) {
-        applyLook();
-    }
-    return handled;
-}
-
 void LoadingButton::applyLook()
 {
     switch (m_look) {
@@ -84,7 +74,8 @@ void LoadingButton::applyLook()
         setStyleSheet(ButtonStyleSheet::primary(m_role));
         break;
     case Look::tertiary:
-        setStyleSheet(ButtonStyleSheet::tertiary(m_role, !window() || window()->isActiveWindow()));
+        // Follows its window's activation, also once it is shown in a window that is already active.
+        TertiaryButtonStyle::apply(this, m_role);
         break;
     }
 }

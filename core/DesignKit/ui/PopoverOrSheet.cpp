@@ -2,12 +2,12 @@
 
 #include <functional>
 
-#include <QFrame>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include "core/DesignKit/Sizing.h"
+#include "core/DesignKit/ui/PopoverFrame.h"
 #include "core/DesignKit/ui/SheetHost.h"
 
 namespace quillmar {
@@ -27,7 +27,7 @@ QPoint clamped(QPoint position, const QSize& size, const QRect& screen)
 // show, or when its content grows (a message appearing under a field).
 class PopoverPlacement : public QObject {
 public:
-    PopoverPlacement(QWidget* popover, std::function<QPoint(const QSize&)> place)
+    PopoverPlacement(QWidget* popover, std::function<void()> place)
         : QObject(popover)
         , m_place(std::move(place))
     {
@@ -37,13 +37,13 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Resize) {
-            static_cast<QWidget*>(watched)->move(m_place(static_cast<QResizeEvent*>(event)->size()));
+            m_place();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<QPoint(const QSize&)> m_place;
+    std::function<void()> m_place;
 };
 
 } // namespace
@@ -58,10 +58,8 @@ QWidget* PopoverOrSheet::present(QWidget* anchor, QWidget* content, bool inMainA
         sheet->show();
         return sheet;
     }
-    auto* popover = new QFrame(anchor, Qt::Popup);
-    popover->setObjectName(QStringLiteral("popover"));
+    auto* popover = new PopoverFrame(anchor);
     popover->setAttribute(Qt::WA_DeleteOnClose);
-    popover->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(popover);
     content->setParent(popover);
     layout->addWidget(content);
@@ -72,11 +70,25 @@ QWidget* PopoverOrSheet::present(QWidget* anchor, QWidget* content, bool inMainA
     const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     const QRect screen = anchor->window()->screen()->availableGeometry();
     const Qt::LayoutDirection direction = anchor->layoutDirection();
-    auto place = [attachment, anchorRect, screen, direction](const QSize& size) {
-        return attachment == Attachment::aboveLeadingPoint ? leadingPointPosition(anchorRect, direction, size, screen)
-                                                           : popoverPosition(anchorRect, size, screen);
+    auto place = [popover, attachment, anchorRect, screen, direction] {
+        const QSize size = popover->size();
+        if (attachment == Attachment::aboveLeadingPoint) {
+            const QPoint point = leadingPoint(anchorRect, direction);
+            const QPoint position = leadingPointPosition(anchorRect, direction, size, screen);
+            // The arrow points down at the point from above it, or up from under it.
+            const bool above = position.y() + size.height() <= point.y();
+            popover->place(position, above ? PopoverFrame::ArrowEdge::bottom : PopoverFrame::ArrowEdge::top, point);
+            return;
+        }
+        const QPoint position = popoverPosition(anchorRect, size, screen);
+        const int middle = anchorRect.left() + anchorRect.width() / 2;
+        if (position.y() + size.height() <= anchorRect.top()) {
+            popover->place(position, PopoverFrame::ArrowEdge::bottom, QPoint(middle, anchorRect.top()));
+        } else {
+            popover->place(position, PopoverFrame::ArrowEdge::top, QPoint(middle, anchorRect.bottom() + 1));
+        }
     };
-    popover->move(place(popover->size()));
+    place();
     new PopoverPlacement(popover, std::move(place));
     popover->show();
     return popover;
@@ -99,11 +111,16 @@ QPoint PopoverOrSheet::popoverPosition(const QRect& anchor, const QSize& size, c
     return clamped(position, size, screen);
 }
 
+QPoint PopoverOrSheet::leadingPoint(const QRect& anchor, Qt::LayoutDirection direction)
+{
+    return QPoint(
+        direction == Qt::RightToLeft ? anchor.right() + 1 : anchor.left(), anchor.top() + anchor.height() / 2);
+}
+
 QPoint PopoverOrSheet::leadingPointPosition(
     const QRect& anchor, Qt::LayoutDirection direction, const QSize& size, const QRect& screen)
 {
-    const QPoint leading(
-        direction == Qt::RightToLeft ? anchor.right() + 1 : anchor.left(), anchor.top() + anchor.height() / 2);
+    const QPoint leading = leadingPoint(anchor, direction);
     // The bottom edge on the point; under it when the screen ends above.
     QPoint position(leading.x() - size.width() / 2, leading.y() - size.height());
     if (position.y() < screen.top()) {

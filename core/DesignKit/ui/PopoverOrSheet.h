@@ -11,7 +11,7 @@ class NotificationCenter;
 // Shows content beside what asked for it: a popover in the main application (between the narrowest
 // and widest popover width), and a content-height sheet in the hosts that fill credentials or answer
 // passkey requests. Callers pass `AppContext::isMain()`. A popover stays whole on the screen's free
-// area.
+// area, and its arrow points at what it belongs to.
 class PopoverOrSheet {
 public:
     enum class Presentation { popover, sheet };
@@ -39,6 +39,8 @@ public:
     // The top-left corner, in screen coordinates, of a popover of `size` for an anchor that covers
     // `anchor` on a screen whose free area is `screen`.
     static QPoint popoverPosition(const QRect& anchor, const QSize& size, const QRect& screen);
+    // The middle of the leading edge of `anchor`, for its layout `direction`.
+    static QPoint leadingPoint(const QRect& anchor, Qt::LayoutDirection direction);
     // The same for a popover above the leading point of `anchor`, for its layout `direction`.
     static QPoint leadingPointPosition(
         const QRect& anchor, Qt::LayoutDirection direction, const QSize& size, const QRect& screen);

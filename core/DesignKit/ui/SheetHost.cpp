@@ -28,6 +28,7 @@ SheetHost::SheetHost(QWidget* parent, QWidget* content, QSize minimumSize, Notif
         }
     }
     m_banner = new BannerHost(this, center, clock, opener);
+    m_banner->setKeepsClearOfHeader(true);
     if (height == Height::content) {
         setMinimumWidth(minimumSize.width());
         setFixedHeight(UnmeasuredHeight);
@@ -69,17 +70,33 @@ void SheetHost::keyPressEvent(QKeyEvent* event)
 void SheetHost::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // The dialog made the first button of its focus chain its default when it was shown; only the
-    // content's own action may look like the default.
-    for (QPushButton* button : m_content->findChildren<QPushButton*>()) {
-        if (button != m_actionButton && button->isDefault()) {
-            button->setDefault(false);
-        }
-    }
     if (m_height == Height::content) {
         // Measured once laid out, as a view reports its size after its first layout.
         QTimer::singleShot(0, this, &SheetHost::measure);
     }
+}
+
+void SheetHost::setVisible(bool visible)
+{
+    if (visible) {
+        // A dialog makes a default of its own when it is shown without one, and falls back to a
+        // default whenever the focus leaves a button: the first button it meets, often "Close" or
+        // "Cancel", would look like what Return presses, though only the content's own action may.
+        // The content's action, made the default again now that it is the sheet's, is the dialog's
+        // own; without one, a hidden stand-in is, so no visible button ever takes that place.
+        QPushButton* own = m_actionButton;
+        if (!own) {
+            if (!m_noDefault) {
+                m_noDefault = new QPushButton(this);
+                m_noDefault->setObjectName(QStringLiteral("sheetNoDefault"));
+                m_noDefault->hide();
+            }
+            own = m_noDefault;
+        }
+        own->setDefault(false);
+        own->setDefault(true);
+    }
+    QDialog::setVisible(visible);
 }
 
 bool SheetHost::event(QEvent* event)

@@ -36,6 +36,7 @@ public:
     // Closes the sheet whatever its cancel button would do (the window it belongs to goes away).
     void dismiss() { QDialog::reject(); }
     void reject() override;
+    void setVisible(bool visible) override;
     BannerHost* bannerHost() const { return m_banner; }
     int sheetHeight() const { return m_sheetHeight; }
 
@@ -50,6 +51,7 @@ private:
     QWidget* m_content;
     QPointer<QAbstractButton> m_cancelButton;
     QPointer<QPushButton> m_actionButton;
+    QPushButton* m_noDefault = nullptr;
     BannerHost* m_banner;
     Height m_height;
     int m_sheetHeight = UnmeasuredHeight;

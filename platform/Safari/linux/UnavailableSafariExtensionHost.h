@@ -9,6 +9,7 @@ class UnavailableSafariExtensionHost : public SafariExtensionHost {
 public:
     QCoro::Task<bool> state(QString bundleId) override;
     QCoro::Task<> showPreferences(QString bundleId) override;
+    bool isAvailable() const override { return false; }
 };
 
 } // namespace quillmar::platform

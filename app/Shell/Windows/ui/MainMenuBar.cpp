@@ -101,11 +101,7 @@ MainMenuBar::MainMenuBar(QMainWindow& window, QuillmarApp& app, AppManager& appM
     m_actions.insert(MenuItem::accounts, m_accounts->menuAction());
 
     QMenu* help = bar->addMenu(tr("Help"));
-    add(help, MenuItem::help, [&urlOpener] {
-        if (!urlOpener.open(WebLinks::supportURL())) {
-            BannerView::showAddressToOpen(WebLinks::supportURL());
-        }
-    });
+    add(help, MenuItem::help, [&urlOpener] { BannerView::openAddress(urlOpener, WebLinks::supportURL()); });
 
     connect(&store, &UserStore::usersChanged, this, [this] {
         rebuildAccounts();

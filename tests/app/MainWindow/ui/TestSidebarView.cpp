@@ -21,6 +21,7 @@
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/Lock.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/ScriptedKey.h"
 #include "tests/support/ShellDoubles.h"
 
@@ -313,6 +314,40 @@ private Q_SLOTS:
         QTRY_VERIFY(statusContrast() > inactive);
         QVERIFY2(statusContrast() >= 4.5, qPrintable(QString::number(statusContrast())));
         screenshot(*sidebar, u"key-status"_qs);
+    }
+
+    // On the selected row the status line reads against the selection the list paints behind it,
+    // measured on the drawn pixels of the row (the selection's most common colour, the status's most
+    // contrasting one), before and after its window becomes the active one.
+    void theSelectedKeysStatusReadsOnTheSelection()
+    {
+        const auto key = std::make_shared<Fob>(u"Blue"_qs, Owner, *SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs),
+            EncryptionKey(AESKey(QByteArray(32, 'e'))), 0.0, FirmwareVersion(301));
+        const auto sidebar = sidebarFor(User::make(u"a@example.com"_qs, u"A"_qs, Owner, { key }));
+        sidebar->setPalette(darkPalette());
+        sidebar->resize(240, 360);
+        sidebar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sidebar.get()));
+        sidebar->setSelection(SidebarItem::forKey(key, key->name()));
+        QTreeWidgetItem* row = rowTitled(*sidebar, u"Blue"_qs);
+        QVERIFY(row && row->isSelected());
+        auto* status = sidebar->findChild<SidebarKeyLabel*>()->findChild<QLabel*>(u"lockableStatus"_qs);
+        QVERIFY(!status->text().isEmpty());
+
+        const auto drawnContrast = [&] {
+            QCoreApplication::processEvents();
+            const QImage drawn = sidebar->list()->viewport()->grab(sidebar->list()->visualItemRect(row)).toImage();
+            const QColor selection = test::commonColour(drawn, drawn.rect());
+            const QRect text(status->mapTo(sidebar->list()->viewport(), QPoint(0, 0))
+                    - sidebar->list()->visualItemRect(row).topLeft(),
+                status->size());
+            return test::drawnContrast(drawn, text, selection);
+        };
+        QVERIFY2(drawnContrast() >= 4.5, qPrintable(QString::number(drawnContrast())));
+        sidebar->activateWindow();
+        QTRY_VERIFY(sidebar->isActiveWindow());
+        QVERIFY2(drawnContrast() >= 4.5, qPrintable(QString::number(drawnContrast())));
+        screenshot(*sidebar, u"selected-key-status"_qs);
     }
 
     void aRenamedKeyStaysSelected()

@@ -16,6 +16,7 @@
 #include "app/Composition/ServiceKeys.h"
 #include "app/Composition/ShellServices.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
+#include "core/DesignKit/ui/PopoverFrame.h"
 #include "app/MainWindow/ui/ItemDetailRemoveConfirmation.h"
 #include "app/MainWindow/ui/MainSplitView.h"
 #include "app/MainWindow/ui/MainToolbar.h"
@@ -256,6 +257,20 @@ private Q_SLOTS:
         const QPoint leading(paneRect.left(), paneRect.top() + paneRect.height() / 2);
         QVERIFY2(shown.bottom() + 1 == leading.y() && qAbs(shown.center().x() - leading.x()) <= 1,
             qPrintable(describe(shown) + u" for the pane "_qs + describe(paneRect)));
+
+        // Its arrow stands on the bottom edge and points at that point; the window is shaped to the
+        // panel and the arrow, so beside the arrow nothing of it covers the pane.
+        auto* frame = qobject_cast<PopoverFrame*>(prompt);
+        QVERIFY(frame);
+        QCOMPARE(frame->arrowEdge(), PopoverFrame::ArrowEdge::bottom);
+        const QPoint tip = frame->arrowTip();
+        QVERIFY2(qAbs(tip.x() - leading.x()) <= 1 && qAbs(tip.y() - leading.y()) <= 1,
+            qPrintable(QStringLiteral("tip %1,%2").arg(tip.x()).arg(tip.y())));
+        const QRegion shape = frame->mask();
+        const QPoint localTip = frame->mapFromGlobal(tip);
+        QVERIFY(shape.contains(localTip - QPoint(0, 2)));
+        QVERIFY(!shape.contains(QPoint(2, frame->height() - 2)));
+        QVERIFY(!shape.contains(QPoint(frame->width() - 3, frame->height() - 2)));
     }
 };
 

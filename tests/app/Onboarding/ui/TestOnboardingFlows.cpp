@@ -18,12 +18,14 @@
 #include "core/Account/RecoveryKeyText.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/PasswordField.h"
 #include "core/DesignKit/ui/QMTextField.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/PasswordScreens/ui/LoadingPasswordView.h"
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/FakeKeyService.h"
 
 using namespace quillmar;
@@ -110,6 +112,23 @@ private Q_SLOTS:
         QVERIFY(!m_scene->appManager->showOnboarding());
         QCOMPARE(m_view->viewModel()->path(), path); // completing the sign-in leaves the path alone
         QVERIFY(m_scene->banners.isEmpty());
+    }
+
+    // In the window the user works in, the keyless choice is drawn as the active link it is, readable
+    // on the window: the page is built after the window became active, and shows inside it.
+    void theKeylessChoiceReadsInTheActiveWindow()
+    {
+        m_view->setPalette(darkPalette()); // as every window of the application has it
+        m_view->activateWindow();
+        QTRY_VERIFY(m_view->isActiveWindow());
+        auto* keyType = signIn(m_scene->demo->seed().fresh);
+        QVERIFY(keyType);
+        QAbstractButton* keyless = keyType->keylessButton();
+        QTRY_VERIFY(keyless->isVisible());
+        QVERIFY(m_view->isActiveWindow());
+        const QImage drawn = keyless->grab().toImage();
+        const double best = test::drawnContrast(drawn, drawn.rect(), m_view->palette().color(QPalette::Window));
+        QVERIFY2(best >= MinimumTextContrast, qPrintable(QString::number(best)));
     }
 
     // On into the vault the sign-in made: the main window opens on an empty vault, whose sessions,

@@ -362,6 +362,14 @@ private Q_SLOTS:
 
         QTest::mouseClick(sheet->whyButton(), Qt::LeftButton);
         QCOMPARE(m_scene->urlOpener->opened, QList<QUrl> { WebLinks::primaryKeyRequired() });
+        // Without a browser the page's address is given to open by hand.
+        m_scene->urlOpener->accepts = false;
+        QTest::mouseClick(sheet->whyButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_scene->banners,
+            QStringList { u"No browser opened / Open %1 in your browser."_qs.arg(
+                WebLinks::primaryKeyRequired().toDisplayString()) });
+        m_scene->urlOpener->accepts = true;
+        m_scene->banners.clear();
 
         const auto recoveryRequests = [this] {
             return m_scene->demo->web().requestsTo(QStringLiteral("/api/recovery/get-recovery-key")).size();

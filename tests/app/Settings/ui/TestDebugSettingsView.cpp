@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include "app/Composition/CoreRegistrations.h"
@@ -11,11 +12,14 @@
 #include "app/Composition/ShellServices.h"
 #include "app/Settings/DebugSettingsViewModel.h"
 #include "app/Settings/ui/DebugSettingsView.h"
+#include "app/Settings/ui/MacSettingsView.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/ShellKeys.h"
+#include "app/Shell/ui/ShellStyle.h"
 #include "core/Account/User.h"
 #include "core/Account/UserPrompt.h"
 #include "core/Account/UserStore.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/QMSection.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "core/KeyDevices/CachedKeyStore.h"
@@ -24,6 +28,8 @@
 #include "core/KeyDevices/SerialNumberStore.h"
 #include "core/PasswordScreens/FaviconLoader.h"
 #include "platform/Settings/SettingsStore.h"
+#include "tests/support/DrawnContrast.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/MockVaultSessionManager.h"
 #include "tests/support/ShellDoubles.h"
 
@@ -241,6 +247,40 @@ private Q_SLOTS:
         QTest::mouseClick(m_view->findChild<QPushButton*>(u"deleteWebsiteIconCache"_qs), Qt::LeftButton);
         QCOMPARE(m_view->alert()->text(), u"Website icon cache is deleted"_qs);
         QVERIFY(!model()->showConfirmationDialog());
+    }
+
+    // In the settings window, as the application draws it (its style and dark palette), every link of
+    // the tab reads against what is drawn behind it: the most common colour of its place in the window,
+    // against its most contrasting pixel.
+    void theLinksReadInTheSettingsWindow()
+    {
+        QApplication::setStyle(new ShellStyle);
+        NotificationCenter center;
+        test::ManualClock clock;
+        MacSettingsView window(new QWidget, new QWidget, center, clock);
+        window.setPalette(darkPalette());
+        window.addDebugTab(m_view.release());
+        window.tabs()->setCurrentIndex(window.tabs()->count() - 1);
+        window.resize(700, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage drawn = window.grab().toImage();
+        QStringList unreadable;
+        int links = 0;
+        for (QPushButton* link : window.findChildren<QPushButton*>()) {
+            if (!link->isVisible() || !link->isEnabled() || link->text().isEmpty()
+                || !link->styleSheet().contains(u"color"_qs)) {
+                continue;
+            }
+            ++links;
+            const double best = test::drawnContrast(drawn, QRect(link->mapTo(&window, QPoint(0, 0)), link->size()));
+            if (best < MinimumTextContrast) {
+                unreadable.append(QStringLiteral("%1: %2").arg(link->text()).arg(best));
+            }
+        }
+        QApplication::setStyle(u"Fusion"_qs);
+        QVERIFY(links > 0);
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(u", "_qs)));
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -15,11 +16,14 @@
 #include "app/Shell/ui/ConditionalToggle.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/SettingsKeys.h"
+#include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ui/BannerHost.h"
+#include "core/DesignKit/ui/WindowOpener.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/Foundation/WebLinks.h"
 #include "platform/Keyboard/memory/MemoryKeyboard.h"
 #include "platform/LoginItem/memory/MemoryLoginItem.h"
+#include "platform/Safari/linux/UnavailableSafariExtensionHost.h"
 #include "platform/Safari/memory/MemorySafariExtensionHost.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "platform/UrlOpener/memory/RecordingUrlOpener.h"
@@ -239,6 +243,67 @@ private Q_SLOTS:
         QCOMPARE(window.banner()->data().kind, BannerKind::error);
         QCOMPARE(window.banner()->data().title, u"Could not open the extension's settings"_qs);
         QCOMPARE(window.banner()->data().detail, u"Safari is not available on this system"_qs);
+        m_clock.advance(std::chrono::seconds(20));
+    }
+
+    // Without Safari at all, agreeing still takes the licence and says so; there is no error to show.
+    void agreeingWhereThereIsNoSafariIsNoError()
+    {
+        const auto noSafari = std::make_shared<platform::UnavailableSafariExtensionHost>();
+        auto* extension = new ExtensionSettingsView(m_urlOpener, m_group, noSafari);
+        MacSettingsView window(general(), extension, NotificationCenter::defaultCenter(), m_clock);
+        window.tabs()->setCurrentWidget(extension);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(find<QPushButton>(extension, "safariExtension"), Qt::LeftButton);
+        QTRY_VERIFY(extension->licenseSheet());
+        QTest::mouseClick(extension->licenseSheet()->findChild<QPushButton*>(u"agreeLicense"_qs), Qt::LeftButton);
+        QVERIFY(m_group->value(SettingsKeys::licenseAgreement));
+        QTRY_VERIFY(window.banner()->isShowingBanner());
+        QCOMPARE(window.banner()->data().kind, BannerKind::info);
+        QCOMPARE(window.banner()->data().title, u"Licence accepted"_qs);
+        QCOMPARE(window.banner()->data().detail,
+            u"There is no Safari on Linux, so there are no extension settings to open."_qs);
+        m_clock.advance(std::chrono::seconds(20));
+    }
+
+    // The window's banner lies under the tab bar, so every tab stays pressable, and its "Show Detail"
+    // opens the log viewer.
+    void theBannerKeepsOffTheTabsAndOpensTheLog()
+    {
+        struct Opener : WindowOpener {
+            void openWindow(const QString& identifier) override { opened.append(identifier); }
+            QStringList opened;
+        } opener;
+        auto* extension = new ExtensionSettingsView(m_urlOpener, m_group, m_safari);
+        MacSettingsView window(general(), extension, NotificationCenter::defaultCenter(), m_clock, &opener);
+        window.resize(640, 480);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        BannerView::showError(std::runtime_error("The log has more"));
+        QTRY_VERIFY(window.banner()->isShowingBanner());
+        auto* card = window.banner()->findChild<QWidget*>(u"bannerCard"_qs);
+        // Once it has come fully on screen.
+        QTRY_VERIFY(card->isVisible() && card->y() == 16);
+        const QRect cardArea(card->mapTo(&window, QPoint(0, 0)), card->size());
+        QTabBar* bar = window.tabs()->tabBar();
+        const QRect tabs(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+        QVERIFY2(!cardArea.intersects(tabs),
+            qPrintable(QStringLiteral("card %1,%2 %3x%4, tabs %5,%6 %7x%8")
+                           .arg(cardArea.x())
+                           .arg(cardArea.y())
+                           .arg(cardArea.width())
+                           .arg(cardArea.height())
+                           .arg(tabs.x())
+                           .arg(tabs.y())
+                           .arg(tabs.width())
+                           .arg(tabs.height())));
+        for (int i = 0; i < bar->count(); ++i) {
+            QCOMPARE(window.childAt(bar->mapTo(&window, bar->tabRect(i).center())), bar);
+        }
+        QTest::mouseClick(card->findChild<QPushButton*>(u"bannerShowDetail"_qs), Qt::LeftButton);
+        QCOMPARE(opener.opened, QStringList { u"log"_qs });
+        QVERIFY(!window.banner()->isShowingBanner());
         m_clock.advance(std::chrono::seconds(20));
     }
 

@@ -82,6 +82,15 @@ private Q_SLOTS:
         QTRY_VERIFY(!model->isLoadingFriends());
         // Code order: capitals first.
         QCOMPARE(namesOf(model->recipients()), (QStringList { u"Bob"_qs, u"alice"_qs }));
+        // However tall the sheet, the rows stack from the top, one right under the other.
+        view.resize(view.width(), 900);
+        QCoreApplication::processEvents();
+        QList<QWidget*> rows = view.findChildren<QWidget*>(u"vaultUserRow"_qs);
+        rows.removeIf([](const QWidget* row) { return !row->isVisible(); });
+        QCOMPARE(rows.size(), 2);
+        std::sort(rows.begin(), rows.end(), [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+        QVERIFY2(rows[1]->y() - rows[0]->geometry().bottom() <= 12,
+            qPrintable(QStringLiteral("%1 then %2").arg(rows[0]->geometry().bottom()).arg(rows[1]->y())));
         auto* button = view.findChild<LoadingButton*>(u"shareButton"_qs);
         QVERIFY(!button->isEnabled());
 

@@ -8,9 +8,11 @@
 #include "core/DesignKit/BannerKeys.h"
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ui/ActivityIndicator.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/ContinuousInputFieldContainer.h"
 #include "core/DesignKit/ui/CopyClipboardButton.h"
 #include "core/DesignKit/ui/InputFieldContainer.h"
+#include "tests/support/DrawnContrast.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/PasswordField.h"
 #include "core/DesignKit/ui/ToolbarLoadingButton.h"
@@ -168,6 +170,14 @@ private Q_SLOTS:
         QVERIFY(error->isVisible());
         QCOMPARE(field->mapTo(&window, QPoint(0, 0)), fieldAt);
         QCOMPARE(below->mapTo(&window, QPoint(0, 0)), belowAt);
+
+        // In the windows' dark colours the red line reads on the window behind it (measured on the
+        // drawn pixels: the most common colour of its place, against its most contrasting one).
+        window.setPalette(darkPalette());
+        QCoreApplication::processEvents();
+        const double best
+            = test::drawnContrast(window.grab().toImage(), QRect(error->mapTo(&window, QPoint(0, 0)), error->size()));
+        QVERIFY2(best >= MinimumTextContrast, qPrintable(QString::number(best)));
 
         // A click on the box's padding, outside the field, puts the focus in the field.
         window.activateWindow();

@@ -1,0 +1,39 @@
+#include "tests/support/DrawnContrast.h"
+
+#include <algorithm>
+
+#include <QHash>
+
+#include "core/DesignKit/ColorName.h"
+
+namespace quillmar::test {
+
+QColor commonColour(const QImage& drawn, const QRect& area)
+{
+    const QRect inside = area.intersected(drawn.rect());
+    QHash<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            ++counts[drawn.pixel(x, y)];
+        }
+    }
+    if (counts.isEmpty()) {
+        return {};
+    }
+    return QColor::fromRgb(std::max_element(counts.cbegin(), counts.cend()).key());
+}
+
+double drawnContrast(const QImage& drawn, const QRect& area, std::optional<QColor> background)
+{
+    const QRect inside = area.intersected(drawn.rect());
+    const QColor behind = background.value_or(commonColour(drawn, inside));
+    double best = 1.0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            best = std::max(best, contrastRatio(drawn.pixelColor(x, y), behind));
+        }
+    }
+    return best;
+}
+
+} // namespace quillmar::test
