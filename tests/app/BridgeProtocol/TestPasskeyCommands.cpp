@@ -483,6 +483,11 @@ private Q_SLOTS:
         QTest::newRow("public suffix of two labels") << "rpId" << QJsonValue("co.uk") << false << false;
         QTest::newRow("private public suffix") << "rpId" << QJsonValue("github.io") << false << false;
         QTest::newRow("public suffix on a named item") << "rpId" << QJsonValue("co.uk") << true << false;
+        QTest::newRow("lone dot") << "rpId" << QJsonValue(".") << false << false;
+        QTest::newRow("top-level domain after a space") << "rpId" << QJsonValue(" com") << false << false;
+        QTest::newRow("top-level domain before a space") << "rpId" << QJsonValue("com ") << false << false;
+        QTest::newRow("empty label") << "rpId" << QJsonValue("a..b") << false << false;
+        QTest::newRow("international name") << "rpId" << QJsonValue("bücher.example") << false << true;
         QTest::newRow("user handle of 64 bytes") << "userHandle" << handle(64) << false << true;
         QTest::newRow("empty user handle") << "userHandle" << handle(0) << false << false;
         QTest::newRow("user handle of 65 bytes") << "userHandle" << handle(65) << false << false;
