@@ -672,14 +672,18 @@ private Q_SLOTS:
         QCOMPARE(WebAuthnCheck::assertion(request, assertion, WebAuthnCheck::registration(options, registered)),
             QStringList {});
 
+        // Whatever niceness the tests run at (a user's `nice`, a CI runner's): a window already at the
+        // lowest priority leaves nothing lower for the work.
         const int windowNiceness = getpriority(PRIO_PROCESS, id_t(gettid()));
+        const bool lowerExists = windowNiceness < 19;
         QStringList competingWithTheWindow;
         int generated = 0;
         int signatures = 0;
         for (const KeyWorkThreads::Line& line : threads.lines()) {
             generated += line.text.contains(u"Generating") ? 1 : 0;
             signatures += line.text.contains(u"signature") ? 1 : 0;
-            if (line.thread == QThread::currentThread() || line.niceness <= windowNiceness) {
+            if (line.thread == QThread::currentThread() || line.niceness < windowNiceness
+                || (lowerExists && line.niceness == windowNiceness)) {
                 competingWithTheWindow.append(line.text);
             }
         }
