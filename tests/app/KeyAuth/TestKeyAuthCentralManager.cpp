@@ -972,7 +972,8 @@ private Q_SLOTS:
         QCOMPARE(m_responses.size(), 1);
         QCOMPARE(m_responses.first().status, AuthResponseStatus::rejected);
 
-        // The phone goes away; the next request goes to the gateway.
+        // The phone goes out of range; the next request goes to the gateway.
+        peripheral->setConnectionError(BluetoothError(BluetoothError::Kind::timedOut, u"timed out"_qs));
         m_radio->simulateDisconnect(peripheral);
         settle();
         QVERIFY(!key->isConnected());
