@@ -44,6 +44,28 @@ QCoro::Task<> authorisationPrompt(std::function<QCoro::Task<bool>()> prompt, QPo
     }
 }
 
+// Tells the shell, however the PIN step ends (answer, time limit, the request dropped), that it no
+// longer waits on the account's PIN window.
+class PinWindowWait {
+public:
+    PinWindowWait(NotificationCenter& center, QString userId)
+        : m_center(center)
+        , m_userId(std::move(userId))
+    {
+    }
+    PinWindowWait(const PinWindowWait&) = delete;
+    PinWindowWait& operator=(const PinWindowWait&) = delete;
+    ~PinWindowWait()
+    {
+        m_center.post(AppNotifications::confirmPINWaitEnded.toString(), nullptr,
+            { { AppNotifications::confirmPINWaitEndedUserId.toString(), m_userId } });
+    }
+
+private:
+    NotificationCenter& m_center;
+    QString m_userId;
+};
+
 bool authorisationIsUser(const Notification& notification, const User& user)
 {
     const auto* other = qobject_cast<const User*>(notification.object.data());
@@ -208,6 +230,7 @@ QCoro::Task<> AuthenticateForBrowserExtension::authenticateWithPIN()
             return answer.typeId() == QMetaType::Bool && answer.toBool();
         });
     m_services.notifications->post(AppNotifications::openConfirmPINWindow.toString(), m_user.get());
+    const PinWindowWait windowWait(*m_services.notifications, userId);
     auto waiting = wait.outcome();
     const Outcome outcome = co_await waiting;
     if (outcome == Outcome::timedOut) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/QMLogger.h"
+#include "core/Account/AccountNotifications.h"
+#include "core/Account/User.h"
 #include "core/Foundation/Clock.h"
 
 namespace quillmar {
@@ -56,9 +58,31 @@ void PinAttemptLimiter::Attempt::finish(std::optional<bool> right)
     }
 }
 
-PinAttemptLimiter::PinAttemptLimiter(Clock& clock)
+PinAttemptLimiter::PinAttemptLimiter(Clock& clock, NotificationCenter* center)
     : m_clock(clock)
 {
+    if (!center) {
+        return;
+    }
+    m_pinConfirmedObservation = center->observe(
+        AccountNotifications::twoFactorPinConfirmed.toString(), nullptr, [this](const Notification& notification) {
+            const auto* user = qobject_cast<const User*>(notification.object.data());
+            // Checks still waiting keep their place: they report to their account when they end.
+            const auto found = user ? m_accounts.find(user->id()) : m_accounts.end();
+            if (found == m_accounts.end()) {
+                return;
+            }
+            forgetWrongPins(*found);
+            if (found->waiting == 0) {
+                m_accounts.erase(found);
+            }
+        });
+}
+
+void PinAttemptLimiter::forgetWrongPins(Account& account)
+{
+    account.wrongInARow = 0;
+    account.lockedUntil = QDateTime();
 }
 
 bool PinAttemptLimiter::isLockedOut(const UserId& user) const
@@ -91,8 +115,7 @@ void PinAttemptLimiter::finish(const UserId& user, std::optional<bool> right)
     Account& account = *found;
     account.waiting = std::max(account.waiting - 1, 0);
     if (right.value_or(false)) {
-        account.wrongInARow = 0;
-        account.lockedUntil = QDateTime();
+        forgetWrongPins(account);
     } else if (right.has_value()) {
         ++account.wrongInARow;
         if (account.wrongInARow >= FreeAttempts) {

@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include "core/Foundation/AccountIdentifiers.h"
+#include "core/Foundation/NotificationCenter.h"
 
 namespace quillmar {
 
@@ -17,8 +18,10 @@ class Clock;
 // `FirstLockout`, twice as long after each further wrong PIN, at most `LongestLockout`; a right PIN
 // forgets the count. Checks still waiting for the service's answer count against what is left, so a
 // burst of guesses cannot all be sent before the first answers come back. The count lives in memory
-// only. The application's own PIN prompts never come here. One object for both bridges, used on the
-// main thread.
+// only. The application's own PIN prompts are not counted, but the user's right PIN typed into one
+// ("twoFactorPinConfirmed") forgets the count and ends the pause too: otherwise a browser that keeps
+// guessing would keep the account paused until the application restarts. One object for both
+// bridges, used on the main thread.
 class PinAttemptLimiter {
 public:
     static constexpr int FreeAttempts = 5;
@@ -47,7 +50,8 @@ public:
         UserId m_user;
     };
 
-    explicit PinAttemptLimiter(Clock& clock);
+    // Hears the application's prompts on `center`, when one is given.
+    explicit PinAttemptLimiter(Clock& clock, NotificationCenter* center = nullptr);
 
     // A check of the account's PIN that may go to the service, or none when it is to be refused.
     std::optional<Attempt> begin(const UserId& user);
@@ -62,9 +66,11 @@ private:
     };
 
     void finish(const UserId& user, std::optional<bool> right);
+    static void forgetWrongPins(Account& account);
 
     Clock& m_clock;
     QHash<UserId, Account> m_accounts;
+    ObservationToken m_pinConfirmedObservation;
 };
 
 } // namespace quillmar

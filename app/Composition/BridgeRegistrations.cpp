@@ -209,7 +209,7 @@ void setBridgeDemoAllowList(const QString& listFile)
 void registerBridgeServices(ServiceContainer& container)
 {
     container.define(ServiceKeys::pinAttemptLimiter, ServiceScope::Singleton,
-        [] { return std::make_shared<PinAttemptLimiter>(Clock::system()); });
+        [] { return std::make_shared<PinAttemptLimiter>(Clock::system(), &NotificationCenter::defaultCenter()); });
     container
         .define(ServiceKeys::websocketManager, ServiceScope::Singleton,
             [&container] {

@@ -1106,13 +1106,21 @@ QCoro::Task<> KeyAuthCentralManager::requestApprovalStatus(QList<QString> reques
             challengeValue = stored->second.challengeValue();
             accepted = response.userResponse && response.userResponse->approvalStatus
                 && stored->second.matchesChallenge(response.userResponse->challengeResponse);
-            stored->second.setStatus(accepted ? AuthResponseStatus::accepted : AuthResponseStatus::rejected);
         }
         if (accepted) {
             BannerView::showSuccess(QStringLiteral("MFA Authentiication"), QStringLiteral("Request was approved"));
         }
+        forgetRequest(response.requestId);
         respond(response.requestId, accepted, challengeValue);
     }
+}
+
+void KeyAuthCentralManager::forgetRequest(const QString& requestId)
+{
+    // An answered request is done with: kept, one the phone denied would stay pending and keep every
+    // later gateway flow polling until its bound.
+    m_otpRequestRepository.erase(requestId);
+    m_polledRequests.remove(requestId);
 }
 
 void KeyAuthCentralManager::respond(const QString& requestId, bool accepted, const QString& challengeValue)
@@ -1130,9 +1138,9 @@ void KeyAuthCentralManager::handleOTPResponse(const QString& requestId, bool res
     const bool accepted
         = response && stored != m_otpRequestRepository.end() && stored->second.matchesChallenge(challenge);
     if (accepted) {
-        stored->second.setStatus(AuthResponseStatus::accepted);
         BannerView::showSuccess(QStringLiteral("MFA Authentiication"), QStringLiteral("Request was approved"));
     }
+    forgetRequest(requestId);
     respond(requestId, accepted, challenge);
 }
 

@@ -148,6 +148,7 @@ private:
     QCoro::Task<> requestApprovalStatus(QList<QString> requestIds);
     void stopApprovalPolling();
     void respond(const QString& requestId, bool accepted, const QString& challengeValue);
+    void forgetRequest(const QString& requestId);
     void handleOTPResponse(const QString& requestId, bool response, const QString& challenge);
 
     std::shared_ptr<platform::BluetoothRadio> m_radio;
@@ -160,6 +161,7 @@ private:
 
     // Salts sent and not yet answered, by key-lock id text, oldest first.
     QHash<QString, QList<VerifyingSalt>> m_verifyingSalt;
+    // The requests not answered yet, by request id.
     std::map<QString, AuthRequest> m_otpRequestRepository;
     // Of the stored requests, those registered with the gateway: the polling answers for them.
     QSet<QString> m_polledRequests;

@@ -29,7 +29,7 @@ LegacyCommandRouter::LegacyCommandRouter(Services services)
         m_services.clock = &Clock::system();
     }
     if (!m_services.pinAttempts) {
-        m_services.pinAttempts = std::make_shared<PinAttemptLimiter>(*m_services.clock);
+        m_services.pinAttempts = std::make_shared<PinAttemptLimiter>(*m_services.clock, m_services.notifications);
     }
 }
 

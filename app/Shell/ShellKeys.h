@@ -16,6 +16,8 @@ inline constexpr QStringView openConfirmPINWindow = AppNotifications::openConfir
 // Object: a `BoolBox` with the PIN screen's answer; user information: "userId", the user it answers for.
 inline constexpr QStringView pinConfirmed = AppNotifications::pinConfirmed;
 inline constexpr QStringView pinConfirmedUserId = AppNotifications::pinConfirmedUserId;
+inline constexpr QStringView confirmPINWaitEnded = AppNotifications::confirmPINWaitEnded;
+inline constexpr QStringView confirmPINWaitEndedUserId = AppNotifications::confirmPINWaitEndedUserId;
 // Menu commands; no object.
 inline constexpr QStringView showUninstaller = u"showUninstaller";
 inline constexpr QStringView addPassword = AppNotifications::addPassword;

@@ -2,16 +2,19 @@
 
 #include <stdexcept>
 
+#include "core/Account/AccountNotifications.h"
 #include "core/Account/User.h"
 #include "core/Account/VaultSessionManagerProtocol.h"
+#include "core/Foundation/NotificationCenter.h"
 
 namespace quillmar {
 
 ConfirmTwoFactorPinViewModel::ConfirmTwoFactorPinViewModel(
-    std::shared_ptr<User> user, std::function<void(bool)> callback, QObject* parent)
+    std::shared_ptr<User> user, std::function<void(bool)> callback, NotificationCenter* center, QObject* parent)
     : QObject(parent)
     , m_user(std::move(user))
     , m_callback(std::move(callback))
+    , m_center(center)
 {
 }
 
@@ -24,8 +27,15 @@ QCoro::Task<> ConfirmTwoFactorPinViewModel::confirmPin(QString pin)
     if (!manager) {
         throw std::logic_error("The account has no vault session manager.");
     }
+    // Held across the check: the entry, and this model with it, may close meanwhile.
+    const std::shared_ptr<User> user = m_user;
+    const QPointer<NotificationCenter> center = m_center;
     auto confirming = manager->confirmPin(std::move(pin));
     co_await std::move(confirming);
+    // The user's own right PIN: it ends a pause that browsers' wrong PINs started.
+    if (center) {
+        center->post(AccountNotifications::twoFactorPinConfirmed.toString(), user.get());
+    }
 }
 
 void ConfirmTwoFactorPinViewModel::finish(bool confirmed)

@@ -4,23 +4,26 @@
 #include <memory>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 namespace quillmar {
 
+class NotificationCenter;
 class User;
 
 // Behind the PIN entry: has the web service check a typed PIN through the user's vault session
-// manager (the PIN is never compared here), and tells whoever opened the entry how it ended.
+// manager (the PIN is never compared here), and tells whoever opened the entry how it ended. A PIN
+// the service confirmed is also posted on `center` as "twoFactorPinConfirmed" (object: the user).
 class ConfirmTwoFactorPinViewModel : public QObject {
     Q_OBJECT
 
 public:
     // `callback` hears true when a PIN was confirmed, false when the entry closed without one.
-    ConfirmTwoFactorPinViewModel(
-        std::shared_ptr<User> user, std::function<void(bool)> callback, QObject* parent = nullptr);
+    ConfirmTwoFactorPinViewModel(std::shared_ptr<User> user, std::function<void(bool)> callback,
+        NotificationCenter* center = nullptr, QObject* parent = nullptr);
     ~ConfirmTwoFactorPinViewModel() override;
 
     const std::shared_ptr<User>& user() const { return m_user; }
@@ -35,6 +38,7 @@ public:
 private:
     std::shared_ptr<User> m_user;
     std::function<void(bool)> m_callback;
+    QPointer<NotificationCenter> m_center;
 };
 
 } // namespace quillmar

@@ -17,6 +17,11 @@ inline constexpr QStringView openConfirmPINWindow = u"openConfirmPINWindow";
 inline constexpr QStringView pinConfirmed = u"pinConfirmed";
 inline constexpr QStringView pinConfirmedUserId = u"userId";
 inline constexpr const char* pinConfirmedValueProperty = "value";
+// A browser request stopped waiting for the PIN window it had opened (answered, refused or out of
+// time); no object, user information "userId": the user of that window. Once no request waits on it,
+// the shell closes the window: a PIN typed later would answer nothing.
+inline constexpr QStringView confirmPINWaitEnded = u"confirmPINWaitEnded";
+inline constexpr QStringView confirmPINWaitEndedUserId = u"userId";
 
 // Object: a `VaultObjectIdBox` with the item to select in the password list, or none to clear the
 // selection.

@@ -20,7 +20,7 @@ public:
     // User names and display names.
     static constexpr qsizetype MaxNameLength = 1024;
 
-    // Not empty, no longer than a domain name, and not a public suffix.
+    // A host name no longer than a domain name, and not a public suffix.
     static bool isAcceptableRpId(const QString& rpId);
     // One to 64 bytes.
     static bool isAcceptableUserHandle(const QByteArray& userHandle);

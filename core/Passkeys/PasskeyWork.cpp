@@ -1,6 +1,7 @@
 #include "core/Passkeys/PasskeyWork.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -11,9 +12,11 @@ namespace quillmar {
 
 namespace {
 
-// Low enough that a thread of normal priority waking up takes the core at once, not so low that the
-// work waits behind other programs' background work.
-constexpr int PasskeyWorkNiceness = 10;
+// How far below the process the work runs: far enough that the window's thread waking up takes the
+// core at once, not so far that the work waits behind other programs' background work. Counted from
+// the process's own niceness (a user's `nice`, a CI runner's), which the window's thread has too.
+constexpr int PasskeyWorkNicenessOffset = 10;
+constexpr int LowestPriorityNiceness = 19;
 
 } // namespace
 
@@ -33,7 +36,13 @@ void lowerThisThreadsPriorityForPasskeyWork()
     // ordinary process may not do anyway).
     thread_local bool lowered = false;
     if (!lowered) {
-        setpriority(PRIO_PROCESS, id_t(gettid()), PasskeyWorkNiceness);
+        // The process's niceness is its main thread's; -1 is a valid niceness, so errno tells a failure.
+        errno = 0;
+        const int processNiceness = getpriority(PRIO_PROCESS, id_t(getpid()));
+        if (errno == 0) {
+            setpriority(PRIO_PROCESS, id_t(gettid()),
+                std::min(processNiceness + PasskeyWorkNicenessOffset, LowestPriorityNiceness));
+        }
         lowered = true;
     }
 }

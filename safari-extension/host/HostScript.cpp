@@ -229,10 +229,15 @@ void HostScript::runNextLine(QStringList lines, bool allKnown, std::function<voi
 
 void HostScript::reportField(const QString& tabHandle, const QString& text)
 {
-    const QString tab = tabName(tabHandle);
     // What lands in a password field is a password, whoever typed it.
-    const bool secret = m_inputTypes.value(tab) == u"password";
-    print({ { "event", "field" }, { "tab", tab }, { "text", secret ? QStringLiteral("<redacted>") : text } });
+    const bool secret = isPasswordField(tabHandle);
+    print({ { "event", "field" }, { "tab", tabName(tabHandle) },
+        { "text", secret ? QStringLiteral("<redacted>") : text } });
+}
+
+bool HostScript::isPasswordField(const QString& tabHandle) const
+{
+    return m_inputTypes.value(tabName(tabHandle)) == u"password";
 }
 
 void HostScript::setInputType(const QString& tab, const QString& type)
@@ -242,6 +247,7 @@ void HostScript::setInputType(const QString& tab, const QString& type)
     } else {
         m_inputTypes.insert(tab, type.toLower());
     }
+    Q_EMIT inputTypeChanged(m_tabs.value(tab));
 }
 
 QString HostScript::tabName(const QString& handle) const

@@ -46,7 +46,14 @@ public:
     // Prints the text of the field of the tab with browser handle `tabHandle` as an event; a password
     // field's as "<redacted>".
     void reportField(const QString& tabHandle, const QString& text);
+    // Whether the page field of the tab with browser handle `tabHandle` is a password field.
+    bool isPasswordField(const QString& tabHandle) const;
 
+Q_SIGNALS:
+    // A "tab" or "navigate" line set the input type of the page field of the tab with that handle.
+    void inputTypeChanged(const QString& tabHandle);
+
+public:
     QMExtensionManager& manager() const { return *m_manager; }
     SafariExtensionHandler& handler() const { return *m_handler; }
     platform::MemorySafari& safari() const { return *m_safari; }

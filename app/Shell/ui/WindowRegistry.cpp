@@ -93,6 +93,8 @@ WindowRegistry::WindowRegistry(platform::WindowActivation& activation, Notificat
         [this](const Notification& notification) { openForUser(WindowIds::authUser.toString(), notification); });
     m_confirmPinObservation = center.observe(ShellNotifications::openConfirmPINWindow.toString(), this,
         [this](const Notification& notification) { openForUser(WindowIds::confirmPIN.toString(), notification); });
+    m_pinWaitEndedObservation = center.observe(ShellNotifications::confirmPINWaitEnded.toString(), this,
+        [this](const Notification& notification) { pinWaitEnded(notification); });
 }
 
 WindowRegistry::~WindowRegistry()
@@ -205,7 +207,28 @@ void WindowRegistry::openForUser(const QString& identifier, const Notification& 
     if (!user) {
         return;
     }
-    openWindow(identifier, QVariant(user->id().uuidString()));
+    const QString userId = user->id().uuidString();
+    if (identifier == WindowIds::confirmPIN) {
+        ++m_pinWaits[userId];
+    }
+    openWindow(identifier, QVariant(userId));
+}
+
+void WindowRegistry::pinWaitEnded(const Notification& notification)
+{
+    const QString userId
+        = notification.userInfo.value(ShellNotifications::confirmPINWaitEndedUserId.toString()).toString();
+    const auto waits = m_pinWaits.find(userId);
+    if (waits == m_pinWaits.end()) {
+        return;
+    }
+    if (--*waits > 0) {
+        return;
+    }
+    m_pinWaits.erase(waits);
+    if (QWidget* pinWindow = window(WindowIds::confirmPIN.toString(), QVariant(userId))) {
+        pinWindow->close();
+    }
 }
 
 void WindowRegistry::postPinConfirmed(NotificationCenter& center, const UserId& userId, bool confirmed)

@@ -26,7 +26,9 @@ class WindowActivation;
 // user id) keep one window per value. Opening a window that is open brings it to the front instead.
 // Sizes and colour scheme come from the scene table; contents from the builders the application
 // installs. It also answers the browser's "openAuthenticationWindow" and "openConfirmPINWindow" for
-// as long as the application runs, whether or not the main window is open.
+// as long as the application runs, whether or not the main window is open, and closes a PIN window
+// once no browser request waits on it any more. A password window stays: a password typed late
+// still unlocks the account.
 class WindowRegistry : public QObject, public WindowOpener {
     Q_OBJECT
 
@@ -68,6 +70,7 @@ Q_SIGNALS:
 
 private:
     void openForUser(const QString& identifier, const Notification& notification);
+    void pinWaitEnded(const Notification& notification);
     QWidget* build(const QString& identifier, const Scene& scene, const QVariant& value);
     void bringToFront(QWidget* window);
     static QString slotKey(const QString& identifier, const QVariant& value);
@@ -77,6 +80,9 @@ private:
     QHash<QString, QPointer<QWidget>> m_windows;
     ObservationToken m_authenticationObservation;
     ObservationToken m_confirmPinObservation;
+    ObservationToken m_pinWaitEndedObservation;
+    // Per user id: the browser requests waiting on that user's PIN window.
+    QHash<QString, int> m_pinWaits;
 };
 
 } // namespace quillmar

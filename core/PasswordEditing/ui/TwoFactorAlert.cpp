@@ -37,12 +37,15 @@ void TwoFactorAlert::checkingChanged(bool checking)
         return;
     }
     QPointer<TwoFactorChecker> checker = m_checker;
-    auto* model = new ConfirmTwoFactorPinViewModel(checker->user(), [checker](bool confirmed) {
-        // A refusal leaves the action waiting until the checker replaces it.
-        if (confirmed && checker) {
-            checker->twoFactorConfirmed();
-        }
-    });
+    auto* model = new ConfirmTwoFactorPinViewModel(
+        checker->user(),
+        [checker](bool confirmed) {
+            // A refusal leaves the action waiting until the checker replaces it.
+            if (confirmed && checker) {
+                checker->twoFactorConfirmed();
+            }
+        },
+        &m_center);
     auto* view = new ConfirmTwoFactorPINView(model);
     m_presentation = PopoverOrSheet::present(
         m_anchor, view, m_inMainApplication, m_center, m_clock, PopoverOrSheet::Attachment::aboveLeadingPoint);

@@ -67,6 +67,11 @@ HostWindow::HostWindow(HostScript& script, QWidget* parent)
     });
     platform::MemorySafari& safari = m_script.safari();
     connect(&safari, &platform::MemorySafari::changed, this, &HostWindow::refreshTabs);
+    connect(&m_script, &HostScript::inputTypeChanged, this, [this](const QString& tab) {
+        if (QLineEdit* field = m_fields.value(tab)) {
+            showInputType(*field, tab);
+        }
+    });
     safari.setActivationHandler(
         [this](const QString& tab, std::function<void()> done) { activateTab(tab, std::move(done)); });
     refreshTabs();
@@ -138,9 +143,16 @@ QLineEdit* HostWindow::addField(const QString& tab)
     field->setPlaceholderText(QStringLiteral("Page field"));
     m_pages->addWidget(field);
     m_fields.insert(tab, field);
+    showInputType(*field, tab);
     connect(
         field, &QLineEdit::textChanged, this, [this, tab](const QString& text) { m_script.reportField(tab, text); });
     return field;
+}
+
+void HostWindow::showInputType(QLineEdit& field, const QString& tab) const
+{
+    // Masked on the screen as it is in the printed events: the window may be shared or recorded.
+    field.setEchoMode(m_script.isPasswordField(tab) ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 void HostWindow::activateTab(const QString& tab, std::function<void()> done)

@@ -18,9 +18,10 @@ class HostScript;
 class QMPopover;
 
 // The simulated browser's one window: a tab bar over the script's tabs, the active tab's address and
-// its one text field (where typed text lands), and a toolbar whose extension button opens the
-// extension's popover. It follows the browser's tabs as the script changes them, and finishes the
-// extension's tab activations: the tab is selected, the window raised and the tab's field focused.
+// its one text field (where typed text lands, masked in a password field), and a toolbar whose
+// extension button opens the extension's popover. It follows the browser's tabs as the script changes
+// them, and finishes the extension's tab activations: the tab is selected, the window raised and the
+// tab's field focused.
 class HostWindow : public QWidget {
     Q_OBJECT
 
@@ -44,6 +45,7 @@ public:
 private:
     void activateTab(const QString& tab, std::function<void()> done);
     QLineEdit* addField(const QString& tab);
+    void showInputType(QLineEdit& field, const QString& tab) const;
 
     HostScript& m_script;
     QToolButton* m_toolbarButton;

@@ -483,6 +483,11 @@ private Q_SLOTS:
         QTest::newRow("public suffix of two labels") << "rpId" << QJsonValue("co.uk") << false << false;
         QTest::newRow("private public suffix") << "rpId" << QJsonValue("github.io") << false << false;
         QTest::newRow("public suffix on a named item") << "rpId" << QJsonValue("co.uk") << true << false;
+        QTest::newRow("lone dot") << "rpId" << QJsonValue(".") << false << false;
+        QTest::newRow("top-level domain after a space") << "rpId" << QJsonValue(" com") << false << false;
+        QTest::newRow("top-level domain before a space") << "rpId" << QJsonValue("com ") << false << false;
+        QTest::newRow("empty label") << "rpId" << QJsonValue("a..b") << false << false;
+        QTest::newRow("international name") << "rpId" << QJsonValue("bücher.example") << false << true;
         QTest::newRow("user handle of 64 bytes") << "userHandle" << handle(64) << false << true;
         QTest::newRow("empty user handle") << "userHandle" << handle(0) << false << false;
         QTest::newRow("user handle of 65 bytes") << "userHandle" << handle(65) << false << false;
@@ -667,14 +672,18 @@ private Q_SLOTS:
         QCOMPARE(WebAuthnCheck::assertion(request, assertion, WebAuthnCheck::registration(options, registered)),
             QStringList {});
 
+        // Whatever niceness the tests run at (a user's `nice`, a CI runner's): a window already at the
+        // lowest priority leaves nothing lower for the work.
         const int windowNiceness = getpriority(PRIO_PROCESS, id_t(gettid()));
+        const bool lowerExists = windowNiceness < 19;
         QStringList competingWithTheWindow;
         int generated = 0;
         int signatures = 0;
         for (const KeyWorkThreads::Line& line : threads.lines()) {
             generated += line.text.contains(u"Generating") ? 1 : 0;
             signatures += line.text.contains(u"signature") ? 1 : 0;
-            if (line.thread == QThread::currentThread() || line.niceness <= windowNiceness) {
+            if (line.thread == QThread::currentThread() || line.niceness < windowNiceness
+                || (lowerExists && line.niceness == windowNiceness)) {
                 competingWithTheWindow.append(line.text);
             }
         }

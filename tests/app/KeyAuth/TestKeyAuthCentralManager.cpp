@@ -909,11 +909,13 @@ private Q_SLOTS:
         QCOMPARE(phone.receivedOf<CentralCommand::AuthRequest>().size(), 1);
         QCOMPARE(secondPhone.receivedOf<CentralCommand::AuthRequest>().size(), 1);
         QVERIFY(m_gateway->registered.isEmpty());
+        // Both phones answer; the first answer decides, and the request is done with: the other
+        // phone's answer finds nothing to approve.
         QCOMPARE(m_responses.size(), 2);
-        for (const AuthResponse& response : std::as_const(m_responses)) {
-            QCOMPARE(response.requestID, u"REQ-1"_qs);
-            QCOMPARE(response.status, status);
-        }
+        QCOMPARE(m_responses.first().requestID, u"REQ-1"_qs);
+        QCOMPARE(m_responses.first().status, status);
+        QCOMPARE(m_responses.last().requestID, u"REQ-1"_qs);
+        QCOMPARE(m_responses.last().status, AuthResponseStatus::rejected);
         // The challenge stays out of the stored log.
         QVERIFY(test::logLines(u"KeyAuth").filter(request.challengeValue()).isEmpty());
     }
@@ -979,6 +981,46 @@ private Q_SLOTS:
         settle();
         QVERIFY(!manager->isPollingApproval());
         QCOMPARE(m_responses.size(), 1);
+    }
+
+    // A request the phone denied over Bluetooth is done with: a later gateway flow, answered at its
+    // first query, asks about its own request only and stops at the next tick.
+    void aRequestDeniedOverBluetoothIsNotPolledAfterwards()
+    {
+        SimulatedPhoneKey phone;
+        auto [key, peripheral, manager] = verifiedPhone(phone);
+        phone.setApprovalAnswer(SimulatedPhoneKey::ApprovalAnswer::deny);
+        manager->authenticateWithOTP(AuthRequest(u"REQ-BT"_qs, u"https://example.com"_qs, AuthResponseStatus::pending));
+        settle();
+        QCOMPARE(phone.receivedOf<CentralCommand::AuthRequest>().size(), 1);
+        QCOMPARE(m_responses.size(), 1);
+        QCOMPARE(m_responses.first().status, AuthResponseStatus::rejected);
+
+        // The phone goes out of range; the next request goes to the gateway.
+        peripheral->setConnectionError(BluetoothError(BluetoothError::Kind::timedOut, u"timed out"_qs));
+        m_radio->simulateDisconnect(peripheral);
+        settle();
+        QVERIFY(!key->isConnected());
+        const AuthRequest request(u"REQ-WEB"_qs, u"https://example.com"_qs, AuthResponseStatus::pending);
+        manager->authenticateWithOTP(request);
+        settle();
+        QCOMPARE(m_gateway->registered.size(), 1);
+        QVERIFY(manager->isPollingApproval());
+        m_gateway->nextAnswers = { ChallengeResponse { u"REQ-WEB"_qs, true, u""_qs, std::nullopt,
+            OTPUserResponse { request.challengeValue(), true, u"0A1B2C3D4E5F"_qs }, u"https://example.com"_qs } };
+        m_clock.advance(KeyAuthCentralManager::ApprovalPollInterval);
+        settle();
+        QCOMPARE(m_responses.size(), 2);
+        QCOMPARE(m_responses.last().requestID, u"REQ-WEB"_qs);
+        QCOMPARE(m_responses.last().status, AuthResponseStatus::accepted);
+        QCOMPARE(m_gateway->queries.size(), 1);
+        QCOMPARE(m_gateway->queries.first().requestIds, QList { u"REQ-WEB"_qs });
+
+        m_clock.advance(KeyAuthCentralManager::ApprovalPollInterval);
+        settle();
+        QVERIFY(!manager->isPollingApproval());
+        QCOMPARE(m_gateway->queries.size(), 1);
+        QCOMPARE(m_responses.size(), 2);
     }
 
     void theGatewayFlowRunsOverHttp_data()

@@ -46,8 +46,10 @@ void ShellScenes::install(
         auto* layout = new QVBoxLayout(page);
         // The browser request that opened the window waits for its answer: true once the PIN was
         // confirmed, false when the window goes away without one (Cancel or closed).
-        auto* model = new ConfirmTwoFactorPinViewModel(user,
-            [&center, id = user->id()](bool confirmed) { WindowRegistry::postPinConfirmed(center, id, confirmed); });
+        auto* model = new ConfirmTwoFactorPinViewModel(
+            user,
+            [&center, id = user->id()](bool confirmed) { WindowRegistry::postPinConfirmed(center, id, confirmed); },
+            &center);
         layout->addWidget(new ConfirmTwoFactorPINView(model, page));
         auto* cancel = new QPushButton(QObject::tr("Cancel"), page);
         cancel->setObjectName(QStringLiteral("cancelPin"));

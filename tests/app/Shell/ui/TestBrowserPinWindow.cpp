@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include "app/BridgeProtocol/GetVaultObjectHandler.h"
+#include "app/BridgeProtocol/PinAttemptLimiter.h"
+#include "app/LegacyBridge/GetVaultObject2FAHandler.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/Windows/ui/ShellScenes.h"
 #include "app/Shell/ui/WindowRegistry.h"
@@ -13,9 +15,12 @@
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "platform/WindowActivation/memory/RecordingWindowActivation.h"
 #include "tests/app/BridgeProtocol/BridgeCommandFixture.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/PendingLegacyCommand.h"
 
 using namespace quillmar;
 using namespace quillmar::test;
+using namespace std::chrono_literals;
 
 // A browser's "get-vault-object" of a PIN-protected item, answered in the shell's "confirmPIN"
 // window: the real command handler and authorisation, the window registry with the shell's scenes,
@@ -24,12 +29,15 @@ class TestBrowserPinWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<NotificationCenter> m_center;
+    std::unique_ptr<ManualClock> m_clock;
+    std::shared_ptr<PinAttemptLimiter> m_pinAttempts;
     std::unique_ptr<BridgeAccounts> m_accounts;
     std::shared_ptr<User> m_user;
     std::unique_ptr<platform::RecordingWindowActivation> m_activation;
     std::unique_ptr<WindowRegistry> m_windows;
     std::unique_ptr<GetVaultObjectHandler> m_handler;
     std::shared_ptr<PendingCommand> m_pending;
+    std::unique_ptr<GetVaultObject2FAHandler> m_legacyHandler;
 
     MockVaultSessionManager& session() const { return *m_accounts->managers.constFirst(); }
     QWidget* pinWindow() const
@@ -46,11 +54,33 @@ class TestBrowserPinWindow : public QObject {
     // Starts the request; true once its PIN window shows, with the request still waiting.
     [[nodiscard]] bool requestProtectedItem()
     {
-        m_pending = std::make_shared<PendingCommand>();
-        runCommand(
-            m_handler->handle(commandPayload(QJsonObject { { "credId", commandItemId(1).uuidString() } })), m_pending);
+        m_pending = startRequest();
         return QTest::qWaitFor([this] { return pinWindow() != nullptr; }) && QTest::qWaitForWindowExposed(pinWindow())
             && pinField() && !m_pending->done;
+    }
+
+    std::shared_ptr<PendingCommand> startRequest()
+    {
+        auto pending = std::make_shared<PendingCommand>();
+        runCommand(
+            m_handler->handle(commandPayload(QJsonObject { { "credId", commandItemId(1).uuidString() } })), pending);
+        return pending;
+    }
+
+    // The older bridge's "get-vault-object-2fa" with a PIN the browser sends: its status (0: the
+    // credential came).
+    int browserSendsPin(const QString& pin)
+    {
+        auto pending = std::make_shared<PendingLegacyCommand>();
+        const QJsonObject data { { "type", "pin" }, { "credId", commandItemId(1).uuidString() },
+            { "userId", m_user->id().uuidString() }, { "pin", pin } };
+        runLegacyCommand(
+            m_legacyHandler->handle(commandPayload({ { "command", "get-vault-object-2fa" }, { "data", data } })),
+            pending);
+        if (!QTest::qWaitFor([&pending] { return pending->done; })) {
+            return 1;
+        }
+        return pending->other ? 2 : pending->status;
     }
 
     void typePin(const QString& pin)
@@ -69,6 +99,8 @@ private Q_SLOTS:
     void init()
     {
         m_center = std::make_unique<NotificationCenter>();
+        m_clock = std::make_unique<ManualClock>();
+        m_pinAttempts = std::make_shared<PinAttemptLimiter>(*m_clock, m_center.get());
         m_accounts = std::make_unique<BridgeAccounts>();
         m_user = m_accounts->addUser(1);
         m_accounts->load(m_user,
@@ -86,13 +118,18 @@ private Q_SLOTS:
         AuthenticateForBrowserExtension::Services authorisation;
         authorisation.userStore = m_accounts->store;
         authorisation.notifications = m_center.get();
+        authorisation.clock = m_clock.get();
+        authorisation.pinAttempts = m_pinAttempts;
         m_handler = std::make_unique<GetVaultObjectHandler>(m_accounts->store, authorisation);
+        m_legacyHandler
+            = std::make_unique<GetVaultObject2FAHandler>(m_accounts->store, nullptr, nullptr, m_pinAttempts);
     }
 
     void cleanup()
     {
         m_windows.reset();
         m_handler.reset();
+        m_legacyHandler.reset();
         m_accounts.reset();
         m_center.reset();
     }
@@ -147,6 +184,51 @@ private Q_SLOTS:
         QVERIFY(!m_pending->reply);
         QVERIFY(session().confirmedPins.isEmpty());
         QTRY_VERIFY(!pinWindow());
+    }
+
+    // A PIN typed after every request stopped waiting would answer nothing: the window goes with the
+    // last wait, not before.
+    void thePinWindowGoesWithTheLastWaitOnIt()
+    {
+        const auto limit = AuthenticateForBrowserExtension::Services().waitLimit;
+        int waitsEnded = 0;
+        const ObservationToken ended = m_center->observe(AppNotifications::confirmPINWaitEnded.toString(), this,
+            [&waitsEnded](const Notification&) { ++waitsEnded; });
+        QVERIFY(requestProtectedItem());
+        const std::shared_ptr<PendingCommand> first = m_pending;
+        m_clock->advance(limit / 2);
+        const std::shared_ptr<PendingCommand> second = startRequest();
+        m_clock->advance(limit / 2);
+        QTRY_VERIFY(first->done);
+        QCOMPARE(first->status, std::optional<int>(-54));
+        QTRY_COMPARE(waitsEnded, 1);
+        QVERIFY(pinWindow());
+        QVERIFY(!second->done);
+
+        m_clock->advance(limit / 2);
+        QTRY_VERIFY(second->done);
+        QCOMPARE(second->status, std::optional<int>(-54));
+        QTRY_VERIFY(!pinWindow());
+        QVERIFY(session().confirmedPins.isEmpty());
+    }
+
+    // Browsers' wrong PINs pause the account's bridge PIN checks; the user's right PIN in the window
+    // ends the pause at once, on the limiter's clock standing still.
+    void theRightPinInTheWindowEndsTheBrowsersPause()
+    {
+        QVERIFY(requestProtectedItem());
+        for (int i = 0; i < PinAttemptLimiter::FreeAttempts; ++i) {
+            session().failNext(std::make_exception_ptr(TwoFactorError(TwoFactorErrorCode::invalidPin)));
+            QCOMPARE(browserSendsPin(QStringLiteral("0000")), -222);
+        }
+        QCOMPARE(browserSendsPin(QStringLiteral("2468")), -222);
+        QCOMPARE(session().confirmedPins.size(), PinAttemptLimiter::FreeAttempts);
+
+        typePin(QStringLiteral("2468"));
+        QTRY_VERIFY(m_pending->done);
+        QCOMPARE(passwordSent(), QStringLiteral("Protected-Secret-1"));
+        QCOMPARE(browserSendsPin(QStringLiteral("2468")), 0);
+        QCOMPARE(session().confirmedPins.size(), PinAttemptLimiter::FreeAttempts + 2);
     }
 };
 

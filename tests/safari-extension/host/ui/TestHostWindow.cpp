@@ -109,18 +109,34 @@ private Q_SLOTS:
         QVERIFY(!f.window.field(mail));
     }
 
-    // Whatever is typed into a password field stays off the output.
+    // Whatever is typed into a password field stays off the output and off the screen, whether the tab
+    // opened on the password page or an open tab went to one.
+    void aPasswordFieldsTextIsRedacted_data()
+    {
+        QTest::addColumn<bool>("navigated");
+        QTest::newRow("new tab") << false;
+        QTest::newRow("open tab navigated") << true;
+    }
     void aPasswordFieldsTextIsRedacted()
     {
+        QFETCH(bool, navigated);
         Fixture f;
-        f.run({ { "tab", "bank" }, { "window", "w1" }, { "url", "https://bank.example.com/login" },
-            { "input", "password" } });
+        if (navigated) {
+            f.run({ { "tab", "bank" }, { "window", "w1" }, { "url", "https://bank.example.com/" } });
+            QCOMPARE(f.window.field(f.handle(2))->echoMode(), QLineEdit::Normal);
+            f.run({ { "navigate", "bank" }, { "url", "https://bank.example.com/login" }, { "input", "password" } });
+        } else {
+            f.run({ { "tab", "bank" }, { "window", "w1" }, { "url", "https://bank.example.com/login" },
+                { "input", "password" } });
+        }
         QLineEdit* bank = f.window.field(f.handle(2));
         QVERIFY(bank);
         QTest::keyClicks(bank, "hunter2");
         QVERIFY2(
             f.printed({ { "event", "field" }, { "tab", "bank" }, { "text", "<redacted>" } }), qPrintable(f.output));
         QVERIFY2(!f.output.contains(u"hunter"), qPrintable(f.output));
+        QCOMPARE(bank->echoMode(), QLineEdit::Password);
+        QVERIFY(!bank->displayText().contains(u"hunter"));
     }
 
     void activationFocusesTheTabsFieldBeforeItCompletes()
