@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLoggingCategory>
 
 #include "core/Foundation/Clock.h"
 #include "platform/Safari/memory/MemorySafari.h"
@@ -204,6 +205,9 @@ BENCHMARK(parse10000Hosts)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Measured as a run without diagnostics: with debug output on, every poll also writes its lines
+    // (QT_LOGGING_RULES in the environment still turns it on, to measure that).
+    QLoggingCategory::setFilterRules(QStringLiteral("com.quillmar.*.debug=false"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

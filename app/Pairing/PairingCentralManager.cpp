@@ -213,6 +213,9 @@ PairingCentralManager::PairingCentralManager(
     m_watchdog = m_services.clock.createTimer(this);
     m_watchdog->setSingleShot(true);
     connect(m_watchdog, &Timer::timeout, this, &PairingCentralManager::timedOut);
+    m_linkRelease = m_services.clock.createTimer(this);
+    m_linkRelease->setSingleShot(true);
+    connect(m_linkRelease, &Timer::timeout, this, &PairingCentralManager::linkStayedOpen);
     // A link the finding central made (a phone it asked for its services) is reported to that central
     // only; the peripheral still says when it drops.
     connect(m_peripheral.get(), &platform::BluetoothPeripheral::stateChanged, this,
@@ -335,12 +338,27 @@ void PairingCentralManager::centralManagerDidDisconnect(
     didDisconnect(error);
 }
 
+void PairingCentralManager::linkStayedOpen()
+{
+    if (m_state.kind() != State::Kind::generateSharedSecret || !m_completion
+        || m_peripheral->state() != platform::BluetoothPeripheral::LinkState::connected) {
+        return;
+    }
+    // Neither central made this link, so letting go of it ends nothing: the device holds it (a phone
+    // whose lock app uses this computer). It makes its key while the link stays, and the check of that
+    // key goes on over the same link, as it would after a reconnection.
+    pairingLog().info(u"The link stays open: verifying the key on it");
+    m_state = State::verifyFobKey(*m_state.encryptionKey());
+    writeControlPoint(ControlPoint::verifyFobKey);
+}
+
 void PairingCentralManager::didDisconnect(const std::optional<platform::BluetoothError>& error)
 {
     pairingLog().info(u"Disconnect from %{public}@ - %{public}@",
         { m_peripheral->identifier().toString(QUuid::WithoutBraces), error ? error->userMessage() : QString() });
     m_proceededThisConnection = false;
     m_pendingCharacteristicDiscoveries = 0;
+    m_linkRelease->stop();
     switch (m_state.kind()) {
     case State::Kind::generateSharedSecret:
     case State::Kind::verifyFobKey:
@@ -651,6 +669,10 @@ void PairingCentralManager::didWriteControlPoint()
     case State::Kind::generateSharedSecret:
         // The fob makes its copy of the key off the link and comes back advertising.
         watch(KeyGenerationTimeout, PairingError::Code::keyDisconnected);
+        // Armed first: a link that drops at once stops it.
+        if (!m_ownsLink) {
+            m_linkRelease->start(LinkReleaseWait);
+        }
         cancelConnection();
         return;
     case State::Kind::verifyLockKey:
@@ -918,6 +940,7 @@ void PairingCentralManager::finish(const Result& result)
         return;
     }
     m_watchdog->stop();
+    m_linkRelease->stop();
     m_manager->stopScan();
     const Completion completion = std::move(m_completion);
     m_completion = nullptr;

@@ -167,6 +167,9 @@ public:
     static constexpr std::chrono::seconds ConnectTimeout { 30 };
     static constexpr std::chrono::seconds StepTimeout { 30 };
     static constexpr std::chrono::seconds KeyGenerationTimeout { 60 };
+    // How long a link we let go may take to drop before the device is taken to hold it itself (a
+    // phone whose lock app is connected to this computer), so that its key is made on the open link.
+    static constexpr std::chrono::milliseconds LinkReleaseWait { 1500 };
 
     struct Services {
         platform::BluetoothRadio& radio;
@@ -234,6 +237,7 @@ private:
     void reportProgress(const Progress& progress);
     void watch(std::chrono::milliseconds timeout, PairingError::Code error);
     void timedOut();
+    void linkStayedOpen();
     void fail(const PairingError& error);
     void finish(const Result& result);
     bool isFirstTime() const;
@@ -257,6 +261,7 @@ private:
     // Whether our own central made the link; otherwise the central that found the device holds it.
     bool m_ownsLink = false;
     Timer* m_watchdog = nullptr;
+    Timer* m_linkRelease = nullptr;
     PairingError::Code m_watchdogError = PairingError::Code::keyDisconnected;
     // Keeps the coroutines of the serial-number step from touching a manager that is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -137,4 +137,54 @@ QJsonValue parse(const QString& text)
     return QJsonValue(QJsonValue::Null);
 }
 
+QJsonValue rewritten(const QJsonValue& value, const Replacement& replace, const QString& key)
+{
+    if (std::optional<QJsonValue> replacement = replace(key, value)) {
+        return *replacement;
+    }
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            it.value() = rewritten(it.value(), replace, it.key());
+        }
+        return object;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (auto it = array.begin(); it != array.end(); ++it) {
+            *it = rewritten(*it, replace, key);
+        }
+        return array;
+    }
+    return value;
+}
+
+static QString compactText(const QJsonValue& value)
+{
+    if (value.isObject()) {
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    }
+    if (value.isArray()) {
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    }
+    return prettyText(value).value_or(QStringLiteral("undefined"));
+}
+
+// Secrets never reach the output, whatever a page or the application put in a message.
+QJsonValue redacted(const QJsonValue& value)
+{
+    return rewritten(value, [](const QString& key, const QJsonValue&) -> std::optional<QJsonValue> {
+        const QString name = key.toLower();
+        if (name == u"password" || name == u"pin" || name == u"nonce") {
+            return QJsonValue(QStringLiteral("<redacted>"));
+        }
+        return std::nullopt;
+    });
+}
+
+QString redactedText(const QJsonValue& value)
+{
+    return compactText(redacted(value));
+}
+
 } // namespace quillmar::safari::JSONValue

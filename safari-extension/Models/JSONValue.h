@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QJsonValue>
@@ -28,5 +29,16 @@ QJsonValue deepMerge(const QJsonValue& a, const QJsonValue& b);
 std::optional<QString> prettyText(const QJsonValue& value);
 // The value that `text` holds; null when it is no JSON.
 QJsonValue parse(const QString& text);
+
+// What stands in for a member or list item (`key` is the member's name, or the list's own for an item),
+// or nothing to keep it and walk into it.
+using Replacement = std::function<std::optional<QJsonValue>(const QString& key, const QJsonValue& value)>;
+// `value` rebuilt with `replace`'s answer for every member and item it answers for.
+QJsonValue rewritten(const QJsonValue& value, const Replacement& replace, const QString& key = {});
+// `value` with every "password", "pin" and "nonce" member (in any letter case) as "<redacted>": what
+// may be shown of a message.
+QJsonValue redacted(const QJsonValue& value);
+// Compact text of `redacted(value)`, for a diagnostic line.
+QString redactedText(const QJsonValue& value);
 
 } // namespace quillmar::safari::JSONValue

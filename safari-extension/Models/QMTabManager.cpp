@@ -1,6 +1,7 @@
 #include "safari-extension/Models/QMTabManager.h"
 
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QUuid>
 
 #include "base/QMLogger.h"
@@ -18,6 +19,15 @@ namespace Wire = ExtensionWire;
 static const QMLogger& tabLog()
 {
     return QMLogger::autofill();
+}
+
+// Whether the logger's debug lines go anywhere: a category of the logger's name follows the same
+// filter rules (and, like the logger's, has debug on unless a rule turns it off).
+static bool tabDebugEnabled()
+{
+    static const QByteArray name = QString(QMLogger::Subsystem + u'.' + tabLog().category()).toUtf8();
+    static const QLoggingCategory category(name.constData(), QtDebugMsg);
+    return category.isDebugEnabled();
 }
 
 QMTabManager::QMTabManager(platform::SafariHost& host, Clock& clock, QObject* parent)
@@ -68,19 +78,60 @@ void QMTabManager::dispatchQueuedMessages(platform::SafariPage& page, const QJso
     if (m_messageQueue.isEmpty()) {
         return;
     }
+    // Every page polls several times a second: the lines below are built only while debug output is on.
+    const bool logging = tabDebugEnabled();
     const auto queue = m_messageQueue.find(tabId);
     if (queue == m_messageQueue.end()) {
+        if (logging) {
+            tabLog().debug(u"No messages for tabId: %{public}@ messages: %{public}@", { tabId, shownQueues() });
+        }
         return;
     }
-    // Every page polls several times a second: a log line per poll or per message would flood the
-    // log (and the terminal) and cost a round over many tabs more than the dispatching itself.
     const QList<std::optional<QJsonValue>> messages = std::exchange(*queue, {});
     for (const std::optional<QJsonValue>& message : messages) {
         const QString name
             = message ? JSONValue::textValue(JSONValue::member(*message, Wire::Message.toString())) : QString();
+        const bool isDictionary = message && message->isObject();
+        if (logging) {
+            const QString shown = shownMessage(message);
+            tabLog().debug(u"Dispatching Message: %{public}@ to name: %{public}@ msgDict: %{public}@",
+                { shown, name, isDictionary ? shown : QStringLiteral("nil") });
+        }
         page.dispatchMessageToScript(
-            name, message && message->isObject() ? std::optional<QJsonObject>(message->toObject()) : std::nullopt);
+            name, isDictionary ? std::optional<QJsonObject>(message->toObject()) : std::nullopt);
     }
+}
+
+QString QMTabManager::shownMessage(const std::optional<QJsonValue>& message)
+{
+    if (!message) {
+        return QStringLiteral("nil");
+    }
+    // An envelope carries its message as JSON text: the secrets in that text are hidden as well.
+    QJsonValue shown = *message;
+    const QJsonValue inner = JSONValue::member(shown, Wire::ActualMessage.toString());
+    if (inner.isString()) {
+        const QJsonValue parsed = JSONValue::parse(inner.toString());
+        if (parsed.isObject() || parsed.isArray()) {
+            QJsonObject envelope = shown.toObject();
+            envelope.insert(Wire::ActualMessage.toString(), JSONValue::redactedText(parsed));
+            shown = envelope;
+        }
+    }
+    return JSONValue::redactedText(shown);
+}
+
+QString QMTabManager::shownQueues() const
+{
+    QStringList entries;
+    for (auto it = m_messageQueue.cbegin(); it != m_messageQueue.cend(); ++it) {
+        QStringList messages;
+        for (const std::optional<QJsonValue>& message : *it) {
+            messages.append(shownMessage(message));
+        }
+        entries.append(it.key() + QStringLiteral(": [") + messages.join(QStringLiteral(", ")) + QLatin1Char(']'));
+    }
+    return QLatin1Char('[') + entries.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
 bool QMTabManager::setTabId(const QString& tabId, qint64 index)

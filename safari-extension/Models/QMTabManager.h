@@ -95,6 +95,9 @@ private:
     void askActiveTabForId();
     void resetCheckIns(const QStringList& tabIds);
     static void sendToPages(const QList<std::shared_ptr<platform::SafariPage>>& pages, const QJsonValue& message);
+    // A queued message and the whole queue table as the debug log shows them, secrets redacted.
+    static QString shownMessage(const std::optional<QJsonValue>& message);
+    QString shownQueues() const;
 
     platform::SafariHost& m_host;
     Clock& m_clock;

@@ -32,44 +32,6 @@ const QRegularExpression& uuidPattern()
     return pattern;
 }
 
-using Replacement = std::function<std::optional<QJsonValue>(const QString& key, const QJsonValue& value)>;
-
-// `value` rebuilt with `replace`'s answer for every member and item it answers for (`key` is the member's
-// name, or the list's own for an item); everything else is kept, and walked into.
-QJsonValue rewritten(const QJsonValue& value, const Replacement& replace, const QString& key = {})
-{
-    if (std::optional<QJsonValue> replacement = replace(key, value)) {
-        return *replacement;
-    }
-    if (value.isObject()) {
-        QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            it.value() = rewritten(it.value(), replace, it.key());
-        }
-        return object;
-    }
-    if (value.isArray()) {
-        QJsonArray array = value.toArray();
-        for (auto it = array.begin(); it != array.end(); ++it) {
-            *it = rewritten(*it, replace, key);
-        }
-        return array;
-    }
-    return value;
-}
-
-// Secrets never reach the output, whatever a page or the application put in a message.
-QJsonValue redacted(const QJsonValue& value)
-{
-    return rewritten(value, [](const QString& key, const QJsonValue&) -> std::optional<QJsonValue> {
-        const QString name = key.toLower();
-        if (name == u"password" || name == u"pin" || name == u"nonce") {
-            return QJsonValue(QStringLiteral("<redacted>"));
-        }
-        return std::nullopt;
-    });
-}
-
 } // namespace
 
 HostScript::HostScript(QTextStream& out, platform::SettingsStore& extensionDefaults, QObject* parent)
@@ -258,7 +220,7 @@ QString HostScript::tabName(const QString& handle) const
 void HostScript::print(QJsonObject event)
 {
     event.insert("at", m_safari ? m_clock->now().toMSecsSinceEpoch() - 1'700'000'000'000 : 0);
-    m_out << QJsonDocument(redacted(event).toObject()).toJson(QJsonDocument::Compact) << '\n';
+    m_out << QJsonDocument(JSONValue::redacted(event).toObject()).toJson(QJsonDocument::Compact) << '\n';
     m_out.flush();
 }
 
@@ -307,7 +269,7 @@ QString HostScript::alias(const QString& identifier)
 
 QJsonValue HostScript::aliased(const QJsonValue& value)
 {
-    return rewritten(value, [this](const QString&, const QJsonValue& item) -> std::optional<QJsonValue> {
+    return JSONValue::rewritten(value, [this](const QString&, const QJsonValue& item) -> std::optional<QJsonValue> {
         if (item.isString()) {
             return QJsonValue(alias(item.toString()));
         }

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QTest>
 
 #include "base/LogStore.h"
@@ -8,6 +9,7 @@
 #include "safari-extension/Models/QMMessageAdapter.h"
 #include "safari-extension/Models/QMTabInterface.h"
 #include "safari-extension/Models/QMTabManager.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
 
 using namespace quillmar;
@@ -259,8 +261,6 @@ private Q_SLOTS:
         f.adapter.sendToPage(QJsonObject { { "command", "second" } }, handler);
         f.manager.queueMessage(QJsonObject { { "message", "named" }, { "x", 1 } }, "TAB-A");
 
-        // Pages poll several times a second: their polls leave the log alone.
-        LogStore::shared().clear();
         f.manager.dispatchQueuedMessages(*page, poll("TAB-A"));
         QCOMPARE(f.safari.dispatches.size(), 3);
         QCOMPARE(JSONValue::parse(f.safari.dispatches[0].userInfo->value("actualMessage").toString()),
@@ -276,7 +276,52 @@ private Q_SLOTS:
         f.manager.dispatchQueuedMessages(*page, poll("TAB-B"));
         QCOMPARE(f.safari.dispatches.size(), 3);
         QCOMPARE(f.manager.tabIdCache().value("TAB-B"), f.clock.now());
-        QCOMPARE(LogStore::shared().entries(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)).size(), 0);
+    }
+
+    // Polls log what they hand out while debug output is on, never a secret; with it off, nothing.
+    void pollsLogAtDebugLevelWithSecretsRedacted()
+    {
+        Fixture f;
+        auto page = f.safari.page(f.safari.pages(f.safari.addTab(f.window, QUrl("https://example.com")))[0]);
+        const auto queueSecrets = [&f] {
+            QMTabHandler handler(QStringLiteral("TAB-A"), &f.manager);
+            // An envelope carries its message as text; a message may also be queued as it is.
+            f.adapter.sendToPage(
+                QJsonObject { { "command", "fill" }, { "username", "ann" }, { "password", "Hunter-2-Secret" } },
+                handler);
+            f.manager.queueMessage(QJsonObject { { "message", "named" }, { "PIN", "2468" },
+                                       { "nested", QJsonObject { { "nonce", "N0NCE" } } } },
+                "TAB-A");
+        };
+
+        LogStore::shared().clear();
+        queueSecrets();
+        f.manager.dispatchQueuedMessages(*page, poll("TAB-B"));
+        f.manager.dispatchQueuedMessages(*page, poll("TAB-A"));
+        // The queue is empty now: a further poll logs nothing.
+        f.manager.dispatchQueuedMessages(*page, poll("TAB-A"));
+        const QStringList lines = test::logLines(u"Autofill", LogLevel::Debug);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[0].startsWith("No messages for tabId: TAB-B messages: "), qPrintable(lines[0]));
+        QVERIFY2(lines[1].startsWith("Dispatching Message: "), qPrintable(lines[1]));
+        QVERIFY2(lines[1].contains("to name:  msgDict: "), qPrintable(lines[1]));
+        QVERIFY2(lines[1].contains("fill") && lines[1].contains("ann"), qPrintable(lines[1]));
+        QVERIFY2(lines[2].contains("to name: named msgDict: "), qPrintable(lines[2]));
+        for (const QString& line : lines) {
+            QVERIFY2(line.contains("<redacted>"), qPrintable(line));
+            for (const char* secret : { "Hunter-2-Secret", "2468", "N0NCE" }) {
+                QVERIFY2(!line.contains(QLatin1String(secret)), qPrintable(line));
+            }
+        }
+
+        QLoggingCategory::setFilterRules(QStringLiteral("com.quillmar.quillmarGo.Autofill.debug=false"));
+        LogStore::shared().clear();
+        queueSecrets();
+        f.manager.dispatchQueuedMessages(*page, poll("TAB-B"));
+        f.manager.dispatchQueuedMessages(*page, poll("TAB-A"));
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(f.safari.dispatches.size(), 4);
+        QCOMPARE(test::logLines(u"Autofill"), QStringList());
     }
 
     void broadcastSkipsAndForgetsOldCheckIns()

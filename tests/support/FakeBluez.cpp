@@ -175,6 +175,15 @@ void FakeBluez::setGatt(const QString& device, platform::MemoryBluetoothPeripher
     m_devices[device].gatt = std::move(gatt);
 }
 
+void FakeBluez::refreshGatt(const QString& device)
+{
+    if (!m_objects.value(device).interfaces.value(kFakeDevice).value(QStringLiteral("Connected")).toBool()) {
+        return;
+    }
+    removeGattObjects(device);
+    addGattObjects(device);
+}
+
 void FakeBluez::setConnectError(const QString& device, const QString& name, const QString& text)
 {
     m_devices[device].connectError = name;

@@ -74,6 +74,9 @@ public:
     void resolveServices(const QString& device);
     // The GATT table the device serves from its next connection on.
     void setGatt(const QString& device, platform::MemoryBluetoothPeripheral::GattTable gatt);
+    // The device changed its table while a link is up (as a Service Changed indication tells BlueZ):
+    // the objects of the new table replace the old ones on that link.
+    void refreshGatt(const QString& device);
     // Connect fails with this D-Bus error from now on (a device out of reach); an empty name lets it connect.
     void setConnectError(const QString& device, const QString& name, const QString& text = {});
     void setSubscriptionChanged(

@@ -64,15 +64,14 @@ FakeKeyRegistry::Key* FakeKeyRegistry::key(const UserId& userId, const QString& 
     return it == holder->keys.end() ? nullptr : &*it;
 }
 
-bool FakeKeyRegistry::removeKey(const UserId& userId, const QString& serialNumber)
+bool FakeKeyRegistry::removeKeyFromLock(const UserId& userId, const QString& serialNumber, const LockId& lockId)
 {
-    const auto holder = m_holders.find(userId);
-    if (holder == m_holders.end()) {
+    Key* found = key(userId, serialNumber);
+    if (!found) {
         return false;
     }
-    const QString id = serialNumber.toUpper();
-    holder->order.removeAll(id);
-    return holder->keys.remove(id);
+    found->removedFrom.insert(lockId);
+    return true;
 }
 
 QList<FakeKeyRegistry::Key> FakeKeyRegistry::keys(const UserId& userId) const
@@ -89,7 +88,7 @@ const FakeKeyRegistry::Key* FakeKeyRegistry::keyAtLock(const LockId& lockId, con
 {
     for (auto holder = m_holders.cbegin(); holder != m_holders.cend(); ++holder) {
         if (holder->locks.contains(lockId)) {
-            if (const Key* found = key(holder.key(), serialNumber)) {
+            if (const Key* found = key(holder.key(), serialNumber); found && !found->removedFrom.contains(lockId)) {
                 return found;
             }
         }

@@ -27,6 +27,8 @@ public:
         // The vault key bundle this key's pairing uploaded; empty for a seeded key (the account's own).
         QJsonObject vaultKey;
         bool frozen = false;
+        // The locks it was taken from: it opens them no more, but stays the account's key.
+        QSet<LockId> removedFrom;
     };
 
     void registerLogin(const UserId& userId, const LoginId& loginId);
@@ -42,10 +44,12 @@ public:
     // Nothing when the account has no key of that serial number.
     const Key* key(const UserId& userId, const QString& serialNumber) const;
     Key* key(const UserId& userId, const QString& serialNumber);
-    bool removeKey(const UserId& userId, const QString& serialNumber);
+    // The key no longer opens `lockId`; false when the account has no key of that serial number. The
+    // key stays the account's: other computers still use it, and its copy of the vault key is kept.
+    bool removeKeyFromLock(const UserId& userId, const QString& serialNumber, const LockId& lockId);
     // In the order they were first added.
     QList<Key> keys(const UserId& userId) const;
-    // The key of that serial number of the account that registered `lockId`.
+    // The key of that serial number of the account that registered `lockId`, unless it was taken from it.
     const Key* keyAtLock(const LockId& lockId, const QString& serialNumber) const;
 
 private:

@@ -428,8 +428,14 @@ FakeKeyService::Response FakeKeyService::removeKeyFromLock(const QJsonObject& bo
     if (!owner) {
         return Response::envelope(UserNotLoggedIn);
     }
-    return Response::envelope(
-        m_keys->removeKey(*owner, body.value(QStringLiteral("keyId")).toString()) ? Success : UnknownKey);
+    const auto lockId = fakekeys::idIn<LockId>(body, QStringLiteral("lockId"));
+    if (!lockId) {
+        return Response::envelope(InvalidRequest);
+    }
+    // The key leaves this lock only: a logout or a key removed on one computer leaves it to the others.
+    return Response::envelope(m_keys->removeKeyFromLock(*owner, body.value(QStringLiteral("keyId")).toString(), *lockId)
+            ? Success
+            : UnknownKey);
 }
 
 FakeKeyService::Response FakeKeyService::setKeyName(const QJsonObject& body)
@@ -510,7 +516,7 @@ FakeKeyService::Response FakeKeyService::getVaultKey(const QJsonObject& body)
         return Response::envelope(UnknownLock);
     }
     const FakeKeyRegistry::Key* key = m_keys->key(userId, body.value(QStringLiteral("keyId")).toString());
-    if (holder->publicKey.isEmpty() || !key) {
+    if (holder->publicKey.isEmpty() || !key || (lockId && key->removedFrom.contains(*lockId))) {
         return Response::envelope(UnknownKey);
     }
     // Each key gets the bundle its own pairing uploaded, so a pairing that sent a broken bundle shows.

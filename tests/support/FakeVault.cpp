@@ -538,7 +538,7 @@ FakeVault::Response FakeVault::getVaultKey(const QJsonObject& body)
         return Response::envelope(UnknownLock);
     }
     const FakeKeyRegistry::Key* key = m_keys->key(holder->userId, body.value(QStringLiteral("keyId")).toString());
-    if (!key) {
+    if (!key || (lockId && key->removedFrom.contains(*lockId))) {
         return Response::envelope(UnknownKey);
     }
     // A key paired through the key service gets the bundle its own pairing uploaded.

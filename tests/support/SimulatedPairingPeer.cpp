@@ -53,11 +53,16 @@ void SimulatedPairingPeer::linkDropped()
     if (!m_makingKey) {
         return;
     }
-    m_makingKey = false;
-    m_agreedKey = m_keyPair.deriveKey(QByteArray(1, EllipticCurve::publicKeyHeader) + m_centralPublicKey, Salt(m_salt));
+    makeKey();
     if (m_fault != Fault::staysAway) {
         m_advertising->start();
     }
+}
+
+void SimulatedPairingPeer::makeKey()
+{
+    m_makingKey = false;
+    m_agreedKey = m_keyPair.deriveKey(QByteArray(1, EllipticCurve::publicKeyHeader) + m_centralPublicKey, Salt(m_salt));
 }
 
 void SimulatedPairingPeer::holdKeyAgreedWith(const QByteArray& centralPublicKey)
@@ -112,6 +117,16 @@ void SimulatedPairingPeer::commandWritten(ControlPoint command)
         m_makingKey = true;
         break;
     case ControlPoint::verifyFobKey: {
+        // A link that stayed up (another role of the device holds it) did not stop the key being made:
+        // the device made it on that link.
+        if (m_makingKey) {
+            makeKey();
+        }
+        if (!m_agreedKey) {
+            m_status = QByteArray(1, '\x00');
+            m_challenge.clear();
+            break;
+        }
         const QByteArray random = SecureRandom::randomBytes(16);
         m_status = QByteArray(1, '\x00');
         m_reply = random;

@@ -72,6 +72,8 @@ public:
     // The public key goes out in parts of this many bytes (64: one read).
     void setKeyPartLength(qsizetype length) { m_keyPartLength = length; }
     void setSalt(QByteArray salt) { m_salt = std::move(salt); }
+    // The device's own key pair, which it keeps from one pairing to the next (a new one otherwise).
+    void setKeyPair(EllipticCurve keyPair) { m_keyPair = std::move(keyPair); }
     // The link drops as soon as this command is written.
     void setDisconnectOn(std::optional<ControlPoint> command) { m_disconnectOn = command; }
     // Reads after this command get no value, as from a device that stopped answering.
@@ -91,6 +93,7 @@ public:
 
 private:
     void commandWritten(ControlPoint command);
+    void makeKey();
     void dataWritten(const QByteArray& value);
     QByteArray dataRead();
     QByteArray statusRead();

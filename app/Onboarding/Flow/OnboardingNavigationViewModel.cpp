@@ -206,6 +206,19 @@ void OnboardingNavigationViewModel::pushValue(const QVariant& value)
 void OnboardingNavigationViewModel::showConfirmRecoveryCodeWithKey(std::shared_ptr<Key> key, const LoginResponse& login,
     std::shared_ptr<User> user, const PEM::PublicKey& publicKey, bool isFirstTime)
 {
+    // The recovery code takes the place of the pairing's screens (instructions, search, the pairing
+    // itself): that pairing is over, so going back from it leads to the choice of a key, not to a
+    // finished pairing screen that would start again.
+    const auto isPairingPage = [](const QVariant& value) {
+        // The search pushes the device it found as it is.
+        if (value.metaType() != QMetaType::fromType<Destination>())
+            return true;
+        const Destination destination = value.value<Destination>();
+        return destination.as<Destination::FobInstruction>() || destination.as<Destination::KeySearching>()
+            || destination.as<Destination::PairingWithFob>();
+    };
+    while (!m_path.isEmpty() && isPairingPage(m_path.last()))
+        m_path.removeLast();
     push(Destination::ConfirmRecoveryCodeWithKey { std::move(key), login, std::move(user), publicKey, isFirstTime });
 }
 

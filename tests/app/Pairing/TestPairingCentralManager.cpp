@@ -467,6 +467,32 @@ private Q_SLOTS:
         QCOMPARE(m_radio->connectionAttempts(), 2);
     }
 
+    // A phone whose lock app holds its link (a central neither the search's nor the pairing's): letting
+    // go of it ends nothing, so the key is made and checked on the open link, which stays up.
+    void aLinkTheDeviceHoldsStaysOpenThroughThePairing()
+    {
+        const auto device = makeDevice(PairingMode::firstTime, false);
+        test::SilentCentralDelegate lockAppDelegate;
+        const std::unique_ptr<platform::BluetoothCentralManager> lockApp = m_radio->makeCentralManager(lockAppDelegate);
+        lockApp->connect(m_peripheral);
+        QTRY_COMPARE(m_peripheral->state(), platform::BluetoothPeripheral::LinkState::connected);
+        const auto central = makeCentral(device);
+        start(*central);
+        // The device took the command: the link is let go of now.
+        QTRY_VERIFY(test::logLines(u"Pairing Central")
+                        .contains(QStringLiteral("Did write control point in state: Generating Shared Secret")));
+        // Nothing goes on before the link had its time to drop.
+        m_clock.advance(PairingCentralManager::LinkReleaseWait - std::chrono::milliseconds(1));
+        QCoreApplication::processEvents();
+        QVERIFY(!m_peer->commands().contains(ControlPoint::verifyFobKey));
+        m_clock.advance(std::chrono::milliseconds(1));
+        QTRY_VERIFY(m_result);
+        QCOMPARE(failureText(), QStringLiteral("(paired)"));
+        QCOMPARE(pairedKey()->encryptionKey().rawValue(), m_peer->agreedKey()->rawValue());
+        QCOMPARE(m_peer->disconnections(), 0);
+        QCOMPARE(m_peripheral->state(), platform::BluetoothPeripheral::LinkState::connected);
+    }
+
     // The texts of the errors that carry data.
     void errorTextsCarryTheirData()
     {

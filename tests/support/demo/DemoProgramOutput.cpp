@@ -64,15 +64,15 @@ void DemoProgramOutput::parse()
         if (line.startsWith(QStringLiteral("QUILLMAR_SERVER_BASE_URL="))) {
             m_baseUrl = line.section(QLatin1Char('='), 1);
         } else if (const QString email = demooutput::valueAfter(line, QStringLiteral("e-mail:")); !email.isEmpty()) {
-            m_accounts.append({ email, QString() });
+            m_accounts.append({ email, QString(), QString() });
         } else if (const QString password = demooutput::valueAfter(line, QStringLiteral("password:"));
                    !password.isEmpty() && !m_accounts.isEmpty()) {
             m_accounts.last().password = password;
         } else if (const QString pin = demooutput::valueAfter(line, QStringLiteral("PIN:")); !pin.isEmpty()) {
             m_pin = pin;
         } else if (const QString code = demooutput::valueAfter(line, QStringLiteral("recovery code:"));
-                   !code.isEmpty()) {
-            m_recoveryCode = code;
+                   !code.isEmpty() && !m_accounts.isEmpty()) {
+            m_accounts.last().recoveryCode = code;
         }
     }
     // An account counts once its password line is in.

@@ -16,6 +16,8 @@ public:
     struct Account {
         QString email;
         QString password;
+        // Printed for the accounts with a vault.
+        QString recoveryCode;
     };
 
     // Empty `error()` when the program started and printed its summary within the time-out.
@@ -28,7 +30,8 @@ public:
     // In printed order: fresh, vaulted, sharing, confirmed at the third sign-in.
     const QList<Account>& accounts() const { return m_accounts; }
     QString pin() const { return m_pin; }
-    QString recoveryCode() const { return m_recoveryCode; }
+    // The vaulted account's.
+    QString recoveryCode() const { return m_accounts.size() > 1 ? m_accounts.at(1).recoveryCode : QString(); }
 
 private:
     void parse();
@@ -39,7 +42,6 @@ private:
     QString m_baseUrl;
     QList<Account> m_accounts;
     QString m_pin;
-    QString m_recoveryCode;
 };
 
 } // namespace quillmar::test

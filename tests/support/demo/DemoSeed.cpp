@@ -1,7 +1,10 @@
 #include "tests/support/demo/DemoSeed.h"
 
+#include <stdexcept>
+
 #include <QJsonArray>
 
+#include "core/Crypto/EllipticCurve.h"
 #include "core/Crypto/SecureRandom.h"
 #include "core/Vault/VaultUser.h"
 
@@ -73,9 +76,16 @@ DemoSeed DemoSeed::make(int ownedItems)
     seed.ownedItems = std::max(0, ownedItems);
     seed.pin = QStringLiteral("2468");
     seed.recoveryKey = RecoveryKey(SecureRandom::randomBytes(16));
+    seed.sharerRecoveryKey = RecoveryKey(SecureRandom::randomBytes(16));
     seed.fobName = QStringLiteral("Demo Fob");
     seed.fobSerial = QStringLiteral("DE:40:F0:B0:00:01");
-    seed.fobKey = SecureRandom::randomBytes(16);
+    // `fobKey` is agreed by the demo service, which holds the other half.
+    const std::optional<EllipticCurve> fobPair = EllipticCurve::generateKeyPair();
+    if (!fobPair) {
+        throw std::runtime_error("the demo fob's key pair could not be made");
+    }
+    seed.fobPairingKey = fobPair->privateKey();
+    seed.fobSalt = SecureRandom::randomBytes(16);
     seed.computerSerial = QStringLiteral("DE:40:C0:4D:00:01");
     seed.computerKey = SecureRandom::randomBytes(16);
     return seed;

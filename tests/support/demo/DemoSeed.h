@@ -20,8 +20,11 @@ namespace quillmar::test {
 //   with a one-time code and every fourth PIN-protected, plus the `sharer`'s three shared items (one
 //   with a one-time code, one PIN-protected); its two-factor PIN is `pin`; its vault opens with
 //   `recoveryKey`, with the fob `fobSerial`/`fobKey`, and with this computer's own pair
-//   `computerSerial`/`computerKey`;
-// - `sharer`: a vault (RSA fixture 2) whose items are shared with `vaulted`;
+//   `computerSerial`/`computerKey`. The fob keeps one key pair and salt (`fobPairingKey`, `fobSalt`),
+//   and `fobKey` is what they agree with the service's pairing key for its serial number (the demo
+//   service makes it), so that pairing the fob again, in either mode, gives it the same key;
+// - `sharer`: a vault (RSA fixture 2) whose items are shared with `vaulted`, which opens with
+//   `sharerRecoveryKey`;
 // - `confirmsAtThirdSignIn`: its address is unconfirmed for its first two sign-ins with the right
 //   password, confirmed from the third on.
 // Addresses, passwords, ids and the PIN are fixed so that a demo can be repeated from its printout;
@@ -43,9 +46,13 @@ struct DemoSeed {
     int ownedItems = DefaultOwnedItems;
     QString pin;
     RecoveryKey recoveryKey { QByteArray() };
+    RecoveryKey sharerRecoveryKey { QByteArray() };
     QString fobName;
     QString fobSerial;
     QByteArray fobKey;
+    // The fob's own P-256 private key (32 bytes) and its salt.
+    QByteArray fobPairingKey;
+    QByteArray fobSalt;
     QString computerSerial;
     QByteArray computerKey;
 

@@ -62,6 +62,18 @@ DemoService::DemoService(DemoSeed seed, QObject* parent)
         throw std::runtime_error("this computer's demo key could not be agreed");
     }
     m_seed.computerKey = m_computerKey->rawValue();
+    // The fob's key is likewise the one its own key pair and salt agree with the service's pairing key
+    // for its serial number: whichever way the fob pairs again, it comes back with that key.
+    const std::optional<EllipticCurve> fobServicePair
+        = EllipticCurve::fromPrivateKey(m_keys->pairingKey(m_seed.fobSerial));
+    const std::optional<EllipticCurve> fobPair = EllipticCurve::fromPrivateKeyData(m_seed.fobPairingKey);
+    const std::optional<EncryptionKey> fobKey = fobServicePair && fobPair
+        ? fobPair->deriveKey(fobServicePair->publicKey(), Salt(m_seed.fobSalt))
+        : std::nullopt;
+    if (!fobKey) {
+        throw std::runtime_error("the demo fob's key could not be agreed");
+    }
+    m_seed.fobKey = fobKey->rawValue();
     m_vault->seed(m_seed.vaultDescription());
     // The fresh account's vault, once its first pairing made it, is served like the others.
     m_keys->handVaultsTo(*m_vault);
@@ -85,7 +97,7 @@ DemoService::DemoService(DemoSeed seed, QObject* parent)
     m_accounts->setPin(m_seed.vaulted.userId, m_seed.pin);
     // The demo account lets the service mail it, so that its fob at a low battery shows the request.
     m_vault->setAppCanSendEmails(m_seed.vaulted.userId, true);
-    serveVaultedRecoveryRecord();
+    serveRecoveryRecords();
     seedSharing();
     serveWebsiteExceptions();
     serveLockApps();
@@ -217,7 +229,9 @@ void DemoService::writeServiceKey(const QString& path) const
 void DemoService::writeFob(const QString& path) const
 {
     const QJsonObject fob { { QStringLiteral("name"), m_seed.fobName }, { QStringLiteral("serial"), m_seed.fobSerial },
-        { QStringLiteral("key"), QString::fromLatin1(m_seed.fobKey.toHex()) } };
+        { QStringLiteral("key"), QString::fromLatin1(m_seed.fobKey.toHex()) },
+        { QStringLiteral("pairingKey"), QString::fromLatin1(m_seed.fobPairingKey.toHex()) },
+        { QStringLiteral("salt"), QString::fromLatin1(m_seed.fobSalt.toHex()) } };
     // The key opens the demo account's vault: the file is made readable by this user only from the start.
     QFile::remove(path);
     QFile file(path);
@@ -229,59 +243,79 @@ void DemoService::writeFob(const QString& path) const
 
 DemoService::~DemoService() = default;
 
-void DemoService::serveVaultedRecoveryRecord()
+void DemoService::serveRecoveryRecords()
 {
-    const UserId owner = m_seed.vaulted.userId;
-    // The KEK sealed under the recovery key, as the account's recovery record holds it, and the vault
-    // key exactly as get-vault-key answers it.
-    m_vaultedRecovery = encrypt(m_seed.recoveryKey, m_vault->kek(owner), makeNonce()).toJson();
-    const QJsonObject vaultKey = VaultKey(m_vault->publicKey(owner), m_vault->privateKey(owner), m_vault->kek(owner),
-        m_vault->cek(owner), m_vault->privateKeyNonce(owner))
-                                     .toJson();
-    const auto byLogin = [this, owner](const QJsonObject& body) {
+    // Each vault's KEK sealed under its recovery key, as the account's recovery record holds it, and
+    // the vault key exactly as get-vault-key answers it.
+    QHash<UserId, QJsonObject> vaultKeys;
+    for (const auto& [person, recoveryKey] :
+        { std::pair { m_seed.vaulted, m_seed.recoveryKey }, std::pair { m_seed.sharer, m_seed.sharerRecoveryKey } }) {
+        const UserId owner = person.userId;
+        m_recoveryRecords.insert(owner, encrypt(recoveryKey, m_vault->kek(owner), makeNonce()).toJson());
+        vaultKeys.insert(owner,
+            VaultKey(m_vault->publicKey(owner), m_vault->privateKey(owner), m_vault->kek(owner), m_vault->cek(owner),
+                m_vault->privateKeyNonce(owner))
+                .toJson());
+    }
+    // The account of these whose fresh login (without a session token) the body names.
+    const auto byLogin = [this, vaultKeys](const QJsonObject& body) -> std::optional<UserId> {
         const auto loginId = LoginId::fromString(body.value(QStringLiteral("loginId")).toString());
         const auto token = VaultSessionId::fromString(body.value(QStringLiteral("token")).toString());
-        return !token && loginId && m_accounts->issuedLogin(owner, *loginId);
+        if (token || !loginId) {
+            return std::nullopt;
+        }
+        for (auto it = vaultKeys.cbegin(); it != vaultKeys.cend(); ++it) {
+            if (m_accounts->issuedLogin(it.key(), *loginId)) {
+                return it.key();
+            }
+        }
+        return std::nullopt;
     };
     const QString get = QStringLiteral("/api/recovery/get-recovery-key");
     const FakeWebService::Handler others = m_web->handler("POST", get);
-    m_web->on("POST", get, [this, owner, vaultKey, others, byLogin](const FakeWebService::Request& request) {
+    m_web->on("POST", get, [this, vaultKeys, others, byLogin](const FakeWebService::Request& request) {
         const QJsonObject body = request.json();
+        std::optional<UserId> owner = byLogin(body);
         const auto userId = UserId::fromString(body.value(QStringLiteral("userId")).toString());
         const auto token = VaultSessionId::fromString(body.value(QStringLiteral("token")).toString());
-        const bool bySession = token && userId == owner && m_vault->sessions(owner).contains(*token);
-        if (!byLogin(body) && !bySession) {
+        if (!owner && token && userId && vaultKeys.contains(*userId) && m_vault->sessions(*userId).contains(*token)) {
+            owner = userId;
+        }
+        if (!owner) {
             return others ? others(request) : FakeWebService::Response::envelope(FakeVault::UserNotLoggedIn);
         }
-        if (!m_vaultedRecovery) {
+        const auto record = m_recoveryRecords.constFind(*owner);
+        if (record == m_recoveryRecords.cend()) {
             return FakeWebService::Response::envelope(FakeVault::InvalidRequest);
         }
         return FakeWebService::Response::envelope(FakeVault::Success,
-            { { QStringLiteral("KEK"), *m_vaultedRecovery }, { QStringLiteral("vaultKey"), vaultKey } });
+            { { QStringLiteral("KEK"), *record }, { QStringLiteral("vaultKey"), vaultKeys.value(*owner) } });
     });
     // The account pane creates and deletes the code with a fresh login.
     const QString create = QStringLiteral("/api/recovery/create-recovery-key");
     const FakeWebService::Handler otherCreates = m_web->handler("POST", create);
     m_web->on("POST", create, [this, otherCreates, byLogin](const FakeWebService::Request& request) {
         const QJsonObject body = request.json();
-        if (!byLogin(body)) {
+        const std::optional<UserId> owner = byLogin(body);
+        if (!owner) {
             return otherCreates ? otherCreates(request)
                                 : FakeWebService::Response::envelope(FakeVault::UserNotLoggedIn);
         }
         if (!body.value(QStringLiteral("kek")).isObject()) {
             return FakeWebService::Response::envelope(FakeVault::InvalidRequest);
         }
-        m_vaultedRecovery = body.value(QStringLiteral("kek")).toObject();
+        m_recoveryRecords.insert(*owner, body.value(QStringLiteral("kek")).toObject());
         return FakeWebService::Response::envelope(FakeVault::Success);
     });
     const QString remove = QStringLiteral("/api/recovery/delete-recovery-key");
     const FakeWebService::Handler otherDeletes = m_web->handler("POST", remove);
     m_web->on("POST", remove, [this, otherDeletes, byLogin](const FakeWebService::Request& request) {
-        if (!byLogin(request.json())) {
+        const std::optional<UserId> owner = byLogin(request.json());
+        if (!owner) {
             return otherDeletes ? otherDeletes(request)
                                 : FakeWebService::Response::envelope(FakeVault::UserNotLoggedIn);
         }
-        m_vaultedRecovery.reset();
+        m_recoveryRecords.remove(*owner);
         return FakeWebService::Response::envelope(FakeVault::Success);
     });
 }
@@ -297,7 +331,9 @@ QString DemoService::summary() const
         + account(QStringLiteral("Account with a vault (%1 own items, 3 shared with it):").arg(m_seed.ownedItems),
             m_seed.vaulted)
         + QStringLiteral("  PIN:      %1\n  recovery code: %2\n").arg(m_seed.pin, prettyString(m_seed.recoveryKey))
-        + account(QStringLiteral("Account that shares items with it:"), m_seed.sharer)
+        + account(QStringLiteral("Account that shares items with it (no key: sign in with its recovery code):"),
+            m_seed.sharer)
+        + QStringLiteral("  recovery code: %1\n").arg(prettyString(m_seed.sharerRecoveryKey))
         + account(
             QStringLiteral("Account whose address is confirmed at its third sign-in:"), m_seed.confirmsAtThirdSignIn);
 }

@@ -29,8 +29,8 @@ class FakeWebService;
 // The fake web service of a demo, filled from a `DemoSeed`, on one free loopback port: the vaults and
 // their items (`FakeVault`), keys, pairing and recovery (`FakeKeyService`, which holds the fresh
 // account, so that its first pairing creates its vault and hands it to the `FakeVault`), and sign-in
-// (`FakeAccountService`). The vaulted account's recovery record is answered, replaced and deleted here,
-// since its vault lives in the `FakeVault`.
+// (`FakeAccountService`). The recovery records of the two accounts with a vault are answered, replaced
+// and deleted here, since their vaults live in the `FakeVault`.
 //
 // The phone's lock application of a demo is played by the demo radio, which tells the service through
 // "POST /demo/lock-app/install" (body: the account's "email", the vaulted account's when none) that the
@@ -79,7 +79,7 @@ public:
     void storeLegacyData(platform::SystemKeychain& keychain, const QString& account);
 
 private:
-    void serveVaultedRecoveryRecord();
+    void serveRecoveryRecords();
     void seedSharing();
     void serveWebsiteExceptions();
     void acceptBrowserNonces(const LockId& lockId, const QStringList& serials);
@@ -100,8 +100,8 @@ private:
     };
     // The paired phones by serial number, as the demo radio reported them.
     QHash<QString, PhoneKey> m_phoneKeys;
-    // The vaulted account's KEK sealed under its recovery code; none once the code was deleted.
-    std::optional<QJsonObject> m_vaultedRecovery;
+    // The vaults' KEKs sealed under their recovery codes, by account; none once a code was deleted.
+    QHash<UserId, QJsonObject> m_recoveryRecords;
     // This computer's key with the salt and key pair it was agreed from.
     std::optional<EncryptionKey> m_computerKey;
     // The lock each account's lock application registered.

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include "app/Onboarding/ChooseFobOrQuillmarGoViewModel.h"
+#include "app/Shell/AppManager.h"
 #include "core/VaultSessions/VaultKeyService.h"
 #include "core/Account/RecoveryWebClient.h"
 #include "core/KeyDevices/SetupWebClient.h"
@@ -18,6 +20,7 @@
 #include "tests/support/FakeVault.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/MockFobCentralManager.h"
 #include "tests/support/demo/DemoService.h"
 #include "tests/support/demo/FakeAccountService.h"
 
@@ -41,21 +44,22 @@ class TestDemoRecoveryPairing : public QObject {
     std::shared_ptr<VaultKeyService> m_service;
 
     // What a person types from the demo's printout.
-    RecoveryKey printedCode() const
+    static RecoveryKey printed(const RecoveryKey& code)
     {
-        const std::optional<RecoveryKey> key = recoveryKeyFromCode(prettyString(m_demo->seed().recoveryKey));
+        const std::optional<RecoveryKey> key = recoveryKeyFromCode(prettyString(code));
         if (!key) {
             qFatal("the printed recovery code does not read");
         }
         return *key;
     }
+    RecoveryKey printedCode() const { return printed(m_demo->seed().recoveryKey); }
 
-    LoginResponse signInVaulted()
+    LoginResponse signIn(const DemoSeed::Person& person)
     {
         AuthenticationClient authentication(m_demo->web().makeClient());
-        const DemoSeed::Person& person = m_demo->seed().vaulted;
         return await(authentication.performLogin(person.email, person.password));
     }
+    LoginResponse signInVaulted() { return signIn(m_demo->seed().vaulted); }
 
     GetVaultKeyResponse recoveryAnswer(const LoginId& loginId)
     {
@@ -85,11 +89,21 @@ private Q_SLOTS:
         m_demo.reset();
     }
 
+    void theRecoveredComputerKeyOpensTheVaultAndItsItems_data()
+    {
+        QTest::addColumn<bool>("sharer");
+        QTest::newRow("account with a vault") << false;
+        // It has no key: its printed code is the only way onto a computer.
+        QTest::newRow("account that shares items") << true;
+    }
     void theRecoveredComputerKeyOpensTheVaultAndItsItems()
     {
-        const LoginResponse login = signInVaulted();
-        const std::shared_ptr<User> user = await(m_service->recoverComputerKey(
-            printedCode(), login, recoveryAnswer(login.loginId), publicKey(login.userId)));
+        QFETCH(bool, sharer);
+        const DemoSeed& seed = m_demo->seed();
+        const LoginResponse login = signIn(sharer ? seed.sharer : seed.vaulted);
+        const std::shared_ptr<User> user
+            = await(m_service->recoverComputerKey(printed(sharer ? seed.sharerRecoveryKey : seed.recoveryKey), login,
+                recoveryAnswer(login.loginId), publicKey(login.userId)));
         QVERIFY(user->serialNumber().has_value());
         QVERIFY(m_cachedKeys->cachedKeyData(login.userId).has_value());
 
@@ -99,7 +113,35 @@ private Q_SLOTS:
         VaultSessionAggregator sessions(user, m_vaultWeb, m_localLockId, store);
         const VaultSessionId session = await(sessions.openSession());
         const GetVaultResponse vault = await(m_vaultWeb->getAllVaultObjects(login.userId, session));
-        QCOMPARE(vault.vaultData.size(), m_demo->seed().ownedItems + 3);
+        QCOMPARE(vault.vaultData.size(), sharer ? 3 : seed.ownedItems + 3);
+    }
+
+    // The account pane's logout takes the account's keys from this computer's lock, not from the
+    // account: signed in again, "use without a key" opens the vault with the key data the logout left.
+    void signedInAgainAfterALogoutWithoutAKey()
+    {
+        m_demo->storeSignedInUser(m_keychain);
+        UserEnvironment environment;
+        environment.keys.localLockId = m_localLockId;
+        auto store = std::make_shared<UserStore>(m_keychain, environment);
+        const std::shared_ptr<User> user = store->activeUser();
+        QVERIFY(user);
+        auto fobs = std::make_shared<MockFobCentralManager>();
+        AppManager app({ store, m_demo->web().makeClient(), m_localLockId, [] { return nullptr; },
+            [fobs] { return fobs; }, [] { return nullptr; }, [] { return nullptr; } });
+
+        m_demo->web().clearRequests();
+        app.logout(user, signInVaulted().loginId);
+        QVERIFY(!store->hasAnyUser());
+        // The fob's and this computer's own key, each at this computer's lock.
+        const auto detached
+            = [this] { return m_demo->web().requestsTo(QStringLiteral("/api/remove-key-from-lock")).size(); };
+        QTRY_COMPARE(detached(), 2);
+
+        const auto setUp = ChooseFobOrQuillmarGoViewModel::keylessSetUp(m_vaultWeb, store, m_cachedKeys, m_service);
+        const KeylessSetupResult result = await(setUp(signInVaulted()));
+        QCOMPARE(result.kind(), KeylessSetupResult::Kind::signedIn);
+        QVERIFY(result.user());
     }
 
     // The account pane deletes the code and creates a new one, with a fresh login each time.
@@ -113,12 +155,10 @@ private Q_SLOTS:
 
         await(recovery.createRecoveryKey(login.loginId, before.KEK));
         QCOMPARE(recoveryAnswer(login.loginId).KEK.toJson(), before.KEK.toJson());
-        // A login of another account changes nothing of this one's.
-        const LoginResponse other = [&] {
-            AuthenticationClient authentication(m_demo->web().makeClient());
-            return await(authentication.performLogin(m_demo->seed().sharer.email, m_demo->seed().sharer.password));
-        }();
-        QVERIFY_THROWS_EXCEPTION(std::exception, await(recovery.deleteRecoveryKey(other.loginId)));
+        // A login of another account deletes that account's own code and nothing of this one's.
+        const LoginResponse other = signIn(m_demo->seed().sharer);
+        await(recovery.deleteRecoveryKey(other.loginId));
+        QVERIFY_THROWS_EXCEPTION(std::exception, recoveryAnswer(other.loginId));
         QCOMPARE(recoveryAnswer(login.loginId).KEK.toJson(), before.KEK.toJson());
     }
 

@@ -121,16 +121,24 @@ private Q_SLOTS:
         QCOMPARE(test::await(send(std::move(report), *m_network)).status, 0);
     }
 
-    // The code a person copies from the printout opens the vaulted account's recovery record, and the
-    // key it yields opens the account's private key; another code opens nothing.
-    void printedRecoveryCodeOpensTheVaultedAccount()
+    void printedRecoveryCodeOpensItsAccount_data()
     {
-        const DemoProgramOutput::Account account = m_program->accounts().at(Vaulted);
+        QTest::addColumn<int>("person");
+        QTest::newRow("account with a vault") << int(Vaulted);
+        QTest::newRow("account that shares items") << int(Sharer);
+    }
+
+    // The code a person copies from the printout opens that account's recovery record, and the key it
+    // yields opens the account's private key; another code opens nothing.
+    void printedRecoveryCodeOpensItsAccount()
+    {
+        QFETCH(int, person);
+        const DemoProgramOutput::Account account = m_program->accounts().at(person);
         const LoginResponse login = signIn(account.email, account.password);
         RecoveryWebClient recovery(m_network);
         const GetVaultKeyResponse answer = test::await(recovery.getRecoveryKey(login.loginId));
-        const std::optional<RecoveryKey> code = recoveryKeyFromCode(m_program->recoveryCode());
-        QVERIFY(code.has_value());
+        const std::optional<RecoveryKey> code = recoveryKeyFromCode(account.recoveryCode);
+        QVERIFY2(code.has_value(), qPrintable(m_program->text()));
         const KeyEncryptionKey kek = decrypt(*code, answer.KEK);
         const PEM::PrivateKey privateKey = decrypt(kek, answer.vaultKey.privateKey());
         QVERIFY(!privateKey.rawValue().isEmpty());

@@ -6,6 +6,7 @@
 
 #include "app/Pairing/EnterRecoveryCodeForFirstTimePairViewModel.h"
 #include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/ui/ConfirmRecoveryCodeView.h"
 #include "app/Onboarding/ui/OnboardingNavigationView.h"
 #include "app/Onboarding/Flow/ui/RecoveryCodeField.h"
 #include "app/KeyAuth/DiscoveredDevice.h"
@@ -19,6 +20,7 @@
 #include "app/Pairing/ui/ScanningKeyView.h"
 #include "core/Account/RecoveryKeyText.h"
 #include "core/Account/User.h"
+#include "core/Crypto/EllipticCurve.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/Icon.h"
 #include "core/DesignKit/ui/ListRowTwoRowView.h"
@@ -388,6 +390,52 @@ private Q_SLOTS:
         QTRY_VERIFY(m_radio->connectionAttempts() > 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_scene->users().activeUser(), SignInTimeout);
         QCOMPARE(m_scene->users().activeUser()->email(), QStringLiteral("vaulted2@example.com"));
+    }
+
+    // A fob of the account paired again whose key no longer opens the vault: the recovery code takes
+    // the place of the pairing's screens, so one recovery screen shows and back leads to the choice of
+    // key, with no finished pairing screen left to start again.
+    void theRecoveryCodeTakesThePlaceOfAFailedPairing()
+    {
+        const auto seed = m_scene->demo->keys().seedVaultedAccount(QStringLiteral("vaulted2@example.com"));
+        // The service seals the vault's key for this serial number under a key the fob no longer holds.
+        m_scene->demo->keys().addKey(
+            seed.login.userId, SerialText, QByteArray(16, '\x05'), LockId(LowercaseUUID(QUuid::createUuid())));
+        OnboardingNavigationView onboarding(OnboardingType::login(), nullptr, m_scene->services());
+        onboarding.resize(600, 600);
+        onboarding.show();
+        onboarding.viewModel()->push(Destination::ChooseKeyType { seed.login });
+        QCOMPARE(onboarding.currentPage()->objectName(), QStringLiteral("chooseKeyTypeView"));
+        QTest::mouseClick(
+            onboarding.currentPage()->findChild<QPushButton*>(QStringLiteral("chooseFob")), Qt::LeftButton);
+        QTest::mouseClick(onboarding.currentPage()->findChild<QPushButton*>(QStringLiteral("search")), Qt::LeftButton);
+        QTRY_COMPARE(m_radio->scanningManagers(), 1);
+
+        // In additional-pairing mode, holding the key it agreed with the service's pairing key.
+        const auto peripheral = m_radio->peripheral(QUuid::createUuid());
+        m_peer = std::make_unique<SimulatedPairingPeer>(
+            *m_radio, peripheral, *SerialNumber::fromString(SerialText), fobInMode(PairingMode::additional).report());
+        m_peer->holdKeyAgreedWith(
+            EllipticCurve::fromPrivateKey(m_scene->demo->keys().pairingKey(SerialText))->publicKey());
+        peripheral->setGattTable(m_peer->gattTable());
+        m_radio->advertise(peripheral, fobInMode(PairingMode::additional).report(), -60);
+        QVERIFY(onboarding.currentPage()->findChild<QPushButton*>(QStringLiteral("deviceRow")));
+        QTest::mouseClick(
+            onboarding.currentPage()->findChild<QPushButton*>(QStringLiteral("deviceRow")), Qt::LeftButton);
+        QCOMPARE(onboarding.currentPage()->objectName(), QStringLiteral("pairingKeyView"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(
+            onboarding.currentPage()->objectName(), QStringLiteral("confirmRecoveryCodeView"), 20000);
+        const QVariantList path = onboarding.viewModel()->path();
+        QCOMPARE(path.size(), 2);
+        QCOMPARE(path.constFirst().value<Destination>(), Destination(Destination::ChooseKeyType { seed.login }));
+        QTRY_VERIFY(onboarding.findChildren<PairingKeyView*>().isEmpty());
+        QCOMPARE(onboarding.findChildren<ConfirmRecoveryCodeView*>().size(), 1);
+
+        QTest::mouseClick(onboarding.findChild<QPushButton*>(QStringLiteral("navigationBack")), Qt::LeftButton);
+        QCOMPARE(onboarding.currentPage()->objectName(), QStringLiteral("chooseKeyTypeView"));
+        QCOMPARE(onboarding.viewModel()->path().size(), 1);
+        QVERIFY(m_scene->banners.isEmpty());
     }
 
     // "Close" ends the sheet and starts nothing.

@@ -22,10 +22,12 @@ bool DemoRadio::start()
     return true;
 }
 
-void DemoRadio::addFob(const QString& name, SerialNumber serial, EncryptionKey key, KeyMode mode)
+void DemoRadio::addFob(
+    const QString& name, SerialNumber serial, EncryptionKey key, KeyMode mode, std::optional<FobIdentity> identity)
 {
     auto entry = std::make_unique<Key>();
     entry->name = name;
+    entry->identity = std::move(identity);
     entry->fob
         = std::make_unique<SimulatedFob>(std::move(serial), std::move(key), 731, mode, QDateTime::currentDateTime());
     FakeBluez::DeviceDescription fakeDevice;
@@ -49,6 +51,10 @@ void DemoRadio::answerPairing(Key& key)
         SimulatedPairingPeer::Air {
             [] {}, [added = &key] { return added->connected; }, [this, path] { m_bluez.dropConnection(path); } });
     key.pairing->clock().setNow(QDateTime::currentDateTime());
+    if (key.identity) {
+        key.pairing->setKeyPair(key.identity->keyPair);
+        key.pairing->setSalt(key.identity->salt);
+    }
     m_bluez.setGatt(path, key.pairing->gattTable());
 }
 
@@ -95,6 +101,11 @@ void DemoRadio::linkDropped(Key& key)
     if (!paired) {
         return;
     }
+    pairingEnded(key);
+}
+
+void DemoRadio::pairingEnded(Key& key)
+{
     if (key.phone) {
         key.agreedKey = *key.pairing->agreedKey();
         servePhoneKey(key, *key.agreedKey);
@@ -119,6 +130,8 @@ void DemoRadio::servePhoneKey(Key& key, const EncryptionKey& agreed)
     phone.adoptLockOfFirstSalt(agreed);
     phone.serveKeyService(SimulatedPhoneKey::Host { [this, path](platform::MemoryBluetoothPeripheral::GattTable table) {
                                                        m_bluez.setGatt(path, std::move(table));
+                                                       // On a link that stayed up, at once.
+                                                       m_bluez.refreshGatt(path);
                                                    },
                               [this, path](const QByteArray& value) {
                                   m_bluez.notify(path, GattServices::keyService().rawValue(),
@@ -200,7 +213,11 @@ void DemoRadio::tick()
                 && key->pairing->commands().contains(ControlPoint::dateUpdate)) {
                 // The phone app ends the pairing's link once the date is set, then serves its key.
                 if (key->pairingFinished && key->connected) {
-                    m_bluez.dropConnection(key->path);
+                    if (key->linkInUse && key->linkInUse()) {
+                        pairingEnded(*key);
+                    } else {
+                        m_bluez.dropConnection(key->path);
+                    }
                 }
                 key->pairingFinished = true;
             }

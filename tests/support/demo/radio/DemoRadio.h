@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -24,6 +25,13 @@ class DemoRadio : public QObject {
     Q_OBJECT
 
 public:
+    // What a fob keeps across its pairings: its key pair and salt, so that it agrees the same key with
+    // the same central key each time.
+    struct FobIdentity {
+        EllipticCurve keyPair;
+        QByteArray salt;
+    };
+
     struct Key {
         QString name;
         QString path;
@@ -32,14 +40,18 @@ public:
         std::unique_ptr<SimulatedPhoneKey> phone;
         // A fob in pairing mode answers the pairing exchange until it is paired.
         std::unique_ptr<SimulatedPairingPeer> pairing;
+        std::optional<FobIdentity> identity;
         bool connected = false;
         bool near = true;
         bool lyingStill = false;
         int rssi = -55;
         // Seconds of silence left in a lying-still pause.
         int pause = 0;
-        // A phone that finished pairing closes that link a second later.
+        // A phone that finished pairing closes that link a second later, unless another role of the
+        // phone (its lock application, connected to this computer) still uses it: then the pairing
+        // ends and the link stays.
         bool pairingFinished = false;
+        std::function<bool()> linkInUse;
         // A phone's serial number and, once paired, the key it agreed: with it the phone answers the
         // web approvals the service's push gateway holds for it, as `approval` says.
         QString serial;
@@ -53,7 +65,9 @@ public:
 
     // Takes "org.bluez" on the bus; the adapter is powered from the start.
     bool start();
-    void addFob(const QString& name, SerialNumber serial, EncryptionKey key, KeyMode mode);
+    // A fob with `identity` pairs again with the key it agrees from it; without, with a new key pair.
+    void addFob(const QString& name, SerialNumber serial, EncryptionKey key, KeyMode mode,
+        std::optional<FobIdentity> identity = std::nullopt);
     // A fob held in pairing mode: it pairs with whoever asks first and, once the link of that pairing
     // goes, advertises as a paired fob with the key it agreed.
     void addFobToPair(const QString& name, SerialNumber serial);
@@ -87,6 +101,8 @@ private:
     // Adds the key's device to the fake BlueZ under the next demo address; BlueZ reports its link to it.
     void putOnBluez(Key& key, FakeBluez::DeviceDescription device);
     void linkDropped(Key& key);
+    // A pairing that agreed its key is over: the key is what it agreed from now on.
+    void pairingEnded(Key& key);
     void servePhoneKey(Key& key, const EncryptionKey& agreed);
     // The pairing exchange of a fob in a pairing mode, over its link.
     void answerPairing(Key& key);

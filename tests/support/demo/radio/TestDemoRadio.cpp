@@ -11,9 +11,14 @@
 
 #include "app/KeyAuth/DiscoveredDevice.h"
 #include "app/Pairing/PairingCentralManager.h"
+#include "app/Pairing/PairingKeyService.h"
 #include "core/Account/AuthenticationClient.h"
 #include "core/Account/UserStore.h"
 #include "core/Foundation/Clock.h"
+#include "core/KeyDevices/CachedKeyStore.h"
+#include "core/KeyDevices/LocalLockId.h"
+#include "core/VaultSessions/VaultKeyService.h"
+#include "core/VaultWeb/VaultWebClient.h"
 #include "core/KeyDevices/Key.h"
 #include "core/KeyDevices/ManufacturerData.h"
 #include "core/KeyDevices/SetupWebClient.h"
@@ -104,7 +109,9 @@ private Q_SLOTS:
         const SerialNumber serial = *SerialNumber::fromString(seed.fobSerial);
 
         DemoRadio radio(QDBusConnection::connectToBus(m_daemon.address(), u"radio-%1"_qs.arg(int(mode))));
-        radio.addFob(seed.fobName, serial, EncryptionKey(AESKey(seed.fobKey)), KeyMode::unlocking);
+        // As the radio reads it from the file the demo service writes.
+        radio.addFob(seed.fobName, serial, EncryptionKey(AESKey(seed.fobKey)), KeyMode::unlocking,
+            DemoRadio::FobIdentity { *EllipticCurve::fromPrivateKeyData(seed.fobPairingKey), seed.fobSalt });
         QVERIFY(radio.start());
         DemoRadio::Key& fob = *radio.keys().constFirst();
         radio.setMode(
@@ -136,12 +143,89 @@ private Q_SLOTS:
         const auto* failed = std::get_if<PairingCentralManager::PairingError>(&*result);
         QVERIFY2(paired, failed ? qPrintable(failed->userMessage()) : "");
         QCOMPARE(paired->key->serialNumber(), serial);
+        // Paired again, in either mode, the fob holds the key the account's vault is sealed for.
+        QCOMPARE(paired->key->encryptionKey().rawValue(), seed.fobKey);
+
+        // Signing in on a computer that holds nothing of the account: an additional pairing opens the
+        // vault through the login and the fob's own key, without the recovery code. (A first-time
+        // pairing there asks for that code before it starts, as it must: nothing on the computer can
+        // open the vault until the fob's key reached the service.)
+        if (mode == KeyMode::additionalPair) {
+            auto keychain = std::make_shared<platform::MemoryKeychain>();
+            auto cachedKeys = std::make_shared<CachedKeyStore>(keychain);
+            auto localLockId = std::make_shared<LocalLockId>(keychain);
+            auto vaultWeb = std::make_shared<VaultWebClient>(demo.web().makeClient());
+            auto vaultKeys = std::make_shared<VaultKeyService>(vaultWeb,
+                std::make_shared<SetupWebClient>(demo.web().makeClient()), cachedKeys, localLockId, Clock::system());
+            PairingKeyService service(login, vaultWeb, cachedKeys, vaultKeys);
+            await(service.additionalPair(paired->key));
+            const std::optional<CachedKeyData> cached = cachedKeys->cachedKeyData(login.userId);
+            QVERIFY(cached.has_value());
+            QCOMPARE(cached->serialNumber, serial);
+            await(vaultKeys->openVaultSession(*localLockId->value(), *cached));
+            QCOMPARE(demo.vault().sessions(login.userId).size(), 1);
+        }
 
         // Done with, the pairing lets its link go; then the fob unlocks with the key the pairing agreed.
         central.reset();
         QTRY_VERIFY_WITH_TIMEOUT(!fob.pairing, 10'000);
         QCOMPARE(fob.fob->manufacturerData().mode, KeyMode::unlocking);
         QVERIFY(fob.fob->manufacturerData().decrypt(paired->key->encryptionKey()).has_value());
+    }
+
+    // The demo phone whose lock application holds its link to this computer, added as a key: the
+    // pairing lets go of a link it cannot end, and the phone makes its key on that open link, as a
+    // phone without its lock application does off it. The lock application keeps its link.
+    void aPhoneWhoseLockAppIsConnectedPairsAsAKey()
+    {
+        DemoService demo(DemoSeed::make(0));
+        DemoRadio radio(QDBusConnection::connectToBus(m_daemon.address(), u"radio-phone"_qs));
+        radio.addPhone(u"Phone"_qs, std::make_unique<test::SimulatedPhoneKey>(PairingMode::firstTime, u"A7C3"_qs));
+        QVERIFY(radio.start());
+        DemoRadio::Key& phone = *radio.keys().constFirst();
+        phone.linkInUse = [] { return true; };
+        // The lock application connects to this computer as a central.
+        radio.bluez().connectCentral(phone.path);
+        QVERIFY(phone.connected);
+
+        const QDBusConnection app = QDBusConnection::connectToBus(m_daemon.address(), u"app-phone"_qs);
+        platform::BluezBluetoothRadio bluetooth(app);
+        struct AnyDevice : platform::BluetoothCentralManagerDelegate {
+            void centralManagerDidUpdateState(platform::BluetoothRadio::State) override { }
+            void centralManagerDidDiscover(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral,
+                const platform::BluetoothAdvertisement&, int) override
+            {
+                found = peripheral;
+            }
+            std::shared_ptr<platform::BluetoothPeripheral> found;
+        } scan;
+        const std::unique_ptr<platform::BluetoothCentralManager> scanner = bluetooth.makeCentralManager(scan);
+        QTRY_COMPARE(bluetooth.state(), platform::BluetoothRadio::State::poweredOn);
+        scanner->scanForPeripherals();
+        QTRY_VERIFY_WITH_TIMEOUT(scan.found != nullptr, 10'000);
+        scanner->stopScan();
+        QCOMPARE(scan.found->state(), platform::BluetoothPeripheral::LinkState::connected);
+
+        const LoginResponse login = await(AuthenticationClient(demo.web().makeClient())
+                                              .performLogin(demo.seed().vaulted.email, demo.seed().vaulted.password));
+        SetupWebClient setup(demo.web().makeClient());
+        UserStore users(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
+        const auto device = std::make_shared<DiscoveredDevice>(u"Phone"_qs, scan.found, *scanner,
+            PairingMode::firstTime, -55, std::nullopt, DevicePlatformType::iPhone, Clock::system());
+        PairingCentralManager central(
+            login, device, PairingCentralManager::Services { bluetooth, setup, users, Clock::system() });
+        std::optional<PairingCentralManager::Result> result;
+        central.startPairing({}, [&result](const PairingCentralManager::Result& each) { result = each; });
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 20'000);
+        const auto* paired = std::get_if<PairingCentralManager::Paired>(&*result);
+        const auto* failed = std::get_if<PairingCentralManager::PairingError>(&*result);
+        QVERIFY2(paired, failed ? qPrintable(failed->userMessage()) : "");
+        QCOMPARE(paired->key->serialNumber().text(), phone.serial);
+
+        // The phone's pairing ends on the open link, with the key this computer holds.
+        QTRY_VERIFY_WITH_TIMEOUT(phone.agreedKey.has_value(), 10'000);
+        QCOMPARE(phone.agreedKey->rawValue(), paired->key->encryptionKey().rawValue());
+        QVERIFY(phone.connected);
     }
 };
 

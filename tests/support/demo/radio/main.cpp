@@ -48,6 +48,7 @@ struct DemoFob {
     QString name;
     SerialNumber serial;
     EncryptionKey key;
+    std::optional<DemoRadio::FobIdentity> identity;
 };
 
 std::optional<DemoFob> readFob(const QString& path)
@@ -62,7 +63,15 @@ std::optional<DemoFob> readFob(const QString& path)
     if (!serial || key.size() != 16) {
         return std::nullopt;
     }
-    return DemoFob { fob.value(u"name").toString(), *serial, EncryptionKey(AESKey(key)) };
+    // The key pair and salt it agreed its key from, so that pairing it again gives it that key back.
+    const std::optional<EllipticCurve> keyPair
+        = EllipticCurve::fromPrivateKeyData(QByteArray::fromHex(fob.value(u"pairingKey").toString().toLatin1()));
+    const QByteArray salt = QByteArray::fromHex(fob.value(u"salt").toString().toLatin1());
+    std::optional<DemoRadio::FobIdentity> identity;
+    if (keyPair && !salt.isEmpty()) {
+        identity = DemoRadio::FobIdentity { *keyPair, salt };
+    }
+    return DemoFob { fob.value(u"name").toString(), *serial, EncryptionKey(AESKey(key)), identity };
 }
 
 // One row per key: name, serial, mode, distance, signal and (for fobs) battery and lying still; a phone
@@ -250,7 +259,7 @@ int main(int argc, char** argv)
 
     DemoRadio radio(QDBusConnection::sessionBus());
     if (const std::optional<DemoFob> fob = parser.isSet(fobFile) ? readFob(parser.value(fobFile)) : std::nullopt) {
-        radio.addFob(fob->name, fob->serial, fob->key, KeyMode::unlocking);
+        radio.addFob(fob->name, fob->serial, fob->key, KeyMode::unlocking, fob->identity);
     } else if (parser.isSet(fobFile)) {
         std::fprintf(
             stderr, "quillmar-demo-radio: cannot read the demo fob from %s\n", qPrintable(parser.value(fobFile)));
@@ -302,6 +311,8 @@ int main(int argc, char** argv)
         if (key->phone && parser.isSet(serviceUrl)) {
             lockApps.push_back(
                 std::make_unique<DemoLockApp>(radio.bluez(), key->path, QUrl(parser.value(serviceUrl)), key->name));
+            // While the lock application uses this computer, the phone keeps that link up.
+            key->linkInUse = [lockApp = lockApps.back().get()] { return lockApp->central() != nullptr; };
         }
         addRow(*grid, row++, radio, *key, key->phone && parser.isSet(serviceUrl) ? lockApps.back().get() : nullptr,
             setMode);
