@@ -205,9 +205,8 @@ BENCHMARK(parse10000Hosts)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // Measured as a run without diagnostics: with debug output on, every poll also writes its lines
-    // (QT_LOGGING_RULES in the environment still turns it on, to measure that).
-    QLoggingCategory::setFilterRules(QStringLiteral("com.quillmar.*.debug=false"));
+    // Measured as a user runs it: the poll's debug lines are off until QT_LOGGING_RULES turns them on
+    // ("com.quillmar.*.debug=true" measures a run with diagnostics).
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

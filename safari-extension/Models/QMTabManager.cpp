@@ -21,12 +21,14 @@ static const QMLogger& tabLog()
     return QMLogger::autofill();
 }
 
-// Whether the logger's debug lines go anywhere: a category of the logger's name follows the same
-// filter rules (and, like the logger's, has debug on unless a rule turns it off).
+// Whether the poll's debug lines are wanted: a category of the logger's name follows the same filter
+// rules, but, unlike the logger's, is off until a rule (QT_LOGGING_RULES, the log settings) turns its
+// debug output on. Every page polls several times a second; a user who asked for no diagnostics does
+// not pay for building them.
 static bool tabDebugEnabled()
 {
     static const QByteArray name = QString(QMLogger::Subsystem + u'.' + tabLog().category()).toUtf8();
-    static const QLoggingCategory category(name.constData(), QtDebugMsg);
+    static const QLoggingCategory category(name.constData(), QtInfoMsg);
     return category.isDebugEnabled();
 }
 

@@ -294,6 +294,7 @@ private Q_SLOTS:
                 "TAB-A");
         };
 
+        QLoggingCategory::setFilterRules(QStringLiteral("com.quillmar.quillmarGo.Autofill.debug=true"));
         LogStore::shared().clear();
         queueSecrets();
         f.manager.dispatchQueuedMessages(*page, poll("TAB-B"));
@@ -314,12 +315,12 @@ private Q_SLOTS:
             }
         }
 
-        QLoggingCategory::setFilterRules(QStringLiteral("com.quillmar.quillmarGo.Autofill.debug=false"));
+        // Without a rule, as a user runs it: nothing is built.
+        QLoggingCategory::setFilterRules(QString());
         LogStore::shared().clear();
         queueSecrets();
         f.manager.dispatchQueuedMessages(*page, poll("TAB-B"));
         f.manager.dispatchQueuedMessages(*page, poll("TAB-A"));
-        QLoggingCategory::setFilterRules(QString());
         QCOMPARE(f.safari.dispatches.size(), 4);
         QCOMPARE(test::logLines(u"Autofill"), QStringList());
     }
