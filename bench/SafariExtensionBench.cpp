@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QLoggingCategory>
 
 #include "core/Foundation/Clock.h"
 #include "platform/Safari/memory/MemorySafari.h"
