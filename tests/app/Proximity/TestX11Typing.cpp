@@ -27,6 +27,7 @@
 #include "platform/Keyboard/linux/X11Keyboard.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/EventLoopStall.h"
 #include "tests/support/PrivateXServer.h"
 
 // Xlib's macros clash with Qt's names: its headers come last.
@@ -248,6 +249,9 @@ private:
     bool useLayout(const QString& layout)
     {
         const QStringList parts = layout.section(u'@', 0, 0).split(u' ');
+        // The first group, as a new layout list starts with.
+        XkbLockGroup(m_display, XkbUseCoreKbd, 0);
+        XSync(m_display, False);
         if (QProcess::execute(
                 QStringLiteral("setxkbmap"), QStringList { QStringLiteral("-display"), g_display } + parts)
             != 0) {
@@ -408,6 +412,10 @@ private Q_SLOTS:
             }
             for (const bool locks : { false, true }) {
                 for (const auto& [name, text] : texts) {
+                    // Caps Lock changes nothing in a script without case.
+                    if (locks && QStringList { "Hebrew", "Chinese", "emoji" }.contains(QLatin1String(name))) {
+                        continue;
+                    }
                     for (const char* target : { "qt", "xlib" }) {
                         QTest::addRow("%s, %s, locks %s, %s", layout, name, locks ? "on" : "off", target)
                             << QString::fromLatin1(layout) << text << locks << QString::fromLatin1(target)
@@ -518,31 +526,23 @@ private Q_SLOTS:
     {
         QVERIFY(focusEmpty(*m_qt, QStringLiteral("gr")));
         const QString text = QStringLiteral("abcdefghijklmnopqrs").repeated(40);
-        QElapsedTimer clock;
-        clock.start();
-        qint64 longestGap = 0;
-        qint64 lastTick = 0;
-        QTimer ticks;
-        ticks.setInterval(5);
-        connect(&ticks, &QTimer::timeout, this, [&] {
-            longestGap = std::max(longestGap, clock.elapsed() - lastTick);
-            lastTick = clock.elapsed();
-        });
-        ticks.start();
+        // Each turn of the event loop also asks the server something, as drawing a window does.
+        test::EventLoopStall stall([this] { XSync(m_display, False); });
         auto longTyping = request({ { "text", text } }, m_qt->program());
         auto after = request({ { "text", "Z" } }, m_qt->program());
-        // Another request while the long text is being typed.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_qt->text().isEmpty(), 10000);
-        QVERIFY2(!longTyping.isReady(), "the long text was typed before the second request was asked");
+        // Another request, on a later turn of the event loop, while the long text is being typed.
+        QCoreApplication::processEvents();
         QElapsedTimer answer;
         answer.start();
         QCOMPARE(statusOf(request({ { "text", "" } }, m_qt->program())), 0);
         const qint64 answeredIn = answer.elapsed();
+        QVERIFY2(!longTyping.isReady(), "the long text was typed before the second request was answered");
         QVERIFY2(answeredIn < 100, qPrintable(QStringLiteral("answered in %1 ms").arg(answeredIn)));
         QCOMPARE(statusOf(std::move(longTyping)), 0);
         QCOMPARE(statusOf(std::move(after)), 0);
         QTRY_COMPARE_WITH_TIMEOUT(m_qt->text(), text + u'Z', 10000);
-        QVERIFY2(longestGap < 100, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestGap)));
+        QVERIFY2(stall.longestMs() < 100,
+            qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(stall.longestMs())));
     }
 
     void namedKeysOnEveryLayout_data()
