@@ -458,10 +458,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("movesAt"); // the reader gives the focus away when it holds this many characters
         QTest::addColumn<QString>("reader");
         // Long enough that the move lands well before the end, however slowly the reader takes its
-        // keys; with a Shift in every other character.
-        const QString table = QStringLiteral("aB3$").repeated(300);
+        // keys (what follows the move is never typed); with a Shift in every other character.
+        const QString table = QStringLiteral("aB3$").repeated(2500);
         // "\u20ac" goes through a spare keycode on the U.S. layout, "\u00e9" on the German one.
-        const QString layoutText = QStringLiteral("xY\u20ac\u00e9").repeated(300);
+        const QString layoutText = QStringLiteral("xY\u20ac\u00e9").repeated(2500);
         for (const char* target : { "qt", "xlib" }) {
             const QString name = QString::fromLatin1(target);
             QTest::addRow("%s, key table, early", target) << "us" << table << 2 << name;
@@ -515,7 +515,7 @@ private Q_SLOTS:
         });
         m_xlib->closeAt(5);
         QTRY_VERIFY(m_xlib->settled());
-        QCOMPARE(typeInto(*m_xlib, { { "text", QStringLiteral("abcdefgh").repeated(30) } }), -110);
+        QCOMPARE(typeInto(*m_xlib, { { "text", QStringLiteral("abcdefgh").repeated(1000) } }), -110);
         QCOMPARE(typedIntoWindow(), QString());
     }
 
