@@ -65,7 +65,6 @@ public:
     // start in some).
     QCoro::Task<Outcome> press(QString name, KeyCode code, bool shift, FocusRule mayType);
 
-    platform::KeySynthesizer& synthesizer() { return *m_synthesizer; }
     platform::DesktopAutomation& desktop() { return *m_desktop; }
 
 private:

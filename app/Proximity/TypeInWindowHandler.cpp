@@ -146,7 +146,7 @@ QCoro::Task<LegacyMessages> TypeInWindowHandler::handle(QByteArray data)
                                                  : m_emulator->typeThroughLayout(*text, peerRule());
         const KeyboardEmulator::Outcome outcome = co_await typing;
         if (outcome == KeyboardEmulator::Outcome::failed) {
-            QMLogger::websocket().error(u"Type in window: the text has a character no key can type");
+            QMLogger::websocket().error(u"Type in window: the layout cannot type the text as it is");
         }
         co_return outcomeReply(outcome);
     }

@@ -49,7 +49,7 @@ public:
     virtual bool activateWindowOf(const ExecutableIdentity& program, uint uid) = 0;
     // Makes the strokes in order, each only while `rule` accepts the focus's owner: no other client
     // can move the focus between that answer and the press. Typings run one after the other, in the
-    // order asked, off the calling thread; the future finishes on it.
+    // order asked, off the calling thread, which only awaits the future.
     virtual QFuture<TypingResult> type(QList<Stroke> strokes, FocusRule rule) = 0;
 };
 
