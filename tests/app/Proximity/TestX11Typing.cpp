@@ -519,29 +519,33 @@ private Q_SLOTS:
         QCOMPARE(typedIntoWindow(), QString());
     }
 
-    // A long text whose characters are all on spare keycodes: the window's thread stays free meanwhile,
-    // answering another request at once and drawing on time, and a text asked for during the typing
-    // comes after it, never within it.
-    void aLongTextLeavesTheWindowFree()
+    // Two long texts whose characters are all on spare keycodes, the second on the same keycodes bound
+    // anew, which waits until the first text's presses are old: the window's thread stays free all the
+    // while, answering another request at once and going on drawing, and the second text comes after
+    // the first, never within it.
+    void longTextsLeaveTheWindowFree()
     {
         QVERIFY(focusEmpty(*m_qt, QStringLiteral("gr")));
-        const QString text = QStringLiteral("abcdefghijklmnopqrs").repeated(40);
+        const QString first = QStringLiteral("abcdefghijklmnopqrs").repeated(40);
+        const QString second = QStringLiteral("tuvwxyzABCDEFGHIJKL").repeated(10);
         // Each turn of the event loop also asks the server something, as drawing a window does.
         test::EventLoopStall stall([this] { XSync(m_display, False); });
-        auto longTyping = request({ { "text", text } }, m_qt->program());
-        auto after = request({ { "text", "Z" } }, m_qt->program());
-        // Another request, on a later turn of the event loop, while the long text is being typed.
+        auto firstTyping = request({ { "text", first } }, m_qt->program());
+        auto secondTyping = request({ { "text", second } }, m_qt->program());
+        // Another request, on a later turn of the event loop, while the texts are being typed.
         QCoreApplication::processEvents();
         QElapsedTimer answer;
         answer.start();
         QCOMPARE(statusOf(request({ { "text", "" } }, m_qt->program())), 0);
         const qint64 answeredIn = answer.elapsed();
-        QVERIFY2(!longTyping.isReady(), "the long text was typed before the second request was answered");
+        QVERIFY2(!firstTyping.isReady(), "the text was typed before the other request was answered");
         QVERIFY2(answeredIn < 100, qPrintable(QStringLiteral("answered in %1 ms").arg(answeredIn)));
-        QCOMPARE(statusOf(std::move(longTyping)), 0);
-        QCOMPARE(statusOf(std::move(after)), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(m_qt->text(), text + u'Z', 10000);
-        QVERIFY2(stall.longestMs() < 100,
+        QCOMPARE(statusOf(std::move(firstTyping)), 0);
+        QCOMPARE(statusOf(std::move(secondTyping)), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_qt->text(), first + second, 10000);
+        // Generous against a busy machine; waiting on this thread for the keycodes alone would take
+        // twice as long.
+        QVERIFY2(stall.longestMs() < 250,
             qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(stall.longestMs())));
     }
 
