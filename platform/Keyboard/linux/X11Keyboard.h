@@ -20,8 +20,8 @@ namespace quillmar::platform {
 // thread that made it. Typing runs on a thread and a connection of its own, one typing at a time: by
 // keysym through the active group with the Shift and level-three keys each character's level needs,
 // with the locked modifiers lifted for the text; a character no key of the layout makes goes through
-// a keycode the layout leaves empty, every one the text needs bound before its first press. Each press
-// is made under a server grab that also covers the focus check before it.
+// a keycode the layout leaves empty, every one the text needs bound before its first press. The
+// presses are made under server grabs that also cover the focus check before them.
 // Wayland has no general key injection: there, and without a display, nothing may be posted.
 class X11Keyboard final : public KeyboardLayout,
                           public KeySynthesizer,
