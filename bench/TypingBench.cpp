@@ -1,6 +1,6 @@
 // Typing into a window through XTest under an Xvfb of the bench's own, as the type-in-window handler
-// types: each press made under a server grab together with its focus check, on the keyboard's typing
-// thread, while this thread's event loop keeps turning. Prints each phase's figures next to its goal:
+// types: the presses made under server grabs together with the focus checks before them, on the
+// keyboard's typing thread, while this thread's event loop keeps turning. Prints each phase's figures next to its goal:
 //   64 characters, U.S. layout (the key table)                      p99 <= 20 ms
 //   64 characters, German layout (the layout's own keys)            p99 <= 20 ms
 //   760 characters, Greek layout, every one on a spare keycode,
