@@ -14,19 +14,16 @@
 //   create-passkey ES256, a new item each                      p99 <= 20 ms
 //   create-passkey RS256: the longest main-thread stall        <= 10 ms
 //   login-with-passkey                                         p99 <= 2 ms
-// The older extensions' plain bridge over the same account, and typing into a window:
+// The older extensions' plain bridge over the same account (typing into a window: TypingBench):
 //   lock-auth-request against the fake web service             p99 <= 2 ms
 //   (its nonce sent to the fake alone, in process: the web service's part of it)
 //   get-vault-object, "credWeb" for one page                   p99 <= 5 ms
 //   save-vault-object-p1 with "matchUsernames" for one page    p99 <= 5 ms
-//   64 characters typed through XTest under an Xvfb of its own <= 20 ms (skipped without Xvfb),
-//   on the U.S. layout (its key table) and on the German one (through the layout's own keys)
 //
 //   BridgeRoundTripBench [--quick] [--only PHASE,...] [--repeat N]
 //     --quick   fewer requests and a shorter load phase
 //     --only    these phases alone: single, load, accept, get, list, create-passkey, rs256-stall,
-//               login-passkey, legacy-lock-auth, send-nonce, legacy-credweb, legacy-p1, type,
-//               type-de
+//               login-passkey, legacy-lock-auth, send-nonce, legacy-credweb, legacy-p1
 //     --repeat  each chosen phase N times in turn (figures of one run side by side)
 // Under callgrind started with --instr-atstart=no, only the phases themselves are instrumented: the
 // server's side of each round trip, without the vault's set-up (the client is a process of its own).
@@ -74,7 +71,6 @@
 #include "app/BridgeProtocol/NonceSender.h"
 #include "app/LegacyBridge/LegacyCommandRouter.h"
 #include "app/LegacyBridge/LegacyWebSocketHandler.h"
-#include "app/Proximity/KeyboardEmulator.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/Vault/VaultObjectMatching.h"
@@ -82,7 +78,6 @@
 #include "core/KeyDevices/LocalLockId.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultSessions/VaultSessionManager.h"
-#include "platform/Keyboard/linux/X11Keyboard.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/AsyncTest.h"
@@ -389,60 +384,6 @@ struct RealBridge {
     }
 };
 
-// Types 64 characters of the key table into an Xvfb of the bench's own set to `layout`, `count`
-// times, as the type-in-window handler does; one line of figures, or nothing without Xvfb (or
-// setxkbmap for another layout than the U.S. one).
-QByteArray typingFigures(int count, const QString& layout)
-{
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) {
-        return {};
-    }
-    int number = 700 + int(QCoreApplication::applicationPid() % 200);
-    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
-        ++number;
-    }
-    const QString display = QStringLiteral(":%1").arg(number);
-    QProcess server;
-    server.start(xvfb, { display, QStringLiteral("-nolisten"), QStringLiteral("tcp") });
-    if (!server.waitForStarted()) {
-        return {};
-    }
-    std::shared_ptr<platform::X11Keyboard> keyboard;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        keyboard = std::make_shared<platform::X11Keyboard>(display);
-        if (keyboard->isConnected()) {
-            break;
-        }
-        keyboard.reset();
-        QThread::msleep(50);
-    }
-    const bool layoutSet = layout == u"us"
-        || QProcess::execute(QStringLiteral("setxkbmap"), { QStringLiteral("-display"), display, layout }) == 0;
-    QByteArray line;
-    if (keyboard && layoutSet) {
-        KeyboardEmulator emulator(keyboard, keyboard, keyboard, keyboard);
-        const QString text = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!@");
-        const bool us = emulator.isUSKeyboard();
-        std::vector<qint64> latencies;
-        int failures = 0;
-        QElapsedTimer clock;
-        for (int i = 0; i < count; ++i) {
-            clock.start();
-            const auto outcome
-                = us ? emulator.type(text, [] { return true; }) : emulator.typeThroughLayout(text, [] { return true; });
-            const qint64 elapsed = clock.nsecsElapsed() / 1000;
-            outcome == KeyboardEmulator::Outcome::typed ? latencies.push_back(elapsed) : void(++failures);
-        }
-        const QByteArray phase = "type 64 characters, " + layout.toLatin1() + (us ? " (key table)" : " (layout)");
-        line = latencyLine(phase.constData(), std::move(latencies), failures);
-    }
-    keyboard.reset();
-    server.terminate();
-    server.waitForFinished();
-    return line;
-}
-
 #endif
 
 // The phases the command line chose, each run as often as it asked, instrumented under callgrind.
@@ -540,8 +481,7 @@ int main(int argc, char** argv)
 #ifdef QUILLMAR_BENCH_REAL_BRIDGE
     if (!phases.anyChosen({ QStringLiteral("get"), QStringLiteral("list"), QStringLiteral("create-passkey"),
             QStringLiteral("rs256-stall"), QStringLiteral("login-passkey"), QStringLiteral("legacy-lock-auth"),
-            QStringLiteral("send-nonce"), QStringLiteral("legacy-credweb"), QStringLiteral("legacy-p1"),
-            QStringLiteral("type"), QStringLiteral("type-de") })) {
+            QStringLiteral("send-nonce"), QStringLiteral("legacy-credweb"), QStringLiteral("legacy-p1") })) {
         return 0;
     }
     RealBridge real;
@@ -613,16 +553,6 @@ int main(int argc, char** argv)
                        QStringLiteral("https://www.site1234.com/login"), QStringLiteral("user1234@mail.example.org") }),
             "p99 <= 5000 us, 10,000 items");
     });
-    for (const QString& layout : { QStringLiteral("us"), QStringLiteral("de") }) {
-        phases.run(layout == u"us" ? QStringLiteral("type") : QStringLiteral("type-") + layout, [&] {
-            const QByteArray typing = typingFigures(quick ? 20 : 200, layout);
-            if (typing.isEmpty()) {
-                std::printf("type 64 characters, %s: skipped (no Xvfb or setxkbmap)\n", qPrintable(layout));
-            } else {
-                report(typing, "p99 <= 20000 us");
-            }
-        });
-    }
 #endif
     return 0;
 }

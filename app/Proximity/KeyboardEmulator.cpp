@@ -1,5 +1,7 @@
 #include "app/Proximity/KeyboardEmulator.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include "platform/Keyboard/DesktopAutomation.h"
 #include "platform/Keyboard/InputAccess.h"
 #include "platform/Keyboard/KeyboardLayout.h"
@@ -77,75 +79,64 @@ bool KeyboardEmulator::isUSKeyboard()
     return *m_isUSKeyboard;
 }
 
-KeyboardEmulator::Outcome KeyboardEmulator::type(const QString& text, const std::function<bool()>& stillFocused)
+QCoro::Task<KeyboardEmulator::Outcome> KeyboardEmulator::type(QString text, FocusRule mayType)
 {
-    struct Step {
-        KeyCode code;
-        bool shift;
-    };
-    QList<Step> steps;
-    bool everyKeyKnown = true;
-    for (const QChar character : text) {
+    using Modifier = platform::KeySynthesizer::Modifier;
+    QList<platform::DesktopAutomation::Stroke> strokes;
+    for (const QChar character : std::as_const(text)) {
         const QString lower = QString(character).toLower();
         const auto entry = keyCodes().constFind(lower);
         // The table's multi-letter names never match one character.
         if (lower.size() != 1 || entry == keyCodes().cend()) {
-            everyKeyKnown = false;
-            break;
+            auto typing = typeThroughLayout(text, std::move(mayType));
+            co_return co_await typing;
         }
-        steps.append({ *entry, lower != QString(character) });
+        const bool shift = lower != QString(character) || entry->isShiftDown;
+        strokes.append({ 0, entry->keysym, shift ? Modifier::shift : Modifier::none });
     }
-    if (!everyKeyKnown) {
-        return typeThroughLayout(text, stillFocused);
-    }
-    for (const Step& step : std::as_const(steps)) {
-        if (!stillFocused()) {
-            return Outcome::focusLost;
-        }
-        const bool shift = step.shift || step.code.isShiftDown;
-        if (!m_synthesizer->press(step.code.keysym,
-                shift ? platform::KeySynthesizer::Modifier::shift : platform::KeySynthesizer::Modifier::none)) {
-            return Outcome::failed;
-        }
-    }
-    return Outcome::typed;
+    auto typing = run(std::move(strokes), std::move(mayType));
+    co_return co_await typing;
 }
 
-KeyboardEmulator::Outcome KeyboardEmulator::typeThroughLayout(
-    const QString& text, const std::function<bool()>& stillFocused)
+QCoro::Task<KeyboardEmulator::Outcome> KeyboardEmulator::typeThroughLayout(QString text, FocusRule mayType)
+{
+    QList<platform::DesktopAutomation::Stroke> strokes;
+    for (const char32_t character : text.toUcs4()) {
+        strokes.append({ character, 0, platform::KeySynthesizer::Modifier::none });
+    }
+    auto typing = run(std::move(strokes), std::move(mayType));
+    co_return co_await typing;
+}
+
+QCoro::Task<KeyboardEmulator::Outcome> KeyboardEmulator::press(
+    QString name, KeyCode code, bool shift, FocusRule mayType)
+{
+    using Modifier = platform::KeySynthesizer::Modifier;
+    QList<platform::DesktopAutomation::Stroke> strokes;
+    if (name == u"delete-all") {
+        strokes = { { 0, KeysymEnd, Modifier::none }, { 0, KeysymHome, Modifier::shift },
+            { 0, KeysymBackSpace, Modifier::none } };
+    } else {
+        strokes = { { 0, code.keysym, (shift || code.isShiftDown) ? Modifier::shift : Modifier::none } };
+    }
+    auto typing = run(std::move(strokes), std::move(mayType));
+    co_return co_await typing;
+}
+
+QCoro::Task<KeyboardEmulator::Outcome> KeyboardEmulator::run(
+    QList<platform::DesktopAutomation::Stroke> strokes, FocusRule mayType)
 {
     using Result = platform::DesktopAutomation::TypingResult;
-    switch (m_desktop->typeText(text, stillFocused)) {
+    QFuture<Result> typing = m_desktop->type(std::move(strokes), std::move(mayType));
+    switch (co_await typing) {
     case Result::typed:
-        return Outcome::typed;
+        co_return Outcome::typed;
     case Result::stopped:
-        return Outcome::focusLost;
+        co_return Outcome::focusLost;
     case Result::failed:
         break;
     }
-    return Outcome::failed;
-}
-
-KeyboardEmulator::Outcome KeyboardEmulator::press(
-    const QString& name, KeyCode code, bool shift, const std::function<bool()>& stillFocused)
-{
-    using Modifier = platform::KeySynthesizer::Modifier;
-    QList<std::pair<quint32, Modifier>> presses;
-    if (name == u"delete-all") {
-        presses
-            = { { KeysymEnd, Modifier::none }, { KeysymHome, Modifier::shift }, { KeysymBackSpace, Modifier::none } };
-    } else {
-        presses = { { code.keysym, (shift || code.isShiftDown) ? Modifier::shift : Modifier::none } };
-    }
-    for (const auto& [keysym, modifier] : std::as_const(presses)) {
-        if (!stillFocused()) {
-            return Outcome::focusLost;
-        }
-        if (!m_synthesizer->press(keysym, modifier)) {
-            return Outcome::failed;
-        }
-    }
-    return Outcome::typed;
+    co_return Outcome::failed;
 }
 
 } // namespace quillmar

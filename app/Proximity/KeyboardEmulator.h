@@ -4,16 +4,18 @@
 #include <memory>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 #include <QHash>
 #include <QObject>
 #include <QString>
 
+#include "platform/Keyboard/DesktopAutomation.h"
 #include "platform/Keyboard/KeySynthesizer.h"
 
 namespace quillmar {
 
 namespace platform {
-class DesktopAutomation;
 class InputAccess;
 class KeyboardLayout;
 } // namespace platform
@@ -45,22 +47,29 @@ public:
     bool checkAccessibilityPermission() const;
     bool isUSKeyboard();
 
-    // Types `text` on the U.S. layout, asking `stillFocused` before each press. A text whose every
-    // character has a key in the table goes key by key; any other goes whole through
-    // `typeThroughLayout`.
-    Outcome type(const QString& text, const std::function<bool()>& stillFocused);
-    // Types `text` on whatever layout the session has, each character by the key and level that make
-    // it there (a key bound for the purpose when none does), asking `stillFocused` before each press.
-    // Failed, with nothing typed, when a character can be produced by no key at all.
-    Outcome typeThroughLayout(const QString& text, const std::function<bool()>& stillFocused);
-    // Presses a table entry (Shift added when `shift`); "delete-all" empties the field: End,
-    // Shift+Home, BackSpace.
-    Outcome press(const QString& name, KeyCode code, bool shift, const std::function<bool()>& stillFocused);
+    // Whether the focus's owner may receive the next press; asked on the typing's own thread.
+    using FocusRule = platform::DesktopAutomation::FocusRule;
 
-    platform::KeySynthesizer& synthesizer() { return *m_synthesizer; }
+    // Each typing runs off the calling thread, after the ones asked before it; every press is made
+    // only while `mayType` accepts the focus's owner, and the check and the press are one step.
+    //
+    // Types `text` on the U.S. layout: a text whose every character has a key in the table goes key by
+    // key; any other goes whole through `typeThroughLayout`.
+    QCoro::Task<Outcome> type(QString text, FocusRule mayType);
+    // Types `text` on whatever layout the session has, each character by the key and level that make
+    // it there (a key bound for the purpose when none does). Failed, with nothing typed, when a
+    // character can be produced by no key at all.
+    QCoro::Task<Outcome> typeThroughLayout(QString text, FocusRule mayType);
+    // Presses a table entry (Shift added when `shift`); "delete-all" empties the field: End,
+    // Shift+Home, BackSpace, which every toolkit's line edit reads alike (Ctrl+A moves to the line's
+    // start in some).
+    QCoro::Task<Outcome> press(QString name, KeyCode code, bool shift, FocusRule mayType);
+
     platform::DesktopAutomation& desktop() { return *m_desktop; }
 
 private:
+    QCoro::Task<Outcome> run(QList<platform::DesktopAutomation::Stroke> strokes, FocusRule mayType);
+
     std::shared_ptr<platform::KeySynthesizer> m_synthesizer;
     std::shared_ptr<platform::KeyboardLayout> m_layout;
     std::shared_ptr<platform::InputAccess> m_access;

@@ -25,7 +25,6 @@ using namespace std::chrono_literals;
 
 constexpr auto FocusWait = 500ms;
 constexpr auto FocusPoll = 50ms;
-constexpr quint32 KeysymA = 'a';
 
 std::optional<QString> optionalText(const QJsonObject& body, const QString& key)
 {
@@ -79,10 +78,17 @@ TypeInWindowHandler::TypeInWindowHandler(std::shared_ptr<KeyboardEmulator> emula
 {
 }
 
+KeyboardEmulator::FocusRule TypeInWindowHandler::peerRule() const
+{
+    return [uid = ::getuid(), peer = m_peerProgram](const platform::DesktopAutomation::FocusOwner& owner) {
+        return owner.uid == uid && owner.program.sameFile(peer);
+    };
+}
+
 bool TypeInWindowHandler::peerHasFocus() const
 {
     const std::optional<platform::DesktopAutomation::FocusOwner> owner = m_emulator->desktop().focusOwner();
-    return owner && owner->uid == ::getuid() && owner->program.sameFile(m_peerProgram);
+    return owner && peerRule()(*owner);
 }
 
 QCoro::Task<bool> TypeInWindowHandler::focusPeer(bool triggerFocus)
@@ -135,13 +141,12 @@ QCoro::Task<LegacyMessages> TypeInWindowHandler::handle(QByteArray data)
             co_return statusReply(WebSocketErrorCode::keyboardEmulationDenied);
         }
         QMLogger::websocket().info(u"Type in window: typing a text for %{public}s", { m_browser });
-        const auto stillFocused = [this] { return peerHasFocus(); };
         // The key table holds U.S. key positions: on any other layout they make other characters.
-        const KeyboardEmulator::Outcome outcome = m_emulator->isUSKeyboard()
-            ? m_emulator->type(*text, stillFocused)
-            : m_emulator->typeThroughLayout(*text, stillFocused);
+        auto typing = m_emulator->isUSKeyboard() ? m_emulator->type(*text, peerRule())
+                                                 : m_emulator->typeThroughLayout(*text, peerRule());
+        const KeyboardEmulator::Outcome outcome = co_await typing;
         if (outcome == KeyboardEmulator::Outcome::failed) {
-            QMLogger::websocket().error(u"Type in window: the text has a character no key can type");
+            QMLogger::websocket().error(u"Type in window: the layout cannot type the text as it is");
         }
         co_return outcomeReply(outcome);
     }
@@ -169,32 +174,16 @@ QCoro::Task<LegacyMessages> TypeInWindowHandler::pressKey(QString key, bool trig
         co_return statusReply(WebSocketErrorCode::keyboardEmulationDenied);
     }
     QMLogger::websocket().info(u"Type in window: pressing a key for %{public}s", { m_browser });
-    const auto stillFocused = [this] { return peerHasFocus(); };
-    if (us) {
-        co_return outcomeReply(m_emulator->press(lower, *entry, lower != key, stillFocused));
-    }
-
-    // Another layout: the keys that mean the same on every layout, through the desktop.
-    platform::DesktopAutomation& desktop = m_emulator->desktop();
-    if (key == u"delete-all") {
-        if (!stillFocused()) {
-            co_return statusReply(WebSocketErrorCode::keyboardEmulationDenied);
-        }
-        m_emulator->synthesizer().press(KeysymA, platform::KeySynthesizer::Modifier::control);
-        auto settle = m_clock.sleep(15ms);
+    // The named keys are the same keys on every layout; "delete-all" is one sequence everywhere.
+    const QString name = us ? lower : key;
+    const KeyboardEmulator::KeyCode code = KeyboardEmulator::keyCodes().value(name);
+    auto pressing = m_emulator->press(name, code, us && lower != key, peerRule());
+    const KeyboardEmulator::Outcome outcome = co_await pressing;
+    if (!us && outcome == KeyboardEmulator::Outcome::typed) {
+        auto settle = m_clock.sleep(215ms);
         co_await settle;
     }
-    if (!stillFocused()) {
-        co_return statusReply(WebSocketErrorCode::keyboardEmulationDenied);
-    }
-    const bool pressed = desktop.pressKey(key == u"enter" ? platform::DesktopAutomation::NamedKey::enter
-                                                          : platform::DesktopAutomation::NamedKey::backspace);
-    if (!pressed) {
-        throw WebSocketError(WebSocketErrorCode::error);
-    }
-    auto settle = m_clock.sleep(215ms);
-    co_await settle;
-    co_return statusReply(WebSocketErrorCode::success);
+    co_return outcomeReply(outcome);
 }
 
 } // namespace quillmar

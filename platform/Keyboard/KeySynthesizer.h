@@ -12,8 +12,7 @@ public:
 
     virtual ~KeySynthesizer() = default;
 
-    // False when the press could not be posted (no session, or no key makes that keysym and the
-    // layout leaves no keycode free to bind to it).
+    // False when the press could not be posted (no session, or no key of the layout makes that keysym).
     virtual bool press(quint32 keysym, Modifier modifier) = 0;
 };
 

@@ -9,16 +9,19 @@
 #include "platform/Keyboard/KeyboardLayout.h"
 
 class QSocketNotifier;
+class QThreadPool;
 class QTimer;
 
 namespace quillmar::platform {
 
-// The keyboard of an X11 session over a connection of its own: XTest presses, the XKB layout
-// (`_XKB_RULES_NAMES` and the active group, watched for changes), the focus window's process (X-Resource
-// client ids, else `_NET_WM_PID`) and typing by keysym through the active group, with the Shift and
-// level-three keys each character's level needs; a character no key of the layout makes goes through
-// a keycode the layout leaves empty, bound to it for as long as the other clients may still be
-// reading that press. The session's key events are heard as XInput2 raw events on the root window.
+// The keyboard of an X11 session: XTest presses, the XKB layout (`_XKB_RULES_NAMES` and the active
+// group, watched for changes), the focus window's process (X-Resource client ids, else `_NET_WM_PID`),
+// and the session's key events as XInput2 raw events on the root window, all on a connection of the
+// thread that made it. Typing runs on a thread and a connection of its own, one typing at a time: by
+// keysym through the active group with the Shift and level-three keys each character's level needs,
+// with the locked modifiers lifted for the text; a character no key of the layout makes goes through
+// a keycode the layout leaves empty, every one the text needs bound before its first press. The
+// presses are made under server grabs that also cover the focus check before them.
 // Wayland has no general key injection: there, and without a display, nothing may be posted.
 class X11Keyboard final : public KeyboardLayout,
                           public KeySynthesizer,
@@ -39,22 +42,22 @@ public:
     bool requestListenAccess() override;
     std::optional<FocusOwner> focusOwner() override;
     bool activateWindowOf(const ExecutableIdentity& program, uint uid) override;
-    TypingResult typeText(const QString& text, const std::function<bool()>& proceed) override;
-    bool pressKey(NamedKey key) override;
+    QFuture<TypingResult> type(QList<Stroke> strokes, FocusRule rule) override;
     bool listen(Handler handler) override;
 
 private:
     struct Connection;
     void readEvents();
     void drainQueuedLater() const;
-    // Whether keys may be posted and the layout's keys are known as they stand now.
-    bool readyToType();
     void absorbKeymapEvents();
-    // Ends a press on a spare key: its binding is cleared once the other clients have had time.
-    void releaseSpareKeysLater();
+    // Clears the spare keys' bindings on the typing thread once nothing has been pressed on them for a
+    // while; comes back while some are still bound.
     void releaseSpareKeys();
 
     std::unique_ptr<Connection> m_x;
+    // Used only by the jobs of `m_typing`, one at a time.
+    std::unique_ptr<Connection> m_typist;
+    std::unique_ptr<QThreadPool> m_typing;
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_release = nullptr;
     Handler m_keyHandler;

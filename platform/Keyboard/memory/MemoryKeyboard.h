@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QFuture>
 #include <QList>
 #include <QStringList>
 
@@ -14,8 +15,9 @@
 namespace quillmar::platform {
 
 // The session's keyboard for tests and where none is reachable: records what is posted and typed
-// (each entry is also what `events` lists, in order; a text is typed one "type" event per character),
-// with a layout, an access answer, the characters no key can produce and a focus owner the test sets.
+// (each entry is also what `events` lists, in order; a typing records "type" for each character and
+// "press" for each key), with a layout, an access answer, the characters no key can produce and a
+// focus owner the test sets.
 // `onEvent` runs after each recorded event, so a test can move the focus mid-text. Key events the
 // test sends with `hear` reach the listener, once one listens.
 class MemoryKeyboard final : public KeyboardLayout,
@@ -37,11 +39,10 @@ public:
     // What `activateWindowOf` makes the focus, when it is asked for this program.
     std::optional<FocusOwner> activatable;
     QList<Press> presses;
-    // What each call of `typeText` typed, as far as it got.
-    QStringList typedTexts;
-    // Characters that `typeText` finds no way to type.
+    // What each call of `type` made, as far as it got.
+    QList<QList<Stroke>> typed;
+    // Characters that `type` finds no way to type.
     QString untypable;
-    QList<NamedKey> namedKeys;
     QStringList events;
     std::function<void()> onEvent;
     int layoutQueries = 0;
@@ -65,11 +66,7 @@ public:
             return false;
         }
         presses.append({ keysym, modifier });
-        record(QStringLiteral("press %1%2")
-                   .arg(modifier == Modifier::shift        ? QStringLiteral("shift+")
-                           : modifier == Modifier::control ? QStringLiteral("control+")
-                                                           : QString())
-                   .arg(keysym, 0, 16));
+        record(QStringLiteral("press %1%2").arg(modifierName(modifier)).arg(keysym, 0, 16));
         return true;
     }
 
@@ -91,34 +88,41 @@ public:
         record(QStringLiteral("activate"));
         return true;
     }
-    TypingResult typeText(const QString& text, const std::function<bool()>& proceed) override
+    // Typed at once on the calling thread: a test moves the focus from `onEvent` between two presses.
+    QFuture<TypingResult> type(QList<Stroke> strokes, FocusRule rule) override
     {
         if (!available) {
-            return TypingResult::failed;
+            return QtFuture::makeReadyFuture(TypingResult::failed);
         }
-        for (const QChar character : text) {
-            if (untypable.contains(character)) {
-                return TypingResult::failed;
+        for (const Stroke& stroke : std::as_const(strokes)) {
+            if (stroke.character != 0 && untypable.contains(QString::fromUcs4(&stroke.character, 1))) {
+                return QtFuture::makeReadyFuture(TypingResult::failed);
             }
         }
-        typedTexts.append(QString());
-        for (const QChar character : text) {
-            if (!proceed()) {
-                return TypingResult::stopped;
+        typed.append(QList<Stroke>());
+        for (const Stroke& stroke : std::as_const(strokes)) {
+            if (!focus || !rule(*focus)) {
+                return QtFuture::makeReadyFuture(TypingResult::stopped);
             }
-            typedTexts.last().append(character);
-            record(QStringLiteral("type"));
+            typed.last().append(stroke);
+            record(stroke.character != 0
+                    ? QStringLiteral("type")
+                    : QStringLiteral("press %1%2").arg(modifierName(stroke.modifier)).arg(stroke.keysym, 0, 16));
         }
-        return TypingResult::typed;
+        return QtFuture::makeReadyFuture(TypingResult::typed);
     }
-    bool pressKey(NamedKey key) override
+    // The characters of each typing, as far as it got.
+    QStringList typedTexts() const
     {
-        if (!available) {
-            return false;
+        QStringList texts;
+        for (const QList<Stroke>& strokes : typed) {
+            QString text;
+            for (const Stroke& stroke : strokes) {
+                text += stroke.character != 0 ? QString::fromUcs4(&stroke.character, 1) : QString();
+            }
+            texts.append(text);
         }
-        namedKeys.append(key);
-        record(key == NamedKey::enter ? QStringLiteral("enter") : QStringLiteral("backspace"));
-        return true;
+        return texts;
     }
 
     bool listen(Handler handler) override
@@ -139,6 +143,13 @@ public:
 
 private:
     Handler m_listener;
+
+    static QString modifierName(Modifier modifier)
+    {
+        return modifier == Modifier::shift  ? QStringLiteral("shift+")
+            : modifier == Modifier::control ? QStringLiteral("control+")
+                                            : QString();
+    }
 
     void record(const QString& event)
     {

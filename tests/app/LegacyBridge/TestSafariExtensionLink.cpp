@@ -391,11 +391,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(reply.has_value(), 10000);
         QCOMPARE(*reply, QJsonValue(typed));
         QCOMPARE(ext->safari.activations, QStringList { tabHandle });
-        QStringList keys;
-        for (const platform::MemoryKeyboard::Press& press : std::as_const(m_keyboard->presses)) {
-            keys.append(QString(QChar(char16_t(press.keysym))));
+        QString keys;
+        for (const QList<platform::DesktopAutomation::Stroke>& strokes : std::as_const(m_keyboard->typed)) {
+            for (const platform::DesktopAutomation::Stroke& stroke : strokes) {
+                keys.append(QChar(char16_t(stroke.keysym)));
+            }
         }
-        QCOMPARE(keys.join(QString()), typed ? QStringLiteral("shopper") : QString());
+        QCOMPARE(keys, typed ? QStringLiteral("shopper") : QString());
         // Typed, the tab keeps the keyboard; refused, it is given back.
         QCOMPARE(background.emulateLock.contains("T"), typed);
     }

@@ -4,7 +4,9 @@
 //   active, inactive   the window gained or lost the keyboard focus
 //   text <hex>         the line edit's text (UTF-8, in hex) after each change and each command
 //   done               a command has been carried out
-// and takes commands on its standard input: "clear", and "set <hex>" to put a text in.
+// and takes commands on its standard input: "clear"; "set <hex>" to put a text in; "focus-to <n>
+// <window>" to give the keyboard focus to that window, over a connection of its own, as soon as the
+// line edit holds n characters.
 
 #include <unistd.h>
 
@@ -15,6 +17,9 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
+
+// Xlib's macros clash with Qt's names: its header comes last.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -34,6 +39,17 @@ int main(int argc, char** argv)
     edit.resize(320, 40);
     const auto sayText = [&edit] { say("text " + edit.text().toUtf8().toHex()); };
     QObject::connect(&edit, &QLineEdit::textChanged, &edit, sayText);
+    Display* display = XOpenDisplay(nullptr);
+    qsizetype focusAt = -1;
+    Window focusTo = 0;
+    // On the key that makes the text long enough, before the next event is read.
+    QObject::connect(&edit, &QLineEdit::textChanged, &edit, [&](const QString& text) {
+        if (focusAt >= 0 && text.size() >= focusAt) {
+            XSetInputFocus(display, focusTo, RevertToParent, CurrentTime);
+            XFlush(display);
+            focusAt = -1;
+        }
+    });
     QObject::connect(&app, &QGuiApplication::focusWindowChanged, &edit,
         [](QWindow* window) { say(window ? "active" : "inactive"); });
     edit.show();
@@ -66,6 +82,10 @@ int main(int argc, char** argv)
                 edit.clear();
             } else if (command.startsWith("set ")) {
                 edit.setText(QString::fromUtf8(QByteArray::fromHex(command.mid(4))));
+            } else if (command.startsWith("focus-to ")) {
+                const QList<QByteArray> fields = command.split(' ');
+                focusAt = fields.value(1).toLongLong();
+                focusTo = Window(fields.value(2).toULong());
             }
             sayText();
             say("done");

@@ -17,12 +17,17 @@
 using namespace quillmar;
 using namespace quillmar::platform;
 using Modifier = KeySynthesizer::Modifier;
-using Press = MemoryKeyboard::Press;
+using Stroke = DesktopAutomation::Stroke;
 
 namespace {
 
 const ExecutableIdentity PeerProgram { QStringLiteral("/usr/lib/chromium/chromium"), 8, 4242 };
 const ExecutableIdentity OtherProgram { QStringLiteral("/usr/bin/xterm"), 8, 77 };
+
+Stroke key(quint32 keysym, Modifier modifier = Modifier::none)
+{
+    return { 0, keysym, modifier };
+}
 
 DesktopAutomation::FocusOwner ownerRunning(const ExecutableIdentity& program, uint uid = ::getuid())
 {
@@ -91,17 +96,15 @@ private Q_SLOTS:
     void textIsTypedKeyByKeyOnAUSLayout()
     {
         QCOMPARE(typeNow({ { "text", "Ab1!~" }, { "key", "enter" } }), 0);
-        QCOMPARE(m_keyboard->presses,
-            (QList<Press> { { 'a', Modifier::shift }, { 'b', Modifier::none }, { '1', Modifier::none },
-                { '1', Modifier::shift }, { '`', Modifier::shift } }));
-        QVERIFY(m_keyboard->namedKeys.isEmpty());
+        QCOMPARE(m_keyboard->typed,
+            (QList<QList<Stroke>> { { key('a', Modifier::shift), key('b'), key('1'), key('1', Modifier::shift),
+                key('`', Modifier::shift) } }));
     }
 
     void textOutsideTheTableGoesWholeThroughUnicodeTyping()
     {
         QCOMPARE(typeNow({ { "text", QStringLiteral("na\u00efve \u20ac") } }), 0);
-        QVERIFY(m_keyboard->presses.isEmpty());
-        QCOMPARE(m_keyboard->typedTexts, QStringList { QStringLiteral("na\u00efve \u20ac") });
+        QCOMPARE(m_keyboard->typedTexts(), QStringList { QStringLiteral("na\u00efve \u20ac") });
     }
 
     // The table holds U.S. key positions ("@" is Shift+2), which make other characters elsewhere.
@@ -109,8 +112,7 @@ private Q_SLOTS:
     {
         m_keyboard->setUS(false);
         QCOMPARE(typeNow({ { "text", "a@(/\"b" } }), 0);
-        QVERIFY(m_keyboard->presses.isEmpty());
-        QCOMPARE(m_keyboard->typedTexts, QStringList { QStringLiteral("a@(/\"b") });
+        QCOMPARE(m_keyboard->typedTexts(), QStringList { QStringLiteral("a@(/\"b") });
     }
 
     void aCharacterNoKeyMakesFailsTheText_data()
@@ -179,7 +181,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("us");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("typed"); // through the layout; the table's presses are counted
+        QTest::addColumn<QString>("typed"); // the characters typed through the layout
         QTest::newRow("U.S. layout, key table") << true << QStringLiteral("abcd") << QString();
         QTest::newRow("U.S. layout, beyond the table")
             << true << QStringLiteral("\u00e4bcd") << QStringLiteral("\u00e4b");
@@ -199,7 +201,8 @@ private Q_SLOTS:
         };
         QCOMPARE(typeNow({ { "text", text } }), -110);
         QCOMPARE(m_keyboard->events.size(), 2);
-        QCOMPARE(m_keyboard->typedTexts, typed.isEmpty() ? QStringList() : QStringList { typed });
+        QCOMPARE(m_keyboard->typed.value(0).size(), 2);
+        QCOMPARE(m_keyboard->typedTexts(), QStringList { typed });
     }
 
     void triggerFocusBringsThePeerForwardOnEveryLayout()
@@ -222,25 +225,22 @@ private Q_SLOTS:
     void keysOnAUSLayout()
     {
         QCOMPARE(typeNow({ { "key", "Enter" } }), 0);
-        QCOMPARE(m_keyboard->presses, (QList<Press> { { 0xff0d, Modifier::shift } }));
-        m_keyboard->presses.clear();
+        QCOMPARE(m_keyboard->typed, (QList<QList<Stroke>> { { key(0xff0d, Modifier::shift) } }));
+        m_keyboard->typed.clear();
         QCOMPARE(typeNow({ { "key", "delete-all" } }), 0);
-        QCOMPARE(m_keyboard->presses,
-            (QList<Press> { { 0xff57, Modifier::none }, { 0xff50, Modifier::shift }, { 0xff08, Modifier::none } }));
+        QCOMPARE(
+            m_keyboard->typed, (QList<QList<Stroke>> { { key(0xff57), key(0xff50, Modifier::shift), key(0xff08) } }));
     }
 
-    void deleteAllOnAnotherLayoutWaitsBetweenItsSteps()
+    // The same keys as on the U.S. layout (Ctrl+A is not select-all everywhere), then a pause.
+    void deleteAllOnAnotherLayoutEmptiesTheFieldThenWaits()
     {
         m_keyboard->setUS(false);
         TypeInWindowHandler handler(m_emulator, QStringLiteral("chromium"), PeerProgram, m_settings, m_clock);
         Run run;
         auto task = runTyping(handler, { { "key", "delete-all" } }, run);
-        QCOMPARE(m_keyboard->events, QStringList { QStringLiteral("press control+61") });
-        m_clock.advance(std::chrono::milliseconds(14));
-        QCOMPARE(m_keyboard->events.size(), 1);
-        m_clock.advance(std::chrono::milliseconds(1));
-        QTRY_COMPARE(m_keyboard->events.size(), 2);
-        QCOMPARE(m_keyboard->events.last(), QStringLiteral("backspace"));
+        QTRY_COMPARE(
+            m_keyboard->typed, (QList<QList<Stroke>> { { key(0xff57), key(0xff50, Modifier::shift), key(0xff08) } }));
         m_clock.advance(std::chrono::milliseconds(214));
         QCoreApplication::processEvents();
         QVERIFY(!run.done);

@@ -7,12 +7,15 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include "app/BridgeProtocol/WebSocketError.h"
 #include "app/LegacyBridge/LegacyWebSocketResponseProtocol.h"
@@ -24,9 +27,11 @@
 #include "platform/Keyboard/linux/X11Keyboard.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/EventLoopStall.h"
 #include "tests/support/PrivateXServer.h"
 
 // Xlib's macros clash with Qt's names: its headers come last.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -51,31 +56,35 @@ platform::ExecutableIdentity thisProgram()
     return programOf(QStringLiteral("self"));
 }
 
-// A line edit in a window of another program (LineEditWindow) on the test's display: what it holds
-// and whether it has the keyboard focus, as that program tells them.
-class LineEdit {
+// An entry in a window of another program on the test's display: the Qt line edit (LineEditWindow) or
+// the entry that reads its keys through Xlib alone (xlib-entry). What it holds and whether it has the
+// keyboard focus, as that program tells them.
+class Reader {
 public:
-    ~LineEdit()
+    explicit Reader(QString program)
+        : m_program(std::move(program))
     {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
     }
+    ~Reader() { stop(); }
 
     void start(const QString& display)
     {
+        stop();
+        m_window = 0;
+        m_active = false;
+        m_text.clear();
+        m_commandsSent = m_commandsDone = 0;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), display);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         // Keys go to the window as they are, not to an input method of the machine's session.
         environment.remove(QStringLiteral("QT_IM_MODULE"));
         environment.remove(QStringLiteral("XMODIFIERS"));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] { read(); });
-        m_process.start(QStringLiteral(QUILLMAR_LINE_EDIT_WINDOW), QStringList {});
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessEnvironment(environment);
+        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, m_process.get(), [this] { read(); });
+        m_process->start(m_program, QStringList {});
     }
 
     Window window() const { return m_window; }
@@ -83,22 +92,42 @@ public:
     // Every command sent has been carried out.
     bool settled() const { return m_commandsDone == m_commandsSent; }
     const QString& text() const { return m_text; }
-    platform::ExecutableIdentity program() const { return programOf(QString::number(m_process.processId())); }
+    platform::ExecutableIdentity program() const { return programOf(QString::number(m_process->processId())); }
 
     void clear() { send("clear"); }
     void setText(const QString& text) { send("set " + text.toUtf8().toHex()); }
+    // The reader gives the focus to `window` itself, on the key that brings its text to `length`.
+    void moveFocusAt(qsizetype length, Window window)
+    {
+        send("focus-to " + QByteArray::number(length) + ' ' + QByteArray::number(quint64(window)));
+    }
+    // The reader destroys its window on the key that brings its text to `length` (xlib-entry).
+    void closeAt(qsizetype length) { send("close-at " + QByteArray::number(length)); }
 
 private:
+    void stop()
+    {
+        if (!m_process) {
+            return;
+        }
+        m_process->closeWriteChannel();
+        if (!m_process->waitForFinished(5000)) {
+            m_process->kill();
+            m_process->waitForFinished();
+        }
+        m_process.reset();
+    }
+
     void send(const QByteArray& command)
     {
-        m_process.write(command + '\n');
+        m_process->write(command + '\n');
         ++m_commandsSent;
     }
 
     void read()
     {
-        while (m_process.canReadLine()) {
-            const QByteArray line = m_process.readLine().chopped(1);
+        while (m_process->canReadLine()) {
+            const QByteArray line = m_process->readLine().chopped(1);
             if (line.startsWith("window ")) {
                 m_window = Window(line.mid(7).toULong());
             } else if (line == "active" || line == "inactive") {
@@ -111,7 +140,8 @@ private:
         }
     }
 
-    QProcess m_process;
+    QString m_program;
+    std::unique_ptr<QProcess> m_process;
     Window m_window = 0;
     bool m_active = false;
     QString m_text;
@@ -119,57 +149,31 @@ private:
     int m_commandsDone = 0;
 };
 
-// The desktop as the handler sees it, which moves the keyboard focus to another program's window
-// just before the press the test names: the focus really moves on the server, and the keyboard
-// underneath finds it there.
-class FocusMover final : public platform::DesktopAutomation {
-public:
-    explicit FocusMover(std::shared_ptr<platform::X11Keyboard> keyboard)
-        : m_keyboard(std::move(keyboard))
-    {
+// A login as a password generator makes it: 200 printable characters without spaces, fixed.
+QString randomPassword()
+{
+    QRandomGenerator generator(20261215);
+    QString password;
+    for (int i = 0; i < 200; ++i) {
+        password += QChar(char16_t(0x21 + generator.bounded(0x7f - 0x21)));
     }
+    return password;
+}
 
-    // At the `question`th question for the focus from now, moves the focus to `window` first.
-    void moveFocusAt(int question, Display* display, Window window)
-    {
-        m_questionsLeft = question;
-        m_display = display;
-        m_window = window;
+QString printableAscii()
+{
+    QString text;
+    for (char16_t c = 0x20; c < 0x7f; ++c) {
+        text += QChar(c);
     }
-
-    std::optional<FocusOwner> focusOwner() override
-    {
-        if (m_questionsLeft > 0 && --m_questionsLeft == 0) {
-            // Asked on the keyboard's own connection, the question is answered only once the server
-            // has taken every press before it: those reach the window that had the focus.
-            m_keyboard->focusOwner();
-            XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
-            XSync(m_display, False);
-        }
-        return m_keyboard->focusOwner();
-    }
-    bool activateWindowOf(const platform::ExecutableIdentity& program, uint uid) override
-    {
-        return m_keyboard->activateWindowOf(program, uid);
-    }
-    TypingResult typeText(const QString& text, const std::function<bool()>& proceed) override
-    {
-        return m_keyboard->typeText(text, proceed);
-    }
-    bool pressKey(NamedKey key) override { return m_keyboard->pressKey(key); }
-
-private:
-    std::shared_ptr<platform::X11Keyboard> m_keyboard;
-    int m_questionsLeft = 0;
-    Display* m_display = nullptr;
-    Window m_window = 0;
-};
+    return text;
+}
 
 } // namespace
 
 // Types through XTest under an Xvfb of its own, without a window manager: into a window of this test
-// program, which is then the peer, and into a line edit of another program (the peer then), on the
-// layouts that setxkbmap switches to.
+// program, which is then the peer, and into two entries of other programs (each the peer then): a Qt
+// line edit, and an entry that translates keys with Xlib, on the layouts that setxkbmap switches to.
 class TestX11Typing : public QObject {
     Q_OBJECT
 
@@ -178,13 +182,14 @@ private:
     Window m_window = 0;
     std::shared_ptr<platform::X11Keyboard> m_keyboard;
     std::shared_ptr<KeyboardEmulator> m_emulator;
-    std::shared_ptr<FocusMover> m_focusMover;
-    // The emulator as the handler has it when it types into the line edit.
-    std::shared_ptr<KeyboardEmulator> m_lineEditEmulator;
-    std::unique_ptr<LineEdit> m_lineEdit;
+    std::unique_ptr<Reader> m_qt;
+    std::unique_ptr<Reader> m_xlib;
     QString m_layout = QStringLiteral("us");
 
-    // What reached the window as characters since the last call (Return as "\n", BackSpace as "\b").
+    Reader& reader(const QString& name) { return name == u"qt" ? *m_qt : *m_xlib; }
+
+    // What reached the test's window as characters since the last call (Return as "\n", BackSpace as
+    // "\b").
     QString typedIntoWindow()
     {
         XSync(m_display, False);
@@ -209,17 +214,20 @@ private:
         return text;
     }
 
-    // The status the browser gets: its reply's, or its error reply's.
-    int typeNow(const QJsonObject& body) { return typeNow(body, m_emulator, thisProgram()); }
-
-    int typeNow(
-        const QJsonObject& body, std::shared_ptr<KeyboardEmulator> emulator, const platform::ExecutableIdentity& peer)
+    QCoro::Task<LegacyMessages> request(const QJsonObject& body, const platform::ExecutableIdentity& peer)
     {
-        TypeInWindowHandler handler(std::move(emulator), QStringLiteral("test"), peer,
+        TypeInWindowHandler handler(m_emulator, QStringLiteral("test"), peer,
             std::make_shared<platform::MemorySettingsStore>(QStringLiteral("standard")), Clock::system());
-        auto handling = handler.handle(QJsonDocument(
+        const QByteArray data = QJsonDocument(
             QJsonObject { { "command", "type-in-window" },
-                { "data", body } }).toJson(QJsonDocument::Compact));
+                { "data", body } }).toJson(QJsonDocument::Compact);
+        auto handling = handler.handle(data);
+        co_return co_await handling;
+    }
+
+    // The status the browser gets: its reply's, or its error reply's.
+    static int statusOf(QCoro::Task<LegacyMessages> handling)
+    {
         try {
             const LegacyMessages replies = test::await(std::move(handling));
             return QJsonDocument::fromJson(replies.value(0)->messageText()->toUtf8())
@@ -233,29 +241,57 @@ private:
         }
     }
 
-    int typeIntoLineEdit(const QJsonObject& body) { return typeNow(body, m_lineEditEmulator, m_lineEdit->program()); }
+    int typeNow(const QJsonObject& body) { return statusOf(request(body, thisProgram())); }
+    int typeInto(Reader& target, const QJsonObject& body) { return statusOf(request(body, target.program())); }
 
-    // Switches the session to `layout` as a user would, and waits until the keyboard has heard of it.
+    // Switches the session to `layout` as a user would ("us,ru@1": both, the second one active), and
+    // waits until the keyboard has heard of it.
     bool useLayout(const QString& layout)
     {
-        if (QProcess::execute(QStringLiteral("setxkbmap"), { QStringLiteral("-display"), g_display, layout }) != 0) {
+        const QStringList parts = layout.section(u'@', 0, 0).split(u' ');
+        // The first group, as a new layout list starts with.
+        XkbLockGroup(m_display, XkbUseCoreKbd, 0);
+        XSync(m_display, False);
+        if (QProcess::execute(
+                QStringLiteral("setxkbmap"), QStringList { QStringLiteral("-display"), g_display } + parts)
+            != 0) {
             return false;
         }
+        if (layout.contains(u'@')) {
+            XkbLockGroup(m_display, XkbUseCoreKbd, layout.section(u'@', 1).toUInt());
+            XSync(m_display, False);
+        }
         m_layout = layout;
-        return QTest::qWaitFor([&] { return m_lineEditEmulator->isUSKeyboard() == (layout == u"us"); }, 10000);
+        const bool us = layout == u"us";
+        return QTest::qWaitFor([&] { return m_keyboard->isUS() == us && m_emulator->isUSKeyboard() == us; }, 10000);
     }
 
-    // Gives the keyboard focus to the line edit, empty, on `layout`.
-    bool focusEmptyLineEdit(const QString& layout)
+    // Caps Lock and Num Lock both on or both off, as a user leaves them.
+    void setLocks(bool on)
+    {
+        const unsigned int mask = LockMask | XkbKeysymToModifiers(m_display, XK_Num_Lock);
+        XkbLockModifiers(m_display, XkbUseCoreKbd, mask, on ? mask : 0);
+        XSync(m_display, False);
+    }
+
+    unsigned int lockedModifiers()
+    {
+        XkbStateRec state {};
+        XkbGetState(m_display, XkbUseCoreKbd, &state);
+        return state.locked_mods;
+    }
+
+    // Gives the keyboard focus to the reader, empty, on `layout`.
+    bool focusEmpty(Reader& target, const QString& layout)
     {
         if (layout != m_layout && !useLayout(layout)) {
             return false;
         }
-        XSetInputFocus(m_display, m_lineEdit->window(), RevertToParent, CurrentTime);
+        XSetInputFocus(m_display, target.window(), RevertToParent, CurrentTime);
         XSync(m_display, False);
-        m_lineEdit->clear();
+        target.clear();
         return QTest::qWaitFor(
-            [this] { return m_lineEdit->settled() && m_lineEdit->active() && m_lineEdit->text().isEmpty(); }, 10000);
+            [&target] { return target.settled() && target.active() && target.text().isEmpty(); }, 10000);
     }
 
     // Waits until the server has the keys typed through the keyboard's own connection.
@@ -282,18 +318,17 @@ private Q_SLOTS:
         m_keyboard = std::make_shared<platform::X11Keyboard>(g_display);
         QVERIFY(m_keyboard->isConnected());
         m_emulator = std::make_shared<KeyboardEmulator>(m_keyboard, m_keyboard, m_keyboard, m_keyboard);
-        m_focusMover = std::make_shared<FocusMover>(m_keyboard);
-        m_lineEditEmulator = std::make_shared<KeyboardEmulator>(m_keyboard, m_keyboard, m_keyboard, m_focusMover);
-        m_lineEdit = std::make_unique<LineEdit>();
-        m_lineEdit->start(g_display);
-        QTRY_VERIFY_WITH_TIMEOUT(m_lineEdit->window() != 0, 30000);
+        m_qt = std::make_unique<Reader>(QStringLiteral(QUILLMAR_LINE_EDIT_WINDOW));
+        m_xlib = std::make_unique<Reader>(QStringLiteral(QUILLMAR_XLIB_ENTRY));
+        m_qt->start(g_display);
+        m_xlib->start(g_display);
+        QTRY_VERIFY_WITH_TIMEOUT(m_qt->window() != 0 && m_xlib->window() != 0, 30000);
     }
 
     void cleanupTestCase()
     {
-        m_lineEdit.reset();
-        m_lineEditEmulator.reset();
-        m_focusMover.reset();
+        m_qt.reset();
+        m_xlib.reset();
         m_emulator.reset();
         m_keyboard.reset();
         if (m_display) {
@@ -303,7 +338,6 @@ private Q_SLOTS:
 
     void init()
     {
-        m_focusMover->moveFocusAt(0, nullptr, 0);
         XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
         XSync(m_display, False);
         typedIntoWindow();
@@ -352,56 +386,167 @@ private Q_SLOTS:
         QCOMPARE(waitForTyped(3), QStringLiteral("abc"));
     }
 
-    void textArrivesOnEveryLayout_data()
+    void textIsExactOrRefused_data()
     {
         QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("focusMovesAfter"); // characters typed before the focus moves; -1: it stays
+        QTest::addColumn<bool>("locks");
+        QTest::addColumn<QString>("reader");
         QTest::addColumn<int>("status");
-        const QString texts[] = { QStringLiteral("a@(/\"b"), QStringLiteral("p\u00e4ssw\u00f6rd"),
-            QStringLiteral("\u00e9"), QStringLiteral("x\u20acy"), QStringLiteral("\u03a9") };
-        for (const char* layout : { "us", "de", "fr", "ru" }) {
-            for (const QString& text : texts) {
-                QTest::addRow("%s: %s", layout, qUtf8Printable(text)) << QString::fromLatin1(layout) << text << -1 << 0;
+        const std::pair<const char*, QString> texts[] = { { "HelloWorld42", QStringLiteral("HelloWorld42") },
+            { "printable ASCII", printableAscii() }, { "accented", QStringLiteral("p\u00e4ssw\u00f6rd \u00c9t\u00e9") },
+            { "Greek", QStringLiteral("\u03a9\u03bc\u03ad\u03b3\u03b1") },
+            { "Hebrew", QStringLiteral("\u05e9\u05dc\u05d5\u05dd") }, { "Chinese", QStringLiteral("\u5bc6\u7801") },
+            { "emoji", QStringLiteral("key \U0001F511") }, { "combining", QStringLiteral("e\u0301a\u0308") },
+            { "random 200", randomPassword() } };
+        // Layouts without Latin letters leave too few empty keycodes for a text of many of them: such a
+        // text is refused before anything is typed.
+        const std::pair<const char*, QStringList> refused[] = { { "gr", { "printable ASCII", "random 200" } },
+            { "il", { "printable ASCII", "random 200" } }, { "us,ru@1", { "printable ASCII", "random 200" } } };
+        for (const char* layout : { "us", "cz", "tr", "gr", "il", "us dvorak", "fr bepo", "us,ru@1" }) {
+            QStringList refusedTexts;
+            for (const auto& [name, list] : refused) {
+                if (qstrcmp(name, layout) == 0) {
+                    refusedTexts = list;
+                }
             }
-        }
-        // Twenty characters that no key makes, more than the keycodes bound at once.
-        QTest::newRow("ru: abcdefghijklmnopqrst")
-            << QStringLiteral("ru") << QStringLiteral("abcdefghijklmnopqrst") << -1 << 0;
-        // The key table's path on the U.S. layout, and the layout's own keys everywhere.
-        QTest::newRow("us: the focus moves after 4 of abcdefgh")
-            << QStringLiteral("us") << QStringLiteral("abcdefgh") << 4 << -110;
-        for (const char* layout : { "us", "de", "fr", "ru" }) {
-            QTest::addRow("%s: the focus moves after 4 of p\u00e4ssw\u00f6rd", layout)
-                << QString::fromLatin1(layout) << texts[1] << 4 << -110;
+            for (const bool locks : { false, true }) {
+                for (const auto& [name, text] : texts) {
+                    // Caps Lock changes nothing in a script without case.
+                    if (locks && QStringList { "Hebrew", "Chinese", "emoji" }.contains(QLatin1String(name))) {
+                        continue;
+                    }
+                    for (const char* target : { "qt", "xlib" }) {
+                        QTest::addRow("%s, %s, locks %s, %s", layout, name, locks ? "on" : "off", target)
+                            << QString::fromLatin1(layout) << text << locks << QString::fromLatin1(target)
+                            << (refusedTexts.contains(QLatin1String(name)) ? -1 : 0);
+                    }
+                }
+            }
         }
     }
 
-    // Each text three times over, as fast as the browser asks: every character arrives once, in
-    // order, unless the focus moves to another program midway, which stops the typing there.
-    void textArrivesOnEveryLayout()
+    // Every text arrives exactly, in both readers, with Caps Lock and Num Lock on or off, or is refused
+    // with nothing typed; the locks are as the user left them afterwards.
+    void textIsExactOrRefused()
     {
         QFETCH(QString, layout);
         QFETCH(QString, text);
-        QFETCH(int, focusMovesAfter);
+        QFETCH(bool, locks);
+        QFETCH(QString, reader);
         QFETCH(int, status);
-        QVERIFY(focusEmptyLineEdit(layout));
-        typedIntoWindow();
-        QString expected;
-        if (focusMovesAfter >= 0) {
-            // The handler asks for the focus once before it starts, then before each press.
-            m_focusMover->moveFocusAt(focusMovesAfter + 2, m_display, m_window);
-            QCOMPARE(typeIntoLineEdit({ { "text", text } }), status);
-            expected = text.left(focusMovesAfter);
+        Reader& target = this->reader(reader);
+        QVERIFY(focusEmpty(target, layout));
+        setLocks(locks);
+        const unsigned int lockedBefore = lockedModifiers();
+        const auto unlock = qScopeGuard([this] { setLocks(false); });
+        QCOMPARE(typeInto(target, { { "text", text } }), status);
+        QCOMPARE(lockedModifiers(), lockedBefore);
+        if (status == 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(target.text(), text, 10000);
         } else {
-            for (int i = 0; i < 3; ++i) {
-                QCOMPARE(typeIntoLineEdit({ { "text", text } }), status);
-            }
-            expected = text.repeated(3);
+            // A key typed before the refusal would reach the field before the next text's.
+            QCOMPARE(typeInto(target, { { "text", "z" } }), 0);
+            QTRY_COMPARE(target.text(), QStringLiteral("z"));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(m_lineEdit->text(), expected, 10000);
-        // Nothing was typed past the focus move, into the window that took it.
+    }
+
+    void theFocusMovedByTheReaderStopsTheTyping_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("movesAt"); // the reader gives the focus away when it holds this many characters
+        QTest::addColumn<QString>("reader");
+        // Long enough that the move lands well before the end, however slowly the reader takes its
+        // keys (what follows the move is never typed); with a Shift in every other character.
+        const QString table = QStringLiteral("aB3$").repeated(2500);
+        // "\u20ac" goes through a spare keycode on the U.S. layout, "\u00e9" on the German one.
+        const QString layoutText = QStringLiteral("xY\u20ac\u00e9").repeated(2500);
+        for (const char* target : { "qt", "xlib" }) {
+            const QString name = QString::fromLatin1(target);
+            QTest::addRow("%s, key table, early", target) << "us" << table << 2 << name;
+            QTest::addRow("%s, key table, midway", target) << "us" << table << 100 << name;
+            QTest::addRow("%s, layout, early", target) << "de" << layoutText << 2 << name;
+            QTest::addRow("%s, layout, midway", target) << "de" << layoutText << 100 << name;
+            QTest::addRow("%s, layout, on a spare key", target) << "de" << layoutText << 3 << name;
+            QTest::addRow("%s, U.S. layout beyond the table, on a spare key", target)
+                << "us" << layoutText << 3 << name;
+        }
+    }
+
+    // The reader itself gives the focus to the test's window as soon as it has the character: nothing
+    // reaches that window, and the browser hears that the text was stopped.
+    void theFocusMovedByTheReaderStopsTheTyping()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, text);
+        QFETCH(int, movesAt);
+        QFETCH(QString, reader);
+        Reader& target = this->reader(reader);
+        QVERIFY(focusEmpty(target, layout));
+        // The text's characters once first: the spare keys are bound, and the reader has read the new
+        // keymap, before the text whose keys race the reader's move.
+        QString characters;
+        for (const QChar character : std::as_const(text)) {
+            characters += characters.contains(character) ? QString() : QString(character);
+        }
+        QCOMPARE(typeInto(target, { { "text", characters } }), 0);
+        QTRY_COMPARE(target.text(), characters);
+        target.clear();
+        target.moveFocusAt(movesAt, m_window);
+        const auto disarm = qScopeGuard([&target] { target.moveFocusAt(-1, 0); });
+        QTRY_VERIFY(target.settled() && target.text().isEmpty());
+        typedIntoWindow();
+        QCOMPARE(typeInto(target, { { "text", text } }), -110);
+        QTRY_VERIFY_WITH_TIMEOUT(!target.active(), 10000);
+        QVERIFY(text.startsWith(target.text()));
+        QVERIFY2(target.text().size() >= movesAt, qPrintable(QString::number(target.text().size())));
         QCOMPARE(typedIntoWindow(), QString());
+    }
+
+    // The window closes as its entry takes a character: the focus goes back to the root, and the rest
+    // of the text goes nowhere.
+    void theWindowClosingMidTextStopsTheTyping()
+    {
+        QVERIFY(focusEmpty(*m_xlib, QStringLiteral("us")));
+        const auto restart = qScopeGuard([this] {
+            m_xlib->start(g_display);
+            QTRY_VERIFY_WITH_TIMEOUT(m_xlib->window() != 0, 30000);
+        });
+        m_xlib->closeAt(5);
+        QTRY_VERIFY(m_xlib->settled());
+        QCOMPARE(typeInto(*m_xlib, { { "text", QStringLiteral("abcdefgh").repeated(1000) } }), -110);
+        QCOMPARE(typedIntoWindow(), QString());
+    }
+
+    // Two long texts whose characters are all on spare keycodes, the second on the same keycodes bound
+    // anew, which waits until the first text's presses are old: the window's thread stays free all the
+    // while, answering another request at once and going on drawing, and the second text comes after
+    // the first, never within it.
+    void longTextsLeaveTheWindowFree()
+    {
+        QVERIFY(focusEmpty(*m_qt, QStringLiteral("gr")));
+        const QString first = QStringLiteral("abcdefghijklmnopqrs").repeated(40);
+        const QString second = QStringLiteral("tuvwxyzABCDEFGHIJKL").repeated(10);
+        // Each turn of the event loop also asks the server something, as drawing a window does.
+        test::EventLoopStall stall([this] { XSync(m_display, False); });
+        auto firstTyping = request({ { "text", first } }, m_qt->program());
+        auto secondTyping = request({ { "text", second } }, m_qt->program());
+        // Another request, on a later turn of the event loop, while the texts are being typed.
+        QCoreApplication::processEvents();
+        QElapsedTimer answer;
+        answer.start();
+        QCOMPARE(statusOf(request({ { "text", "" } }, m_qt->program())), 0);
+        const qint64 answeredIn = answer.elapsed();
+        QVERIFY2(!firstTyping.isReady(), "the text was typed before the other request was answered");
+        QVERIFY2(answeredIn < 100, qPrintable(QStringLiteral("answered in %1 ms").arg(answeredIn)));
+        QCOMPARE(statusOf(std::move(firstTyping)), 0);
+        QCOMPARE(statusOf(std::move(secondTyping)), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_qt->text(), first + second, 10000);
+        // Generous against a busy machine; waiting on this thread for the keycodes alone would take
+        // twice as long.
+        QVERIFY2(stall.longestMs() < 250,
+            qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(stall.longestMs())));
     }
 
     void namedKeysOnEveryLayout_data()
@@ -409,11 +554,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("left");
-        for (const char* layout : { "us", "de", "fr", "ru" }) {
-            QTest::addRow("%s: delete-all empties the field", layout)
-                << QString::fromLatin1(layout) << QStringLiteral("delete-all") << QString();
-            QTest::addRow("%s: delete takes the last character", layout)
-                << QString::fromLatin1(layout) << QStringLiteral("delete") << QStringLiteral("ab");
+        QTest::addColumn<QString>("reader");
+        for (const char* layout : { "us", "de", "fr bepo", "us,ru@1" }) {
+            for (const char* target : { "qt", "xlib" }) {
+                QTest::addRow("%s: delete-all empties the field, %s", layout, target) << QString::fromLatin1(
+                    layout) << QStringLiteral("delete-all") << QString() << QString::fromLatin1(target);
+                QTest::addRow("%s: delete takes the last character, %s", layout, target) << QString::fromLatin1(
+                    layout) << QStringLiteral("delete") << QStringLiteral("ab\u00e9") << QString::fromLatin1(target);
+            }
         }
     }
 
@@ -422,12 +570,22 @@ private Q_SLOTS:
         QFETCH(QString, layout);
         QFETCH(QString, key);
         QFETCH(QString, left);
-        QVERIFY(focusEmptyLineEdit(layout));
-        m_lineEdit->setText(QStringLiteral("abc"));
-        QTRY_VERIFY(m_lineEdit->settled());
-        QCOMPARE(m_lineEdit->text(), QStringLiteral("abc"));
-        QCOMPARE(typeIntoLineEdit({ { "key", key } }), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(m_lineEdit->text(), left, 10000);
+        QFETCH(QString, reader);
+        Reader& target = this->reader(reader);
+        QVERIFY(focusEmpty(target, layout));
+        target.setText(QStringLiteral("ab\u00e9c"));
+        QTRY_VERIFY(target.settled());
+        QCOMPARE(target.text(), QStringLiteral("ab\u00e9c"));
+        QCOMPARE(typeInto(target, { { "key", key } }), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), left, 10000);
+    }
+
+    void unknownKeysAreRefusedOnEveryLayout()
+    {
+        for (const QString& layout : { QStringLiteral("us"), QStringLiteral("de") }) {
+            QVERIFY(focusEmpty(*m_qt, layout));
+            QCOMPARE(typeInto(*m_qt, { { "key", "tab" } }), -64);
+        }
     }
 
     // A layout whose every keycode has symbols leaves none to bind: a character it has no key for
@@ -451,11 +609,11 @@ private Q_SLOTS:
         }
         XFree(map);
         XSync(m_display, False);
-        QVERIFY(focusEmptyLineEdit(QStringLiteral("us")));
-        QCOMPARE(typeIntoLineEdit({ { "text", QStringLiteral("a\u03a9") } }), -1);
-        // Typed, the first character would be in the field before the handler answers.
-        QCOMPARE(typeIntoLineEdit({ { "text", QStringLiteral("z") } }), 0);
-        QTRY_COMPARE(m_lineEdit->text(), QStringLiteral("z"));
+        QVERIFY(focusEmpty(*m_qt, QStringLiteral("us")));
+        QCOMPARE(typeInto(*m_qt, { { "text", QStringLiteral("a\u03a9") } }), -1);
+        // Typed, the first character would be in the field before the next text's.
+        QCOMPARE(typeInto(*m_qt, { { "text", QStringLiteral("z") } }), 0);
+        QTRY_COMPARE(m_qt->text(), QStringLiteral("z"));
     }
 
     void aGermanLayoutIsNotTheUSOne()
