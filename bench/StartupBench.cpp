@@ -17,6 +17,14 @@
 // the window was idle; goals <= 10 ms for 10,000 items and <= 60 ms for 100,000 (no goal for other
 // counts).
 //
+// `itemEditingInRealWindow` edits items in the real window (`--quit-after-item-edited`): it types a
+// known username into the Add sheet's username field a letter at a time (the first seven letters
+// match every item of the demo vault) and prints the processor time of the window's thread for each
+// letter until the sheet painted it, goals <= 10 ms for 10,000 items and <= 60 ms for 100,000, and
+// what the typing added to the peak resident size, goal <= 10 MB; then it deletes an item through
+// its confirmation and adds one through the Add sheet, each timed from the click until the list
+// painted the change: goals <= 16 ms of the window thread's processor time and <= 100 ms of wall time.
+//
 // The vault figure needs the demo's fake web service (run here, in this process) and its vaulted
 // account signed in on this computer, so the whole program runs inside a throwaway keyring session.
 
@@ -25,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -55,8 +64,8 @@ struct Finished {
 
 // Runs the application to its end while this thread's event loop keeps serving (the fake web service
 // lives on it); nothing when it did not start, crashed or outlived the time-out.
-std::optional<Finished> runApplication(
-    const QStringList& arguments, const QProcessEnvironment& environment, const QByteArray& input = {})
+std::optional<Finished> runApplication(const QStringList& arguments, const QProcessEnvironment& environment,
+    const QByteArray& input = {}, int timeoutMs = ProcessTimeoutMs)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -64,7 +73,7 @@ std::optional<Finished> runApplication(
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(ProcessTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     process.start(QStringLiteral(QUILLMAR_APP), arguments);
     if (!input.isEmpty()) {
         process.write(input);
@@ -287,6 +296,123 @@ void printListInUseHeadline()
     std::fflush(stdout);
 }
 
+// What `--quit-after-item-edited` prints: each letter's processor time, the peak resident size before
+// and after the typing, and the deletion's and the addition's processor and wall times (ms).
+struct ItemEditing {
+    std::vector<double> letters;
+    double peakBeforeMegabytes = 0;
+    double peakAfterMegabytes = 0;
+    double deleteCpu = -1;
+    double deleteWall = -1;
+    double addCpu = -1;
+    double addWall = -1;
+};
+
+std::optional<ItemEditing> itemEditing(const QByteArray& output)
+{
+    const QString text = QString::fromUtf8(output);
+    static const QRegularExpression lettersLine(QStringLiteral("Username letters[^:]*:([0-9. ]*)"));
+    static const QRegularExpression peakLine(QStringLiteral("Username peak RSS: (\\d+) kB before, (\\d+) kB after"));
+    static const QRegularExpression deleteLine(QStringLiteral("Delete \\(ms[^:]*:\\s*([-0-9.]+)\\s+([-0-9.]+)"));
+    static const QRegularExpression addLine(QStringLiteral("Add \\(ms[^:]*:\\s*([-0-9.]+)\\s+([-0-9.]+)"));
+    const QRegularExpressionMatch letters = lettersLine.match(text);
+    const QRegularExpressionMatch peak = peakLine.match(text);
+    if (!letters.hasMatch() || !peak.hasMatch()) {
+        return std::nullopt;
+    }
+    ItemEditing figures;
+    for (const QString& figure : letters.captured(1).split(u' ', Qt::SkipEmptyParts)) {
+        figures.letters.push_back(figure.toDouble());
+    }
+    figures.peakBeforeMegabytes = peak.captured(1).toDouble() / 1024.0;
+    figures.peakAfterMegabytes = peak.captured(2).toDouble() / 1024.0;
+    if (const QRegularExpressionMatch removal = deleteLine.match(text); removal.hasMatch()) {
+        figures.deleteCpu = removal.captured(1).toDouble();
+        figures.deleteWall = removal.captured(2).toDouble();
+    }
+    if (const QRegularExpressionMatch addition = addLine.match(text); addition.hasMatch()) {
+        figures.addCpu = addition.captured(1).toDouble();
+        figures.addWall = addition.captured(2).toDouble();
+    }
+    return figures;
+}
+
+std::optional<ItemEditing> s_itemEditing;
+
+void itemEditingInRealWindow(benchmark::State& state)
+{
+    using namespace quillmar;
+    const test::DemoSeed seed = test::DemoSeed::make(s_demoVaultItems);
+    test::DemoService service(seed);
+    const QString accessGroup = KeychainServices::DeveloperTeamId + KeychainServices::AccessGroupSuffix;
+    service.storeSignedInUser(platform::makeKeychain(KeychainServices::Application.toString(), accessGroup));
+
+    QProcessEnvironment environment = offscreen();
+    environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), service.web().baseUrl());
+    const QByteArray password = seed.vaulted.password.toUtf8() + '\n';
+    // The old username strip held the window for minutes a letter in a large vault.
+    constexpr int EditingTimeoutMs = 15 * 60 * 1000;
+    for (auto _ : state) {
+        const std::optional<Finished> run
+            = runApplication({ QStringLiteral("--demo"), QStringLiteral("--quit-after-item-edited") }, environment,
+                password, EditingTimeoutMs);
+        s_itemEditing = run && run->exitCode == 0 ? itemEditing(run->output) : std::nullopt;
+        if (!s_itemEditing) {
+            std::fprintf(stderr, "%s\n", run ? run->output.constData() : "(no exit)");
+            state.SkipWithError("Quillmar --quit-after-item-edited printed no figures");
+            return;
+        }
+        const auto& letters = s_itemEditing->letters;
+        state.counters["letter_max_CPU_ms"] = letters.empty() ? 0 : *std::max_element(letters.begin(), letters.end());
+        state.counters["typing_peak_MB"] = s_itemEditing->peakAfterMegabytes - s_itemEditing->peakBeforeMegabytes;
+        state.counters["delete_CPU_ms"] = s_itemEditing->deleteCpu;
+        state.counters["add_CPU_ms"] = s_itemEditing->addCpu;
+    }
+}
+BENCHMARK(itemEditingInRealWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void printGoal(double value, double goal)
+{
+    if (goal > 0) {
+        std::printf("  goal %4.0f: %s", goal, value >= 0 && value <= goal ? "met" : "MISSED");
+    }
+    std::printf("\n");
+}
+
+void printItemEditingHeadline()
+{
+    if (!s_itemEditing) {
+        return;
+    }
+    const ItemEditing& figures = *s_itemEditing;
+    const double letterGoal = s_demoVaultItems == 10000 ? 10.0 : s_demoVaultItems == 100000 ? 60.0 : 0.0;
+    const bool goals = s_demoVaultItems == 10000 || s_demoVaultItems == 100000;
+    std::printf("\nThe Add sheet of the main window with %d items, \"ann.lee.1\" typed into its username field\n"
+                "(processor time of the window's thread until the sheet painted, ms):\n",
+        s_demoVaultItems);
+    for (std::size_t i = 0; i < figures.letters.size(); ++i) {
+        std::printf(
+            "  letter %zu (\"%.*s\")%*s %10.2f ms", i + 1, int(i + 1), "ann.lee.1", int(9 - i), "", figures.letters[i]);
+        printGoal(figures.letters[i], letterGoal);
+    }
+    if (figures.letters.size() < 9) {
+        std::printf("  (the run gave up after letter %zu)\n", figures.letters.size());
+    }
+    const double added = figures.peakAfterMegabytes - figures.peakBeforeMegabytes;
+    std::printf("  peak RSS %.0f MB before the typing, %.0f MB after: %+.1f MB", figures.peakBeforeMegabytes,
+        figures.peakAfterMegabytes, added);
+    printGoal(added, goals ? 10.0 : 0.0);
+    std::printf("Delete Password (confirmed) until the list painted: window thread %.2f ms", figures.deleteCpu);
+    printGoal(figures.deleteCpu, goals ? 16.0 : 0.0);
+    std::printf("                                           wall time %.2f ms", figures.deleteWall);
+    printGoal(figures.deleteWall, goals ? 100.0 : 0.0);
+    std::printf("Add Password (saved) until the list painted:       window thread %.2f ms", figures.addCpu);
+    printGoal(figures.addCpu, goals ? 16.0 : 0.0);
+    std::printf("                                           wall time %.2f ms", figures.addWall);
+    printGoal(figures.addWall, goals ? 100.0 : 0.0);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -304,6 +430,7 @@ int main(int argc, char** argv)
         benchmark::Initialize(&count, arguments);
         benchmark::RunSpecifiedBenchmarks();
         printListInUseHeadline();
+        printItemEditingHeadline();
         benchmark::Shutdown();
         return 0;
     });
