@@ -60,10 +60,13 @@ int s_demoVaultItems = 10000;
 struct Finished {
     int exitCode = -1;
     QByteArray output;
+    // Killed at the time-out: `output` is what it printed until then.
+    bool timedOut = false;
 };
 
 // Runs the application to its end while this thread's event loop keeps serving (the fake web service
-// lives on it); nothing when it did not start, crashed or outlived the time-out.
+// lives on it); nothing when it did not start or crashed, and what it printed when it outlived the
+// time-out.
 std::optional<Finished> runApplication(const QStringList& arguments, const QProcessEnvironment& environment,
     const QByteArray& input = {}, int timeoutMs = ProcessTimeoutMs)
 {
@@ -83,7 +86,7 @@ std::optional<Finished> runApplication(const QStringList& arguments, const QProc
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
-        return std::nullopt;
+        return Finished { -1, process.readAllStandardOutput() + process.readAllStandardError(), true };
     }
     if (process.exitStatus() != QProcess::NormalExit) {
         return std::nullopt;
@@ -308,6 +311,7 @@ struct ItemEditing {
     double addWall = -1;
 };
 
+// Whatever of it was printed; nothing when none was.
 std::optional<ItemEditing> itemEditing(const QByteArray& output)
 {
     const QString text = QString::fromUtf8(output);
@@ -315,26 +319,29 @@ std::optional<ItemEditing> itemEditing(const QByteArray& output)
     static const QRegularExpression peakLine(QStringLiteral("Username peak RSS: (\\d+) kB before, (\\d+) kB after"));
     static const QRegularExpression deleteLine(QStringLiteral("Delete \\(ms[^:]*:\\s*([-0-9.]+)\\s+([-0-9.]+)"));
     static const QRegularExpression addLine(QStringLiteral("Add \\(ms[^:]*:\\s*([-0-9.]+)\\s+([-0-9.]+)"));
-    const QRegularExpressionMatch letters = lettersLine.match(text);
-    const QRegularExpressionMatch peak = peakLine.match(text);
-    if (!letters.hasMatch() || !peak.hasMatch()) {
-        return std::nullopt;
-    }
     ItemEditing figures;
-    for (const QString& figure : letters.captured(1).split(u' ', Qt::SkipEmptyParts)) {
-        figures.letters.push_back(figure.toDouble());
+    bool any = false;
+    if (const QRegularExpressionMatch letters = lettersLine.match(text); letters.hasMatch()) {
+        for (const QString& figure : letters.captured(1).split(u' ', Qt::SkipEmptyParts)) {
+            figures.letters.push_back(figure.toDouble());
+        }
+        any = true;
     }
-    figures.peakBeforeMegabytes = peak.captured(1).toDouble() / 1024.0;
-    figures.peakAfterMegabytes = peak.captured(2).toDouble() / 1024.0;
+    if (const QRegularExpressionMatch peak = peakLine.match(text); peak.hasMatch()) {
+        figures.peakBeforeMegabytes = peak.captured(1).toDouble() / 1024.0;
+        figures.peakAfterMegabytes = peak.captured(2).toDouble() / 1024.0;
+    }
     if (const QRegularExpressionMatch removal = deleteLine.match(text); removal.hasMatch()) {
         figures.deleteCpu = removal.captured(1).toDouble();
         figures.deleteWall = removal.captured(2).toDouble();
+        any = true;
     }
     if (const QRegularExpressionMatch addition = addLine.match(text); addition.hasMatch()) {
         figures.addCpu = addition.captured(1).toDouble();
         figures.addWall = addition.captured(2).toDouble();
+        any = true;
     }
-    return figures;
+    return any ? std::optional<ItemEditing>(figures) : std::nullopt;
 }
 
 std::optional<ItemEditing> s_itemEditing;
@@ -350,13 +357,15 @@ void itemEditingInRealWindow(benchmark::State& state)
     QProcessEnvironment environment = offscreen();
     environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), service.web().baseUrl());
     const QByteArray password = seed.vaulted.password.toUtf8() + '\n';
-    // The old username strip held the window for minutes a letter in a large vault.
-    constexpr int EditingTimeoutMs = 15 * 60 * 1000;
+    // A username strip that makes a widget a suggestion holds the window for minutes a letter in a
+    // large vault: the figures printed by then are kept.
+    constexpr int EditingTimeoutMs = 10 * 60 * 1000;
     for (auto _ : state) {
         const std::optional<Finished> run
             = runApplication({ QStringLiteral("--demo"), QStringLiteral("--quit-after-item-edited") }, environment,
                 password, EditingTimeoutMs);
-        s_itemEditing = run && run->exitCode == 0 ? itemEditing(run->output) : std::nullopt;
+        // A run held past the time-out still gives what it printed until then.
+        s_itemEditing = run && (run->exitCode == 0 || run->timedOut) ? itemEditing(run->output) : std::nullopt;
         if (!s_itemEditing) {
             std::fprintf(stderr, "%s\n", run ? run->output.constData() : "(no exit)");
             state.SkipWithError("Quillmar --quit-after-item-edited printed no figures");
@@ -395,10 +404,12 @@ void printItemEditingHeadline()
             "  letter %zu (\"%.*s\")%*s %10.2f ms", i + 1, int(i + 1), "ann.lee.1", int(9 - i), "", figures.letters[i]);
         printGoal(figures.letters[i], letterGoal);
     }
-    if (figures.letters.size() < 9) {
+    if (figures.letters.empty()) {
+        std::printf("  (no letter answered within the run's time-out)\n");
+    } else if (figures.letters.size() < 9) {
         std::printf("  (the run gave up after letter %zu)\n", figures.letters.size());
     }
-    const double added = figures.peakAfterMegabytes - figures.peakBeforeMegabytes;
+    const double added = figures.letters.empty() ? -1 : figures.peakAfterMegabytes - figures.peakBeforeMegabytes;
     std::printf("  peak RSS %.0f MB before the typing, %.0f MB after: %+.1f MB", figures.peakBeforeMegabytes,
         figures.peakAfterMegabytes, added);
     printGoal(added, goals ? 10.0 : 0.0);

@@ -220,14 +220,70 @@ private:
     void step()
     {
         switch (m_step++) {
-        case 0:
+        case 0: {
+            MainSplitView* view = splitView();
+            const auto* loaded = view ? std::get_if<PasswordListViewModel::Loaded>(&view->model()->state()) : nullptr;
+            if (!loaded) {
+                fail("no loaded list");
+                return;
+            }
+            for (const std::shared_ptr<VaultObject>& object : loaded->objects) {
+                if (!object->is2FAEnabled() && !object->isShared()) {
+                    view->model()->setSelectedObjectId(object->credId());
+                    return;
+                }
+            }
+            fail("no item to delete");
+            return;
+        }
+        case 1:
+            if (QAction* remove = findAction(QStringLiteral("deletePassword")); remove && remove->isEnabled()) {
+                remove->trigger();
+            } else {
+                fail("no Delete Password command");
+            }
+            return;
+        case 2: {
+            auto* confirm = findShown<QAbstractButton>(QStringLiteral("confirmRemove"));
+            if (!confirm) {
+                fail("no confirmation");
+                return;
+            }
+            const Timed deleted = untilListed([confirm] { confirm->click(); }, loadedCount() - 1);
+            std::printf("Delete (ms of the window thread's processor time, ms of wall time): %.3f %.3f\n",
+                deleted.cpuMs, deleted.wallMs);
+            std::fflush(stdout);
+            return;
+        }
+        case 3:
+        case 5:
             if (QAction* add = findAction(QStringLiteral("addPasswordItem")); add && add->isEnabled()) {
                 add->trigger();
             } else {
                 fail("no Add Password command");
             }
             return;
-        case 1: {
+        case 4: {
+            AddPasswordView* sheet = addSheet();
+            if (!sheet) {
+                fail("no Add sheet");
+                return;
+            }
+            QMTextField* title = sheet->form()->titleField();
+            title->setText(QStringLiteral("Bench item"));
+            Q_EMIT title->textEdited(title->text());
+            ToolbarLoadingButton* save = sheet->saveButton();
+            if (!save->isEnabled()) {
+                fail("Save is off");
+                return;
+            }
+            const Timed added = untilListed([save] { save->click(); }, loadedCount() + 1);
+            std::printf("Add (ms of the window thread's processor time, ms of wall time): %.3f %.3f\n", added.cpuMs,
+                added.wallMs);
+            std::fflush(stdout);
+            return;
+        }
+        case 6: {
             AddPasswordView* sheet = addSheet();
             if (!sheet) {
                 fail("no Add sheet");
@@ -237,7 +293,7 @@ private:
             sheet->form()->usernameView()->valueField()->setFocus(Qt::TabFocusReason);
             return;
         }
-        case 2: {
+        case 7: {
             AddPasswordView* sheet = addSheet();
             QLineEdit* field = sheet ? sheet->form()->usernameView()->valueField() : nullptr;
             if (!field || !field->hasFocus()) {
@@ -262,72 +318,9 @@ private:
             std::printf("\nUsername peak RSS: %lld kB before, %lld kB after\n", static_cast<long long>(peakBefore),
                 static_cast<long long>(peakAfter));
             std::fflush(stdout);
-            // Closed without asking, as its own Cancel does once the edits are discarded.
-            Q_EMIT sheet->dismissRequested();
-            return;
-        }
-        case 3: {
-            MainSplitView* view = splitView();
-            const auto* loaded = view ? std::get_if<PasswordListViewModel::Loaded>(&view->model()->state()) : nullptr;
-            if (!loaded) {
-                fail("no loaded list");
-                return;
-            }
-            for (const std::shared_ptr<VaultObject>& object : loaded->objects) {
-                if (!object->is2FAEnabled() && !object->isShared()) {
-                    view->model()->setSelectedObjectId(object->credId());
-                    return;
-                }
-            }
-            fail("no item to delete");
-            return;
-        }
-        case 4:
-            if (QAction* remove = findAction(QStringLiteral("deletePassword")); remove && remove->isEnabled()) {
-                remove->trigger();
-            } else {
-                fail("no Delete Password command");
-            }
-            return;
-        case 5: {
-            auto* confirm = findShown<QAbstractButton>(QStringLiteral("confirmRemove"));
-            if (!confirm) {
-                fail("no confirmation");
-                return;
-            }
-            m_deleted = untilListed([confirm] { confirm->click(); }, loadedCount() - 1);
-            return;
-        }
-        case 6:
-            if (QAction* add = findAction(QStringLiteral("addPasswordItem")); add && add->isEnabled()) {
-                add->trigger();
-            } else {
-                fail("no Add Password command");
-            }
-            return;
-        case 7: {
-            AddPasswordView* sheet = addSheet();
-            if (!sheet) {
-                fail("no Add sheet");
-                return;
-            }
-            QMTextField* title = sheet->form()->titleField();
-            title->setText(QStringLiteral("Bench item"));
-            Q_EMIT title->textEdited(title->text());
-            ToolbarLoadingButton* save = sheet->saveButton();
-            if (!save->isEnabled()) {
-                fail("Save is off");
-                return;
-            }
-            m_added = untilListed([save] { save->click(); }, loadedCount() + 1);
             return;
         }
         default:
-            std::printf("Delete (ms of the window thread's processor time, ms of wall time): %.3f %.3f\n",
-                m_deleted.cpuMs, m_deleted.wallMs);
-            std::printf("Add (ms of the window thread's processor time, ms of wall time): %.3f %.3f\n", m_added.cpuMs,
-                m_added.wallMs);
-            std::fflush(stdout);
             m_step = -1;
             m_finish();
         }
@@ -340,8 +333,6 @@ private:
     int m_ticks = 0;
     int m_ready = -1;
     int m_step = 0;
-    Timed m_deleted;
-    Timed m_added;
 };
 
 } // namespace
