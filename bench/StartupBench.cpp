@@ -140,6 +140,18 @@ std::optional<Keystrokes> keystrokes(const QByteArray& output)
         match.captured(4).toDouble() };
 }
 
+// The demo's vaulted account signed in on this computer, and the application's environment that
+// points it at `service`.
+QProcessEnvironment signedInTo(quillmar::test::DemoService& service)
+{
+    using namespace quillmar;
+    const QString accessGroup = KeychainServices::DeveloperTeamId + KeychainServices::AccessGroupSuffix;
+    service.storeSignedInUser(platform::makeKeychain(KeychainServices::Application.toString(), accessGroup));
+    QProcessEnvironment environment = offscreen();
+    environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), service.web().baseUrl());
+    return environment;
+}
+
 void reportResidentSize(benchmark::State& state, const ResidentSize& size)
 {
     state.counters["RSS_MB"] = size.megabytes;
@@ -191,11 +203,7 @@ void residentSizeWithDemoVault(benchmark::State& state)
 {
     using namespace quillmar;
     test::DemoService service(test::DemoSeed::make(s_demoVaultItems));
-    const QString accessGroup = KeychainServices::DeveloperTeamId + KeychainServices::AccessGroupSuffix;
-    service.storeSignedInUser(platform::makeKeychain(KeychainServices::Application.toString(), accessGroup));
-
-    QProcessEnvironment environment = offscreen();
-    environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), service.web().baseUrl());
+    const QProcessEnvironment environment = signedInTo(service);
     for (auto _ : state) {
         std::optional<ResidentSize> sizes[2];
         for (std::optional<ResidentSize>& size : sizes) {
@@ -238,11 +246,7 @@ void residentSizeWithListInUse(benchmark::State& state)
     using namespace quillmar;
     const test::DemoSeed seed = test::DemoSeed::make(s_demoVaultItems);
     test::DemoService service(seed);
-    const QString accessGroup = KeychainServices::DeveloperTeamId + KeychainServices::AccessGroupSuffix;
-    service.storeSignedInUser(platform::makeKeychain(KeychainServices::Application.toString(), accessGroup));
-
-    QProcessEnvironment environment = offscreen();
-    environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), service.web().baseUrl());
+    const QProcessEnvironment environment = signedInTo(service);
     // The demo account's fixed password, for the window's gate.
     const QByteArray password = seed.vaulted.password.toUtf8() + '\n';
     for (auto _ : state) {
@@ -351,11 +355,7 @@ void itemEditingInRealWindow(benchmark::State& state)
     using namespace quillmar;
     const test::DemoSeed seed = test::DemoSeed::make(s_demoVaultItems);
     test::DemoService service(seed);
-    const QString accessGroup = KeychainServices::DeveloperTeamId + KeychainServices::AccessGroupSuffix;
-    service.storeSignedInUser(platform::makeKeychain(KeychainServices::Application.toString(), accessGroup));
-
-    QProcessEnvironment environment = offscreen();
-    environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), service.web().baseUrl());
+    const QProcessEnvironment environment = signedInTo(service);
     const QByteArray password = seed.vaulted.password.toUtf8() + '\n';
     // A username strip that makes a widget a suggestion holds the window for minutes a letter in a
     // large vault: the figures printed by then are kept.

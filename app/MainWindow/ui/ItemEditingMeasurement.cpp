@@ -318,6 +318,9 @@ private:
             std::printf("\nUsername peak RSS: %lld kB before, %lld kB after\n", static_cast<long long>(peakBefore),
                 static_cast<long long>(peakAfter));
             std::fflush(stdout);
+            // Closed without asking, as its own Cancel does once the edits are discarded: a sheet with
+            // edits would keep the application from quitting.
+            Q_EMIT sheet->dismissRequested();
             return;
         }
         default:
