@@ -23,7 +23,9 @@
 // letter until the sheet painted it, goals <= 10 ms for 10,000 items and <= 60 ms for 100,000, and
 // what the typing added to the peak resident size, goal <= 10 MB; then it deletes an item through
 // its confirmation and adds one through the Add sheet, each timed from the click until the list
-// painted the change: goals <= 16 ms of the window thread's processor time and <= 100 ms of wall time.
+// showed the change (the processor time also covers the layout and paint posted after it): goals
+// <= 16 ms of the window thread's processor time and <= 100 ms of wall time. The run is stopped after
+// ten minutes (QUILLMAR_BENCH_EDITING_TIMEOUT_S sets another limit) and what it printed by then kept.
 //
 // The vault figure needs the demo's fake web service (run here, in this process) and its vaulted
 // account signed in on this computer, so the whole program runs inside a throwaway keyring session.
@@ -359,11 +361,12 @@ void itemEditingInRealWindow(benchmark::State& state)
     const QByteArray password = seed.vaulted.password.toUtf8() + '\n';
     // A username strip that makes a widget a suggestion holds the window for minutes a letter in a
     // large vault: the figures printed by then are kept.
-    constexpr int EditingTimeoutMs = 10 * 60 * 1000;
+    const int timeoutSeconds = qEnvironmentVariableIntValue("QUILLMAR_BENCH_EDITING_TIMEOUT_S");
+    const int editingTimeoutMs = (timeoutSeconds > 0 ? timeoutSeconds : 10 * 60) * 1000;
     for (auto _ : state) {
         const std::optional<Finished> run
             = runApplication({ QStringLiteral("--demo"), QStringLiteral("--quit-after-item-edited") }, environment,
-                password, EditingTimeoutMs);
+                password, editingTimeoutMs);
         // A run held past the time-out still gives what it printed until then.
         s_itemEditing = run && (run->exitCode == 0 || run->timedOut) ? itemEditing(run->output) : std::nullopt;
         if (!s_itemEditing) {
@@ -413,11 +416,11 @@ void printItemEditingHeadline()
     std::printf("  peak RSS %.0f MB before the typing, %.0f MB after: %+.1f MB", figures.peakBeforeMegabytes,
         figures.peakAfterMegabytes, added);
     printGoal(added, goals ? 10.0 : 0.0);
-    std::printf("Delete Password (confirmed) until the list painted: window thread %.2f ms", figures.deleteCpu);
+    std::printf("Delete Password (confirmed) until the list showed it: window thread %.2f ms", figures.deleteCpu);
     printGoal(figures.deleteCpu, goals ? 16.0 : 0.0);
     std::printf("                                           wall time %.2f ms", figures.deleteWall);
     printGoal(figures.deleteWall, goals ? 100.0 : 0.0);
-    std::printf("Add Password (saved) until the list painted:       window thread %.2f ms", figures.addCpu);
+    std::printf("Add Password (saved) until the list showed it:       window thread %.2f ms", figures.addCpu);
     printGoal(figures.addCpu, goals ? 16.0 : 0.0);
     std::printf("                                           wall time %.2f ms", figures.addWall);
     printGoal(figures.addWall, goals ? 100.0 : 0.0);

@@ -139,28 +139,23 @@ private:
         return loaded ? loaded->objects.size() : -1;
     }
 
-    // From `press` until the list shows `expected` items and painted them.
+    // From `press` until the list shows `expected` items and the work that follows (its layout and
+    // paint, posted as events) was handled: the processor time until then, and the wall time until
+    // the list showed the change.
     Timed untilListed(const std::function<void()>& press, qsizetype expected)
     {
-        QListView* shown = list();
-        if (!shown) {
-            return {};
-        }
-        shown->viewport()->installEventFilter(m_paints);
         const double cpu = threadCpuMilliseconds();
         QElapsedTimer clock;
         clock.start();
         press();
         pumpUntil([&] { return loadedCount() == expected; }, 30000);
-        const int paints = m_paints->count;
-        pumpUntil([&] { return m_paints->count > paints; }, 5000);
-        Timed timed { threadCpuMilliseconds() - cpu, double(clock.nsecsElapsed()) / 1e6 };
-        shown->viewport()->removeEventFilter(m_paints);
+        const double wallMs = double(clock.nsecsElapsed()) / 1e6;
         if (loadedCount() != expected) {
             std::fprintf(stderr, "The list did not show %lld items\n", static_cast<long long>(expected));
             return {};
         }
-        return timed;
+        settle();
+        return Timed { threadCpuMilliseconds() - cpu, wallMs };
     }
 
     double typeLetter(QLineEdit* field, QChar letter)

@@ -10,8 +10,9 @@ namespace quillmar {
 // time to go idle, an item without two-factor protection is deleted through its confirmation, a new
 // item saved through the Add sheet, and the Add sheet opened again to type a known username into its
 // username field a letter at a time (last, since a slow form may hold the window for long). Prints,
-// as each is taken, the processor time and the wall time of the deletion and of the addition from
-// the click until the list painted the change, then the processor time of the window's thread for
+// as each is taken, the processor time of the deletion and of the addition from the click until the
+// list showed the change and handled the work that follows it, and the wall time until it showed it,
+// then the processor time of the window's thread for
 // each letter (until the sheet painted it and its events were handled) and the peak resident size
 // before and after the typing; then calls `finish`.
 void measureItemEditing(std::function<void()> finish);

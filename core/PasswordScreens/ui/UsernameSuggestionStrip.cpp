@@ -202,7 +202,7 @@ qsizetype UsernameSuggestionStrip::count() const
 
 QString UsernameSuggestionStrip::suggestion(qsizetype row) const
 {
-    return m_model->name(row);
+    return row >= 0 && row < m_model->count() ? m_model->name(row) : QString();
 }
 
 void UsernameSuggestionStrip::changeEvent(QEvent* event)

@@ -24,7 +24,7 @@ public:
     void setUsernames(const QStringList& usernames);
     // Shows the known usernames containing `typed` (letter case counts); none for "".
     void setTyped(const QString& typed);
-    // The suggestions offered now, in order.
+    // The suggestions offered now, in order; an empty text for a row past them.
     qsizetype count() const;
     QString suggestion(qsizetype row) const;
 
