@@ -412,10 +412,12 @@ void printItemEditingHeadline()
     } else if (figures.letters.size() < 9) {
         std::printf("  (the run gave up after letter %zu)\n", figures.letters.size());
     }
-    const double added = figures.letters.empty() ? -1 : figures.peakAfterMegabytes - figures.peakBeforeMegabytes;
-    std::printf("  peak RSS %.0f MB before the typing, %.0f MB after: %+.1f MB", figures.peakBeforeMegabytes,
-        figures.peakAfterMegabytes, added);
-    printGoal(added, goals ? 10.0 : 0.0);
+    if (!figures.letters.empty()) {
+        const double added = figures.peakAfterMegabytes - figures.peakBeforeMegabytes;
+        std::printf("  peak RSS %.0f MB before the typing, %.0f MB after: %+.1f MB", figures.peakBeforeMegabytes,
+            figures.peakAfterMegabytes, added);
+        printGoal(added, goals ? 10.0 : 0.0);
+    }
     std::printf("Delete Password (confirmed) until the list showed it: window thread %.2f ms", figures.deleteCpu);
     printGoal(figures.deleteCpu, goals ? 16.0 : 0.0);
     std::printf("                                           wall time %.2f ms", figures.deleteWall);

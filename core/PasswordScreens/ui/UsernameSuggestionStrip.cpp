@@ -109,7 +109,7 @@ namespace {
 constexpr int SuggestionGap = int(Spacing::standard);
 // The widest button's text, in average letters: a longer name is shortened in its middle, and shown
 // whole as its tool tip.
-constexpr int SuggestionMaxLetters = 32;
+constexpr int SuggestionMaxLetters = 48;
 
 // Draws each suggestion as a flat push button of the strip's one button size.
 class SuggestionButtonDelegate : public QStyledItemDelegate {
@@ -221,7 +221,10 @@ void UsernameSuggestionStrip::measure()
     QStyleOptionButton face;
     face.initFrom(this);
     face.features = QStyleOptionButton::Flat;
-    const int textWidth = std::min(face.fontMetrics.horizontalAdvance(m_model->longest()),
+    // The button's text is drawn inside its margins, with a letter to spare for a wider one.
+    const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, &face, this);
+    const int textWidth = std::min(
+        face.fontMetrics.horizontalAdvance(m_model->longest()) + 2 * margin + face.fontMetrics.averageCharWidth(),
         SuggestionMaxLetters * face.fontMetrics.averageCharWidth());
     const QSize button
         = style()->sizeFromContents(QStyle::CT_PushButton, &face, QSize(textWidth, face.fontMetrics.height()), this);

@@ -204,9 +204,11 @@ private Q_SLOTS:
         openWindow(usernames);
         PasswordEditingComponentView* form = openSheet(sheet);
         QVERIFY(form);
+        // The sheet opens on the title; Return moves on to the username.
+        QTRY_VERIFY(form->titleField()->hasFocus());
+        QTest::keyClick(form->titleField(), Qt::Key_Return);
         QLineEdit* field = form->usernameView()->valueField();
-        field->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(field->hasFocus());
+        QVERIFY(field->hasFocus());
         field->selectAll();
         QTest::keyClicks(field, typed);
         UsernameSuggestionStrip* strip = form->suggestionStrip();
