@@ -22,6 +22,7 @@
 #include "app/Composition/ServiceKeys.h"
 #include "app/Composition/ShellServices.h"
 #include "app/Composition/ui/SceneServices.h"
+#include "app/MainWindow/ui/ItemEditingMeasurement.h"
 #include "app/Shell/AppLifecycleObserver.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/CheckForUpdatesViewModel.h"
@@ -293,7 +294,8 @@ int main(int argc, char* argv[])
     // The measuring runs end on their own and stay out of it.
     const std::unique_ptr<platform::SingleInstance> instance
         = platform::makeSingleInstance(QDBusConnection::sessionBus());
-    const bool measuring = options.quitAfterFirstPaint || options.quitAfterVaultLoaded || options.quitAfterListUsed;
+    const bool measuring = options.quitAfterFirstPaint || options.quitAfterVaultLoaded || options.quitAfterListUsed
+        || options.quitAfterItemEdited;
     if (!measuring && !instance->claim()) {
         const std::optional<QString> answer = instance->forward(options.instanceRequest());
         if (!answer) {
@@ -322,6 +324,14 @@ int main(int argc, char* argv[])
             if (!started) {
                 started = true;
                 useListThenPrintResidentFiguresAndQuit();
+            }
+        });
+    } else if (options.quitAfterItemEdited) {
+        vaultLoaded = center.observe(VaultLoadedNotification.toString(), &application, [](const auto&) {
+            static bool started = false;
+            if (!started) {
+                started = true;
+                measureItemEditing(&printResidentFiguresAndQuit);
             }
         });
     }

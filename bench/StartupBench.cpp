@@ -17,6 +17,16 @@
 // the window was idle; goals <= 10 ms for 10,000 items and <= 60 ms for 100,000 (no goal for other
 // counts).
 //
+// `itemEditingInRealWindow` edits items in the real window (`--quit-after-item-edited`): it types a
+// known username into the Add sheet's username field a letter at a time (the first seven letters
+// match every item of the demo vault) and prints the processor time of the window's thread for each
+// letter until the sheet painted it, goals <= 10 ms for 10,000 items and <= 60 ms for 100,000, and
+// what the typing added to the peak resident size, goal <= 10 MB; then it deletes an item through
+// its confirmation and adds one through the Add sheet, each timed from the click until the list
+// showed the change (the processor time also covers the layout and paint posted after it): goals
+// <= 16 ms of the window thread's processor time and <= 100 ms of wall time. The run is stopped after
+// ten minutes (QUILLMAR_BENCH_EDITING_TIMEOUT_S sets another limit) and what it printed by then kept.
+//
 // The vault figure needs the demo's fake web service (run here, in this process) and its vaulted
 // account signed in on this computer, so the whole program runs inside a throwaway keyring session.
 
@@ -25,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -51,12 +62,15 @@ int s_demoVaultItems = 10000;
 struct Finished {
     int exitCode = -1;
     QByteArray output;
+    // Killed at the time-out: `output` is what it printed until then.
+    bool timedOut = false;
 };
 
 // Runs the application to its end while this thread's event loop keeps serving (the fake web service
-// lives on it); nothing when it did not start, crashed or outlived the time-out.
-std::optional<Finished> runApplication(
-    const QStringList& arguments, const QProcessEnvironment& environment, const QByteArray& input = {})
+// lives on it); nothing when it did not start or crashed, and what it printed when it outlived the
+// time-out.
+std::optional<Finished> runApplication(const QStringList& arguments, const QProcessEnvironment& environment,
+    const QByteArray& input = {}, int timeoutMs = ProcessTimeoutMs)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -64,7 +78,7 @@ std::optional<Finished> runApplication(
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(ProcessTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     process.start(QStringLiteral(QUILLMAR_APP), arguments);
     if (!input.isEmpty()) {
         process.write(input);
@@ -74,7 +88,7 @@ std::optional<Finished> runApplication(
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
-        return std::nullopt;
+        return Finished { -1, process.readAllStandardOutput() + process.readAllStandardError(), true };
     }
     if (process.exitStatus() != QProcess::NormalExit) {
         return std::nullopt;
@@ -128,6 +142,18 @@ std::optional<Keystrokes> keystrokes(const QByteArray& output)
         match.captured(4).toDouble() };
 }
 
+// The demo's vaulted account signed in on this computer, and the application's environment that
+// points it at `service`.
+QProcessEnvironment signedInTo(quillmar::test::DemoService& service)
+{
+    using namespace quillmar;
+    const QString accessGroup = KeychainServices::DeveloperTeamId + KeychainServices::AccessGroupSuffix;
+    service.storeSignedInUser(platform::makeKeychain(KeychainServices::Application.toString(), accessGroup));
+    QProcessEnvironment environment = offscreen();
+    environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), service.web().baseUrl());
+    return environment;
+}
+
 void reportResidentSize(benchmark::State& state, const ResidentSize& size)
 {
     state.counters["RSS_MB"] = size.megabytes;
@@ -179,11 +205,7 @@ void residentSizeWithDemoVault(benchmark::State& state)
 {
     using namespace quillmar;
     test::DemoService service(test::DemoSeed::make(s_demoVaultItems));
-    const QString accessGroup = KeychainServices::DeveloperTeamId + KeychainServices::AccessGroupSuffix;
-    service.storeSignedInUser(platform::makeKeychain(KeychainServices::Application.toString(), accessGroup));
-
-    QProcessEnvironment environment = offscreen();
-    environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), service.web().baseUrl());
+    const QProcessEnvironment environment = signedInTo(service);
     for (auto _ : state) {
         std::optional<ResidentSize> sizes[2];
         for (std::optional<ResidentSize>& size : sizes) {
@@ -226,11 +248,7 @@ void residentSizeWithListInUse(benchmark::State& state)
     using namespace quillmar;
     const test::DemoSeed seed = test::DemoSeed::make(s_demoVaultItems);
     test::DemoService service(seed);
-    const QString accessGroup = KeychainServices::DeveloperTeamId + KeychainServices::AccessGroupSuffix;
-    service.storeSignedInUser(platform::makeKeychain(KeychainServices::Application.toString(), accessGroup));
-
-    QProcessEnvironment environment = offscreen();
-    environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), service.web().baseUrl());
+    const QProcessEnvironment environment = signedInTo(service);
     // The demo account's fixed password, for the window's gate.
     const QByteArray password = seed.vaulted.password.toUtf8() + '\n';
     for (auto _ : state) {
@@ -287,6 +305,130 @@ void printListInUseHeadline()
     std::fflush(stdout);
 }
 
+// What `--quit-after-item-edited` prints: each letter's processor time, the peak resident size before
+// and after the typing, and the deletion's and the addition's processor and wall times (ms).
+struct ItemEditing {
+    std::vector<double> letters;
+    double peakBeforeMegabytes = 0;
+    double peakAfterMegabytes = 0;
+    double deleteCpu = -1;
+    double deleteWall = -1;
+    double addCpu = -1;
+    double addWall = -1;
+};
+
+// Whatever of it was printed; nothing when none was.
+std::optional<ItemEditing> itemEditing(const QByteArray& output)
+{
+    const QString text = QString::fromUtf8(output);
+    static const QRegularExpression lettersLine(QStringLiteral("Username letters[^:]*:([0-9. ]*)"));
+    static const QRegularExpression peakLine(QStringLiteral("Username peak RSS: (\\d+) kB before, (\\d+) kB after"));
+    static const QRegularExpression deleteLine(QStringLiteral("Delete \\(ms[^:]*:\\s*([-0-9.]+)\\s+([-0-9.]+)"));
+    static const QRegularExpression addLine(QStringLiteral("Add \\(ms[^:]*:\\s*([-0-9.]+)\\s+([-0-9.]+)"));
+    ItemEditing figures;
+    bool any = false;
+    if (const QRegularExpressionMatch letters = lettersLine.match(text); letters.hasMatch()) {
+        for (const QString& figure : letters.captured(1).split(u' ', Qt::SkipEmptyParts)) {
+            figures.letters.push_back(figure.toDouble());
+        }
+        any = true;
+    }
+    if (const QRegularExpressionMatch peak = peakLine.match(text); peak.hasMatch()) {
+        figures.peakBeforeMegabytes = peak.captured(1).toDouble() / 1024.0;
+        figures.peakAfterMegabytes = peak.captured(2).toDouble() / 1024.0;
+    }
+    if (const QRegularExpressionMatch removal = deleteLine.match(text); removal.hasMatch()) {
+        figures.deleteCpu = removal.captured(1).toDouble();
+        figures.deleteWall = removal.captured(2).toDouble();
+        any = true;
+    }
+    if (const QRegularExpressionMatch addition = addLine.match(text); addition.hasMatch()) {
+        figures.addCpu = addition.captured(1).toDouble();
+        figures.addWall = addition.captured(2).toDouble();
+        any = true;
+    }
+    return any ? std::optional<ItemEditing>(figures) : std::nullopt;
+}
+
+std::optional<ItemEditing> s_itemEditing;
+
+void itemEditingInRealWindow(benchmark::State& state)
+{
+    using namespace quillmar;
+    const test::DemoSeed seed = test::DemoSeed::make(s_demoVaultItems);
+    test::DemoService service(seed);
+    const QProcessEnvironment environment = signedInTo(service);
+    const QByteArray password = seed.vaulted.password.toUtf8() + '\n';
+    // A username strip that makes a widget a suggestion holds the window for minutes a letter in a
+    // large vault: the figures printed by then are kept.
+    const int timeoutSeconds = qEnvironmentVariableIntValue("QUILLMAR_BENCH_EDITING_TIMEOUT_S");
+    const int editingTimeoutMs = (timeoutSeconds > 0 ? timeoutSeconds : 10 * 60) * 1000;
+    for (auto _ : state) {
+        const std::optional<Finished> run
+            = runApplication({ QStringLiteral("--demo"), QStringLiteral("--quit-after-item-edited") }, environment,
+                password, editingTimeoutMs);
+        // A run held past the time-out still gives what it printed until then.
+        s_itemEditing = run && (run->exitCode == 0 || run->timedOut) ? itemEditing(run->output) : std::nullopt;
+        if (!s_itemEditing) {
+            std::fprintf(stderr, "%s\n", run ? run->output.constData() : "(no exit)");
+            state.SkipWithError("Quillmar --quit-after-item-edited printed no figures");
+            return;
+        }
+        const auto& letters = s_itemEditing->letters;
+        state.counters["letter_max_CPU_ms"] = letters.empty() ? 0 : *std::max_element(letters.begin(), letters.end());
+        state.counters["typing_peak_MB"] = s_itemEditing->peakAfterMegabytes - s_itemEditing->peakBeforeMegabytes;
+        state.counters["delete_CPU_ms"] = s_itemEditing->deleteCpu;
+        state.counters["add_CPU_ms"] = s_itemEditing->addCpu;
+    }
+}
+BENCHMARK(itemEditingInRealWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void printGoal(double value, double goal)
+{
+    if (goal > 0) {
+        std::printf("  goal %4.0f: %s", goal, value >= 0 && value <= goal ? "met" : "MISSED");
+    }
+    std::printf("\n");
+}
+
+void printItemEditingHeadline()
+{
+    if (!s_itemEditing) {
+        return;
+    }
+    const ItemEditing& figures = *s_itemEditing;
+    const double letterGoal = s_demoVaultItems == 10000 ? 10.0 : s_demoVaultItems == 100000 ? 60.0 : 0.0;
+    const bool goals = s_demoVaultItems == 10000 || s_demoVaultItems == 100000;
+    std::printf("\nThe Add sheet of the main window with %d items, \"ann.lee.1\" typed into its username field\n"
+                "(processor time of the window's thread until the sheet painted, ms):\n",
+        s_demoVaultItems);
+    for (std::size_t i = 0; i < figures.letters.size(); ++i) {
+        std::printf(
+            "  letter %zu (\"%.*s\")%*s %10.2f ms", i + 1, int(i + 1), "ann.lee.1", int(9 - i), "", figures.letters[i]);
+        printGoal(figures.letters[i], letterGoal);
+    }
+    if (figures.letters.empty()) {
+        std::printf("  (no letter answered within the run's time-out)\n");
+    } else if (figures.letters.size() < 9) {
+        std::printf("  (the run gave up after letter %zu)\n", figures.letters.size());
+    }
+    if (!figures.letters.empty()) {
+        const double added = figures.peakAfterMegabytes - figures.peakBeforeMegabytes;
+        std::printf("  peak RSS %.0f MB before the typing, %.0f MB after: %+.1f MB", figures.peakBeforeMegabytes,
+            figures.peakAfterMegabytes, added);
+        printGoal(added, goals ? 10.0 : 0.0);
+    }
+    std::printf("Delete Password (confirmed) until the list showed it: window thread %.2f ms", figures.deleteCpu);
+    printGoal(figures.deleteCpu, goals ? 16.0 : 0.0);
+    std::printf("                                           wall time %.2f ms", figures.deleteWall);
+    printGoal(figures.deleteWall, goals ? 100.0 : 0.0);
+    std::printf("Add Password (saved) until the list showed it:       window thread %.2f ms", figures.addCpu);
+    printGoal(figures.addCpu, goals ? 16.0 : 0.0);
+    std::printf("                                           wall time %.2f ms", figures.addWall);
+    printGoal(figures.addWall, goals ? 100.0 : 0.0);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -304,6 +446,7 @@ int main(int argc, char** argv)
         benchmark::Initialize(&count, arguments);
         benchmark::RunSpecifiedBenchmarks();
         printListInUseHeadline();
+        printItemEditingHeadline();
         benchmark::Shutdown();
         return 0;
     });

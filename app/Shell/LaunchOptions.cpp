@@ -11,6 +11,7 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments)
     options.quitAfterFirstPaint = arguments.contains(QStringLiteral("--quit-after-first-paint"));
     options.quitAfterVaultLoaded = arguments.contains(QStringLiteral("--quit-after-vault-loaded"));
     options.quitAfterListUsed = arguments.contains(QStringLiteral("--quit-after-list-used"));
+    options.quitAfterItemEdited = arguments.contains(QStringLiteral("--quit-after-item-edited"));
     options.memoryKeychain = arguments.contains(QStringLiteral("--memory-keychain"));
     options.turnOff = arguments.contains(QStringLiteral("--turn-off"));
     options.turnOn = arguments.contains(QStringLiteral("--turn-on"));

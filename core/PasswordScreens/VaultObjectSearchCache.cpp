@@ -134,6 +134,61 @@ struct VaultObjectSearchCache::ListTexts {
         }
         return false;
     }
+    // Takes `next` as its list when it is this one's whole list with a few items taken out or put in
+    // at one place (an item deleted or added): the texts around them are moved, not made again.
+    bool follow(const Objects& next)
+    {
+        constexpr qsizetype FewItems = 16;
+        if (previous || count() != list.size()) {
+            return false;
+        }
+        const qsizetype oldSize = list.size();
+        const qsizetype newSize = next.size();
+        const qsizetype shorter = std::min(oldSize, newSize);
+        qsizetype head = 0;
+        while (head < shorter && list[head] == next[head]) {
+            ++head;
+        }
+        qsizetype tail = 0;
+        while (tail < shorter - head && list[oldSize - 1 - tail] == next[newSize - 1 - tail]) {
+            ++tail;
+        }
+        const qsizetype gone = oldSize - head - tail;
+        const qsizetype came = newSize - head - tail;
+        if ((gone > 0 && came > 0) || gone + came > FewItems) {
+            return false;
+        }
+        const auto at = [](auto& vector, qsizetype i) { return vector.begin() + std::ptrdiff_t(i); };
+        if (gone > 0) {
+            const qsizetype from = starts[std::size_t(head)];
+            const qsizetype length = starts[std::size_t(head + gone)] - from;
+            text.remove(from, length);
+            starts.erase(at(starts, head + 1), at(starts, head + gone + 1));
+            for (auto it = at(starts, head + 1); it != starts.end(); ++it) {
+                *it -= length;
+            }
+            stamps.erase(at(stamps, head), at(stamps, head + gone));
+            outside.erase(at(outside, head), at(outside, head + gone));
+        } else if (came > 0) {
+            ListTexts part;
+            for (qsizetype i = head; i < head + came; ++i) {
+                part.append(*next[i]);
+            }
+            const qsizetype from = starts[std::size_t(head)];
+            text.insert(from, part.text);
+            for (auto it = at(starts, head + 1); it != starts.end(); ++it) {
+                *it += part.text.size();
+            }
+            for (qsizetype& end : part.starts) {
+                end += from;
+            }
+            starts.insert(at(starts, head + 1), part.starts.begin() + 1, part.starts.end());
+            stamps.insert(at(stamps, head), part.stamps.begin(), part.stamps.end());
+            outside.insert(at(outside, head), part.outside.begin(), part.outside.end());
+        }
+        list = next;
+        return true;
+    }
     QByteArrayView texts(qsizetype i) const
     {
         return QByteArrayView(text).sliced(
@@ -161,6 +216,9 @@ VaultObjectSearchCache::Stamp VaultObjectSearchCache::Stamp::of(const VaultObjec
 
 void VaultObjectSearchCache::prepare(const Objects& list, qsizetype count)
 {
+    if (m_list && !sharesStorage(m_list->list, list) && m_list->follow(list)) {
+        return;
+    }
     if (!m_list || !sharesStorage(m_list->list, list)) {
         auto next = std::make_unique<ListTexts>();
         next->list = list;

@@ -34,7 +34,9 @@ public:
     // Makes the item's own texts unless they are current, so that a first search finds them made.
     void prepare(const VaultObject& object) { joinedTexts(object); }
     // Puts the texts of the first `count` items of `list` into the buffer (those already there are
-    // kept). Another list than the one held starts the buffer anew.
+    // kept). Another list than the one held starts the buffer anew, unless it is the whole held list
+    // with a few items taken out or put in at one place (an item deleted or added): then their
+    // texts alone are taken out or made, and the buffer holds all of `list`.
     void prepare(const Objects& list, qsizetype count);
     // How many of `list`'s items the buffer holds: none when it holds another list.
     qsizetype preparedCount(const Objects& list) const;

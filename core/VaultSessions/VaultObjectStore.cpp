@@ -8,6 +8,40 @@
 
 namespace quillmar {
 
+namespace {
+
+// Each item put in or taken out of the kept order moves the list's tail once (a memory move of a
+// pointer pair an item, a tenth of a millisecond for 100,000) and finds its place in a few dozen
+// comparisons; one sort of 100,000 items takes tens of milliseconds. Past this many items coming or
+// going between two reads (a full download, an import, a sync that brought many) the order is made
+// anew instead.
+constexpr qsizetype BulkMembershipChanges = 128;
+
+using StoreItem = std::shared_ptr<VaultObject>;
+
+bool storeOrder(const StoreItem& a, const StoreItem& b)
+{
+    return *a < *b;
+}
+
+// Where `object` stands in `objects`, which are in the item order apart from items changed in place
+// (which the caller has checked): found among its equals by a binary search, else by a walk.
+qsizetype storeIndexOf(const QList<StoreItem>& objects, const VaultObject* object)
+{
+    const auto same = [object](const StoreItem& item) { return item.get() == object; };
+    auto from = std::lower_bound(objects.cbegin(), objects.cend(), object,
+        [](const StoreItem& item, const VaultObject* wanted) { return *item < *wanted; });
+    for (auto at = from; at != objects.cend() && !(*object < **at); ++at) {
+        if (same(*at)) {
+            return at - objects.cbegin();
+        }
+    }
+    const auto found = std::find_if(objects.cbegin(), objects.cend(), same);
+    return found == objects.cend() ? -1 : found - objects.cbegin();
+}
+
+} // namespace
+
 VaultObjectStore::VaultObjectStore(const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId,
     std::shared_ptr<VaultObjectCache> vaultObjectCache)
     : m_userId(userId)
@@ -49,7 +83,7 @@ QList<std::shared_ptr<VaultObject>> VaultObjectStore::addVaultObjects(
         } else {
             m_store.insert(object->credId(), object);
             result.append(object);
-            ++m_membership;
+            orderGains(object);
         }
     }
     ++m_revision;
@@ -116,20 +150,51 @@ VaultObjectStore::Changes VaultObjectStore::applyChanges(
 void VaultObjectStore::deleteObject(const VaultObject& object)
 {
     const VaultObjectId id = object.credId();
-    m_store.remove(id);
+    if (const StoreItem held = m_store.take(id)) {
+        orderLoses(held);
+    }
     ++m_revision;
-    ++m_membership;
     m_vaultObjectCache->deleteVaultObjects({ id }, m_userId);
 }
 
 void VaultObjectStore::deleteObjects(const QList<VaultObjectId>& ids)
 {
     for (const VaultObjectId& id : ids) {
-        m_store.remove(id);
+        if (const StoreItem held = m_store.take(id)) {
+            orderLoses(held);
+        }
     }
     ++m_revision;
-    ++m_membership;
     m_vaultObjectCache->deleteVaultObjects(ids, m_userId);
+}
+
+void VaultObjectStore::orderGains(const std::shared_ptr<VaultObject>& object)
+{
+    if (!m_sorted) {
+        return;
+    }
+    if (m_sorted->added.size() + m_sorted->removed.size() >= BulkMembershipChanges) {
+        m_sorted.reset();
+        return;
+    }
+    m_sorted->added.append(object);
+}
+
+void VaultObjectStore::orderLoses(const std::shared_ptr<VaultObject>& object)
+{
+    if (!m_sorted) {
+        return;
+    }
+    if (m_sorted->added.size() + m_sorted->removed.size() >= BulkMembershipChanges) {
+        m_sorted.reset();
+        return;
+    }
+    // One that came since the last read never entered the order.
+    if (const qsizetype at = m_sorted->added.indexOf(object); at >= 0) {
+        m_sorted->added.removeAt(at);
+        return;
+    }
+    m_sorted->removed.append(object.get());
 }
 
 void VaultObjectStore::wipe()
@@ -141,7 +206,6 @@ void VaultObjectStore::wipe()
     m_siteIndex.reset();
     m_sorted.reset();
     ++m_revision;
-    ++m_membership;
 }
 
 QList<std::shared_ptr<VaultObject>> VaultObjectStore::cachedObjects() const
@@ -151,19 +215,22 @@ QList<std::shared_ptr<VaultObject>> VaultObjectStore::cachedObjects() const
 
 QList<std::shared_ptr<VaultObject>> VaultObjectStore::sortedCachedObjects() const
 {
-    if (!m_sorted || m_sorted->membership != m_membership) {
-        m_sorted = SortedSnapshot { m_membership, VaultObjectSorter::sortedByTitle(cachedObjects()), {} };
+    if (!m_sorted) {
+        m_sorted = SortedSnapshot { VaultObjectSorter::sortedByTitle(cachedObjects()), {}, {}, {} };
         return m_sorted->objects;
     }
-    QList<std::shared_ptr<VaultObject>>& objects = m_sorted->objects;
+    QList<StoreItem>& objects = m_sorted->objects;
     const QList<const VaultObject*> changed = std::exchange(m_sorted->changed, {});
+    const QList<StoreItem> added = std::exchange(m_sorted->added, {});
+    const QList<const VaultObject*> removed = std::exchange(m_sorted->removed, {});
     // A few changed items are found and looked at beside their neighbours; many are checked in one
-    // pass over the whole order.
+    // pass over the whole order. An item that left its place has the order made anew, with the
+    // store's items as they are now.
     constexpr qsizetype FewChanged = 16;
     bool inPlace = changed.size() <= FewChanged;
     for (qsizetype c = 0; inPlace && c < changed.size(); ++c) {
         const auto at = std::find_if(objects.cbegin(), objects.cend(),
-            [item = changed[c]](const std::shared_ptr<VaultObject>& object) { return object.get() == item; });
+            [item = changed[c]](const StoreItem& object) { return object.get() == item; });
         if (at == objects.cend()) {
             continue;
         }
@@ -171,7 +238,22 @@ QList<std::shared_ptr<VaultObject>> VaultObjectStore::sortedCachedObjects() cons
             = (at == objects.cbegin() || !(**at < **(at - 1))) && (at + 1 == objects.cend() || !(**(at + 1) < **at));
     }
     if (!inPlace) {
-        objects = VaultObjectSorter::sortedByTitle(objects);
+        if (added.isEmpty() && removed.isEmpty()) {
+            objects = VaultObjectSorter::sortedByTitle(objects);
+        } else {
+            objects = VaultObjectSorter::sortedByTitle(cachedObjects());
+        }
+        return objects;
+    }
+    // The order holds: what went is taken out and what came put in, each at its place.
+    for (const VaultObject* object : removed) {
+        if (const qsizetype at = storeIndexOf(objects, object); at >= 0) {
+            objects.removeAt(at);
+        }
+    }
+    for (const StoreItem& object : added) {
+        objects.insert(
+            std::upper_bound(objects.cbegin(), objects.cend(), object, storeOrder) - objects.cbegin(), object);
     }
     return objects;
 }

@@ -54,9 +54,10 @@ public:
     // In no defined order.
     QList<std::shared_ptr<VaultObject>> cachedObjects() const;
     // By title, then username, ignoring letter case. The order of the last read is kept, so that a
-    // list refreshed after every change does not sort a large vault each time: while the store holds
-    // the same items, a read looks only at the items changed through the store since (sorting again
-    // when one of them left its place), and sorts all items anew once items came or went.
+    // list refreshed after every change does not sort a large vault each time: a read looks only at
+    // the items changed through the store since (sorting again when one of them left its place),
+    // takes out the items that went and puts each item that came in at its place. Many items coming
+    // or going at once (a full download, an import) sort all items anew instead.
     QList<std::shared_ptr<VaultObject>> sortedCachedObjects() const;
     qsizetype count() const { return m_store.size(); }
     // The items by site domain and passkey host, in the sorted order, so that a page's request looks
@@ -81,14 +82,17 @@ private:
     QHash<VaultObjectId, std::shared_ptr<VaultObject>> m_store;
     // Counts insertions, updates and removals, so that the site index knows it is out of date.
     quint64 m_revision = 0;
-    // Counts insertions and removals only: the items in the kept order are still the store's own.
-    quint64 m_membership = 0;
     struct SortedSnapshot {
-        quint64 membership = 0;
         QList<std::shared_ptr<VaultObject>> objects;
         // The items updated since the order was last checked.
         QList<const VaultObject*> changed;
+        // The items filed and let go of since: put in and taken out at their places on the next read.
+        QList<std::shared_ptr<VaultObject>> added;
+        QList<const VaultObject*> removed;
     };
+    // Notes an item filed or let go of for the kept order, or drops the order past a bulk change.
+    void orderGains(const std::shared_ptr<VaultObject>& object);
+    void orderLoses(const std::shared_ptr<VaultObject>& object);
     mutable std::optional<SortedSnapshot> m_sorted;
     mutable std::optional<SiteIndexSnapshot> m_siteIndex;
     UserId m_userId;

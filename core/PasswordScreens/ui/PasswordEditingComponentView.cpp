@@ -1,13 +1,10 @@
 #include "core/PasswordScreens/ui/PasswordEditingComponentView.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,6 +26,7 @@
 #include "core/PasswordScreens/ui/EditVaultObjectOTPAuthView.h"
 #include "core/PasswordScreens/ui/PasswordAdditionalDataSection.h"
 #include "core/PasswordScreens/ui/PasswordDetailBorderedSection.h"
+#include "core/PasswordScreens/ui/UsernameSuggestionStrip.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 
 namespace quillmar {
@@ -99,20 +97,8 @@ PasswordEditingComponentView::PasswordEditingComponentView(
     m_username = new EditVaultObjectFieldView(QStringLiteral("username"), component.username, TextContentType::username,
         QStringLiteral("username or email"), false, card);
     m_username->setObjectName(QStringLiteral("usernameView"));
-    m_suggestions = new QWidget;
-    m_suggestions->setObjectName(QStringLiteral("usernameSuggestions"));
-    auto* suggestionsLayout = new QHBoxLayout(m_suggestions);
-    suggestionsLayout->setContentsMargins(0, 0, 0, 0);
-    suggestionsLayout->setSpacing(static_cast<int>(Spacing::standard));
-    m_suggestionStrip = new QScrollArea(card);
-    m_suggestionStrip->setObjectName(QStringLiteral("usernameSuggestionStrip"));
-    m_suggestionStrip->setFrameShape(QFrame::NoFrame);
-    m_suggestionStrip->setWidgetResizable(true);
-    m_suggestionStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_suggestionStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // However many suggestions there are, the strip asks for no width: it scrolls instead.
-    m_suggestionStrip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    m_suggestionStrip->setWidget(m_suggestions);
+    m_suggestionStrip = new UsernameSuggestionStrip(card);
+    m_suggestionStrip->setUsernames(m_usernames);
     m_suggestionStrip->hide();
     m_password = new EditSecureVaultObjectFieldEditingView(EditSecureVaultObjectFieldEditingView::Password {},
         QStringLiteral("password"), component.password, false, m_services.presentGenerator, card);
@@ -215,7 +201,10 @@ PasswordEditingComponentView::PasswordEditingComponentView(
     });
     connect(m_note, &EditVaultObjectNoteView::noteEdited, this,
         [this](const QString& text) { change([&](auto& c) { c.note = text; }); });
-    connect(qApp, &QApplication::focusChanged, this, [this] { refreshSuggestions(); });
+    connect(m_suggestionStrip, &UsernameSuggestionStrip::suggestionTaken, this,
+        &PasswordEditingComponentView::takeSuggestion);
+    // The strip follows the username field's focus, not every focus change of the application.
+    m_username->valueField()->installEventFilter(this);
     rebuildRows();
     // In a sheet, Return in a field moves on: no button of the form may take it as its default.
     for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -223,23 +212,13 @@ PasswordEditingComponentView::PasswordEditingComponentView(
     }
 }
 
-QStringList PasswordEditingComponentView::suggestions(const QStringList& usernames, const QString& typed)
+bool PasswordEditingComponentView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (typed.isEmpty()) {
-        return {};
+    if (watched == m_username->valueField()
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        refreshSuggestions();
     }
-    QStringList matches;
-    for (const QString& name : usernames) {
-        if (name.contains(typed, Qt::CaseSensitive)) {
-            matches.append(name);
-        }
-    }
-    return matches;
-}
-
-QList<QPushButton*> PasswordEditingComponentView::suggestionButtons() const
-{
-    return m_suggestions->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
+    return QWidget::eventFilter(watched, event);
 }
 
 void PasswordEditingComponentView::showEvent(QShowEvent* event)
@@ -371,28 +350,8 @@ void PasswordEditingComponentView::rebuildAutofill()
 void PasswordEditingComponentView::refreshSuggestions()
 {
     const bool focused = m_username->valueField()->hasFocus();
-    const QStringList matches = focused ? suggestions(m_usernames, m_model.component().username) : QStringList();
-    QStringList shown;
-    for (QPushButton* button : suggestionButtons()) {
-        shown.append(button->text());
-    }
-    if (shown != matches) {
-        clear(m_suggestions);
-        for (const QString& name : matches) {
-            auto* button = new QPushButton(name, m_suggestions);
-            // Taking a suggestion must not take the focus from the username first.
-            button->setFocusPolicy(Qt::NoFocus);
-            button->setFlat(true);
-            button->setAutoDefault(false);
-            connect(button, &QPushButton::clicked, this, [this, name] { takeSuggestion(name); });
-            static_cast<QHBoxLayout*>(m_suggestions->layout())->addWidget(button);
-        }
-        static_cast<QHBoxLayout*>(m_suggestions->layout())->addStretch();
-        // One row of buttons, with room for the scroll bar under it when they do not fit.
-        m_suggestionStrip->setFixedHeight(
-            m_suggestions->sizeHint().height() + m_suggestionStrip->horizontalScrollBar()->sizeHint().height());
-    }
-    m_suggestionStrip->setVisible(!matches.isEmpty());
+    m_suggestionStrip->setTyped(focused ? m_model.component().username : QString());
+    m_suggestionStrip->setVisible(m_suggestionStrip->count() > 0);
 }
 
 void PasswordEditingComponentView::takeSuggestion(const QString& username)

@@ -11,7 +11,6 @@
 
 class QCheckBox;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -25,6 +24,7 @@ class EditVaultObjectNoteView;
 class EditVaultObjectOTPAuthView;
 class QMTextField;
 class User;
+class UsernameSuggestionStrip;
 
 // The form in which a user creates or edits one item. Every edit goes straight into the model's
 // component; the form keeps nothing itself and saves nothing. The title has the focus when the form
@@ -37,9 +37,6 @@ class PasswordEditingComponentView : public QWidget {
 public:
     PasswordEditingComponentView(std::shared_ptr<User> user, EditingPasswordViewModelProtocol& model,
         PasswordFormServices services, QWidget* parent = nullptr);
-
-    // The known usernames containing `typed` (letter case counts), in their order; none for "".
-    static QStringList suggestions(const QStringList& usernames, const QString& typed);
 
     const QStringList& usernames() const { return m_usernames; }
     QMTextField* titleField() const { return m_title; }
@@ -54,12 +51,11 @@ public:
     QPushButton* addWebsiteButton() const { return m_addWebsite; }
     QToolButton* addFieldButton() const { return m_addField; }
     // The row of suggestions: it scrolls sideways, so any number of them keeps the form's width.
-    QScrollArea* suggestionStrip() const { return m_suggestionStrip; }
-    // The buttons of the strip as they stand.
-    QList<QPushButton*> suggestionButtons() const;
+    UsernameSuggestionStrip* suggestionStrip() const { return m_suggestionStrip; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void change(const std::function<void(PasswordEditingComponent&)>& edit);
@@ -90,8 +86,7 @@ private:
     EditVaultObjectNoteView* m_note;
     QWidget* m_autofillHolder;
     QToolButton* m_addField;
-    QScrollArea* m_suggestionStrip;
-    QWidget* m_suggestions;
+    UsernameSuggestionStrip* m_suggestionStrip;
     bool m_focusedOnce = false;
 };
 

@@ -30,8 +30,9 @@ private Q_SLOTS:
     // current, made before the item changed, and never made; Latin-1 or not; made item by item, or in the list's
     // buffer and searched there as the whole list, as a filter of it (every third item), or as a
     // list that replaced it (items gone and new ones between them), whose buffer takes the current
-    // texts over from the one it replaced. Whatever the kind, the bulk search finds what asking item
-    // by item finds.
+    // texts over from the one it replaced, or as the list with an item deleted or items added at one
+    // place, which the buffer follows without making the other texts again. Whatever the kind, the bulk search finds
+    // what asking item by item finds.
     void matchingFindsWhatEachItemMatches_data()
     {
         QTest::addColumn<QString>("needle");
@@ -49,8 +50,8 @@ private Q_SLOTS:
             { u"s\u00fcd"_qs, true },
             { u"\u043f\u0440\u0438"_qs, true },
         };
-        for (const QString& made :
-            { u"item by item"_qs, u"whole list"_qs, u"filter of the list"_qs, u"list replaced"_qs }) {
+        for (const QString& made : { u"item by item"_qs, u"whole list"_qs, u"filter of the list"_qs,
+                 u"list replaced"_qs, u"one deleted"_qs, u"added at the start"_qs }) {
             for (const auto& [needle, anyFound] : needles) {
                 QTest::addRow("%s, %s", qPrintable(needle), qPrintable(made)) << needle << made << anyFound;
             }
@@ -75,7 +76,7 @@ private Q_SLOTS:
             for (int i = 0; i < Count * 3 / 4; ++i) {
                 cache.prepare(*objects[i]);
             }
-        } else if (made == u"list replaced"_qs) {
+        } else if (made == u"list replaced"_qs || made == u"one deleted"_qs || made == u"added at the start"_qs) {
             cache.prepare(objects, Count);
         } else {
             cache.prepare(objects, Count * 3 / 4);
@@ -103,6 +104,16 @@ private Q_SLOTS:
             }
             cache.prepare(searched, searched.size() * 3 / 4);
             QCOMPARE(cache.preparedCount(searched), searched.size() * 3 / 4);
+        } else if (made == u"one deleted"_qs || made == u"added at the start"_qs) {
+            if (made == u"one deleted"_qs) {
+                searched.removeAt(Count / 2);
+            } else {
+                searched.insert(0, searchItem(u"https://site-added.example"_qs));
+                searched.insert(1, searchItem(u"https://s\u00fcd-\u043f\u0440\u0438.example"_qs));
+            }
+            // As the idle warm-up asks for its first part: the buffer follows the whole list at once.
+            cache.prepare(searched, 1);
+            QCOMPARE(cache.preparedCount(searched), searched.size());
         }
 
         const std::vector<qsizetype> found = cache.matching(searched, needle);

@@ -5,6 +5,7 @@
 #include "core/Vault/VaultObjectIndex.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultSessions/VaultObjectStore.h"
+#include "core/VaultSessions/VaultObjectSorter.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 
 using namespace quillmar;
@@ -364,6 +365,15 @@ private Q_SLOTS:
         QTest::newRow("saved unchanged") << "unchanged" << QStringList { u"alice"_qs, u"bob"_qs, u"dave"_qs };
         QTest::newRow("added") << "added" << QStringList { u"alice"_qs, u"bob"_qs, u"carol"_qs, u"dave"_qs };
         QTest::newRow("deleted") << "deleted" << QStringList { u"bob"_qs, u"dave"_qs };
+        QTest::newRow("added first") << "added first"
+                                     << QStringList { u"aaron"_qs, u"alice"_qs, u"bob"_qs, u"dave"_qs };
+        QTest::newRow("added last") << "added last" << QStringList { u"alice"_qs, u"bob"_qs, u"dave"_qs, u"zoe"_qs };
+        QTest::newRow("deleted, then filed again")
+            << "deleted and back" << QStringList { u"alice"_qs, u"bob"_qs, u"dave"_qs };
+        QTest::newRow("added, then deleted before a read")
+            << "added and gone" << QStringList { u"alice"_qs, u"bob"_qs, u"dave"_qs };
+        QTest::newRow("deleted after a rename in place")
+            << "renamed and deleted" << QStringList { u"bob"_qs, u"dave"_qs };
     }
     void sortedViewFollowsEveryChange()
     {
@@ -385,8 +395,64 @@ private Q_SLOTS:
             store->addVaultObjects({ VaultObject::make(storeOwner(), u"carol"_qs, u"pw"_qs) });
         } else if (change == u"deleted") {
             store->deleteObject(*alice);
+        } else if (change == u"added first") {
+            store->addVaultObjects({ VaultObject::make(storeOwner(), u"aaron"_qs, u"pw"_qs) });
+        } else if (change == u"added last") {
+            store->addVaultObjects({ VaultObject::make(storeOwner(), u"zoe"_qs, u"pw"_qs) });
+        } else if (change == u"deleted and back") {
+            store->deleteObject(*alice);
+            store->addVaultObjects({ alice });
+        } else if (change == u"added and gone") {
+            const auto carol = VaultObject::make(storeOwner(), u"carol"_qs, u"pw"_qs);
+            store->addVaultObjects({ carol });
+            store->deleteObjects({ carol->credId() });
+        } else if (change == u"renamed and deleted") {
+            alice->setUsername(u"erin"_qs);
+            store->addVaultObjects({ alice });
+            store->deleteObject(*alice);
         }
         QCOMPARE(usernames(store->sortedCachedObjects()), sorted);
+    }
+
+    // Items coming and going, a few at a time or many at once (an import), with the order read after
+    // each change or once: always the order a fresh sort of the store's items gives.
+    void sortedViewMatchesAFreshSort_data()
+    {
+        QTest::addColumn<int>("added");
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<bool>("readEach");
+        QTest::newRow("a few, read once") << 3 << 2 << false;
+        QTest::newRow("a few, read after each") << 3 << 2 << true;
+        QTest::newRow("many at once") << 300 << 40 << false;
+    }
+    void sortedViewMatchesAFreshSort()
+    {
+        QFETCH(int, added);
+        QFETCH(int, deleted);
+        QFETCH(bool, readEach);
+        QList<std::shared_ptr<VaultObject>> objects;
+        for (int i = 0; i < 50; ++i) {
+            objects.append(
+                VaultObject::make(storeOwner(), u"user%1"_qs.arg((i * 37) % 50 * 10, 4, 10, QChar(u'0')), u"pw"_qs));
+        }
+        const auto store = storeWith(objects);
+        store->sortedCachedObjects();
+        for (int i = 0; i < std::max(added, deleted); ++i) {
+            if (i < added) {
+                store->addVaultObjects({ VaultObject::make(
+                    storeOwner(), u"user%1"_qs.arg((i * 7919) % 5000 * 10 + 5, 6, 10, QChar(u'0')), u"pw"_qs) });
+            }
+            if (i < deleted) {
+                store->deleteObject(*objects[(i * 13) % objects.size()]);
+            }
+            if (readEach) {
+                QCOMPARE(usernames(store->sortedCachedObjects()),
+                    usernames(VaultObjectSorter::sortedByTitle(store->cachedObjects())));
+            }
+        }
+        QCOMPARE(store->sortedCachedObjects().size(), store->count());
+        QCOMPARE(usernames(store->sortedCachedObjects()),
+            usernames(VaultObjectSorter::sortedByTitle(store->cachedObjects())));
     }
 };
 

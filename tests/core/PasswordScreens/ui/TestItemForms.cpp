@@ -31,6 +31,7 @@
 #include "core/PasswordScreens/ui/EditVaultObjectFieldView.h"
 #include "core/PasswordScreens/ui/EditVaultObjectOTPAuthView.h"
 #include "core/PasswordScreens/ui/PasswordEditingComponentView.h"
+#include "core/PasswordScreens/ui/UsernameSuggestionStrip.h"
 #include "core/DesignKit/ui/QMTextField.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultSessionManager.h"
@@ -284,23 +285,43 @@ private Q_SLOTS:
         QTRY_VERIFY(rowsIn(form.passkeySection()).isEmpty());
     }
 
+    // Typed a letter at a time: each text's suggestions are looked for among the last ones when it
+    // holds the last text, so a letter taken away or a text pasted over must look at all names again.
     void suggestionsAreKnownUsernamesContainingTheText_data()
     {
-        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QStringList>("shown");
-        const QStringList known { u"ann@example.com"_qs, u"Anna"_qs, u"joanne"_qs };
-        QTest::newRow("empty: none") << "" << QStringList();
-        QTest::newRow("case counts") << "ann" << QStringList { u"ann@example.com"_qs, u"joanne"_qs };
-        QTest::newRow("capital") << "Ann" << QStringList { u"Anna"_qs };
-        QTest::newRow("nothing matches") << "bob" << QStringList();
+        QTest::newRow("empty: none") << QStringList { u""_qs } << QStringList();
+        QTest::newRow("case counts") << QStringList { u"ann"_qs }
+                                     << QStringList { u"ann@example.com"_qs, u"joanne"_qs };
+        QTest::newRow("capital") << QStringList { u"Ann"_qs } << QStringList { u"Anna"_qs };
+        QTest::newRow("nothing matches") << QStringList { u"bob"_qs } << QStringList();
+        QTest::newRow("letter added at the end")
+            << QStringList { u"an"_qs, u"ann"_qs, u"anne"_qs } << QStringList { u"joanne"_qs };
+        QTest::newRow("letter added at the start") << QStringList { u"nn"_qs, u"Ann"_qs } << QStringList { u"Anna"_qs };
+        QTest::newRow("letter taken away")
+            << QStringList { u"anne"_qs, u"ann"_qs } << QStringList { u"ann@example.com"_qs, u"joanne"_qs };
+        QTest::newRow("case changed") << QStringList { u"ann"_qs, u"Ann"_qs } << QStringList { u"Anna"_qs };
+        QTest::newRow("cleared") << QStringList { u"ann"_qs, u""_qs } << QStringList();
+        QTest::newRow("cleared, then typed") << QStringList { u"joa"_qs, u""_qs, u"a"_qs }
+                                             << QStringList { u"ann@example.com"_qs, u"Anna"_qs, u"joanne"_qs };
     }
 
     void suggestionsAreKnownUsernamesContainingTheText()
     {
-        QFETCH(QString, typed);
+        QFETCH(QStringList, typed);
         QFETCH(QStringList, shown);
-        QCOMPARE(PasswordEditingComponentView::suggestions({ u"ann@example.com"_qs, u"Anna"_qs, u"joanne"_qs }, typed),
-            shown);
+        UsernameSuggestionStrip strip;
+        strip.setUsernames({ u"ann@example.com"_qs, u"Anna"_qs, u"joanne"_qs });
+        for (const QString& text : typed) {
+            strip.setTyped(text);
+        }
+        QStringList suggestions;
+        for (qsizetype row = 0; row < strip.count(); ++row) {
+            suggestions.append(strip.suggestion(row));
+        }
+        QCOMPARE(suggestions, shown);
+        QCOMPARE(strip.model()->rowCount(), shown.size());
     }
 
     void takingASuggestionFillsTheUsernameAndMovesOn()
@@ -318,9 +339,12 @@ private Q_SLOTS:
         QVERIFY(form->usernameView()->valueField()->hasFocus());
         QVERIFY(form->suggestionStrip()->isHidden());
         QTest::keyClicks(form->usernameView()->valueField(), u"exa"_qs);
-        QTRY_VERIFY(form->suggestionStrip()->isVisible());
-        QCOMPARE(form->suggestionButtons().size(), 1);
-        QTest::mouseClick(form->suggestionButtons().first(), Qt::LeftButton);
+        UsernameSuggestionStrip* strip = form->suggestionStrip();
+        QTRY_VERIFY(strip->isVisible());
+        QCOMPARE(strip->count(), 1);
+        const QRect button = strip->visualRect(strip->model()->index(0, 0));
+        QVERIFY(strip->viewport()->rect().contains(button));
+        QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, button.center());
         QCOMPARE(screen.viewModel().component().username, u"ann@example.com"_qs);
         QVERIFY(form->passwordView()->valueField()->hasFocus());
         QTRY_VERIFY(form->suggestionStrip()->isHidden());
@@ -350,7 +374,7 @@ private Q_SLOTS:
         username->setFocus();
         QTest::keyClicks(username, u"a"_qs);
         QTRY_VERIFY(form->suggestionStrip()->isVisible());
-        QCOMPARE(form->suggestionButtons().size(), 40);
+        QCOMPARE(form->suggestionStrip()->count(), 40);
         QTRY_VERIFY(form->suggestionStrip()->horizontalScrollBar()->maximum() > 0);
         QCOMPARE(sheet.width(), sheetWidth);
         QVERIFY(sheet.width() < 600);
