@@ -8,6 +8,7 @@
 #include "app/Composition/ShellServices.h"
 #include "app/MainWindow/ui/EditPasswordView.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
+#include "tests/app/MainWindow/ui/DetailPaneServices.h"
 #include "app/MainWindow/ui/MainSplitView.h"
 #include "app/MainWindow/ui/MainToolbar.h"
 #include "app/Shell/AppManager.h"
@@ -80,18 +81,7 @@ class TestItemSheetSuggestions : public QObject {
 
     ItemDetailPane::Services paneServices()
     {
-        ItemDetailPane::Services services;
-        services.model.notifications = &m_vault->notifications();
-        services.model.settings = std::make_shared<platform::MemorySettingsStore>(u"pane"_qs);
-        services.model.makeBiometric = [] { return nullptr; };
-        services.model.eventClient = m_vault->client();
-        services.detail.model.settings = services.model.settings;
-        services.detail.model.makeBiometric = services.model.makeBiometric;
-        services.detail.pasteboard = m_pasteboard.get();
-        services.detail.clipboard = &m_clipboard;
-        services.detail.clock = &m_clock;
-        services.detail.notifications = &m_vault->notifications();
-        services.detail.openURL = [](const QUrl&) {};
+        ItemDetailPane::Services services = test::detailPaneServices(*m_vault, *m_pasteboard, m_clipboard, m_clock);
         services.forms = forms();
         return services;
     }

@@ -16,6 +16,7 @@
 #include "app/Composition/ServiceKeys.h"
 #include "app/Composition/ShellServices.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
+#include "tests/app/MainWindow/ui/DetailPaneServices.h"
 #include "core/DesignKit/ui/PopoverFrame.h"
 #include "app/MainWindow/ui/ItemDetailRemoveConfirmation.h"
 #include "app/MainWindow/ui/MainSplitView.h"
@@ -90,19 +91,7 @@ class TestWindowPinPrompt : public QObject {
 
     ItemDetailPane::Services paneServices()
     {
-        ItemDetailPane::Services services;
-        services.model.notifications = &m_vault->notifications();
-        services.model.settings = std::make_shared<platform::MemorySettingsStore>(u"pane"_qs);
-        services.model.makeBiometric = [] { return nullptr; };
-        services.model.eventClient = m_vault->client();
-        services.detail.model.settings = services.model.settings;
-        services.detail.model.makeBiometric = services.model.makeBiometric;
-        services.detail.pasteboard = m_pasteboard.get();
-        services.detail.clipboard = &m_clipboard;
-        services.detail.clock = &m_clock;
-        services.detail.notifications = &m_vault->notifications();
-        services.detail.openURL = [](const QUrl&) {};
-        return services;
+        return test::detailPaneServices(*m_vault, *m_pasteboard, m_clipboard, m_clock);
     }
 
     // The main window at `geometry`, showing Ann's protected item in its detail column.
