@@ -22,6 +22,7 @@
 #include "app/Composition/ServiceKeys.h"
 #include "app/Composition/ShellServices.h"
 #include "app/Composition/ui/SceneServices.h"
+#include "app/ImportExport/ui/MeasuredImport.h"
 #include "app/Shell/AppLifecycleObserver.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/CheckForUpdatesViewModel.h"
@@ -292,7 +293,8 @@ int main(int argc, char* argv[])
     // The measuring runs end on their own and stay out of it.
     const std::unique_ptr<platform::SingleInstance> instance
         = platform::makeSingleInstance(QDBusConnection::sessionBus());
-    const bool measuring = options.quitAfterFirstPaint || options.quitAfterVaultLoaded || options.quitAfterListUsed;
+    const bool measuring = options.quitAfterFirstPaint || options.quitAfterVaultLoaded || options.quitAfterListUsed
+        || !options.quitAfterImport.isEmpty();
     if (!measuring && !instance->claim()) {
         const std::optional<QString> answer = instance->forward(options.instanceRequest());
         if (!answer) {
@@ -323,6 +325,19 @@ int main(int argc, char* argv[])
                 useListThenPrintResidentFiguresAndQuit();
             }
         });
+    } else if (!options.quitAfterImport.isEmpty()) {
+        vaultLoaded
+            = center.observe(VaultLoadedNotification.toString(), &application, [&options, &center](const auto&) {
+                  static bool started = false;
+                  if (!started) {
+                      started = true;
+                      // The account password for the window's gate, from standard input as for the list's run.
+                      QFile input;
+                      input.open(stdin, QIODevice::ReadOnly);
+                      importThenPrintFiguresAndQuit(
+                          options.quitAfterImport, QString::fromUtf8(input.readLine()).trimmed(), center);
+                  }
+              });
     }
 
     const auto updater = platform::makeUpdater();
