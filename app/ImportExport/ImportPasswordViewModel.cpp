@@ -1,6 +1,7 @@
 #include "app/ImportExport/ImportPasswordViewModel.h"
 
 #include <chrono>
+#include <deque>
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include "core/Foundation/JsonCoding.h"
 #include "core/Foundation/ListChunks.h"
 #include "core/Vault/VaultObject.h"
+#include "core/VaultWeb/RawVaultObject.h"
 #include "core/VaultSessions/VaultObjectStore.h"
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "core/VaultSessions/VaultSessionManagerError.h"
@@ -40,9 +42,10 @@ template <typename T> struct Outcome {
     std::exception_ptr failure;
 };
 
-template <typename T, typename Work> QCoro::Task<T> onWorker(Work work)
+// Starts `work` on a worker thread. A future that is let go of leaves the work to finish on its own.
+template <typename T, typename Work> QFuture<Outcome<T>> startOnWorker(Work work)
 {
-    QFuture<Outcome<T>> future = QtConcurrent::run([work = std::move(work)]() mutable {
+    return QtConcurrent::run([work = std::move(work)]() mutable {
         Outcome<T> outcome;
         try {
             outcome.value = std::make_shared<T>(work());
@@ -51,6 +54,10 @@ template <typename T, typename Work> QCoro::Task<T> onWorker(Work work)
         }
         return outcome;
     });
+}
+
+template <typename T> QCoro::Task<T> finished(QFuture<Outcome<T>> future)
+{
     Outcome<T> outcome = co_await future;
     if (outcome.failure) {
         std::rethrow_exception(outcome.failure);
@@ -59,9 +66,18 @@ template <typename T, typename Work> QCoro::Task<T> onWorker(Work work)
     co_return value;
 }
 
+template <typename T, typename Work> QCoro::Task<T> onWorker(Work work)
+{
+    auto running = finished(startOnWorker<T>(std::move(work)));
+    co_return co_await running;
+}
+
 // A slice of new items ends sooner than `ChunkSize` once its entries' text comes to this many
 // characters: an item holds copies of its texts, and a few long notes make a slice of many MiB.
 constexpr qsizetype SliceTextLimit = 4 * 1024 * 1024;
+
+// Create requests on their way at once.
+constexpr qsizetype RequestsAtOnce = 4;
 
 qsizetype textLength(const ImportedPassword& entry)
 {
@@ -316,26 +332,87 @@ QCoro::Task<QList<std::shared_ptr<VaultObject>>> ImportPasswordViewModel::existi
 QCoro::Task<> ImportPasswordViewModel::create(VaultSessionManager& manager, QList<ImportedPassword> entries)
 {
     const auto self = shared_from_this();
+    if (entries.isEmpty()) {
+        co_return;
+    }
     const QDateTime now = m_services.clock->now();
-    // A slice at a time is made into items and sent, so that a large file's items are never all held
-    // at once, and the window draws between slices. Sliced by position: cutting the list up front
-    // would copy every entry once more.
-    qsizetype next = 0;
-    while (next < entries.size()) {
-        QList<std::shared_ptr<VaultObject>> items;
+    const VaultUser owner(m_user->id(), m_user->email(), m_user->name(), VaultUser::PermissionOptions::owner);
+    auto keyLoading = manager.sealer();
+    const VaultSessionManager::Sealer seal = co_await keyLoading;
+    // A slice at a time is made into items and sealed on a worker thread, the next one while the one
+    // before is on its way: the window's thread only sends, and a large file's items are never all
+    // held at once. Sliced by position: cutting the list up front would copy every entry once more.
+    const auto sliceEnd = [&entries](qsizetype begin) {
+        qsizetype end = begin;
         qsizetype text = 0;
-        while (next < entries.size() && items.size() < ChunkSize && text < SliceTextLimit) {
-            const ImportedPassword& entry = std::as_const(entries)[next++];
-            text += textLength(entry);
-            items.append(PasswordImporter::makeVaultObject(*m_user, entry, now));
+        while (end < entries.size() && end - begin < ChunkSize && text < SliceTextLimit) {
+            text += textLength(std::as_const(entries)[end++]);
         }
-        QMLogger::importer().info(u"Creating %ld passwords", { items.size() });
-        auto request = manager.createVaultObjects(items, false);
-        co_await request;
-        addSent(items.size());
-        // A request answered at once would not let the window draw.
-        auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
-        co_await pause;
+        return end;
+    };
+    const auto sealSlice = [&](qsizetype begin, qsizetype end) {
+        return startOnWorker<QList<RawVaultObject>>([entries, begin, end, owner, now, seal] {
+            QList<std::shared_ptr<VaultObject>> items;
+            items.reserve(end - begin);
+            for (qsizetype i = begin; i < end; ++i) {
+                items.append(PasswordImporter::makeVaultObject(owner, entries[i], now));
+            }
+            return seal(items);
+        });
+    };
+    // A few requests travel at once: each waits a round trip for its answer, and the next slices need
+    // not wait for it.
+    struct Sent {
+        QCoro::Task<QList<VaultObjectId>> request;
+        qsizetype count = 0;
+    };
+    std::deque<Sent> travelling;
+    std::exception_ptr failure;
+    const auto answered = [&]() -> QCoro::Task<> {
+        Sent oldest = std::move(travelling.front());
+        travelling.pop_front();
+        try {
+            co_await oldest.request;
+            addSent(oldest.count);
+        } catch (...) {
+            if (!failure) {
+                failure = std::current_exception();
+            }
+        }
+    };
+    qsizetype end = sliceEnd(0);
+    QFuture<Outcome<QList<RawVaultObject>>> sealing = sealSlice(0, end);
+    while (!failure) {
+        auto sealed = finished(sealing);
+        QList<RawVaultObject> slice = co_await sealed;
+        const qsizetype count = slice.size();
+        const qsizetype begin = end;
+        const bool more = begin < entries.size();
+        if (more) {
+            end = sliceEnd(begin);
+            sealing = sealSlice(begin, end);
+        }
+        QMLogger::importer().info(u"Creating %ld passwords", { count });
+        travelling.push_back({ manager.createSealedVaultObjects(std::move(slice)), count });
+        if (!more) {
+            break;
+        }
+        if (qsizetype(travelling.size()) >= RequestsAtOnce) {
+            auto waiting = answered();
+            co_await waiting;
+        } else {
+            // A slice sealed already and a request answered at once would not let the window draw.
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await pause;
+        }
+    }
+    // Every request that went out is waited for, so that the count sent is what the service took.
+    while (!travelling.empty()) {
+        auto waiting = answered();
+        co_await waiting;
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 }
 

@@ -18,6 +18,7 @@ namespace quillmar {
 
 class User;
 class VaultObject;
+class VaultUser;
 
 // A password file's text parsed as JSON, for the importers of JSON files, which take it over.
 struct ParsedJSON {
@@ -91,6 +92,9 @@ public:
     // or `now`, updated, favourite and note when the entry has them.
     static std::shared_ptr<VaultObject> makeVaultObject(
         const User& user, const ImportedPassword& entry, const QDateTime& now);
+    // The same for the owner's entry `owner` (the user's id, e-mail and name): safe on any thread.
+    static std::shared_ptr<VaultObject> makeVaultObject(
+        const VaultUser& owner, const ImportedPassword& entry, const QDateTime& now);
 };
 
 } // namespace quillmar
