@@ -23,6 +23,7 @@
 #include "app/ImportExport/ImportPasswordViewModel.h"
 #include "core/Account/User.h"
 #include "core/Foundation/Clock.h"
+#include "core/VaultWeb/RawVaultObject.h"
 #include "tests/support/MockVaultSessionManager.h"
 #endif
 
@@ -119,6 +120,34 @@ public:
     {
         Objects copy = objects;
         co_return copy;
+    }
+    QCoro::Task<VaultSessionId> resetSession() override
+    {
+        auto roundTrip = QCoro::sleepFor(std::chrono::milliseconds(2));
+        co_await roundTrip;
+        co_return VaultSessionId(LowercaseUUID(QUuid::createUuid()));
+    }
+    QCoro::Task<Sealer> sealer() override
+    {
+        const ContentEncryptionKey key(QByteArray(32, 'k'));
+        Sealer sealing = [key](const Objects& items) {
+            QList<RawVaultObject> sealed;
+            for (const auto& item : items) {
+                sealed.append(RawVaultObject::make(*item, key));
+            }
+            return sealed;
+        };
+        co_return sealing;
+    }
+    QCoro::Task<QList<VaultObjectId>> createSealedVaultObjects(QList<RawVaultObject> sealed) override
+    {
+        auto roundTrip = QCoro::sleepFor(std::chrono::milliseconds(2));
+        co_await roundTrip;
+        QList<VaultObjectId> ids;
+        for (const RawVaultObject& item : sealed) {
+            ids.append(item.credId());
+        }
+        co_return ids;
     }
 };
 

@@ -1,7 +1,6 @@
 #include "app/ImportExport/ImportPasswordViewModel.h"
 
 #include <chrono>
-#include <deque>
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,12 +71,15 @@ template <typename T, typename Work> QCoro::Task<T> onWorker(Work work)
     co_return co_await running;
 }
 
+// After this many creations an import renews its vault session. The service reports every change of
+// a session again at each poll, and the window's thread decodes them all: for a large import's own
+// creations, which the poll leaves to the reload, the list would only grow. The reload after the
+// import brings whatever an older session would still have reported.
+constexpr qsizetype CreationsPerSession = 10'000;
+
 // A slice of new items ends sooner than `ChunkSize` once its entries' text comes to this many
 // characters: an item holds copies of its texts, and a few long notes make a slice of many MiB.
 constexpr qsizetype SliceTextLimit = 4 * 1024 * 1024;
-
-// Create requests on their way at once.
-constexpr qsizetype RequestsAtOnce = 4;
 
 qsizetype textLength(const ImportedPassword& entry)
 {
@@ -360,29 +362,11 @@ QCoro::Task<> ImportPasswordViewModel::create(VaultSessionManager& manager, QLis
             return seal(items);
         });
     };
-    // A few requests travel at once: each waits a round trip for its answer, and the next slices need
-    // not wait for it.
-    struct Sent {
-        QCoro::Task<QList<VaultObjectId>> request;
-        qsizetype count = 0;
-    };
-    std::deque<Sent> travelling;
-    std::exception_ptr failure;
-    const auto answered = [&]() -> QCoro::Task<> {
-        Sent oldest = std::move(travelling.front());
-        travelling.pop_front();
-        try {
-            co_await oldest.request;
-            addSent(oldest.count);
-        } catch (...) {
-            if (!failure) {
-                failure = std::current_exception();
-            }
-        }
-    };
+    // The requests go strictly one after another, each once the one before has returned.
+    qsizetype createdInSession = 0;
     qsizetype end = sliceEnd(0);
     QFuture<Outcome<QList<RawVaultObject>>> sealing = sealSlice(0, end);
-    while (!failure) {
+    while (true) {
         auto sealed = finished(sealing);
         QList<RawVaultObject> slice = co_await sealed;
         const qsizetype count = slice.size();
@@ -393,26 +377,21 @@ QCoro::Task<> ImportPasswordViewModel::create(VaultSessionManager& manager, QLis
             sealing = sealSlice(begin, end);
         }
         QMLogger::importer().info(u"Creating %ld passwords", { count });
-        travelling.push_back({ manager.createSealedVaultObjects(std::move(slice)), count });
+        auto request = manager.createSealedVaultObjects(std::move(slice));
+        co_await request;
+        addSent(count);
+        createdInSession += count;
+        if (createdInSession >= CreationsPerSession) {
+            auto renewing = manager.resetSession();
+            co_await renewing;
+            createdInSession = 0;
+        }
         if (!more) {
             break;
         }
-        if (qsizetype(travelling.size()) >= RequestsAtOnce) {
-            auto waiting = answered();
-            co_await waiting;
-        } else {
-            // A slice sealed already and a request answered at once would not let the window draw.
-            auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
-            co_await pause;
-        }
-    }
-    // Every request that went out is waited for, so that the count sent is what the service took.
-    while (!travelling.empty()) {
-        auto waiting = answered();
-        co_await waiting;
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
+        // A slice sealed already and a request answered at once would not let the window draw.
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await pause;
     }
 }
 

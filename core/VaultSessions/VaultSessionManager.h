@@ -120,7 +120,7 @@ public:
     // For a bulk write that makes and seals its items off the main thread (an import): seals items
     // with the user's vault key; callable on any thread.
     using Sealer = std::function<QList<RawVaultObject>(const Objects&)>;
-    QCoro::Task<Sealer> sealer();
+    virtual QCoro::Task<Sealer> sealer();
     // Creates items sealed by `sealer()` and hands back the new ids. The store is not told: the writer
     // reloads the vault once it is done, so the change records the service reports for these
     // creations are not downloaded item by item meanwhile.
