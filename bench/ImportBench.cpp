@@ -121,12 +121,6 @@ public:
         Objects copy = objects;
         co_return copy;
     }
-    QCoro::Task<VaultSessionId> resetSession() override
-    {
-        auto roundTrip = QCoro::sleepFor(std::chrono::milliseconds(2));
-        co_await roundTrip;
-        co_return VaultSessionId(LowercaseUUID(QUuid::createUuid()));
-    }
     QCoro::Task<Sealer> sealer() override
     {
         const ContentEncryptionKey key(QByteArray(32, 'k'));

@@ -71,12 +71,6 @@ template <typename T, typename Work> QCoro::Task<T> onWorker(Work work)
     co_return co_await running;
 }
 
-// After this many creations an import renews its vault session. The service reports every change of
-// a session again at each poll, and the window's thread decodes them all: for a large import's own
-// creations, which the poll leaves to the reload, the list would only grow. The reload after the
-// import brings whatever an older session would still have reported.
-constexpr qsizetype CreationsPerSession = 10'000;
-
 // A slice of new items ends sooner than `ChunkSize` once its entries' text comes to this many
 // characters: an item holds copies of its texts, and a few long notes make a slice of many MiB.
 constexpr qsizetype SliceTextLimit = 4 * 1024 * 1024;
@@ -363,7 +357,6 @@ QCoro::Task<> ImportPasswordViewModel::create(VaultSessionManager& manager, QLis
         });
     };
     // The requests go strictly one after another, each once the one before has returned.
-    qsizetype createdInSession = 0;
     qsizetype end = sliceEnd(0);
     QFuture<Outcome<QList<RawVaultObject>>> sealing = sealSlice(0, end);
     while (true) {
@@ -380,12 +373,6 @@ QCoro::Task<> ImportPasswordViewModel::create(VaultSessionManager& manager, QLis
         auto request = manager.createSealedVaultObjects(std::move(slice));
         co_await request;
         addSent(count);
-        createdInSession += count;
-        if (createdInSession >= CreationsPerSession) {
-            auto renewing = manager.resetSession();
-            co_await renewing;
-            createdInSession = 0;
-        }
         if (!more) {
             break;
         }
