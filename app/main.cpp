@@ -22,6 +22,7 @@
 #include "app/Composition/ServiceKeys.h"
 #include "app/Composition/ShellServices.h"
 #include "app/Composition/ui/SceneServices.h"
+#include "app/ImportExport/ui/MeasuredImport.h"
 #include "app/MainWindow/ui/ItemEditingMeasurement.h"
 #include "app/Shell/AppLifecycleObserver.h"
 #include "app/Shell/AppManager.h"
@@ -295,7 +296,7 @@ int main(int argc, char* argv[])
     const std::unique_ptr<platform::SingleInstance> instance
         = platform::makeSingleInstance(QDBusConnection::sessionBus());
     const bool measuring = options.quitAfterFirstPaint || options.quitAfterVaultLoaded || options.quitAfterListUsed
-        || options.quitAfterItemEdited;
+        || options.quitAfterItemEdited || !options.quitAfterImport.isEmpty();
     if (!measuring && !instance->claim()) {
         const std::optional<QString> answer = instance->forward(options.instanceRequest());
         if (!answer) {
@@ -334,6 +335,19 @@ int main(int argc, char* argv[])
                 measureItemEditing(&printResidentFiguresAndQuit);
             }
         });
+    } else if (!options.quitAfterImport.isEmpty()) {
+        vaultLoaded
+            = center.observe(VaultLoadedNotification.toString(), &application, [&options, &center](const auto&) {
+                  static bool started = false;
+                  if (!started) {
+                      started = true;
+                      // The account password for the window's gate, from standard input as for the list's run.
+                      QFile input;
+                      input.open(stdin, QIODevice::ReadOnly);
+                      importThenPrintFiguresAndQuit(
+                          options.quitAfterImport, QString::fromUtf8(input.readLine()).trimmed(), center);
+                  }
+              });
     }
 
     const auto updater = platform::makeUpdater();

@@ -11,6 +11,7 @@
 #include "app/ImportExport/CSVImporter.h"
 #include "app/ImportExport/PasswordExporter.h"
 #include "app/ImportExport/PasswordImporter.h"
+#include "bench/LargestImportFile.h"
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/Vault/VaultObject.h"
 
@@ -22,6 +23,7 @@
 #include "app/ImportExport/ImportPasswordViewModel.h"
 #include "core/Account/User.h"
 #include "core/Foundation/Clock.h"
+#include "core/VaultWeb/RawVaultObject.h"
 #include "tests/support/MockVaultSessionManager.h"
 #endif
 
@@ -119,6 +121,28 @@ public:
         Objects copy = objects;
         co_return copy;
     }
+    QCoro::Task<Sealer> sealer() override
+    {
+        const ContentEncryptionKey key(QByteArray(32, 'k'));
+        Sealer sealing = [key](const Objects& items) {
+            QList<RawVaultObject> sealed;
+            for (const auto& item : items) {
+                sealed.append(RawVaultObject::make(*item, key));
+            }
+            return sealed;
+        };
+        co_return sealing;
+    }
+    QCoro::Task<QList<VaultObjectId>> createSealedVaultObjects(QList<RawVaultObject> sealed) override
+    {
+        auto roundTrip = QCoro::sleepFor(std::chrono::milliseconds(2));
+        co_await roundTrip;
+        QList<VaultObjectId> ids;
+        for (const RawVaultObject& item : sealed) {
+            ids.append(item.credId());
+        }
+        co_return ids;
+    }
 };
 
 } // namespace
@@ -206,59 +230,6 @@ void resetPeakResident()
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (refs.open(QIODevice::WriteOnly)) {
         refs.write("5");
-    }
-}
-
-// The largest files the import accepts, each at the limits: `MaxFileBytes` bytes (`MaxJsonFileBytes`
-// for JSON), and `MaxEntries` rows or entries or the longest cells.
-enum class LargestFile { longCells, manyCells, largestCells, ownJson };
-
-void writeLargest(const QString& path, LargestFile shape)
-{
-    const qint64 limit
-        = shape == LargestFile::ownJson ? PasswordImporter::MaxJsonFileBytes : PasswordImporter::MaxFileBytes;
-    const qsizetype rows = PasswordImporter::MaxEntries;
-    QFile out(path);
-    out.open(QIODevice::WriteOnly);
-    if (shape == LargestFile::largestCells) {
-        // Rows whose notes are as long as a cell may be, as many as the limit holds.
-        out.write("url,username,password,note\n");
-        const QByteArray note(PasswordImporter::MaxCellBytes, 'n');
-        for (int i = 0; out.size() + note.size() + 40 <= limit; ++i) {
-            out.write("https://a" + QByteArray::number(i) + ".example,ann,pw,\"" + note + "\"\n");
-        }
-        return;
-    }
-    const bool json = shape == LargestFile::ownJson;
-    const QByteArray header = shape == LargestFile::longCells ? "name,url,username,password,note,OTPAuth\n"
-        : shape == LargestFile::manyCells                     ? "url,username,password\n"
-                                                              : "[";
-    out.write(header);
-    // Every row the same length, the file ending exactly at the limit.
-    const qint64 rowBytes = (limit - header.size() - 1) / rows;
-    for (qsizetype i = 0; i < rows; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        QByteArray row;
-        if (shape == LargestFile::longCells) {
-            row = "Site " + n + ",https://site" + n + ".example.com/sign-in,user" + n + ",Secret-" + n
-                + ",otpauth://totp/x?secret=JBSWY3DPEHPK3PXP,";
-            row.insert(row.size() - 45, QByteArray(rowBytes - row.size() - 1, 'n'));
-        } else if (shape == LargestFile::manyCells) {
-            row = "https://site" + n + ".example.com,u" + n + ",p";
-            while (row.size() + 2 < rowBytes) {
-                row += ",x";
-            }
-            row += QByteArray(rowBytes - 1 - row.size(), 'x');
-        } else {
-            row = "{\"username\": \"u" + n + "\", \"password\": \"p\", \"urls\": [\"https://site" + n
-                + ".example.com\"], \"Url\": \"";
-            row += QByteArray(rowBytes - 3 - row.size(), 'n') + "\"}";
-            row += i + 1 < rows ? "," : "";
-        }
-        out.write(row + (json ? "" : "\n"));
-    }
-    if (json) {
-        out.write("]");
     }
 }
 

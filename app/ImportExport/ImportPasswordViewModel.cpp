@@ -24,6 +24,7 @@
 #include "core/Foundation/JsonCoding.h"
 #include "core/Foundation/ListChunks.h"
 #include "core/Vault/VaultObject.h"
+#include "core/VaultWeb/RawVaultObject.h"
 #include "core/VaultSessions/VaultObjectStore.h"
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "core/VaultSessions/VaultSessionManagerError.h"
@@ -40,9 +41,10 @@ template <typename T> struct Outcome {
     std::exception_ptr failure;
 };
 
-template <typename T, typename Work> QCoro::Task<T> onWorker(Work work)
+// Starts `work` on a worker thread. A future that is let go of leaves the work to finish on its own.
+template <typename T, typename Work> QFuture<Outcome<T>> startOnWorker(Work work)
 {
-    QFuture<Outcome<T>> future = QtConcurrent::run([work = std::move(work)]() mutable {
+    return QtConcurrent::run([work = std::move(work)]() mutable {
         Outcome<T> outcome;
         try {
             outcome.value = std::make_shared<T>(work());
@@ -51,12 +53,22 @@ template <typename T, typename Work> QCoro::Task<T> onWorker(Work work)
         }
         return outcome;
     });
+}
+
+template <typename T> QCoro::Task<T> finished(QFuture<Outcome<T>> future)
+{
     Outcome<T> outcome = co_await future;
     if (outcome.failure) {
         std::rethrow_exception(outcome.failure);
     }
     T value = std::move(*outcome.value);
     co_return value;
+}
+
+template <typename T, typename Work> QCoro::Task<T> onWorker(Work work)
+{
+    auto running = finished(startOnWorker<T>(std::move(work)));
+    co_return co_await running;
 }
 
 // A slice of new items ends sooner than `ChunkSize` once its entries' text comes to this many
@@ -316,24 +328,55 @@ QCoro::Task<QList<std::shared_ptr<VaultObject>>> ImportPasswordViewModel::existi
 QCoro::Task<> ImportPasswordViewModel::create(VaultSessionManager& manager, QList<ImportedPassword> entries)
 {
     const auto self = shared_from_this();
+    if (entries.isEmpty()) {
+        co_return;
+    }
     const QDateTime now = m_services.clock->now();
-    // A slice at a time is made into items and sent, so that a large file's items are never all held
-    // at once, and the window draws between slices. Sliced by position: cutting the list up front
-    // would copy every entry once more.
-    qsizetype next = 0;
-    while (next < entries.size()) {
-        QList<std::shared_ptr<VaultObject>> items;
+    const VaultUser owner(m_user->id(), m_user->email(), m_user->name(), VaultUser::PermissionOptions::owner);
+    auto keyLoading = manager.sealer();
+    const VaultSessionManager::Sealer seal = co_await keyLoading;
+    // A slice at a time is made into items and sealed on a worker thread, the next one while the one
+    // before is on its way: the window's thread only sends, and a large file's items are never all
+    // held at once. Sliced by position: cutting the list up front would copy every entry once more.
+    const auto sliceEnd = [&entries](qsizetype begin) {
+        qsizetype end = begin;
         qsizetype text = 0;
-        while (next < entries.size() && items.size() < ChunkSize && text < SliceTextLimit) {
-            const ImportedPassword& entry = std::as_const(entries)[next++];
-            text += textLength(entry);
-            items.append(PasswordImporter::makeVaultObject(*m_user, entry, now));
+        while (end < entries.size() && end - begin < ChunkSize && text < SliceTextLimit) {
+            text += textLength(std::as_const(entries)[end++]);
         }
-        QMLogger::importer().info(u"Creating %ld passwords", { items.size() });
-        auto request = manager.createVaultObjects(items, false);
+        return end;
+    };
+    const auto sealSlice = [&](qsizetype begin, qsizetype end) {
+        return startOnWorker<QList<RawVaultObject>>([entries, begin, end, owner, now, seal] {
+            QList<std::shared_ptr<VaultObject>> items;
+            items.reserve(end - begin);
+            for (qsizetype i = begin; i < end; ++i) {
+                items.append(PasswordImporter::makeVaultObject(owner, entries[i], now));
+            }
+            return seal(items);
+        });
+    };
+    // The requests go strictly one after another, each once the one before has returned.
+    qsizetype end = sliceEnd(0);
+    QFuture<Outcome<QList<RawVaultObject>>> sealing = sealSlice(0, end);
+    while (true) {
+        auto sealed = finished(sealing);
+        QList<RawVaultObject> slice = co_await sealed;
+        const qsizetype count = slice.size();
+        const qsizetype begin = end;
+        const bool more = begin < entries.size();
+        if (more) {
+            end = sliceEnd(begin);
+            sealing = sealSlice(begin, end);
+        }
+        QMLogger::importer().info(u"Creating %ld passwords", { count });
+        auto request = manager.createSealedVaultObjects(std::move(slice));
         co_await request;
-        addSent(items.size());
-        // A request answered at once would not let the window draw.
+        addSent(count);
+        if (!more) {
+            break;
+        }
+        // A slice sealed already and a request answered at once would not let the window draw.
         auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
         co_await pause;
     }

@@ -23,9 +23,10 @@ class VaultObject;
 class VaultSessionManager;
 
 // One import of a password file into one user's vault, for the import screen. Reading, parsing and
-// sorting run on a worker thread over copies of the vault's logins; the main thread converts the new
-// entries in slices, sending each before it converts the next, then the missing one-time-password set-ups, in requests
-// of at most 100 items, and has the vault reloaded. The running import holds the model, so closing the screen does not
+// sorting run on a worker thread over copies of the vault's logins; a worker thread converts and seals
+// the new entries in slices, the next while the one before is sent, and the main thread sends them
+// one request after another, then the missing one-time-password set-ups, in requests of at most 100
+// items, and has the vault reloaded. The running import holds the model, so closing the screen does not
 // stop it. Main thread.
 class ImportPasswordViewModel : public QObject, public std::enable_shared_from_this<ImportPasswordViewModel> {
     Q_OBJECT

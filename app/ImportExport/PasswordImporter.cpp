@@ -180,8 +180,16 @@ bool PasswordImporter::matches(const ExistingCredential& item, const ImportedPas
 std::shared_ptr<VaultObject> PasswordImporter::makeVaultObject(
     const User& user, const ImportedPassword& entry, const QDateTime& now)
 {
-    auto item = VaultObject::make(user.id(), entry.username, entry.password);
-    item->setUsers({ VaultUser(user.id(), user.email(), user.name(), VaultUser::PermissionOptions::owner) });
+    return makeVaultObject(
+        VaultUser(user.id(), user.email(), user.name(), VaultUser::PermissionOptions::owner), entry, now);
+}
+
+std::shared_ptr<VaultObject> PasswordImporter::makeVaultObject(
+    const VaultUser& owner, const ImportedPassword& entry, const QDateTime& now)
+{
+    const UserId ownerId = owner.userId();
+    auto item = VaultObject::make(ownerId, entry.username, entry.password);
+    item->setUsers({ owner });
 
     QList<VaultUsage> usages;
     usages.reserve(entry.urls.size() + 1);
@@ -198,7 +206,7 @@ std::shared_ptr<VaultObject> PasswordImporter::makeVaultObject(
         meta.append(VaultMeta::UpdatedAt(*entry.updated));
     }
     if (entry.favorited.value_or(false)) {
-        meta.append(VaultMeta::Favorite(user.id()));
+        meta.append(VaultMeta::Favorite(ownerId));
     }
     if (entry.note) {
         meta.append(VaultMeta::Note(MetaNote::withNote(*entry.note)));

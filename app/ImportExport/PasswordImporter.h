@@ -18,6 +18,7 @@ namespace quillmar {
 
 class User;
 class VaultObject;
+class VaultUser;
 
 // A password file's text parsed as JSON, for the importers of JSON files, which take it over.
 struct ParsedJSON {
@@ -49,9 +50,12 @@ public:
     using FileType = DocumentType;
 
     // The largest password file read, and the most entries (data rows of a CSV file) taken from one:
-    // past either the file is refused whole, so that an import's memory stays bounded.
-    static constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
-    static constexpr qsizetype MaxEntries = 200'000;
+    // past either the file is refused whole, so that an import's memory stays bounded. Every entry
+    // is held until the summary is shown and its item comes back with the reload that ends the
+    // import: a file at these limits costs the program about 250 MB more than the vault it leaves,
+    // and that vault stays within the size the program is built to hold.
+    static constexpr qint64 MaxFileBytes = 32 * 1024 * 1024;
+    static constexpr qsizetype MaxEntries = 100'000;
     // A JSON file is parsed whole before its entries are read, at about four times its size in
     // memory, so it gets half the room of a CSV file, which is read a row at a time.
     static constexpr qint64 MaxJsonFileBytes = MaxFileBytes / 2;
@@ -91,6 +95,9 @@ public:
     // or `now`, updated, favourite and note when the entry has them.
     static std::shared_ptr<VaultObject> makeVaultObject(
         const User& user, const ImportedPassword& entry, const QDateTime& now);
+    // The same for the owner's entry `owner` (the user's id, e-mail and name): safe on any thread.
+    static std::shared_ptr<VaultObject> makeVaultObject(
+        const VaultUser& owner, const ImportedPassword& entry, const QDateTime& now);
 };
 
 } // namespace quillmar

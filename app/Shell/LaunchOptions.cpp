@@ -12,6 +12,9 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments)
     options.quitAfterVaultLoaded = arguments.contains(QStringLiteral("--quit-after-vault-loaded"));
     options.quitAfterListUsed = arguments.contains(QStringLiteral("--quit-after-list-used"));
     options.quitAfterItemEdited = arguments.contains(QStringLiteral("--quit-after-item-edited"));
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--quit-after-import")); at >= 0) {
+        options.quitAfterImport = arguments.value(at + 1);
+    }
     options.memoryKeychain = arguments.contains(QStringLiteral("--memory-keychain"));
     options.turnOff = arguments.contains(QStringLiteral("--turn-off"));
     options.turnOn = arguments.contains(QStringLiteral("--turn-on"));

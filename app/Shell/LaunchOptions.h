@@ -8,16 +8,19 @@ namespace quillmar {
 // simulated radio), `--quit-after-first-paint` and `--quit-after-vault-loaded` print the resident
 // size once the main window has been drawn or a vault loaded and exit, and
 // `--quit-after-list-used` does so once the loaded vault's list was searched, an item starred and the
-// list scrolled, and `--quit-after-item-edited` once a username was typed into the Add sheet, an item
-// deleted and one added; `--memory-keychain` keeps this run's secrets in memory only (for start-up benchmarks, which
-// must not count a keyring daemon). `--turn-off` and `--turn-on` are the desktop entry's two actions: they switch the
-// phone keys' unlocking off (without a window) or on (starting or showing the application).
+// list scrolled, `--quit-after-item-edited` once a username was typed into the Add sheet, an item
+// deleted and one added, and `--quit-after-import FILE` imports the CSV file once the vault is loaded and
+// prints the import's figures; `--memory-keychain` keeps this run's secrets in memory only (for
+// start-up benchmarks, which must not count a keyring daemon). `--turn-off` and `--turn-on` are the
+// desktop entry's two actions: they switch the phone keys' unlocking off (without a window) or on
+// (starting or showing the application).
 struct LaunchOptions {
     bool demo = false;
     bool quitAfterFirstPaint = false;
     bool quitAfterVaultLoaded = false;
     bool quitAfterListUsed = false;
     bool quitAfterItemEdited = false;
+    QString quitAfterImport;
     bool memoryKeychain = false;
     bool turnOff = false;
     bool turnOn = false;

@@ -206,6 +206,8 @@ QCoro::Task<VaultSessionId> VaultSessionManager::resetSession()
     const auto self = shared_from_this();
     const std::shared_ptr<User> user = requireUser();
     cacheSessionId(user->id(), std::nullopt);
+    // A new session reports none of the old one's changes.
+    m_createdForReload.clear();
     m_sessions->aggregator().reset();
     auto opening = requestSession();
     const VaultSessionId sessionId = co_await opening;
@@ -358,6 +360,17 @@ QCoro::Task<> VaultSessionManager::updateVaultState(VaultState state)
     if (!vaultObjectStore()) {
         co_return; // a later full load brings the current items anyway
     }
+    // The creation records of a bulk write's items: their writer reloads the whole vault.
+    if (!m_createdForReload.isEmpty()) {
+        QList<VaultState::ChangeStatus> others;
+        others.reserve(state.changedCreds.size());
+        for (const VaultState::ChangeStatus& change : std::as_const(state.changedCreds)) {
+            if (change.changeType != VaultState::ChangeType::created || !m_createdForReload.remove(change.credId)) {
+                others.append(change);
+            }
+        }
+        state.changedCreds = std::move(others);
+    }
     const VaultObjectStore::Changes changes = vaultObjectStore()->applyChanges(state.reducedChanges());
 
     QList<VaultObjectId> missing;
@@ -454,6 +467,30 @@ QCoro::Task<QList<VaultObjectId>> VaultSessionManager::createVaultObjects(Object
     if (retrieveNewObjects) {
         auto fetching = getVaultObject(created.credIds);
         co_await fetching;
+    }
+    co_return created.credIds;
+}
+
+QCoro::Task<VaultSessionManager::Sealer> VaultSessionManager::sealer()
+{
+    const auto self = shared_from_this();
+    requireUser();
+    auto keyLoading = vaultKey();
+    const DecryptedVaultKey key = co_await keyLoading;
+    Sealer sealing = [key](const Objects& objects) { return seal(objects, key); };
+    co_return sealing;
+}
+
+QCoro::Task<QList<VaultObjectId>> VaultSessionManager::createSealedVaultObjects(QList<RawVaultObject> sealed)
+{
+    const auto self = shared_from_this();
+    const UserId userId = requireUser()->id();
+    const std::shared_ptr<VaultWebProtocol> web = m_dependencies.web;
+    auto creating = makeRequestReturning<CreateVaultObjectsResponse>(
+        [web, userId, sealed](VaultSessionId sessionId) { return web->createVaultObjects(userId, sessionId, sealed); });
+    const CreateVaultObjectsResponse created = co_await creating;
+    for (const VaultObjectId& id : created.credIds) {
+        m_createdForReload.insert(id);
     }
     co_return created.credIds;
 }

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -116,6 +117,14 @@ public:
     // request, so an expired session never creates them twice.
     virtual QCoro::Task<QList<VaultObjectId>> createVaultObjects(Objects objects, bool retrieveNewObjects);
     virtual QCoro::Task<QList<VaultObjectId>> updateVaultObjects(Objects objects);
+    // For a bulk write that makes and seals its items off the main thread (an import): seals items
+    // with the user's vault key; callable on any thread.
+    using Sealer = std::function<QList<RawVaultObject>(const Objects&)>;
+    virtual QCoro::Task<Sealer> sealer();
+    // Creates items sealed by `sealer()` and hands back the new ids. The store is not told: the writer
+    // reloads the vault once it is done, so the change records the service reports for these
+    // creations are not downloaded item by item meanwhile.
+    virtual QCoro::Task<QList<VaultObjectId>> createSealedVaultObjects(QList<RawVaultObject> sealed);
     // Removes, and announces, the ids the service confirmed.
     virtual QCoro::Task<QList<VaultObjectId>> deleteVaultObjects(Objects objects);
     // Brings the loaded items in line with the changes the web service reported for the user's
@@ -208,6 +217,8 @@ private:
     std::unique_ptr<VaultSessionAggregator> m_sessions;
     std::unique_ptr<VaultKeyAggregator> m_keys;
     std::unique_ptr<VaultObjectAggregator> m_objects;
+    // Items a bulk write created whose creation record the session has not reported yet.
+    QSet<VaultObjectId> m_createdForReload;
 };
 
 } // namespace quillmar

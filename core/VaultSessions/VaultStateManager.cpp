@@ -346,10 +346,22 @@ std::optional<VaultState> VaultStateManager::unseenPart(const VaultState& state)
         // The first state of a session is handed on whole, changes or not.
         return state;
     }
+    // The service reports every change of the session again at each poll, so after a large import
+    // both lists hold hundreds of thousands: each change is looked for among the previous changes of
+    // its own item only, never in the whole list.
+    QHash<VaultObjectId, QList<qsizetype>> previousOfItem;
+    previousOfItem.reserve(previous->changedCreds.size());
+    for (qsizetype i = 0; i < previous->changedCreds.size(); ++i) {
+        previousOfItem[previous->changedCreds[i].credId].append(i);
+    }
     VaultState fresh = state;
     fresh.changedCreds.clear();
     for (const VaultState::ChangeStatus& change : state.changedCreds) {
-        if (!previous->changedCreds.contains(change)) {
+        const auto seen = previousOfItem.constFind(change.credId);
+        const bool known = seen != previousOfItem.cend() && std::any_of(seen->cbegin(), seen->cend(), [&](qsizetype i) {
+            return previous->changedCreds[i] == change;
+        });
+        if (!known) {
             fresh.changedCreds.append(change);
         }
     }

@@ -1,6 +1,14 @@
 #include "core/VaultWeb/VaultWebClient.h"
 
+#include <exception>
+#include <optional>
+
+#include <QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
+
 #include "core/Networking/NetworkRequest.h"
+#include "core/Networking/QMJSONDecoder.h"
 
 // The vault operations: each is one record sent as the record declares (POST, one attempt), handing
 // back the task of `send` without awaiting it.
@@ -81,7 +89,33 @@ QCoro::Task<> VaultWebClient::dropVaultObject(UserId userId, VaultSessionId sess
 
 QCoro::Task<VaultStatusResponse> VaultWebClient::getVaultStatus(QList<VaultSessionId> sessions)
 {
-    return send(VaultStatusRequest { std::move(sessions) }, *m_client);
+    using Request = VaultStatusRequest;
+    const auto client = m_client;
+    auto sending = client->makeRequest(requestPath<Request>(), requestHttpMethod<Request>(),
+        json::encodeToBytes(Request { std::move(sessions) }), ExpectedError::of<Request::Error>(),
+        requestCredential<Request>(), requestRetryCount<Request>());
+    const QByteArray answer = co_await sending;
+    // The service lists every change of a session at each poll, after a large import hundreds of
+    // thousands: they are decoded on a worker thread, not on the window's.
+    struct Decoded {
+        std::optional<VaultStatusResponse> response;
+        std::exception_ptr failure;
+    };
+    QFuture<Decoded> decoding = QtConcurrent::run([answer] {
+        Decoded decoded;
+        try {
+            decoded.response = QMJSONDecoder::decode<VaultStatusResponse>(answer);
+        } catch (...) {
+            decoded.failure = std::current_exception();
+        }
+        return decoded;
+    });
+    Decoded decoded = co_await decoding;
+    if (decoded.failure) {
+        std::rethrow_exception(decoded.failure);
+    }
+    VaultStatusResponse response = std::move(*decoded.response);
+    co_return response;
 }
 
 QCoro::Task<> VaultWebClient::acceptShare(

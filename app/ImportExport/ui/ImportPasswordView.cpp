@@ -1,5 +1,6 @@
 #include "app/ImportExport/ui/ImportPasswordView.h"
 
+#include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -10,7 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,6 +25,43 @@ namespace quillmar {
 namespace {
 
 enum ImportPage { SelectFilePage, ImportingPage, SummaryPage, ErrorPage };
+
+// A group's entries as its table reads them, a row at a time as it is drawn: a file of many thousand
+// entries would otherwise make two table items per entry on the window's thread, a stall of seconds.
+class EntryTableModel : public QAbstractTableModel {
+public:
+    EntryTableModel(QList<ImportedPassword> entries, QObject* parent)
+        : QAbstractTableModel(parent)
+        , m_entries(std::move(entries))
+    {
+    }
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(m_entries.size()); }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid()) {
+            return {};
+        }
+        const ImportedPassword& entry = m_entries[index.row()];
+        if (index.column() == 1) {
+            return entry.username;
+        }
+        return entry.title.value_or(entry.urls.isEmpty() ? QString() : entry.urls.first());
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+            return {};
+        }
+        return section == 0 ? u"URL"_qs : u"Username"_qs;
+    }
+
+private:
+    QList<ImportedPassword> m_entries;
+};
 
 // A group of entries under a title, collapsed until its title is clicked.
 QWidget* entryGroup(const QString& title, const QList<ImportedPassword>& entries, QWidget* parent)
@@ -39,19 +77,13 @@ QWidget* entryGroup(const QString& title, const QList<ImportedPassword>& entries
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toggle->setArrowType(Qt::RightArrow);
     toggle->setAutoRaise(true);
-    auto* table = new QTableWidget(int(entries.size()), 2, group);
+    auto* table = new QTableView(group);
     table->setObjectName(u"entryTable"_qs);
-    table->setHorizontalHeaderLabels({ u"URL"_qs, u"Username"_qs });
+    table->setModel(new EntryTableModel(entries, table));
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setMinimumHeight(200);
-    for (int row = 0; row < entries.size(); ++row) {
-        const ImportedPassword& entry = entries[row];
-        const QString shown = entry.title.value_or(entry.urls.isEmpty() ? QString() : entry.urls.first());
-        table->setItem(row, 0, new QTableWidgetItem(shown));
-        table->setItem(row, 1, new QTableWidgetItem(entry.username));
-    }
     table->hide();
     QObject::connect(toggle, &QToolButton::toggled, table, [toggle, table](bool open) {
         table->setVisible(open);

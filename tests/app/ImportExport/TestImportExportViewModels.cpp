@@ -250,8 +250,8 @@ private Q_SLOTS:
         const QString overCsv = sparse(u"huge.csv"_qs, PasswordImporter::MaxFileBytes + 1);
         const QString overJson = sparse(u"huge.json"_qs, PasswordImporter::MaxJsonFileBytes + 1);
         for (const auto& [path, type, limit] :
-            { std::tuple { overCsv, FileType::csv, 64 }, std::tuple { overJson, FileType::quillmarJSON, 32 },
-                std::tuple { overJson, FileType::dashlineJSON, 32 } }) {
+            { std::tuple { overCsv, FileType::csv, 32 }, std::tuple { overJson, FileType::quillmarJSON, 16 },
+                std::tuple { overJson, FileType::dashlineJSON, 16 } }) {
             auto model = importer();
             model->startImport(path, type);
             QTRY_COMPARE(errorOf(*model),
@@ -264,7 +264,7 @@ private Q_SLOTS:
             rows += "h,u,p\n";
         }
         QCOMPARE(errorOf(*imported(rows)),
-            u"The file has more than 200,000 entries, more than a password file holds. Nothing was imported."_qs);
+            u"The file has more than 100,000 entries, more than a password file holds. Nothing was imported."_qs);
         // A JSON file's entries are counted as well, and so are its values before it is parsed: a
         // small file of many tiny values would parse to many times its size.
         QByteArray entries = "[";
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QByteArray values = "[[" + QByteArray(PasswordImporter::MaxEntries * 32, ',') + "]]";
         for (const QByteArray& json : { entries, values }) {
             QCOMPARE(errorOf(*imported(json, FileType::quillmarJSON)),
-                u"The file has more than 200,000 entries, more than a password file holds. Nothing was imported."_qs);
+                u"The file has more than 100,000 entries, more than a password file holds. Nothing was imported."_qs);
         }
         QCOMPARE(requests(u"get-all-vault-objects"_qs), 0);
         QCOMPARE(requests(u"create-vault-object"_qs), 0);

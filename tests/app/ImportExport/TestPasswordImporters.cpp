@@ -227,7 +227,7 @@ private Q_SLOTS:
         text.replace(text.size() - 6, 6, ",,,\n");
         QCOMPARE(importCsv(text).size(), PasswordImporter::MaxEntries - 1);
         QCOMPARE(failureOf([&] { CSVImporter(text + "h,u,p\n", Now); }),
-            u"The file has more than 200,000 entries, more than a password file holds. Nothing was imported."_qs);
+            u"The file has more than 100,000 entries, more than a password file holds. Nothing was imported."_qs);
 
         // So is a file with one cell longer than a note can be, which would cost many times its size.
         const QByteArray note(PasswordImporter::MaxCellBytes, 'n');

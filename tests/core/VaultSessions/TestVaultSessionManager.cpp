@@ -359,6 +359,39 @@ private Q_SLOTS:
         QVERIFY(m_identities->calls.isEmpty());
     }
 
+    // A bulk write's creations come back with the reload its writer asks for: the state's record of
+    // each is skipped once, while a later update of the same item and an item it did not make are
+    // still fetched.
+    void aBulkWritesCreationsAreLeftToTheReload()
+    {
+        await(m_manager->getAllVaultObjects());
+        const auto item = VaultObject::make(ManagerAnn, u"new"_qs, u"secret"_qs);
+        const VaultSessionManager::Sealer seal = await(m_manager->sealer());
+        const QList<VaultObjectId> created = await(m_manager->createSealedVaultObjects(seal({ item })));
+        QCOMPARE(created, QList<VaultObjectId> { item->credId() });
+        QCOMPARE(m_vault->payload(item->credId(), ManagerAnn)->value("username").toString(), u"new"_qs);
+        QCOMPARE(m_manager->vaultObjectStore()->count(), 0);
+        const VaultObjectId other = m_vault->addItem(ManagerAnn, managerLoginPayload(u"ann"_qs));
+
+        VaultState state;
+        state.userId = ManagerAnn;
+        state.sessionId = *m_manager->sessionId();
+        const QDateTime start = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+        state.changedCreds = { { item->credId(), VaultState::ChangeType::created, start },
+            { other, VaultState::ChangeType::created, start.addSecs(1) } };
+        m_service->clearRequests();
+        await(m_manager->updateVaultState(state));
+        QCOMPARE(requestsTo(u"get-vault-object"_qs), 1);
+        QVERIFY(!m_manager->vaultObjectStore()->vaultObject(item->credId()));
+        QVERIFY(m_manager->vaultObjectStore()->vaultObject(other));
+
+        // Skipped once only: a record of it again, or of another client's update, is fetched.
+        state.changedCreds = { { item->credId(), VaultState::ChangeType::created, start.addSecs(2) } };
+        await(m_manager->updateVaultState(state));
+        QCOMPARE(requestsTo(u"get-vault-object"_qs), 2);
+        QVERIFY(m_manager->vaultObjectStore()->vaultObject(item->credId()));
+    }
+
     void creatingAndRetrievingFilesTheNewItems()
     {
         await(m_manager->getAllVaultObjects());

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -136,12 +136,12 @@ private Q_SLOTS:
             QStringList({ u"1 passwords skipped."_qs, u"1 passwords imported."_qs, u"2 passwords updated."_qs }));
         // The row with neither a website nor a password made no item, and the summary says why.
         QCOMPARE(child<QLabel>(*view, "skippedReason")->text(), u"1 had neither a website nor a password."_qs);
-        const auto tables = view->findChildren<QTableWidget*>(u"entryTable"_qs);
+        const auto tables = view->findChildren<QTableView*>(u"entryTable"_qs);
         QVERIFY(tables[0]->isHidden());
-        QCOMPARE(tables[0]->item(0, 0)->text(), u"Junk"_qs);
-        QCOMPARE(tables[1]->item(0, 0)->text(), u"Shop"_qs);
-        QCOMPARE(tables[2]->item(0, 0)->text(), u"https://one.example"_qs);
-        QCOMPARE(tables[2]->item(1, 1)->text(), u"bob"_qs);
+        QCOMPARE(tables[0]->model()->index(0, 0).data().toString(), u"Junk"_qs);
+        QCOMPARE(tables[1]->model()->index(0, 0).data().toString(), u"Shop"_qs);
+        QCOMPARE(tables[2]->model()->index(0, 0).data().toString(), u"https://one.example"_qs);
+        QCOMPARE(tables[2]->model()->index(1, 1).data().toString(), u"bob"_qs);
         QTest::mouseClick(view->findChildren<QToolButton*>(u"entryGroup"_qs)[0], Qt::LeftButton);
         QVERIFY(!tables[0]->isHidden());
 

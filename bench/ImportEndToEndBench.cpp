@@ -1,0 +1,189 @@
+// The largest password file the import accepts (`PasswordImporter::MaxFileBytes` bytes of CSV,
+// `MaxEntries` rows, each with a website, a one-time-password set-up and a long note), imported end to
+// end by the application itself (`Quillmar --demo --quit-after-import FILE`, a fresh process,
+// offscreen) into the demo's vaulted account, against the demo's fake web service, which runs in this
+// process. The application picks the file in the main window's import sheet as a user does, and
+// reports once the vault was reloaded with the new items. Figures, each against its goal:
+// - time from "Import..." to the reloaded vault: <= 2 minutes;
+// - the longest stall of the window's thread (which the browser bridges share): <= 250 ms;
+// - the peak resident size during the import above the size of the program with the resulting vault
+//   loaded (a new start, `--quit-after-vault-loaded`, once the import is done): <= 300 MB.
+// The demo vault's item count is the first argument (the demo's own 12 when none is given); a row
+// count as the second makes a file of that many rows, as much smaller, for a profile of a shorter run
+// (the goals are the largest file's).
+//
+//   ImportEndToEndBench [ITEMS [ROWS]]
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app/Composition/CoreRegistrations.h"
+#include "bench/LargestImportFile.h"
+#include "platform/Keychain/KeychainFactory.h"
+#include "tests/support/FakeVault.h"
+#include "tests/support/FakeWebService.h"
+#include "tests/support/KeyringSession.h"
+#include "tests/support/demo/DemoService.h"
+
+using namespace quillmar;
+
+namespace {
+
+constexpr double GoalSeconds = 120;
+constexpr double GoalStallMs = 250;
+constexpr double GoalAboveVaultMB = 300;
+// Well past the goal, so that a slow run still reports its figures.
+constexpr int ProcessTimeoutMs = 15 * 60 * 1000;
+
+struct Figures {
+    qint64 sent = 0;
+    qint64 toSend = 0;
+    qint64 vaultItems = 0;
+    double summaryMs = 0;
+    double reloadedMs = 0;
+    double stallMs = 0;
+    double residentBeforeMB = 0;
+    double peakMB = 0;
+};
+
+std::optional<Figures> figures(const QByteArray& output)
+{
+    static const QRegularExpression line(QStringLiteral(
+        "Import: (-?\\d+) sent of (-?\\d+), (-?\\d+) items in the vault, summary after (-?\\d+) ms, reloaded after "
+        "(-?\\d+) ms, longest stall ([0-9.]+) ms, RSS before (-?\\d+) kB, peak RSS during (-?\\d+) kB"));
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(output));
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return Figures { match.captured(1).toLongLong(), match.captured(2).toLongLong(), match.captured(3).toLongLong(),
+        match.captured(4).toDouble(), match.captured(5).toDouble(), match.captured(6).toDouble(),
+        match.captured(7).toDouble() / 1024.0, match.captured(8).toDouble() / 1024.0 };
+}
+
+// Runs the application to its end while this thread serves the fake web service; its standard output,
+// or nothing when it did not end well within the time-out. Its log goes to this program's standard error.
+std::optional<QByteArray> runApplication(
+    const QStringList& arguments, const QProcessEnvironment& environment, const QString& password)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QObject::connect(&process, &QProcess::readyReadStandardError, &process,
+        [&process] { std::fputs(process.readAllStandardError().constData(), stderr); });
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ProcessTimeoutMs, &loop, &QEventLoop::quit);
+    process.start(QStringLiteral(QUILLMAR_APP), arguments);
+    // The account's password for the window's gate, on no command line.
+    process.write(password.toUtf8() + '\n');
+    process.closeWriteChannel();
+    loop.exec();
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        std::fprintf(stderr, "The application did not end within %d minutes\n", ProcessTimeoutMs / 60000);
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return process.readAllStandardOutput();
+}
+
+// The resident size `--quit-after-vault-loaded` prints ("RSS: <kB> kB, ..."), in megabytes.
+std::optional<double> residentMB(const QByteArray& output)
+{
+    static const QRegularExpression line(QStringLiteral("RSS:\\s*(\\d+)\\s*kB"));
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(output));
+    return match.hasMatch() ? std::optional<double>(match.captured(1).toDouble() / 1024.0) : std::nullopt;
+}
+
+const char* verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+int run(int items, qsizetype rows)
+{
+    const test::DemoSeed seed = test::DemoSeed::make(items);
+    test::DemoService service(seed);
+    const QString accessGroup = KeychainServices::DeveloperTeamId + KeychainServices::AccessGroupSuffix;
+    service.storeSignedInUser(platform::makeKeychain(KeychainServices::Application.toString(), accessGroup));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("passwords.csv"));
+    writeLargest(path, LargestFile::longCells, rows);
+    const qsizetype before = service.vault().itemIds(seed.vaulted.userId).size();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), service.web().baseUrl());
+    environment.insert(QStringLiteral("QUILLMAR_SERVER_TIMEOUT"), QStringLiteral("30"));
+    const std::optional<QByteArray> output = runApplication(
+        { QStringLiteral("--demo"), QStringLiteral("--quit-after-import"), path }, environment, seed.vaulted.password);
+    const std::optional<Figures> result = output ? figures(*output) : std::nullopt;
+    if (!result) {
+        std::fprintf(stderr, "%s\nThe import did not finish\n", output ? output->constData() : "");
+        return 1;
+    }
+    // The same vault, now with the imported items, as a new start of the program loads it.
+    const std::optional<QByteArray> loaded
+        = runApplication({ QStringLiteral("--demo"), QStringLiteral("--quit-after-vault-loaded") }, environment, {});
+    const std::optional<double> loadedMB = loaded ? residentMB(*loaded) : std::nullopt;
+    if (!loadedMB) {
+        std::fprintf(stderr, "%s\nThe vault did not load after the import\n", loaded ? loaded->constData() : "");
+        return 1;
+    }
+    const qsizetype stored = service.vault().itemIds(seed.vaulted.userId).size() - before;
+
+    std::printf("Import of %.1f MiB, %lld rows, into the demo vault of %d items, through the application:\n",
+        double(QFileInfo(path).size()) / (1024 * 1024), static_cast<long long>(rows), items);
+    std::printf("  items sent %lld of %lld; stored by the service %lld; in the reloaded vault %lld\n",
+        static_cast<long long>(result->sent), static_cast<long long>(result->toSend), static_cast<long long>(stored),
+        static_cast<long long>(result->vaultItems));
+    const double seconds = result->reloadedMs / 1000;
+    std::printf("  time to the summary %.1f s; to the reloaded vault %.1f s   goal <= %.0f s: %s\n",
+        result->summaryMs / 1000, seconds, GoalSeconds, verdict(seconds <= GoalSeconds));
+    std::printf("  longest stall of the window's thread %.0f ms   goal <= %.0f ms: %s\n", result->stallMs, GoalStallMs,
+        verdict(result->stallMs <= GoalStallMs));
+    // The vault the import leaves is the loaded vault the peak is held against: its items are the
+    // vault's, not the import's cost.
+    const double above = result->peakMB - *loadedMB;
+    std::printf("  RSS before the import %.0f MB; peak during the import %.0f MB; RSS of a new start with the\n"
+                "  resulting vault loaded %.0f MB: peak %.0f MB above it   goal <= %.0f MB: %s\n",
+        result->residentBeforeMB, result->peakMB, *loadedMB, above, GoalAboveVaultMB,
+        verdict(above <= GoalAboveVaultMB));
+    std::fflush(stdout);
+    const bool complete = result->sent == rows && stored == rows;
+    return complete ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return test::runInThrowawayKeyring(argc, argv, [](int count, char** arguments) {
+        const auto number = [&](int at, long long otherwise) {
+            return count > at && std::strspn(arguments[at], "0123456789") == std::strlen(arguments[at])
+                ? std::atoll(arguments[at])
+                : otherwise;
+        };
+        const int items = int(number(1, test::DemoSeed::DefaultOwnedItems));
+        const qsizetype rows
+            = std::clamp<qsizetype>(number(2, PasswordImporter::MaxEntries), 1, PasswordImporter::MaxEntries);
+        QCoreApplication application(count, arguments);
+        return run(items, rows);
+    });
+}
