@@ -480,10 +480,9 @@ bool measure(int items)
     printRow({ QStringLiteral("Backspace once idle"), settledBack ? std::optional(settledBack->threadMs) : std::nullopt,
         0 });
 
-    // The fob comes near: its first advertisements change its status in the sidebar. Then one a
-    // second, as a fob on a desk sends them, each followed by a short look at the window's thread,
-    // in turn with the same look without one: the window's own timers (a bridge port retried while
-    // another program holds it) fall into either alike, and the medians set them aside.
+    // The fob comes near: its first advertisements change its status in the sidebar. Then more, each
+    // followed by a short look at the window's thread, in turn with the same look without one: the
+    // window's own timers fall into either alike, and the medians set them aside.
     for (int i = 0; i < WarmUpAdvertisements; ++i) {
         radio.tick();
         serveFor(1000);
@@ -497,11 +496,13 @@ bool measure(int items)
     };
     std::vector<double> withOne;
     std::vector<double> without;
+    // A whole second apart, so that what the window does every half second (the search field's
+    // cursor blinks) falls alike into both looks.
     for (int i = 0; i < Advertisements; ++i) {
         without.push_back(threadOver([] {}));
-        serveFor(500 - AdvertisementLookMs);
+        serveFor(1000 - AdvertisementLookMs);
         withOne.push_back(threadOver([&] { radio.tick(); }));
-        serveFor(500 - AdvertisementLookMs);
+        serveFor(1000 - AdvertisementLookMs);
     }
     const double idle = median(without);
     std::printf(
