@@ -21,9 +21,6 @@
 //   save-vault-object-p1 with "matchUsernames" for one page    p99 <= 5 ms
 //   64 characters typed through XTest under an Xvfb of its own <= 20 ms (skipped without Xvfb),
 //   on the U.S. layout (its key table) and on the German one (through the layout's own keys)
-// A line says "not judged" instead of holding its figure against the goal when the bench itself was
-// held up by the machine: the load phase's sender went out later than the goal, or the stall watch
-// already read a gap over the goal while nothing ran.
 //
 //   BridgeRoundTripBench [--quick] [--only PHASE,...] [--repeat N]
 //     --quick   fewer requests and a shorter load phase
@@ -33,6 +30,10 @@
 //     --repeat  each chosen phase N times in turn (figures of one run side by side)
 // Under callgrind started with --instr-atstart=no, only the phases themselves are instrumented: the
 // server's side of each round trip, without the vault's set-up (the client is a process of its own).
+//
+// A line says "not judged" instead of holding its figure against the goal when the bench itself was
+// held up by the machine: the load phase's sender went out later than the goal, or the stall watch
+// already read a gap over the goal while nothing ran.
 
 #include <sys/resource.h>
 #include <sys/stat.h>
