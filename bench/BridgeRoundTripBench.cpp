@@ -27,6 +27,10 @@
 //     --repeat  each chosen phase N times in turn (figures of one run side by side)
 // Under callgrind started with --instr-atstart=no, only the phases themselves are instrumented: the
 // server's side of each round trip, without the vault's set-up (the client is a process of its own).
+//
+// A line says "not judged" instead of holding its figure against the goal when the bench itself was
+// held up by the machine: the load phase's sender went out later than the goal, or the stall watch
+// already read a gap over the goal while nothing ran.
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -203,10 +207,25 @@ QByteArray runClient(const QString& client, const QStringList& arguments)
             + QByteArray::number((cpuAfter.system - cpuBefore.system) / 1000) + "sys";
 }
 
-void report(const QByteArray& line, const char* goal)
+// `notJudged` says why the figures cannot be held against their goal (the bench itself was held up),
+// when they cannot.
+void report(const QByteArray& line, const char* goal, const QByteArray& notJudged = {})
 {
-    std::printf("%-90s goal: %s\n", line.isEmpty() ? "(no figures: the client failed)" : line.constData(), goal);
+    std::printf("%-90s goal: %s%s%s\n", line.isEmpty() ? "(no figures: the client failed)" : line.constData(), goal,
+        notJudged.isEmpty() ? "" : ": not judged, ", notJudged.constData());
     std::fflush(stdout);
+}
+
+// The value of the " name=value" field `name` on a figures' line, or -1.
+qint64 lineField(const QByteArray& line, const QByteArray& name)
+{
+    const QByteArray prefix = name + '=';
+    for (const QByteArray& field : line.split(' ')) {
+        if (field.startsWith(prefix)) {
+            return field.mid(name.size() + 1).toLongLong();
+        }
+    }
+    return -1;
 }
 
 std::unique_ptr<WebSocketServer> benchServer(quint16 port, const QString& client,
@@ -451,10 +470,16 @@ int main(int argc, char** argv)
             "p99 <= 1000 us");
     });
     phases.run(QStringLiteral("load"), [&] {
-        report(runClient(client,
-                   { portText, QStringLiteral("load"), QStringLiteral("50"), QStringLiteral("50"),
-                       quick ? QStringLiteral("3") : QStringLiteral("20") }),
-            "p99 <= 2000 us");
+        const QByteArray line = runClient(client,
+            { portText, QStringLiteral("load"), QStringLiteral("50"), QStringLiteral("50"),
+                quick ? QStringLiteral("3") : QStringLiteral("20") });
+        // A sender that went out later than the goal was itself kept from running: the replies waited
+        // for the same processors, and the figures measure this machine's load, not the server.
+        constexpr qint64 GoalUs = 2000;
+        const qint64 senderLate = lineField(line, "sender_late_max_us");
+        report(line, "p99 <= 2000 us",
+            senderLate > GoalUs ? "the bench's own sender ran " + QByteArray::number(senderLate) + " us late"
+                                : QByteArray());
     });
 
     if (phases.chosen(QStringLiteral("accept"))) {
@@ -526,11 +551,15 @@ int main(int argc, char** argv)
             { realPortText, QStringLiteral("create-passkey"), quick ? QStringLiteral("10") : QStringLiteral("40"),
                 QStringLiteral("-257") });
         const auto mainCpu = qint64((threadCpuMilliseconds() - cpuBefore) * 1000);
+        // When the watch alone, with nothing to do, already saw a gap over the goal, the machine's
+        // scheduling decides the figure and it says nothing of the passkey's work.
+        constexpr qint64 GoalUs = 10000;
         report(line.isEmpty() ? line
                               : line + " main_thread_stall_max_us=" + QByteArray::number(watch.longestMicroseconds())
                     + " idle_stall_max_us=" + QByteArray::number(idleStall)
                     + " main_thread_cpu_us=" + QByteArray::number(mainCpu),
-            "main-thread stall <= 10000 us");
+            "main-thread stall <= 10000 us",
+            idleStall > GoalUs ? "the idle watch alone read " + QByteArray::number(idleStall) + " us" : QByteArray());
     });
     phases.run(QStringLiteral("login-passkey"), [&] {
         report(runClient(client, { realPortText, QStringLiteral("login-passkey"), count }), "p99 <= 2000 us");

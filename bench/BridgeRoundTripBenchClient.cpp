@@ -114,15 +114,16 @@ qint64 connectAndExchange(QWebSocket& socket, quint16 port)
     return answeredAt < 0 ? -1 : answeredAt - openedAt;
 }
 
-void printLatencies(const char* phase, std::vector<qint64> latencies, int failures)
+// `more` goes at the end of the line (" name=value" fields).
+void printLatencies(const char* phase, std::vector<qint64> latencies, int failures, const QByteArray& more = {})
 {
     std::sort(latencies.begin(), latencies.end());
     const auto at = [&](double share) {
         return latencies.empty() ? -1 : latencies[std::min(latencies.size() - 1, size_t(share * latencies.size()))];
     };
-    std::printf("%s count=%zu failures=%d p50_us=%lld p99_us=%lld max_us=%lld\n", phase, latencies.size(), failures,
+    std::printf("%s count=%zu failures=%d p50_us=%lld p99_us=%lld max_us=%lld%s\n", phase, latencies.size(), failures,
         static_cast<long long>(at(0.50)), static_cast<long long>(at(0.99)),
-        static_cast<long long>(latencies.empty() ? -1 : latencies.back()));
+        static_cast<long long>(latencies.empty() ? -1 : latencies.back()), more.constData());
     std::fflush(stdout);
 }
 
@@ -173,7 +174,7 @@ int runLoad(quint16 port, int connections, int rate, int seconds)
     // Open loop: requests go out on their schedule whatever the replies do. Latency counts from
     // when a request went out; the sender only wakes every millisecond, so counting from when it
     // was due would charge the server for the sender's own timer. The sender's worst lag is printed
-    // beside the figures, so a stalled sender still shows.
+    // on the figures' line, so a stalled sender still shows.
     QHash<QString, qint64> dueAt;
     qint64 worstSendLag = 0;
     std::vector<qint64> latencies;
@@ -221,8 +222,8 @@ int runLoad(quint16 port, int connections, int rate, int seconds)
     tick.start(1);
     loop.exec();
     failures += int(dueAt.size());
-    printLatencies("load", latencies, failures);
-    std::fprintf(stderr, "load: the sender was at most %lld us late\n", static_cast<long long>(worstSendLag));
+    // The bench does not judge the figures of a sender that ran late: the machine starved it.
+    printLatencies("load", latencies, failures, " sender_late_max_us=" + QByteArray::number(worstSendLag));
     return 0;
 }
 

@@ -9,10 +9,11 @@
 // through the real web client from a loopback HTTP server in this process, which serves them from
 // files written beforehand, so receiving the download is part of the open. Goals (Release): <= 150 ms
 // for 10,000 items, <= 1.5 s for 100,000 (15 microseconds an item), and at most 0.8 fresh pages (minor
-// page faults) touched per item. A second block does the same for a later start's open, whose
-// summaries were read from the keychain before it. Both tell how much the resident size grew, counted
-// once the work the open left to the thread pool is done: the items, their summaries, and what the
-// allocator kept of the memory that was freed on the way.
+// page faults) touched per item at both counts; other counts print their figures alone. A second
+// block does the same for a later start's open, whose summaries were read from the keychain before it.
+// Both tell how much the resident size grew, counted once the work the open left to the thread pool
+// is done: the items, their summaries, and what the allocator kept of the memory that was freed on
+// the way.
 //
 // In the table `firstOpen` is the whole road in a process that has opened before, and `laterOpen`
 // the same road once the summaries are stored; the other benchmarks time its parts one by one, so
@@ -590,9 +591,15 @@ constexpr char FreshOpenFlag[] = "--fresh-first-open";
 constexpr char FreshLaterOpenFlag[] = "--fresh-later-open";
 constexpr int FreshProcesses = 5;
 // Goals of a first open in a fresh process: the time (15 microseconds an item) and the fresh pages
-// touched, which do not depend on the machine.
+// touched, which do not depend on the machine. They were set for vaults of 10,000 and 100,000 items;
+// other counts print their figures without one.
 constexpr double GoalMsPerItem = 0.015;
 constexpr double GoalPageFaultsPerItem = 0.8;
+
+bool hasGoals(int itemCount)
+{
+    return itemCount == 10000 || itemCount == 100000;
+}
 
 constexpr char KeyAnswerFile[] = "get-vault-key.json";
 constexpr char DownloadAnswerFile[] = "get-all-vault-objects.json";
@@ -826,11 +833,12 @@ void printFreshOpenHeadline(bool later, const LoopbackAnswerServer& server, cons
             double load[1] = {};
             return getloadavg(load, 1) == 1 ? load[0] : -1.0;
         }());
-    if (!later) {
+    const bool judged = !later && hasGoals(s_itemCount);
+    if (judged) {
         std::printf(", goal %.0f ms: %s", goalMs, medianMs <= goalMs ? "met" : "MISSED");
     }
     std::printf("\n  minor page faults %.0f, %.2f per item", benchMedian(pageFaults), faultsPerItem);
-    if (!later) {
+    if (judged) {
         std::printf(", goal %.1f per item: %s", GoalPageFaultsPerItem,
             faultsPerItem <= GoalPageFaultsPerItem ? "met" : "MISSED");
     }

@@ -24,9 +24,10 @@ namespace quillmar {
 
 namespace {
 
-// The search texts of the loaded items are made this many at a time, a few milliseconds, so that
-// input waits no longer than that.
-constexpr qsizetype SearchWarmUpItems = 1000;
+// The search texts of the loaded items are made this many at a time, about a millisecond, so that
+// input waits no longer than that: a letter typed right after a large list appears waits for the part
+// in progress, then makes one part more itself, and both fall into its time to answer.
+constexpr qsizetype SearchWarmUpItems = 250;
 
 // The items of `objects`, which keeps some of `loaded`'s in their order, that are among the first
 // `count` of `loaded`.

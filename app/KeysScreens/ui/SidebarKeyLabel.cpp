@@ -43,21 +43,27 @@ SidebarKeyLabel::SidebarKeyLabel(std::shared_ptr<Key> key, QWidget* parent)
 
 void SidebarKeyLabel::refresh()
 {
-    m_label->setName(m_key->name());
-    m_label->setStatus(m_key->statusLabel());
-    setAccessibleName(m_key->name());
-    setAccessibleDescription(m_key->statusLabel());
-    m_picture = KeyLabelRules::sidebarPicture(KeyLabelRules::KeyFacts::of(*m_key));
+    Shown shown { m_key->name(), m_key->statusLabel(),
+        KeyLabelRules::sidebarPicture(KeyLabelRules::KeyFacts::of(*m_key)), devicePixelRatioF() };
+    if (shown == m_shown) {
+        return;
+    }
+    m_label->setName(shown.name);
+    m_label->setStatus(shown.status);
+    setAccessibleName(shown.name);
+    setAccessibleDescription(shown.status);
+    m_shown = std::move(shown);
+    const KeyLabelRules::Picture& picture = m_shown->picture;
     const QSize side(pictureSide(), pictureSide());
-    switch (m_picture.source) {
+    switch (picture.source) {
     case KeyLabelRules::Picture::Source::none:
         m_icon->clear();
         break;
     case KeyLabelRules::Picture::Source::system:
-        m_icon->setPixmap(IconRegistry::symbol(m_picture.name, side, colorOf(ColorName::primary), devicePixelRatioF()));
+        m_icon->setPixmap(IconRegistry::symbol(picture.name, side, colorOf(ColorName::primary), devicePixelRatioF()));
         break;
     case KeyLabelRules::Picture::Source::custom:
-        m_icon->setPixmap(IconRegistry::image(m_picture.name, side, devicePixelRatioF()));
+        m_icon->setPixmap(IconRegistry::image(picture.name, side, devicePixelRatioF()));
         break;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QWidget>
 
@@ -21,17 +22,29 @@ class SidebarKeyLabel : public QWidget {
 public:
     explicit SidebarKeyLabel(std::shared_ptr<Key> key, QWidget* parent = nullptr);
 
-    const KeyLabelRules::Picture& picture() const { return m_picture; }
+    const KeyLabelRules::Picture& picture() const { return m_shown->picture; }
     LockableLabel* label() const { return m_label; }
     QLabel* icon() const { return m_icon; }
 
 private:
+    // What the label shows of its key. A near key reports itself about once a second; a report that
+    // changes none of this leaves the label alone instead of setting it again.
+    struct Shown {
+        QString name;
+        QString status;
+        KeyLabelRules::Picture picture;
+        qreal devicePixelRatio = 1.0;
+
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+
     void refresh();
 
     std::shared_ptr<Key> m_key;
     QLabel* m_icon;
     LockableLabel* m_label;
-    KeyLabelRules::Picture m_picture;
+    // Set from the constructor on.
+    std::optional<Shown> m_shown;
 };
 
 } // namespace quillmar

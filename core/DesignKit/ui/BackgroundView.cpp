@@ -32,6 +32,9 @@ void BackgroundView::resizeEvent(QResizeEvent* event)
 
 void BackgroundView::paintEvent(QPaintEvent*)
 {
+    // Every repaint of a child that does not fill itself (a list answering a keystroke) paints this
+    // under it: the picture at the window's size comes drawn once from the registry, and the painter's
+    // clip keeps the copy to the part repainted.
     QPainter painter(this);
     painter.fillRect(rect(), colorOf(ColorName::containerColor));
     painter.drawPixmap(rect(),

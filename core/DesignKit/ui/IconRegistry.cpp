@@ -1,5 +1,9 @@
 #include "core/DesignKit/ui/IconRegistry.h"
 
+#include <functional>
+
+#include <QCache>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -70,6 +74,50 @@ QPixmap render(const QString& path, QSize size, qreal devicePixelRatio, const QC
     return pixmap;
 }
 
+// What tells one drawn picture from another.
+struct PictureKey {
+    enum class Kind : quint8 { symbol, image };
+
+    Kind kind;
+    QString name;
+    QSize size;
+    QRgb tint;
+    qreal devicePixelRatio;
+    Qt::AspectRatioMode mode;
+
+    friend bool operator==(const PictureKey&, const PictureKey&) = default;
+};
+
+size_t qHash(const PictureKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, int(key.kind), key.name, key.size.width(), key.size.height(), key.tint,
+        key.devicePixelRatio, int(key.mode));
+}
+
+// Costs are in KiB of pixels.
+QCache<PictureKey, QPixmap>& keptPictures()
+{
+    static QCache<PictureKey, QPixmap> pictures = [] {
+        // Pixmaps are let go of while the application object still exists.
+        qAddPostRoutine([] { keptPictures().clear(); });
+        return QCache<PictureKey, QPixmap>(IconRegistry::KeptBytes / 1024);
+    }();
+    return pictures;
+}
+
+QPixmap kept(const PictureKey& key, const std::function<QPixmap()>& draw)
+{
+    QCache<PictureKey, QPixmap>& pictures = keptPictures();
+    if (const QPixmap* picture = pictures.object(key)) {
+        return *picture;
+    }
+    const QPixmap picture = draw();
+    const qint64 bytes = qint64(picture.width()) * picture.height() * qMax(1, picture.depth()) / 8;
+    // One larger than the whole allowance is not kept (the cache refuses it) and is drawn each time.
+    pictures.insert(key, new QPixmap(picture), qMax<qint64>(1, bytes / 1024));
+    return picture;
+}
+
 } // namespace iconregistry_detail
 
 QStringList IconRegistry::symbolNames()
@@ -90,7 +138,11 @@ QStringList IconRegistry::imageNames()
 
 bool IconRegistry::hasSymbol(const QString& name)
 {
-    return symbolNames().contains(name);
+    static const QSet<QString> names = [] {
+        const QStringList list = symbolNames();
+        return QSet<QString>(list.cbegin(), list.cend());
+    }();
+    return names.contains(name);
 }
 
 bool IconRegistry::hasImage(const QString& name)
@@ -100,29 +152,43 @@ bool IconRegistry::hasImage(const QString& name)
 
 QPixmap IconRegistry::symbol(const QString& name, QSize size, const QColor& tint, qreal devicePixelRatio)
 {
-    if (hasSymbol(name)) {
-        QPixmap pixmap = iconregistry_detail::render(
-            iconregistry_detail::SymbolPrefix + name + iconregistry_detail::Extension, size, devicePixelRatio, &tint);
-        if (!pixmap.isNull()) {
-            return pixmap;
+    using iconregistry_detail::PictureKey;
+    const PictureKey key { PictureKey::Kind::symbol, name, size, tint.rgba(), devicePixelRatio, Qt::KeepAspectRatio };
+    return iconregistry_detail::kept(key, [&] {
+        if (hasSymbol(name)) {
+            QPixmap pixmap
+                = iconregistry_detail::render(iconregistry_detail::SymbolPrefix + name + iconregistry_detail::Extension,
+                    size, devicePixelRatio, &tint);
+            if (!pixmap.isNull()) {
+                return pixmap;
+            }
         }
-    }
-    iconregistry_detail::logUnknownOnce(name);
-    return fallbackGlyph(size, tint, devicePixelRatio);
+        iconregistry_detail::logUnknownOnce(name);
+        return fallbackGlyph(size, tint, devicePixelRatio);
+    });
 }
 
 QPixmap IconRegistry::image(const QString& name, QSize size, qreal devicePixelRatio, Qt::AspectRatioMode mode)
 {
-    if (hasImage(name)) {
-        QPixmap pixmap
-            = iconregistry_detail::render(iconregistry_detail::ImagePrefix + name + iconregistry_detail::Extension,
-                size, devicePixelRatio, nullptr, mode);
-        if (!pixmap.isNull()) {
-            return pixmap;
+    using iconregistry_detail::PictureKey;
+    const PictureKey key { PictureKey::Kind::image, name, size, 0, devicePixelRatio, mode };
+    return iconregistry_detail::kept(key, [&] {
+        if (hasImage(name)) {
+            QPixmap pixmap
+                = iconregistry_detail::render(iconregistry_detail::ImagePrefix + name + iconregistry_detail::Extension,
+                    size, devicePixelRatio, nullptr, mode);
+            if (!pixmap.isNull()) {
+                return pixmap;
+            }
         }
-    }
-    iconregistry_detail::logUnknownOnce(name);
-    return fallbackGlyph(size, Qt::magenta, devicePixelRatio);
+        iconregistry_detail::logUnknownOnce(name);
+        return fallbackGlyph(size, Qt::magenta, devicePixelRatio);
+    });
+}
+
+void IconRegistry::forgetKept()
+{
+    iconregistry_detail::keptPictures().clear();
 }
 
 QPixmap IconRegistry::any(const QString& name, QSize size, const QColor& tint, qreal devicePixelRatio)

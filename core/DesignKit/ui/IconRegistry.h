@@ -11,8 +11,16 @@ namespace quillmar {
 // the caller says, and the product's own images ("qm.logo"), in their own colours. A name it does
 // not know draws a visible fallback glyph and is logged once; it never throws, so a typo in a screen
 // shows up on screen and in the log instead of taking the window down.
+//
+// Each picture is drawn from its vector source once per name, size, colour, device pixel ratio and fit
+// and then kept: a window repaints its background, and a sidebar its key's picture, far more often
+// than either changes. What is kept is bounded by its pixels (`KeptBytes`), the least recently asked
+// for going first, so that a window resized through many sizes does not pile up backgrounds. Like the
+// pixmaps it hands out, it is used from the GUI thread only.
 class IconRegistry {
 public:
+    static constexpr qint64 KeptBytes = qint64(64) << 20;
+
     static QStringList symbolNames();
     static QStringList imageNames();
     static bool hasSymbol(const QString& name);
@@ -27,6 +35,10 @@ public:
     static QPixmap any(const QString& name, QSize size, const QColor& tint, qreal devicePixelRatio = 1.0);
 
     static QPixmap fallbackGlyph(QSize size, const QColor& tint, qreal devicePixelRatio = 1.0);
+
+    // Forgets the kept pictures, so that the next ones are drawn anew. Their sources are resources,
+    // which do not change while the program runs: the program itself never needs it.
+    static void forgetKept();
 };
 
 } // namespace quillmar

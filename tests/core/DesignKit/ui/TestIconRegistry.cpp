@@ -1,5 +1,9 @@
 #include <QTest>
 
+#include <functional>
+#include <set>
+#include <vector>
+
 #include <QImage>
 
 #include "base/LogStore.h"
@@ -93,6 +97,66 @@ private Q_SLOTS:
         // An image keeps its own colours; `any` finds it by the same name.
         QCOMPARE(IconRegistry::any(QStringLiteral("qm.logo"), QSize(32, 32), Qt::red).toImage(),
             IconRegistry::image(QStringLiteral("qm.logo"), QSize(32, 32)).toImage());
+    }
+
+    // A picture is drawn from its source once per name, size, colour, pixel ratio and fit: asked again
+    // it is the same pixmap, each of those apart is a drawing of its own, and what was kept has the
+    // pixels a fresh drawing gives.
+    void picturesAreDrawnOncePerKeyAndKept()
+    {
+        IconRegistry::forgetKept();
+        const QString star = QStringLiteral("star.fill");
+        const QString background = QStringLiteral("defaultBackground");
+        const std::vector<std::pair<const char*, std::function<QPixmap()>>> asks {
+            { "symbol", [&] { return IconRegistry::symbol(star, QSize(24, 24), Qt::red); } },
+            { "symbol, other tint", [&] { return IconRegistry::symbol(star, QSize(24, 24), Qt::blue); } },
+            { "symbol, other size", [&] { return IconRegistry::symbol(star, QSize(32, 32), Qt::red); } },
+            { "symbol, other ratio", [&] { return IconRegistry::symbol(star, QSize(24, 24), Qt::red, 2.0); } },
+            { "other symbol", [&] { return IconRegistry::symbol(u"plus"_qs, QSize(24, 24), Qt::red); } },
+            { "image", [&] { return IconRegistry::image(u"fob.fill"_qs, QSize(24, 24)); } },
+            { "background stretched",
+                [&] { return IconRegistry::image(background, QSize(300, 200), 1.0, Qt::IgnoreAspectRatio); } },
+            { "background fitted", [&] { return IconRegistry::image(background, QSize(300, 200)); } },
+            { "background resized",
+                [&] { return IconRegistry::image(background, QSize(301, 200), 1.0, Qt::IgnoreAspectRatio); } },
+            { "unknown name", [&] { return IconRegistry::symbol(u"no.such.kept.symbol"_qs, QSize(24, 24), Qt::red); } },
+        };
+        std::vector<qint64> drawings;
+        std::vector<QImage> pixels;
+        for (const auto& [row, ask] : asks) {
+            const QPixmap first = ask();
+            QVERIFY2(ask().cacheKey() == first.cacheKey(), row);
+            drawings.push_back(first.cacheKey());
+            pixels.push_back(first.toImage());
+        }
+        QCOMPARE(std::set<qint64>(drawings.begin(), drawings.end()).size(), drawings.size());
+        QVERIFY(coverageOf(QPixmap::fromImage(pixels[1]), Qt::blue).allInColour);
+        QCOMPARE(pixels[3].size(), QSize(48, 48));
+
+        IconRegistry::forgetKept();
+        for (size_t i = 0; i < asks.size(); ++i) {
+            const QPixmap fresh = asks[i].second();
+            QVERIFY2(fresh.cacheKey() != drawings[i], asks[i].first);
+            QVERIFY2(fresh.toImage() == pixels[i], asks[i].first);
+        }
+    }
+
+    // A window resized through many sizes: the backgrounds kept stay within the allowance, the least
+    // recently used going first, the one in use staying.
+    void keptPicturesAreBounded()
+    {
+        IconRegistry::forgetKept();
+        const auto background = [](int width) {
+            return IconRegistry::image(u"defaultBackground"_qs, QSize(width, 1000), 1.0, Qt::IgnoreAspectRatio);
+        };
+        const qint64 oldest = background(1000).cacheKey();
+        const qint64 inUse = background(999).cacheKey();
+        const int sizes = int(IconRegistry::KeptBytes / (1000 * 1000 * 4)) + 2;
+        for (int i = 1; i <= sizes; ++i) {
+            background(1000 + i);
+            QCOMPARE(background(999).cacheKey(), inUse);
+        }
+        QVERIFY(background(1000).cacheKey() != oldest);
     }
 
     void unknownNameDrawsFallbackAndLogsOnce()
