@@ -7,12 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QJsonArray>
 
 #include "core/Crypto/AesKeys.h"
 #include "core/PasswordEditing/QRCodeScanner.h"
-#include "core/PasswordScreens/ui/PasswordEditingComponentView.h"
+#include "core/PasswordScreens/ui/UsernameSuggestionStrip.h"
 #include "core/Vault/DecryptedVaultRawObject.h"
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultUser.h"
@@ -53,16 +53,21 @@ void usernameSnapshot(benchmark::State& state)
 }
 BENCHMARK(usernameSnapshot)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// The worst keystroke: a first letter that most names contain.
+// The worst keystroke: a first letter that most names contain, offered by the strip under the field
+// (its model's filtering; the buttons are drawn only for what is in sight).
 void suggestionFilter(benchmark::State& state)
 {
     QStringList usernames;
     for (int i = 0; i < 2000; ++i) {
         usernames.append(usernameOf(i * 10));
     }
+    UsernameSuggestionStrip strip;
+    strip.setUsernames(usernames);
     const QString typed = QStringLiteral("e");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(PasswordEditingComponentView::suggestions(usernames, typed));
+        strip.setTyped(QString());
+        strip.setTyped(typed);
+        benchmark::DoNotOptimize(strip.count());
     }
 }
 BENCHMARK(suggestionFilter)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
@@ -85,7 +90,11 @@ BENCHMARK(decodeScreen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    // The suggestion strip is a widget: drawn nowhere unless a display is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
