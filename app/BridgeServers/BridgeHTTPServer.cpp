@@ -97,13 +97,4 @@ void BridgeHTTPServer::abort(quint64 connectionId)
     }
 }
 
-void BridgeHTTPServer::broadcast(const QString& text)
-{
-    for (const auto& session : std::as_const(m_sessions)) {
-        if (session && session->isOpen()) {
-            session->sendText(text);
-        }
-    }
-}
-
 } // namespace quillmar

@@ -16,7 +16,8 @@ class LocalWebSocketConnection;
 
 // One listening port of the bridge over the local WebSocket server: forwards the header check, the
 // peer check, connects, texts and disconnects to its handler, keeps the live sessions by connection,
-// and writes text frames to one connection or to all.
+// and writes text frames to one connection. Broadcasts are the handler's (`WebSocketServer`): it alone
+// knows which connections passed their check after the upgrade.
 class BridgeHTTPServer : public QObject {
     Q_OBJECT
 
@@ -34,8 +35,6 @@ public:
     bool send(const QString& text, quint64 connectionId);
     // Drops that connection without a close frame.
     void abort(quint64 connectionId);
-    // Writes `text` to every live session (all of them passed the peer check).
-    void broadcast(const QString& text);
 
     quint16 port() const { return m_port; }
     int sessionCount() const { return static_cast<int>(m_sessions.size()); }

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "app/BridgeServers/BridgeHTTPServer.h"
 #include "app/BridgeServers/BridgeNotifications.h"
 #include "app/BridgeServers/WebSocketServer.h"
 #include "app/LegacyBridge/LegacyLockAuthRequestHandler.h"
@@ -57,8 +56,9 @@ void LegacyWebSocketManager::send(const LegacyWebSocketResponseProtocol& message
     if (!text) {
         return;
     }
-    m_server->httpServer().broadcast(*text);
-    m_safariServer->httpServer().broadcast(*text);
+    // Only connections whose holders passed the check again after the upgrade hear them.
+    m_server->broadcastText(*text);
+    m_safariServer->broadcastText(*text);
 }
 
 void LegacyWebSocketManager::broadcastPairedKeysAndOptions()

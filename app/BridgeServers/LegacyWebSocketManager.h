@@ -18,9 +18,10 @@ class UserStore;
 class WebSocketServer;
 
 // Owns the two servers of the plain protocol, 35627 for the older extensions and 35734 for the
-// Safari extension's host, starts both, and pushes to every verified connection of both: the paired
-// keys and the options when keys change (twice after a range change, once after a key's details
-// change), "credentials-updated" with the sites of changed items, and "lock-timeout-reached".
+// Safari extension's host, starts both, and pushes to every connection of both whose holders passed
+// their check after the upgrade (`WebSocketServer::broadcastText`): the paired keys and the options
+// when keys change (twice after a range change, once after a key's details change),
+// "credentials-updated" with the sites of changed items, and "lock-timeout-reached".
 class LegacyWebSocketManager : public QObject {
     Q_OBJECT
 

@@ -29,6 +29,7 @@ WebSocketServer::WebSocketServer(quint16 listenPort, std::unique_ptr<platform::L
     , m_peerChecks(std::make_unique<PeerCheckQueue>(std::move(peerVerification), std::move(verifier)))
     , m_handlerFactory(std::move(handlerFactory))
     , m_debugging(std::move(debugging))
+    , m_clock(clock)
     , m_retryTimer(clock.createTimer(this))
 {
     m_server->setHandler(this);
@@ -102,7 +103,31 @@ void WebSocketServer::onConnected(platform::LocalWebSocketConnection* session)
         return;
     }
     QMLogger::websocket().info(u"onConnected: %{public}s", { connection.text() });
-    m_connections.insert(session->id(), std::move(connection));
+    const quint64 connectionId = session->id();
+    m_connections.insert(connectionId, std::move(connection));
+    // A program that never sends a text is checked again all the same, before it is sent anything.
+    Timer* recheck = m_clock.createTimer(this);
+    recheck->setSingleShot(true);
+    connect(recheck, &Timer::timeout, this, [this, connectionId] { recheckTimeReached(connectionId); });
+    recheck->start(RecheckDelay);
+    m_recheckTimers.insert(connectionId, recheck);
+}
+
+void WebSocketServer::recheckTimeReached(quint64 connectionId)
+{
+    dropRecheckTimer(connectionId);
+    if (m_connections.contains(connectionId)) {
+        runDetached(confirmPeer(connectionId), QMLogger::websocket(), QStringLiteral("Checking a peer again"));
+    }
+}
+
+void WebSocketServer::dropRecheckTimer(quint64 connectionId)
+{
+    if (Timer* timer = m_recheckTimers.take(connectionId)) {
+        timer->stop();
+        // It may be the one firing now.
+        timer->deleteLater();
+    }
 }
 
 void WebSocketServer::didReceive(const QString& text, quint64 connectionId)
@@ -133,18 +158,23 @@ QCoro::Task<> WebSocketServer::confirmPeer(quint64 connectionId)
     if (!self) {
         co_return;
     }
-    const QStringList texts = m_heldTexts.take(connectionId);
     const auto connection = m_connections.find(connectionId);
     if (connection == m_connections.end()) {
+        m_heldTexts.remove(connectionId);
         co_return;
     }
+    // Every check must pass, the one of the first text and the one after `RecheckDelay` alike,
+    // whichever ends first.
     if (!peer) {
         QMLogger::websocket().error(u"Browser signature not valid.");
+        m_heldTexts.remove(connectionId);
+        dropRecheckTimer(connectionId);
         m_connections.erase(connection);
         m_server->abort(connectionId);
         co_return;
     }
     connection->confirmed = true;
+    const QStringList texts = m_heldTexts.take(connectionId);
     for (const QString& text : texts) {
         runDetached(receive(text, connectionId), QMLogger::websocket(), QStringLiteral("Handling a message"));
     }
@@ -198,6 +228,10 @@ void WebSocketServer::broadcast(const WebSocketBroadcastProtocol& broadcast)
 {
     const QString command = rawValue(broadcast.command()).toString();
     for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
+        if (!it->confirmed) {
+            QMLogger::websocket().info(u"Broadcast %s: %{public}s is not checked again yet", { command, it->text() });
+            continue;
+        }
         const auto* encrypted = dynamic_cast<const WebSocketHandlerProtocolV3*>(it->handler.get());
         const std::optional<EncryptionKey2> key = encrypted ? encrypted->encryptionKey() : std::nullopt;
         if (!key) {
@@ -217,10 +251,20 @@ void WebSocketServer::broadcast(const WebSocketBroadcastProtocol& broadcast)
     }
 }
 
+void WebSocketServer::broadcastText(const QString& text)
+{
+    for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
+        if (it->confirmed) {
+            m_server->send(text, it.key());
+        }
+    }
+}
+
 void WebSocketServer::onDisconnected(quint64 connectionId)
 {
     m_connections.remove(connectionId);
     m_heldTexts.remove(connectionId);
+    dropRecheckTimer(connectionId);
 }
 
 } // namespace quillmar

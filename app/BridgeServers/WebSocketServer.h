@@ -31,9 +31,11 @@ class LocalWebSocketServer;
 // One local WebSocket endpoint for browser extensions: decides who may connect (origin, then the
 // program behind the connection), makes one handler per accepted connection through the factory it
 // was given, hands it every text, writes back its replies or the error envelope, and seals broadcasts
-// per connection. The first text of a connection waits for the peer check to pass once more: a decoy
-// that held the socket only for the handshake is gone by then, and the connection is dropped without
-// an answer. Lives on the main thread; the peer check runs on the thread pool.
+// per connection. The holders of a connection are checked once more when its first text arrives and
+// again `RecheckDelay` after the upgrade, whether a text came or not: a decoy that held the socket only
+// for the handshake is gone by then, and the connection is dropped without an answer. Until one of
+// those checks has passed, the connection's texts wait and it is sent nothing, broadcasts included.
+// Lives on the main thread; the peer check runs on the thread pool.
 class WebSocketServer final : public BridgeHTTPServerHandler {
     Q_OBJECT
 
@@ -47,13 +49,16 @@ public:
         qint64 pid = -1;
         platform::SocketEndpoints endpoints;
         std::shared_ptr<WebSocketHandlerProtocol> handler;
-        // The peer check passed again when the first text arrived; texts are handled from then on.
+        // The peer check passed again after the upgrade: texts are handled, and broadcasts sent, from
+        // then on.
         bool confirmed = false;
 
         // "firefox:53124"
         QString text() const { return browser + u':' + QString::number(endpoints.peerPort); }
     };
 
+    // When a connection's holders are checked again after the upgrade, whatever it sends.
+    static constexpr std::chrono::milliseconds RecheckDelay { 1000 };
     static constexpr std::chrono::milliseconds FirstRetryDelay { 1000 };
     static constexpr std::chrono::milliseconds LongestRetryDelay { 60000 };
 
@@ -68,8 +73,11 @@ public:
     void start();
     bool isListening() const;
 
-    // Seals `broadcast` for every connection whose handler holds a session key and writes it there.
+    // Seals `broadcast` for every checked connection whose handler holds a session key and writes it
+    // there.
     void broadcast(const WebSocketBroadcastProtocol& broadcast);
+    // Writes `text` as it is to every checked connection (the plain protocol's broadcasts).
+    void broadcastText(const QString& text);
 
     quint16 listenPort() const { return m_listenPort; }
     const QHash<quint64, Connection>& connections() const { return m_connections; }
@@ -84,6 +92,8 @@ public:
 private:
     // Checks the peer of `connectionId` again, then hands it the texts held meanwhile or drops it.
     QCoro::Task<> confirmPeer(quint64 connectionId);
+    void recheckTimeReached(quint64 connectionId);
+    void dropRecheckTimer(quint64 connectionId);
     QCoro::Task<> receive(QString text, quint64 connectionId);
     void sendErrorReply(const WebSocketError& status, const QString& text, quint64 connectionId);
 
@@ -93,9 +103,13 @@ private:
     std::unique_ptr<PeerCheckQueue> m_peerChecks;
     HandlerFactory m_handlerFactory;
     std::shared_ptr<const DebuggingSupport> m_debugging;
+    Clock& m_clock;
     QHash<quint64, Connection> m_connections;
-    // The texts of connections whose peer is being checked again, in the order they came.
+    // The texts of connections whose peer is being checked again for their first text, in the order
+    // they came.
     QHash<quint64, QStringList> m_heldTexts;
+    // The timers of the checks due `RecheckDelay` after each upgrade.
+    QHash<quint64, Timer*> m_recheckTimers;
     Timer* m_retryTimer;
     std::chrono::milliseconds m_retryDelay = FirstRetryDelay;
 };

@@ -53,9 +53,9 @@ QByteArray readAnswerBody(QIODevice& device)
     return body;
 }
 
-void appendAnswerBody(QIODevice& device, QByteArray& body)
+void appendAnswerBody(QIODevice& device, QByteArray& body, qint64 most)
 {
-    const qint64 available = std::max<qint64>(device.bytesAvailable(), 0);
+    const qint64 available = std::clamp<qint64>(device.bytesAvailable(), 0, std::max<qint64>(most, 0));
     const qsizetype needed = body.size() + qsizetype(available) + AnswerBodySlack;
     if (body.capacity() < needed) {
         // Grows by half again at least, so an answer read in many pieces is copied a few times only.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include <QByteArray>
 #include <QIODevice>
 
@@ -18,8 +20,8 @@ void reserveAnswerBody(QByteArray& body, qsizetype capacity);
 // Everything `device` holds, in a buffer with `AnswerBodySlack` bytes of room after it.
 QByteArray readAnswerBody(QIODevice& device);
 
-// Appends what `device` holds now to `body`, keeping `AnswerBodySlack` bytes of room after it, for an
-// answer read as it arrives.
-void appendAnswerBody(QIODevice& device, QByteArray& body);
+// Appends what `device` holds now, at most `most` bytes of it, to `body`, keeping `AnswerBodySlack`
+// bytes of room after it, for an answer read as it arrives.
+void appendAnswerBody(QIODevice& device, QByteArray& body, qint64 most = std::numeric_limits<qint64>::max());
 
 } // namespace quillmar

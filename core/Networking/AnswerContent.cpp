@@ -40,7 +40,11 @@ AnswerContent::AnswerContent(QByteArrayView contentEncoding, qint64 announcedSiz
         m_inflater = std::make_unique<Inflater>();
         if (!m_inflater->valid) {
             fail(Fault::undecodable);
+            return;
         }
+        // Inflated into room for as much as the limit lets through (one byte past it tells it was
+        // passed), taken only as it is written.
+        reserveAnswerBody(m_body, qsizetype(sizeLimit) + 1 + AnswerBodySlack);
     } else if (!coding.isEmpty() && coding != "identity") {
         // A coding we did not ask for, or several codings one after the other.
         fail(Fault::undecodable);
@@ -48,6 +52,11 @@ AnswerContent::AnswerContent(QByteArrayView contentEncoding, qint64 announcedSiz
         // A large download is then read into place, not copied as it grows.
         reserveAnswerBody(m_body, qsizetype(announcedSize) + AnswerBodySlack);
         m_warmer.emplace(m_body.data(), m_body.capacity());
+    } else if (announcedSize < 0) {
+        // An answer of unknown size is read into room for the largest the limit allows, of which only
+        // the pages written are taken. Grown as it arrived instead, it was copied into a larger room
+        // each time, and was held twice over at the limit.
+        reserveAnswerBody(m_body, qsizetype(sizeLimit) + 1 + AnswerBodySlack);
     }
 }
 
@@ -58,7 +67,8 @@ void AnswerContent::read(QIODevice& device)
     while (m_fault == Fault::none && device.bytesAvailable() > 0) {
         if (!m_inflater) {
             const char* room = m_body.constData();
-            appendAnswerBody(device, m_body);
+            // Never past one byte over the limit, which tells that it was passed.
+            appendAnswerBody(device, m_body, m_sizeLimit + 1 - m_body.size());
             if (m_warmer && m_body.constData() == room) {
                 m_warmer->reached(m_body.size());
             } else if (m_warmer) {

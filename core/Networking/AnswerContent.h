@@ -21,8 +21,9 @@ public:
     enum class Fault { none, tooLarge, undecodable };
 
     // `contentEncoding` is the answer's Content-Encoding header (empty when it has none);
-    // `announcedSize` its Content-Length, -1 when it has none, which makes room for an answer sent as
-    // it is in one go.
+    // `announcedSize` its Content-Length, -1 when it has none. The content is read into one room made
+    // at the start, as large as announced, else as the limit allows (of which only the pages written
+    // are taken): it is never copied into a larger room as it grows, which held it twice over.
     AnswerContent(QByteArrayView contentEncoding, qint64 announcedSize, qint64 sizeLimit);
     ~AnswerContent();
     AnswerContent(const AnswerContent&) = delete;

@@ -10,9 +10,10 @@ namespace quillmar {
 
 // A request record that knows where it goes: its JSON form is the body, `path` names the endpoint,
 // `Response` is the record of a successful answer and `Error` the type its status codes are read as.
-// A record may declare `httpMethod` (POST), `credential` (none), `retryCount` (0: one attempt) and
-// `pathPrefix`. Without a prefix the endpoint lives at "/api/" + path and is logged by its bare name;
-// a record with a prefix is sent to "/" + prefix + "/" + path and logged by that whole path.
+// A record may declare `httpMethod` (POST), `credential` (none), `retryCount` (0: one attempt),
+// `answerSizeLimit` (`AnswerSizeLimit::record`: the largest answer it accepts) and `pathPrefix`.
+// Without a prefix the endpoint lives at "/api/" + path and is logged by its bare name; a record with
+// a prefix is sent to "/" + prefix + "/" + path and logged by that whole path.
 template <typename R>
 concept NetworkRequest = json::Encodable<R> && APIErrorType<typename R::Error> && requires
 {
@@ -22,13 +23,23 @@ concept NetworkRequest = json::Encodable<R> && APIErrorType<typename R::Error> &
         } -> std::convertible_to<QStringView>;
 };
 
+template <NetworkRequest R> constexpr qint64 requestAnswerSizeLimit()
+{
+    if constexpr (requires { R::answerSizeLimit; }) {
+        return R::answerSizeLimit;
+    } else {
+        return AnswerSizeLimit::record;
+    }
+}
+
 template <NetworkRequest R> NetworkPath requestPath()
 {
     const QString name = QStringView(R::path).toString();
     if constexpr (requires { R::pathPrefix; }) {
-        return NetworkPath::literal(u'/' + QStringView(R::pathPrefix).toString() + u'/' + name);
+        return NetworkPath::literal(u'/' + QStringView(R::pathPrefix).toString() + u'/' + name)
+            .withAnswerSizeLimit(requestAnswerSizeLimit<R>());
     } else {
-        return NetworkPath::api(name);
+        return NetworkPath::api(name).withAnswerSizeLimit(requestAnswerSizeLimit<R>());
     }
 }
 
@@ -77,7 +88,8 @@ template <NetworkRequest R> QCoro::Task<typename R::Response> sendRecord(R reque
     if constexpr (requires { R::pathPrefix; }) {
         prefix = QStringView(R::pathPrefix).toString();
     }
-    const auto path = NetworkPath::literal(u'/' + prefix + u'/' + QStringView(R::path).toString());
+    const auto path = NetworkPath::literal(u'/' + prefix + u'/' + QStringView(R::path).toString())
+                          .withAnswerSizeLimit(requestAnswerSizeLimit<R>());
     return client.makeRequest<typename R::Response>(path, requestHttpMethod<R>(), std::move(request),
         ExpectedError::of<typename R::Error>(), APICredential::basic, 3);
 }

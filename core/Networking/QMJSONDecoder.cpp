@@ -1,10 +1,22 @@
 #include "core/Networking/QMJSONDecoder.h"
 
+#include <algorithm>
+
 #include "base/QMLogger.h"
+#include "core/Foundation/DecodingError.h"
 
 namespace quillmar {
 
 namespace {
+
+constexpr qint64 ContainerCost = 160;
+constexpr qint64 ElementCost = 52;
+constexpr qint64 MemberCost = 32;
+// Two and a half bytes for each byte of a string.
+constexpr qint64 StringBytesCost(qint64 bytes)
+{
+    return bytes * 5 / 2;
+}
 
 void logInvalidBase64(const QString& text)
 {
@@ -12,6 +24,42 @@ void logInvalidBase64(const QString& text)
 }
 
 } // namespace
+
+void QMJSONDecoder::checkNesting(const AnswerShape& shape)
+{
+    if (shape.depth > MostNesting) {
+        throw DecodingError::dataCorrupted(
+            {}, QStringLiteral("The answer nests deeper than %1 levels.").arg(MostNesting));
+    }
+}
+
+qint64 QMJSONDecoder::treeCost(const AnswerShape& shape)
+{
+    // Every value but a member's (its name and value) is an element of a list, or the text's one value.
+    const qint64 elements = std::max<qint64>(shape.containers + shape.scalars - 2 * qint64(shape.keys), 0);
+    const qint64 cost = ContainerCost * shape.containers + ElementCost * elements + MemberCost * shape.keys
+        + StringBytesCost(shape.stringBytes);
+    return shape.renamableKey ? 2 * cost : cost;
+}
+
+QJsonValue QMJSONDecoder::parse(const QByteArray& bytes)
+{
+    return parse(bytes, AnswerShape::of(bytes));
+}
+
+QJsonValue QMJSONDecoder::parse(const QByteArray& bytes, const AnswerShape& shape)
+{
+    checkNesting(shape);
+    if (treeCost(shape) > TreeBudget) {
+        throw DecodingError::dataCorrupted({},
+            QStringLiteral("The answer holds too many values to read (%1 containers and %2 values in %3 bytes).")
+                .arg(shape.containers)
+                .arg(shape.scalars)
+                .arg(bytes.size()));
+    }
+    const QJsonValue value = json::parse(bytes);
+    return mayHoldSnakeCaseKey(bytes) ? json::convertKeysFromSnakeCase(value) : value;
+}
 
 bool QMJSONDecoder::mayHoldSnakeCaseKey(const QByteArray& bytes)
 {

@@ -20,6 +20,7 @@
 #include "core/Networking/AnswerContent.h"
 #include "core/Networking/APIResponse.h"
 #include "core/Networking/AnswerStatus.h"
+#include "core/Networking/QMJSONDecoder.h"
 #include "core/Networking/UnexpectedAPIResponseError.h"
 #include "core/Networking/WebRequestError.h"
 
@@ -112,7 +113,7 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     QMetaObject::invokeMethod(
         reply.get(), [target = reply.get()] { target->setReadBufferSize(AnswerReadBufferSize); }, Qt::QueuedConnection);
     const auto answer = std::make_shared<ReceivedAnswer>();
-    const auto take = [answer, limit = m_answerSizeLimit](QNetworkReply& from) {
+    const auto take = [answer, limit = path.answerSizeLimit](QNetworkReply& from) {
         AnswerContent& content = answer->contentOf(from, limit);
         content.read(from);
         if (content.fault() != AnswerContent::Fault::none && from.isRunning()) {
@@ -122,7 +123,7 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     QObject::connect(
         reply.get(), &QNetworkReply::readyRead, reply.get(), [take, target = reply.get()] { take(*target); });
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-        [answer, limit = m_answerSizeLimit, target = reply.get()](qint64, qint64 total) {
+        [answer, limit = path.answerSizeLimit, target = reply.get()](qint64, qint64 total) {
             // An answer that announces more than the limit is abandoned before it is read.
             if (!answer->announcedTooLarge && total > limit) {
                 answer->announcedTooLarge = true;
@@ -140,13 +141,13 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     take(*reply);
 
     if (answer->tooLarge()) {
-        QMLogger::network().error(u"Answer from %{public}s exceeds %ld bytes", { path.rawValue, m_answerSizeLimit });
+        QMLogger::network().error(u"Answer from %{public}s exceeds %ld bytes", { path.rawValue, path.answerSizeLimit });
         throw URLError(QNetworkReply::UnknownContentError, QStringLiteral("The answer is too large."));
     }
     // Content that does not decode as its coding says failed in transfer, as a cut connection does,
     // whatever the status: what arrived is no answer, and no decoder ever sees it. A fault found
     // while reading cancelled the transfer; a stream that stopped short shows when the transfer ended.
-    AnswerContent& content = answer->contentOf(*reply, m_answerSizeLimit);
+    AnswerContent& content = answer->contentOf(*reply, path.answerSizeLimit);
     const auto throwIfUndecodable = [&content, &reply, &path] {
         if (content.fault() == AnswerContent::Fault::undecodable) {
             QMLogger::network().error(u"Answer from %{public}s does not decode as its coding %{public}s says",
@@ -202,7 +203,8 @@ void WebRequestPerformer::validateRequest(
     if (AnswerStatus::isPlainSuccess(body)) {
         return;
     }
-    const auto envelope = json::decodeFromBytes<APIResponse>(body);
+    // Through the answers' decoder, which refuses an answer too costly to parse before parsing it.
+    const auto envelope = QMJSONDecoder::decodeTree<APIResponse>(body);
     if (envelope.status == 0) {
         return;
     }

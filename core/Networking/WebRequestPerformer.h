@@ -28,11 +28,10 @@ public:
     // Endpoint names whose requests are never logged by name.
     const QStringList urlLoggingExclude { QStringLiteral("vault-status") };
 
-    // An answer larger than this is abandoned: a server must not be able to make the program hold an
-    // unbounded answer in memory. A vault's download is about 3 KB an item (its payload is UTF-16 JSON,
-    // sealed and then base64), so 100,000 items of a kilobyte each are some 310 MB: room for twice that.
-    static constexpr qint64 DefaultAnswerSizeLimit = qint64(768) * 1024 * 1024;
-    void setAnswerSizeLimit(qint64 bytes) { m_answerSizeLimit = bytes; }
+    // An answer larger than its path's `answerSizeLimit` is abandoned as it arrives, whether it says
+    // its size, grows past it, or inflates past it: a server must not be able to make the program hold
+    // an unbounded answer in memory, nor parse more than its request can have. What arrived is
+    // dropped unparsed, and the request fails with "The answer is too large.".
     // How much of an answer the reply holds before Qt stops reading the connection until it is taken:
     // an answer is abandoned when it passes the limit, with at most about this much more received.
     static constexpr qint64 AnswerReadBufferSize = qint64(1) << 20;
@@ -52,7 +51,6 @@ private:
     const ServerConfiguration& configuration() const;
 
     std::optional<ServerConfiguration> m_configuration;
-    qint64 m_answerSizeLimit = DefaultAnswerSizeLimit;
     std::chrono::milliseconds m_attemptDeadline = DefaultAttemptDeadline;
     std::unique_ptr<QNetworkAccessManager> m_manager;
 };

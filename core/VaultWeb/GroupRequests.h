@@ -12,6 +12,7 @@
 #include "core/Foundation/JsonCoding.h"
 #include "core/Networking/APIError.h"
 #include "core/Networking/APIResponse.h"
+#include "core/Networking/NetworkPath.h"
 #include "core/Networking/SetupError.h"
 #include "core/Vault/Collective.h"
 #include "core/Vault/CollectiveId.h"
@@ -44,6 +45,7 @@ struct GetAllCollectiveResponse {
 
 struct GetAllCollectiveRequest {
     static constexpr QStringView path = u"group/get-all";
+    static constexpr qint64 answerSizeLimit = AnswerSizeLimit::list;
     static constexpr APICredential credential = APICredential::basic;
     using Response = GetAllCollectiveResponse;
     using Error = APIError;
@@ -69,6 +71,7 @@ struct GetAllFriendsResponse {
 
 struct GetAllFriendsRequest {
     static constexpr QStringView path = u"friends/get-all";
+    static constexpr qint64 answerSizeLimit = AnswerSizeLimit::list;
     using Response = GetAllFriendsResponse;
     using Error = SetupError;
 
@@ -127,6 +130,7 @@ struct GetAllUsersInCollectiveResponse {
 
 struct GetAllUsersInCollectiveRequest {
     static constexpr QStringView path = u"group/users";
+    static constexpr qint64 answerSizeLimit = AnswerSizeLimit::list;
     static constexpr APICredential credential = APICredential::basic;
     using Response = GetAllUsersInCollectiveResponse;
     using Error = CollectiveError;
@@ -154,6 +158,7 @@ struct InitiateVaultShareToNewGroupUserResponse {
 
 struct InitiateVaultShareToNewGroupUserRequest {
     static constexpr QStringView path = u"initiate-vault-share-to-new-group-user";
+    static constexpr qint64 answerSizeLimit = AnswerSizeLimit::items;
     static constexpr APICredential credential = APICredential::basic;
     using Response = InitiateVaultShareToNewGroupUserResponse;
     using Error = CollectiveError;

@@ -89,6 +89,76 @@ std::optional<std::string_view> stringValue(ondemand::value value)
     return take(value.get_string());
 }
 
+// A string's characters as written, escapes and all, read past without being unescaped (which would
+// copy it into the parser's own buffer). Nothing when the value is no string; it is then still read
+// to its end.
+std::optional<std::string_view> writtenString(ondemand::value value)
+{
+    if (take(value.type()) != ondemand::json_type::string) {
+        checkValue(value);
+        return std::nullopt;
+    }
+    std::string_view token = value.raw_json_token();
+    while (!token.empty() && token.back() != '"') {
+        token.remove_suffix(1);
+    }
+    take(value.get_raw_json_string());
+    return token.substr(1, token.size() >= 2 ? token.size() - 2 : 0);
+}
+
+// The text of a string with its escapes read: only those that write a character of base64 are taken
+// (another never makes base64, and leaves the value to the tree decoder). Appends to `into`, and
+// stops once it holds `most` characters; `position` is where the next call goes on from.
+bool unescapeBase64(std::string_view written, std::size_t& position, QByteArray& into, qsizetype most)
+{
+    const auto hexDigit = [](char c) -> int {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        if (c >= 'A' && c <= 'F') {
+            return c - 'A' + 10;
+        }
+        return -1;
+    };
+    while (into.size() < most && position < written.size()) {
+        const char c = written[position];
+        if (c != '\\') {
+            into.append(c);
+            ++position;
+            continue;
+        }
+        if (position + 1 >= written.size()) {
+            return false;
+        }
+        const char escaped = written[position + 1];
+        if (escaped == '/' || escaped == '\\' || escaped == '"') {
+            into.append(escaped);
+            position += 2;
+            continue;
+        }
+        if (escaped != 'u' || position + 6 > written.size()) {
+            return false;
+        }
+        int code = 0;
+        for (std::size_t digit = position + 2; digit < position + 6; ++digit) {
+            const int value = hexDigit(written[digit]);
+            if (value < 0) {
+                return false;
+            }
+            code = code * 16 + value;
+        }
+        if (code >= 0x80) {
+            return false;
+        }
+        into.append(char(code));
+        position += 6;
+    }
+    return true;
+}
+
 // The opened base64 of a download's sealed values, side by side in one buffer which each value shares
 // (holding a reference to it), instead of an allocation each: a vault's ciphertexts are nearly as large
 // as its download, and one large buffer is backed by huge pages (`reserveAnswerBody`), where thousands
@@ -117,21 +187,36 @@ public:
     // last one are given back rather than kept with the values for as long as the items are open.
     ~SharedBytes() { m_warmer->stopAndGiveBackPast(m_used); }
 
-    // `source`: the value's text, where it lies in the answer; it tells how far through the answer the
-    // values are, and so how much room the rest will take.
-    QByteArray hold(const QByteArray& bytes, std::string_view source)
+    // The bytes of the base64 string `written` (its characters as the answer has them, escapes and
+    // all), decoded by the strict rule straight into the buffer, a piece at a time: a large value never
+    // takes room of its own besides. `written` also tells how far through the answer the values are,
+    // and so how much room the rest will take. Nothing when it is not base64.
+    std::optional<QByteArray> holdBase64(std::string_view written)
     {
-        if (!m_header || m_used + bytes.size() + 1 > m_buffer.size()) {
-            return bytes;
+        // Four characters make three bytes at most, and one more byte ends them.
+        const auto most = qsizetype(written.size() / 4 * 3 + 3);
+        QByteArray apart;
+        char* at = nullptr;
+        if (m_header && m_used + most + 1 <= m_buffer.size()) {
+            at = m_base + m_used;
+        } else {
+            apart.resize(most + 1);
+            at = apart.data();
         }
-        char* at = m_base + m_used;
-        std::memcpy(at, bytes.constData(), size_t(bytes.size()));
+        const std::optional<qsizetype> size = decodeBase64(written, at);
+        if (!size) {
+            return std::nullopt;
+        }
         // Byte arrays end in a zero byte, which callers may count on.
-        at[bytes.size()] = '\0';
-        m_used += bytes.size() + 1;
-        m_warmer->reached(m_used, expectedEnd(source));
+        at[*size] = '\0';
+        if (!apart.isNull()) {
+            apart.resize(*size);
+            return apart;
+        }
+        m_used += *size + 1;
+        m_warmer->reached(m_used, expectedEnd(written));
         m_header->ref();
-        return QByteArray(QByteArray::DataPointer(m_header, at, bytes.size()));
+        return QByteArray(QByteArray::DataPointer(m_header, at, *size));
     }
 
 private:
@@ -149,8 +234,45 @@ private:
         return std::min(m_buffer.size(), qsizetype(double(m_used) / readShare));
     }
 
+    // Decodes into `out` a piece of `Piece` characters at a time, each by the strict rule ("=" only
+    // at the very end), and gives the number of bytes written.
+    std::optional<qsizetype> decodeBase64(std::string_view written, char* out)
+    {
+        static constexpr qsizetype Piece = 64 * 1024;
+        static_assert(Piece % 4 == 0, "pieces of whole groups");
+        const bool escaped = written.find('\\') != std::string_view::npos;
+        qsizetype size = 0;
+        std::size_t position = 0;
+        do {
+            QByteArrayView piece;
+            if (escaped) {
+                m_unescaped.clear();
+                if (!unescapeBase64(written, position, m_unescaped, Piece)) {
+                    return std::nullopt;
+                }
+                piece = m_unescaped;
+            } else {
+                const std::string_view part = written.substr(position, std::size_t(Piece));
+                piece = QByteArrayView(part.data(), qsizetype(part.size()));
+                position += part.size();
+            }
+            if (position < written.size() && piece.contains('=')) {
+                return std::nullopt;
+            }
+            const std::optional<QByteArray> bytes = json::decodeStrictBase64(piece);
+            if (!bytes) {
+                return std::nullopt;
+            }
+            std::memcpy(out + size, bytes->constData(), std::size_t(bytes->size()));
+            size += bytes->size();
+        } while (position < written.size());
+        return size;
+    }
+
     std::string_view m_text;
     QByteArray m_buffer;
+    // A piece of an escaped value, read before it is decoded.
+    QByteArray m_unescaped;
     char* m_base = nullptr;
     QTypedArrayData<char>* m_header = nullptr;
     qsizetype m_used = 0;
@@ -177,10 +299,10 @@ template <typename Plain> std::optional<GCMObject<Plain>> sealedValue(ondemand::
     bool plain = true;
     int extraAuthenticatedDataSeen = 0;
     const auto readBytes = [&plain, &shared](ondemand::value member, std::optional<QByteArray>& into) {
-        const std::optional<std::string_view> text = stringValue(member);
-        std::optional<QByteArray> bytes = text ? json::decodeStrictBase64(viewBytes(*text)) : std::nullopt;
+        const std::optional<std::string_view> text = writtenString(member);
+        std::optional<QByteArray> bytes = text ? shared.holdBase64(*text) : std::nullopt;
         plain = plain && bytes && !into;
-        into = bytes ? std::optional<QByteArray>(shared.hold(*bytes, *text)) : std::nullopt;
+        into = std::move(bytes);
     };
     for (auto field : take(value.get_object())) {
         ondemand::field member = take(std::move(field));
@@ -330,22 +452,27 @@ private:
     }
 
     // A piece of the answer as the tree decoder has it: parsed by Qt, keys converted where it would.
-    static QJsonValue treeValue(std::string_view text)
+    // The pieces are counted: each costs a parse of its own, and most a log line, so an answer of
+    // more than `MostTreePieces` is left to the tree decoder whole, which refuses a large one.
+    QJsonValue treeValue(std::string_view text)
     {
-        const QByteArray bytes = viewBytes(text);
-        QJsonValue value;
+        if (++m_treePieces > VaultDownloadReader::MostTreePieces) {
+            throw LeftToTreeDecoder {};
+        }
         try {
-            value = json::parse(bytes);
+            // Checked as an answer is: a piece that nests too deep or holds too many values is
+            // refused before Qt parses it.
+            return QMJSONDecoder::parse(viewBytes(text));
         } catch (const DecodingError&) {
             // Text Qt rejects fails the whole answer there.
             throw LeftToTreeDecoder {};
         }
-        return QMJSONDecoder::mayHoldSnakeCaseKey(bytes) ? json::convertKeysFromSnakeCase(value) : value;
     }
 
     ondemand::document& m_document;
     SharedBytes m_shared;
     std::unordered_map<std::string_view, QList<VaultUser>> m_users;
+    int m_treePieces = 0;
 };
 
 } // namespace
@@ -354,6 +481,23 @@ static_assert(AnswerBodySlack >= qsizetype(simdjson::SIMDJSON_PADDING), "answers
 
 std::optional<GetVaultResponse> VaultDownloadReader::read(const QByteArray& answer)
 {
+    return read(answer, AnswerShape::of(answer));
+}
+
+qint64 VaultDownloadReader::indexBudget(qsizetype size)
+{
+    return IndexBaseBudget + qint64(size) / 8;
+}
+
+std::optional<GetVaultResponse> VaultDownloadReader::read(const QByteArray& answer, const AnswerShape& shape)
+{
+    // simdjson indexes every structural character of the text, four bytes each, before it reads a
+    // value: a text of small values ("[0,0,0…") would take four times its size. Such an answer, or one
+    // nested deeper than an answer may, is left to the tree decoder, which parses it only within its
+    // own budget (`QMJSONDecoder::TreeBudget`) and refuses it unparsed otherwise.
+    if (shape.depth > QMJSONDecoder::MostNesting || 4 * qint64(shape.structurals) > indexBudget(answer.size())) {
+        return std::nullopt;
+    }
     // The parser reads up to its padding past the text's end: in place when the buffer has that much
     // room (the transport leaves it), else from a copy.
     QByteArray copy;

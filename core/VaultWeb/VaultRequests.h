@@ -15,6 +15,7 @@
 #include "core/Foundation/JsonCoding.h"
 #include "core/KeyDevices/SerialNumber.h"
 #include "core/Networking/APIResponse.h"
+#include "core/Networking/NetworkPath.h"
 #include "core/Networking/SetupError.h"
 #include "core/Vault/VaultState.h"
 #include "core/VaultWeb/RawVaultObject.h"
@@ -134,18 +135,21 @@ struct VaultObjectsRequest {
 
 struct CreateVaultObjectsRequest : VaultObjectsRequest {
     static constexpr QStringView path = u"create-vault-object";
+    static constexpr qint64 answerSizeLimit = AnswerSizeLimit::list;
     using Response = CreateVaultObjectsResponse;
     using Error = SetupError;
 };
 
 struct UpdateVaultObjectsRequest : VaultObjectsRequest {
     static constexpr QStringView path = u"update-vault-object";
+    static constexpr qint64 answerSizeLimit = AnswerSizeLimit::list;
     using Response = UpdateVaultsObjectResponse;
     using Error = SetupError;
 };
 
 struct DeleteVaultObjectsRequest {
     static constexpr QStringView path = u"delete-vault-object";
+    static constexpr qint64 answerSizeLimit = AnswerSizeLimit::list;
     using Response = DeleteVaultObjectsResponse;
     using Error = SetupError;
 
@@ -180,6 +184,7 @@ struct DropVaultObjectRequest {
 
 struct VaultStatusRequest {
     static constexpr QStringView path = u"vault-status";
+    static constexpr qint64 answerSizeLimit = AnswerSizeLimit::list;
     using Response = VaultStatusResponse;
     using Error = SetupError;
 

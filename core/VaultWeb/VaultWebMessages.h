@@ -9,6 +9,8 @@
 
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/Foundation/JsonCoding.h"
+#include "core/Networking/AnswerShape.h"
+#include "core/Networking/NetworkPath.h"
 #include "core/Networking/SetupError.h"
 #include "core/Vault/VaultUser.h"
 #include "core/VaultWeb/RawVaultObject.h"
@@ -74,15 +76,20 @@ struct GetVaultResponse {
     // unreadable here, and must not be taken for items the service no longer has.
     QList<VaultObjectId> undecodedIds;
 
+    // More elements than this that cannot be read fail the whole answer (each is logged): as many as
+    // the largest vault has items.
+    static constexpr qsizetype MostUndecodableElements = 100'000;
+
     static GetVaultResponse fromJson(const QJsonObject& object);
     // The answer read straight from its text (see `VaultDownloadReader`), or nothing for the tree.
-    static std::optional<GetVaultResponse> fromAnswerText(const QByteArray& answer);
+    static std::optional<GetVaultResponse> fromAnswerText(const QByteArray& answer, const AnswerShape& shape);
     // One element of "vaultData" taken into `response`: the item, or its id when only that reads.
     static void appendElement(GetVaultResponse& response, const QJsonValue& element);
 };
 
 struct GetAllVaultRequest {
     static constexpr QStringView path = u"get-all-vault-objects";
+    static constexpr qint64 answerSizeLimit = AnswerSizeLimit::vaultDownload;
     using Response = GetVaultResponse;
     using Error = SetupError;
 
@@ -98,6 +105,7 @@ struct GetAllVaultRequest {
 
 struct GetVaultObjectRequest {
     static constexpr QStringView path = u"get-vault-object";
+    static constexpr qint64 answerSizeLimit = AnswerSizeLimit::vaultDownload;
     using Response = GetVaultResponse;
     using Error = SetupError;
 
@@ -124,6 +132,7 @@ struct GetVaultObjectUsersResponse {
 
 struct GetVaultObjectUsersRequest {
     static constexpr QStringView path = u"get-vault-object-users";
+    static constexpr qint64 answerSizeLimit = AnswerSizeLimit::list;
     using Response = GetVaultObjectUsersResponse;
     using Error = SetupError;
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QTest>
 
 #include "app/BridgeProtocol/WebSocketBroadcastProtocol.h"
@@ -124,6 +126,14 @@ private:
         }
         m_handlers[0]->key = m_key;
         m_handlers[1]->key = m_key;
+        // Nothing is sent to a connection before its holders passed the check after the upgrade.
+        m_clock.advance(WebSocketServer::RecheckDelay);
+        const auto checked = [this] {
+            const auto& connections = m_manager->server().connections();
+            return std::all_of(connections.cbegin(), connections.cend(),
+                [](const WebSocketServer::Connection& connection) { return connection.confirmed; });
+        };
+        QTRY_VERIFY(checked());
     }
 
     // A vault session for `user` holding `items` (none: no full load yet).

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -87,6 +89,22 @@ private:
         const QString& origin, quint16 peerPort, QHostAddress address = QHostAddress::LocalHost)
     {
         return test::await(m_local->connectClient(bridgeHead(origin, std::move(address), peerPort)));
+    }
+
+    // Moves time to the check after the upgrade and waits until every connection was judged.
+    void checkAgain()
+    {
+        m_clock.advance(WebSocketServer::RecheckDelay);
+        QTRY_VERIFY(std::all_of(m_server->connections().cbegin(), m_server->connections().cend(),
+            [](const WebSocketServer::Connection& connection) { return connection.confirmed; }));
+    }
+
+    // Sends one broadcast of each protocol: sealed for keyed connections, and as plain text.
+    void broadcastBoth()
+    {
+        m_server->broadcast(
+            UserStatusBroadcast({ { QStringLiteral("u1"), QStringLiteral("a@b.c"), QStringLiteral("A"), true } }));
+        m_server->broadcastText(QStringLiteral(R"({"command":"credentials-updated","data":{"urls":[]}})"));
     }
 
 private Q_SLOTS:
@@ -256,6 +274,91 @@ private Q_SLOTS:
         }
     }
 
+    // A program not on the allow-list parks its socket with an allowed decoy for the upgrade, lets the
+    // decoy leave, and never sends a text: it is sent nothing until its holders are checked again, and
+    // that check comes `RecheckDelay` after the upgrade all the same, and drops it.
+    void aDecoyThatLeavesBeforeAnyTextHearsNoBroadcast_data()
+    {
+        QTest::addColumn<PeerSocketOwners>("later"); // the holders once the decoy left
+        const ExecutableIdentity shell { QStringLiteral("/usr/bin/bash"), 1, 4 };
+        QTest::newRow("program in sight") << PeerSocketOwners { 1000, 9,
+            { PeerSocketHolder { 6, ExecutableIdentity { QStringLiteral("/tmp/evil"), 1, 3 }, false } } };
+        // Unreadable to the check (non-dumpable): no holder it can see is left.
+        QTest::newRow("program out of sight")
+            << PeerSocketOwners { 1000, 9, {}, { { 6, { PeerSocketHolder { 6, shell, false } } } } };
+    }
+    void aDecoyThatLeavesBeforeAnyTextHearsNoBroadcast()
+    {
+        QFETCH(PeerSocketOwners, later);
+        m_resolver->setProgram(50000, 7, { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 });
+        QPointer<MemoryLocalWebSocketConnection> connection = connect(QStringLiteral("good"), 50000).connection;
+        QVERIFY(connection);
+        // Keyed as if it had opened a session: only the check keeps broadcasts from it.
+        m_handlers.last()->key = EncryptionKey2(AESKey(QByteArray(32, 'a')));
+        m_resolver->setOwners(50000, later);
+
+        broadcastBoth();
+        QCOMPARE(connection->sentTexts(), QStringList());
+        m_clock.advance(WebSocketServer::RecheckDelay - 1ms);
+        broadcastBoth();
+        QCOMPARE(connection->sentTexts(), QStringList());
+
+        m_clock.advance(1ms);
+        QTRY_VERIFY(!connection || connection->wasAborted());
+        QVERIFY(m_server->connections().isEmpty());
+        broadcastBoth();
+        QVERIFY(!connection || connection->sentTexts().isEmpty());
+        QCOMPARE(m_handlers.last()->calls, 0);
+        QCOMPARE(test::logLines(u"WebSocket", LogLevel::Error).last(), QStringLiteral("Browser signature not valid."));
+    }
+
+    // An allowed client that sends no text hears the broadcasts once its holders passed the check
+    // after the upgrade, and not before.
+    void aCheckedClientHearsBroadcastsWithoutSendingAText()
+    {
+        m_resolver->setProgram(50000, 7, { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 });
+        QPointer<MemoryLocalWebSocketConnection> connection = connect(QStringLiteral("good"), 50000).connection;
+        QVERIFY(connection);
+        const EncryptionKey2 key(AESKey(QByteArray(32, 'a')));
+        m_handlers.last()->key = key;
+
+        broadcastBoth();
+        QCOMPARE(connection->sentTexts(), QStringList());
+        QVERIFY(test::logLines(u"WebSocket", LogLevel::Info)
+                    .contains(QStringLiteral("Broadcast <private>: firefox:50000 is not checked again yet")));
+
+        checkAgain();
+        broadcastBoth();
+        QCOMPARE(connection->sentTexts().size(), 2);
+        const QJsonObject sealed = QJsonDocument::fromJson(connection->sentTexts().first().toUtf8()).object();
+        QCOMPARE(sealed.value(u"command").toString(), QStringLiteral("user-status"));
+        const QJsonObject body
+            = QJsonDocument::fromJson(decrypt(key, GCMObject<QByteArray>::fromJson(sealed.value(u"data").toObject())))
+                  .object();
+        QCOMPARE(body.value(u"users").toArray().size(), 1);
+        QCOMPARE(
+            connection->sentTexts().last(), QStringLiteral(R"({"command":"credentials-updated","data":{"urls":[]}})"));
+        QCOMPARE(test::logLines(u"WebSocket", LogLevel::Error), QStringList());
+    }
+
+    // The check after the upgrade runs even when a text came first and its check passed: a decoy
+    // that stayed for the first text and left before then loses the connection too.
+    void theTimedCheckRunsAfterAFirstTextToo()
+    {
+        const ExecutableIdentity firefox { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 };
+        m_resolver->setProgram(50000, 7, firefox);
+        QPointer<MemoryLocalWebSocketConnection> connection = connect(QStringLiteral("good"), 50000).connection;
+        QVERIFY(connection);
+        connection->receive(QStringLiteral("one"));
+        QTRY_COMPARE(connection->sentTexts(), QStringList { QStringLiteral("reply to one") });
+        QVERIFY(m_server->connections().value(connection->id()).confirmed);
+
+        m_resolver->setOwners(50000, PeerSocketOwners { 1000, 9, {} });
+        m_clock.advance(WebSocketServer::RecheckDelay);
+        QTRY_VERIFY(!connection || connection->wasAborted());
+        QVERIFY(m_server->connections().isEmpty());
+    }
+
     void unreadablePeerPortIsDropped()
     {
         m_resolver->setProgram(0, 7, { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 });
@@ -351,6 +454,7 @@ private Q_SLOTS:
         auto first = connect(QStringLiteral("good"), 50001).connection;
         auto second = connect(QStringLiteral("good"), 50002).connection;
         auto unkeyed = connect(QStringLiteral("good"), 50003).connection;
+        checkAgain();
         const EncryptionKey2 firstKey(AESKey(QByteArray(32, 'a')));
         const EncryptionKey2 secondKey(AESKey(QByteArray(32, 'b')));
         m_handlers[0]->key = firstKey;

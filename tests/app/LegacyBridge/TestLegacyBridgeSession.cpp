@@ -464,6 +464,17 @@ private Q_SLOTS:
         const auto older = connected();
         const auto safari = connected(true);
         QVERIFY(older && safari);
+        // Pushes reach a connection once its holders passed the check after the upgrade.
+        const auto checked = [this] {
+            for (WebSocketServer* server : { &m_manager->server(), &m_manager->safariServer() }) {
+                const auto& connections = server->connections();
+                if (connections.size() != 1 || !connections.cbegin()->confirmed) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        QTRY_VERIFY(checked());
         const auto commands = [](LegacyBrowserClient& client, int count) {
             QStringList names;
             for (const QJsonObject& frame : client.receive(count)) {

@@ -87,6 +87,53 @@ private Q_SLOTS:
         }
         QVERIFY(found);
     }
+
+    // Content of unknown size, sent as it is or gzip-coded, is read into one room made at the start for
+    // the largest the limit allows, instead of being copied into a larger room as it grows (which held
+    // it twice over at the limit); reading stops one byte past the limit.
+    void contentOfUnknownSizeIsReadIntoOneRoom_data()
+    {
+        QTest::addColumn<QByteArray>("coding");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("tooLarge");
+        constexpr qint64 limit = qint64(8) << 20;
+        QTest::newRow("at the limit") << QByteArray() << limit << false;
+        QTest::newRow("past the limit") << QByteArray() << limit + 1 << true;
+        QTest::newRow("gzip past the limit") << QByteArray("gzip") << 4 * limit << true;
+    }
+    void contentOfUnknownSizeIsReadIntoOneRoom()
+    {
+        QFETCH(QByteArray, coding);
+        QFETCH(qint64, size);
+        QFETCH(bool, tooLarge);
+        constexpr qint64 limit = qint64(8) << 20;
+        const QByteArray text(size, 'x');
+        AnswerContent content(coding, -1, limit);
+        QByteArray sent = text;
+        if (!coding.isEmpty()) {
+            // qCompress's zlib stream as a gzip member: its deflate data between a gzip header and a
+            // trailer that is never reached.
+            const QByteArray zlib = qCompress(text, 1);
+            sent = QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10) + zlib.mid(6, zlib.size() - 10)
+                + QByteArray(8, '\0');
+        }
+        for (qint64 at = 0; at < sent.size() && content.fault() == AnswerContent::Fault::none; at += 1 << 20) {
+            QByteArray piece = sent.mid(at, 1 << 20);
+            QBuffer pieceDevice(&piece);
+            QVERIFY(pieceDevice.open(QIODevice::ReadOnly));
+            content.read(pieceDevice);
+        }
+        content.finish();
+        if (tooLarge) {
+            QCOMPARE(content.fault(), AnswerContent::Fault::tooLarge);
+            return;
+        }
+        QCOMPARE(content.fault(), AnswerContent::Fault::none);
+        const QByteArray body = content.takeBody();
+        QCOMPARE(body, text);
+        // The room made at the start: grown by halves, it would have stopped short of it.
+        QVERIFY(body.capacity() >= limit + 1 + AnswerBodySlack);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAnswerBody)

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -9,14 +11,17 @@
 #include <QTest>
 #include <QtEndian>
 
+#include "core/Account/AuthenticationRecords.h"
 #include "core/Account/TwoFactorError.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Networking/APIError.h"
+#include "core/Networking/NetworkRequest.h"
 #include "core/Networking/NetworkingClient.h"
 #include "core/Networking/SetupError.h"
 #include "core/Networking/UnexpectedAPIResponseError.h"
 #include "core/Networking/WebRequestError.h"
 #include "core/Networking/WebRequestPerformer.h"
+#include "core/VaultWeb/VaultWebMessages.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/LogLines.h"
@@ -64,33 +69,35 @@ QByteArray gzip(const QByteArray& data)
     return member;
 }
 
-// Answers one request with a success that never ends, from a thread of its own so that it sends as
-// fast as the client takes the bytes, until the client hangs up.
-class EndlessAnswer {
+// Answers requests from a thread of its own, each with `head` and then the pieces a fresh `next`
+// gives, as fast as the client takes them, until `next` gives nothing (the connection is then closed)
+// or the client hangs up. Qt sends a request again on a connection that closed before its answer
+// ended: that one is answered the same way.
+class StreamedAnswer {
 public:
-    static constexpr qint64 Chunk = 64 * 1024;
+    using Pieces = std::function<QByteArray()>;
     // However the client behaves, the test ends.
     static constexpr qint64 MostSent = qint64(1) << 30;
 
-    EndlessAnswer()
+    StreamedAnswer(QByteArray head, std::function<Pieces()> pieces)
+        : m_head(std::move(head))
+        , m_pieces(std::move(pieces))
     {
         std::promise<quint16> port;
         std::future<quint16> listening = port.get_future();
         m_thread = std::thread([this, &port] { serve(port); });
         m_port = listening.get();
     }
-    ~EndlessAnswer()
+    ~StreamedAnswer() { sentInAll(); }
+
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    // Takes no more requests, and waits until the last answer ended or its client hung up.
+    qint64 sentInAll()
     {
+        m_stopped = true;
         if (m_thread.joinable()) {
             m_thread.join();
         }
-    }
-
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
-    // Waits until the client hung up.
-    qint64 sentInAll()
-    {
-        m_thread.join();
         return m_sent;
     }
 
@@ -100,29 +107,143 @@ private:
         QTcpServer server;
         server.listen(QHostAddress::LocalHost);
         port.set_value(server.serverPort());
-        if (!server.waitForNewConnection(30000)) {
-            return;
+        while (!m_stopped) {
+            if (server.waitForNewConnection(20)) {
+                answer(std::unique_ptr<QTcpSocket>(server.nextPendingConnection()));
+            }
         }
-        const std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, int(Chunk));
+    }
+
+    void answer(std::unique_ptr<QTcpSocket> socket)
+    {
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
         QByteArray request;
         while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(30000)) {
             request += socket->readAll();
         }
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
-        const QByteArray chunk = QByteArray::number(Chunk, 16) + "\r\n" + QByteArray(Chunk, ' ') + "\r\n";
+        socket->write(m_head);
+        const Pieces next = m_pieces();
         while (m_sent < MostSent && socket->state() == QAbstractSocket::ConnectedState) {
-            socket->write(chunk);
+            const QByteArray piece = next();
+            if (piece.isEmpty()) {
+                break;
+            }
+            socket->write(piece);
             if (!socket->waitForBytesWritten(30000)) {
                 return;
             }
-            m_sent += Chunk;
+            m_sent += piece.size();
+        }
+        while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(30000)) { }
+        socket->disconnectFromHost();
+        if (socket->state() != QAbstractSocket::UnconnectedState) {
+            socket->waitForDisconnected(5000);
         }
     }
 
+    QByteArray m_head;
+    std::function<Pieces()> m_pieces;
     std::thread m_thread;
     quint16 m_port = 0;
     std::atomic<qint64> m_sent { 0 };
+    std::atomic<bool> m_stopped { false };
+};
+
+// A success that never ends, sent in chunks.
+std::unique_ptr<StreamedAnswer> endlessAnswer()
+{
+    constexpr qint64 Chunk = 64 * 1024;
+    const QByteArray chunk = QByteArray::number(Chunk, 16) + "\r\n" + QByteArray(Chunk, ' ') + "\r\n";
+    return std::make_unique<StreamedAnswer>(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n",
+        [chunk] { return [chunk] { return chunk; }; });
+}
+
+// How a hostile answer's end is told.
+enum class Framing { announced, chunked, closed };
+
+// A success of `size` bytes of content (`prefix`, then `unit` over and over, then `suffix`; or `body`
+// whole when given, announced as `size` when that is set too), as `framing` says, with `coding` as its
+// Content-Encoding.
+struct HostileAnswer {
+    Framing framing = Framing::announced;
+    QByteArray prefix;
+    QByteArray unit;
+    QByteArray suffix;
+    qint64 size = 0;
+    QByteArray body;
+    QByteArray coding;
+    // Chunks without the last one: the connection closes on an answer that never ended.
+    bool unended = false;
+
+    std::unique_ptr<StreamedAnswer> serve() const
+    {
+        const qint64 total = body.isNull() ? size : body.size();
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        if (!coding.isEmpty()) {
+            head += "Content-Encoding: " + coding + "\r\n";
+        }
+        if (framing == Framing::announced) {
+            head += "Content-Length: " + QByteArray::number(size > 0 ? size : total) + "\r\n";
+        } else if (framing == Framing::chunked) {
+            head += "Transfer-Encoding: chunked\r\n";
+        } else {
+            head += "Connection: close\r\n";
+        }
+        head += "\r\n";
+        struct State {
+            HostileAnswer answer;
+            qint64 given = 0;
+            bool ended = false;
+        };
+        return std::make_unique<StreamedAnswer>(head, [answer = *this, total] {
+            auto state = std::make_shared<State>(State { answer });
+            return [state, total, chunked = answer.framing == Framing::chunked, unended = answer.unended] {
+                constexpr qint64 Piece = 256 * 1024;
+                if (state->ended) {
+                    return QByteArray();
+                }
+                QByteArray piece;
+                const HostileAnswer& answer = state->answer;
+                if (!answer.body.isNull()) {
+                    piece = answer.body.mid(state->given, Piece);
+                } else {
+                    // The piece of prefix + unit* + suffix that starts at `given`.
+                    // Whole units only; blanks fill what is left before the suffix.
+                    const qint64 end = std::min(total, state->given + Piece);
+                    const qint64 suffixStart = total - answer.suffix.size();
+                    const qint64 unitsEnd = answer.prefix.size()
+                        + (suffixStart - answer.prefix.size()) / answer.unit.size() * answer.unit.size();
+                    piece.reserve(end - state->given);
+                    for (qint64 at = state->given; at < end;) {
+                        if (at < answer.prefix.size()) {
+                            const qint64 take = std::min(end, qint64(answer.prefix.size())) - at;
+                            piece += answer.prefix.mid(at, take);
+                            at += take;
+                        } else if (at >= suffixStart) {
+                            piece += answer.suffix.mid(at - suffixStart, end - at);
+                            at = end;
+                        } else if (at >= unitsEnd) {
+                            const qint64 take = std::min(end, suffixStart) - at;
+                            piece += QByteArray(take, ' ');
+                            at += take;
+                        } else {
+                            const qint64 offset = (at - answer.prefix.size()) % answer.unit.size();
+                            const qint64 take = std::min({ end, unitsEnd, at + answer.unit.size() - offset }) - at;
+                            piece += answer.unit.mid(offset, take);
+                            at += take;
+                        }
+                    }
+                }
+                state->given += piece.size();
+                if (piece.isEmpty()) {
+                    state->ended = true;
+                    return chunked && !unended ? QByteArray("0\r\n\r\n") : QByteArray();
+                }
+                return chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece;
+            };
+        });
+    }
 };
 
 // The bytes this process has read from files and sockets, as the kernel counts them; nothing where
@@ -152,7 +273,27 @@ template <typename Task> QString outcome(Task task)
     }
 }
 
+// The text of the error a request failed with: the transfer's own ("The answer is too large.") when
+// it failed in transfer, else the error's; "ok" when it passed.
+template <typename Task> QString failure(Task task)
+{
+    try {
+        await(std::move(task));
+        return QStringLiteral("ok");
+    } catch (const WebRequestError& error) {
+        return error.transferError() ? error.transferError()->userMessage() : error.userMessage();
+    } catch (const Error& error) {
+        return error.userMessage();
+    }
+}
+
+const QByteArray LoginFields = R"("status":0,"email":"ann@example.com","name":"Ann",)"
+                               R"("loginId":"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b",)"
+                               R"("userId":"1b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b")";
+
 } // namespace
+
+Q_DECLARE_METATYPE(HostileAnswer)
 
 class TestWebRequestPerformer : public QObject {
     Q_OBJECT
@@ -361,10 +502,11 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         FakeWebService elsewhere;
         elsewhere.on("POST", "/api/2fa/check", Response::envelope(0));
+        NetworkPath path = Check;
         if (kind == u"cut") {
             m_service->on("POST", "/api/2fa/check", Response::envelope(0).cutShortBy(40));
         } else if (kind == u"large") {
-            m_performer->setAnswerSizeLimit(1024);
+            path = Check.withAnswerSizeLimit(1024);
             m_service->on("POST", "/api/2fa/check", Response::raw(200, QByteArray(4096, ' ') + "{\"status\":0}"));
         } else if (kind == u"bad gzip") {
             QByteArray body = gzip("{\"status\":0}");
@@ -377,7 +519,7 @@ private Q_SLOTS:
         }
         NetworkingClient client(std::shared_ptr<WebRequestPerformer>(std::move(m_performer)),
             std::make_shared<test::FixedNetworkMonitor>(true));
-        QCOMPARE(outcome(client.makeRequest(Check, HTTPMethod::post, QByteArray(R"({"password":"secret"})"),
+        QCOMPARE(outcome(client.makeRequest(path, HTTPMethod::post, QByteArray(R"({"password":"secret"})"),
                      ExpectedError::of<SetupError>(), APICredential::none, 3)),
             expected);
         // Nothing reaches the other host, and only a time-out is tried again.
@@ -415,7 +557,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, coding);
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
-        m_performer->setAnswerSizeLimit(1 << 20);
+        // A record's limit: 1 MiB.
+        QCOMPARE(Check.answerSizeLimit, AnswerSizeLimit::record);
         m_service->on("POST", "/api/2fa/check", Response::raw(200, body).withHeader("Content-Encoding", coding));
         QCOMPARE(outcome(post(Check)), expected);
         QCOMPARE(m_service->requests().constFirst().header("Accept-Encoding"), QByteArray("gzip"));
@@ -430,14 +573,121 @@ private Q_SLOTS:
         if (!readBefore) {
             QSKIP("this kernel does not count the bytes a process reads");
         }
-        EndlessAnswer endless;
-        usePerformer(endless.baseUrl());
+        const std::unique_ptr<StreamedAnswer> endless = endlessAnswer();
+        usePerformer(endless->baseUrl());
         constexpr qint64 limit = 4 << 20;
-        m_performer->setAnswerSizeLimit(limit);
-        QCOMPARE(outcome(post(Check)), QStringLiteral("The answer is too large."));
+        QCOMPARE(outcome(post(Check.withAnswerSizeLimit(limit))), QStringLiteral("The answer is too large."));
         const qint64 read = *bytesReadByThisProcess() - *readBefore;
-        QVERIFY(endless.sentInAll() > limit);
+        QVERIFY(endless->sentInAll() > limit);
         QVERIFY2(read < limit + 4 * WebRequestPerformer::AnswerReadBufferSize, qPrintable(QString::number(read)));
+    }
+
+    // A hostile or broken service answers a request past its limit, or within it with a text that
+    // would cost many times its size to parse. An answer past the limit is abandoned as it arrives,
+    // however it is framed or coded, and nothing of it is parsed; one within the limit that would
+    // make too large a tree, or nests deeper than an answer may, is refused before it is parsed. The
+    // request ends in an error either way, having read little past its limit. (The peak memory of
+    // each shape, at the download's real limit, is bench/AnswerMemoryBench's.)
+    void hostileAnswersEndInAnErrorAtTheLimit_data()
+    {
+        QTest::addColumn<bool>("download"); // the vault's download, else a login
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<HostileAnswer>("hostile");
+        QTest::addColumn<QString>("expected"); // how the error's text starts; "|" between alternatives
+
+        const QString tooLarge = QStringLiteral("The answer is too large.");
+        const QString tooCostly = QStringLiteral("dataCorrupted: The answer holds too many values to read");
+        const QString tooDeep = QStringLiteral("dataCorrupted: The answer nests deeper than 64 levels.");
+        const qint64 login = AnswerSizeLimit::record;
+        const qint64 huge = qint64(64) << 20;
+        const HostileAnswer loginZeros { Framing::announced, "{" + LoginFields + R"(,"a":[)", "0,", "0]}", huge };
+        QTest::newRow("login: 64 MiB of zeros, announced") << false << login << loginZeros << tooLarge;
+        HostileAnswer chunked = loginZeros;
+        chunked.framing = Framing::chunked;
+        QTest::newRow("login: 64 MiB of zeros, chunked") << false << login << chunked << tooLarge;
+        HostileAnswer closed = loginZeros;
+        closed.framing = Framing::closed;
+        QTest::newRow("login: 64 MiB of zeros, ended by closing") << false << login << closed << tooLarge;
+        QTest::newRow("login: gzip bomb")
+            << false << login
+            << HostileAnswer { Framing::chunked, {}, {}, {}, 0,
+                   gzip("{" + LoginFields + ",\"a\":\"" + QByteArray(16 << 20, '0') + "\"}"), "gzip" }
+            << tooLarge;
+        // Just inside the limit, lists of one zero, whose tree takes some 40 times their text: under
+        // 100 MB, so read (the login's own members decode).
+        QTest::newRow("login: small lists up to the limit")
+            << false << login
+            << HostileAnswer { Framing::announced, "{" + LoginFields + R"(,"a":[)", "[0],", "[0]]}", login } << "ok";
+        QTest::newRow("login: deep nesting")
+            << false << login
+            << HostileAnswer { Framing::announced, {}, {}, {}, 0,
+                   "{" + LoginFields + R"(,"a":)" + QByteArray(100, '[') + QByteArray(100, ']') + "}" }
+            << tooDeep;
+        QTest::newRow("login: zeros up to the limit")
+            << false << login
+            << HostileAnswer { Framing::announced, "{" + LoginFields + R"(,"a":[)", "0,", "0]}", login } << "ok";
+
+        // The download's shapes at a limit of 8 MiB rather than its 768, for the test's time.
+        const qint64 download = qint64(8) << 20;
+        const QByteArray vault = R"({"status":0,"vaultData":[)";
+        QTest::newRow("download: zeros up to the limit")
+            << true << download << HostileAnswer { Framing::announced, vault, "0,", "0]}", download } << tooCostly;
+        QTest::newRow("download: zeros past the limit, chunked")
+            << true << download << HostileAnswer { Framing::chunked, vault, "0,", "0]}", huge } << tooLarge;
+        QTest::newRow("download: deep nesting up to the limit")
+            << true << download << HostileAnswer { Framing::announced, vault, "[", "]}", download } << tooDeep;
+        QTest::newRow("download: gzip bomb")
+            << true << download
+            << HostileAnswer { Framing::chunked, {}, {}, {}, 0, gzip(vault + QByteArray(32 << 20, ' ') + "]}"), "gzip" }
+            << tooLarge;
+        // Announced as the limit and cut off there, or sent in chunks up to the limit without the
+        // last one: the connection closes on a transfer that is no answer.
+        HostileAnswer cut { Framing::announced, {}, {}, {}, 0,
+            vault + QByteArray(download - 1000 - vault.size(), ' ') };
+        cut.size = download;
+        QTest::newRow("download: announced, cut off before the limit")
+            << true << download << cut << "Connection closed";
+        HostileAnswer chunksUnended { Framing::chunked, vault, " ", "", download };
+        chunksUnended.unended = true;
+        // Qt may take the connection's end for the answer's, or send the request again (and be
+        // answered the same way): either way what arrived is no answer.
+        QTest::newRow("download: chunks cut off at the limit")
+            << true << download << chunksUnended
+            << "Connection closed|dataCorrupted: The given data was not valid JSON|The answer is too large.";
+        HostileAnswer unended { Framing::closed, vault, " ", "", download };
+        QTest::newRow("download: ended by closing at the limit")
+            << true << download << unended << "dataCorrupted: The given data was not valid JSON";
+    }
+    void hostileAnswersEndInAnErrorAtTheLimit()
+    {
+        QFETCH(bool, download);
+        QFETCH(qint64, limit);
+        QFETCH(HostileAnswer, hostile);
+        QFETCH(QString, expected);
+        const std::optional<qint64> readBefore = bytesReadByThisProcess();
+        const std::unique_ptr<StreamedAnswer> served = hostile.serve();
+        usePerformer(served->baseUrl());
+        NetworkingClient client(std::shared_ptr<WebRequestPerformer>(std::move(m_performer)),
+            std::make_shared<test::FixedNetworkMonitor>(true));
+        QString failed;
+        if (download) {
+            const NetworkPath path = requestPath<GetAllVaultRequest>();
+            QCOMPARE(path.answerSizeLimit, AnswerSizeLimit::vaultDownload);
+            failed = failure(client.makeRequest<GetVaultResponse>(path.withAnswerSizeLimit(limit), HTTPMethod::post,
+                std::nullopt, ExpectedError::of<SetupError>(), APICredential::basic, 1));
+        } else {
+            QCOMPARE(requestPath<LoginRequest>().answerSizeLimit, limit);
+            failed = failure(send(LoginRequest { u"ann@example.com"_qs, u"secret"_qs }, client));
+        }
+        const QStringList alternatives = expected.split(u'|');
+        QVERIFY2(std::any_of(alternatives.cbegin(), alternatives.cend(),
+                     [&failed](const QString& alternative) { return failed.startsWith(alternative); }),
+            qPrintable(failed));
+        // Nothing was read past the limit (and the reply's buffer or two).
+        if (readBefore) {
+            const qint64 read = *bytesReadByThisProcess() - *readBefore;
+            QVERIFY2(read < limit + 4 * WebRequestPerformer::AnswerReadBufferSize, qPrintable(QString::number(read)));
+        }
     }
 
     void anAttemptEndsAtItsDeadlineAsATimeOut()

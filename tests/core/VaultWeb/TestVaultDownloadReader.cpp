@@ -106,6 +106,20 @@ private Q_SLOTS:
         QTest::newRow("snake-case user") << answer({ item(A).replace(u"userId"_qs, u"user_id"_qs), item(B) }) << true;
         QTest::newRow("users of several people")
             << answer({ item(A), item(B, QStringLiteral("[%1,%1]").arg(Owner)), item(A, u"[]"_qs) }) << true;
+        // Values larger than the piece the reader decodes at a time, as written and with escapes.
+        const QString large = QString::fromLatin1(QByteArray(300'000, '\xfb').toBase64());
+        const QString sealedLarge = QStringLiteral(R"({"encryptedData":"%1","nonce":"%2"})");
+        QTest::newRow("value of several pieces") << answer({ item(A, QStringLiteral("[%1]").arg(Owner),
+            QStringLiteral(R"({"aes":%1})").arg(sealed("key")), sealedLarge.arg(large, base64("nonce"))) })
+                                                 << true;
+        QTest::newRow("escaped value of several pieces") << answer(
+            { item(A, QStringLiteral("[%1]").arg(Owner), QStringLiteral(R"({"aes":%1})").arg(sealed("key")),
+                sealedLarge.arg(QString(large).replace(u"+"_qs, u"\\u002b"_qs).replace(u"/"_qs, u"\\/"_qs),
+                    base64("nonce"))) }) << true;
+        QTest::newRow("padding inside a large value")
+            << answer({ item(A, QStringLiteral("[%1]").arg(Owner), QStringLiteral(R"({"aes":%1})").arg(sealed("key")),
+                   sealedLarge.arg(QString(large).replace(100'000, 4, u"AA=="_qs), base64("nonce"))) })
+            << true;
 
         QTest::newRow("snake-case top key") << QByteArray(R"({"status":0,"vault_data":[]})") << false;
         QTest::newRow("escaped underscore in top key") << QByteArray("{\"status\":0,\"vault\\u005fdata\":[]}") << false;
@@ -206,6 +220,45 @@ private Q_SLOTS:
         QCOMPARE(response->vaultData.size(), 2500);
         QCOMPARE(response->vaultData, QMJSONDecoder::decodeTree<GetVaultResponse>(text).vaultData);
         QCOMPARE(response->vaultData.last().encryptedData().encryptedData().left(4), QByteArray("2499"));
+    }
+
+    // Answers a parser would pay many times their size for are left to the tree decoder, which
+    // refuses them before parsing: a list of small values (simdjson indexes four bytes a character),
+    // nesting deeper than an answer may, and more pieces than the largest vault to read one by one.
+    void costlyShapesAreRefusedUnparsed_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        const QString tooCostly = QStringLiteral("dataCorrupted: The answer holds too many values to read");
+        QByteArray zeros = QByteArray("0,").repeated(10 << 20);
+        zeros.chop(1);
+        QTest::newRow("20 MiB of zeros") << QByteArray(R"({"status":0,"vaultData":[)" + zeros + "]}") << tooCostly;
+        QTest::newRow("zeros beside the items")
+            << QByteArray(R"({"status":0,"vaultData":[)" + item(A).toUtf8() + R"(],"more":[)" + zeros + "]}")
+            << tooCostly;
+        QTest::newRow("deep nesting") << QByteArray(
+            R"({"status":0,"vaultData":[)" + QByteArray(65, '[') + QByteArray(65, ']') + "]}")
+                                      << QStringLiteral("dataCorrupted: The answer nests deeper than 64 levels.");
+        // Each list of users a piece of its own; the tree decoder's limit is its budget.
+        QStringList many;
+        for (int i = 0; i <= VaultDownloadReader::MostTreePieces; ++i) {
+            many.append(QString::number(i));
+        }
+        QTest::newRow("more pieces than items")
+            << answer(many) << QStringLiteral("dataCorrupted at vaultData: More than 100000 items could not be read.");
+    }
+    void costlyShapesAreRefusedUnparsed()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        LogStore::shared().clear();
+        QVERIFY(!VaultDownloadReader::read(text));
+        try {
+            QMJSONDecoder::decode<GetVaultResponse>(text);
+            QFAIL("expected a decoding error");
+        } catch (const DecodingError& failure) {
+            QVERIFY2(failure.userMessage().startsWith(error), qPrintable(failure.userMessage()));
+        }
     }
 
     // A buffer without room after the text is read from a copy; the transport's leaves the room.
