@@ -176,6 +176,27 @@ struct HostileAnswer {
     // Chunks without the last one: the connection closes on an answer that never ended.
     bool unended = false;
 
+    // `prefix`, then `unit` repeated, then `suffix`: `size` bytes in all.
+    static HostileAnswer repeated(Framing framing, QByteArray prefix, QByteArray unit, QByteArray suffix, qint64 size)
+    {
+        HostileAnswer answer;
+        answer.framing = framing;
+        answer.prefix = std::move(prefix);
+        answer.unit = std::move(unit);
+        answer.suffix = std::move(suffix);
+        answer.size = size;
+        return answer;
+    }
+    // `body` as it stands, in the content coding `coding` if one is given.
+    static HostileAnswer whole(Framing framing, QByteArray body, QByteArray coding = {})
+    {
+        HostileAnswer answer;
+        answer.framing = framing;
+        answer.body = std::move(body);
+        answer.coding = std::move(coding);
+        return answer;
+    }
+
     std::unique_ptr<StreamedAnswer> serve() const
     {
         const qint64 total = body.isNull() ? size : body.size();
@@ -204,33 +225,33 @@ struct HostileAnswer {
                     return QByteArray();
                 }
                 QByteArray piece;
-                const HostileAnswer& answer = state->answer;
-                if (!answer.body.isNull()) {
-                    piece = answer.body.mid(state->given, Piece);
+                const HostileAnswer& served = state->answer;
+                if (!served.body.isNull()) {
+                    piece = served.body.mid(state->given, Piece);
                 } else {
                     // The piece of prefix + unit* + suffix that starts at `given`.
                     // Whole units only; blanks fill what is left before the suffix.
                     const qint64 end = std::min(total, state->given + Piece);
-                    const qint64 suffixStart = total - answer.suffix.size();
-                    const qint64 unitsEnd = answer.prefix.size()
-                        + (suffixStart - answer.prefix.size()) / answer.unit.size() * answer.unit.size();
+                    const qint64 suffixStart = total - served.suffix.size();
+                    const qint64 unitsEnd = served.prefix.size()
+                        + (suffixStart - served.prefix.size()) / served.unit.size() * served.unit.size();
                     piece.reserve(end - state->given);
                     for (qint64 at = state->given; at < end;) {
-                        if (at < answer.prefix.size()) {
-                            const qint64 take = std::min(end, qint64(answer.prefix.size())) - at;
-                            piece += answer.prefix.mid(at, take);
+                        if (at < served.prefix.size()) {
+                            const qint64 take = std::min(end, qint64(served.prefix.size())) - at;
+                            piece += served.prefix.mid(at, take);
                             at += take;
                         } else if (at >= suffixStart) {
-                            piece += answer.suffix.mid(at - suffixStart, end - at);
+                            piece += served.suffix.mid(at - suffixStart, end - at);
                             at = end;
                         } else if (at >= unitsEnd) {
                             const qint64 take = std::min(end, suffixStart) - at;
                             piece += QByteArray(take, ' ');
                             at += take;
                         } else {
-                            const qint64 offset = (at - answer.prefix.size()) % answer.unit.size();
-                            const qint64 take = std::min({ end, unitsEnd, at + answer.unit.size() - offset }) - at;
-                            piece += answer.unit.mid(offset, take);
+                            const qint64 offset = (at - served.prefix.size()) % served.unit.size();
+                            const qint64 take = std::min({ end, unitsEnd, at + served.unit.size() - offset }) - at;
+                            piece += served.unit.mid(offset, take);
                             at += take;
                         }
                     }
@@ -600,7 +621,8 @@ private Q_SLOTS:
         const QString tooDeep = QStringLiteral("dataCorrupted: The answer nests deeper than 64 levels.");
         const qint64 login = AnswerSizeLimit::record;
         const qint64 huge = qint64(64) << 20;
-        const HostileAnswer loginZeros { Framing::announced, "{" + LoginFields + R"(,"a":[)", "0,", "0]}", huge };
+        const HostileAnswer loginZeros
+            = HostileAnswer::repeated(Framing::announced, "{" + LoginFields + R"(,"a":[)", "0,", "0]}", huge);
         QTest::newRow("login: 64 MiB of zeros, announced") << false << login << loginZeros << tooLarge;
         HostileAnswer chunked = loginZeros;
         chunked.framing = Framing::chunked;
@@ -610,51 +632,53 @@ private Q_SLOTS:
         QTest::newRow("login: 64 MiB of zeros, ended by closing") << false << login << closed << tooLarge;
         QTest::newRow("login: gzip bomb")
             << false << login
-            << HostileAnswer { Framing::chunked, {}, {}, {}, 0,
-                   gzip("{" + LoginFields + ",\"a\":\"" + QByteArray(16 << 20, '0') + "\"}"), "gzip" }
+            << HostileAnswer::whole(
+                   Framing::chunked, gzip("{" + LoginFields + ",\"a\":\"" + QByteArray(16 << 20, '0') + "\"}"), "gzip")
             << tooLarge;
         // Just inside the limit, lists of one zero, whose tree takes some 40 times their text: under
         // 100 MB, so read (the login's own members decode).
         QTest::newRow("login: small lists up to the limit")
             << false << login
-            << HostileAnswer { Framing::announced, "{" + LoginFields + R"(,"a":[)", "[0],", "[0]]}", login } << "ok";
+            << HostileAnswer::repeated(Framing::announced, "{" + LoginFields + R"(,"a":[)", "[0],", "[0]]}", login)
+            << "ok";
         QTest::newRow("login: deep nesting")
             << false << login
-            << HostileAnswer { Framing::announced, {}, {}, {}, 0,
-                   "{" + LoginFields + R"(,"a":)" + QByteArray(100, '[') + QByteArray(100, ']') + "}" }
+            << HostileAnswer::whole(Framing::announced,
+                   "{" + LoginFields + R"(,"a":)" + QByteArray(100, '[') + QByteArray(100, ']') + "}")
             << tooDeep;
         QTest::newRow("login: zeros up to the limit")
             << false << login
-            << HostileAnswer { Framing::announced, "{" + LoginFields + R"(,"a":[)", "0,", "0]}", login } << "ok";
+            << HostileAnswer::repeated(Framing::announced, "{" + LoginFields + R"(,"a":[)", "0,", "0]}", login) << "ok";
 
         // The download's shapes at a limit of 8 MiB rather than its 768, for the test's time.
         const qint64 download = qint64(8) << 20;
         const QByteArray vault = R"({"status":0,"vaultData":[)";
         QTest::newRow("download: zeros up to the limit")
-            << true << download << HostileAnswer { Framing::announced, vault, "0,", "0]}", download } << tooCostly;
+            << true << download << HostileAnswer::repeated(Framing::announced, vault, "0,", "0]}", download)
+            << tooCostly;
         QTest::newRow("download: zeros past the limit, chunked")
-            << true << download << HostileAnswer { Framing::chunked, vault, "0,", "0]}", huge } << tooLarge;
+            << true << download << HostileAnswer::repeated(Framing::chunked, vault, "0,", "0]}", huge) << tooLarge;
         QTest::newRow("download: deep nesting up to the limit")
-            << true << download << HostileAnswer { Framing::announced, vault, "[", "]}", download } << tooDeep;
+            << true << download << HostileAnswer::repeated(Framing::announced, vault, "[", "]}", download) << tooDeep;
         QTest::newRow("download: gzip bomb")
             << true << download
-            << HostileAnswer { Framing::chunked, {}, {}, {}, 0, gzip(vault + QByteArray(32 << 20, ' ') + "]}"), "gzip" }
+            << HostileAnswer::whole(Framing::chunked, gzip(vault + QByteArray(32 << 20, ' ') + "]}"), "gzip")
             << tooLarge;
         // Announced as the limit and cut off there, or sent in chunks up to the limit without the
         // last one: the connection closes on a transfer that is no answer.
-        HostileAnswer cut { Framing::announced, {}, {}, {}, 0,
-            vault + QByteArray(download - 1000 - vault.size(), ' ') };
+        HostileAnswer cut
+            = HostileAnswer::whole(Framing::announced, vault + QByteArray(download - 1000 - vault.size(), ' '));
         cut.size = download;
         QTest::newRow("download: announced, cut off before the limit")
             << true << download << cut << "Connection closed";
-        HostileAnswer chunksUnended { Framing::chunked, vault, " ", "", download };
+        HostileAnswer chunksUnended = HostileAnswer::repeated(Framing::chunked, vault, " ", "", download);
         chunksUnended.unended = true;
         // Qt may take the connection's end for the answer's, or send the request again (and be
         // answered the same way): either way what arrived is no answer.
         QTest::newRow("download: chunks cut off at the limit")
             << true << download << chunksUnended
             << "Connection closed|dataCorrupted: The given data was not valid JSON|The answer is too large.";
-        HostileAnswer unended { Framing::closed, vault, " ", "", download };
+        HostileAnswer unended = HostileAnswer::repeated(Framing::closed, vault, " ", "", download);
         QTest::newRow("download: ended by closing at the limit")
             << true << download << unended << "dataCorrupted: The given data was not valid JSON";
     }
