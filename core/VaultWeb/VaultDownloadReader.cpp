@@ -69,6 +69,16 @@ void checkValue(ondemand::value value)
     }
 }
 
+// The characters between a string value's quotes, as written (escapes and all).
+std::string_view writtenCharacters(ondemand::value& value)
+{
+    std::string_view token = value.raw_json_token();
+    while (!token.empty() && token.back() != '"') {
+        token.remove_suffix(1);
+    }
+    return token.substr(1, token.size() >= 2 ? token.size() - 2 : 0);
+}
+
 // A string's characters: in place when it holds no escape (base64 and ids never need one), else
 // unescaped. Nothing when the value is no string; it is then still read to its end.
 std::optional<std::string_view> stringValue(ondemand::value value)
@@ -77,11 +87,7 @@ std::optional<std::string_view> stringValue(ondemand::value value)
         checkValue(value);
         return std::nullopt;
     }
-    std::string_view token = value.raw_json_token();
-    while (!token.empty() && token.back() != '"') {
-        token.remove_suffix(1);
-    }
-    const std::string_view characters = token.substr(1, token.size() >= 2 ? token.size() - 2 : 0);
+    const std::string_view characters = writtenCharacters(value);
     if (characters.find('\\') == std::string_view::npos) {
         take(value.get_raw_json_string());
         return characters;
@@ -98,12 +104,9 @@ std::optional<std::string_view> writtenString(ondemand::value value)
         checkValue(value);
         return std::nullopt;
     }
-    std::string_view token = value.raw_json_token();
-    while (!token.empty() && token.back() != '"') {
-        token.remove_suffix(1);
-    }
+    const std::string_view characters = writtenCharacters(value);
     take(value.get_raw_json_string());
-    return token.substr(1, token.size() >= 2 ? token.size() - 2 : 0);
+    return characters;
 }
 
 // The text of a string with its escapes read: only those that write a character of base64 are taken
