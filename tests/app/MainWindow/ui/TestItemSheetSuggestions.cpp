@@ -27,6 +27,7 @@
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "platform/Clipboard/memory/MemoryClipboard.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/support/StoreListSource.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ShellDoubles.h"
@@ -38,21 +39,6 @@ using quillmar::test::await;
 namespace {
 
 const UserId SheetAnn = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
-
-class SheetStoreSource : public PasswordListSource {
-public:
-    std::shared_ptr<VaultObjectStore> store;
-
-    std::shared_ptr<VaultObjectStore> vaultObjectStore() override { return store; }
-    QCoro::Task<PasswordListViewModel::Objects> getAllVaultObjects() override
-    {
-        co_return store->sortedCachedObjects();
-    }
-    QCoro::Task<PasswordListViewModel::Objects> reloadAllVaultObject() override
-    {
-        co_return store->sortedCachedObjects();
-    }
-};
 
 QJsonObject loginOf(const QString& username)
 {
@@ -74,7 +60,7 @@ class TestItemSheetSuggestions : public QObject {
     test::ManualClock m_clock;
     platform::MemoryClipboard m_clipboard;
     std::unique_ptr<Pasteboard> m_pasteboard;
-    std::shared_ptr<SheetStoreSource> m_source;
+    std::shared_ptr<test::StoreListSource> m_source;
     std::unique_ptr<QMainWindow> m_window;
 
     PasswordFormServices forms() const { return PasswordFormServices { m_vault->cache(), {}, {}, {} }; }
@@ -157,7 +143,7 @@ private Q_SLOTS:
         test::ShellDoubles().installAll(*m_container);
         m_appManager = std::make_unique<AppManager>(appManagerServices(*m_container));
         m_pasteboard = std::make_unique<Pasteboard>(m_clipboard, m_clock);
-        m_source = std::make_shared<SheetStoreSource>();
+        m_source = std::make_shared<test::StoreListSource>();
     }
 
     void cleanup()

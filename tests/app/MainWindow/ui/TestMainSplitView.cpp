@@ -47,6 +47,7 @@
 #include "core/VaultSessions/VaultObjectStore.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/support/StoreListSource.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/MockVaultSessionManager.h"
 #include "tests/support/ShellDoubles.h"
@@ -61,18 +62,6 @@ UserId splitUserId()
 {
     return *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
 }
-
-class SplitStoreSource : public PasswordListSource {
-public:
-    std::shared_ptr<VaultObjectStore> store;
-
-    std::shared_ptr<VaultObjectStore> vaultObjectStore() override { return store; }
-    QCoro::Task<Objects> getAllVaultObjects() override { co_return objects(); }
-    QCoro::Task<Objects> reloadAllVaultObject() override { co_return objects(); }
-
-private:
-    Objects objects() const { return store ? store->sortedCachedObjects() : Objects {}; }
-};
 
 std::shared_ptr<VaultObject> splitItem(const QString& title, Permission permission = Permission::owner)
 {
@@ -119,7 +108,7 @@ class TestMainSplitView : public QObject {
     std::unique_ptr<NotificationCenter> m_center;
     std::unique_ptr<test::ManualClock> m_clock;
     std::shared_ptr<platform::MemorySettingsStore> m_defaults;
-    std::shared_ptr<SplitStoreSource> m_source;
+    std::shared_ptr<test::StoreListSource> m_source;
     std::shared_ptr<VaultObjectCache> m_cache;
     std::shared_ptr<User> m_user;
     std::shared_ptr<VaultObject> m_focused;
@@ -186,7 +175,7 @@ private Q_SLOTS:
         m_center = std::make_unique<NotificationCenter>();
         m_clock = std::make_unique<test::ManualClock>();
         m_defaults = std::make_shared<platform::MemorySettingsStore>(u"standard"_qs);
-        m_source = std::make_shared<SplitStoreSource>();
+        m_source = std::make_shared<test::StoreListSource>();
         m_cache = std::make_shared<VaultObjectCache>(std::make_shared<platform::MemoryKeychain>());
         m_user = User::make(u"ann@example.com"_qs, u"Ann"_qs, splitUserId(), {});
         m_focused.reset();

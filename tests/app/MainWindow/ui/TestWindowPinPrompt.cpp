@@ -31,6 +31,7 @@
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "platform/Clipboard/memory/MemoryClipboard.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/support/StoreListSource.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ShellDoubles.h"
@@ -57,15 +58,6 @@ QJsonObject protectedLogin()
         { "meta", QJsonArray { QJsonObject { { "type", "2fa" }, { "data", QJsonObject { { "enabled", true } } } } } } };
 }
 
-class WindowStoreSource : public PasswordListSource {
-public:
-    std::shared_ptr<VaultObjectStore> store;
-
-    std::shared_ptr<VaultObjectStore> vaultObjectStore() override { return store; }
-    QCoro::Task<Objects> getAllVaultObjects() override { co_return store->sortedCachedObjects(); }
-    QCoro::Task<Objects> reloadAllVaultObject() override { co_return store->sortedCachedObjects(); }
-};
-
 QString describe(const QRect& rect)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
@@ -86,7 +78,7 @@ class TestWindowPinPrompt : public QObject {
     test::ManualClock m_clock;
     platform::MemoryClipboard m_clipboard;
     std::unique_ptr<Pasteboard> m_pasteboard;
-    std::shared_ptr<WindowStoreSource> m_source;
+    std::shared_ptr<test::StoreListSource> m_source;
     std::unique_ptr<QMainWindow> m_window;
 
     ItemDetailPane::Services paneServices()
@@ -157,7 +149,7 @@ private Q_SLOTS:
         test::ShellDoubles().installAll(*m_container);
         m_appManager = std::make_unique<AppManager>(appManagerServices(*m_container));
         m_pasteboard = std::make_unique<Pasteboard>(m_clipboard, m_clock);
-        m_source = std::make_shared<WindowStoreSource>();
+        m_source = std::make_shared<test::StoreListSource>();
     }
 
     void cleanup()
