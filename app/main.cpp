@@ -1,7 +1,9 @@
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QAbstractButton>
@@ -319,35 +321,28 @@ int main(int argc, char* argv[])
         // For the memory benchmark: the figure is taken with the first whole vault in memory.
         vaultLoaded = center.observe(
             VaultLoadedNotification.toString(), &application, [](const auto&) { printResidentFiguresAndQuit(); });
-    } else if (options.quitAfterListUsed) {
-        vaultLoaded = center.observe(VaultLoadedNotification.toString(), &application, [](const auto&) {
-            static bool started = false;
-            if (!started) {
-                started = true;
-                useListThenPrintResidentFiguresAndQuit();
-            }
-        });
-    } else if (options.quitAfterItemEdited) {
-        vaultLoaded = center.observe(VaultLoadedNotification.toString(), &application, [](const auto&) {
-            static bool started = false;
-            if (!started) {
-                started = true;
-                measureItemEditing(&printResidentFiguresAndQuit);
-            }
-        });
-    } else if (!options.quitAfterImport.isEmpty()) {
-        vaultLoaded
-            = center.observe(VaultLoadedNotification.toString(), &application, [&options, &center](const auto&) {
-                  static bool started = false;
-                  if (!started) {
-                      started = true;
-                      // The account password for the window's gate, from standard input as for the list's run.
-                      QFile input;
-                      input.open(stdin, QIODevice::ReadOnly);
-                      importThenPrintFiguresAndQuit(
-                          options.quitAfterImport, QString::fromUtf8(input.readLine()).trimmed(), center);
-                  }
-              });
+    } else if (options.quitAfterListUsed || options.quitAfterItemEdited || !options.quitAfterImport.isEmpty()) {
+        // The measuring runs start their work at the first vault loaded, and only then.
+        std::function<void()> measure;
+        if (options.quitAfterListUsed) {
+            measure = [] { useListThenPrintResidentFiguresAndQuit(); };
+        } else if (options.quitAfterItemEdited) {
+            measure = [] { measureItemEditing(&printResidentFiguresAndQuit); };
+        } else {
+            measure = [&options, &center] {
+                // The account password for the window's gate, from standard input as for the list's run.
+                QFile input;
+                input.open(stdin, QIODevice::ReadOnly);
+                importThenPrintFiguresAndQuit(
+                    options.quitAfterImport, QString::fromUtf8(input.readLine()).trimmed(), center);
+            };
+        }
+        vaultLoaded = center.observe(VaultLoadedNotification.toString(), &application,
+            [measure = std::move(measure), started = false](const auto&) mutable {
+                if (!std::exchange(started, true)) {
+                    measure();
+                }
+            });
     }
 
     const auto updater = platform::makeUpdater();
