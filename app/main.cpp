@@ -49,6 +49,7 @@
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/Foundation/KeystrokeProbes.h"
+#include "core/Foundation/ResidentFigures.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "core/Networking/ServerConfiguration.h"
@@ -72,36 +73,10 @@ constexpr std::chrono::milliseconds DeferredStartFallback { 2000 };
 // Posted by a user's vault session manager once it has loaded the whole vault.
 constexpr QStringView VaultLoadedNotification = u"getAllVaultObjects";
 
-// This process's memory as the kernel reports it in /proc/self/status: the resident set now
-// ("VmRSS") and its peak so far ("VmHWM"), in kilobytes; -1 for a figure that could not be read.
-struct ResidentFigures {
-    qint64 residentKilobytes = -1;
-    qint64 peakKilobytes = -1;
-};
-
-ResidentFigures residentFigures()
-{
-    ResidentFigures figures;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return figures;
-    }
-    const auto kilobytes
-        = [](const QByteArray& line) { return line.mid(6).trimmed().split(' ').value(0).toLongLong(); };
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            figures.residentKilobytes = kilobytes(line);
-        } else if (line.startsWith("VmHWM:")) {
-            figures.peakKilobytes = kilobytes(line);
-        }
-    }
-    return figures;
-}
-
 // For the benchmarks: the figures on one line of standard output, then the end of the run.
 void printResidentFiguresAndQuit()
 {
-    const ResidentFigures figures = residentFigures();
+    const ResidentFigures figures = ResidentFigures::now();
     std::printf("RSS: %lld kB, peak RSS: %lld kB\n", static_cast<long long>(figures.residentKilobytes),
         static_cast<long long>(figures.peakKilobytes));
     std::fflush(stdout);

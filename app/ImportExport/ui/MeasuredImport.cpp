@@ -19,6 +19,7 @@
 #include "app/Shell/MenuItem.h"
 #include "core/Account/User.h"
 #include "core/Foundation/NotificationCenter.h"
+#include "core/Foundation/ResidentFigures.h"
 #include "core/VaultSessions/VaultObjectStore.h"
 #include "core/VaultSessions/VaultSessionManager.h"
 
@@ -28,30 +29,6 @@ namespace {
 
 // Posted by a user's vault session manager once it has loaded the whole vault.
 constexpr QStringView VaultLoadedNotification = u"getAllVaultObjects";
-
-// A figure of /proc/self/status in kilobytes ("VmRSS:", "VmHWM:"); -1 when it cannot be read.
-qint64 statusKilobytes(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
-}
-
-// The peak resident size starts over from the present one.
-void resetPeakResident()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly)) {
-        refs.write("5");
-    }
-}
 
 template <typename T> T* findVisible(const QString& name)
 {
@@ -94,7 +71,7 @@ void finish(Run& run, QTimer* steps, QTimer* ticks)
 {
     steps->stop();
     ticks->stop();
-    const qint64 peak = statusKilobytes("VmHWM:");
+    const qint64 peak = ResidentFigures::now().peakKilobytes;
     const auto* error = std::get_if<ImportPasswordViewModel::Error>(&run.model->state());
     if (error) {
         std::fprintf(stderr, "Import failed: %s\n", error->message.toUtf8().constData());
@@ -141,8 +118,8 @@ void importThenPrintFiguresAndQuit(const QString& path, const QString& password,
             if (!command || !command->isEnabled()) {
                 return;
             }
-            run->residentBefore = statusKilobytes("VmRSS:");
-            resetPeakResident();
+            run->residentBefore = ResidentFigures::now().residentKilobytes;
+            ResidentFigures::resetPeak();
             run->reloads = center.observe(
                 VaultLoadedNotification.toString(), qApp, [run, steps, ticks](const Notification& notification) {
                     if (!run->summaryAt || run->reloadedAt) {

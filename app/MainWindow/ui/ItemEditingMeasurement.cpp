@@ -18,6 +18,7 @@
 #include "app/MainWindow/ui/MainSplitView.h"
 #include "core/DesignKit/ui/QMTextField.h"
 #include "core/Foundation/KeystrokeProbes.h"
+#include "core/Foundation/ResidentFigures.h"
 #include "core/PasswordEditing/ui/EditSecureVaultObjectFieldEditingView.h"
 #include "core/PasswordScreens/ui/AddPasswordView.h"
 #include "core/PasswordScreens/ui/EditVaultObjectFieldView.h"
@@ -34,21 +35,6 @@ const QString TypedUsername = QStringLiteral("ann.lee.1");
 // Past this much processor time a letter leaves the rest untyped: the old strip froze the window for
 // minutes a letter in a large vault.
 constexpr double GiveUpAfterMs = 20000;
-
-// The peak resident size so far ("VmHWM" of /proc/self/status), in kilobytes; -1 when unreadable.
-qint64 peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
-}
 
 template <typename T> T* findShown(const QString& name)
 {
@@ -296,7 +282,7 @@ private:
                 return;
             }
             field->installEventFilter(m_paints);
-            const qint64 peakBefore = peakKilobytes();
+            const qint64 peakBefore = ResidentFigures::now().peakKilobytes;
             std::vector<double> letters;
             for (const QChar letter : TypedUsername) {
                 letters.push_back(typeLetter(field, letter));
@@ -305,7 +291,7 @@ private:
                 }
             }
             field->removeEventFilter(m_paints);
-            const qint64 peakAfter = peakKilobytes();
+            const qint64 peakAfter = ResidentFigures::now().peakKilobytes;
             std::printf("Username letters (ms of the window thread's processor time):");
             for (const double ms : letters) {
                 std::printf(" %.3f", ms);
