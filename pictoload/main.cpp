@@ -31,6 +31,7 @@ QStringList trustedCallers(const QCommandLineParser& options)
     return trusted;
 }
 
+#ifdef QUILLMAR_APP_BUILT
 // Developer builds only: "HOST PORT" lines sending a host's traffic to a local test site.
 std::optional<QHash<QString, quint16>> readSiteMap(const QString& path)
 {
@@ -49,6 +50,7 @@ std::optional<QHash<QString, quint16>> readSiteMap(const QString& path)
     }
     return ports;
 }
+#endif
 
 } // namespace
 

@@ -788,7 +788,8 @@ private Q_SLOTS:
                 encode(CentralCommand(CentralCommand::KeyUpdateSalt {
                     *AnnKey.encrypt(salt, EncryptionKey::Padding::None), desk->keyLockId() })));
             QTRY_COMPARE(fake.notifications().size(), 2);
-            const auto* status = lastCommand().as<PeripheralCommand::NotifyKeyStatus>();
+            const auto notified = lastCommand();
+            const auto* status = notified.as<PeripheralCommand::NotifyKeyStatus>();
             QVERIFY(status);
             const auto opened = KeyStatusData::fromEncrypted(status->data, AnnKey);
             QVERIFY(opened && opened->isEnabled && opened->salt == salt);
