@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QSet>
+
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultSessions/VaultObjectSorter.h"
@@ -99,9 +101,12 @@ std::shared_ptr<VaultObject> VaultObjectStore::vaultObject(const VaultObjectId& 
 QList<std::shared_ptr<VaultObject>> VaultObjectStore::getVaultObjects(const QList<VaultObjectId>& ids) const
 {
     QList<std::shared_ptr<VaultObject>> result;
-    for (auto it = m_store.cbegin(); it != m_store.cend(); ++it) {
-        if (ids.contains(it.key())) {
-            result.append(it.value());
+    QSet<VaultObjectId> seen;
+    for (const VaultObjectId& id : ids) {
+        const auto found = m_store.constFind(id);
+        if (found != m_store.cend() && !seen.contains(id)) {
+            seen.insert(id);
+            result.append(found.value());
         }
     }
     return result;

@@ -398,7 +398,12 @@ QCoro::Task<> VaultSessionManager::updateVaultState(VaultState state)
     if (!missing.isEmpty()) {
         store->deleteObjects(missing);
     }
-    const QList<VaultObjectId> removed = VaultState::deletableCredIds(changes.removal, store->cachedObjects());
+    // Only the items a removal names are looked at: a poll of a large vault copies no list of them all.
+    QList<VaultObjectId> named;
+    for (const VaultState::ChangeStatus& change : changes.removal) {
+        named.append(change.credId);
+    }
+    const QList<VaultObjectId> removed = VaultState::deletableCredIds(changes.removal, store->getVaultObjects(named));
     if (!removed.isEmpty()) {
         store->deleteObjects(removed);
     }
