@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/PasswordScreens/PasswordListViewModel.h"
+#include "core/Foundation/ListEdit.h"
 #include "core/Foundation/SharedStorage.h"
 #include "core/Vault/VaultObject.h"
 
@@ -88,10 +89,8 @@ void PasswordListAdapter::stateChanged()
     }
     // The same rows: only the changed items are drawn again.
     for (const VaultObject* object : *changed) {
-        for (qsizetype row = 0; row < m_rows.size(); ++row) {
-            if (m_rows.objectAt(row) == object) {
-                Q_EMIT dataChanged(index(int(row)), index(int(row)));
-            }
+        if (const std::optional<qsizetype> row = m_rows.rowOf(object)) {
+            Q_EMIT dataChanged(index(int(*row)), index(int(*row)));
         }
     }
 }
@@ -110,11 +109,9 @@ bool PasswordListAdapter::rowsStillHold(const QSet<const VaultObject*>& changed)
         return false;
     }
     for (const VaultObject* object : changed) {
-        for (qsizetype row = 0; row < m_rows.size(); ++row) {
-            if (m_rows.objectAt(row) == object
-                && VaultObjectSorter::titleSectionKey(object->title()) != m_rows.section(row)) {
-                return false;
-            }
+        const std::optional<qsizetype> row = m_rows.rowOf(object);
+        if (row && VaultObjectSorter::titleSectionKey(object->title()) != m_rows.section(*row)) {
+            return false;
         }
     }
     return true;
@@ -144,20 +141,20 @@ PasswordListRows PasswordListAdapter::build(std::optional<QString> heading, QLis
 void PasswordListAdapter::apply(PasswordListRows rows, const std::optional<QSet<const VaultObject*>>& changed)
 {
     // The rows that stay in their places at the top and at the bottom; what lies between them went
-    // or came.
+    // or came. Whole sections that share their items are the same rows without a look at each, and
+    // the count line, last in both, always stays in its place (its text may change).
     const qsizetype oldCount = m_rows.size();
     const qsizetype newCount = rows.size();
     const qsizetype shorter = std::min(oldCount, newCount);
-    qsizetype head = 0;
-    while (head < shorter && adapterSamePlace(m_rows, head, rows, head)) {
-        ++head;
-    }
-    qsizetype tail = 0;
-    while (tail < shorter - head && adapterSamePlace(m_rows, oldCount - 1 - tail, rows, newCount - 1 - tail)) {
-        ++tail;
-    }
-    const qsizetype gone = oldCount - head - tail;
-    const qsizetype came = newCount - head - tail;
+    const qsizetype sameHead = std::min(PasswordListRows::sameRowsAtStart(m_rows, rows), shorter - 1);
+    const qsizetype sameTail = std::min(1 + PasswordListRows::sameRowsBeforeCount(m_rows, rows), shorter - sameHead);
+    const ListEdit edit = ListEdit::between(
+        oldCount, newCount, [&](qsizetype a, qsizetype b) { return adapterSamePlace(m_rows, a, rows, b); }, sameHead,
+        sameTail);
+    const qsizetype head = edit.head;
+    const qsizetype tail = edit.tail;
+    const qsizetype gone = edit.gone;
+    const qsizetype came = edit.came;
     // Rows that went in one place and came in another, or a list that had no items before (its view
     // then selects afresh what was asked for while it loaded): all rows are new.
     if ((gone > 0 && came > 0) || (came > 0 && m_rows.itemCount() == 0)) {
@@ -175,21 +172,30 @@ void PasswordListAdapter::apply(PasswordListRows rows, const std::optional<QSet<
             anew.push_back(newRow);
         }
     };
-    for (qsizetype row = 0; row < head; ++row) {
+    // Rows shown alike may still show an item changed in place when nothing says which changed.
+    const auto itemsOf = [&](qsizetype from, qsizetype to) {
+        for (qsizetype row = from; !changed && row < to; ++row) {
+            if (rows.kind(row) == AdapterKind::item) {
+                anew.push_back(row);
+            }
+        }
+    };
+    itemsOf(0, sameHead);
+    for (qsizetype row = sameHead; row < head; ++row) {
         compare(row, row);
     }
-    for (qsizetype i = 0; i < tail; ++i) {
+    for (qsizetype i = 0; i < tail - sameTail; ++i) {
         compare(oldCount - tail + i, newCount - tail + i);
     }
+    itemsOf(newCount - sameTail, newCount - 1);
+    compare(oldCount - 1, newCount - 1);
     // The named items: a few are looked for, many are asked about row by row.
     if (changed && !changed->isEmpty()) {
         constexpr qsizetype FewChanged = 16;
         if (changed->size() <= FewChanged) {
             for (const VaultObject* object : *changed) {
-                for (qsizetype row = 0; row < newCount; ++row) {
-                    if (rows.objectAt(row) == object && inPlace(row)) {
-                        anew.push_back(row);
-                    }
+                if (const std::optional<qsizetype> row = rows.rowOf(object); row && inPlace(*row)) {
+                    anew.push_back(*row);
                 }
             }
         } else {
@@ -199,9 +205,9 @@ void PasswordListAdapter::apply(PasswordListRows rows, const std::optional<QSet<
                 }
             }
         }
-        std::sort(anew.begin(), anew.end());
-        anew.erase(std::unique(anew.begin(), anew.end()), anew.end());
     }
+    std::sort(anew.begin(), anew.end());
+    anew.erase(std::unique(anew.begin(), anew.end()), anew.end());
     QList<std::pair<int, int>> shown;
     for (const qsizetype row : anew) {
         if (!shown.isEmpty() && shown.last().second == int(row) - 1) {

@@ -19,9 +19,10 @@ class VaultObject;
 // items, each item with a separator line that starts 48 points in (the section's last one: at 0);
 // then the count line. Pure: the list view only draws what this gives.
 //
-// The rows are the sections themselves plus one small slot a row (its item, section and separator),
-// so that a vault of 100,000 items is listed without a row object, or a copied text, per item, and
-// two runs of rows can be compared slot by slot.
+// The rows are the sections themselves and the row of each section's header: a row is found by
+// looking its section up among those, so that a vault of 100,000 items is listed without anything
+// made per item, and rows made again after a change of a few items share every untouched section
+// with the rows before them (compared a section at a time).
 class PasswordListRows {
 public:
     enum class Kind { heading, sectionHeader, item, count };
@@ -50,15 +51,15 @@ public:
     // With a heading, `flat` under it; without, `sections`.
     PasswordListRows(const std::optional<QString>& heading, Objects flat, QList<VaultObjectSorter::Section> sections);
 
-    qsizetype size() const { return qsizetype(m_slots.size()); }
-    Kind kind(qsizetype row) const { return m_slots[std::size_t(row)].kind; }
+    qsizetype size() const { return m_size; }
+    Kind kind(qsizetype row) const { return locate(row).kind; }
     // The item of an item row, else nothing.
-    const VaultObject* objectAt(qsizetype row) const { return m_slots[std::size_t(row)].object; }
+    const VaultObject* objectAt(qsizetype row) const;
     std::shared_ptr<VaultObject> object(qsizetype row) const;
     // The heading, the section's title or the count line; empty for items.
     QString text(qsizetype row) const;
     QString section(qsizetype row) const;
-    int separatorOffset(qsizetype row) const { return m_slots[std::size_t(row)].separatorOffset; }
+    int separatorOffset(qsizetype row) const;
     Row at(qsizetype row) const;
     Row operator[](qsizetype row) const { return at(row); }
     Row first() const { return at(0); }
@@ -66,6 +67,12 @@ public:
     QList<Row> toList() const;
     // The row of the item, or none when it is not listed.
     std::optional<qsizetype> rowOf(const VaultObjectId& id) const;
+    std::optional<qsizetype> rowOf(const VaultObject* object) const;
+    // How many rows from the top, and right above the count line, the two runs show alike: the
+    // same things drawn the same way (whole sections that share their items, and the heading). The
+    // count line itself is left to the caller: its text follows the number of items.
+    static qsizetype sameRowsAtStart(const PasswordListRows& a, const PasswordListRows& b);
+    static qsizetype sameRowsBeforeCount(const PasswordListRows& a, const PasswordListRows& b);
     // The number of items listed.
     qsizetype itemCount() const { return m_itemCount; }
 
@@ -75,21 +82,28 @@ public:
     static QString countText(qsizetype count);
 
 private:
-    struct Slot {
-        const VaultObject* object = nullptr;
-        // The section of a row in sections, else -1.
+    // Where a row lies: its kind, its section (-1 outside sections) and its place among the items of
+    // the section or of the flat run (-1 for other rows).
+    struct Place {
+        Kind kind = Kind::count;
         qint32 section = -1;
-        Kind kind = Kind::item;
-        qint8 separatorOffset = NoSeparator;
+        qsizetype index = -1;
     };
+    Place locate(qsizetype row) const;
+    // Whether section `s` of `a` and section `t` of `b` are the same rows: the same title over the
+    // very same items.
+    static bool sameSection(const PasswordListRows& a, qsizetype s, const PasswordListRows& b, qsizetype t);
 
     std::optional<QString> m_heading;
     Objects m_flat;
     QList<VaultObjectSorter::Section> m_sections;
     // The header row of each section.
     std::vector<qsizetype> m_sectionStarts;
-    std::vector<Slot> m_slots;
     qsizetype m_itemCount = 0;
+    qsizetype m_size = 0;
+    // The section last looked up: rows are mostly asked for in turn (the view lays them out top to
+    // bottom), so the next row is usually in it.
+    mutable qint32 m_lastSection = 0;
 };
 
 } // namespace quillmar

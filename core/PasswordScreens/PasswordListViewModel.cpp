@@ -10,6 +10,7 @@
 #include "core/DesignKit/BannerView.h"
 #include "core/Foundation/SharedStorage.h"
 #include "core/Foundation/DetachedTask.h"
+#include "core/Foundation/ListEdit.h"
 #include "core/Foundation/URLUtil.h"
 #include "core/PasswordScreens/PasswordListSource.h"
 #include "core/PasswordScreens/VaultObjectSearchCache.h"
@@ -101,13 +102,8 @@ bool PasswordListViewModel::commitState(quint64 generation, State state)
     } else {
         m_keptSearch.reset();
     }
-    // The store hands back the same list only while the changed items it names kept their places.
-    const auto* current = std::get_if<Loaded>(&m_state);
-    if (!m_changedObjects || !next || !current || !sharesStorage(next->objects, current->objects)) {
-        m_loadedInTitleOrder.reset();
-    }
+    followLoadedList(next);
     m_state = std::move(state);
-    m_loadedSections.reset();
     // Another list of items (not the same list kept after an item changed) is searched anew.
     const auto* loaded = std::get_if<Loaded>(&m_state);
     if (loaded && loaded->objects.constData() != m_warmedObjects.constData()) {
@@ -118,6 +114,52 @@ bool PasswordListViewModel::commitState(quint64 generation, State state)
     }
     Q_EMIT stateChanged();
     return true;
+}
+
+void PasswordListViewModel::followLoadedList(const Loaded* next)
+{
+    // What is known of the loaded list (its order, its sections) holds for a write that names the
+    // items it changed and hands over the same list, or the list with a few items taken out or put in
+    // at one place (an item deleted or added): the store hands back such a list only while the
+    // changed items it names kept their places. Anything else is looked at anew when asked.
+    const auto* current = std::get_if<Loaded>(&m_state);
+    constexpr qsizetype FewChanged = 16;
+    std::optional<ListEdit> edit;
+    if (m_changedObjects && next && current) {
+        edit = ListEdit::between(current->objects, next->objects);
+    }
+    if (!edit || edit->gone + edit->came > FewChanged || m_changedObjects->size() > FewChanged) {
+        m_loadedInTitleOrder.reset();
+        m_loadedSections.reset();
+        return;
+    }
+    const Objects& after = next->objects;
+    if (m_loadedInTitleOrder == true && edit->came > 0) {
+        // The items that came are in the item order between their neighbours, or the list is not.
+        const qsizetype from = std::max<qsizetype>(edit->head - 1, 0);
+        const qsizetype to = std::min(edit->head + edit->came + 1, after.size());
+        if (!VaultObjectSorter::isInTitleOrder(after.sliced(from, to - from))) {
+            m_loadedInTitleOrder = false;
+        }
+    } else if (m_loadedInTitleOrder == false) {
+        m_loadedInTitleOrder.reset();
+    }
+    if (!m_loadedSections || m_loadedInTitleOrder != true) {
+        m_loadedSections.reset();
+        return;
+    }
+    const Objects gone = current->objects.sliced(edit->head, edit->gone);
+    QList<const VaultObject*> stayed;
+    for (const VaultObject* object : std::as_const(*m_changedObjects)) {
+        const bool came = std::any_of(after.cbegin() + edit->head, after.cbegin() + edit->head + edit->came,
+            [object](const std::shared_ptr<VaultObject>& item) { return item.get() == object; });
+        if (!came) {
+            stayed.append(object);
+        }
+    }
+    if (!VaultObjectSorter::followTitleSections(*m_loadedSections, gone, after, edit->head, edit->came, stayed)) {
+        m_loadedSections.reset();
+    }
 }
 
 void PasswordListViewModel::setSearchText(const QString& text)

@@ -149,6 +149,9 @@ protected:
 
 private:
     QCoro::Task<> load(bool forceReload);
+    // Carries what is known of the loaded list over to `next`, the list a state write hands over
+    // (none when it is not loaded), where a change of a few items allows; forgets it elsewhere.
+    void followLoadedList(const Loaded* next);
     void vaultObjectsLoaded();
     void updateVaultObjects(const Notification& notification);
     Objects searchResults() const;

@@ -9,6 +9,7 @@
 
 #include <QThread>
 
+#include "core/Foundation/ListEdit.h"
 #include "core/Foundation/SharedStorage.h"
 #include "core/Vault/VaultObject.h"
 
@@ -142,19 +143,10 @@ struct VaultObjectSearchCache::ListTexts {
         if (previous || count() != list.size()) {
             return false;
         }
-        const qsizetype oldSize = list.size();
-        const qsizetype newSize = next.size();
-        const qsizetype shorter = std::min(oldSize, newSize);
-        qsizetype head = 0;
-        while (head < shorter && list[head] == next[head]) {
-            ++head;
-        }
-        qsizetype tail = 0;
-        while (tail < shorter - head && list[oldSize - 1 - tail] == next[newSize - 1 - tail]) {
-            ++tail;
-        }
-        const qsizetype gone = oldSize - head - tail;
-        const qsizetype came = newSize - head - tail;
+        const ListEdit edit = ListEdit::between(list, next);
+        const qsizetype head = edit.head;
+        const qsizetype gone = edit.gone;
+        const qsizetype came = edit.came;
         if ((gone > 0 && came > 0) || gone + came > FewItems) {
             return false;
         }

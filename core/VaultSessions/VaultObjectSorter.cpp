@@ -247,6 +247,69 @@ QList<VaultObjectSorter::Section> VaultObjectSorter::sectionsByTitle(const Items
     return sections;
 }
 
+bool VaultObjectSorter::followTitleSections(QList<Section>& sections, const Items& gone, const Items& after,
+    qsizetype cameAt, qsizetype came, const QList<const VaultObject*>& stayed)
+{
+    const auto sectionOf = [&sections](const QString& key) {
+        const auto found = std::lower_bound(sections.cbegin(), sections.cend(), key,
+            [](const Section& section, const QString& title) { return sorterCodePointLess(section.title, title); });
+        return found - sections.cbegin();
+    };
+    const auto indexIn = [](const Items& objects, const VaultObject* object) {
+        const auto found = std::find_if(
+            objects.cbegin(), objects.cend(), [object](const SorterItem& listed) { return listed.get() == object; });
+        return found == objects.cend() ? qsizetype(-1) : found - objects.cbegin();
+    };
+    const auto holds = [&](qsizetype s, const QString& key) {
+        return s < sections.size() && std::as_const(sections)[s].title == key;
+    };
+    for (const VaultObject* object : stayed) {
+        const QString key = titleSectionKey(object->title());
+        const qsizetype s = sectionOf(key);
+        if (!holds(s, key) || indexIn(std::as_const(sections)[s].objects, object) < 0) {
+            return false;
+        }
+    }
+    for (const SorterItem& object : gone) {
+        // Its section by its title, else wherever it is (its title may have changed since).
+        const QString key = titleSectionKey(object->title());
+        qsizetype s = sectionOf(key);
+        qsizetype at = holds(s, key) ? indexIn(std::as_const(sections)[s].objects, object.get()) : -1;
+        for (qsizetype other = 0; at < 0 && other < sections.size(); ++other) {
+            s = other;
+            at = indexIn(std::as_const(sections)[s].objects, object.get());
+        }
+        if (at < 0) {
+            return false;
+        }
+        sections[s].objects.removeAt(at);
+        if (sections[s].objects.isEmpty()) {
+            sections.removeAt(s);
+        }
+    }
+    for (qsizetype i = cameAt; i < cameAt + came; ++i) {
+        const SorterItem& object = after[i];
+        const QString key = titleSectionKey(object->title());
+        const qsizetype s = sectionOf(key);
+        if (!holds(s, key)) {
+            sections.insert(s, Section { key, {}, std::nullopt, 0 });
+        }
+        // Its place among the items of its section is the item order's; among items equal to it in
+        // that order, the list's: after those of them that come before it in the list.
+        const Items& objects = std::as_const(sections)[s].objects;
+        const auto low = std::lower_bound(objects.cbegin(), objects.cend(), object, sorterTitleOrder);
+        const auto high = std::upper_bound(low, objects.cend(), object, sorterTitleOrder);
+        qsizetype place = low - objects.cbegin();
+        for (qsizetype j = i - 1; j >= 0 && !sorterTitleOrder(after[j], object); --j) {
+            if (std::find(low, high, after[j]) != high) {
+                ++place;
+            }
+        }
+        sections[s].objects.insert(place, object);
+    }
+    return true;
+}
+
 QList<VaultObjectSorter::Section> VaultObjectSorter::sectionsByDate(
     const Items& items, DateKey key, const QLocale& locale, const QTimeZone& zone)
 {

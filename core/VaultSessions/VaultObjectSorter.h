@@ -45,6 +45,13 @@ public:
     // Sections by the first character of the title: "#", "*", then letters by code point.
     // `inTitleOrder`: the caller knows that `items` come in the item order, which spares a look.
     static QList<Section> sectionsByTitle(const Items& items, bool inTitleOrder = false);
+    // Makes `sections`, sectionsByTitle's of a list in the item order, those of that list edited at
+    // one place into `after` (also in the item order): the items `gone` taken out and the `came`
+    // items from `cameAt` in `after` put in, each at its place in its section. The items `stayed`
+    // (changed in place) must still belong to their sections. False, leaving `sections` as they
+    // may be half followed, when they do not: the caller makes them anew.
+    static bool followTitleSections(QList<Section>& sections, const Items& gone, const Items& after, qsizetype cameAt,
+        qsizetype came, const QList<const VaultObject*>& stayed);
     // Sections by calendar month of the keyed date in `zone`, titled in `locale`, latest first, then
     // "Unknown" for the items without the date.
     static QList<Section> sectionsByDate(const Items& items, DateKey key, const QLocale& locale = QLocale(),

@@ -265,8 +265,12 @@ private Q_SLOTS:
             adapter.refresh();
         }
         QCOMPARE(log.lines, heard);
-        // Whatever the view heard, the rows are those a fresh adapter makes.
+        // Whatever the view heard, the rows are those a fresh adapter makes, and those of sections made
+        // anew from the items listed (the model carries its sections over a change of a few items).
         QCOMPARE(described(adapter.rows().toList()), described(PasswordListAdapter(&model).rows().toList()));
+        QCOMPARE(described(adapter.rows().toList()),
+            described(ListRows::rows(std::nullopt, {},
+                VaultObjectSorter::sections(model.filteredObjects(), model.sortOption(), QLocale()))));
     }
 };
 

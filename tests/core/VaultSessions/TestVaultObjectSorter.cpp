@@ -1,7 +1,10 @@
+#include <algorithm>
+
 #include <QTest>
 
 #include <QJsonObject>
 
+#include "core/Foundation/ListEdit.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultObjectSorter.h"
 
@@ -151,6 +154,89 @@ private Q_SLOTS:
         QCOMPARE(Sorter::sectionsByTitle({ one, two }).first().objects, (Sorter::Items { two, one }));
         one->setUsername(u"aa"_qs);
         QCOMPARE(Sorter::sectionsByTitle({ one, two }).first().objects, (Sorter::Items { one, two }));
+    }
+
+    // Sections carried over an edit at one place are those made anew from the edited list. Items are
+    // "title/username"; "-x" deletes x, "+x" adds x where the store puts it (after items equal to it).
+    void titleSectionsFollowAnEditAsIfMadeAnew_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QStringList>("edits");
+        const QStringList items { u"alpha/a"_qs, u"apple/a"_qs, u"bravo/a"_qs, u"mail/a"_qs, u"mail/a"_qs, u"mail/b"_qs,
+            u"zulu/a"_qs, u"42/a"_qs, u"(x)/a"_qs };
+        QTest::newRow("delete inside a section") << items << QStringList { u"-apple/a"_qs };
+        QTest::newRow("delete a section's only item") << items << QStringList { u"-bravo/a"_qs };
+        QTest::newRow("delete one of two equal items") << items << QStringList { u"-mail/a"_qs };
+        QTest::newRow("add at a section's end") << items << QStringList { u"+avocado/a"_qs };
+        QTest::newRow("add beside equal items") << items << QStringList { u"+mail/a"_qs };
+        QTest::newRow("add into new sections")
+            << items << QStringList { u"+Ωmega/a"_qs, u"+7/a"_qs, u"+éclair/a"_qs, u"+/a"_qs };
+        QTest::newRow("rename: out of one section, into another")
+            << items << QStringList { u"-alpha/a"_qs, u"+yak/a"_qs };
+        QTest::newRow("to an empty list") << QStringList { u"one/a"_qs } << QStringList { u"-one/a"_qs };
+        QTest::newRow("from an empty list") << QStringList {} << QStringList { u"+one/a"_qs };
+    }
+    void titleSectionsFollowAnEditAsIfMadeAnew()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(QStringList, edits);
+        const auto item = [](const QString& text) {
+            const QStringList parts = text.split(u'/');
+            return titled(parts[0], parts[1]);
+        };
+        const auto sameItem = [](const std::shared_ptr<VaultObject>& object, const QString& text) {
+            return object->title() + u'/' + object->username() == text;
+        };
+        Sorter::Items before;
+        for (const QString& text : std::as_const(items)) {
+            before.append(item(text));
+        }
+        before = Sorter::sortedByTitle(before);
+        Sorter::Items after = before;
+        Sorter::Items gone;
+        Sorter::Items came;
+        for (const QString& edit : std::as_const(edits)) {
+            const QString text = edit.mid(1);
+            if (edit.startsWith(u'-')) {
+                const auto at = std::find_if(
+                    after.cbegin(), after.cend(), [&](const auto& object) { return sameItem(object, text); });
+                QVERIFY(at != after.cend());
+                gone.append(*at);
+                after.removeAt(at - after.cbegin());
+            } else {
+                const auto object = item(text);
+                came.append(object);
+                after.insert(std::upper_bound(after.cbegin(), after.cend(), object,
+                                 [](const auto& a, const auto& b) { return *a < *b; })
+                        - after.cbegin(),
+                    object);
+            }
+        }
+        // The edit as one run at one place, as a list of a store changed between two reads is.
+        const ListEdit edit = ListEdit::between(before, after);
+        QList<Section> sections = Sorter::sectionsByTitle(before);
+        QVERIFY(Sorter::followTitleSections(
+            sections, before.sliced(edit.head, edit.gone), after, edit.head, edit.came, {}));
+        const QList<Section> fresh = Sorter::sectionsByTitle(after);
+        QCOMPARE(sectionTitles(sections), sectionTitles(fresh));
+        for (qsizetype s = 0; s < fresh.size(); ++s) {
+            QCOMPARE(sections[s].objects, fresh[s].objects);
+        }
+    }
+
+    // An item changed in place that now belongs to another section cannot be carried over.
+    void titleSectionsDoNotFollowAnItemThatLeftItsSection()
+    {
+        const auto ant = titled(u"ant"_qs);
+        const auto bz = titled(u"bz"_qs);
+        const auto cat = titled(u"cat"_qs);
+        const Sorter::Items list { ant, bz, cat };
+        QList<Section> sections = Sorter::sectionsByTitle(list);
+        QVERIFY(Sorter::followTitleSections(sections, {}, list, 0, 0, { bz.get() }));
+        // Still between its neighbours, but under "C" now.
+        bz->setUsages({ VaultUsage(CredAndroid(u"com.example"_qs, u"ca"_qs)) });
+        QVERIFY(Sorter::isInTitleOrder(list));
+        QVERIFY(!Sorter::followTitleSections(sections, {}, list, 0, 0, { bz.get() }));
     }
 
     void frequencyClasses_data()

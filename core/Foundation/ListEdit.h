@@ -1,0 +1,47 @@
+#pragma once
+
+#include <algorithm>
+
+#include <QtGlobal>
+
+namespace quillmar {
+
+// How a list of `afterSize` entries differs from one of `beforeSize`, read as one edit at one place:
+// the entries both start with and both end with are alike (as `alike(i, j)` tells of entry `i` before
+// and `j` after), and between them `gone` entries went and `came` came. A list deleted from or added
+// to at one place is told apart in one pass over the alike ends; a large `gone` or `came` means the
+// lists differ in many places. `knownHead` entries at the start and `knownTail` at the end are taken
+// as alike without asking.
+struct ListEdit {
+    qsizetype head = 0;
+    qsizetype tail = 0;
+    qsizetype gone = 0;
+    qsizetype came = 0;
+
+    template <typename Alike>
+    static ListEdit between(
+        qsizetype beforeSize, qsizetype afterSize, Alike alike, qsizetype knownHead = 0, qsizetype knownTail = 0)
+    {
+        const qsizetype shorter = std::min(beforeSize, afterSize);
+        ListEdit edit;
+        edit.head = std::min(knownHead, shorter);
+        while (edit.head < shorter && alike(edit.head, edit.head)) {
+            ++edit.head;
+        }
+        edit.tail = std::min(knownTail, shorter - edit.head);
+        while (edit.tail < shorter - edit.head && alike(beforeSize - 1 - edit.tail, afterSize - 1 - edit.tail)) {
+            ++edit.tail;
+        }
+        edit.gone = beforeSize - edit.head - edit.tail;
+        edit.came = afterSize - edit.head - edit.tail;
+        return edit;
+    }
+
+    // Of two lists of the same kind, entries alike when they are equal.
+    template <typename List> static ListEdit between(const List& before, const List& after)
+    {
+        return between(before.size(), after.size(), [&](qsizetype i, qsizetype j) { return before[i] == after[j]; });
+    }
+};
+
+} // namespace quillmar
