@@ -32,18 +32,20 @@ public:
     bool setTyped(const QString& typed)
     {
         std::vector<qsizetype> matches;
+        // Read only: the known list is shared with the form, and a write access would copy it whole.
+        const QStringList& usernames = m_usernames;
         if (!typed.isEmpty()) {
             // A text that holds the one typed before is held only by names that held that one: a
             // letter typed at either end looks at the last suggestions alone.
             if (!m_typed.isEmpty() && typed.contains(m_typed)) {
                 for (const qsizetype at : m_matches) {
-                    if (m_usernames[at].contains(typed)) {
+                    if (usernames[at].contains(typed)) {
                         matches.push_back(at);
                     }
                 }
             } else {
-                for (qsizetype at = 0; at < m_usernames.size(); ++at) {
-                    if (m_usernames[at].contains(typed)) {
+                for (qsizetype at = 0; at < usernames.size(); ++at) {
+                    if (usernames[at].contains(typed)) {
                         matches.push_back(at);
                     }
                 }
