@@ -75,6 +75,11 @@ public:
     static qsizetype sameRowsBeforeCount(const PasswordListRows& a, const PasswordListRows& b);
     // The number of items listed.
     qsizetype itemCount() const { return m_itemCount; }
+    // Whether the rows are the heading over a flat run; else sections, each a header row over its
+    // items, the header of section `s` at row sectionStart(s).
+    bool hasHeading() const { return m_heading.has_value(); }
+    qsizetype sectionCount() const { return m_sections.size(); }
+    qsizetype sectionStart(qsizetype s) const { return m_sectionStarts[std::size_t(s)]; }
 
     static QList<Row> rows(
         const std::optional<QString>& heading, const Objects& flat, const QList<VaultObjectSorter::Section>& sections);

@@ -43,8 +43,8 @@ private:
     int rowWidth(const QStyleOptionViewItem& option) const;
 
     PasswordListIcons* m_icons = nullptr;
-    // The list asks for every row's height when it lays out, a hundred thousand times for a large
-    // vault, always with the same model and view: what they are is found out once, not per row.
+    // Rows are drawn and measured many at a time, always with the same model and view: what they
+    // are is found out once, not per row.
     // (Guarded: one deleted reads as none, so another object made where it was is looked at anew.)
     mutable QPointer<const QAbstractItemModel> m_model;
     mutable const PasswordListAdapter* m_adapter = nullptr;

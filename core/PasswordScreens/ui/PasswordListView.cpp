@@ -12,27 +12,10 @@
 #include "core/PasswordScreens/PasswordListViewModel.h"
 #include "core/PasswordScreens/ui/PasswordListDelegate.h"
 #include "core/PasswordScreens/ui/PasswordListIcons.h"
+#include "core/PasswordScreens/ui/PasswordRowsView.h"
 #include "core/Vault/VaultObject.h"
 
 namespace quillmar {
-
-namespace {
-
-// The list view of the rows. A change of what rows show never changes a row's height (that follows
-// from its kind alone, and a row that changes kind comes anew), so it does not lay out the whole
-// list again as the list view otherwise does for every changed row.
-class PasswordRowsView : public QListView {
-public:
-    using QListView::QListView;
-
-protected:
-    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override
-    {
-        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
-    }
-};
-
-} // namespace
 
 PasswordListView::PasswordListView(PasswordListViewModel* model, VaultObjectSorter::FilterOption filterOption,
     VaultObjectSorter::SortOption sortOption, QWidget* header, QWidget* parent)
@@ -47,14 +30,6 @@ PasswordListView::PasswordListView(PasswordListViewModel* model, VaultObjectSort
     m_list = new PasswordRowsView(this);
     m_list->setObjectName(QStringLiteral("passwordList"));
     m_list->setAccessibleName(QStringLiteral("Passwords"));
-    m_list->setViewMode(QListView::ListMode);
-    m_list->setFlow(QListView::TopToBottom);
-    m_list->setWrapping(false);
-    m_list->setMovement(QListView::Static);
-    // All rows at once: a vault of 100,000 items takes one pass of a few milliseconds, where batches
-    // would leave the scroll bar growing for a while.
-    m_list->setLayoutMode(QListView::SinglePass);
-    m_list->setResizeMode(QListView::Fixed);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -23,10 +23,9 @@ class PasswordListViewModel;
 // separator line; then the count line. Building it writes the caller's sort and filter options into
 // the model. Up and down walk the model's sections; the caller owns what a selection does.
 //
-// The rows are laid out by a list view, which keeps the top of every row from one pass over their
-// heights (four kinds, one height each) and finds the rows at a place by binary search, so scrolling
-// and a change of a few rows cost the same at any length. Row widths follow the viewport, so a resize
-// lays out nothing again.
+// The rows are shown by a view that finds where a row lies from the sections above it (four kinds
+// of row, one height each), so scrolling and a change of a few rows cost the same at any length. Row
+// widths follow the viewport, so a resize lays out nothing again.
 class PasswordListView : public QWidget {
     Q_OBJECT
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QTest>
 
 #include <QLabel>
@@ -100,6 +102,62 @@ private Q_SLOTS:
         QCOMPARE(m_model->sortOption(), VaultObjectSorter::SortOption::recentlyUsed);
         QCOMPARE(m_model->filterOption(), VaultObjectSorter::FilterOption::favorites);
         QCOMPARE(view.adapter()->rows().last().text, u"0 items"_qs);
+    }
+
+    // Rows are placed from their sections alone: each row lies right under the one before at the
+    // delegate's height for it, is found again at its place, and the scroll range covers them all, as
+    // items come and go (a section emptied or opened, the count line moving).
+    void rowsTileTheListAsItemsComeAndGo()
+    {
+        PasswordListView view(
+            m_model.get(), VaultObjectSorter::FilterOption::all, VaultObjectSorter::SortOption::title);
+        view.resize(320, 260);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QAbstractItemView* list = view.itemView();
+        const auto checkTiling = [&] {
+            const int count = list->model()->rowCount();
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+            const int offset = list->verticalScrollBar()->value();
+            int top = -offset;
+            for (int row = 0; row < count; ++row) {
+                const QModelIndex index = list->model()->index(row, 0);
+                const QRect rect = list->visualRect(index);
+                QStyleOptionViewItem option;
+                option.widget = list;
+                const int height = list->itemDelegate()->sizeHint(option, index).height();
+                if (rect.top() != top || rect.height() != height || list->indexAt(rect.center()) != index
+                    || list->indexAt(QPoint(1, rect.bottom())) != index) {
+                    return u"row %1 at %2+%3, expected %4+%5"_qs.arg(row)
+                        .arg(rect.top())
+                        .arg(rect.height())
+                        .arg(top)
+                        .arg(height);
+                }
+                top += height;
+            }
+            if (list->indexAt(QPoint(1, top)).isValid()) {
+                return u"a row under the last"_qs;
+            }
+            const int content = top + offset;
+            if (list->verticalScrollBar()->maximum() != std::max(0, content - list->viewport()->height())) {
+                return u"scroll range %1 for %2"_qs.arg(list->verticalScrollBar()->maximum()).arg(content);
+            }
+            return QString();
+        };
+        QCOMPARE(checkTiling(), QString());
+        // Figma alone opens and empties section F.
+        Objects fewer = m_items;
+        fewer.removeAt(11);
+        m_model->setState(PasswordListViewModel::Loaded { fewer });
+        QCOMPARE(checkTiling(), QString());
+        Objects more = fewer;
+        more.insert(1, viewItem(u"Alps"_qs));
+        more.append(viewItem(u"Zoom"_qs));
+        m_model->setState(PasswordListViewModel::Loaded { more });
+        QCOMPARE(checkTiling(), QString());
+        m_model->setState(PasswordListViewModel::Loaded { Objects {} });
+        QCOMPARE(checkTiling(), QString());
     }
 
     void stickyHeaderFollowsTheScrolledSection()
