@@ -55,18 +55,22 @@ QSize PasswordListDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
 {
     // As wide as the viewport the rows are drawn in, whatever width the last layout saw: a resize then
     // changes no row's size, and the view need not lay a long list out again.
-    const int width = rowWidth(option);
-    switch (kind(index)) {
+    return { rowWidth(option), rowHeight(kind(index)) };
+}
+
+int PasswordListDelegate::rowHeight(PasswordListRows::Kind kind)
+{
+    switch (kind) {
     case PasswordListRows::Kind::heading:
-        return { width, HeadingHeight };
+        return HeadingHeight;
     case PasswordListRows::Kind::sectionHeader:
-        return { width, HeaderHeight };
+        return HeaderHeight;
     case PasswordListRows::Kind::item:
-        return { width, ItemHeight };
+        return ItemHeight;
     case PasswordListRows::Kind::count:
-        return { width, CountHeight };
+        return CountHeight;
     }
-    return { width, ItemHeight };
+    return ItemHeight;
 }
 
 void PasswordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

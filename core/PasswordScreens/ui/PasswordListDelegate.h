@@ -32,6 +32,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // The height of every row of `kind`: a row's height follows from its kind alone.
+    static int rowHeight(PasswordListRows::Kind kind);
     // The section header's fill and text colours, shared with the header pinned over the list.
     static QColor headerBackground(const QPalette& palette);
     static QColor headerText(const QPalette& palette);

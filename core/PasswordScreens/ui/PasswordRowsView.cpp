@@ -15,21 +15,6 @@ namespace {
 
 using RowKind = PasswordListRows::Kind;
 
-int heightOf(RowKind kind)
-{
-    switch (kind) {
-    case RowKind::heading:
-        return PasswordListDelegate::HeadingHeight;
-    case RowKind::sectionHeader:
-        return PasswordListDelegate::HeaderHeight;
-    case RowKind::item:
-        return PasswordListDelegate::ItemHeight;
-    case RowKind::count:
-        return PasswordListDelegate::CountHeight;
-    }
-    return PasswordListDelegate::ItemHeight;
-}
-
 // The top of a section's header row, from the rows above it: one header for each section before it
 // and items for the rest.
 int sectionTop(const PasswordListRows& rows, qsizetype s)
@@ -79,7 +64,7 @@ int PasswordRowsView::rowCount() const
 
 int PasswordRowsView::rowHeight(int row) const
 {
-    return heightOf(rows()->kind(row));
+    return PasswordListDelegate::rowHeight(rows()->kind(row));
 }
 
 int PasswordRowsView::rowTop(int row) const

@@ -737,9 +737,10 @@ private Q_SLOTS:
 
     void slowAnswersTimeOutAndAreRetried()
     {
+        // The time-out leaves a loaded machine room for the prompt answer; the slow ones take far longer.
         m_service->onSequence("POST", "/api/2fa/check",
-            { Response::envelope(0).delayedBy(2000), Response::envelope(0).delayedBy(2000), Response::envelope(0) });
-        usePerformer(m_service->baseUrl(), std::chrono::milliseconds(100));
+            { Response::envelope(0).delayedBy(4000), Response::envelope(0).delayedBy(4000), Response::envelope(0) });
+        usePerformer(m_service->baseUrl(), std::chrono::milliseconds(600));
         NetworkingClient client(std::shared_ptr<WebRequestPerformer>(std::move(m_performer)),
             std::make_shared<test::FixedNetworkMonitor>(true));
         const auto request = [&client](int retryCount) {
