@@ -690,7 +690,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const std::optional<qint64> readBefore = bytesReadByThisProcess();
         const std::unique_ptr<StreamedAnswer> served = hostile.serve();
-        usePerformer(served->baseUrl());
+        // No row waits for a time-out: a loaded machine may take seconds to stream megabytes in pieces.
+        usePerformer(served->baseUrl(), std::chrono::seconds(60));
         NetworkingClient client(std::shared_ptr<WebRequestPerformer>(std::move(m_performer)),
             std::make_shared<test::FixedNetworkMonitor>(true));
         QString failed;
