@@ -63,6 +63,9 @@ PasswordListAdapter::PasswordListAdapter(PasswordListViewModel* model, QObject* 
 
 void PasswordListAdapter::refresh()
 {
+    // The rows hold their items' addresses only: the list they were made from keeps the items alive
+    // until the view has heard that the rows went.
+    const QList<std::shared_ptr<VaultObject>> shown = m_madeFrom;
     if (!m_model) {
         apply(build(), QSet<const VaultObject*>());
         return;
@@ -84,6 +87,7 @@ void PasswordListAdapter::stateChanged()
     }
     const std::optional<QSet<const VaultObject*>>& changed = m_model->changedObjects();
     if (!changed || !rowsStillHold(*changed)) {
+        const QList<std::shared_ptr<VaultObject>> shown = m_madeFrom;
         apply(build(), changed);
         return;
     }

@@ -67,8 +67,8 @@ private:
 
     QPointer<PasswordListViewModel> m_model;
     PasswordListRows m_rows;
-    // The items the rows were made from, as the model handed them over, under which heading and in
-    // which sort.
+    // The items the rows were made from, as the model handed them over (they keep the rows' items
+    // alive), under which heading and in which sort.
     QList<std::shared_ptr<VaultObject>> m_madeFrom;
     std::optional<QString> m_madeHeading;
     VaultObjectSorter::SortOption m_madeSort = VaultObjectSorter::SortOption::title;

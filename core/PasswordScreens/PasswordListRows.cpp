@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/Foundation/SharedStorage.h"
 #include "core/Vault/VaultObject.h"
 
 namespace quillmar {
@@ -16,19 +15,30 @@ PasswordListRows::PasswordListRows(
     const std::optional<QString>& heading, Objects flat, QList<VaultObjectSorter::Section> sections)
     : m_heading(heading)
 {
+    const auto take = [this](const Objects& objects) {
+        for (const auto& object : objects) {
+            m_objects.push_back(object.get());
+        }
+    };
     if (heading) {
-        m_flat = std::move(flat);
-        m_itemCount = m_flat.size();
-        m_size = m_itemCount + 2;
+        m_objects.reserve(std::size_t(flat.size()));
+        take(flat);
+        m_size = itemCount() + 2;
         return;
     }
-    m_sections = std::move(sections);
-    m_sectionStarts.reserve(std::size_t(m_sections.size()));
-    for (const auto& section : std::as_const(m_sections)) {
-        m_sectionStarts.push_back(m_itemCount + qsizetype(m_sectionStarts.size()));
-        m_itemCount += section.objects.size();
+    qsizetype items = 0;
+    for (const auto& section : std::as_const(sections)) {
+        items += section.objects.size();
     }
-    m_size = m_itemCount + m_sections.size() + 1;
+    m_objects.reserve(std::size_t(items));
+    m_sections.reserve(std::size_t(sections.size()));
+    for (const auto& section : std::as_const(sections)) {
+        const qsizetype first = itemCount();
+        m_sections.push_back(
+            SectionRun { section.title, first + qsizetype(m_sections.size()), first, section.objects.size() });
+        take(section.objects);
+    }
+    m_size = itemCount() + sectionCount() + 1;
 }
 
 PasswordListRows::Place PasswordListRows::locate(qsizetype row) const
@@ -39,20 +49,23 @@ PasswordListRows::Place PasswordListRows::locate(qsizetype row) const
     if (m_heading) {
         return row == 0 ? Place { Kind::heading, -1, -1 } : Place { Kind::item, -1, row - 1 };
     }
-    const auto starts = [this](qint32 s) { return m_sectionStarts[std::size_t(s)]; };
-    const auto sectionEnd = [&](qint32 s) { return starts(s) + 1 + m_sections[s].objects.size(); };
+    const auto holds = [this, row](qint32 s) {
+        const SectionRun& run = m_sections[std::size_t(s)];
+        return row >= run.start && row <= run.start + run.count;
+    };
     qint32 s = m_lastSection;
-    if (s >= m_sections.size() || row < starts(s) || row >= sectionEnd(s)) {
-        if (s + 1 < m_sections.size() && row >= starts(s + 1) && row < sectionEnd(s + 1)) {
+    if (s >= sectionCount() || !holds(s)) {
+        if (s + 1 < sectionCount() && holds(s + 1)) {
             ++s;
         } else {
-            s = qint32(
-                    std::upper_bound(m_sectionStarts.cbegin(), m_sectionStarts.cend(), row) - m_sectionStarts.cbegin())
+            s = qint32(std::upper_bound(m_sections.cbegin(), m_sections.cend(), row,
+                           [](qsizetype at, const SectionRun& run) { return at < run.start; })
+                    - m_sections.cbegin())
                 - 1;
         }
         m_lastSection = s;
     }
-    const qsizetype index = row - starts(s) - 1;
+    const qsizetype index = row - m_sections[std::size_t(s)].start - 1;
     return Place { index < 0 ? Kind::sectionHeader : Kind::item, s, index };
 }
 
@@ -62,16 +75,8 @@ const VaultObject* PasswordListRows::objectAt(qsizetype row) const
     if (place.kind != Kind::item) {
         return nullptr;
     }
-    return place.section < 0 ? m_flat[place.index].get() : m_sections[place.section].objects[place.index].get();
-}
-
-std::shared_ptr<VaultObject> PasswordListRows::object(qsizetype row) const
-{
-    const Place place = locate(row);
-    if (place.kind != Kind::item) {
-        return nullptr;
-    }
-    return place.section < 0 ? m_flat[place.index] : m_sections[place.section].objects[place.index];
+    const qsizetype first = place.section < 0 ? 0 : m_sections[std::size_t(place.section)].first;
+    return m_objects[std::size_t(first + place.index)];
 }
 
 QString PasswordListRows::text(qsizetype row) const
@@ -81,11 +86,11 @@ QString PasswordListRows::text(qsizetype row) const
     case Kind::heading:
         return m_heading.value_or(QString());
     case Kind::sectionHeader:
-        return m_sections[place.section].title;
+        return m_sections[std::size_t(place.section)].title;
     case Kind::item:
         return {};
     case Kind::count:
-        return countText(m_itemCount);
+        return countText(itemCount());
     }
     return {};
 }
@@ -93,7 +98,7 @@ QString PasswordListRows::text(qsizetype row) const
 QString PasswordListRows::section(qsizetype row) const
 {
     const qint32 section = locate(row).section;
-    return section < 0 ? QString() : m_sections[section].title;
+    return section < 0 ? QString() : m_sections[std::size_t(section)].title;
 }
 
 int PasswordListRows::separatorOffset(qsizetype row) const
@@ -102,12 +107,12 @@ int PasswordListRows::separatorOffset(qsizetype row) const
     if (place.kind != Kind::item || place.section < 0) {
         return NoSeparator;
     }
-    return place.index + 1 == m_sections[place.section].objects.size() ? LastSeparatorOffset : InnerSeparatorOffset;
+    return place.index + 1 == m_sections[std::size_t(place.section)].count ? LastSeparatorOffset : InnerSeparatorOffset;
 }
 
 PasswordListRows::Row PasswordListRows::at(qsizetype row) const
 {
-    return Row { kind(row), text(row), object(row), section(row), separatorOffset(row) };
+    return Row { kind(row), text(row), objectAt(row), section(row), separatorOffset(row) };
 }
 
 QList<PasswordListRows::Row> PasswordListRows::toList() const
@@ -122,41 +127,37 @@ QList<PasswordListRows::Row> PasswordListRows::toList() const
 
 std::optional<qsizetype> PasswordListRows::rowOf(const VaultObjectId& id) const
 {
-    for (qsizetype row = 0; row < m_size; ++row) {
-        if (const VaultObject* object = objectAt(row); object && object->credId() == id) {
-            return row;
-        }
-    }
-    return std::nullopt;
+    const auto found = std::find_if(
+        m_objects.cbegin(), m_objects.cend(), [&id](const VaultObject* object) { return object->credId() == id; });
+    return found == m_objects.cend() ? std::nullopt : rowOf(*found);
 }
 
 std::optional<qsizetype> PasswordListRows::rowOf(const VaultObject* object) const
 {
-    const auto find = [object](const Objects& objects) -> qsizetype {
-        const auto found = std::find_if(objects.cbegin(), objects.cend(),
-            [object](const std::shared_ptr<VaultObject>& listed) { return listed.get() == object; });
-        return found == objects.cend() ? -1 : found - objects.cbegin();
-    };
-    if (!object) {
+    const auto found = std::find(m_objects.cbegin(), m_objects.cend(), object);
+    if (!object || found == m_objects.cend()) {
         return std::nullopt;
     }
+    const qsizetype at = found - m_objects.cbegin();
     if (m_heading) {
-        const qsizetype at = find(m_flat);
-        return at < 0 ? std::nullopt : std::optional<qsizetype>(at + 1);
+        return at + 1;
     }
-    for (qsizetype s = 0; s < m_sections.size(); ++s) {
-        if (const qsizetype at = find(m_sections[s].objects); at >= 0) {
-            return m_sectionStarts[std::size_t(s)] + 1 + at;
-        }
-    }
-    return std::nullopt;
+    // The section holding it: the last one whose items start at or before it.
+    const auto section = std::upper_bound(m_sections.cbegin(), m_sections.cend(), at,
+                             [](qsizetype index, const SectionRun& run) { return index < run.first; })
+        - 1;
+    return section->start + 1 + (at - section->first);
 }
 
 bool PasswordListRows::sameSection(const PasswordListRows& a, qsizetype s, const PasswordListRows& b, qsizetype t)
 {
-    const VaultObjectSorter::Section& left = a.m_sections[s];
-    const VaultObjectSorter::Section& right = b.m_sections[t];
-    return sharesStorage(left.objects, right.objects) && left.title == right.title;
+    const SectionRun& left = a.m_sections[std::size_t(s)];
+    const SectionRun& right = b.m_sections[std::size_t(t)];
+    const auto items = [](const PasswordListRows& rows, const SectionRun& run) {
+        return rows.m_objects.cbegin() + std::ptrdiff_t(run.first);
+    };
+    return left.count == right.count && left.title == right.title
+        && std::equal(items(a, left), items(a, left) + std::ptrdiff_t(left.count), items(b, right));
 }
 
 qsizetype PasswordListRows::sameRowsAtStart(const PasswordListRows& a, const PasswordListRows& b)
@@ -165,13 +166,13 @@ qsizetype PasswordListRows::sameRowsAtStart(const PasswordListRows& a, const Pas
         return 0;
     }
     if (a.m_heading) {
-        return sharesStorage(a.m_flat, b.m_flat) ? 1 + a.m_flat.size() : 1;
+        return a.m_objects == b.m_objects ? 1 + a.itemCount() : 1;
     }
     qsizetype s = 0;
-    while (s < a.m_sections.size() && s < b.m_sections.size() && sameSection(a, s, b, s)) {
+    while (s < a.sectionCount() && s < b.sectionCount() && sameSection(a, s, b, s)) {
         ++s;
     }
-    return s < a.m_sections.size() ? a.m_sectionStarts[std::size_t(s)] : a.m_size - 1;
+    return s < a.sectionCount() ? a.sectionStart(s) : a.m_size - 1;
 }
 
 qsizetype PasswordListRows::sameRowsBeforeCount(const PasswordListRows& a, const PasswordListRows& b)
@@ -180,15 +181,15 @@ qsizetype PasswordListRows::sameRowsBeforeCount(const PasswordListRows& a, const
         return 0;
     }
     if (a.m_heading) {
-        return sharesStorage(a.m_flat, b.m_flat) ? 1 + a.m_flat.size() : 0;
+        return a.m_objects == b.m_objects ? 1 + a.itemCount() : 0;
     }
-    qsizetype s = a.m_sections.size();
-    qsizetype t = b.m_sections.size();
+    qsizetype s = a.sectionCount();
+    qsizetype t = b.sectionCount();
     while (s > 0 && t > 0 && sameSection(a, s - 1, b, t - 1)) {
         --s;
         --t;
     }
-    return a.m_size - 1 - (s < a.m_sections.size() ? a.m_sectionStarts[std::size_t(s)] : a.m_size - 1);
+    return a.m_size - 1 - (s < a.sectionCount() ? a.sectionStart(s) : a.m_size - 1);
 }
 
 QList<PasswordListRows::Row> PasswordListRows::rows(

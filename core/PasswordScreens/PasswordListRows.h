@@ -19,10 +19,11 @@ class VaultObject;
 // items, each item with a separator line that starts 48 points in (the section's last one: at 0);
 // then the count line. Pure: the list view only draws what this gives.
 //
-// The rows are the sections themselves and the row of each section's header: a row is found by
-// looking its section up among those, so that a vault of 100,000 items is listed without anything
-// made per item, and rows made again after a change of a few items share every untouched section
-// with the rows before them (compared a section at a time).
+// The rows keep their items' addresses in row order and each section's title and place: a row is
+// found by looking its section up among those, so that a vault of 100,000 items is listed without an
+// object or a copied text per row, and nothing the rows hold keeps an item alive or is shared with the
+// sections they were made from (which the list model may then change in place). Whoever holds rows
+// keeps their items alive: the list they were made from.
 class PasswordListRows {
 public:
     enum class Kind { heading, sectionHeader, item, count };
@@ -38,7 +39,7 @@ public:
         Kind kind = Kind::item;
         // The heading, the section's title or the count line; empty for items.
         QString text;
-        std::shared_ptr<VaultObject> object;
+        const VaultObject* object = nullptr;
         // The title of the section the row belongs to; empty outside sections.
         QString section;
         int separatorOffset = NoSeparator;
@@ -55,7 +56,6 @@ public:
     Kind kind(qsizetype row) const { return locate(row).kind; }
     // The item of an item row, else nothing.
     const VaultObject* objectAt(qsizetype row) const;
-    std::shared_ptr<VaultObject> object(qsizetype row) const;
     // The heading, the section's title or the count line; empty for items.
     QString text(qsizetype row) const;
     QString section(qsizetype row) const;
@@ -74,12 +74,12 @@ public:
     static qsizetype sameRowsAtStart(const PasswordListRows& a, const PasswordListRows& b);
     static qsizetype sameRowsBeforeCount(const PasswordListRows& a, const PasswordListRows& b);
     // The number of items listed.
-    qsizetype itemCount() const { return m_itemCount; }
+    qsizetype itemCount() const { return qsizetype(m_objects.size()); }
     // Whether the rows are the heading over a flat run; else sections, each a header row over its
     // items, the header of section `s` at row sectionStart(s).
     bool hasHeading() const { return m_heading.has_value(); }
-    qsizetype sectionCount() const { return m_sections.size(); }
-    qsizetype sectionStart(qsizetype s) const { return m_sectionStarts[std::size_t(s)]; }
+    qsizetype sectionCount() const { return qsizetype(m_sections.size()); }
+    qsizetype sectionStart(qsizetype s) const { return m_sections[std::size_t(s)].start; }
 
     static QList<Row> rows(
         const std::optional<QString>& heading, const Objects& flat, const QList<VaultObjectSorter::Section>& sections);
@@ -96,17 +96,23 @@ private:
     };
     Place locate(qsizetype row) const;
     // Whether section `s` of `a` and section `t` of `b` are the same rows: the same title over the
-    // very same items.
+    // same items.
     static bool sameSection(const PasswordListRows& a, qsizetype s, const PasswordListRows& b, qsizetype t);
 
+    struct SectionRun {
+        QString title;
+        // The header's row, and the section's items in `m_objects`: from `first`, `count` of them.
+        qsizetype start = 0;
+        qsizetype first = 0;
+        qsizetype count = 0;
+    };
+
     std::optional<QString> m_heading;
-    Objects m_flat;
-    QList<VaultObjectSorter::Section> m_sections;
-    // The header row of each section.
-    std::vector<qsizetype> m_sectionStarts;
-    qsizetype m_itemCount = 0;
+    // Every item's address, in row order.
+    std::vector<const VaultObject*> m_objects;
+    std::vector<SectionRun> m_sections;
     qsizetype m_size = 0;
-    // The section last looked up: rows are mostly asked for in turn (the view lays them out top to
+    // The section last looked up: rows are mostly asked for in turn (the view paints them top to
     // bottom), so the next row is usually in it.
     mutable qint32 m_lastSection = 0;
 };
