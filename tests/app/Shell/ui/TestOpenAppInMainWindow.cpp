@@ -5,7 +5,6 @@
 #include <QTest>
 
 #include "app/BridgeProtocol/BridgeCommandRouter.h"
-#include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/MainWindowServices.h"
 #include "app/Composition/ShellServices.h"
 #include "app/Composition/ServiceKeys.h"
@@ -22,7 +21,6 @@
 #include "app/Shell/ui/WindowRegistry.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
-#include "core/Analytics/AppTracker.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/Foundation/AppNotifications.h"
 #include "core/Foundation/AppSettings.h"
@@ -31,14 +29,9 @@
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "platform/Clipboard/memory/MemoryClipboard.h"
-#include "platform/LoginItem/memory/MemoryLoginItem.h"
-#include "platform/Updater/memory/ScriptedUpdater.h"
-#include "platform/UrlOpener/memory/RecordingUrlOpener.h"
-#include "platform/WindowActivation/memory/RecordingWindowActivation.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/ManualClock.h"
-#include "tests/support/MockVaultSessionManager.h"
-#include "tests/support/ShellDoubles.h"
+#include "tests/support/ShellComposition.h"
 #include "tests/support/SignedInVault.h"
 
 using namespace quillmar;
@@ -63,19 +56,10 @@ class TestOpenAppInMainWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::SignedInVault> m_vault;
-    std::unique_ptr<ServiceContainer> m_container;
-    platform::ScriptedUpdater m_updater;
-    platform::MemoryLoginItem m_loginItem;
-    platform::RecordingUrlOpener m_urlOpener;
-    platform::RecordingWindowActivation m_activation;
+    std::unique_ptr<test::ShellComposition> m_shell;
     platform::MemoryClipboard m_clipboard;
     test::ManualClock m_clock;
     std::unique_ptr<Pasteboard> m_pasteboard;
-    std::unique_ptr<AppTracker> m_tracker;
-    std::unique_ptr<QuillmarApp> m_app;
-    std::unique_ptr<AppManager> m_appManager;
-    std::unique_ptr<CheckForUpdatesViewModel> m_updates;
-    std::unique_ptr<WindowRegistry> m_windows;
     std::unique_ptr<BridgeCommandRouter> m_router;
     QPointer<MainWindow> m_window;
     std::shared_ptr<User> m_ann;
@@ -84,13 +68,13 @@ class TestOpenAppInMainWindow : public QObject {
     VaultObjectId m_bobItem;
     int m_activations = 0;
 
-    UserStore& store() { return m_app->userStore(); }
+    UserStore& store() { return m_shell->app->userStore(); }
 
     // The item detail as the program makes it, on the test's clipboard and clock.
     ItemDetailPane::Services itemDetailServices()
     {
         ItemDetailPane::Services services;
-        services.model.settings = m_container->resolve(ServiceKeys::userDefaults);
+        services.model.settings = m_shell->container->resolve(ServiceKeys::userDefaults);
         services.model.makeBiometric = [] { return nullptr; };
         services.model.eventClient = m_vault->client();
         services.detail.model.settings = services.model.settings;
@@ -105,13 +89,14 @@ class TestOpenAppInMainWindow : public QObject {
     // The "main" window with the active user's gated password window, built as the program builds it.
     MainWindow* openMain()
     {
-        m_windows->setContentBuilder(WindowIds::main,
-            MainWindowScene::contentBuilder({ *m_appManager, *m_tracker, *m_app, *m_updates, m_urlOpener, *m_windows,
-                NotificationCenter::defaultCenter(), m_clock, m_vault->client(),
-                m_container->resolve(ServiceKeys::standardDefaults),
-                [this] { return mainPasswordListServices(*m_container); },
-                [this] { return passwordGateDependencies(*m_container); }, [this] { return itemDetailServices(); } }));
-        m_window = qobject_cast<MainWindow*>(m_windows->openWindow(u"main"_qs, {}));
+        m_shell->windows->setContentBuilder(WindowIds::main,
+            MainWindowScene::contentBuilder({ *m_shell->appManager, *m_shell->tracker, *m_shell->app, *m_shell->updates,
+                m_shell->urlOpener, *m_shell->windows, NotificationCenter::defaultCenter(), m_clock, m_vault->client(),
+                m_shell->container->resolve(ServiceKeys::standardDefaults),
+                [this] { return mainPasswordListServices(*m_shell->container); },
+                [this] { return passwordGateDependencies(*m_shell->container); },
+                [this] { return itemDetailServices(); } }));
+        m_window = qobject_cast<MainWindow*>(m_shell->windows->openWindow(u"main"_qs, {}));
         if (m_window && !QTest::qWaitForWindowExposed(m_window)) {
             qWarning("The main window was not exposed");
         }
@@ -180,25 +165,13 @@ private Q_SLOTS:
         m_bobItem = m_vault->vault().addItem(OpenAppBob, openAppLogin(u"bob"_qs, u"https://charlie.example"_qs));
         m_vault->vault().addItem(OpenAppBob, openAppLogin(u"bob.d"_qs, u"https://delta.example"_qs));
 
-        m_container = std::make_unique<ServiceContainer>(&registerCoreServices, ServiceContext::Test);
-        test::ShellDoubles().installAll(*m_container);
-        m_container->define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
-            [](std::shared_ptr<User>) -> std::shared_ptr<VaultSessionManagerProtocol> {
-                return std::make_shared<MockVaultSessionManager>();
-            });
+        m_shell = std::make_unique<test::ShellComposition>();
         m_pasteboard = std::make_unique<Pasteboard>(m_clipboard, m_clock);
-        m_tracker = std::make_unique<AppTracker>();
-        m_updater.setCanCheckForUpdates(false);
-        m_app = std::make_unique<QuillmarApp>(
-            quillmarAppServices(*m_container), m_updater, m_loginItem, std::function<void()>());
-        m_appManager = std::make_unique<AppManager>(appManagerServices(*m_container));
-        m_updates = std::make_unique<CheckForUpdatesViewModel>(m_updater);
-        m_windows = std::make_unique<WindowRegistry>(m_activation, NotificationCenter::defaultCenter());
         m_activations = 0;
         m_router = std::make_unique<BridgeCommandRouter>(BridgeCommandRouter::Services {
-            m_container->resolve(ServiceKeys::userStore),
-            m_container->resolve(ServiceKeys::appSettings),
-            m_container->resolve(ServiceKeys::vaultObjectCache),
+            m_shell->container->resolve(ServiceKeys::userStore),
+            m_shell->container->resolve(ServiceKeys::appSettings),
+            m_shell->container->resolve(ServiceKeys::vaultObjectCache),
             m_vault->client(),
             {},
             [this] { ++m_activations; },
@@ -220,11 +193,7 @@ private Q_SLOTS:
         if (m_window) {
             delete m_window.data();
         }
-        m_windows.reset();
-        m_updates.reset();
-        m_appManager.reset();
-        m_app.reset();
-        m_container.reset();
+        m_shell.reset();
         m_pasteboard.reset();
         m_ann.reset();
         m_bob.reset();

@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QTest>
 
-#include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/MainWindowServices.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/Composition/ShellServices.h"
@@ -16,20 +15,14 @@
 #include "app/Shell/ui/WindowRegistry.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
-#include "core/Analytics/AppTracker.h"
 #include "core/FobCentral/FobCentralManager.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/LocalLockId.h"
 #include "core/PasswordEditing/ui/PasswordProtectedView.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
-#include "platform/LoginItem/memory/MemoryLoginItem.h"
-#include "platform/Updater/memory/ScriptedUpdater.h"
-#include "platform/UrlOpener/memory/RecordingUrlOpener.h"
-#include "platform/WindowActivation/memory/RecordingWindowActivation.h"
 #include "tests/support/ManualClock.h"
-#include "tests/support/MockVaultSessionManager.h"
-#include "tests/support/ShellDoubles.h"
+#include "tests/support/ShellComposition.h"
 #include "tests/support/SimulatedFob.h"
 
 using namespace quillmar;
@@ -50,17 +43,8 @@ const UserId GateAnnId = *UserId::fromString(u"5a6b7c8d-9e0f-4a1b-8c2d-3e4f5a6b7
 class TestHandLockGate : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ServiceContainer> m_container;
-    platform::ScriptedUpdater m_updater;
-    platform::MemoryLoginItem m_loginItem;
-    platform::RecordingUrlOpener m_urlOpener;
-    platform::RecordingWindowActivation m_activation;
+    std::unique_ptr<test::ShellComposition> m_shell;
     test::ManualClock m_clock;
-    std::unique_ptr<AppTracker> m_tracker;
-    std::unique_ptr<QuillmarApp> m_app;
-    std::unique_ptr<AppManager> m_appManager;
-    std::unique_ptr<CheckForUpdatesViewModel> m_updates;
-    std::unique_ptr<WindowRegistry> m_windows;
     QPointer<MainWindow> m_window;
     std::shared_ptr<platform::MemoryBluetoothRadio> m_radio;
     std::unique_ptr<FobCentralManager> m_central;
@@ -111,19 +95,7 @@ private Q_SLOTS:
     void init()
     {
         m_clock.setNow(GateStart);
-        m_container = std::make_unique<ServiceContainer>(&registerCoreServices, ServiceContext::Test);
-        test::ShellDoubles().installAll(*m_container);
-        m_container->define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
-            [](std::shared_ptr<User>) -> std::shared_ptr<VaultSessionManagerProtocol> {
-                return std::make_shared<MockVaultSessionManager>();
-            });
-        m_tracker = std::make_unique<AppTracker>();
-        m_updater.setCanCheckForUpdates(false);
-        m_app = std::make_unique<QuillmarApp>(
-            quillmarAppServices(*m_container), m_updater, m_loginItem, std::function<void()>());
-        m_appManager = std::make_unique<AppManager>(appManagerServices(*m_container));
-        m_updates = std::make_unique<CheckForUpdatesViewModel>(m_updater);
-        m_windows = std::make_unique<WindowRegistry>(m_activation, NotificationCenter::defaultCenter());
+        m_shell = std::make_unique<test::ShellComposition>();
 
         // Ann, signed in by password, with her fob; the fob central hears it on the simulated radio.
         KeyEnvironment keys;
@@ -132,24 +104,25 @@ private Q_SLOTS:
         m_fob = std::make_shared<Fob>(
             u"Keys"_qs, GateAnnId, GateFobSerial, GateFobKey, 0.0, FirmwareVersion(731), std::nullopt, nullptr, keys);
         const auto ann = User::make(u"ann@example.com"_qs, u"Ann"_qs, GateAnnId, { m_fob });
-        m_app->userStore().addUser(ann);
+        m_shell->app->userStore().addUser(ann);
         ann->passwordConfirmed();
         m_radio = std::make_shared<platform::MemoryBluetoothRadio>();
         m_simulated
             = std::make_unique<test::SimulatedFob>(GateFobSerial, GateFobKey, 731, KeyMode::unlocking, GateStart);
         m_peripheral = m_radio->peripheral(QUuid::createUuid());
         m_peripheral->setGattTable(m_simulated->gattTable());
-        m_central = std::make_unique<FobCentralManager>(m_radio, m_container->resolve(ServiceKeys::userStore), nullptr,
-            std::make_shared<LocalLockId>(std::make_shared<platform::MemoryKeychain>()), m_clock);
+        m_central = std::make_unique<FobCentralManager>(m_radio, m_shell->container->resolve(ServiceKeys::userStore),
+            nullptr, std::make_shared<LocalLockId>(std::make_shared<platform::MemoryKeychain>()), m_clock);
 
-        m_windows->setContentBuilder(WindowIds::main,
-            MainWindowScene::contentBuilder({ *m_appManager, *m_tracker, *m_app, *m_updates, m_urlOpener, *m_windows,
-                NotificationCenter::defaultCenter(), m_clock, m_container->resolve(ServiceKeys::networkClient),
-                m_container->resolve(ServiceKeys::standardDefaults),
-                [this] { return mainPasswordListServices(*m_container); },
-                [this] { return passwordGateDependencies(*m_container); },
+        m_shell->windows->setContentBuilder(WindowIds::main,
+            MainWindowScene::contentBuilder({ *m_shell->appManager, *m_shell->tracker, *m_shell->app, *m_shell->updates,
+                m_shell->urlOpener, *m_shell->windows, NotificationCenter::defaultCenter(), m_clock,
+                m_shell->container->resolve(ServiceKeys::networkClient),
+                m_shell->container->resolve(ServiceKeys::standardDefaults),
+                [this] { return mainPasswordListServices(*m_shell->container); },
+                [this] { return passwordGateDependencies(*m_shell->container); },
                 [] { return ItemDetailPane::Services(); } }));
-        m_window = qobject_cast<MainWindow*>(m_windows->openWindow(u"main"_qs, {}));
+        m_window = qobject_cast<MainWindow*>(m_shell->windows->openWindow(u"main"_qs, {}));
         QVERIFY(m_window);
         QApplication::setActiveWindow(m_window);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -162,11 +135,7 @@ private Q_SLOTS:
             delete m_window.data();
         }
         m_central.reset();
-        m_windows.reset();
-        m_updates.reset();
-        m_appManager.reset();
-        m_app.reset();
-        m_container.reset();
+        m_shell.reset();
         m_fob.reset();
     }
 

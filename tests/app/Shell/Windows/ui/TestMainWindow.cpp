@@ -6,8 +6,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/Composition/CoreRegistrations.h"
-#include "app/Composition/ShellServices.h"
 #include "app/MainWindow/PasswordMenuCommands.h"
 #include "app/Composition/ServiceKeys.h"
 #include "app/MainWindow/ui/ContentSheets.h"
@@ -22,19 +20,13 @@
 #include "app/Shell/ui/WindowRegistry.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
-#include "core/Analytics/AppTracker.h"
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ui/BannerHost.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/Foundation/WebLinks.h"
 #include "core/Vault/VaultObject.h"
-#include "platform/LoginItem/memory/MemoryLoginItem.h"
-#include "platform/Updater/memory/ScriptedUpdater.h"
-#include "platform/UrlOpener/memory/RecordingUrlOpener.h"
-#include "platform/WindowActivation/memory/RecordingWindowActivation.h"
 #include "tests/support/ManualClock.h"
-#include "tests/support/MockVaultSessionManager.h"
-#include "tests/support/ShellDoubles.h"
+#include "tests/support/ShellComposition.h"
 
 using namespace quillmar;
 
@@ -53,75 +45,42 @@ std::shared_ptr<User> windowUser(int n)
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ServiceContainer> m_container;
-    platform::ScriptedUpdater m_updater;
-    platform::MemoryLoginItem m_loginItem;
-    platform::RecordingUrlOpener m_urlOpener;
-    platform::RecordingWindowActivation m_activation;
+    std::unique_ptr<test::ShellComposition> m_shell;
     test::ManualClock m_clock;
-    std::unique_ptr<AppTracker> m_tracker;
-    std::unique_ptr<QuillmarApp> m_app;
-    std::unique_ptr<AppManager> m_appManager;
-    std::unique_ptr<CheckForUpdatesViewModel> m_updates;
-    std::unique_ptr<WindowRegistry> m_windows;
     QPointer<MainWindow> m_window;
 
-    UserStore& store() { return m_app->userStore(); }
+    UserStore& store() { return m_shell->app->userStore(); }
 
     MainWindow* openMain()
     {
-        m_windows->setContentBuilder(WindowIds::main, [this](const QVariant&) -> QWidget* {
-            const auto defaults = m_container->resolve(ServiceKeys::standardDefaults);
-            ContentView::Environment environment { *m_appManager, *m_tracker,
+        m_shell->windows->setContentBuilder(WindowIds::main, [this](const QVariant&) -> QWidget* {
+            const auto defaults = m_shell->container->resolve(ServiceKeys::standardDefaults);
+            ContentView::Environment environment { *m_shell->appManager, *m_shell->tracker,
                 [defaults] {
                     MigrationAssistant::Services none;
                     none.standardDefaults = defaults;
                     return std::make_shared<MigrationAssistant>(std::move(none));
                 },
-                *m_windows, m_clock, NotificationCenter::defaultCenter(), {}, {},
+                *m_shell->windows, m_clock, NotificationCenter::defaultCenter(), {}, {},
                 [](const std::shared_ptr<User>&, QWidget* parent) { return new QWidget(parent); } };
-            return new MainWindow(std::move(environment), *m_app, *m_updates, m_urlOpener);
+            return new MainWindow(std::move(environment), *m_shell->app, *m_shell->updates, m_shell->urlOpener);
         });
-        m_window = qobject_cast<MainWindow*>(m_windows->openWindow(u"main"_qs, {}));
+        m_window = qobject_cast<MainWindow*>(m_shell->windows->openWindow(u"main"_qs, {}));
         QApplication::setActiveWindow(m_window);
         return m_window;
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_container = std::make_unique<ServiceContainer>(&registerCoreServices, ServiceContext::Test);
-        test::ShellDoubles().installAll(*m_container);
-        m_container->define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
-            [](std::shared_ptr<User>) -> std::shared_ptr<VaultSessionManagerProtocol> {
-                return std::make_shared<MockVaultSessionManager>();
-            });
-        m_tracker = std::make_unique<AppTracker>();
-        m_updater.setCanCheckForUpdates(false);
-        m_app = std::make_unique<QuillmarApp>(
-            quillmarAppServices(*m_container), m_updater, m_loginItem, std::function<void()>());
-        m_appManager = std::make_unique<AppManager>(appManagerServices(*m_container));
-        m_updates = std::make_unique<CheckForUpdatesViewModel>(m_updater);
-        m_windows = std::make_unique<WindowRegistry>(m_activation, NotificationCenter::defaultCenter());
-        m_urlOpener.opened.clear();
-        m_urlOpener.accepts = true;
-    }
+    void init() { m_shell = std::make_unique<test::ShellComposition>(); }
 
-    void cleanup()
-    {
-        m_windows.reset();
-        m_updates.reset();
-        m_appManager.reset();
-        m_app.reset();
-        m_container.reset();
-    }
+    void cleanup() { m_shell.reset(); }
 
     void theMainWindowIsSizedAndItsBannersCentred()
     {
         MainWindow* window = openMain();
         QCOMPARE(window->minimumSize(), QSize(640, 560));
         QCOMPARE(window->size(), QSize(960, 800));
-        QCOMPARE(m_windows->openWindow(u"main"_qs, {}), window);
+        QCOMPARE(m_shell->windows->openWindow(u"main"_qs, {}), window);
         QCOMPARE(window->bannerHost()->parentWidget(), window->contentView());
     }
 
@@ -197,9 +156,9 @@ private Q_SLOTS:
     void helpNamesTheSupportPageWhenNoBrowserOpens()
     {
         MainWindow* window = openMain();
-        m_urlOpener.accepts = false;
+        m_shell->urlOpener.accepts = false;
         window->menus()->action(MenuItem::help)->trigger();
-        QCOMPARE(m_urlOpener.opened, QList<QUrl> { WebLinks::supportURL() });
+        QCOMPARE(m_shell->urlOpener.opened, QList<QUrl> { WebLinks::supportURL() });
         QTRY_VERIFY(window->bannerHost()->isShowingBanner());
         QCOMPARE(window->bannerHost()->data().kind, BannerKind::info);
         QVERIFY2(window->bannerHost()->data().detail.contains(WebLinks::supportURL().toDisplayString()),
@@ -281,24 +240,24 @@ private Q_SLOTS:
         QVERIFY(!menus->action(MenuItem::importPasswords)->isEnabled());
         menus->action(MenuItem::importPasswords)->setEnabled(true);
         menus->action(MenuItem::importPasswords)->trigger();
-        QVERIFY(!m_app->showImporter());
+        QVERIFY(!m_shell->app->showImporter());
         store().activeUser()->passwordConfirmed();
         QTRY_VERIFY(menus->action(MenuItem::importPasswords)->isEnabled());
         menus->action(MenuItem::importPasswords)->trigger();
-        QVERIFY(m_app->showImporter());
+        QVERIFY(m_shell->app->showImporter());
         QVERIFY(!menus->action(MenuItem::exportPasswords)->isEnabled());
 
-        m_updater.setCanCheckForUpdates(true);
+        m_shell->updater.setCanCheckForUpdates(true);
         QTRY_VERIFY(menus->action(MenuItem::checkForUpdates)->isEnabled());
         menus->action(MenuItem::checkForUpdates)->trigger();
-        QCOMPARE(m_updater.checkCalls, 1);
+        QCOMPARE(m_shell->updater.checkCalls, 1);
 
         menus->action(MenuItem::help)->trigger();
-        QCOMPARE(m_urlOpener.opened, QList<QUrl> { WebLinks::supportURL() });
+        QCOMPARE(m_shell->urlOpener.opened, QList<QUrl> { WebLinks::supportURL() });
 
         menus->action(MenuItem::addKey)->trigger();
-        QVERIFY(m_appManager->showOnboarding());
-        QCOMPARE(m_appManager->onboardingType(), OnboardingType::addKey(u"u2@example.com"_qs));
+        QVERIFY(m_shell->appManager->showOnboarding());
+        QCOMPARE(m_shell->appManager->onboardingType(), OnboardingType::addKey(u"u2@example.com"_qs));
     }
 
     // The password commands follow the Edit menu's standard items; the shortcut of one reaches the
@@ -367,25 +326,25 @@ private Q_SLOTS:
     {
         MainWindow* window = openMain();
         store().addUser(windowUser(1));
-        m_app->setShowImporter(true);
-        QVERIFY(!m_app->showImporter());
+        m_shell->app->setShowImporter(true);
+        QVERIFY(!m_shell->app->showImporter());
         QVERIFY(!window->sheets()->importSheet());
 
         store().activeUser()->passwordConfirmed();
-        m_app->setShowExporter(true);
+        m_shell->app->setShowExporter(true);
         QVERIFY(window->sheets()->exportSheet());
         QVERIFY(window->sheets()->exportSheet()->findChild<QWidget*>(u"exportPasswordView"_qs));
-        QVERIFY(!m_app->showImporter());
+        QVERIFY(!m_shell->app->showImporter());
         window->sheets()->exportSheet()->reject();
-        QTRY_VERIFY(!m_app->showExporter());
+        QTRY_VERIFY(!m_shell->app->showExporter());
     }
 
     void aboutOpensTheAboutWindow()
     {
         MainWindow* window = openMain();
-        m_windows->setContentBuilder(WindowIds::about, [](const QVariant&) { return new QWidget(); });
+        m_shell->windows->setContentBuilder(WindowIds::about, [](const QVariant&) { return new QWidget(); });
         window->menus()->action(MenuItem::about)->trigger();
-        QVERIFY(m_windows->window(u"about"_qs));
+        QVERIFY(m_shell->windows->window(u"about"_qs));
     }
 };
 
