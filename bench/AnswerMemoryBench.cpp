@@ -56,6 +56,7 @@
 #include "core/VaultWeb/GroupRequests.h"
 #include "core/VaultWeb/VaultRequests.h"
 #include "core/VaultWeb/VaultWebMessages.h"
+#include "tests/support/RepeatedContent.h"
 
 using namespace quillmar;
 
@@ -81,47 +82,8 @@ qint64 limitOf(Endpoint endpoint)
     return 0;
 }
 
-// Content made as it is sent: `prefix`, then `unit` over and over, then `suffix`, `size` bytes in
-// all; or, with `gzipped`, the same content gzip-coded as it goes.
-struct Content {
-    QByteArray prefix;
-    QByteArray unit;
-    QByteArray suffix;
-    qint64 size = 0;
-    // `unit` repeated past a piece's size, for making pieces fast.
-    QByteArray units = unit.repeated(qsizetype(MiB / std::max<qsizetype>(unit.size(), 1) + 2));
-
-    // The bytes from `at`, at most `most` of them.
-    QByteArray piece(qint64 at, qint64 most) const
-    {
-        // Whole units only; blanks fill what is left before the suffix.
-        const qint64 end = std::min(size, at + most);
-        const qint64 suffixStart = size - suffix.size();
-        const qint64 unitsEnd = prefix.size() + (suffixStart - prefix.size()) / unit.size() * unit.size();
-        QByteArray piece;
-        piece.reserve(end - at);
-        while (at < end) {
-            if (at < prefix.size()) {
-                const qint64 take = std::min(end, qint64(prefix.size())) - at;
-                piece += prefix.mid(at, take);
-                at += take;
-            } else if (at >= suffixStart) {
-                piece += suffix.mid(at - suffixStart, end - at);
-                at = end;
-            } else if (at >= unitsEnd) {
-                const qint64 take = std::min(end, suffixStart) - at;
-                piece += QByteArray(take, ' ');
-                at += take;
-            } else {
-                const qint64 offset = (at - prefix.size()) % unit.size();
-                const qint64 take = std::min({ end, unitsEnd, at + units.size() - offset }) - at;
-                piece += units.mid(offset, take);
-                at += take;
-            }
-        }
-        return piece;
-    }
-};
+// Content made as it is sent; a row with `gzipped` sends it gzip-coded as it goes.
+using Content = test::RepeatedContent;
 
 struct Row {
     const char* name;

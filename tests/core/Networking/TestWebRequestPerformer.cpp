@@ -24,6 +24,7 @@
 #include "core/VaultWeb/VaultWebMessages.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/RepeatedContent.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ScriptedRequestPerformer.h"
 
@@ -214,11 +215,13 @@ struct HostileAnswer {
         head += "\r\n";
         struct State {
             HostileAnswer answer;
+            test::RepeatedContent content;
             qint64 given = 0;
             bool ended = false;
         };
         return std::make_unique<StreamedAnswer>(head, [answer = *this, total] {
-            auto state = std::make_shared<State>(State { answer });
+            auto state = std::make_shared<State>(
+                State { answer, test::RepeatedContent { answer.prefix, answer.unit, answer.suffix, total } });
             return [state, total, chunked = answer.framing == Framing::chunked, unended = answer.unended] {
                 constexpr qint64 Piece = 256 * 1024;
                 if (state->ended) {
@@ -229,32 +232,7 @@ struct HostileAnswer {
                 if (!served.body.isNull()) {
                     piece = served.body.mid(state->given, Piece);
                 } else {
-                    // The piece of prefix + unit* + suffix that starts at `given`.
-                    // Whole units only; blanks fill what is left before the suffix.
-                    const qint64 end = std::min(total, state->given + Piece);
-                    const qint64 suffixStart = total - served.suffix.size();
-                    const qint64 unitsEnd = served.prefix.size()
-                        + (suffixStart - served.prefix.size()) / served.unit.size() * served.unit.size();
-                    piece.reserve(end - state->given);
-                    for (qint64 at = state->given; at < end;) {
-                        if (at < served.prefix.size()) {
-                            const qint64 take = std::min(end, qint64(served.prefix.size())) - at;
-                            piece += served.prefix.mid(at, take);
-                            at += take;
-                        } else if (at >= suffixStart) {
-                            piece += served.suffix.mid(at - suffixStart, end - at);
-                            at = end;
-                        } else if (at >= unitsEnd) {
-                            const qint64 take = std::min(end, suffixStart) - at;
-                            piece += QByteArray(take, ' ');
-                            at += take;
-                        } else {
-                            const qint64 offset = (at - served.prefix.size()) % served.unit.size();
-                            const qint64 take = std::min({ end, unitsEnd, at + served.unit.size() - offset }) - at;
-                            piece += served.unit.mid(offset, take);
-                            at += take;
-                        }
-                    }
+                    piece = state->content.piece(state->given, Piece);
                 }
                 state->given += piece.size();
                 if (piece.isEmpty()) {
