@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -52,6 +53,11 @@ public:
     }
 
     const QString& address() const { return m_address; }
+    // A new connection to the bus, under a name of its own that starts with `role`.
+    QDBusConnection connect(const QString& role)
+    {
+        return QDBusConnection::connectToBus(m_address, role + QString::number(++m_connections));
+    }
     // What the daemon and the services it started wrote to their standard error so far.
     QString errorOutput()
     {
@@ -70,6 +76,7 @@ public:
 private:
     QTemporaryDir m_configDir;
     QProcess m_process;
+    int m_connections = 0;
     QString m_address;
     QString m_errors;
 };

@@ -59,12 +59,6 @@ class TestHandLockAcrossRadioRestarts : public QObject {
     Q_OBJECT
 
     test::PrivateDBusDaemon m_daemon;
-    int m_connections = 0;
-
-    QDBusConnection connectTo(const QString& role)
-    {
-        return QDBusConnection::connectToBus(m_daemon.address(), role + QString::number(++m_connections));
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -76,9 +70,9 @@ private Q_SLOTS:
 
     void aRadioRestartIsNoDepartureOfTheFob()
     {
-        const QDBusConnection bluezBus = connectTo(u"bluez"_qs);
-        const QDBusConnection successorBus = connectTo(u"bluez"_qs);
-        const QDBusConnection backendBus = connectTo(u"backend"_qs);
+        const QDBusConnection bluezBus = m_daemon.connect(u"bluez"_qs);
+        const QDBusConnection successorBus = m_daemon.connect(u"bluez"_qs);
+        const QDBusConnection backendBus = m_daemon.connect(u"backend"_qs);
         const auto disconnect = qScopeGuard([&] {
             for (const QDBusConnection& bus : { bluezBus, successorBus, backendBus }) {
                 QDBusConnection::disconnectFromBus(bus.name());

@@ -128,18 +128,12 @@ class TestBluezBluetoothRadio : public QObject {
     Q_OBJECT
 
     test::PrivateDBusDaemon m_daemon;
-    int m_connections = 0;
     std::optional<QDBusConnection> m_peer;
     std::optional<QDBusConnection> m_backend;
     // The radio under test, a manager of it scanning, and what that manager heard.
     std::unique_ptr<BluezBluetoothRadio> m_radio;
     Recorder m_recorder;
     std::unique_ptr<BluetoothCentralManager> m_manager;
-
-    QDBusConnection connectTo(const QString& role)
-    {
-        return QDBusConnection::connectToBus(m_daemon.address(), role + QString::number(++m_connections));
-    }
 
     // Starts `fake`, a radio over it and a scanning manager, and returns the peripheral of `device`
     // after one advertisement of it, with the recorder as its delegate.
@@ -178,8 +172,8 @@ private Q_SLOTS:
     void init()
     {
         m_recorder = Recorder();
-        m_peer = connectTo(u"bluez"_qs);
-        m_backend = connectTo(u"backend"_qs);
+        m_peer = m_daemon.connect(u"bluez"_qs);
+        m_backend = m_daemon.connect(u"backend"_qs);
         QVERIFY(m_peer->isConnected() && m_backend->isConnected());
     }
 
@@ -256,7 +250,7 @@ private Q_SLOTS:
         auto previous = std::make_unique<FakeBluez>(*m_peer);
         previous->addAdapter(true);
         QVERIFY(previous->start());
-        const QDBusConnection successorBus = connectTo(u"bluez"_qs);
+        const QDBusConnection successorBus = m_daemon.connect(u"bluez"_qs);
         const auto disconnect = qScopeGuard([name = successorBus.name()] { QDBusConnection::disconnectFromBus(name); });
         FakeBluez successor(successorBus);
         successor.addAdapter(true);

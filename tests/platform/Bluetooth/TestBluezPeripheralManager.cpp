@@ -66,14 +66,8 @@ class TestBluezPeripheralManager : public QObject {
     Q_OBJECT
 
     test::PrivateDBusDaemon m_daemon;
-    int m_connections = 0;
     std::optional<QDBusConnection> m_peer;
     std::optional<QDBusConnection> m_backend;
-
-    QDBusConnection connectTo(const QString& role)
-    {
-        return QDBusConnection::connectToBus(m_daemon.address(), role + QString::number(++m_connections));
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -85,8 +79,8 @@ private Q_SLOTS:
 
     void init()
     {
-        m_peer = connectTo(u"bluez"_qs);
-        m_backend = connectTo(u"backend"_qs);
+        m_peer = m_daemon.connect(u"bluez"_qs);
+        m_backend = m_daemon.connect(u"backend"_qs);
         QVERIFY(m_peer->isConnected() && m_backend->isConnected());
     }
 

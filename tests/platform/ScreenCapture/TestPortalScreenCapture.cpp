@@ -116,12 +116,6 @@ class TestPortalScreenCapture : public QObject {
     QTemporaryDir m_files;
     std::unique_ptr<FakeScreenshotPortal> m_portal;
     QString m_portalBus;
-    int m_connections = 0;
-
-    QDBusConnection connect(const QString& role)
-    {
-        return QDBusConnection::connectToBus(m_daemon.address(), role + QString::number(++m_connections));
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -129,7 +123,7 @@ private Q_SLOTS:
         if (const auto failure = m_daemon.start()) {
             QSKIP(qPrintable(*failure));
         }
-        QDBusConnection peer = connect(u"portal"_qs);
+        QDBusConnection peer = m_daemon.connect(u"portal"_qs);
         QVERIFY(peer.isConnected());
         m_portalBus = peer.name();
         QVERIFY(peer.registerService(PortalService));
@@ -161,7 +155,7 @@ private Q_SLOTS:
         const QString file = m_files.filePath(u"Screenshot.png"_qs);
         QVERIFY(test::screenWithQRCodes({ SetupCode }).save(file));
         m_portal->uri = QUrl::fromLocalFile(file).toString();
-        auto capture = std::make_shared<PortalScreenCapture>(connect(u"program"_qs));
+        auto capture = std::make_shared<PortalScreenCapture>(m_daemon.connect(u"program"_qs));
         QRCodeScanner scanner(capture);
 
         QVERIFY(scanner.showsPicker());
@@ -202,7 +196,7 @@ private Q_SLOTS:
         m_portal->answer = FakeScreenshotPortal::Answer(answer);
         m_portal->response = response;
         m_portal->uri = QUrl::fromLocalFile(file).toString();
-        PortalScreenCapture capture(connect(u"program"_qs));
+        PortalScreenCapture capture(m_daemon.connect(u"program"_qs));
 
         QCOMPARE(int(thrownCode(capture.capture())), expected);
         QVERIFY(!QFile::exists(file));
@@ -213,8 +207,8 @@ private Q_SLOTS:
         const QString file = m_files.filePath(u"Planted.png"_qs);
         QVERIFY(test::screenWithQRCodes({ u"planted"_qs }).save(file));
         m_portal->answer = FakeScreenshotPortal::Answer::hold;
-        PortalScreenCapture capture(connect(u"program"_qs));
-        QDBusConnection intruder = connect(u"intruder"_qs);
+        PortalScreenCapture capture(m_daemon.connect(u"program"_qs));
+        QDBusConnection intruder = m_daemon.connect(u"intruder"_qs);
 
         auto answered = capture.capture();
         QTRY_VERIFY(!m_portal->handle.isEmpty());
@@ -238,7 +232,7 @@ private Q_SLOTS:
     {
         QDBusConnection portal(m_portalBus);
         QVERIFY(portal.unregisterService(PortalService));
-        PortalScreenCapture capture(connect(u"program"_qs));
+        PortalScreenCapture capture(m_daemon.connect(u"program"_qs));
         QVERIFY(!test::await(capture.checkPermission()));
         QCOMPARE(thrownCode(capture.capture()), Code::pickerError);
         QVERIFY(portal.registerService(PortalService));
