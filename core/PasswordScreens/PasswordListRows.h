@@ -80,6 +80,8 @@ public:
     bool hasHeading() const { return m_heading.has_value(); }
     qsizetype sectionCount() const { return qsizetype(m_sections.size()); }
     qsizetype sectionStart(qsizetype s) const { return m_sections[std::size_t(s)].start; }
+    // The section a row lies in; -1 outside sections.
+    qsizetype sectionOf(qsizetype row) const { return locate(row).section; }
 
     static QList<Row> rows(
         const std::optional<QString>& heading, const Objects& flat, const QList<VaultObjectSorter::Section>& sections);

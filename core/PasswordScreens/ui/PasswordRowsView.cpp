@@ -73,22 +73,11 @@ int PasswordRowsView::rowTop(int row) const
     if (shown.hasHeading()) {
         return row == 0 ? 0 : PasswordListDelegate::HeadingHeight + (row - 1) * PasswordListDelegate::ItemHeight;
     }
-    const qsizetype sections = shown.sectionCount();
-    // The count line lies under every section.
-    if (row == shown.size() - 1) {
-        return int(
-            sections * PasswordListDelegate::HeaderHeight + shown.itemCount() * PasswordListDelegate::ItemHeight);
-    }
-    qsizetype low = 0;
-    qsizetype high = sections;
-    while (high - low > 1) {
-        const qsizetype middle = (low + high) / 2;
-        (shown.sectionStart(middle) <= row ? low : high) = middle;
-    }
-    const qsizetype start = shown.sectionStart(low);
-    return sectionTop(shown, low)
-        + (row == start ? 0
-                        : PasswordListDelegate::HeaderHeight + int(row - start - 1) * PasswordListDelegate::ItemHeight);
+    // Above a row lie the headers of the sections before it (and of its own, for an item), and items.
+    const qsizetype section = shown.sectionOf(row);
+    const qsizetype headers
+        = section < 0 ? shown.sectionCount() : section + (row > shown.sectionStart(section) ? 1 : 0);
+    return int(headers * PasswordListDelegate::HeaderHeight + (row - headers) * PasswordListDelegate::ItemHeight);
 }
 
 int PasswordRowsView::contentHeight() const
