@@ -3,35 +3,21 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "app/Composition/CoreRegistrations.h"
-#include "app/Composition/ServiceKeys.h"
-#include "app/Composition/ShellServices.h"
 #include "app/MainWindow/ui/EditPasswordView.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
-#include "tests/app/MainWindow/ui/DetailPaneServices.h"
+#include "tests/app/MainWindow/ui/VaultSplitWindow.h"
 #include "app/MainWindow/ui/MainSplitView.h"
 #include "app/MainWindow/ui/MainToolbar.h"
-#include "app/Shell/AppManager.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/ui/QMTextField.h"
 #include "core/DesignKit/ui/SheetHost.h"
-#include "core/Foundation/Pasteboard.h"
 #include "core/PasswordEditing/ui/EditSecureVaultObjectFieldEditingView.h"
-#include "core/PasswordScreens/PasswordListSource.h"
 #include "core/PasswordScreens/ui/AddPasswordView.h"
 #include "core/PasswordScreens/ui/EditVaultObjectFieldView.h"
 #include "core/PasswordScreens/ui/PasswordEditingComponentView.h"
 #include "core/PasswordScreens/ui/UsernameSuggestionStrip.h"
 #include "core/Vault/VaultObject.h"
-#include "core/VaultSessions/VaultObjectStore.h"
-#include "core/VaultSessions/VaultSessionManager.h"
-#include "platform/Clipboard/memory/MemoryClipboard.h"
-#include "platform/Settings/memory/MemorySettingsStore.h"
-#include "tests/support/StoreListSource.h"
 #include "tests/support/AsyncTest.h"
-#include "tests/support/ManualClock.h"
-#include "tests/support/ShellDoubles.h"
-#include "tests/support/SignedInVault.h"
 
 using namespace quillmar;
 using quillmar::test::await;
@@ -53,55 +39,21 @@ QJsonObject loginOf(const QString& username)
 class TestItemSheetSuggestions : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::SignedInVault> m_vault;
-    std::shared_ptr<User> m_ann;
-    std::unique_ptr<ServiceContainer> m_container;
-    std::unique_ptr<AppManager> m_appManager;
-    test::ManualClock m_clock;
-    platform::MemoryClipboard m_clipboard;
-    std::unique_ptr<Pasteboard> m_pasteboard;
-    std::shared_ptr<test::StoreListSource> m_source;
-    std::unique_ptr<QMainWindow> m_window;
+    std::unique_ptr<test::VaultSplitWindow> m_shown;
 
-    PasswordFormServices forms() const { return PasswordFormServices { m_vault->cache(), {}, {}, {} }; }
+    PasswordFormServices forms() const { return PasswordFormServices { m_shown->vault->cache(), {}, {}, {} }; }
 
-    ItemDetailPane::Services paneServices()
-    {
-        ItemDetailPane::Services services = test::detailPaneServices(*m_vault, *m_pasteboard, m_clipboard, m_clock);
-        services.forms = forms();
-        return services;
-    }
-
-    MainSplitView* view() const { return static_cast<MainSplitView*>(m_window->centralWidget()); }
+    MainSplitView* view() const { return static_cast<MainSplitView*>(m_shown->window->centralWidget()); }
 
     // The main window over Ann's vault of `usernames`, the first item shown in its pane.
     void openWindow(const QStringList& usernames)
     {
         QList<VaultObjectId> ids;
         for (const QString& username : usernames) {
-            ids.append(m_vault->vault().addItem(SheetAnn, loginOf(username)));
+            ids.append(m_shown->vault->vault().addItem(SheetAnn, loginOf(username)));
         }
-        const PasswordListViewModel::Objects objects = await(m_vault->managerOf(*m_ann)->reloadAllVaultObject());
-        m_source->store = std::make_shared<VaultObjectStore>(objects, SheetAnn, m_vault->cache());
-        MainPasswordListViewModel::Services list;
-        list.list.source = m_source;
-        list.list.notifications = &m_vault->notifications();
-        list.list.settings = std::make_shared<platform::MemorySettingsStore>(u"group"_qs);
-        list.list.timeZone = QTimeZone::utc();
-        list.userStore = m_container->resolve(ServiceKeys::userStore);
-        MainSplitView::Environment environment { list, std::make_shared<platform::MemorySettingsStore>(u"standard"_qs),
-            m_vault->client(), *m_appManager, m_vault->notifications(), m_clock, nullptr,
-            [](std::shared_ptr<VaultObject>) {}, {},
-            [this](std::shared_ptr<VaultObject> object, std::shared_ptr<User> owner,
-                std::function<void()> deleted) -> QWidget* {
-                return new ItemDetailPane(std::move(object), std::move(owner), paneServices(), std::move(deleted));
-            },
-            forms() };
-        m_window = std::make_unique<QMainWindow>();
-        m_window->setCentralWidget(new MainSplitView(m_ann, std::move(environment)));
-        m_window->setGeometry(100, 80, 1100, 700);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_shown->open(QRect(100, 80, 1100, 700), forms());
+        QVERIFY(QTest::qWaitForWindowExposed(m_shown->window.get()));
         view()->model()->setSelectedObjectId(ids.first());
     }
 
@@ -135,26 +87,8 @@ class TestItemSheetSuggestions : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_vault = std::make_unique<test::SignedInVault>();
-        m_ann = m_vault->signIn(SheetAnn, u"ann@example.com"_qs, u"Ann"_qs);
-        m_container = std::make_unique<ServiceContainer>(&registerCoreServices, ServiceContext::Test);
-        test::ShellDoubles().installAll(*m_container);
-        m_appManager = std::make_unique<AppManager>(appManagerServices(*m_container));
-        m_pasteboard = std::make_unique<Pasteboard>(m_clipboard, m_clock);
-        m_source = std::make_shared<test::StoreListSource>();
-    }
-
-    void cleanup()
-    {
-        m_window.reset();
-        m_pasteboard.reset();
-        m_appManager.reset();
-        m_container.reset();
-        m_ann.reset();
-        m_vault.reset();
-    }
+    void init() { m_shown = std::make_unique<test::VaultSplitWindow>(SheetAnn); }
+    void cleanup() { m_shown.reset(); }
 
     // Whatever the number of matches, each suggestion in the strip's view is seen whole in the sheet
     // (not under the scroll bar, not cut by the form), and a click on it takes it.

@@ -12,30 +12,16 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/Composition/CoreRegistrations.h"
-#include "app/Composition/ServiceKeys.h"
-#include "app/Composition/ShellServices.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
-#include "tests/app/MainWindow/ui/DetailPaneServices.h"
+#include "tests/app/MainWindow/ui/VaultSplitWindow.h"
 #include "core/DesignKit/ui/PopoverFrame.h"
 #include "app/MainWindow/ui/ItemDetailRemoveConfirmation.h"
 #include "app/MainWindow/ui/MainSplitView.h"
 #include "app/MainWindow/ui/MainToolbar.h"
-#include "app/Shell/AppManager.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/ui/SheetHost.h"
-#include "core/Foundation/Pasteboard.h"
-#include "core/PasswordScreens/PasswordListSource.h"
 #include "core/Vault/VaultObject.h"
-#include "core/VaultSessions/VaultObjectStore.h"
-#include "core/VaultSessions/VaultSessionManager.h"
-#include "platform/Clipboard/memory/MemoryClipboard.h"
-#include "platform/Settings/memory/MemorySettingsStore.h"
-#include "tests/support/StoreListSource.h"
 #include "tests/support/AsyncTest.h"
-#include "tests/support/ManualClock.h"
-#include "tests/support/ShellDoubles.h"
-#include "tests/support/SignedInVault.h"
 #include "tests/support/OffscreenScreen.h"
 
 using namespace quillmar;
@@ -71,54 +57,21 @@ QString describe(const QRect& rect)
 class TestWindowPinPrompt : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::SignedInVault> m_vault;
-    std::shared_ptr<User> m_ann;
-    std::unique_ptr<ServiceContainer> m_container;
-    std::unique_ptr<AppManager> m_appManager;
-    test::ManualClock m_clock;
-    platform::MemoryClipboard m_clipboard;
-    std::unique_ptr<Pasteboard> m_pasteboard;
-    std::shared_ptr<test::StoreListSource> m_source;
-    std::unique_ptr<QMainWindow> m_window;
-
-    ItemDetailPane::Services paneServices()
-    {
-        return test::detailPaneServices(*m_vault, *m_pasteboard, m_clipboard, m_clock);
-    }
+    std::unique_ptr<test::VaultSplitWindow> m_shown;
 
     // The main window at `geometry`, showing Ann's protected item in its detail column.
     ItemDetailPane* openWindow(const QRect& geometry)
     {
-        const VaultObjectId credId = m_vault->vault().addItem(WindowAnn, protectedLogin());
-        const Objects objects = await(m_vault->managerOf(*m_ann)->reloadAllVaultObject());
-        m_source->store = std::make_shared<VaultObjectStore>(objects, WindowAnn, m_vault->cache());
-
-        MainPasswordListViewModel::Services list;
-        list.list.source = m_source;
-        list.list.notifications = &m_vault->notifications();
-        list.list.settings = std::make_shared<platform::MemorySettingsStore>(u"group"_qs);
-        list.list.timeZone = QTimeZone::utc();
-        list.userStore = m_container->resolve(ServiceKeys::userStore);
-        MainSplitView::Environment environment { list, std::make_shared<platform::MemorySettingsStore>(u"standard"_qs),
-            m_vault->client(), *m_appManager, m_vault->notifications(), m_clock, nullptr,
-            [](std::shared_ptr<VaultObject>) {}, {},
-            [this](std::shared_ptr<VaultObject> object, std::shared_ptr<User> owner,
-                std::function<void()> deleted) -> QWidget* {
-                return new ItemDetailPane(std::move(object), std::move(owner), paneServices(), std::move(deleted));
-            } };
-        m_window = std::make_unique<QMainWindow>();
-        auto* view = new MainSplitView(m_ann, std::move(environment));
-        m_window->setCentralWidget(view);
-        m_window->setGeometry(geometry);
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get())) {
+        const VaultObjectId credId = m_shown->vault->vault().addItem(WindowAnn, protectedLogin());
+        MainSplitView* view = m_shown->open(geometry);
+        if (!QTest::qWaitForWindowExposed(m_shown->window.get())) {
             qWarning("The window was not exposed");
         }
         view->model()->setSelectedObjectId(credId);
         return qobject_cast<ItemDetailPane*>(view->detailContent());
     }
 
-    MainToolbar* toolbar() const { return static_cast<MainSplitView*>(m_window->centralWidget())->toolbar(); }
+    MainToolbar* toolbar() const { return static_cast<MainSplitView*>(m_shown->window->centralWidget())->toolbar(); }
 
     void press(QAction* action) const
     {
@@ -142,25 +95,10 @@ private Q_SLOTS:
 
     void init()
     {
-        m_vault = std::make_unique<test::SignedInVault>();
-        m_ann = m_vault->signIn(WindowAnn, u"ann@example.com"_qs, u"Ann"_qs);
-        m_vault->vault().setPin(WindowAnn, AnnPin);
-        m_container = std::make_unique<ServiceContainer>(&registerCoreServices, ServiceContext::Test);
-        test::ShellDoubles().installAll(*m_container);
-        m_appManager = std::make_unique<AppManager>(appManagerServices(*m_container));
-        m_pasteboard = std::make_unique<Pasteboard>(m_clipboard, m_clock);
-        m_source = std::make_shared<test::StoreListSource>();
+        m_shown = std::make_unique<test::VaultSplitWindow>(WindowAnn);
+        m_shown->vault->vault().setPin(WindowAnn, AnnPin);
     }
-
-    void cleanup()
-    {
-        m_window.reset();
-        m_pasteboard.reset();
-        m_appManager.reset();
-        m_container.reset();
-        m_ann.reset();
-        m_vault.reset();
-    }
+    void cleanup() { m_shown.reset(); }
 
     // Each gated command asks for the PIN: a wrong one opens nothing and leaves the prompt up for
     // another try; the right one opens the sheet or the confirmation.
@@ -208,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(pane->viewModel().editingPassword(), command == u"edit");
         QCOMPARE(pane->viewModel().sharingPassword(), command == u"share");
         QCOMPARE(pane->viewModel().removingPassword(), command == u"delete");
-        QCOMPARE(m_vault->requestsTo(u"2fa/check"_qs), 2);
+        QCOMPARE(m_shown->vault->requestsTo(u"2fa/check"_qs), 2);
     }
 
     // Wherever the window stands, the prompt opens whole inside it, above the middle of the pane's
@@ -231,9 +169,9 @@ private Q_SLOTS:
         QTRY_VERIFY((prompt = promptOf(*pane)));
 
         const QRect shown = prompt->frameGeometry();
-        QVERIFY2(m_window->frameGeometry().contains(shown),
-            qPrintable(describe(shown) + u" in "_qs + describe(m_window->frameGeometry())));
-        QVERIFY(m_window->screen()->availableGeometry().contains(shown));
+        QVERIFY2(m_shown->window->frameGeometry().contains(shown),
+            qPrintable(describe(shown) + u" in "_qs + describe(m_shown->window->frameGeometry())));
+        QVERIFY(m_shown->window->screen()->availableGeometry().contains(shown));
         const QRect paneRect(pane->mapToGlobal(QPoint(0, 0)), pane->size());
         const QPoint leading(paneRect.left(), paneRect.top() + paneRect.height() / 2);
         QVERIFY2(shown.bottom() + 1 == leading.y() && qAbs(shown.center().x() - leading.x()) <= 1,
