@@ -355,21 +355,16 @@ void PasswordRowsView::paintEvent(QPaintEvent* event)
     }
 }
 
-void PasswordRowsView::setHover(const QModelIndex& index)
-{
-    m_hover = QPersistentModelIndex(index);
-}
-
 void PasswordRowsView::mouseMoveEvent(QMouseEvent* event)
 {
     QListView::mouseMoveEvent(event);
-    setHover(indexAt(event->position().toPoint()));
+    m_hover = indexAt(event->position().toPoint());
 }
 
 bool PasswordRowsView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::Leave) {
-        setHover(QModelIndex());
+        m_hover = QPersistentModelIndex();
     }
     return QListView::viewportEvent(event);
 }

@@ -25,10 +25,13 @@ public:
     void doItemsLayout() override;
 
 protected:
-    // A change of what rows show never changes a row's height, which follows from its kind alone.
+    // These pass the list view's own layout over and go to the item view's: a change of what rows
+    // show never changes a row's height, which follows from its kind alone, and rows that come or go
+    // only change the content's height.
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override;
     int verticalOffset() const override;
@@ -54,7 +57,6 @@ private:
     int contentHeight() const;
     // The nearest item row from `row` on, stepping by `step`; -1 when there is none.
     int itemRowFrom(int row, int step) const;
-    void setHover(const QModelIndex& index);
 
     const PasswordListAdapter* m_adapter = nullptr;
     QList<QMetaObject::Connection> m_modelConnections;
