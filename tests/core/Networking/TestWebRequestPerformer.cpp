@@ -4,6 +4,8 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <QAbstractEventDispatcher>
 #include <QTcpServer>
@@ -70,10 +72,11 @@ QByteArray gzip(const QByteArray& data)
     return member;
 }
 
-// Answers requests from a thread of its own, each with `head` and then the pieces a fresh `next`
-// gives, as fast as the client takes them, until `next` gives nothing (the connection is then closed)
-// or the client hangs up. Qt sends a request again on a connection that closed before its answer
-// ended: that one is answered the same way.
+// Answers requests, each connection on a thread of its own, each request with `head` and then the
+// pieces a fresh `next` gives, as fast as the client takes them, until `next` gives nothing (the
+// connection is then closed) or the client hangs up. Qt sends a request again on a connection that
+// closed before its answer ended: that one is answered the same way. Connections are served side by
+// side, so that one the client opened and left idle never holds up the one it sends its request on.
 class StreamedAnswer {
 public:
     using Pieces = std::function<QByteArray()>;
@@ -92,25 +95,44 @@ public:
     ~StreamedAnswer() { sentInAll(); }
 
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
-    // Takes no more requests, and waits until the last answer ended or its client hung up.
+    // Takes no more requests, and waits until every answer ended or its client hung up.
     qint64 sentInAll()
     {
         m_stopped = true;
         if (m_thread.joinable()) {
             m_thread.join();
         }
+        for (std::thread& connection : m_connections) {
+            connection.join();
+        }
+        m_connections.clear();
         return m_sent;
     }
 
 private:
+    // Hands each accepted connection over as its descriptor, so that a thread of its own makes its
+    // socket.
+    class Listener : public QTcpServer {
+    public:
+        std::vector<qintptr> accepted;
+
+    protected:
+        void incomingConnection(qintptr descriptor) override { accepted.push_back(descriptor); }
+    };
+
     void serve(std::promise<quint16>& port)
     {
-        QTcpServer server;
+        Listener server;
         server.listen(QHostAddress::LocalHost);
         port.set_value(server.serverPort());
         while (!m_stopped) {
-            if (server.waitForNewConnection(20)) {
-                answer(std::unique_ptr<QTcpSocket>(server.nextPendingConnection()));
+            server.waitForNewConnection(20);
+            for (const qintptr descriptor : std::exchange(server.accepted, {})) {
+                m_connections.emplace_back([this, descriptor] {
+                    auto socket = std::make_unique<QTcpSocket>();
+                    socket->setSocketDescriptor(descriptor);
+                    answer(std::move(socket));
+                });
             }
         }
     }
@@ -145,6 +167,8 @@ private:
     QByteArray m_head;
     std::function<Pieces()> m_pieces;
     std::thread m_thread;
+    // Touched by the serving thread only, until it was joined.
+    std::vector<std::thread> m_connections;
     quint16 m_port = 0;
     std::atomic<qint64> m_sent { 0 };
     std::atomic<bool> m_stopped { false };
