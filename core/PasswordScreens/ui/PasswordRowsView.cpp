@@ -194,6 +194,12 @@ void PasswordRowsView::rowsInserted(const QModelIndex& parent, int start, int en
 
 void PasswordRowsView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
 {
+    // An item that goes takes the selection with it. The item view would make the next row current
+    // instead, which selects an item nobody chose and opens its details.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() >= start && current.row() <= end) {
+        selectionModel()->clear();
+    }
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
 }
 

@@ -39,6 +39,7 @@
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/PasswordScreens/PasswordListAdapter.h"
+#include "core/VaultSessions/VaultSessionNotifications.h"
 #include "core/PasswordScreens/PasswordListSource.h"
 #include "core/PasswordScreens/ui/LoadingPasswordView.h"
 #include "core/PasswordScreens/ui/PasswordListView.h"
@@ -254,6 +255,31 @@ private Q_SLOTS:
         QVERIFY(view->listColumn()->isVisible());
     }
 
+    // An item deleted while selected (here, or on another computer) leaves nothing selected: the
+    // empty form, not the item below it, which the list's row removal alone would select.
+    void anItemThatGoesTakesTheSelectionWithIt()
+    {
+        const auto alps = splitItem(u"Alps"_qs);
+        const auto amber = splitItem(u"Amber"_qs);
+        MainSplitView* view = openSplitView({ splitItem(u"Alpha"_qs), alps, amber });
+        PasswordListView* list = static_cast<PasswordListColumn*>(view->listContent())->listView();
+        QAbstractItemView* rows = list->itemView();
+        QTRY_VERIFY(rows->viewport()->isVisible());
+        const QModelIndex alpsRow = list->adapter()->index(list->adapter()->rowOf(alps->credId()).value());
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(alpsRow).center());
+        QCOMPARE(detailItem(view), alps);
+
+        m_source->store->deleteObject(*alps);
+        m_center->post(VaultSessionNotifications::updateVaultObjects.toString(), m_user.get(),
+            { { VaultSessionNotifications::credIdsKey.toString(), QVariant::fromValue(QList { alps->credId() }) } });
+        QTRY_VERIFY(!list->adapter()->rowOf(alps->credId()));
+        QCOMPARE(view->detailContent()->objectName(), u"emptyDetail"_qs);
+        QCOMPARE(m_focused, nullptr);
+        QVERIFY(view->model()->selectedObjectId() != amber->credId());
+        QVERIFY(!rows->currentIndex().isValid());
+        QVERIFY(!list->selection());
+    }
+
     // A search or another list that leaves the selected item out empties the detail (and the toolbar
     // and the password commands with it); the item comes back with the list that shows it.
     void theDetailShowsOnlyAnItemTheListShows_data()
@@ -432,7 +458,6 @@ private Q_SLOTS:
                            .arg(list->stickyHeader()->isVisible() ? list->stickyHeader()->geometry().bottom() : -1)));
         // The list had to scroll for it: the row is not simply in the first screenful.
         QVERIFY(list->itemView()->verticalScrollBar()->value() > 0);
-        list->grab().save(u"/tmp/password-list-after-sort.png"_qs);
     }
 
     void searchWritesTheSearchTextAndTheSearchCommandFocusesIt()
