@@ -118,25 +118,33 @@ private:
         return column ? column->findChild<QListView*>() : nullptr;
     }
 
+    static qsizetype loadedCount(const PasswordListViewModel* model)
+    {
+        const auto* loaded = model ? std::get_if<PasswordListViewModel::Loaded>(&model->state()) : nullptr;
+        return loaded ? loaded->objects.size() : -1;
+    }
+
     qsizetype loadedCount() const
     {
         MainSplitView* view = splitView();
-        const auto* loaded = view ? std::get_if<PasswordListViewModel::Loaded>(&view->model()->state()) : nullptr;
-        return loaded ? loaded->objects.size() : -1;
+        return loadedCount(view ? view->model() : nullptr);
     }
 
     // From `press` until the list shows `expected` items and the work that follows (its layout and
     // paint, posted as events) was handled: the processor time until then, and the wall time until
-    // the list showed the change.
+    // the list showed the change. The list's model is found before: looking for it through the
+    // window's widgets at every pass of the loop would be counted as the window's own work.
     Timed untilListed(const std::function<void()>& press, qsizetype expected)
     {
+        MainSplitView* view = splitView();
+        const QPointer<PasswordListViewModel> model(view ? view->model() : nullptr);
         const double cpu = threadCpuMilliseconds();
         QElapsedTimer clock;
         clock.start();
         press();
-        pumpUntil([&] { return loadedCount() == expected; }, 30000);
+        pumpUntil([&] { return loadedCount(model) == expected; }, 30000);
         const double wallMs = double(clock.nsecsElapsed()) / 1e6;
-        if (loadedCount() != expected) {
+        if (loadedCount(model) != expected) {
             std::fprintf(stderr, "The list did not show %lld items\n", static_cast<long long>(expected));
             return {};
         }
