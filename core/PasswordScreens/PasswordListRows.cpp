@@ -1,6 +1,7 @@
 #include "core/PasswordScreens/PasswordListRows.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/Vault/VaultObject.h"
 
@@ -153,11 +154,19 @@ bool PasswordListRows::sameSection(const PasswordListRows& a, qsizetype s, const
 {
     const SectionRun& left = a.m_sections[std::size_t(s)];
     const SectionRun& right = b.m_sections[std::size_t(t)];
-    const auto items = [](const PasswordListRows& rows, const SectionRun& run) {
-        return rows.m_objects.cbegin() + std::ptrdiff_t(run.first);
-    };
     return left.count == right.count && left.title == right.title
-        && std::equal(items(a, left), items(a, left) + std::ptrdiff_t(left.count), items(b, right));
+        && std::equal(a.itemsOf(left), a.itemsOf(left) + std::ptrdiff_t(left.count), b.itemsOf(right));
+}
+
+qsizetype PasswordListRows::commonStart(ItemIterator a, ItemIterator aEnd, ItemIterator b, ItemIterator bEnd)
+{
+    return std::mismatch(a, aEnd, b, bEnd).first - a;
+}
+
+qsizetype PasswordListRows::commonEnd(ItemIterator a, ItemIterator aEnd, ItemIterator b, ItemIterator bEnd)
+{
+    using Reversed = std::reverse_iterator<ItemIterator>;
+    return std::mismatch(Reversed(aEnd), Reversed(a), Reversed(bEnd), Reversed(b)).first - Reversed(aEnd);
 }
 
 qsizetype PasswordListRows::sameRowsAtStart(const PasswordListRows& a, const PasswordListRows& b)
@@ -166,13 +175,26 @@ qsizetype PasswordListRows::sameRowsAtStart(const PasswordListRows& a, const Pas
         return 0;
     }
     if (a.m_heading) {
-        return a.m_objects == b.m_objects ? 1 + a.itemCount() : 1;
+        // Under a heading no item draws a separator: an item's row depends on nothing but the item.
+        return 1 + commonStart(a.m_objects.cbegin(), a.m_objects.cend(), b.m_objects.cbegin(), b.m_objects.cend());
     }
     qsizetype s = 0;
     while (s < a.sectionCount() && s < b.sectionCount() && sameSection(a, s, b, s)) {
         ++s;
     }
-    return s < a.sectionCount() ? a.sectionStart(s) : a.m_size - 1;
+    if (s == a.sectionCount()) {
+        return a.m_size - 1;
+    }
+    if (s == b.sectionCount() || a.m_sections[std::size_t(s)].title != b.m_sections[std::size_t(s)].title) {
+        return a.sectionStart(s);
+    }
+    // The first section that differs keeps its header and the items it starts with in both, but
+    // for one that is last in either: its separator may change.
+    const SectionRun& left = a.m_sections[std::size_t(s)];
+    const SectionRun& right = b.m_sections[std::size_t(s)];
+    const qsizetype items = commonStart(a.itemsOf(left), a.itemsOf(left) + std::ptrdiff_t(left.count), b.itemsOf(right),
+        b.itemsOf(right) + std::ptrdiff_t(right.count));
+    return left.start + 1 + std::min({ items, left.count - 1, right.count - 1 });
 }
 
 qsizetype PasswordListRows::sameRowsBeforeCount(const PasswordListRows& a, const PasswordListRows& b)
@@ -181,7 +203,8 @@ qsizetype PasswordListRows::sameRowsBeforeCount(const PasswordListRows& a, const
         return 0;
     }
     if (a.m_heading) {
-        return a.m_objects == b.m_objects ? 1 + a.itemCount() : 0;
+        return commonEnd(a.m_objects.cbegin(), a.m_objects.cend(), b.m_objects.cbegin(), b.m_objects.cend())
+            + (a.m_objects == b.m_objects ? 1 : 0);
     }
     qsizetype s = a.sectionCount();
     qsizetype t = b.sectionCount();
@@ -189,7 +212,17 @@ qsizetype PasswordListRows::sameRowsBeforeCount(const PasswordListRows& a, const
         --s;
         --t;
     }
-    return a.m_size - 1 - (s < a.sectionCount() ? a.sectionStart(s) : a.m_size - 1);
+    const qsizetype wholeSections = a.m_size - 1 - (s < a.sectionCount() ? a.sectionStart(s) : a.m_size - 1);
+    if (s == 0 || t == 0 || a.m_sections[std::size_t(s - 1)].title != b.m_sections[std::size_t(t - 1)].title) {
+        return wholeSections;
+    }
+    // The last section that differs keeps the items it ends with in both: the last of them stays
+    // last, and the others stay inside.
+    const SectionRun& left = a.m_sections[std::size_t(s - 1)];
+    const SectionRun& right = b.m_sections[std::size_t(t - 1)];
+    return wholeSections
+        + commonEnd(a.itemsOf(left), a.itemsOf(left) + std::ptrdiff_t(left.count), b.itemsOf(right),
+            b.itemsOf(right) + std::ptrdiff_t(right.count));
 }
 
 QList<PasswordListRows::Row> PasswordListRows::rows(

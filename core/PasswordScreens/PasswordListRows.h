@@ -69,8 +69,9 @@ public:
     std::optional<qsizetype> rowOf(const VaultObjectId& id) const;
     std::optional<qsizetype> rowOf(const VaultObject* object) const;
     // How many rows from the top, and right above the count line, the two runs show alike: the
-    // same things drawn the same way (whole sections that share their items, and the heading). The
-    // count line itself is left to the caller: its text follows the number of items.
+    // same things drawn the same way (whole sections that share their items, the heading, and the
+    // items a section of the same title starts or ends with in both). The count line itself is left
+    // to the caller: its text follows the number of items.
     static qsizetype sameRowsAtStart(const PasswordListRows& a, const PasswordListRows& b);
     static qsizetype sameRowsBeforeCount(const PasswordListRows& a, const PasswordListRows& b);
     // The number of items listed.
@@ -100,6 +101,10 @@ private:
     // Whether section `s` of `a` and section `t` of `b` are the same rows: the same title over the
     // same items.
     static bool sameSection(const PasswordListRows& a, qsizetype s, const PasswordListRows& b, qsizetype t);
+    // How many items two runs of items start, or end, with alike.
+    using ItemIterator = std::vector<const VaultObject*>::const_iterator;
+    static qsizetype commonStart(ItemIterator a, ItemIterator aEnd, ItemIterator b, ItemIterator bEnd);
+    static qsizetype commonEnd(ItemIterator a, ItemIterator aEnd, ItemIterator b, ItemIterator bEnd);
 
     struct SectionRun {
         QString title;
@@ -108,6 +113,7 @@ private:
         qsizetype first = 0;
         qsizetype count = 0;
     };
+    ItemIterator itemsOf(const SectionRun& run) const { return m_objects.cbegin() + std::ptrdiff_t(run.first); }
 
     std::optional<QString> m_heading;
     // Every item's address, in row order.

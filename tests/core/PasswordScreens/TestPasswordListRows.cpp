@@ -165,6 +165,10 @@ private Q_SLOTS:
             << "add avocado" << QStringList { u"insert 3-3"_qs, u"change 2-2"_qs, u"change 8-8"_qs };
         QTest::newRow("an item goes with its section")
             << "delete bravo" << QStringList { u"remove 3-4"_qs, u"change 5-5"_qs };
+        QTest::newRow("the first item of a section goes")
+            << "delete alpha" << QStringList { u"remove 1-1"_qs, u"change 6-6"_qs };
+        QTest::newRow("the last item of a section goes, and the one above it is last")
+            << "delete apple" << QStringList { u"remove 2-2"_qs, u"change 1-1"_qs, u"change 6-6"_qs };
         QTest::newRow("a renamed item moves to another section") << "rename alpha" << QStringList { u"reset"_qs };
         QTest::newRow("a search keeps one run of rows")
             << "search ch" << QStringList { u"remove 0-4"_qs, u"change 2-2"_qs };
@@ -221,9 +225,10 @@ private Q_SLOTS:
             const auto avocado = rowItem(u"avocado"_qs);
             source->store->addVaultObjects({ avocado });
             saved({ avocado });
-        } else if (change == u"delete bravo") {
-            source->store->deleteObjects({ bravo->credId() });
-            saved({ bravo });
+        } else if (change.startsWith(u"delete "_qs)) {
+            const auto gone = change == u"delete bravo" ? bravo : change == u"delete alpha" ? alpha : apple;
+            source->store->deleteObjects({ gone->credId() });
+            saved({ gone });
         } else if (change == u"rename alpha") {
             alpha->setUsages({ VaultUsage(CredAndroid(u"com.example"_qs, u"zulu"_qs)) });
             source->store->addVaultObjects({ alpha });
