@@ -5,6 +5,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QStyleFactory>
+#include <QStyleOptionSlider>
 
 namespace quillmar {
 
@@ -85,6 +86,58 @@ void ShellStyle::drawPrimitive(
     painter->setPen(option->palette.color(QPalette::Mid));
     painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
     painter->restore();
+}
+
+void ShellStyle::drawComplexControl(
+    ComplexControl control, const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
+{
+    const auto* bar = control == CC_ScrollBar ? qstyleoption_cast<const QStyleOptionSlider*>(option) : nullptr;
+    if (!bar) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    const QPalette& palette = bar->palette;
+    const QColor track = palette.color(QPalette::Button).lighter(115);
+    const bool vertical = bar->orientation == Qt::Vertical;
+    const auto pressed
+        = [bar](SubControl part) { return (bar->activeSubControls & part) && (bar->state & State_Sunken); };
+    painter->fillRect(bar->rect, track);
+    if (bar->subControls & SC_ScrollBarSlider) {
+        const QRect handle = proxy()->subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+        const QColor mid = palette.color(QPalette::Mid);
+        QColor fill = mid.lighter(125);
+        if (pressed(SC_ScrollBarSlider)) {
+            fill = mid.lighter(165);
+        } else if ((bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & State_MouseOver)) {
+            fill = mid.lighter(145);
+        }
+        painter->fillRect(vertical ? handle.adjusted(2, 1, -2, -1) : handle.adjusted(1, 2, -1, -2), fill);
+    }
+    const bool mirrored = bar->direction == Qt::RightToLeft;
+    const std::pair<SubControl, PrimitiveElement> steps[] = {
+        { SC_ScrollBarSubLine,
+            vertical       ? PE_IndicatorArrowUp
+                : mirrored ? PE_IndicatorArrowRight
+                           : PE_IndicatorArrowLeft },
+        { SC_ScrollBarAddLine,
+            vertical       ? PE_IndicatorArrowDown
+                : mirrored ? PE_IndicatorArrowLeft
+                           : PE_IndicatorArrowRight },
+    };
+    for (const auto& [part, arrow] : steps) {
+        if (!(bar->subControls & part)) {
+            continue;
+        }
+        const QRect button = proxy()->subControlRect(CC_ScrollBar, bar, part, widget);
+        if (pressed(part)) {
+            painter->fillRect(button, track.darker(125));
+        }
+        QStyleOption arrowOption = *bar;
+        arrowOption.rect = button;
+        arrowOption.palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+        arrowOption.palette.setColor(QPalette::ButtonText, palette.color(QPalette::PlaceholderText));
+        proxy()->drawPrimitive(arrow, &arrowOption, painter, widget);
+    }
 }
 
 } // namespace quillmar

@@ -1,14 +1,23 @@
+#include <atomic>
+#include <thread>
+
+#include <QImage>
 #include <QMenuBar>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSemaphore>
 #include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include "app/Shell/ui/ShellStyle.h"
 
 using namespace quillmar;
 
-// The application's style is Fusion; only the menu bar's overflow arrow is made late, and it is still
-// Fusion's arrow when it is drawn.
+// The application's style is Fusion with flat scroll bars; the menu bar's overflow arrow is made late,
+// and it is still Fusion's arrow when it is drawn.
 class TestShellStyle : public QObject {
     Q_OBJECT
 
@@ -38,6 +47,63 @@ private Q_SLOTS:
         const auto* extension = bar.findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
         QVERIFY(extension);
         QVERIFY(!extension->icon().pixmap(16, 16).isNull());
+    }
+
+    // A tall scroll bar is drawn on the window's thread alone: with every thread of the global pool
+    // held by other work (a busy computer, or the application's own background work), it is still
+    // drawn at once, where Fusion's gradients would wait for a free pool thread.
+    void aScrollBarIsDrawnWithoutThePool()
+    {
+        ShellStyle style;
+        QScrollBar bar(Qt::Vertical);
+        bar.setStyle(&style);
+        bar.setRange(0, 10000);
+        bar.setPageStep(100);
+        bar.resize(bar.sizeHint().width(), 900);
+        QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+
+        QThreadPool* pool = QThreadPool::globalInstance();
+        QSemaphore held;
+        QSemaphore release;
+        const int threads = pool->maxThreadCount();
+        for (int i = 0; i < threads; ++i) {
+            pool->start([&] {
+                held.release();
+                release.acquire();
+            });
+        }
+        held.acquire(threads);
+        // Lets the pool go in any case, so that a bar drawn through it fails the test instead of
+        // hanging it.
+        std::atomic_bool letGo { false };
+        std::thread watchdog([&] {
+            for (int waited = 0; waited < 100 && !letGo; ++waited) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            letGo = true;
+            release.release(threads);
+        });
+        bar.render(&image);
+        const bool drawnWhileHeld = !letGo.exchange(true);
+        watchdog.join();
+        pool->waitForDone();
+        QVERIFY(drawnWhileHeld);
+
+        // The handle stands out from the track, where the style places it.
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.pageStep = bar.pageStep();
+        option.singleStep = bar.singleStep();
+        option.sliderPosition = bar.sliderPosition();
+        option.sliderValue = bar.value();
+        option.subControls = QStyle::SC_All;
+        const QRect handle = style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+        QVERIFY(handle.height() > 2 && handle.bottom() < image.height() / 2);
+        QVERIFY(image.pixelColor(handle.center()) != image.pixelColor(handle.center().x(), image.height() / 2));
     }
 };
 
