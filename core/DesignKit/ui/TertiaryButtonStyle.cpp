@@ -37,7 +37,12 @@ void TertiaryButtonStyle::restyle()
 {
     QWidget* window = m_button->window();
     const bool active = window == m_button ? true : window->isActiveWindow();
-    m_button->setStyleSheet(ButtonStyleSheet::tertiary(m_role, active));
+    // Setting a style sheet parses it and polishes the button again even when it is the same one,
+    // and every button is shown, and every window activated, far more often than its look changes.
+    const QString sheet = ButtonStyleSheet::tertiary(m_role, active);
+    if (m_button->styleSheet() != sheet) {
+        m_button->setStyleSheet(sheet);
+    }
 }
 
 } // namespace quillmar

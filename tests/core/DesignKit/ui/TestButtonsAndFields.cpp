@@ -16,10 +16,38 @@
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/PasswordField.h"
 #include "core/DesignKit/ui/ToolbarLoadingButton.h"
+#include "core/DesignKit/ui/ButtonStyleSheet.h"
+#include "core/DesignKit/ui/TertiaryButtonStyle.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "platform/Clipboard/memory/MemoryClipboard.h"
 
 using namespace quillmar;
+
+namespace {
+
+// Counts the events of one type that reach the objects it watches.
+class EventCounter : public QObject {
+public:
+    EventCounter(QEvent::Type type, int* count)
+        : m_type(type)
+        , m_count(count)
+    {
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type) {
+            ++*m_count;
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int* m_count;
+};
+
+} // namespace
 
 class TestButtonsAndFields : public QObject {
     Q_OBJECT
@@ -59,6 +87,38 @@ private Q_SLOTS:
         auto* button = LoadingButton::tertiary(QStringLiteral("Resend"), [] {});
         QCOMPARE(button->role(), ButtonRole::cancel);
         delete button;
+    }
+
+    // A tertiary button's look follows its window's activity, and only that: showing it again, or an
+    // activation that leaves its look as it was, sets no style sheet (each one parses and polishes).
+    void aTertiaryButtonIsRestyledOnlyWhenItsLookChanges()
+    {
+        QWidget window;
+        auto* button = new QPushButton(QStringLiteral("Show all"), &window);
+        TertiaryButtonStyle::apply(button, ButtonRole::none);
+        int restyled = 0;
+        EventCounter counter(QEvent::StyleChange, &restyled);
+        button->installEventFilter(&counter);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(button->styleSheet(), ButtonStyleSheet::tertiary(ButtonRole::none, true));
+
+        restyled = 0;
+        button->hide();
+        button->show();
+        QCOMPARE(restyled, 0);
+
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(button->styleSheet(), ButtonStyleSheet::tertiary(ButtonRole::none, false));
+        QCOMPARE(restyled, 1);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(button->styleSheet(), ButtonStyleSheet::tertiary(ButtonRole::none, true));
+        QCOMPARE(restyled, 2);
     }
 
     void toolbarButtonStaysEnabledWhileLoading()
