@@ -203,8 +203,10 @@ qsizetype PasswordListRows::sameRowsBeforeCount(const PasswordListRows& a, const
         return 0;
     }
     if (a.m_heading) {
-        return commonEnd(a.m_objects.cbegin(), a.m_objects.cend(), b.m_objects.cbegin(), b.m_objects.cend())
-            + (a.m_objects == b.m_objects ? 1 : 0);
+        // The heading counts too when every item is alike.
+        const qsizetype items
+            = commonEnd(a.m_objects.cbegin(), a.m_objects.cend(), b.m_objects.cbegin(), b.m_objects.cend());
+        return items + (items == a.itemCount() && items == b.itemCount() ? 1 : 0);
     }
     qsizetype s = a.sectionCount();
     qsizetype t = b.sectionCount();
