@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include "core/Foundation/ListEdit.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultSessions/VaultObjectSorter.h"
@@ -40,6 +41,25 @@ qsizetype storeIndexOf(const QList<StoreItem>& objects, const VaultObject* objec
     }
     const auto found = std::find_if(objects.cbegin(), objects.cend(), same);
     return found == objects.cend() ? -1 : found - objects.cbegin();
+}
+
+// `objects` in a list that can be changed without copying it: `spare`, an earlier order that no one
+// else holds, made alike by the few items it differs in; else `objects` itself, which the first
+// change copies.
+QList<StoreItem> spareCopyOf(const QList<StoreItem>& objects, QList<StoreItem> spare)
+{
+    if (!spare.isDetached()) {
+        return objects;
+    }
+    const ListEdit edit = ListEdit::between(std::as_const(spare), objects);
+    if (edit.gone + edit.came > BulkMembershipChanges) {
+        return objects;
+    }
+    spare.remove(edit.head, edit.gone);
+    for (qsizetype at = edit.head; at < edit.head + edit.came; ++at) {
+        spare.insert(at, objects[at]);
+    }
+    return spare;
 }
 
 } // namespace
@@ -221,7 +241,8 @@ QList<std::shared_ptr<VaultObject>> VaultObjectStore::cachedObjects() const
 QList<std::shared_ptr<VaultObject>> VaultObjectStore::sortedCachedObjects() const
 {
     if (!m_sorted) {
-        m_sorted = SortedSnapshot { VaultObjectSorter::sortedByTitle(cachedObjects()), {}, {}, {} };
+        m_sorted = SortedSnapshot {};
+        sortAnew(VaultObjectSorter::sortedByTitle(cachedObjects()));
         return m_sorted->objects;
     }
     QList<StoreItem>& objects = m_sorted->objects;
@@ -243,24 +264,32 @@ QList<std::shared_ptr<VaultObject>> VaultObjectStore::sortedCachedObjects() cons
             = (at == objects.cbegin() || !(**at < **(at - 1))) && (at + 1 == objects.cend() || !(**(at + 1) < **at));
     }
     if (!inPlace) {
-        if (added.isEmpty() && removed.isEmpty()) {
-            objects = VaultObjectSorter::sortedByTitle(objects);
-        } else {
-            objects = VaultObjectSorter::sortedByTitle(cachedObjects());
-        }
+        sortAnew(VaultObjectSorter::sortedByTitle(added.isEmpty() && removed.isEmpty() ? objects : cachedObjects()));
+        return objects;
+    }
+    if (removed.isEmpty() && added.isEmpty()) {
         return objects;
     }
     // The order holds: what went is taken out and what came put in, each at its place.
+    QList<StoreItem> next = spareCopyOf(objects, std::exchange(m_sorted->spare, {}));
     for (const VaultObject* object : removed) {
-        if (const qsizetype at = storeIndexOf(objects, object); at >= 0) {
-            objects.removeAt(at);
+        if (const qsizetype at = storeIndexOf(next, object); at >= 0) {
+            next.removeAt(at);
         }
     }
     for (const StoreItem& object : added) {
-        objects.insert(
-            std::upper_bound(objects.cbegin(), objects.cend(), object, storeOrder) - objects.cbegin(), object);
+        next.insert(std::upper_bound(next.cbegin(), next.cend(), object, storeOrder) - next.cbegin(), object);
     }
+    m_sorted->spare = std::exchange(objects, std::move(next));
     return objects;
+}
+
+void VaultObjectStore::sortAnew(QList<std::shared_ptr<VaultObject>> sorted) const
+{
+    // The spare is copied now, with the sort, so that the first edit after a vault opened is as quick
+    // as the ones after it.
+    m_sorted->spare = QList<StoreItem>(sorted.cbegin(), sorted.cend());
+    m_sorted->objects = std::move(sorted);
 }
 
 bool VaultObjectStore::isCurrent(const SiteIndexSnapshot& snapshot) const

@@ -89,10 +89,17 @@ private:
         // The items filed and let go of since: put in and taken out at their places on the next read.
         QList<std::shared_ptr<VaultObject>> added;
         QList<const VaultObject*> removed;
+        // The order handed out before `objects`. Once its holders have moved on to `objects`, the next
+        // read brings it up to date in place instead of copying `objects`, which would take and later
+        // drop a reference to every item (scattered through memory, the most of an edit in a large
+        // vault).
+        QList<std::shared_ptr<VaultObject>> spare;
     };
     // Notes an item filed or let go of for the kept order, or drops the order past a bulk change.
     void orderGains(const std::shared_ptr<VaultObject>& object);
     void orderLoses(const std::shared_ptr<VaultObject>& object);
+    // Makes `sorted` the kept order, with a spare of its own.
+    void sortAnew(QList<std::shared_ptr<VaultObject>> sorted) const;
     mutable std::optional<SortedSnapshot> m_sorted;
     mutable std::optional<SiteIndexSnapshot> m_siteIndex;
     UserId m_userId;

@@ -415,21 +415,26 @@ private Q_SLOTS:
     }
 
     // Items coming and going, a few at a time or many at once (an import), with the order read after
-    // each change or once: always the order a fresh sort of the store's items gives.
+    // each change or once: always the order a fresh sort of the store's items gives. A list read
+    // earlier and still held (as a screen holds the one it shows until the next) stays as it was read.
     void sortedViewMatchesAFreshSort_data()
     {
         QTest::addColumn<int>("added");
         QTest::addColumn<int>("deleted");
         QTest::addColumn<bool>("readEach");
-        QTest::newRow("a few, read once") << 3 << 2 << false;
-        QTest::newRow("a few, read after each") << 3 << 2 << true;
-        QTest::newRow("many at once") << 300 << 40 << false;
+        QTest::addColumn<bool>("holdEvery");
+        QTest::newRow("a few, read once") << 3 << 2 << false << false;
+        QTest::newRow("a few, read after each, the last one held") << 3 << 2 << true << false;
+        QTest::newRow("a few, read after each, all held") << 3 << 2 << true << true;
+        QTest::newRow("many at once") << 300 << 40 << false << false;
     }
     void sortedViewMatchesAFreshSort()
     {
         QFETCH(int, added);
         QFETCH(int, deleted);
         QFETCH(bool, readEach);
+        QFETCH(bool, holdEvery);
+        QList<std::pair<QList<std::shared_ptr<VaultObject>>, QStringList>> held;
         QList<std::shared_ptr<VaultObject>> objects;
         for (int i = 0; i < 50; ++i) {
             objects.append(
@@ -446,8 +451,15 @@ private Q_SLOTS:
                 store->deleteObject(*objects[(i * 13) % objects.size()]);
             }
             if (readEach) {
-                QCOMPARE(usernames(store->sortedCachedObjects()),
-                    usernames(VaultObjectSorter::sortedByTitle(store->cachedObjects())));
+                const auto read = store->sortedCachedObjects();
+                QCOMPARE(usernames(read), usernames(VaultObjectSorter::sortedByTitle(store->cachedObjects())));
+                if (!holdEvery) {
+                    held.clear();
+                }
+                held.append({ read, usernames(read) });
+                for (const auto& [list, asRead] : std::as_const(held)) {
+                    QCOMPARE(usernames(list), asRead);
+                }
             }
         }
         QCOMPARE(store->sortedCachedObjects().size(), store->count());
