@@ -80,6 +80,9 @@ void searchCacheAppendLatin1(QByteArray& out, QStringView text)
 // texts are Latin-1, which a byte holds and a byte search reads twice as fast; an item with any
 // other character is left outside (no texts here) and looked at one by one.
 struct VaultObjectSearchCache::ListTexts {
+    // The most items taken out or put in that a list follows, instead of being made anew.
+    static constexpr qsizetype FewItems = 16;
+
     Objects list;
     QByteArray text;
     std::vector<qsizetype> starts { 0 };
@@ -93,6 +96,17 @@ struct VaultObjectSearchCache::ListTexts {
     qsizetype previousAt = 0;
 
     qsizetype count() const { return qsizetype(stamps.size()); }
+    // Makes room in the buffer for `items` more, as long as the average of those made so far, and an
+    // eighth over. Growing it as it fills, or when an item is added once it is full, would copy all
+    // of it into fresh memory; an item added to a large vault would wait for that.
+    void makeRoom(qsizetype items)
+    {
+        const qsizetype perItem = count() > 0 ? text.size() / count() + 1 : 0;
+        const qsizetype wanted = text.size() + perItem * items;
+        if (text.capacity() < wanted) {
+            text.reserve(wanted + wanted / 8);
+        }
+    }
     void append(const VaultObject& object)
     {
         stamps.push_back(Stamp::of(object));
@@ -139,7 +153,6 @@ struct VaultObjectSearchCache::ListTexts {
     // at one place (an item deleted or added): the texts around them are moved, not made again.
     bool follow(const Objects& next)
     {
-        constexpr qsizetype FewItems = 16;
         if (previous || count() != list.size()) {
             return false;
         }
@@ -214,9 +227,10 @@ void VaultObjectSearchCache::prepare(const Objects& list, qsizetype count)
     if (!m_list || !sharesStorage(m_list->list, list)) {
         auto next = std::make_unique<ListTexts>();
         next->list = list;
-        next->stamps.reserve(std::size_t(list.size()));
-        next->starts.reserve(std::size_t(list.size()) + 1);
-        next->outside.reserve(std::size_t(list.size()));
+        const auto room = std::size_t(list.size() + ListTexts::FewItems);
+        next->stamps.reserve(room);
+        next->starts.reserve(room + 1);
+        next->outside.reserve(room);
         if (m_list) {
             next->text.reserve(m_list->text.size() + m_list->text.size() / 8);
             // A list that replaces another holds mostly the same items, in the same order.
@@ -232,6 +246,7 @@ void VaultObjectSearchCache::prepare(const Objects& list, qsizetype count)
             texts.append(object);
         }
     }
+    texts.makeRoom(list.size() - texts.count() + ListTexts::FewItems);
     if (texts.count() == list.size()) {
         texts.previous.reset();
     }
