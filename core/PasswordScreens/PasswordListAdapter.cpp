@@ -137,9 +137,14 @@ PasswordListRows PasswordListAdapter::build(std::optional<QString> heading, QLis
     m_madeHeading = std::move(heading);
     m_madeSort = m_model->sortOption();
     if (m_madeHeading) {
-        return PasswordListRows(m_madeHeading, m_madeFrom, {});
+        return PasswordListRows(m_madeHeading, m_madeFrom, {}, std::move(m_spareRows));
     }
-    return PasswordListRows(std::nullopt, {}, m_model->filteredSections(m_madeFrom));
+    return PasswordListRows(std::nullopt, {}, m_model->filteredSections(m_madeFrom), std::move(m_spareRows));
+}
+
+void PasswordListAdapter::show(PasswordListRows rows)
+{
+    m_spareRows = std::exchange(m_rows, std::move(rows)).takeStorage();
 }
 
 void PasswordListAdapter::apply(PasswordListRows rows, const std::optional<QSet<const VaultObject*>>& changed)
@@ -163,7 +168,7 @@ void PasswordListAdapter::apply(PasswordListRows rows, const std::optional<QSet<
     // then selects afresh what was asked for while it loaded): all rows are new.
     if ((gone > 0 && came > 0) || (came > 0 && m_rows.itemCount() == 0)) {
         beginResetModel();
-        m_rows = std::move(rows);
+        show(std::move(rows));
         endResetModel();
         return;
     }
@@ -223,14 +228,14 @@ void PasswordListAdapter::apply(PasswordListRows rows, const std::optional<QSet<
     // The old rows answer until the view has heard that they go.
     if (gone > 0) {
         beginRemoveRows(QModelIndex(), int(head), int(head + gone - 1));
-        m_rows = std::move(rows);
+        show(std::move(rows));
         endRemoveRows();
     } else if (came > 0) {
         beginInsertRows(QModelIndex(), int(head), int(head + came - 1));
-        m_rows = std::move(rows);
+        show(std::move(rows));
         endInsertRows();
     } else {
-        m_rows = std::move(rows);
+        show(std::move(rows));
     }
     for (const auto& [first, last] : shown) {
         Q_EMIT dataChanged(index(first), index(last));

@@ -64,9 +64,13 @@ private:
     // Moves to `rows`; an item row that stays in its place is announced as changed when its object is
     // another one or among `changed` (all of them when nothing says which).
     void apply(PasswordListRows rows, const std::optional<QSet<const VaultObject*>>& changed);
+    // Shows `rows`, keeping the storage of the rows they replace.
+    void show(PasswordListRows rows);
 
     QPointer<PasswordListViewModel> m_model;
     PasswordListRows m_rows;
+    // The storage of the rows shown before `m_rows`, for the next rows made.
+    std::vector<const VaultObject*> m_spareRows;
     // The items the rows were made from, as the model handed them over (they keep the rows' items
     // alive), under which heading and in which sort.
     QList<std::shared_ptr<VaultObject>> m_madeFrom;

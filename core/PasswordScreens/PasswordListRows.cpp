@@ -12,10 +12,12 @@ PasswordListRows::PasswordListRows()
 {
 }
 
-PasswordListRows::PasswordListRows(
-    const std::optional<QString>& heading, Objects flat, QList<VaultObjectSorter::Section> sections)
+PasswordListRows::PasswordListRows(const std::optional<QString>& heading, Objects flat,
+    QList<VaultObjectSorter::Section> sections, std::vector<const VaultObject*> storage)
     : m_heading(heading)
+    , m_objects(std::move(storage))
 {
+    m_objects.clear();
     const auto take = [this](const Objects& objects) {
         for (const auto& object : objects) {
             m_objects.push_back(object.get());

@@ -49,8 +49,13 @@ public:
 
     // The count line alone.
     PasswordListRows();
-    // With a heading, `flat` under it; without, `sections`.
-    PasswordListRows(const std::optional<QString>& heading, Objects flat, QList<VaultObjectSorter::Section> sections);
+    // With a heading, `flat` under it; without, `sections`. The rows are kept in `storage` (its
+    // contents dropped), such as the storage of rows let go of: a vault's rows are megabytes, and
+    // memory in use is quicker to fill than fresh memory.
+    PasswordListRows(const std::optional<QString>& heading, Objects flat, QList<VaultObjectSorter::Section> sections,
+        std::vector<const VaultObject*> storage = {});
+    // Lets go of the rows, handing back their storage.
+    std::vector<const VaultObject*> takeStorage() && { return std::move(m_objects); }
 
     qsizetype size() const { return m_size; }
     Kind kind(qsizetype row) const { return locate(row).kind; }
