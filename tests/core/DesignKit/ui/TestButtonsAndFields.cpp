@@ -89,36 +89,77 @@ private Q_SLOTS:
         delete button;
     }
 
-    // A tertiary button's look follows its window's activity, and only that: showing it again, or an
-    // activation that leaves its look as it was, sets no style sheet (each one parses and polishes).
-    void aTertiaryButtonIsRestyledOnlyWhenItsLookChanges()
+    // A tertiary button greys while its window is not the active one, and takes its colour again
+    // when the window is activated: as drawn, and without setting a style sheet (each one is parsed
+    // and the button polished again) at every activation.
+    void aTertiaryButtonFollowsItsWindowsActivity()
     {
         QWidget window;
-        auto* button = new QPushButton(QStringLiteral("Show all"), &window);
+        auto* button = new QPushButton(QStringLiteral("MW"), &window);
+        QFont font = button->font();
+        font.setPixelSize(48);
+        font.setBold(true);
+        button->setFont(font);
         TertiaryButtonStyle::apply(button, ButtonRole::none);
+        button->adjustSize();
         int restyled = 0;
         EventCounter counter(QEvent::StyleChange, &restyled);
         button->installEventFilter(&counter);
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QCOMPARE(button->styleSheet(), ButtonStyleSheet::tertiary(ButtonRole::none, true));
 
-        restyled = 0;
-        button->hide();
-        button->show();
-        QCOMPARE(restyled, 0);
+        // The label's colour as drawn: the pixel farthest from the background, the inside of a stroke.
+        const auto drawnLabel = [&window, button] {
+            const QImage drawn = window.grab(button->geometry()).toImage();
+            const QColor background = test::commonColour(drawn, drawn.rect());
+            QColor farthest = background;
+            int distance = -1;
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor pixel = drawn.pixelColor(x, y);
+                    const int d = std::abs(pixel.red() - background.red())
+                        + std::abs(pixel.green() - background.green()) + std::abs(pixel.blue() - background.blue());
+                    if (d > distance) {
+                        distance = d;
+                        farthest = pixel;
+                    }
+                }
+            }
+            return std::pair { farthest, background };
+        };
+        const auto expectDrawn = [&](ButtonState state, ButtonRole role = ButtonRole::none) {
+            const auto [label, background] = drawnLabel();
+            const QColor wanted = colorOf(tertiaryButtonLabel(role, state));
+            const auto over
+                = [&](int top, int under) { return int(wanted.alphaF() * top + (1 - wanted.alphaF()) * under); };
+            const QColor blended(over(wanted.red(), background.red()), over(wanted.green(), background.green()),
+                over(wanted.blue(), background.blue()));
+            QVERIFY2(std::abs(label.red() - blended.red()) <= 6 && std::abs(label.green() - blended.green()) <= 6
+                    && std::abs(label.blue() - blended.blue()) <= 6,
+                qPrintable(label.name() + QStringLiteral(" drawn, ") + blended.name() + QStringLiteral(" wanted")));
+        };
+        expectDrawn({ true, false, true });
 
         QWidget other;
         other.show();
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
-        QCOMPARE(button->styleSheet(), ButtonStyleSheet::tertiary(ButtonRole::none, false));
-        QCOMPARE(restyled, 1);
+        QVERIFY(!window.isActiveWindow());
+        expectDrawn({ true, false, false });
+
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QCOMPARE(button->styleSheet(), ButtonStyleSheet::tertiary(ButtonRole::none, true));
-        QCOMPARE(restyled, 2);
+        expectDrawn({ true, false, true });
+        button->hide();
+        button->show();
+        QCOMPARE(restyled, 0);
+
+        // A role whose look ignores the window keeps its colour.
+        TertiaryButtonStyle::apply(button, ButtonRole::destructive);
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        expectDrawn({ true, false, true }, ButtonRole::destructive);
     }
 
     void toolbarButtonStaysEnabledWhileLoading()

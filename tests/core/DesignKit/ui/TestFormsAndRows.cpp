@@ -85,9 +85,8 @@ private Q_SLOTS:
         layout->addWidget(row);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const bool active = window.isActiveWindow();
-        QCOMPARE(footer->button()->styleSheet(), ButtonStyleSheet::tertiary(ButtonRole::none, active));
-        QCOMPARE(row->button()->styleSheet(), ButtonStyleSheet::tertiary(ButtonRole::none, active));
+        QCOMPARE(footer->button()->styleSheet(), ButtonStyleSheet::tertiaryFollowingWindow(ButtonRole::none));
+        QCOMPARE(row->button()->styleSheet(), ButtonStyleSheet::tertiaryFollowingWindow(ButtonRole::none));
         QVERIFY(!row->autoFillBackground());
         // Centred across the row.
         row->resize(400, row->sizeHint().height());
