@@ -172,6 +172,13 @@ void ItemDetailPane::refreshSharedWith()
     if (!m_sharedRows) {
         return;
     }
+    // The users are fetched again each time the pane is shown, and mostly come back as they were:
+    // rows that show them already stay, rather than being made, styled, laid out and painted again.
+    const QList<VaultUser> users = m_vaultObject->sharedWith();
+    if (m_shownUsers == users) {
+        return;
+    }
+    m_shownUsers = users;
     auto* layout = static_cast<QVBoxLayout*>(m_sharedRows->layout());
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -180,7 +187,6 @@ void ItemDetailPane::refreshSharedWith()
         }
         delete item;
     }
-    const QList<VaultUser> users = m_vaultObject->sharedWith();
     if (users.isEmpty()) {
         auto* empty = new QLabel(QStringLiteral("No one has access to this password"), m_sharedRows);
         empty->setObjectName(QStringLiteral("noOneHasAccess"));

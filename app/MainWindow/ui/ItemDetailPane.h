@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,6 +14,7 @@
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/PasswordScreens/ui/PasswordDetailView.h"
 #include "core/PasswordScreens/ui/PasswordFormServices.h"
+#include "core/Vault/VaultUser.h"
 
 class QVBoxLayout;
 
@@ -82,6 +85,8 @@ private:
     LoadingButton* m_favorite;
     QWidget* m_sharedWith = nullptr;
     QWidget* m_sharedRows = nullptr;
+    // The users its rows show; none before the first rows are made.
+    std::optional<QList<VaultUser>> m_shownUsers;
     PasswordDetailView* m_detail;
     QPointer<ItemDetailRemoveConfirmation> m_confirmation;
     QPointer<SheetHost> m_sheet;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QTest>
 
 #include <QJsonArray>
@@ -148,7 +150,9 @@ private Q_SLOTS:
             m_vault->vault().addAccount(other, u"u%1@example.com"_qs.arg(i), u"User %1"_qs.arg(i), 2);
             m_vault->vault().shareItem(credId, other, Permission { Permission::use, Permission::view }.rawValue());
         }
-        auto pane = paneOf(loaded(credId));
+        const std::shared_ptr<VaultObject> object = loaded(credId);
+        auto pane = paneOf(object);
+        QSignalSpy usersLoaded(object.get(), &VaultObject::usersChanged);
         pane->show();
         QCOMPARE(pane->sharedWithSection() != nullptr, section);
         if (!section) {
@@ -164,6 +168,26 @@ private Q_SLOTS:
         }
         // Dividers between the rows, none after the last.
         QCOMPARE(pane->sharedWithSection()->findChildren<QFrame*>(u"sharedWithDivider"_qs).size(), qMax(0, others - 1));
+
+        // Shown again, the pane loads the users again; as they came back the same, its rows stay as
+        // they were rather than being made anew.
+        QTRY_COMPARE(usersLoaded.size(), 1);
+        const auto rowsShown = [&pane] {
+            QList<QPointer<QWidget>> rows;
+            for (QWidget* row :
+                pane->sharedWithSection()->findChildren<QWidget*>(u"sharedWithRows"_qs)[0]->findChildren<QWidget*>(
+                    Qt::FindDirectChildrenOnly)) {
+                rows.append(row);
+            }
+            return rows;
+        };
+        const QList<QPointer<QWidget>> rows = rowsShown();
+        pane->hide();
+        pane->show();
+        QTRY_COMPARE(usersLoaded.size(), 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(rowsShown(), rows);
+        QVERIFY(std::all_of(rows.cbegin(), rows.cend(), [](const QPointer<QWidget>& row) { return !row.isNull(); }));
     }
 
     void theConfirmationNamesTheItemAndRemovesIt_data()
