@@ -1,5 +1,9 @@
 #pragma once
 
+#include <utility>
+
+#include <QThreadPool>
+
 namespace quillmar {
 
 // Asks the program's allocator, on a worker thread, to hand the memory it holds free back to the
@@ -11,5 +15,15 @@ void releaseFreeMemorySoon();
 
 // The same, done in this thread before it returns.
 void releaseFreeMemoryNow();
+
+// Lets go of `value` on a worker thread. For a container of tens of thousands of implicitly shared
+// values: letting go of it touches each one where it lies, scattered through memory, and the window
+// would wait for that. Only for values that any thread may let go of (atomic reference counts, no
+// QObject).
+template <typename T> void releaseOnWorker(T&& value)
+{
+    QThreadPool::globalInstance()->start(
+        [held = std::forward<T>(value)]() mutable { [[maybe_unused]] const auto released = std::move(held); });
+}
 
 } // namespace quillmar

@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 
 #include "core/DesignKit/Spacing.h"
+#include "core/Foundation/FreeMemory.h"
 
 namespace quillmar {
 
@@ -18,6 +19,9 @@ namespace quillmar {
 class UsernameSuggestionModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
+    // Every username of the vault, shared with the form, whose members go before its child widgets:
+    // this holds the last reference.
+    ~UsernameSuggestionModel() override { releaseOnWorker(std::move(m_usernames)); }
 
     void setUsernames(const QStringList& usernames)
     {
