@@ -1,5 +1,7 @@
 #include "core/DesignKit/ui/ToolbarLoadingButton.h"
 
+#include <algorithm>
+
 #include "core/DesignKit/ui/ActivityIndicator.h"
 
 namespace quillmar {
@@ -21,6 +23,9 @@ ToolbarLoadingButton::ToolbarLoadingButton(const QString& title, std::function<v
 
 void ToolbarLoadingButton::setLoading(bool loading)
 {
+    if (loading && !m_loading) {
+        m_titleHeight = QToolButton::sizeHint().height();
+    }
     m_loading = loading;
     // The label is replaced, not overlaid: the button takes the spinner's width.
     setText(loading ? QString() : m_title);
@@ -31,7 +36,11 @@ void ToolbarLoadingButton::setLoading(bool loading)
 QSize ToolbarLoadingButton::sizeHint() const
 {
     if (m_loading) {
-        return m_spinner->sizeHint() + QSize(8, 8);
+        // Only the width follows the label. The spinner fits in the title's height, so the bar the
+        // button is in keeps its height, and a sheet measured to its content neither resizes nor
+        // repaints whole when a save starts.
+        const QSize spinner = m_spinner->sizeHint();
+        return { spinner.width() + 8, std::max(m_titleHeight, spinner.height()) };
     }
     return QToolButton::sizeHint();
 }

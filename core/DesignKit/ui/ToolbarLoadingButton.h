@@ -28,6 +28,8 @@ private:
     std::function<void()> m_action;
     ActivityIndicator* m_spinner;
     bool m_loading = false;
+    // The button's height with its title, kept while the spinner replaces it.
+    int m_titleHeight = 0;
 };
 
 } // namespace quillmar

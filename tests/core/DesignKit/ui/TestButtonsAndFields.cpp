@@ -167,11 +167,15 @@ private Q_SLOTS:
         int runs = 0;
         ToolbarLoadingButton button(QStringLiteral("Save"), [&] { ++runs; });
         button.show();
-        const int wide = button.sizeHint().width();
+        const QSize titled = button.sizeHint();
         button.setLoading(true);
         QVERIFY(button.isEnabled());
         QVERIFY(button.text().isEmpty());
-        QVERIFY(button.sizeHint().width() != wide);
+        // The spinner takes the title's place and width, not its height.
+        QVERIFY(button.sizeHint().width() != titled.width());
+        QCOMPARE(button.sizeHint().height(), titled.height());
+        button.setLoading(false);
+        QCOMPARE(button.sizeHint(), titled);
         QTest::mouseClick(&button, Qt::LeftButton);
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(runs, 2);

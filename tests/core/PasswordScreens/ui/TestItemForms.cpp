@@ -71,6 +71,29 @@ private:
     PasswordEditingComponent m_initial;
 };
 
+// Runs `seen` at each event of one type that reaches the object it watches.
+class EventWatch : public QObject {
+public:
+    EventWatch(QObject* watched, QEvent::Type type, std::function<void()> seen)
+        : m_type(type)
+        , m_seen(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type) {
+            m_seen();
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
+
 QList<DeleteVaultObjectFieldButtonModifier*> rowsIn(QWidget* holder)
 {
     return holder->findChildren<DeleteVaultObjectFieldButtonModifier*>(QString(), Qt::FindDirectChildrenOnly);
@@ -466,6 +489,34 @@ private Q_SLOTS:
         QCOMPARE(dismissed.size(), inMain ? 1 : 0);
         QVERIFY(screen.form()->isEnabled());
         QCOMPARE(m_vault->vault().itemIds(Ann), QList<VaultObjectId> { added->credId() });
+    }
+
+    // The Save button's spinner replaces its title but fits in its height: the form under the bar
+    // keeps its size from the press until the item is added, rather than being laid out and painted
+    // again whole.
+    void theAddSheetKeepsItsFormInPlaceWhileSaving()
+    {
+        QWidget window;
+        window.resize(900, 800);
+        window.show();
+        std::shared_ptr<VaultObject> added;
+        auto* screen = new AddPasswordView(m_ann, std::nullopt, AppContext(AppContext::Main {}),
+            PasswordFormServices { {}, {}, m_vault->client(), {} },
+            [&](std::shared_ptr<VaultObject> item) { added = std::move(item); });
+        SheetHost sheet(&window, screen, QSize(500, 500), NotificationCenter::defaultCenter(), Clock::system());
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QTest::keyClicks(screen->form()->usernameView()->valueField(), u"ann"_qs);
+        QTest::qWait(50);
+        const QRect form = screen->form()->geometry();
+        int moves = 0;
+        EventWatch resized(screen->form(), QEvent::Resize, [&] { ++moves; });
+        EventWatch moved(screen->form(), QEvent::Move, [&] { ++moves; });
+        screen->saveButton()->click();
+        QVERIFY(screen->saveButton()->isLoading());
+        QTRY_VERIFY(added);
+        QCOMPARE(moves, 0);
+        QCOMPARE(screen->form()->geometry(), form);
     }
 
     void aFailedAddShowsABannerAndKeepsTheInput()
