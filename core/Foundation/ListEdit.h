@@ -1,8 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
 
-#include <QtGlobal>
+#include <QList>
 
 namespace quillmar {
 
@@ -43,5 +44,14 @@ struct ListEdit {
         return between(before.size(), after.size(), [&](qsizetype i, qsizetype j) { return before[i] == after[j]; });
     }
 };
+
+// Inserts `value` at `at` using the room at the list's end: what follows moves along in place. QList
+// grows an insertion at its front into fresh memory even when it has room at its end, and for
+// a list of a large vault the first touch of that memory costs more than moving its entries.
+template <typename T> void insertInPlace(QList<T>& list, qsizetype at, T value)
+{
+    list.append(std::move(value));
+    std::rotate(list.begin() + at, list.end() - 1, list.end());
+}
 
 } // namespace quillmar

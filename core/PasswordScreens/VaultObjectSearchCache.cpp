@@ -180,7 +180,13 @@ struct VaultObjectSearchCache::ListTexts {
                 part.append(*next[i]);
             }
             const qsizetype from = starts[std::size_t(head)];
-            text.insert(from, part.text);
+            // Moved along in the room at the end: QByteArray grows an insertion at its front into
+            // fresh memory, megabytes of it for a large vault, even when it has room at its end.
+            const qsizetype following = text.size() - from;
+            text.resize(text.size() + part.text.size());
+            char* const bytes = text.data();
+            std::memmove(bytes + from + part.text.size(), bytes + from, std::size_t(following));
+            std::memcpy(bytes + from, part.text.constData(), std::size_t(part.text.size()));
             for (auto it = at(starts, head + 1); it != starts.end(); ++it) {
                 *it += part.text.size();
             }

@@ -57,7 +57,7 @@ QList<StoreItem> spareCopyOf(const QList<StoreItem>& objects, QList<StoreItem> s
     }
     spare.remove(edit.head, edit.gone);
     for (qsizetype at = edit.head; at < edit.head + edit.came; ++at) {
-        spare.insert(at, objects[at]);
+        insertInPlace(spare, at, objects[at]);
     }
     return spare;
 }
@@ -278,7 +278,7 @@ QList<std::shared_ptr<VaultObject>> VaultObjectStore::sortedCachedObjects() cons
         }
     }
     for (const StoreItem& object : added) {
-        next.insert(std::upper_bound(next.cbegin(), next.cend(), object, storeOrder) - next.cbegin(), object);
+        insertInPlace(next, std::upper_bound(next.cbegin(), next.cend(), object, storeOrder) - next.cbegin(), object);
     }
     m_sorted->spare = std::exchange(objects, std::move(next));
     return objects;
@@ -287,8 +287,13 @@ QList<std::shared_ptr<VaultObject>> VaultObjectStore::sortedCachedObjects() cons
 void VaultObjectStore::sortAnew(QList<std::shared_ptr<VaultObject>> sorted) const
 {
     // The spare is copied now, with the sort, so that the first edit after a vault opened is as quick
-    // as the ones after it.
-    m_sorted->spare = QList<StoreItem>(sorted.cbegin(), sorted.cend());
+    // as the ones after it: with room for the items a few edits add.
+    QList<StoreItem> spare;
+    spare.reserve(sorted.size() + BulkMembershipChanges);
+    for (const std::shared_ptr<VaultObject>& object : std::as_const(sorted)) {
+        spare.append(object);
+    }
+    m_sorted->spare = std::move(spare);
     m_sorted->objects = std::move(sorted);
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/Foundation/ListChunks.h"
+#include "core/Foundation/ListEdit.h"
 #include "core/Foundation/UuidBytes.h"
 
 using namespace quillmar;
@@ -73,6 +74,33 @@ private Q_SLOTS:
         QCOMPARE(
             chunked(std::vector<QString> { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }, 2).size(),
             2);
+    }
+
+    // At any place, an insertion into a list with room at its end keeps the list's storage: QList's
+    // own insert takes fresh memory for one at its front.
+    void insertsInPlaceInTheRoomAtTheEnd_data()
+    {
+        QTest::addColumn<qsizetype>("at");
+        QTest::newRow("front") << qsizetype(0);
+        QTest::newRow("second") << qsizetype(1);
+        QTest::newRow("middle") << qsizetype(500);
+        QTest::newRow("end") << qsizetype(1000);
+    }
+
+    void insertsInPlaceInTheRoomAtTheEnd()
+    {
+        QFETCH(qsizetype, at);
+        QList<QString> list;
+        list.reserve(1010);
+        for (int i = 0; i < 1000; ++i) {
+            list.append(QString::number(i));
+        }
+        QList<QString> expected = list;
+        expected.insert(at, QStringLiteral("new"));
+        const QString* storage = list.constData();
+        insertInPlace(list, at, QStringLiteral("new"));
+        QCOMPARE(list, expected);
+        QCOMPARE(list.constData(), storage);
     }
 };
 
