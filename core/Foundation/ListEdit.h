@@ -54,4 +54,12 @@ template <typename T> void insertInPlace(QList<T>& list, qsizetype at, T value)
     std::rotate(list.begin() + at, list.end() - 1, list.end());
 }
 
+// Takes `count` entries out at `at`, leaving the room they took at the list's end for `insertInPlace`
+// (QList's own removal at the front leaves it before the first entry).
+template <typename T> void eraseInPlace(QList<T>& list, qsizetype at, qsizetype count)
+{
+    std::rotate(list.begin() + at, list.begin() + at + count, list.end());
+    list.erase(list.end() - count, list.end());
+}
+
 } // namespace quillmar

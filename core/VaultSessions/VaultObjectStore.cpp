@@ -55,7 +55,7 @@ QList<StoreItem> spareCopyOf(const QList<StoreItem>& objects, QList<StoreItem> s
     if (edit.gone + edit.came > BulkMembershipChanges) {
         return objects;
     }
-    spare.remove(edit.head, edit.gone);
+    eraseInPlace(spare, edit.head, edit.gone);
     for (qsizetype at = edit.head; at < edit.head + edit.came; ++at) {
         insertInPlace(spare, at, objects[at]);
     }
@@ -274,7 +274,7 @@ QList<std::shared_ptr<VaultObject>> VaultObjectStore::sortedCachedObjects() cons
     QList<StoreItem> next = spareCopyOf(objects, std::exchange(m_sorted->spare, {}));
     for (const VaultObject* object : removed) {
         if (const qsizetype at = storeIndexOf(next, object); at >= 0) {
-            next.removeAt(at);
+            eraseInPlace(next, at, 1);
         }
     }
     for (const StoreItem& object : added) {
@@ -287,13 +287,15 @@ QList<std::shared_ptr<VaultObject>> VaultObjectStore::sortedCachedObjects() cons
 void VaultObjectStore::sortAnew(QList<std::shared_ptr<VaultObject>> sorted) const
 {
     // The spare is copied now, with the sort, so that the first edit after a vault opened is as quick
-    // as the ones after it: with room for the items a few edits add.
+    // as the ones after it. Both have room for the items a few edits add, as each becomes the spare in
+    // turn.
     QList<StoreItem> spare;
     spare.reserve(sorted.size() + BulkMembershipChanges);
     for (const std::shared_ptr<VaultObject>& object : std::as_const(sorted)) {
         spare.append(object);
     }
     m_sorted->spare = std::move(spare);
+    sorted.reserve(sorted.size() + BulkMembershipChanges);
     m_sorted->objects = std::move(sorted);
 }
 

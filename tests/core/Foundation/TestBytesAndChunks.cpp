@@ -76,25 +76,28 @@ private Q_SLOTS:
             2);
     }
 
-    // At any place, an insertion into a list with room at its end keeps the list's storage: QList's
-    // own insert takes fresh memory for one at its front.
+    // At any place, an insertion into a list with room at its end, made by taking an entry out, keeps
+    // the list's storage: QList's own insert takes fresh memory for one at its front, and its own
+    // removal at the front leaves the room where an insertion does not use it.
     void insertsInPlaceInTheRoomAtTheEnd_data()
     {
         QTest::addColumn<qsizetype>("at");
         QTest::newRow("front") << qsizetype(0);
         QTest::newRow("second") << qsizetype(1);
         QTest::newRow("middle") << qsizetype(500);
-        QTest::newRow("end") << qsizetype(1000);
+        QTest::newRow("end") << qsizetype(999);
     }
 
     void insertsInPlaceInTheRoomAtTheEnd()
     {
         QFETCH(qsizetype, at);
         QList<QString> list;
-        list.reserve(1010);
+        list.reserve(1000);
         for (int i = 0; i < 1000; ++i) {
             list.append(QString::number(i));
         }
+        // Full, as a sorted list handed out is: its room comes from the first entry, taken out.
+        eraseInPlace(list, 0, 1);
         QList<QString> expected = list;
         expected.insert(at, QStringLiteral("new"));
         const QString* storage = list.constData();
