@@ -51,14 +51,19 @@ struct ListEdit {
 template <typename T> void insertInPlace(QList<T>& list, qsizetype at, T value)
 {
     list.append(std::move(value));
-    std::rotate(list.begin() + at, list.end() - 1, list.end());
+    T inserted = std::move(list.back());
+    std::move_backward(list.begin() + at, list.end() - 1, list.end());
+    list[at] = std::move(inserted);
 }
 
 // Takes `count` entries out at `at`, leaving the room they took at the list's end for `insertInPlace`
 // (QList's own removal at the front leaves it before the first entry).
 template <typename T> void eraseInPlace(QList<T>& list, qsizetype at, qsizetype count)
 {
-    std::rotate(list.begin() + at, list.begin() + at + count, list.end());
+    if (count <= 0) {
+        return;
+    }
+    std::move(list.begin() + at + count, list.end(), list.begin() + at);
     list.erase(list.end() - count, list.end());
 }
 
