@@ -344,6 +344,10 @@ void MainSplitView::replaceContent(QWidget* slot, QPointer<QWidget>& current, QW
     }
     current = content;
     slot->layout()->addWidget(content);
+    // Shown now, not at the next turn of the event loop as a layout shows a widget it takes: a
+    // scroll area inside would otherwise be laid out after the window's next paint, which would show
+    // it one frame with scroll bars it does not need, then lay it out and paint it again.
+    content->show();
     slot->setFocusProxy(content);
 }
 

@@ -220,6 +220,9 @@ private Q_SLOTS:
 
         model->setSelectedObjectId(alpha->credId());
         QPointer<QWidget> detail = view->detailContent();
+        // Shown and laid out at once, before the window next paints.
+        QVERIFY(detail->isVisible());
+        QCOMPARE(detail->geometry(), view->detailColumn()->contentsRect());
         QCOMPARE(detailItem(view), alpha);
         QCOMPARE(m_focused, alpha);
         model->setSelectedObjectId(alpha->credId());
