@@ -507,7 +507,10 @@ private Q_SLOTS:
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         QTest::keyClicks(screen->form()->usernameView()->valueField(), u"ann"_qs);
-        QTest::qWait(50);
+        QVERIFY(screen->saveButton()->isEnabled());
+        // The typing's layout requests, and the sheet measuring its content after them, go first.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         const QRect form = screen->form()->geometry();
         int moves = 0;
         EventWatch resized(screen->form(), QEvent::Resize, [&] { ++moves; });
