@@ -45,18 +45,25 @@ struct ListEdit {
     }
 };
 
-// Inserts `value` at `at` using the room at the list's end: what follows moves along in place. QList
-// grows an insertion at its front into fresh memory even when it has room at its end, and for
-// a list of a large vault the first touch of that memory costs more than moving its entries.
-template <typename T> void insertInPlace(QList<T>& list, qsizetype at, T value)
+// Opens `count` entries of room at `at` of a QList or a QByteArray, using the room at its end: what
+// follows moves along in place. Qt's containers grow an insertion at their front into fresh memory
+// even when they have room at their end, and for a large vault the first touch of that memory costs
+// more than moving the entries.
+template <typename Container> void openRoomInPlace(Container& container, qsizetype at, qsizetype count)
 {
-    list.append(std::move(value));
-    T inserted = std::move(list.back());
-    std::move_backward(list.begin() + at, list.end() - 1, list.end());
-    list[at] = std::move(inserted);
+    const qsizetype size = container.size();
+    container.resize(size + count);
+    std::move_backward(container.begin() + at, container.begin() + size, container.end());
 }
 
-// Takes `count` entries out at `at`, leaving the room they took at the list's end for `insertInPlace`
+// Inserts `value` at `at`, as `openRoomInPlace` makes room.
+template <typename T> void insertInPlace(QList<T>& list, qsizetype at, T value)
+{
+    openRoomInPlace(list, at, 1);
+    list[at] = std::move(value);
+}
+
+// Takes `count` entries out at `at`, leaving the room they took at the list's end for `openRoomInPlace`
 // (QList's own removal at the front leaves it before the first entry).
 template <typename T> void eraseInPlace(QList<T>& list, qsizetype at, qsizetype count)
 {

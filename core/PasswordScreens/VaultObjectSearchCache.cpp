@@ -180,13 +180,8 @@ struct VaultObjectSearchCache::ListTexts {
                 part.append(*next[i]);
             }
             const qsizetype from = starts[std::size_t(head)];
-            // Moved along in the room at the end: QByteArray grows an insertion at its front into
-            // fresh memory, megabytes of it for a large vault, even when it has room at its end.
-            const qsizetype following = text.size() - from;
-            text.resize(text.size() + part.text.size());
-            char* const bytes = text.data();
-            std::memmove(bytes + from + part.text.size(), bytes + from, std::size_t(following));
-            std::memcpy(bytes + from, part.text.constData(), std::size_t(part.text.size()));
+            openRoomInPlace(text, from, part.text.size());
+            std::copy(part.text.cbegin(), part.text.cend(), text.begin() + from);
             for (auto it = at(starts, head + 1); it != starts.end(); ++it) {
                 *it += part.text.size();
             }
