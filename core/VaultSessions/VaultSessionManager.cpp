@@ -2,6 +2,8 @@
 
 #include <QSet>
 #include <QVariant>
+#include <QtConcurrent>
+#include <qcoro/qcorofuture.h>
 
 #include "base/QMLogger.h"
 #include "core/Account/TwoFactorError.h"
@@ -114,16 +116,32 @@ void VaultSessionManager::postUpdated(const QList<VaultObjectId>& ids) const
 
 // Session ids ------------------------------------------------------------------------------------
 
-std::optional<VaultSessionId> VaultSessionManager::cachedSessionId(const UserId& userId) const
+std::optional<VaultSessionId> VaultSessionManager::sessionIdIn(
+    const KeychainStorage<SessionCache>& storage, const UserId& userId)
 {
-    if (!m_sessionCache) {
-        return std::nullopt;
-    }
-    const std::optional<SessionCache> cache = m_sessionCache->value();
+    const std::optional<SessionCache> cache = storage.value();
     if (!cache || !cache->contains(userId)) {
         return std::nullopt;
     }
     return cache->value(userId);
+}
+
+std::optional<VaultSessionId> VaultSessionManager::cachedSessionId(const UserId& userId) const
+{
+    return m_sessionCache ? sessionIdIn(*m_sessionCache, userId) : std::nullopt;
+}
+
+// Every request reads the map, and the keychain daemon can be slow to answer (while it stores a
+// large item, for one): the window's thread does not wait for it.
+QCoro::Task<std::optional<VaultSessionId>> VaultSessionManager::readCachedSessionId(UserId userId) const
+{
+    if (!m_sessionCache) {
+        co_return std::nullopt;
+    }
+    QFuture<std::optional<VaultSessionId>> reading
+        = QtConcurrent::run([storage = *m_sessionCache, userId] { return sessionIdIn(storage, userId); });
+    const std::optional<VaultSessionId> cached = co_await reading;
+    co_return cached;
 }
 
 // The map is shared by every user's manager: it is read and written back in one step, with no
@@ -187,7 +205,11 @@ QCoro::Task<VaultSessionId> VaultSessionManager::requestSession()
 {
     const auto self = shared_from_this();
     const std::shared_ptr<User> user = requireUser();
-    if (const auto cached = cachedSessionId(user->id())) {
+    auto reading = readCachedSessionId(user->id());
+    const std::optional<VaultSessionId> cached = co_await reading;
+    // The user may have signed out while the map was read.
+    requireUser();
+    if (cached) {
         co_return *cached;
     }
     auto opening = m_sessions->session();

@@ -206,7 +206,10 @@ private:
     QCoro::Task<Fetched> fetchVaultObjects(QList<VaultObjectId> objectIds);
     QCoro::Task<DecryptedVaultKey> vaultKey();
     static QList<RawVaultObject> seal(const Objects& objects, const DecryptedVaultKey& key);
+    static std::optional<VaultSessionId> sessionIdIn(
+        const KeychainStorage<SessionCache>& storage, const UserId& userId);
     std::optional<VaultSessionId> cachedSessionId(const UserId& userId) const;
+    QCoro::Task<std::optional<VaultSessionId>> readCachedSessionId(UserId userId) const;
     void cacheSessionId(const UserId& userId, const std::optional<VaultSessionId>& sessionId);
 
     std::weak_ptr<User> m_user;

@@ -1,6 +1,9 @@
 #include <QJsonArray>
+#include <QMutex>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include "base/LogStore.h"
 #include "core/Account/TwoFactorClient.h"
@@ -82,6 +85,48 @@ public:
     QList<Call> calls;
 };
 
+// A keychain whose next read of one item waits until the test lets it go, as the keychain daemon
+// does while it stores a large item; it notes the thread that read.
+class HoldingKeychain : public MemoryKeychain {
+public:
+    void holdNextRead(const QString& key)
+    {
+        QMutexLocker lock(&m_holdMutex);
+        m_heldKey = key;
+        m_heldThread = nullptr;
+    }
+    void release() { m_released.release(); }
+    QThread* heldThread() const
+    {
+        QMutexLocker lock(&m_holdMutex);
+        return m_heldThread;
+    }
+
+    std::optional<QByteArray> data(const QString& key) const override
+    {
+        bool hold = false;
+        {
+            QMutexLocker lock(&m_holdMutex);
+            hold = m_heldKey == key;
+            if (hold) {
+                m_heldKey.clear();
+                m_heldThread = QThread::currentThread();
+            }
+        }
+        // Bounded, so that a read made on the test's own thread fails the test instead of hanging it.
+        if (hold) {
+            m_released.tryAcquire(1, 5000);
+        }
+        return MemoryKeychain::data(key);
+    }
+
+private:
+    mutable QMutex m_holdMutex;
+    mutable QString m_heldKey;
+    mutable QThread* m_heldThread = nullptr;
+    mutable QSemaphore m_released;
+};
+
 } // namespace
 
 // ManagerAnn's live vault against the fake web service: sessions, loads and every edit, with what each
@@ -91,7 +136,7 @@ class TestVaultSessionManager : public QObject {
 
     std::unique_ptr<FakeWebService> m_service;
     std::unique_ptr<FakeVault> m_vault;
-    std::shared_ptr<MemoryKeychain> m_keychain;
+    std::shared_ptr<HoldingKeychain> m_keychain;
     std::shared_ptr<LocalLockId> m_localLockId;
     std::shared_ptr<VaultObjectCache> m_cache;
     std::shared_ptr<UserStore> m_store;
@@ -148,7 +193,7 @@ private Q_SLOTS:
         LogStore::shared().clear();
         m_service = std::make_unique<FakeWebService>();
         m_vault = std::make_unique<FakeVault>(*m_service);
-        m_keychain = std::make_shared<MemoryKeychain>();
+        m_keychain = std::make_shared<HoldingKeychain>();
         m_localLockId = std::make_shared<LocalLockId>(m_keychain);
         m_cache = std::make_shared<VaultObjectCache>(m_keychain);
         m_store = std::make_shared<UserStore>(m_keychain, UserEnvironment {});
@@ -245,6 +290,36 @@ private Q_SLOTS:
         QCOMPARE(m_manager->sessionId(), std::optional(session));
         QCOMPARE(await(m_manager->requestSession()), session);
         QVERIFY(m_service->requests().isEmpty());
+    }
+
+    void theSessionMapIsReadWithoutHoldingUpTheWindow()
+    {
+        const VaultSessionId session = await(m_manager->requestSession());
+        std::optional<VaultSessionId> used;
+        const auto operation = [&used](VaultSessionId sessionId) -> QCoro::Task<> {
+            used = sessionId;
+            co_return;
+        };
+
+        m_keychain->holdNextRead(KeychainStorageKey::vaultSessionCache.name);
+        auto request = m_manager->makeRequest(operation);
+        QTRY_VERIFY(m_keychain->heldThread());
+        QVERIFY(m_keychain->heldThread() != QThread::currentThread());
+        QVERIFY(!used);
+        m_keychain->release();
+        await(std::move(request));
+        QCOMPARE(used, std::optional(session));
+
+        // Signed out while the keychain answered: the request needs login and runs nothing.
+        used.reset();
+        m_keychain->holdNextRead(KeychainStorageKey::vaultSessionCache.name);
+        auto late = m_manager->makeRequest(operation);
+        QTRY_VERIFY(m_keychain->heldThread());
+        m_manager->endVault();
+        m_keychain->release();
+        QCOMPARE(test::thrownCode<VaultSessionManagerError>([&] { await(std::move(late)); }),
+            std::optional(VaultSessionManagerErrorCode::needLogin));
+        QVERIFY(!used);
     }
 
     void anExpiredSessionIsRenewedOnceAndTheBodyRunsAgain()
