@@ -1,6 +1,7 @@
 #include "core/PasswordScreens/ui/PasswordDetailBorderedSection.h"
 
 #include <QFrame>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "core/DesignKit/ColorName.h"
@@ -10,17 +11,44 @@
 
 namespace quillmar {
 
+namespace {
+
+// The rounded, outlined card, drawn by hand: a style sheet on it would put every widget inside under
+// Qt's style-sheet style, which polishes, measures and paints each of them far more slowly, and a
+// card is made each time an item is shown or edited.
+class DetailCard : public QFrame {
+public:
+    explicit DetailCard(QWidget* parent)
+        : QFrame(parent)
+    {
+        setObjectName(QStringLiteral("detailCard"));
+        // The outline's line, inside which the content lies.
+        setContentsMargins(OutlineWidth, OutlineWidth, OutlineWidth, OutlineWidth);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colorOf(ColorName::listSeparator), OutlineWidth));
+        painter.setBrush(colorOf(ColorName::containerColor));
+        const qreal inset = OutlineWidth / 2.0;
+        painter.drawRoundedRect(
+            QRectF(rect()).adjusted(inset, inset, -inset, -inset), CornerRadius::standard, CornerRadius::standard);
+    }
+
+private:
+    static constexpr int OutlineWidth = 1;
+};
+
+} // namespace
+
 PasswordDetailBorderedSection::PasswordDetailBorderedSection(
     QWidget* content, QWidget* header, QWidget* footer, QWidget* parent)
     : QWidget(parent)
-    , m_card(new QFrame(this))
+    , m_card(new DetailCard(this))
 {
-    m_card->setObjectName(QStringLiteral("detailCard"));
-    m_card->setStyleSheet(
-        QStringLiteral("QFrame#detailCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
-            .arg(colorOf(ColorName::containerColor).name(QColor::HexArgb),
-                colorOf(ColorName::listSeparator).name(QColor::HexArgb))
-            .arg(static_cast<int>(CornerRadius::standard)));
     auto* cardLayout = new QVBoxLayout(m_card);
     const int padding = static_cast<int>(Padding::input);
     cardLayout->setContentsMargins(padding, padding, padding, padding);

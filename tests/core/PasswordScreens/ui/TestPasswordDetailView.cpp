@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "core/Account/User.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/Foundation/Pasteboard.h"
 #include "core/PasswordEditing/ui/PasskeyRowView.h"
 #include "core/PasswordScreens/ui/AutofillDataView.h"
@@ -101,6 +102,29 @@ private Q_SLOTS:
         const auto forms = view->findChildren<AutofillDataView*>();
         QCOMPARE(forms.size(), 1);
         QCOMPARE(forms.constFirst()->rowCount(), 2);
+    }
+
+    // The card is outlined and filled as drawn, and what it holds is drawn by the application's own
+    // style: under a style sheet, each widget inside would be polished, measured and painted through
+    // Qt's much slower style-sheet style every time an item is shown.
+    void theCardIsDrawnWithoutAStyleSheetOverItsContent()
+    {
+        auto view = viewOf(fullItem(Permission::owner));
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        auto* card = view->findChild<QFrame*>(u"detailCard"_qs);
+        QVERIFY(card);
+        const QImage image = card->grab().toImage();
+        const int middle = image.height() / 2;
+        QCOMPARE(image.pixelColor(0, middle).rgb(), colorOf(ColorName::listSeparator).rgb());
+        QCOMPARE(image.pixelColor(4, middle).rgb(), colorOf(ColorName::containerColor).rgb());
+        QCOMPARE(card->contentsRect(), card->rect().adjusted(1, 1, -1, -1));
+        QVERIFY(!card->style()->inherits("QStyleSheetStyle"));
+        const QList<QLabel*> titles = card->findChildren<QLabel*>(u"fieldTitle"_qs);
+        QVERIFY(!titles.isEmpty());
+        for (const QLabel* title : titles) {
+            QVERIFY(!title->style()->inherits("QStyleSheetStyle"));
+        }
     }
 
     void withoutTheViewRightNoSecretCanBeRevealed_data()
