@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainWindow/ui/EditPasswordView.h"
+#include "core/DesignKit/ui/TextColor.h"
 #include "core/PasswordScreens/ui/ConfirmDiscardChangesButton.h"
 #include "app/MainWindow/ui/ItemDetailRemoveConfirmation.h"
 #include "app/Sharing/ui/EditShareVaultView.h"
@@ -31,11 +32,8 @@ namespace {
 
 QFrame* paneDivider(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
+    QFrame* line = makeDivider(parent);
     line->setObjectName(QStringLiteral("sharedWithDivider"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(colorOf(ColorName::listSeparator).name(QColor::HexArgb)));
     return line;
 }
 
@@ -97,7 +95,7 @@ ItemDetailPane::ItemDetailPane(std::shared_ptr<VaultObject> vaultObject, std::sh
         auto* header = new QLabel(QStringLiteral("Shared with").toUpper());
         header->setObjectName(QStringLiteral("sharedWithHeader"));
         header->setFont(fontFor(FontStyle::subheadline, font()));
-        header->setStyleSheet(QStringLiteral("color: %1;").arg(colorOf(ColorName::secondary).name()));
+        setTextColor(header, colorOf(ColorName::secondary));
         m_sharedRows = new QWidget;
         m_sharedRows->setObjectName(QStringLiteral("sharedWithRows"));
         auto* rowsLayout = new QVBoxLayout(m_sharedRows);
@@ -191,7 +189,7 @@ void ItemDetailPane::refreshSharedWith()
         auto* empty = new QLabel(QStringLiteral("No one has access to this password"), m_sharedRows);
         empty->setObjectName(QStringLiteral("noOneHasAccess"));
         empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(QStringLiteral("color: %1;").arg(colorOf(ColorName::secondary).name()));
+        setTextColor(empty, colorOf(ColorName::secondary));
         empty->setFocusPolicy(Qt::TabFocus);
         layout->addWidget(empty);
         return;

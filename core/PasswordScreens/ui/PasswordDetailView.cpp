@@ -10,6 +10,7 @@
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/ListRowView.h"
+#include "core/DesignKit/ui/TextColor.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/PasswordEditing/ui/PasskeyRowView.h"
@@ -30,22 +31,13 @@ namespace quillmar {
 
 namespace {
 
-QFrame* detailDivider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(colorOf(ColorName::listSeparator).name(QColor::HexArgb)));
-    return line;
-}
-
 // A line of text centred across its section, in the secondary colour.
 QLabel* detailCentredLine(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colorOf(ColorName::secondary).name(QColor::HexArgb)));
+    setTextColor(label, colorOf(ColorName::secondary));
     return label;
 }
 
@@ -248,7 +240,7 @@ QWidget* PasswordDetailView::makeCard()
             break;
         }
         if (!first) {
-            layout->addWidget(detailDivider(rows));
+            layout->addWidget(makeDivider(rows));
         }
         first = false;
         view->setParent(rows);

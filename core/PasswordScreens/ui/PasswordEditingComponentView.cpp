@@ -16,6 +16,7 @@
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/DesignKit/ui/QMTextField.h"
 #include "core/DesignKit/ui/TertiaryButtonStyle.h"
+#include "core/DesignKit/ui/TextColor.h"
 #include "core/PasswordEditing/ui/EditSecureVaultObjectFieldEditingView.h"
 #include "core/PasswordEditing/ui/PasskeyRowView.h"
 #include "core/PasswordScreens/EditingPasswordViewModelProtocol.h"
@@ -35,15 +36,6 @@ namespace {
 
 const QString WebsitePlaceholder = QStringLiteral("https://example.com");
 const QString PackagePlaceholder = QStringLiteral("com.quillmar.android");
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(colorOf(ColorName::listSeparator).name(QColor::HexArgb)));
-    return line;
-}
 
 QWidget* holder(const QString& name, QWidget* parent)
 {
@@ -112,12 +104,12 @@ PasswordEditingComponentView::PasswordEditingComponentView(
     m_chimeMFA->setChecked(component.isChimeMFAEnabled);
     cardLayout->addWidget(m_username);
     cardLayout->addWidget(m_suggestionStrip);
-    cardLayout->addWidget(divider(card));
+    cardLayout->addWidget(makeDivider(card));
     cardLayout->addWidget(m_password);
     cardLayout->addWidget(m_passkeyHolder);
-    cardLayout->addWidget(divider(card));
+    cardLayout->addWidget(makeDivider(card));
     cardLayout->addWidget(m_otp);
-    cardLayout->addWidget(divider(card));
+    cardLayout->addWidget(makeDivider(card));
     cardLayout->addWidget(m_twoFactor);
     cardLayout->addWidget(m_chimeMFA);
     pageLayout->addWidget(new PasswordDetailBorderedSection(card, m_title, nullptr));
@@ -267,7 +259,7 @@ void PasswordEditingComponentView::rebuildPasskey()
     if (!passkey) {
         return;
     }
-    m_passkeyHolder->layout()->addWidget(divider(m_passkeyHolder));
+    m_passkeyHolder->layout()->addWidget(makeDivider(m_passkeyHolder));
     auto* row = new DeleteVaultObjectFieldButtonModifier(
         new PasskeyRowView(*passkey), true,
         [this] {

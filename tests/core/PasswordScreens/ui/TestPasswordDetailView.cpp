@@ -120,6 +120,14 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(4, middle).rgb(), colorOf(ColorName::containerColor).rgb());
         QCOMPARE(card->contentsRect(), card->rect().adjusted(1, 1, -1, -1));
         QVERIFY(!card->style()->inherits("QStyleSheetStyle"));
+        // The lines between the rows keep the separator colour.
+        const QList<QFrame*> frames = card->findChildren<QFrame*>();
+        const auto line = std::find_if(
+            frames.cbegin(), frames.cend(), [](const QFrame* frame) { return frame->frameShape() == QFrame::HLine; });
+        QVERIFY(line != frames.cend());
+        const QImage lineImage = (*line)->grab().toImage();
+        QCOMPARE(lineImage.pixelColor(lineImage.width() / 2, lineImage.height() / 2).rgb(),
+            colorOf(ColorName::listSeparator).rgb());
         const QList<QLabel*> titles = card->findChildren<QLabel*>(u"fieldTitle"_qs);
         QVERIFY(!titles.isEmpty());
         for (const QLabel* title : titles) {
