@@ -52,7 +52,7 @@ public:
 
 class IdleSession : public VaultStateManagerSession {
 public:
-    std::optional<VaultSessionId> sessionId() const override { return id; }
+    QCoro::Task<std::optional<VaultSessionId>> sessionId() override { co_return id; }
     QCoro::Task<> resetSession() override { throw std::logic_error("nothing to reset"); }
     QCoro::Task<> reloadAllVaultObject() override { throw std::logic_error("nothing to reload"); }
     QCoro::Task<> updateVaultState(VaultState) override

@@ -45,7 +45,8 @@ QList<VaultObjectId> idsOf(const VaultSessionManager::Objects& objects)
     return ids;
 }
 
-// The polling's view of a manager: the same operations, without their results.
+// The polling's view of a manager: the same operations, without their results. Each holds the
+// manager until it ends, whatever becomes of this view.
 class PollingSession final : public VaultStateManagerSession {
 public:
     explicit PollingSession(std::shared_ptr<VaultSessionManager> manager)
@@ -53,19 +54,38 @@ public:
     {
     }
 
-    std::optional<VaultSessionId> sessionId() const override { return m_manager->sessionId(); }
+    QCoro::Task<std::optional<VaultSessionId>> sessionId() override
+    {
+        const auto manager = m_manager;
+        auto reading = manager->readSessionId();
+        const std::optional<VaultSessionId> sessionId = co_await reading;
+        co_return sessionId;
+    }
     QCoro::Task<> resetSession() override
     {
-        auto renewing = m_manager->resetSession();
+        const auto manager = m_manager;
+        auto renewing = manager->resetSession();
         co_await renewing;
     }
     QCoro::Task<> reloadAllVaultObject() override
     {
-        auto reloading = m_manager->reloadAllVaultObject();
+        const auto manager = m_manager;
+        auto reloading = manager->reloadAllVaultObject();
         co_await reloading;
     }
-    QCoro::Task<> updateVaultState(VaultState state) override { return m_manager->updateVaultState(std::move(state)); }
-    QCoro::Task<bool> getTwoFactorStatus() override { return m_manager->getTwoFactorStatus(); }
+    QCoro::Task<> updateVaultState(VaultState state) override
+    {
+        const auto manager = m_manager;
+        auto updating = manager->updateVaultState(std::move(state));
+        co_await updating;
+    }
+    QCoro::Task<bool> getTwoFactorStatus() override
+    {
+        const auto manager = m_manager;
+        auto checking = manager->getTwoFactorStatus();
+        const bool pinSet = co_await checking;
+        co_return pinSet;
+    }
 
 private:
     std::shared_ptr<VaultSessionManager> m_manager;
@@ -191,6 +211,24 @@ std::optional<VaultSessionId> VaultSessionManager::sessionId() const
         return cached;
     }
     return m_sessions->aggregator().fetchedValue();
+}
+
+QCoro::Task<std::optional<VaultSessionId>> VaultSessionManager::readSessionId()
+{
+    const auto self = shared_from_this();
+    const std::shared_ptr<User> user = m_user.lock();
+    if (!user || m_ended || !m_sessions) {
+        co_return std::nullopt;
+    }
+    auto reading = readCachedSessionId(user->id());
+    const std::optional<VaultSessionId> cached = co_await reading;
+    if (m_ended) {
+        co_return std::nullopt;
+    }
+    if (cached) {
+        co_return cached;
+    }
+    co_return m_sessions->aggregator().fetchedValue();
 }
 
 std::shared_ptr<VaultObjectStore> VaultSessionManager::vaultObjectStore() const

@@ -92,6 +92,9 @@ public:
 
     // The user's cached session id, else the one held since this run opened it; nothing else.
     virtual std::optional<VaultSessionId> sessionId() const;
+    // The same, with the keychain read on a worker thread. A double that scripts the session id
+    // replaces both.
+    virtual QCoro::Task<std::optional<VaultSessionId>> readSessionId();
     // The loaded items; null before the first full load. Starts nothing.
     virtual std::shared_ptr<VaultObjectStore> vaultObjectStore() const;
 

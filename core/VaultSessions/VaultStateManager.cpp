@@ -18,45 +18,6 @@ namespace quillmar {
 
 namespace vaultStateDetail {
 
-// A user's own session manager as the polling drives it.
-class ManagedSession final : public VaultStateManagerSession {
-public:
-    explicit ManagedSession(std::shared_ptr<VaultSessionManager> manager)
-        : m_manager(std::move(manager))
-    {
-    }
-
-    std::optional<VaultSessionId> sessionId() const override { return m_manager->sessionId(); }
-    QCoro::Task<> resetSession() override
-    {
-        const auto manager = m_manager;
-        auto reset = manager->resetSession();
-        co_await reset;
-    }
-    QCoro::Task<> reloadAllVaultObject() override
-    {
-        const auto manager = m_manager;
-        auto reload = manager->reloadAllVaultObject();
-        co_await reload;
-    }
-    QCoro::Task<> updateVaultState(VaultState state) override
-    {
-        const auto manager = m_manager;
-        auto update = manager->updateVaultState(std::move(state));
-        co_await update;
-    }
-    QCoro::Task<bool> getTwoFactorStatus() override
-    {
-        const auto manager = m_manager;
-        auto check = manager->getTwoFactorStatus();
-        const bool pinSet = co_await check;
-        co_return pinSet;
-    }
-
-private:
-    std::shared_ptr<VaultSessionManager> m_manager;
-};
-
 std::shared_ptr<VaultStateManagerSession> sessionOfUser(User& user)
 {
     // Makes the user's manager when it has none yet. A manager of another kind (a double that
@@ -65,7 +26,7 @@ std::shared_ptr<VaultStateManagerSession> sessionOfUser(User& user)
     if (!manager) {
         return nullptr;
     }
-    return std::make_shared<ManagedSession>(std::move(manager));
+    return manager->pollingSession();
 }
 
 bool sameSerial(const SerialNumber& a, const SerialNumber& b)
@@ -163,7 +124,8 @@ QCoro::Task<> VaultStateManager::checkVaultStatus(QList<Entry> entries)
         if (entry.user.expired()) {
             continue;
         }
-        const auto sessionId = entry.session->sessionId();
+        auto reading = entry.session->sessionId();
+        const std::optional<VaultSessionId> sessionId = co_await reading;
         if (sessionId && !m_invalidatedSessions.contains(*sessionId) && !entryOfSession.contains(*sessionId)) {
             sent.append(*sessionId);
             entryOfSession.insert(*sessionId, i);
@@ -212,7 +174,8 @@ QCoro::Task<> VaultStateManager::checkVaultStatus(QList<Entry> entries)
         if (entry.user.expired()) {
             continue;
         }
-        const auto sessionId = entry.session->sessionId();
+        auto reading = entry.session->sessionId();
+        const std::optional<VaultSessionId> sessionId = co_await reading;
         if (sessionId && missing.contains(*sessionId)) {
             resets.append(entry);
         } else if ((!sessionId || m_invalidatedSessions.contains(*sessionId))

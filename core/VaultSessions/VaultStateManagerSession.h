@@ -16,8 +16,9 @@ class VaultStateManagerSession {
 public:
     virtual ~VaultStateManagerSession() = default;
 
-    // The id of the session held now, or none; asks nothing of the service.
-    virtual std::optional<VaultSessionId> sessionId() const = 0;
+    // The id of the session held now, or none; asks nothing of the service. Read off the window's
+    // thread: the keychain that keeps it can be slow to answer.
+    virtual QCoro::Task<std::optional<VaultSessionId>> sessionId() = 0;
     // Forgets the session and opens a new one.
     virtual QCoro::Task<> resetSession() = 0;
     // Downloads every item anew; the old items stay when that fails.

@@ -17,6 +17,7 @@ public:
     explicit MockVaultSessionManager(const std::shared_ptr<User>& user = nullptr);
 
     std::optional<VaultSessionId> sessionId() const override { return scriptedSessionId; }
+    QCoro::Task<std::optional<VaultSessionId>> readSessionId() override { co_return scriptedSessionId; }
     std::shared_ptr<VaultObjectStore> vaultObjectStore() const override { return store; }
     QCoro::Task<Objects> getAllVaultObjects() override;
     QCoro::Task<> makeRequest(Operation operation) override;

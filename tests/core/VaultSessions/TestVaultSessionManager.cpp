@@ -1,6 +1,4 @@
 #include <QJsonArray>
-#include <QMutex>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -28,6 +26,7 @@
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeVault.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/HoldingKeychain.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/RsaTestKeyPair.h"
 #include "tests/support/ThrownCode.h"
@@ -85,48 +84,6 @@ public:
     QList<Call> calls;
 };
 
-// A keychain whose next read of one item waits until the test lets it go, as the keychain daemon
-// does while it stores a large item; it notes the thread that read.
-class HoldingKeychain : public MemoryKeychain {
-public:
-    void holdNextRead(const QString& key)
-    {
-        QMutexLocker lock(&m_holdMutex);
-        m_heldKey = key;
-        m_heldThread = nullptr;
-    }
-    void release() { m_released.release(); }
-    QThread* heldThread() const
-    {
-        QMutexLocker lock(&m_holdMutex);
-        return m_heldThread;
-    }
-
-    std::optional<QByteArray> data(const QString& key) const override
-    {
-        bool hold = false;
-        {
-            QMutexLocker lock(&m_holdMutex);
-            hold = m_heldKey == key;
-            if (hold) {
-                m_heldKey.clear();
-                m_heldThread = QThread::currentThread();
-            }
-        }
-        // Bounded, so that a read made on the test's own thread fails the test instead of hanging it.
-        if (hold) {
-            m_released.tryAcquire(1, 5000);
-        }
-        return MemoryKeychain::data(key);
-    }
-
-private:
-    mutable QMutex m_holdMutex;
-    mutable QString m_heldKey;
-    mutable QThread* m_heldThread = nullptr;
-    mutable QSemaphore m_released;
-};
-
 } // namespace
 
 // ManagerAnn's live vault against the fake web service: sessions, loads and every edit, with what each
@@ -136,7 +93,7 @@ class TestVaultSessionManager : public QObject {
 
     std::unique_ptr<FakeWebService> m_service;
     std::unique_ptr<FakeVault> m_vault;
-    std::shared_ptr<HoldingKeychain> m_keychain;
+    std::shared_ptr<test::HoldingKeychain> m_keychain;
     std::shared_ptr<LocalLockId> m_localLockId;
     std::shared_ptr<VaultObjectCache> m_cache;
     std::shared_ptr<UserStore> m_store;
@@ -193,7 +150,7 @@ private Q_SLOTS:
         LogStore::shared().clear();
         m_service = std::make_unique<FakeWebService>();
         m_vault = std::make_unique<FakeVault>(*m_service);
-        m_keychain = std::make_shared<HoldingKeychain>();
+        m_keychain = std::make_shared<test::HoldingKeychain>();
         m_localLockId = std::make_shared<LocalLockId>(m_keychain);
         m_cache = std::make_shared<VaultObjectCache>(m_keychain);
         m_store = std::make_shared<UserStore>(m_keychain, UserEnvironment {});

@@ -29,7 +29,7 @@ const QString StatusPath = QStringLiteral("/api/vault-status");
 // A user's session manager as the polling drives it, answering without a web service.
 class FakeSession : public VaultStateManagerSession {
 public:
-    std::optional<VaultSessionId> sessionId() const override { return id; }
+    QCoro::Task<std::optional<VaultSessionId>> sessionId() override { co_return id; }
     QCoro::Task<> resetSession() override
     {
         ++resets;

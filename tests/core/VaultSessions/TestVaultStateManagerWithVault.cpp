@@ -1,10 +1,12 @@
 #include <QTest>
 
 #include <QJsonArray>
+#include <QThread>
 
 #include "base/LogStore.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/Foundation/KeychainStorageKey.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/LocalLockId.h"
@@ -14,10 +16,10 @@
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "core/VaultSessions/VaultStateManager.h"
 #include "core/VaultWeb/VaultWebClient.h"
-#include "platform/Keychain/memory/MemoryKeychain.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeVault.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/HoldingKeychain.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/SessionDependencies.h"
 
@@ -44,7 +46,7 @@ class TestVaultStateManagerWithVault : public QObject {
 
     std::unique_ptr<test::FakeWebService> m_service;
     std::unique_ptr<test::FakeVault> m_vault;
-    std::shared_ptr<platform::MemoryKeychain> m_keychain;
+    std::shared_ptr<test::HoldingKeychain> m_keychain;
     std::shared_ptr<UserStore> m_store;
     std::unique_ptr<test::ManualClock> m_clock;
     std::shared_ptr<User> m_user;
@@ -74,7 +76,7 @@ private Q_SLOTS:
         LogStore::shared().clear();
         m_service = std::make_unique<test::FakeWebService>();
         m_vault = std::make_unique<test::FakeVault>(*m_service);
-        m_keychain = std::make_shared<platform::MemoryKeychain>();
+        m_keychain = std::make_shared<test::HoldingKeychain>();
         const auto localLockId = std::make_shared<LocalLockId>(m_keychain);
         m_store = std::make_shared<UserStore>(m_keychain, UserEnvironment {});
         m_clock = std::make_unique<test::ManualClock>();
@@ -118,6 +120,28 @@ private Q_SLOTS:
         QTRY_COMPARE(m_manager->vaultObjectStore()->getVaultObjects({ item }).value(0)->username(), u"new"_qs);
         // Nothing more is asked once the status is known.
         QCOMPARE(requestsTo(u"2fa/enabled"_qs), 1);
+    }
+
+    void aPollReadsTheSessionWithoutHoldingUpTheWindow()
+    {
+        m_vault->addItem(StateAnn, stateLoginPayload(u"ann"_qs));
+        await(m_manager->getAllVaultObjects());
+        const VaultSessionId session = *m_manager->sessionId();
+        startPolling();
+        const qsizetype polls = requestsTo(u"vault-status"_qs);
+
+        m_keychain->holdNextRead(KeychainStorageKey::vaultSessionCache.name);
+        m_clock->advance(VaultStateManager::PollInterval);
+        QTRY_VERIFY(m_keychain->heldThread());
+        QVERIFY(m_keychain->heldThread() != QThread::currentThread());
+        QCOMPARE(requestsTo(u"vault-status"_qs), polls);
+
+        m_keychain->release();
+        waitForPollEnd();
+        QCOMPARE(requestsTo(u"vault-status"_qs), polls + 1);
+        const QJsonArray asked
+            = m_service->requestsTo(u"/api/vault-status"_qs).last().json().value("sessions").toArray();
+        QCOMPARE(asked, QJsonArray { session.uuidString() });
     }
 
     void aSessionTheServiceForgotIsRenewedAndTheItemsReloaded()
