@@ -69,6 +69,19 @@ class TestVaultStateManagerWithVault : public QObject {
         waitForPollEnd();
     }
     qsizetype requestsTo(const QString& endpoint) const { return m_service->requestsTo(u"/api/"_qs + endpoint).size(); }
+    // Ann's vault loaded with one item, and the polling started: her session.
+    VaultSessionId pollingALoadedVault()
+    {
+        m_vault->addItem(StateAnn, stateLoginPayload(u"ann"_qs));
+        await(m_manager->getAllVaultObjects());
+        const VaultSessionId session = *m_manager->sessionId();
+        startPolling();
+        return session;
+    }
+    QJsonArray lastAskedSessions() const
+    {
+        return m_service->requestsTo(u"/api/vault-status"_qs).last().json().value("sessions").toArray();
+    }
 
 private Q_SLOTS:
     void init()
@@ -124,10 +137,7 @@ private Q_SLOTS:
 
     void aPollReadsTheSessionWithoutHoldingUpTheWindow()
     {
-        m_vault->addItem(StateAnn, stateLoginPayload(u"ann"_qs));
-        await(m_manager->getAllVaultObjects());
-        const VaultSessionId session = *m_manager->sessionId();
-        startPolling();
+        const VaultSessionId session = pollingALoadedVault();
         const qsizetype polls = requestsTo(u"vault-status"_qs);
 
         m_keychain->holdNextRead(KeychainStorageKey::vaultSessionCache.name);
@@ -139,17 +149,12 @@ private Q_SLOTS:
         m_keychain->release();
         waitForPollEnd();
         QCOMPARE(requestsTo(u"vault-status"_qs), polls + 1);
-        const QJsonArray asked
-            = m_service->requestsTo(u"/api/vault-status"_qs).last().json().value("sessions").toArray();
-        QCOMPARE(asked, QJsonArray { session.uuidString() });
+        QCOMPARE(lastAskedSessions(), QJsonArray { session.uuidString() });
     }
 
     void aSessionTheServiceForgotIsRenewedAndTheItemsReloaded()
     {
-        m_vault->addItem(StateAnn, stateLoginPayload(u"ann"_qs));
-        await(m_manager->getAllVaultObjects());
-        const VaultSessionId old = *m_manager->sessionId();
-        startPolling();
+        const VaultSessionId old = pollingALoadedVault();
         const qsizetype downloads = requestsTo(u"get-all-vault-objects"_qs);
 
         m_vault->expireSession(old);
@@ -161,9 +166,7 @@ private Q_SLOTS:
         QCOMPARE(m_manager->vaultObjectStore()->cachedObjects().size(), 1);
 
         nextPoll();
-        const QJsonArray asked
-            = m_service->requestsTo(u"/api/vault-status"_qs).last().json().value("sessions").toArray();
-        QCOMPARE(asked, QJsonArray { m_manager->sessionId()->uuidString() });
+        QCOMPARE(lastAskedSessions(), QJsonArray { m_manager->sessionId()->uuidString() });
     }
 };
 
