@@ -289,13 +289,11 @@ void VaultObjectStore::sortAnew(QList<std::shared_ptr<VaultObject>> sorted) cons
     // The spare is copied now, with the sort, so that the first edit after a vault opened is as quick
     // as the ones after it. Both have room for the items a few edits add, as each becomes the spare in
     // turn.
-    QList<StoreItem> spare;
-    spare.reserve(sorted.size() + BulkMembershipChanges);
-    for (const std::shared_ptr<VaultObject>& object : std::as_const(sorted)) {
-        spare.append(object);
-    }
-    m_sorted->spare = std::move(spare);
     sorted.reserve(sorted.size() + BulkMembershipChanges);
+    QList<StoreItem> spare;
+    spare.reserve(sorted.capacity());
+    spare.append(sorted);
+    m_sorted->spare = std::move(spare);
     m_sorted->objects = std::move(sorted);
 }
 

@@ -201,34 +201,34 @@ void VaultSessionManager::forgetCachedSession(const std::shared_ptr<platform::Ke
     }
 }
 
+std::shared_ptr<User> VaultSessionManager::sessionHolder() const
+{
+    std::shared_ptr<User> user = m_user.lock();
+    return user && !m_ended && m_sessions ? user : nullptr;
+}
+
+std::optional<VaultSessionId> VaultSessionManager::cachedOrOpened(const std::optional<VaultSessionId>& cached) const
+{
+    return cached ? cached : m_sessions->aggregator().fetchedValue();
+}
+
 std::optional<VaultSessionId> VaultSessionManager::sessionId() const
 {
-    const std::shared_ptr<User> user = m_user.lock();
-    if (!user || m_ended || !m_sessions) {
-        return std::nullopt;
-    }
-    if (auto cached = cachedSessionId(user->id())) {
-        return cached;
-    }
-    return m_sessions->aggregator().fetchedValue();
+    const std::shared_ptr<User> user = sessionHolder();
+    return user ? cachedOrOpened(cachedSessionId(user->id())) : std::nullopt;
 }
 
 QCoro::Task<std::optional<VaultSessionId>> VaultSessionManager::readSessionId()
 {
     const auto self = shared_from_this();
-    const std::shared_ptr<User> user = m_user.lock();
-    if (!user || m_ended || !m_sessions) {
+    const std::shared_ptr<User> user = sessionHolder();
+    if (!user) {
         co_return std::nullopt;
     }
     auto reading = readCachedSessionId(user->id());
     const std::optional<VaultSessionId> cached = co_await reading;
-    if (m_ended) {
-        co_return std::nullopt;
-    }
-    if (cached) {
-        co_return cached;
-    }
-    co_return m_sessions->aggregator().fetchedValue();
+    // The vault may have ended while the map was read.
+    co_return sessionHolder() ? cachedOrOpened(cached) : std::nullopt;
 }
 
 std::shared_ptr<VaultObjectStore> VaultSessionManager::vaultObjectStore() const

@@ -212,6 +212,10 @@ private:
     static std::optional<VaultSessionId> sessionIdIn(
         const KeychainStorage<SessionCache>& storage, const UserId& userId);
     std::optional<VaultSessionId> cachedSessionId(const UserId& userId) const;
+    // The user while the vault lives and may hold a session; null once it ended.
+    std::shared_ptr<User> sessionHolder() const;
+    // `cached`, else the session this run opened.
+    std::optional<VaultSessionId> cachedOrOpened(const std::optional<VaultSessionId>& cached) const;
     QCoro::Task<std::optional<VaultSessionId>> readCachedSessionId(UserId userId) const;
     void cacheSessionId(const UserId& userId, const std::optional<VaultSessionId>& sessionId);
 

@@ -23,17 +23,30 @@ QColor commonColour(const QImage& drawn, const QRect& area)
     return QColor::fromRgb(std::max_element(counts.cbegin(), counts.cend()).key());
 }
 
+QColor drawnTextColour(const QImage& drawn, const QRect& area, std::optional<QColor> background)
+{
+    const QRect inside = area.intersected(drawn.rect());
+    const QColor behind = background.value_or(commonColour(drawn, inside));
+    QColor text = behind;
+    double best = 1.0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            if (const double contrast = contrastRatio(pixel, behind); contrast > best) {
+                best = contrast;
+                text = pixel;
+            }
+        }
+    }
+    return text;
+}
+
 double drawnContrast(const QImage& drawn, const QRect& area, std::optional<QColor> background)
 {
     const QRect inside = area.intersected(drawn.rect());
     const QColor behind = background.value_or(commonColour(drawn, inside));
-    double best = 1.0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            best = std::max(best, contrastRatio(drawn.pixelColor(x, y), behind));
-        }
-    }
-    return best;
+    const QColor text = drawnTextColour(drawn, inside, behind);
+    return text == behind ? 1.0 : contrastRatio(text, behind);
 }
 
 } // namespace quillmar::test

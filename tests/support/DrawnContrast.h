@@ -11,6 +11,10 @@ namespace quillmar::test {
 // The most common colour of `area` in `drawn`: what text there is drawn on.
 QColor commonColour(const QImage& drawn, const QRect& area);
 
+// The colour of the text drawn in `area` of `drawn`: its pixel most contrasting with `background`, by
+// default the area's most common colour (which it is when nothing contrasts).
+QColor drawnTextColour(const QImage& drawn, const QRect& area, std::optional<QColor> background = std::nullopt);
+
 // The WCAG contrast of the text drawn in `area` of `drawn`: its most contrasting pixel against
 // `background`, by default the area's most common colour.
 double drawnContrast(const QImage& drawn, const QRect& area, std::optional<QColor> background = std::nullopt);

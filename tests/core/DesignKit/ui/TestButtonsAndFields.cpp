@@ -109,24 +109,11 @@ private Q_SLOTS:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
-        // The label's colour as drawn: the pixel farthest from the background, the inside of a stroke.
+        // The label's colour as drawn: the pixel that stands out most, the inside of a stroke.
         const auto drawnLabel = [&window, button] {
             const QImage drawn = window.grab(button->geometry()).toImage();
             const QColor background = test::commonColour(drawn, drawn.rect());
-            QColor farthest = background;
-            int distance = -1;
-            for (int y = 0; y < drawn.height(); ++y) {
-                for (int x = 0; x < drawn.width(); ++x) {
-                    const QColor pixel = drawn.pixelColor(x, y);
-                    const int d = std::abs(pixel.red() - background.red())
-                        + std::abs(pixel.green() - background.green()) + std::abs(pixel.blue() - background.blue());
-                    if (d > distance) {
-                        distance = d;
-                        farthest = pixel;
-                    }
-                }
-            }
-            return std::pair { farthest, background };
+            return std::pair { test::drawnTextColour(drawn, drawn.rect(), background), background };
         };
         const auto expectDrawn = [&](ButtonState state, ButtonRole role = ButtonRole::none) {
             const auto [label, background] = drawnLabel();
