@@ -126,13 +126,11 @@ void PasswordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->setFont(titleFont);
         painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         const QRect titleRect(textRect.left(), textRect.top(), textRect.width(), textRect.height() / 2);
-        painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignBottom,
-            painter->fontMetrics().elidedText(text, Qt::ElideRight, titleRect.width()));
+        m_texts.draw(*painter, titleRect, Qt::AlignBottom, text);
         painter->setFont(fontFor(FontStyle::footnote, option.font));
         painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : colorOf(ColorName::secondary));
         const QRect detailRect(textRect.left(), titleRect.bottom() + 1, textRect.width(), textRect.height() / 2);
-        painter->drawText(detailRect, Qt::AlignLeft | Qt::AlignTop,
-            painter->fontMetrics().elidedText(username, Qt::ElideRight, detailRect.width()));
+        m_texts.draw(*painter, detailRect, Qt::AlignTop, username);
 
         // One line along the bottom: full width under a section's last row, 48 in for the others;
         // none in a flat run.

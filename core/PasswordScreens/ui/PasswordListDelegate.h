@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+#include "core/DesignKit/ui/LaidOutTexts.h"
 #include "core/PasswordScreens/PasswordListRows.h"
 
 class QAbstractScrollArea;
@@ -52,6 +53,8 @@ private:
     mutable const PasswordListAdapter* m_adapter = nullptr;
     mutable QPointer<const QWidget> m_widget;
     mutable const QAbstractScrollArea* m_scrollArea = nullptr;
+    // The titles and user names of the rows drawn, kept laid out while they stay in view.
+    mutable LaidOutTexts m_texts;
 };
 
 } // namespace quillmar
