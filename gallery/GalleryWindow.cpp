@@ -43,6 +43,7 @@
 #include "core/DesignKit/ui/QMTextField.h"
 #include "core/DesignKit/ui/SecondaryListRowButton.h"
 #include "core/DesignKit/ui/SectionFooterButton.h"
+#include "core/DesignKit/ui/TertiaryButtonStyle.h"
 #include "core/DesignKit/ui/ToolbarLoadingButton.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/NotificationCenter.h"
@@ -63,6 +64,16 @@ QPushButton* styled(const QString& text, const QString& sheet, bool enabled = tr
 {
     auto* button = new QPushButton(text);
     button->setStyleSheet(sheet);
+    button->setEnabled(enabled);
+    button->setAutoDefault(false);
+    return button;
+}
+
+// Greys, as every text-only button does, while the gallery is not the active window.
+QPushButton* tertiary(const QString& text, ButtonRole role, bool enabled = true)
+{
+    auto* button = new QPushButton(text);
+    TertiaryButtonStyle::apply(button, role);
     button->setEnabled(enabled);
     button->setAutoDefault(false);
     return button;
@@ -151,10 +162,9 @@ QWidget* GalleryWindow::buttonsPage()
         row({ styled(QStringLiteral("Not now"), ButtonStyleSheet::secondary()),
             styled(QStringLiteral("Disabled"), ButtonStyleSheet::secondary(), false) }));
     form->addRow(QStringLiteral("Tertiary"),
-        row({ styled(QStringLiteral("Forgot password?"), ButtonStyleSheet::tertiary(ButtonRole::none, true)),
-            styled(QStringLiteral("Disabled"), ButtonStyleSheet::tertiary(ButtonRole::none, true), false),
-            styled(QStringLiteral("Remove"), ButtonStyleSheet::tertiary(ButtonRole::destructive, true)),
-            styled(QStringLiteral("Inactive window"), ButtonStyleSheet::tertiary(ButtonRole::none, false)) }));
+        row({ tertiary(QStringLiteral("Forgot password?"), ButtonRole::none),
+            tertiary(QStringLiteral("Disabled"), ButtonRole::none, false),
+            tertiary(QStringLiteral("Remove"), ButtonRole::destructive) }));
     auto* loading = LoadingButton::primary(QStringLiteral("Sign In"), ButtonRole::none, [] {});
     loading->setLoading(true);
     form->addRow(QStringLiteral("Loading"),

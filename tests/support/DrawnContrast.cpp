@@ -1,6 +1,7 @@
 #include "tests/support/DrawnContrast.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <QHash>
 
@@ -47,6 +48,12 @@ double drawnContrast(const QImage& drawn, const QRect& area, std::optional<QColo
     const QColor behind = background.value_or(commonColour(drawn, inside));
     const QColor text = drawnTextColour(drawn, inside, behind);
     return text == behind ? 1.0 : contrastRatio(text, behind);
+}
+
+bool nearColour(const QColor& drawn, const QColor& wanted, int tolerance)
+{
+    return std::abs(drawn.red() - wanted.red()) <= tolerance && std::abs(drawn.green() - wanted.green()) <= tolerance
+        && std::abs(drawn.blue() - wanted.blue()) <= tolerance;
 }
 
 } // namespace quillmar::test

@@ -19,4 +19,7 @@ QColor drawnTextColour(const QImage& drawn, const QRect& area, std::optional<QCo
 // `background`, by default the area's most common colour.
 double drawnContrast(const QImage& drawn, const QRect& area, std::optional<QColor> background = std::nullopt);
 
+// Whether `drawn` is `wanted` but for antialiasing and rounding: each channel within `tolerance`.
+bool nearColour(const QColor& drawn, const QColor& wanted, int tolerance = 6);
+
 } // namespace quillmar::test

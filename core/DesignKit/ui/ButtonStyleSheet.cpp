@@ -61,29 +61,6 @@ QString ButtonStyleSheet::secondary()
         secondaryButtonLabel(normal));
 }
 
-QString ButtonStyleSheet::tertiary(ButtonRole role, bool windowActive)
-{
-    const auto label = [&](bool enabled, bool pressed) {
-        return buttonstylesheet_detail::rgba(colorOf(tertiaryButtonLabel(role, { enabled, pressed, windowActive })));
-    };
-    return QStringLiteral("QPushButton { border: none; background: transparent; padding: 0px; color: %1; }"
-                          "QPushButton:pressed { color: %2; }"
-                          "QPushButton:disabled { color: %3; }")
-        .arg(label(true, false), label(true, true), label(false, false));
-}
-
-QString ButtonStyleSheet::tertiaryFollowingWindow(ButtonRole role)
-{
-    const QColor inactive = colorOf(tertiaryButtonLabel(role, { true, false, false }));
-    // A role whose look ignores the window keeps each state's colour.
-    if (inactive == colorOf(tertiaryButtonLabel(role, { true, false, true }))) {
-        return tertiary(role, true);
-    }
-    // Last, so that it outweighs ":pressed" and ":disabled": an inactive window greys every state.
-    return tertiary(role, true)
-        + QStringLiteral("QPushButton:!active { color: %1; }").arg(buttonstylesheet_detail::rgba(inactive));
-}
-
 QString ButtonStyleSheet::segment()
 {
     using namespace buttonstylesheet_detail;

@@ -11,10 +11,6 @@ namespace quillmar {
 struct ButtonStyleSheet {
     static QString primary(ButtonRole role);
     static QString secondary();
-    // A text-only button as it looks in an active window, or in one that is not (`windowActive`).
-    static QString tertiary(ButtonRole role, bool windowActive);
-    // The same, taking the inactive look by itself whenever its window is not the active one.
-    static QString tertiaryFollowingWindow(ButtonRole role);
     // One checkable segment of a row of choices: the chosen one filled as a call to action, the
     // others as quiet secondary buttons, so the row always shows which one is on.
     static QString segment();

@@ -6,9 +6,9 @@ class QPushButton;
 
 namespace quillmar {
 
-// Gives a push button the text-only look, greyed while its window is not the active one. The style
-// sheet holds both looks, so a window gaining or losing activation repaints the button without
-// setting a style sheet (each one is parsed, and the button polished, again).
+// Gives a push button the text-only look, greyed while its window is not the active one: the label
+// alone, in the role's colour for its state. A shared style draws it rather than a style sheet per
+// button, which Qt parses, matches and polishes anew for each button and each of its descendants.
 struct TertiaryButtonStyle {
     static void apply(QPushButton* button, ButtonRole role = ButtonRole::none);
 };

@@ -259,6 +259,7 @@ private Q_SLOTS:
         test::ManualClock clock;
         MacSettingsView window(new QWidget, new QWidget, center, clock);
         window.setPalette(darkPalette());
+        QWidget* tab = m_view.get();
         window.addDebugTab(m_view.release());
         window.tabs()->setCurrentIndex(window.tabs()->count() - 1);
         window.resize(700, 900);
@@ -267,9 +268,9 @@ private Q_SLOTS:
         const QImage drawn = window.grab().toImage();
         QStringList unreadable;
         int links = 0;
-        for (QPushButton* link : window.findChildren<QPushButton*>()) {
-            if (!link->isVisible() || !link->isEnabled() || link->text().isEmpty()
-                || !link->styleSheet().contains(u"color"_qs)) {
+        // Every button of the tab is a link.
+        for (QPushButton* link : tab->findChildren<QPushButton*>()) {
+            if (!link->isVisible() || !link->isEnabled() || link->text().isEmpty()) {
                 continue;
             }
             ++links;

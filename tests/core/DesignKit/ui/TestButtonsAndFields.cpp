@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "core/DesignKit/BannerKeys.h"
@@ -94,6 +95,11 @@ private Q_SLOTS:
     // and the button polished again) at every activation.
     void aTertiaryButtonFollowsItsWindowsActivity()
     {
+        // The application's palette, whose other colours look the same in an inactive window: only
+        // the button's own look can make its window's activation repaint it.
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
         QWidget window;
         auto* button = new QPushButton(QStringLiteral("MW"), &window);
         QFont font = button->font();
@@ -105,6 +111,9 @@ private Q_SLOTS:
         int restyled = 0;
         EventCounter counter(QEvent::StyleChange, &restyled);
         button->installEventFilter(&counter);
+        int painted = 0;
+        EventCounter paints(QEvent::Paint, &painted);
+        button->installEventFilter(&paints);
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -122,17 +131,19 @@ private Q_SLOTS:
                 = [&](int top, int under) { return int(wanted.alphaF() * top + (1 - wanted.alphaF()) * under); };
             const QColor blended(over(wanted.red(), background.red()), over(wanted.green(), background.green()),
                 over(wanted.blue(), background.blue()));
-            QVERIFY2(std::abs(label.red() - blended.red()) <= 6 && std::abs(label.green() - blended.green()) <= 6
-                    && std::abs(label.blue() - blended.blue()) <= 6,
+            QVERIFY2(test::nearColour(label, blended),
                 qPrintable(label.name() + QStringLiteral(" drawn, ") + blended.name() + QStringLiteral(" wanted")));
         };
         expectDrawn({ true, false, true });
+        painted = 0;
 
         QWidget other;
         other.show();
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
         QVERIFY(!window.isActiveWindow());
+        // Repainted by itself, not only drawn anew for the grab: the screen shows the new look.
+        QTRY_VERIFY(painted > 0);
         expectDrawn({ true, false, false });
 
         window.activateWindow();

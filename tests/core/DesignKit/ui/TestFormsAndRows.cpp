@@ -8,7 +8,8 @@
 
 #include "core/Account/AppContext.h"
 #include "core/DesignKit/ui/AddItemButton.h"
-#include "core/DesignKit/ui/ButtonStyleSheet.h"
+#include "core/DesignKit/ButtonRole.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/EmptyItemPlaceholderView.h"
 #include "core/DesignKit/ui/FocusOnAppear.h"
 #include "core/DesignKit/ui/FooterButton.h"
@@ -18,6 +19,7 @@
 #include "core/DesignKit/ui/QMTextField.h"
 #include "core/DesignKit/ui/SecondaryListRowButton.h"
 #include "core/DesignKit/ui/SizeReader.h"
+#include "tests/support/DrawnContrast.h"
 
 using namespace quillmar;
 
@@ -83,10 +85,26 @@ private Q_SLOTS:
         auto* row = secondaryListRowButton(new QPushButton(QStringLiteral("Sign Out")));
         layout->addWidget(footer);
         layout->addWidget(row);
+        // Large and bold, so that the inside of a stroke shows the label's colour unblended.
+        for (QPushButton* button : { footer->button(), row->button() }) {
+            QFont font = button->font();
+            font.setPixelSize(40);
+            font.setBold(true);
+            button->setFont(font);
+        }
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(footer->button()->styleSheet(), ButtonStyleSheet::tertiaryFollowingWindow(ButtonRole::none));
-        QCOMPARE(row->button()->styleSheet(), ButtonStyleSheet::tertiaryFollowingWindow(ButtonRole::none));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // The label alone, in the link colour, straight on the window: no fill or frame.
+        for (QPushButton* button : { footer->button(), row->button() }) {
+            const QImage drawn = window.grab(button->geometry()).toImage();
+            const QColor background = test::commonColour(drawn, drawn.rect());
+            QCOMPARE(background, window.palette().color(QPalette::Window));
+            const QColor label = test::drawnTextColour(drawn, drawn.rect(), background);
+            const QColor wanted = colorOf(tertiaryButtonLabel(ButtonRole::none, {}));
+            QVERIFY2(test::nearColour(label, wanted),
+                qPrintable(button->text() + u' ' + label.name() + QStringLiteral(" drawn, ") + wanted.name()));
+        }
         QVERIFY(!row->autoFillBackground());
         // Centred across the row.
         row->resize(400, row->sizeHint().height());
