@@ -86,8 +86,9 @@ struct VaultObjectSearchCache::ListTexts {
     Objects list;
     QByteArray text;
     std::vector<qsizetype> starts { 0 };
-    std::vector<Stamp> stamps;
-    std::vector<bool> outside;
+    QList<Stamp> stamps;
+    // Not a std::vector<bool>, whose insertion shifts bit by bit.
+    QList<bool> outside;
     // Where an item's texts are joined before they go in, kept for its capacity.
     QString joined;
 
@@ -95,7 +96,7 @@ struct VaultObjectSearchCache::ListTexts {
     std::unique_ptr<ListTexts> previous;
     qsizetype previousAt = 0;
 
-    qsizetype count() const { return qsizetype(stamps.size()); }
+    qsizetype count() const { return stamps.size(); }
     // Makes room in the buffer for `items` more, as long as the average of those made so far, and an
     // eighth over. Growing it as it fills, or when an item is added once it is full, would copy all
     // of it into fresh memory; an item added to a large vault would wait for that.
@@ -136,12 +137,12 @@ struct VaultObjectSearchCache::ListTexts {
                 continue;
             }
             previousAt = k + 1;
-            const Stamp& stamp = old.stamps[std::size_t(k)];
+            const Stamp& stamp = old.stamps[k];
             if (!stamp.isCurrent(object)) {
                 return false;
             }
             stamps.push_back(stamp);
-            outside.push_back(old.outside[std::size_t(k)]);
+            outside.push_back(old.outside[k]);
             const qsizetype from = old.starts[std::size_t(k)];
             text.append(QByteArrayView(old.text).sliced(from, old.starts[std::size_t(k) + 1] - from));
             starts.push_back(text.size());
@@ -172,8 +173,8 @@ struct VaultObjectSearchCache::ListTexts {
             for (auto it = at(starts, head + 1); it != starts.end(); ++it) {
                 *it -= length;
             }
-            stamps.erase(at(stamps, head), at(stamps, head + gone));
-            outside.erase(at(outside, head), at(outside, head + gone));
+            stamps.remove(head, gone);
+            outside.remove(head, gone);
         } else if (came > 0) {
             ListTexts part;
             for (qsizetype i = head; i < head + came; ++i) {
@@ -189,8 +190,10 @@ struct VaultObjectSearchCache::ListTexts {
                 end += from;
             }
             starts.insert(at(starts, head + 1), part.starts.begin() + 1, part.starts.end());
-            stamps.insert(at(stamps, head), part.stamps.begin(), part.stamps.end());
-            outside.insert(at(outside, head), part.outside.begin(), part.outside.end());
+            stamps.insert(head, came, Stamp {});
+            std::move(part.stamps.begin(), part.stamps.end(), stamps.begin() + head);
+            outside.insert(head, came, false);
+            std::copy(part.outside.cbegin(), part.outside.cend(), outside.begin() + head);
         }
         list = next;
         return true;
@@ -333,7 +336,7 @@ std::vector<qsizetype> VaultObjectSearchCache::matching(const Objects& objects, 
     const auto judge = [&](qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i) {
             const qsizetype b = indexInBuffer(i);
-            if (b >= 0 && !buffer->outside[std::size_t(b)] && buffer->stamps[std::size_t(b)].isCurrent(*objects[i])) {
+            if (b >= 0 && !buffer->outside[b] && buffer->stamps[b].isCurrent(*objects[i])) {
                 verdicts[std::size_t(i)] = no;
             }
         }

@@ -74,6 +74,8 @@ private:
         QString joined;
     };
     struct ListTexts;
+    // Declares a stamp relocatable, below.
+    template <typename> friend class ::QTypeInfo;
 
     const QString& joinedTexts(const VaultObject& object);
     static bool holds(QStringView joined, const QString& needle);
@@ -85,3 +87,7 @@ private:
 };
 
 } // namespace quillmar
+
+// A stamp is two implicitly shared handles, moved as bytes: an item added to or deleted from a large
+// vault moves the stamps after it with one memmove instead of one by one.
+Q_DECLARE_TYPEINFO(quillmar::VaultObjectSearchCache::Stamp, Q_RELOCATABLE_TYPE);

@@ -35,33 +35,16 @@ private Q_SLOTS:
     // what asking item by item finds.
     void matchingFindsWhatEachItemMatches_data()
     {
-        QTest::addColumn<QString>("needle");
         QTest::addColumn<QString>("made");
-        QTest::addColumn<bool>("anyFound");
-        const std::pair<QString, bool> needles[] = {
-            { u"site1"_qs, true },
-            // The changed items' new address; a changed item's old one.
-            { u"renamed"_qs, true },
-            { u"site10500."_qs, false },
-            { u"https"_qs, true },
-            // One letter, looked for as a letter.
-            { u"7"_qs, true },
-            // Latin-1 beyond ASCII, and beyond Latin-1.
-            { u"s\u00fcd"_qs, true },
-            { u"\u043f\u0440\u0438"_qs, true },
-        };
         for (const QString& made : { u"item by item"_qs, u"whole list"_qs, u"filter of the list"_qs,
-                 u"list replaced"_qs, u"one deleted"_qs, u"added at the start"_qs }) {
-            for (const auto& [needle, anyFound] : needles) {
-                QTest::addRow("%s, %s", qPrintable(needle), qPrintable(made)) << needle << made << anyFound;
-            }
+                 u"list replaced"_qs, u"one deleted"_qs, u"added at the start"_qs, u"added in the middle"_qs }) {
+            QTest::addRow("%s", qPrintable(made)) << made;
         }
     }
+
     void matchingFindsWhatEachItemMatches()
     {
-        QFETCH(QString, needle);
         QFETCH(QString, made);
-        QFETCH(bool, anyFound);
         constexpr int Count = 40000;
         Objects objects;
         objects.reserve(Count);
@@ -76,7 +59,7 @@ private Q_SLOTS:
             for (int i = 0; i < Count * 3 / 4; ++i) {
                 cache.prepare(*objects[i]);
             }
-        } else if (made == u"list replaced"_qs || made == u"one deleted"_qs || made == u"added at the start"_qs) {
+        } else if (made == u"list replaced"_qs || made == u"one deleted"_qs || made.startsWith(u"added")) {
             cache.prepare(objects, Count);
         } else {
             cache.prepare(objects, Count * 3 / 4);
@@ -104,31 +87,47 @@ private Q_SLOTS:
             }
             cache.prepare(searched, searched.size() * 3 / 4);
             QCOMPARE(cache.preparedCount(searched), searched.size() * 3 / 4);
-        } else if (made == u"one deleted"_qs || made == u"added at the start"_qs) {
+        } else if (made == u"one deleted"_qs || made.startsWith(u"added")) {
             if (made == u"one deleted"_qs) {
                 searched.removeAt(Count / 2);
             } else {
-                searched.insert(0, searchItem(u"https://site-added.example"_qs));
-                searched.insert(1, searchItem(u"https://s\u00fcd-\u043f\u0440\u0438.example"_qs));
+                const qsizetype at = made == u"added at the start"_qs ? 0 : Count / 2 + 1;
+                searched.insert(at, searchItem(u"https://site-added.example"_qs));
+                searched.insert(at + 1, searchItem(u"https://s\u00fcd-\u043f\u0440\u0438.example"_qs));
             }
             // As the idle warm-up asks for its first part: the buffer follows the whole list at once.
             cache.prepare(searched, 1);
             QCOMPARE(cache.preparedCount(searched), searched.size());
         }
 
-        const std::vector<qsizetype> found = cache.matching(searched, needle);
-
+        // Each needle searches the same texts: the list's are made once, which in a large list is most
+        // of the work.
+        const std::pair<QString, bool> needles[] = {
+            { u"site1"_qs, true },
+            // The changed items' new address; a changed item's old one.
+            { u"renamed"_qs, true },
+            { u"site10500."_qs, false },
+            { u"https"_qs, true },
+            // One letter, looked for as a letter.
+            { u"7"_qs, true },
+            // Latin-1 beyond ASCII, and beyond Latin-1.
+            { u"s\u00fcd"_qs, true },
+            { u"\u043f\u0440\u0438"_qs, true },
+        };
         VaultObjectSearchCache oneByOne;
-        std::vector<qsizetype> expected;
-        for (qsizetype i = 0; i < searched.size(); ++i) {
-            if (oneByOne.matches(*searched[i], needle)) {
-                expected.push_back(i);
+        for (const auto& [needle, anyFound] : needles) {
+            const std::vector<qsizetype> found = cache.matching(searched, needle);
+            std::vector<qsizetype> expected;
+            for (qsizetype i = 0; i < searched.size(); ++i) {
+                if (oneByOne.matches(*searched[i], needle)) {
+                    expected.push_back(i);
+                }
             }
+            QVERIFY2(!expected.empty() == anyFound, qPrintable(needle));
+            QVERIFY2(found == expected, qPrintable(needle));
+            // The stale texts were made again: asking once more gives the same.
+            QVERIFY2(cache.matching(searched, needle) == expected, qPrintable(needle));
         }
-        QCOMPARE(!expected.empty(), anyFound);
-        QCOMPARE(found, expected);
-        // The stale texts were made again: asking once more gives the same.
-        QCOMPARE(cache.matching(searched, needle), expected);
     }
 
     // An item's texts end where the next item's begin: a needle never matches across two items.
