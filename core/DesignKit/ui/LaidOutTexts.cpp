@@ -18,11 +18,10 @@ bool breaksTheLine(const QString& text)
 
 } // namespace
 
-void LaidOutTexts::draw(QPainter& painter, const QRect& rect, Qt::Alignment vertical, const QString& text)
+void LaidOutTexts::draw(QPainter& painter, const QRect& rect, Qt::Alignment alignment, const QString& text)
 {
     if (breaksTheLine(text)) {
-        painter.drawText(
-            rect, Qt::AlignLeft | vertical, painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
+        painter.drawText(rect, alignment, painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
         return;
     }
     const qsizetype setting = settingOf(painter);
@@ -35,14 +34,24 @@ void LaidOutTexts::draw(QPainter& painter, const QRect& rect, Qt::Alignment vert
         found = m_laid.insert(key, layOut(painter, rect.width(), text));
     }
     const Laid& laid = *found;
-    const qreal top = (vertical & Qt::AlignBottom) ? rect.y() + rect.height() - laid.height : rect.y();
+    // Offsets as drawText works them out.
+    qreal left = rect.x();
+    if (alignment & Qt::AlignHCenter) {
+        left += (rect.width() - laid.width) / 2;
+    }
+    qreal top = rect.y();
+    if (alignment & Qt::AlignBottom) {
+        top += rect.height() - laid.height;
+    } else if (alignment & Qt::AlignVCenter) {
+        top += (rect.height() - laid.height) / 2;
+    }
     const bool clip = laid.height > rect.height();
     if (clip) {
         painter.save();
         painter.setClipRect(rect, Qt::IntersectClip);
     }
     for (const QGlyphRun& run : laid.runs) {
-        painter.drawGlyphRun(QPointF(rect.x(), top), run);
+        painter.drawGlyphRun(QPointF(left, top), run);
     }
     if (clip) {
         painter.restore();
@@ -83,7 +92,10 @@ LaidOutTexts::Laid LaidOutTexts::layOut(QPainter& painter, int width, const QStr
     }
     layout.endLayout();
     // The line's own height, with any fallback font's taller glyphs, as drawText aligns it.
-    return { layout.glyphRuns(), line.isValid() ? line.ascent() + line.descent() : 0.0 };
+    if (!line.isValid()) {
+        return {};
+    }
+    return { layout.glyphRuns(), line.horizontalAdvance(), line.ascent() + line.descent() };
 }
 
 } // namespace quillmar

@@ -17,9 +17,10 @@ namespace quillmar {
 // that `QPainter::drawText` of its elided form gives it.
 class LaidOutTexts {
 public:
-    // Draws `text`, elided at its right to `rect`'s width, at the left of `rect` and at its top or
-    // bottom (`vertical`), in the painter's font and pen; a text taller than `rect` is cut at its edges.
-    void draw(QPainter& painter, const QRect& rect, Qt::Alignment vertical, const QString& text);
+    // Draws `text`, elided at its right to `rect`'s width, in `rect` as `alignment` places it (at the
+    // left or centred; at the top, the bottom or centred), in the painter's font and pen; a text
+    // taller than `rect` is cut at its edges.
+    void draw(QPainter& painter, const QRect& rect, Qt::Alignment alignment, const QString& text);
 
 private:
     // More than the texts of a tall window's rows, so a list scrolled back and forth finds them kept.
@@ -46,6 +47,7 @@ private:
     };
     struct Laid {
         QList<QGlyphRun> runs;
+        qreal width = 0;
         qreal height = 0;
     };
 

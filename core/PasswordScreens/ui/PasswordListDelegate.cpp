@@ -117,7 +117,7 @@ void PasswordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             QFont iconFont = fontFor(FontStyle::semibold, option.font);
             painter->setFont(iconFont);
             painter->setPen(Qt::white);
-            painter->drawText(iconRect, Qt::AlignCenter, WebsiteIconLetters::letters(text));
+            m_texts.draw(*painter, iconRect, Qt::AlignCenter, WebsiteIconLetters::letters(text));
         }
 
         const QRect textRect = rect.adjusted(icon + 24, 4, -DelegateHorizontalPadding, -4);
@@ -126,11 +126,11 @@ void PasswordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->setFont(titleFont);
         painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         const QRect titleRect(textRect.left(), textRect.top(), textRect.width(), textRect.height() / 2);
-        m_texts.draw(*painter, titleRect, Qt::AlignBottom, text);
+        m_texts.draw(*painter, titleRect, Qt::AlignLeft | Qt::AlignBottom, text);
         painter->setFont(fontFor(FontStyle::footnote, option.font));
         painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : colorOf(ColorName::secondary));
         const QRect detailRect(textRect.left(), titleRect.bottom() + 1, textRect.width(), textRect.height() / 2);
-        m_texts.draw(*painter, detailRect, Qt::AlignTop, username);
+        m_texts.draw(*painter, detailRect, Qt::AlignLeft | Qt::AlignTop, username);
 
         // One line along the bottom: full width under a section's last row, 48 in for the others;
         // none in a flat run.

@@ -53,7 +53,7 @@ private:
     mutable const PasswordListAdapter* m_adapter = nullptr;
     mutable QPointer<const QWidget> m_widget;
     mutable const QAbstractScrollArea* m_scrollArea = nullptr;
-    // The titles and user names of the rows drawn, kept laid out while they stay in view.
+    // The titles, user names and icon letters of the rows drawn, kept laid out while they stay in view.
     mutable LaidOutTexts m_texts;
 };
 

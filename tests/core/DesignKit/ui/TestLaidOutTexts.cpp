@@ -14,7 +14,7 @@ struct Drawn {
     QString text;
     QFont font;
     QRect rect;
-    Qt::Alignment vertical;
+    Qt::Alignment alignment;
 };
 
 QImage blank()
@@ -31,8 +31,8 @@ QImage drawnByQt(const Drawn& drawn)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(drawn.font);
     painter.setPen(Qt::darkBlue);
-    painter.drawText(drawn.rect, Qt::AlignLeft | drawn.vertical,
-        painter.fontMetrics().elidedText(drawn.text, Qt::ElideRight, drawn.rect.width()));
+    painter.drawText(
+        drawn.rect, drawn.alignment, painter.fontMetrics().elidedText(drawn.text, Qt::ElideRight, drawn.rect.width()));
     return image;
 }
 
@@ -43,7 +43,7 @@ QImage drawnKept(LaidOutTexts& texts, const Drawn& drawn)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(drawn.font);
     painter.setPen(Qt::darkBlue);
-    texts.draw(painter, drawn.rect, drawn.vertical, drawn.text);
+    texts.draw(painter, drawn.rect, drawn.alignment, drawn.text);
     return image;
 }
 
@@ -70,19 +70,25 @@ private Q_SLOTS:
             u"An ever so long title that has to be cut off somewhere on the right"_qs, u"ann@example.com"_qs,
             u"Ünïcödé — ✓ 漢字 パスワード"_qs, u"كلمة سر طويلة للبنك"_qs, u"abc שלום 123"_qs,
             u"<b>not markup</b> &amp;"_qs, u"tab\there"_qs, u"line\nbreak"_qs, QString() };
+        const std::pair<Qt::Alignment, QString> alignments[] {
+            { Qt::AlignLeft | Qt::AlignTop, u"top left"_qs },
+            { Qt::AlignLeft | Qt::AlignBottom, u"bottom left"_qs },
+            { Qt::AlignLeft | Qt::AlignVCenter, u"left"_qs },
+            { Qt::AlignCenter, u"centre"_qs },
+        };
         LaidOutTexts kept;
         for (const qreal points : { 9.0, 13.0, 16.0 }) {
             for (const int width : { 70, 240 }) {
                 for (const int height : { 14, 30 }) {
-                    for (const Qt::Alignment vertical : { Qt::AlignTop, Qt::AlignBottom }) {
+                    for (const auto& [alignment, placed] : alignments) {
                         for (const QString& text : texts) {
-                            const Drawn drawn { text, sized(points), QRect(12, 8, width, height), vertical };
+                            const Drawn drawn { text, sized(points), QRect(12, 8, width, height), alignment };
                             const QImage wanted = drawnByQt(drawn);
                             const QByteArray row = QStringLiteral("%1 pt, %2×%3, %4, \"%5\"")
                                                        .arg(points)
                                                        .arg(width)
                                                        .arg(height)
-                                                       .arg(vertical == Qt::AlignTop ? u"top"_qs : u"bottom"_qs, text)
+                                                       .arg(placed, text)
                                                        .toUtf8();
                             QVERIFY2(drawnKept(kept, drawn) == wanted, row.constData());
                             QVERIFY2(drawnKept(kept, drawn) == wanted, QByteArray("again, " + row).constData());
