@@ -60,22 +60,26 @@ QLabel* caption(const QString& text, QWidget* parent = nullptr)
     return label;
 }
 
-QPushButton* styled(const QString& text, const QString& sheet, bool enabled = true)
+QPushButton* sample(const QString& text, bool enabled)
 {
     auto* button = new QPushButton(text);
-    button->setStyleSheet(sheet);
     button->setEnabled(enabled);
     button->setAutoDefault(false);
+    return button;
+}
+
+QPushButton* styled(const QString& text, const QString& sheet, bool enabled = true)
+{
+    QPushButton* button = sample(text, enabled);
+    button->setStyleSheet(sheet);
     return button;
 }
 
 // Greys, as every text-only button does, while the gallery is not the active window.
 QPushButton* tertiary(const QString& text, ButtonRole role, bool enabled = true)
 {
-    auto* button = new QPushButton(text);
+    QPushButton* button = sample(text, enabled);
     TertiaryButtonStyle::apply(button, role);
-    button->setEnabled(enabled);
-    button->setAutoDefault(false);
     return button;
 }
 

@@ -46,8 +46,7 @@ double drawnContrast(const QImage& drawn, const QRect& area, std::optional<QColo
 {
     const QRect inside = area.intersected(drawn.rect());
     const QColor behind = background.value_or(commonColour(drawn, inside));
-    const QColor text = drawnTextColour(drawn, inside, behind);
-    return text == behind ? 1.0 : contrastRatio(text, behind);
+    return contrastRatio(drawnTextColour(drawn, inside, behind), behind);
 }
 
 bool nearColour(const QColor& drawn, const QColor& wanted, int tolerance)

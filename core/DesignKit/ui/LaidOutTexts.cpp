@@ -87,14 +87,13 @@ LaidOutTexts::Laid LaidOutTexts::layOut(QPainter& painter, int width, const QStr
     layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine line = layout.createLine();
-    if (line.isValid()) {
-        line.setLineWidth(width);
-    }
-    layout.endLayout();
-    // The line's own height, with any fallback font's taller glyphs, as drawText aligns it.
     if (!line.isValid()) {
+        layout.endLayout();
         return {};
     }
+    line.setLineWidth(width);
+    layout.endLayout();
+    // The line's own height, with any fallback font's taller glyphs, as drawText aligns it.
     return { layout.glyphRuns(), line.horizontalAdvance(), line.ascent() + line.descent() };
 }
 

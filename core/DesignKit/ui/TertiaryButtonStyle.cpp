@@ -13,12 +13,15 @@ namespace quillmar {
 
 namespace tertiarybuttonstyle_detail {
 
-QColor labelColour(ButtonRole role, QStyle::State state)
+QColor labelColour(ButtonRole role, ButtonState state)
+{
+    return colorOf(tertiaryButtonLabel(role, state));
+}
+
+ButtonState buttonStateOf(QStyle::State state)
 {
     const bool enabled = state & QStyle::State_Enabled;
-    const ButtonState buttonState { enabled, enabled && (state & QStyle::State_Sunken),
-        bool(state & QStyle::State_Active) };
-    return colorOf(tertiaryButtonLabel(role, buttonState));
+    return { enabled, enabled && (state & QStyle::State_Sunken), bool(state & QStyle::State_Active) };
 }
 
 // The label alone, in the role's colour for the state, and the button as large as its label: no
@@ -43,7 +46,7 @@ public:
             return;
         }
         QStyleOptionButton label(*button);
-        label.palette.setColor(QPalette::ButtonText, labelColour(m_role, button->state));
+        label.palette.setColor(QPalette::ButtonText, labelColour(m_role, buttonStateOf(button->state)));
         QProxyStyle::drawControl(CE_PushButtonLabel, &label, painter, widget);
     }
 
@@ -76,13 +79,13 @@ void TertiaryButtonStyle::apply(QPushButton* button, ButtonRole role)
 {
     // The palette carries the colours too, though the style picks them by state: a window's change of
     // activation repaints only widgets whose palette differs between active and inactive.
-    const auto colour = [role](ButtonState state) { return colorOf(tertiaryButtonLabel(role, state)); };
+    using namespace tertiarybuttonstyle_detail;
     QPalette palette = button->palette();
-    palette.setColor(QPalette::Active, QPalette::ButtonText, colour({ true, false, true }));
-    palette.setColor(QPalette::Inactive, QPalette::ButtonText, colour({ true, false, false }));
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, colour({ false, false, true }));
+    palette.setColor(QPalette::Active, QPalette::ButtonText, labelColour(role, { true, false, true }));
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, labelColour(role, { true, false, false }));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, labelColour(role, { false, false, true }));
     button->setPalette(palette);
-    button->setStyle(tertiarybuttonstyle_detail::lookFor(role));
+    button->setStyle(lookFor(role));
 }
 
 } // namespace quillmar
