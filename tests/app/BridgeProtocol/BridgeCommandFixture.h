@@ -50,7 +50,9 @@ inline QCoro::Task<> runCommand(QCoro::Task<std::optional<QByteArray>> task, std
 
 // One request through `handler` while the event loop turns: the reply, "status N" for a bridge error,
 // "decoding error", "error" for any other failure, "no reply", or "still waiting" after `timeoutMs`.
-inline QByteArray commandOutcome(WebSocketRequestHandler& handler, const QByteArray& payload, int timeoutMs = 10000)
+// The default leaves room for an RSA key made in a debug build on a loaded machine, which takes
+// more than ten seconds there.
+inline QByteArray commandOutcome(WebSocketRequestHandler& handler, const QByteArray& payload, int timeoutMs = 30000)
 {
     auto pending = std::make_shared<PendingCommand>();
     runCommand(handler.handle(payload), pending);
