@@ -16,6 +16,7 @@
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Sizing.h"
+#include "core/DesignKit/ui/FocusableLabel.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/SheetHost.h"
@@ -186,11 +187,10 @@ void ItemDetailPane::refreshSharedWith()
         delete item;
     }
     if (users.isEmpty()) {
-        auto* empty = new QLabel(QStringLiteral("No one has access to this password"), m_sharedRows);
+        auto* empty = new FocusableLabel(QStringLiteral("No one has access to this password"), m_sharedRows);
         empty->setObjectName(QStringLiteral("noOneHasAccess"));
         empty->setAlignment(Qt::AlignCenter);
         setTextColor(empty, colorOf(ColorName::secondary));
-        empty->setFocusPolicy(Qt::TabFocus);
         layout->addWidget(empty);
         return;
     }

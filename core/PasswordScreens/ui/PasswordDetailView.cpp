@@ -9,6 +9,7 @@
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/FocusableLabel.h"
 #include "core/DesignKit/ui/ListRowView.h"
 #include "core/DesignKit/ui/TextColor.h"
 #include "core/Foundation/Clock.h"
@@ -59,7 +60,7 @@ PasswordDetailView::PasswordDetailView(std::shared_ptr<VaultObject> vaultObject,
     , m_services(std::move(services))
     , m_viewModel(new PasswordDetailViewModel(m_vaultObject, std::move(user), m_services.model, this))
     , m_sharePasswordView(sharePasswordView)
-    , m_title(new QLabel)
+    , m_title(new FocusableLabel)
 {
     setObjectName(QStringLiteral("passwordDetail"));
     setAccessibleName(QStringLiteral("Password detail"));
@@ -81,9 +82,7 @@ PasswordDetailView::PasswordDetailView(std::shared_ptr<VaultObject> vaultObject,
     headerLayout->addWidget(
         new WebsiteIcon(m_vaultObject->title(), m_vaultObject->websiteURL(), true, m_services.icons, header));
     m_title->setObjectName(QStringLiteral("detailTitle"));
-    m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(fontFor(FontStyle::title, font()));
-    m_title->setFocusPolicy(Qt::TabFocus);
     headerLayout->addWidget(m_title, 1);
     if (favoriteButton) {
         favoriteButton->setParent(header);

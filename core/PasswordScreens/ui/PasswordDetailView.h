@@ -9,12 +9,12 @@
 #include "core/PasswordScreens/ui/VaultObjectSecureFieldView.h"
 #include "core/PasswordScreens/ui/VaultObjectURLView.h"
 
-class QLabel;
 class QVBoxLayout;
 
 namespace quillmar {
 
 class Clock;
+class FocusableLabel;
 class NotificationCenter;
 class Pasteboard;
 class TwoFactorAlert;
@@ -71,7 +71,7 @@ private:
     PasswordDetailViewModel* m_viewModel;
     TwoFactorAlert* m_alert = nullptr;
     QPointer<QWidget> m_sharePasswordView;
-    QLabel* m_title;
+    FocusableLabel* m_title;
     QVBoxLayout* m_sections;
     // Rebuilt sections (everything but the header and the caller's sharing section).
     QList<QWidget*> m_built;

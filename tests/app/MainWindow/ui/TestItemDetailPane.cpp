@@ -17,6 +17,7 @@
 #include "base/LogStore.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/BannerKeys.h"
+#include "core/DesignKit/ui/FocusableLabel.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/Sizing.h"
 #include "core/DesignKit/ui/SheetHost.h"
@@ -161,7 +162,7 @@ private Q_SLOTS:
         // The users are reloaded each time the pane is shown.
         QTRY_COMPARE(pane->sharedWithSection()->findChildren<EditShareVaultView*>().size(), others);
         QTRY_COMPARE(m_vault->requestsTo(u"get-vault-object-users"_qs), 1);
-        const auto empty = pane->sharedWithSection()->findChildren<QLabel*>(u"noOneHasAccess"_qs);
+        const auto empty = pane->sharedWithSection()->findChildren<FocusableLabel*>(u"noOneHasAccess"_qs);
         QCOMPARE(empty.size(), others == 0 ? 1 : 0);
         if (others == 0) {
             QCOMPARE(empty.constFirst()->text(), u"No one has access to this password"_qs);

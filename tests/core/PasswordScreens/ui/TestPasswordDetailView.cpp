@@ -1,11 +1,13 @@
 #include <QTest>
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QLabel>
 #include <QToolButton>
 
 #include "core/Account/User.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/FocusableLabel.h"
 #include "core/Foundation/Pasteboard.h"
 #include "core/PasswordEditing/ui/PasskeyRowView.h"
 #include "core/PasswordScreens/ui/AutofillDataView.h"
@@ -91,7 +93,13 @@ private Q_SLOTS:
     {
         auto view = viewOf(fullItem(Permission::owner));
         view->show();
-        QCOMPARE(view->findChild<QLabel*>(u"detailTitle"_qs)->text(), u"example.com"_qs);
+        auto* title = view->findChild<FocusableLabel*>(u"detailTitle"_qs);
+        QCOMPARE(title->text(), u"example.com"_qs);
+        // Keyboard and screen-reader users reach the title and hear it.
+        QCOMPARE(title->focusPolicy(), Qt::TabFocus);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(title);
+        QCOMPARE(read->role(), QAccessible::StaticText);
+        QCOMPARE(read->text(QAccessible::Name), u"example.com"_qs);
         QVERIFY(view->findChild<VaultObjectSecureFieldView*>(u"passwordField"_qs));
         QVERIFY(view->findChild<VaultObjectOTPCodeView*>());
         const auto urls = view->findChildren<VaultObjectURLView*>();
