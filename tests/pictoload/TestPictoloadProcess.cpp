@@ -16,6 +16,7 @@
 #include "platform/FaviconService/linux/DBusFaviconService.h"
 #include "platform/Ipc/linux/DBusPeerIdentities.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/FakeIconSite.h"
 #include "tests/support/PrivateDBusDaemon.h"
 
@@ -46,8 +47,7 @@ QByteArray oversizedPng()
 // WebP is stored lossy: its colours come back within a step.
 bool near(QColor actual, QColor expected)
 {
-    return qAbs(actual.red() - expected.red()) <= 2 && qAbs(actual.green() - expected.green()) <= 2
-        && qAbs(actual.blue() - expected.blue()) <= 2 && actual.alpha() == 255;
+    return test::nearColour(actual, expected, 2) && actual.alpha() == 255;
 }
 
 QByteArray page(const QByteArray& links)

@@ -90,9 +90,7 @@ QSize FocusableLabel::sizeHint() const
     // come out a pixel off half the time.
     const int flags = textFlags() & ~int(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask);
     const QSize text = fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), flags, m_text).size();
-    const QMargins margins = contentsMargins();
-    return QSize(text.width() + margins.left() + margins.right(), text.height() + margins.top() + margins.bottom())
-        .expandedTo(minimumSize());
+    return text.grownBy(contentsMargins()).expandedTo(minimumSize());
 }
 
 void FocusableLabel::paintEvent(QPaintEvent*)

@@ -6,9 +6,9 @@
 namespace quillmar {
 
 // A label of plain text that keyboard and screen-reader users can Tab to, drawn and measured as a
-// `QLabel` of the same text, font and alignment would be. A focusable `QLabel` lays out and paints its
-// text through a text document even when it is plain, and these labels are made each time an item is
-// shown: that document was a good part of what showing one cost.
+// `QLabel` of the same text, font and alignment would be. A focusable `QLabel` builds a text document
+// of its own to lay out and paint its text, even plain text, and these labels are made each time an
+// item is shown.
 class FocusableLabel : public QWidget {
     Q_OBJECT
 

@@ -297,9 +297,9 @@ template <typename Task> QString outcome(Task task)
 }
 
 // The text of the error a request failed with: the transfer's own ("The answer is too large.") when
-// it failed in transfer, else the error's; "ok" when it passed.
-// Waits longer than any attempt's own deadline, so that the request, not the wait, decides how it ends:
-// on a loaded machine a hostile answer can take tens of seconds to stream in pieces.
+// it failed in transfer, else the error's; "ok" when it passed. It waits past any attempt's own
+// deadline, so that the request decides how it ends: on a loaded machine a hostile answer can take
+// tens of seconds to stream in pieces.
 template <typename Task> QString failure(Task task)
 {
     try {
