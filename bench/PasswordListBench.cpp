@@ -17,6 +17,9 @@
 //   a letter typed once the list settled, Backspace,
 //   and a keystroke that matches every item                 <= 10 ms        <= 60 ms
 //   star or unstar one item                                 <= 5 ms         <= 16 ms
+//   add one item, delete one item                           <= 16 ms        <= 16 ms
+//     (one row put in or taken out at its place, and one item's search texts: the list's part of
+//     the Add sheet's save and of a confirmed delete)
 
 #include <algorithm>
 #include <cstdio>
@@ -190,11 +193,31 @@ struct ListWindow {
     void saveChanged(const std::shared_ptr<VaultObject>& item)
     {
         source->store->addVaultObjects({ item });
+        announceChanged(item->credId());
+    }
+
+    // What the session does after the service deleted an item.
+    void saveDeleted(const std::shared_ptr<VaultObject>& item)
+    {
+        source->store->deleteObjects({ item->credId() });
+        announceChanged(item->credId());
+    }
+
+    void announceChanged(const VaultObjectId& id)
+    {
         center.post(VaultSessionNotifications::updateVaultObjects.toString(), user.get(),
-            { { VaultSessionNotifications::credIdsKey.toString(),
-                QVariant::fromValue(QList<VaultObjectId> { item->credId() }) } });
+            { { VaultSessionNotifications::credIdsKey.toString(), QVariant::fromValue(QList<VaultObjectId> { id }) } });
     }
 };
+
+// An item the bench vault does not hold yet, titled to land in the middle of the list.
+std::shared_ptr<VaultObject> newBenchItem()
+{
+    auto item = VaultObject::make(listBenchUser(), QStringLiteral("new@example.com"), QStringLiteral("pw"));
+    item->setUsages({ VaultUsage(
+        CredWeb(QStringLiteral("https://www.mail-new.com/login"), QStringLiteral("https://mail-new.com/"))) });
+    return item;
+}
 
 // From the store's announcement that the vault is loaded until the list is painted (and its search
 // texts made while the window is idle). `listBytesPerItem` is what the list holds per item then: its
@@ -329,6 +352,29 @@ void BM_StarOneItem(benchmark::State& state)
     state.counters["rows"] = window.view()->adapter()->rowCount();
 }
 
+// Adding an item the service just created, then deleting it, in turn: each is one row put in or
+// taken out of the list at its place, and one item's search texts.
+void BM_AddOrDeleteOneItem(benchmark::State& state)
+{
+    ListWindow window(listBenchItems());
+    window.announceLoaded();
+    settle();
+    const std::shared_ptr<VaultObject> item = newBenchItem();
+    bool added = false;
+    for (auto _ : state) {
+        added = !added;
+        const double before = threadCpuMilliseconds();
+        if (added) {
+            window.saveChanged(item);
+        } else {
+            window.saveDeleted(item);
+        }
+        settle();
+        state.SetIterationTime((threadCpuMilliseconds() - before) / 1e3);
+    }
+    state.counters["rows"] = window.view()->adapter()->rowCount();
+}
+
 // The item order over the whole vault, shuffled anew each time, keys warm.
 void BM_SortByTitle(benchmark::State& state)
 {
@@ -372,6 +418,9 @@ void registerBenchmarks()
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
     benchmark::RegisterBenchmark(("BM_StarOneItem" + suffix).c_str(), BM_StarOneItem)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_AddOrDeleteOneItem" + suffix).c_str(), BM_AddOrDeleteOneItem)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
     benchmark::RegisterBenchmark(("BM_SortByTitle" + suffix).c_str(), BM_SortByTitle)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_SectionsByTitle" + suffix).c_str(), BM_SectionsByTitle)
         ->Unit(benchmark::kMillisecond);
@@ -400,8 +449,9 @@ double peakResidentMegabytes()
 // processor time of this thread: the loaded vault's list shown (also in wall time), a letter typed
 // right after its first paint (until the list painted again, and until the window settled), Backspace,
 // a letter typed once the list settled, a keystroke that matches every item, (with the search cleared
-// again) starring one item, and starring one found by a search. Prints them in milliseconds.
-constexpr int Steps = 11;
+// again) starring one item, adding one and deleting it, and starring one found by a search. Prints
+// them in milliseconds.
+constexpr int Steps = 13;
 
 int runFreshProcess()
 {
@@ -441,6 +491,9 @@ int runFreshProcess()
         item->toggleFavorite();
         window.saveChanged(item);
     });
+    const std::shared_ptr<VaultObject> newItem = newBenchItem();
+    const double add = timed([&window, &newItem] { window.saveChanged(newItem); });
+    const double remove = timed([&window, &newItem] { window.saveDeleted(newItem); });
     // And starred while a search lists a part of the items, one of those found.
     timed([&window] { window.typeLetter(QStringLiteral("b")); });
     const PasswordListViewModel::Objects found = window.model->filteredObjects();
@@ -451,8 +504,8 @@ int runFreshProcess()
     });
     // And scrolled to the end, for the peak of this process with the list in use.
     timed([&window] { window.view()->itemView()->scrollToBottom(); });
-    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", shownWall, shown, firstAnswer, firstWhole,
-        backspace, letter, everyItem, star, starWhileSearching, peakResidentMegabytes(),
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", shownWall, shown, firstAnswer,
+        firstWhole, backspace, letter, everyItem, star, add, remove, starWhileSearching, peakResidentMegabytes(),
         double(window.view()->adapter()->rowCount()));
     return 0;
 }
@@ -467,9 +520,9 @@ void printFreshProcessHeadline()
             { QString::number(s_itemCount), QString::fromLatin1(FreshProcessFlag) });
         double step[Steps] = {};
         if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
-            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf",
-                   &step[0], &step[1], &step[2], &step[3], &step[4], &step[5], &step[6], &step[7], &step[8], &step[9],
-                   &step[10])
+            || std::sscanf(child.readAllStandardOutput().constData(),
+                   "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &step[0], &step[1], &step[2], &step[3],
+                   &step[4], &step[5], &step[6], &step[7], &step[8], &step[9], &step[10], &step[11], &step[12])
                 != Steps) {
             std::printf("A window in a fresh process: run %d failed\n", run + 1);
             return;
@@ -480,6 +533,10 @@ void printFreshProcessHeadline()
     }
     const bool large = s_itemCount > 10000;
     const double keystrokeGoal = large ? 60.0 : 10.0;
+    const double starGoal = large ? 16.0 : 5.0;
+    // Adding or deleting an item changes one row and one item's texts, as a star does, but moves the
+    // rows and texts after it.
+    const double addGoal = 16.0;
     // A goal of 0: printed without one.
     const struct {
         const char* name;
@@ -487,8 +544,8 @@ void printFreshProcessHeadline()
     } rows[Steps - 2] = { { "list shown (wall)", large ? 1000.0 : 100.0 }, { "list shown (CPU)", 0 },
         { "letter right after the paint", keystrokeGoal }, { "  ... until every item searched", 0 },
         { "Backspace", keystrokeGoal }, { "letter once settled", keystrokeGoal },
-        { "keystroke matching every item", keystrokeGoal }, { "star one item", large ? 16.0 : 5.0 },
-        { "star one item while searching", large ? 16.0 : 5.0 } };
+        { "keystroke matching every item", keystrokeGoal }, { "star one item", starGoal }, { "add one item", addGoal },
+        { "delete one item", addGoal }, { "star one item while searching", starGoal } };
     double loadAverage[3] = {};
     const bool loadKnown = getloadavg(loadAverage, 3) == 3;
     std::printf("The main window's list in a fresh process, %d items (median of %d processes; processor time\n"

@@ -22,10 +22,13 @@
 // match every item of the demo vault) and prints the processor time of the window's thread for each
 // letter until the sheet painted it, goals <= 10 ms for 10,000 items and <= 60 ms for 100,000, and
 // what the typing added to the peak resident size, goal <= 10 MB; then it deletes an item through
-// its confirmation and adds one through the Add sheet, each timed from the click until the list
-// showed the change (the processor time also covers the layout and paint posted after it): goals
-// <= 16 ms of the window thread's processor time and <= 100 ms of wall time. The run is stopped after
-// ten minutes (QUILLMAR_BENCH_EDITING_TIMEOUT_S sets another limit) and what it printed by then kept.
+// its confirmation and adds one through the Add sheet, each timed from the click: in wall time until
+// the list showed the change and until the confirmation or the sheet closed, and in the window
+// thread's processor time until the window settled (the detail shown and painted). Each settles within
+// 0.1 s: goals <= 100 ms. The whole save is in these figures (the sheet shown disabled, its three
+// requests, the detail made); the list's own part of an add or a delete, one row put in or taken out,
+// is timed by `PasswordListBench`, goal <= 16 ms. The run is stopped after ten minutes
+// (QUILLMAR_BENCH_EDITING_TIMEOUT_S sets another limit) and what it printed by then kept.
 //
 // The vault figure needs the demo's fake web service (run here, in this process) and its vaulted
 // account signed in on this computer, so the whole program runs inside a throwaway keyring session.
@@ -307,14 +310,20 @@ void printListInUseHeadline()
 
 // What `--quit-after-item-edited` prints: each letter's processor time, the peak resident size before
 // and after the typing, and the deletion's and the addition's processor and wall times (ms).
+// A delete or an add: the window thread's processor time until the window settled, and the wall time
+// until the list showed the change and until the confirmation or the sheet closed.
+struct ItemChange {
+    double cpu = -1;
+    double listedWall = -1;
+    double closedWall = -1;
+};
+
 struct ItemEditing {
     std::vector<double> letters;
     double peakBeforeMegabytes = 0;
     double peakAfterMegabytes = 0;
-    double deleteCpu = -1;
-    double deleteWall = -1;
-    double addCpu = -1;
-    double addWall = -1;
+    ItemChange removal;
+    ItemChange addition;
 };
 
 // Whatever of it was printed; nothing when none was.
@@ -323,8 +332,13 @@ std::optional<ItemEditing> itemEditing(const QByteArray& output)
     const QString text = QString::fromUtf8(output);
     static const QRegularExpression lettersLine(QStringLiteral("Username letters[^:]*:([0-9. ]*)"));
     static const QRegularExpression peakLine(QStringLiteral("Username peak RSS: (\\d+) kB before, (\\d+) kB after"));
-    static const QRegularExpression deleteLine(QStringLiteral("Delete \\(ms[^:]*:\\s*([-0-9.]+)\\s+([-0-9.]+)"));
-    static const QRegularExpression addLine(QStringLiteral("Add \\(ms[^:]*:\\s*([-0-9.]+)\\s+([-0-9.]+)"));
+    static const QRegularExpression deleteLine(
+        QStringLiteral("Delete \\(ms[^:]*:\\s*([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)"));
+    static const QRegularExpression addLine(
+        QStringLiteral("Add \\(ms[^:]*:\\s*([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)"));
+    const auto change = [](const QRegularExpressionMatch& line) {
+        return ItemChange { line.captured(1).toDouble(), line.captured(2).toDouble(), line.captured(3).toDouble() };
+    };
     ItemEditing figures;
     bool any = false;
     if (const QRegularExpressionMatch letters = lettersLine.match(text); letters.hasMatch()) {
@@ -338,13 +352,11 @@ std::optional<ItemEditing> itemEditing(const QByteArray& output)
         figures.peakAfterMegabytes = peak.captured(2).toDouble() / 1024.0;
     }
     if (const QRegularExpressionMatch removal = deleteLine.match(text); removal.hasMatch()) {
-        figures.deleteCpu = removal.captured(1).toDouble();
-        figures.deleteWall = removal.captured(2).toDouble();
+        figures.removal = change(removal);
         any = true;
     }
     if (const QRegularExpressionMatch addition = addLine.match(text); addition.hasMatch()) {
-        figures.addCpu = addition.captured(1).toDouble();
-        figures.addWall = addition.captured(2).toDouble();
+        figures.addition = change(addition);
         any = true;
     }
     return any ? std::optional<ItemEditing>(figures) : std::nullopt;
@@ -377,8 +389,8 @@ void itemEditingInRealWindow(benchmark::State& state)
         const auto& letters = s_itemEditing->letters;
         state.counters["letter_max_CPU_ms"] = letters.empty() ? 0 : *std::max_element(letters.begin(), letters.end());
         state.counters["typing_peak_MB"] = s_itemEditing->peakAfterMegabytes - s_itemEditing->peakBeforeMegabytes;
-        state.counters["delete_CPU_ms"] = s_itemEditing->deleteCpu;
-        state.counters["add_CPU_ms"] = s_itemEditing->addCpu;
+        state.counters["delete_CPU_ms"] = s_itemEditing->removal.cpu;
+        state.counters["add_CPU_ms"] = s_itemEditing->addition.cpu;
     }
 }
 BENCHMARK(itemEditingInRealWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -418,14 +430,19 @@ void printItemEditingHeadline()
             figures.peakAfterMegabytes, added);
         printGoal(added, goals ? 10.0 : 0.0);
     }
-    std::printf("Delete Password (confirmed) until the list showed it: window thread %.2f ms", figures.deleteCpu);
-    printGoal(figures.deleteCpu, goals ? 16.0 : 0.0);
-    std::printf("                                           wall time %.2f ms", figures.deleteWall);
-    printGoal(figures.deleteWall, goals ? 100.0 : 0.0);
-    std::printf("Add Password (saved) until the list showed it:       window thread %.2f ms", figures.addCpu);
-    printGoal(figures.addCpu, goals ? 16.0 : 0.0);
-    std::printf("                                           wall time %.2f ms", figures.addWall);
-    printGoal(figures.addWall, goals ? 100.0 : 0.0);
+    // Each settles within 0.1 s in the real window; the list's own part is timed in the list bench.
+    const double settleGoal = goals ? 100.0 : 0.0;
+    const auto printChange = [settleGoal](const char* name, const char* dialog, const ItemChange& change) {
+        std::printf("%s, from the click:\n", name);
+        std::printf("  window thread until the window settled  %10.2f ms", change.cpu);
+        printGoal(change.cpu, settleGoal);
+        std::printf("  wall time until the list showed it      %10.2f ms", change.listedWall);
+        printGoal(change.listedWall, settleGoal);
+        std::printf("  wall time until the %-19s %10.2f ms", dialog, change.closedWall);
+        printGoal(change.closedWall, settleGoal);
+    };
+    printChange("Delete Password (confirmed)", "confirmation closed", figures.removal);
+    printChange("Add Password (saved)", "sheet closed", figures.addition);
     std::fflush(stdout);
 }
 

@@ -90,7 +90,8 @@ void settle()
 
 struct Timed {
     double cpuMs = -1;
-    double wallMs = -1;
+    double listedWallMs = -1;
+    double closedWallMs = -1;
 };
 
 class ItemEditingRun : public QObject {
@@ -130,12 +131,15 @@ private:
         return loadedCount(view ? view->model() : nullptr);
     }
 
-    // From `press` until the list shows `expected` items and the work that follows (its layout and
-    // paint, posted as events) was handled: the processor time until then, and the wall time until
-    // the list showed the change. The list's model is found before: looking for it through the
-    // window's widgets at every pass of the loop would be counted as the window's own work.
-    Timed untilListed(const std::function<void()>& press, qsizetype expected)
+    // From `press` until the list shows `expected` items, `dialog` (the sheet or the confirmation
+    // pressed in) is gone, and the work that follows (layout and paint, posted as events) was handled:
+    // the processor time until then, and the wall time until the list showed the change and until the
+    // dialog closed. The list's
+    // model is found before: looking for it through the window's widgets at every pass of the loop
+    // would be counted as the window's own work.
+    Timed untilSettled(const std::function<void()>& press, qsizetype expected, QWidget* dialog)
     {
+        const QPointer<QWidget> shown(dialog);
         MainSplitView* view = splitView();
         const QPointer<PasswordListViewModel> model(view ? view->model() : nullptr);
         const double cpu = threadCpuMilliseconds();
@@ -143,13 +147,21 @@ private:
         clock.start();
         press();
         pumpUntil([&] { return loadedCount(model) == expected; }, 30000);
-        const double wallMs = double(clock.nsecsElapsed()) / 1e6;
+        const double listedWallMs = double(clock.nsecsElapsed()) / 1e6;
         if (loadedCount(model) != expected) {
             std::fprintf(stderr, "The list did not show %lld items\n", static_cast<long long>(expected));
             return {};
         }
+        // The save or the delete goes on after the list showed it (the item fetched back, its detail
+        // shown), and the dialog closes once it ends.
+        pumpUntil([&shown] { return !shown || !shown->isVisible(); }, 30000);
+        if (shown && shown->isVisible()) {
+            std::fprintf(stderr, "The dialog did not close\n");
+            return {};
+        }
+        const double closedWallMs = double(clock.nsecsElapsed()) / 1e6;
         settle();
-        return Timed { threadCpuMilliseconds() - cpu, wallMs };
+        return Timed { threadCpuMilliseconds() - cpu, listedWallMs, closedWallMs };
     }
 
     double typeLetter(QLineEdit* field, QChar letter)
@@ -238,9 +250,10 @@ private:
                 fail("no confirmation");
                 return;
             }
-            const Timed deleted = untilListed([confirm] { confirm->click(); }, loadedCount() - 1);
-            std::printf("Delete (ms of the window thread's processor time, ms of wall time): %.3f %.3f\n",
-                deleted.cpuMs, deleted.wallMs);
+            const Timed deleted = untilSettled([confirm] { confirm->click(); }, loadedCount() - 1, confirm->window());
+            std::printf("Delete (ms of the window thread's processor time, ms of wall time until listed and until "
+                        "closed): %.3f %.3f %.3f\n",
+                deleted.cpuMs, deleted.listedWallMs, deleted.closedWallMs);
             std::fflush(stdout);
             return;
         }
@@ -266,9 +279,10 @@ private:
                 fail("Save is off");
                 return;
             }
-            const Timed added = untilListed([save] { save->click(); }, loadedCount() + 1);
-            std::printf("Add (ms of the window thread's processor time, ms of wall time): %.3f %.3f\n", added.cpuMs,
-                added.wallMs);
+            const Timed added = untilSettled([save] { save->click(); }, loadedCount() + 1, sheet->window());
+            std::printf("Add (ms of the window thread's processor time, ms of wall time until listed and until "
+                        "closed): %.3f %.3f %.3f\n",
+                added.cpuMs, added.listedWallMs, added.closedWallMs);
             std::fflush(stdout);
             return;
         }
