@@ -1,5 +1,9 @@
 #include "app/MainWindow/ui/MainSplitView.h"
 
+#include <algorithm>
+
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QSplitter>
@@ -70,6 +74,7 @@ MainSplitView::MainSplitView(std::shared_ptr<User> user, Environment environment
     setObjectName(QStringLiteral("mainSplitView"));
     m_model = new MainPasswordListViewModel(m_user, m_environment.list, this);
     m_toolbar = new MainToolbar(m_model, m_environment.standardDefaults, m_environment.center, this);
+    m_toolbar->searchField()->installEventFilter(this);
     UninstallerAlert::Services uninstaller;
     if (m_environment.uninstaller) {
         uninstaller = m_environment.uninstaller();
@@ -353,29 +358,86 @@ void MainSplitView::replaceContent(QWidget* slot, QPointer<QWidget>& current, QW
 
 void MainSplitView::updateTabOrder()
 {
-    // Sidebar, list, detail, then the toolbar's search field, round and round.
-    // The sidebar's own controls (its list, then its add buttons) stay together before the list.
-    QWidget* lastInSidebar = m_sidebar->list();
-    for (QWidget* next = lastInSidebar->nextInFocusChain(); next && next != m_sidebar->list();
-         next = next->nextInFocusChain()) {
-        if (!m_sidebar->isAncestorOf(next)) {
-            break;
-        }
-        if (next->focusPolicy() & Qt::TabFocus) {
-            lastInSidebar = next;
+    // A column with no control of its own (the empty detail) is one Tab stop itself.
+    for (QWidget* column : { m_listContent.data(), m_detailContent.data() }) {
+        if (column && column->focusPolicy() == Qt::NoFocus && !column->focusProxy()) {
+            column->setFocusPolicy(Qt::StrongFocus);
         }
     }
-    QWidget* chain[] = { lastInSidebar, m_listContent, m_detailContent, m_toolbar->searchField() };
-    for (QWidget* link : chain) {
-        if (link && link->focusPolicy() == Qt::NoFocus && !link->focusProxy()) {
-            link->setFocusPolicy(Qt::StrongFocus);
+}
+
+bool MainSplitView::focusNextPrevChild(bool next)
+{
+    return moveFocusAlongColumns(next) || QWidget::focusNextPrevChild(next);
+}
+
+bool MainSplitView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The search field sits in the window's toolbar, outside this view: its Tab comes back here.
+    if (watched == m_toolbar->searchField() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            return moveFocusAlongColumns(next);
         }
     }
-    for (std::size_t i = 0; i + 1 < std::size(chain); ++i) {
-        if (chain[i] && chain[i + 1] && chain[i]->window() == chain[i + 1]->window()) {
-            QWidget::setTabOrder(chain[i], chain[i + 1]);
+    return QWidget::eventFilter(watched, event);
+}
+
+bool MainSplitView::moveFocusAlongColumns(bool next)
+{
+    // Sidebar, list, detail, then the toolbar's search field, round and round; within a column its
+    // controls in the window's focus order. Worked out at each press rather than set once: a column's
+    // controls come and go (an item's "Shared with" rows arrive after it shows), and the toolkit puts
+    // a widget that joins the window at the end of the window's focus order, not with its column.
+    QWidget* const columns[] = { m_sidebarContent, m_listSlot->isVisible() ? m_listContent.data() : nullptr,
+        m_detailContent, m_toolbar->searchField() };
+    constexpr int Columns = int(std::size(columns));
+    const auto columnOf = [&columns](const QWidget* widget) {
+        for (int i = 0; i < Columns; ++i) {
+            if (columns[i] && (columns[i] == widget || columns[i]->isAncestorOf(widget))) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    const auto takesTab = [](const QWidget* widget) {
+        return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isVisible() && widget->isEnabled()
+            && !widget->focusProxy();
+    };
+    QList<QWidget*> stops[Columns];
+    QWidget* const top = window();
+    for (QWidget* widget = top->nextInFocusChain(); widget && widget != top; widget = widget->nextInFocusChain()) {
+        if (const int column = columnOf(widget); column >= 0 && widget != columns[column] && takesTab(widget)) {
+            stops[column].append(widget);
         }
     }
+    QList<QWidget*> cycle;
+    QList<int> cycleColumns;
+    for (int i = 0; i < Columns; ++i) {
+        if (stops[i].isEmpty() && columns[i] && takesTab(columns[i])) {
+            stops[i].append(columns[i]);
+        }
+        cycle += stops[i];
+        cycleColumns.insert(cycleColumns.size(), stops[i].size(), i);
+    }
+    QWidget* const focused = QApplication::focusWidget();
+    const int column = focused ? columnOf(focused) : -1;
+    if (cycle.isEmpty() || column < 0) {
+        return false;
+    }
+    const qsizetype count = cycle.size();
+    qsizetype at = cycle.indexOf(focused);
+    if (at < 0) {
+        // Inside a column but on none of its stops (a control only a click focuses): on from the
+        // column's last stop, or back from its first, as if it stood there.
+        at = next ? std::upper_bound(cycleColumns.cbegin(), cycleColumns.cend(), column) - cycleColumns.cbegin() - 1
+                  : std::lower_bound(cycleColumns.cbegin(), cycleColumns.cend(), column) - cycleColumns.cbegin();
+    }
+    QWidget* const target = cycle[((at + (next ? 1 : -1)) % count + count) % count];
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void MainSplitView::addPasswordRequested(const Notification& notification)

@@ -97,6 +97,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct DetailIdentity {
@@ -116,6 +118,9 @@ private:
     QWidget* makeDetail(const DetailIdentity& identity);
     void replaceContent(QWidget* slot, QPointer<QWidget>& current, QWidget* content);
     void updateTabOrder();
+    // Moves the keyboard focus one Tab stop on (or back), round the sidebar, the list, the detail and
+    // the toolbar's search field; false when the focus is in none of them.
+    bool moveFocusAlongColumns(bool next);
     void addPasswordRequested(const Notification& notification);
     void presentAddPassword();
     void followOnboardingFlag(bool show);
