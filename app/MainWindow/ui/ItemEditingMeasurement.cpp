@@ -134,9 +134,8 @@ private:
     // From `press` until the list shows `expected` items, `dialog` (the sheet or the confirmation
     // pressed in) is gone, and the work that follows (layout and paint, posted as events) was handled:
     // the processor time until then, and the wall time until the list showed the change and until the
-    // dialog closed. The list's
-    // model is found before: looking for it through the window's widgets at every pass of the loop
-    // would be counted as the window's own work.
+    // dialog closed. The list's model is found before: looking for it through the window's widgets at
+    // every pass of the loop would be counted as the window's own work.
     Timed untilSettled(const std::function<void()>& press, qsizetype expected, QWidget* dialog)
     {
         const QPointer<QWidget> shown(dialog);
