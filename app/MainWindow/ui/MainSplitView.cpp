@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -437,6 +438,13 @@ bool MainSplitView::moveFocusAlongColumns(bool next)
     }
     QWidget* const target = cycle[((at + (next ? 1 : -1)) % count + count) % count];
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // Brought into sight, as the toolkit does for Tab within a scroll area: Shift+Tab from the search
+    // field lands on the last control of a long item.
+    for (QWidget* ancestor = target->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(ancestor)) {
+            area->ensureWidgetVisible(target);
+        }
+    }
     return true;
 }
 

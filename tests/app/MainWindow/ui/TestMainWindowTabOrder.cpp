@@ -21,10 +21,14 @@ namespace {
 
 const UserId TabAnn = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
 
-QJsonObject tabLogin(const QString& site)
+// A login for `site`, with `more` websites besides.
+QJsonObject tabLogin(const QString& site, int more = 0)
 {
-    return QJsonObject { { "type", "credBase" }, { "username", "ann" }, { "password", "pw" },
-        { "usages", QJsonArray { QJsonObject { { "type", "credWeb" }, { "url", QString(u"https://"_qs + site) } } } } };
+    QJsonArray usages { QJsonObject { { "type", "credWeb" }, { "url", QString(u"https://"_qs + site) } } };
+    for (int i = 0; i < more; ++i) {
+        usages.append(QJsonObject { { "type", "credWeb" }, { "url", u"https://site%1.example.com"_qs.arg(i) } });
+    }
+    return QJsonObject { { "type", "credBase" }, { "username", "ann" }, { "password", "pw" }, { "usages", usages } };
 }
 
 } // namespace
@@ -37,11 +41,14 @@ class TestMainWindowTabOrder : public QObject {
     std::unique_ptr<test::VaultSplitWindow> m_shown;
     MainSplitView* m_view = nullptr;
 
-    // Ann's window showing her login for "bank.example.com", shared with `others` other accounts
-    // (their rows arrive once the pane has loaded the item's users).
-    ItemDetailPane* openWithItemSharedWith(int others)
+    // Ann's window at `geometry` showing her login for "bank.example.com" with `moreSites` websites
+    // besides, shared with `others` other accounts (their rows arrive once the pane has loaded the
+    // item's users).
+    ItemDetailPane* openWithItemSharedWith(
+        int others, int moreSites = 0, const QRect& geometry = QRect(0, 0, 1200, 800))
     {
-        const VaultObjectId credId = m_shown->vault->vault().addItem(TabAnn, tabLogin(u"bank.example.com"_qs));
+        const VaultObjectId credId
+            = m_shown->vault->vault().addItem(TabAnn, tabLogin(u"bank.example.com"_qs, moreSites));
         m_shown->vault->vault().addItem(TabAnn, tabLogin(u"mail.example.com"_qs));
         for (int i = 0; i < others; ++i) {
             const UserId other = *UserId::fromString(QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -49,7 +56,7 @@ class TestMainWindowTabOrder : public QObject {
             m_shown->vault->vault().shareItem(
                 credId, other, VaultUser::permissionOption(VaultUser::PermissionLevel::viewer).rawValue());
         }
-        m_view = m_shown->open(QRect(0, 0, 1200, 800));
+        m_view = m_shown->open(geometry);
         if (!QTest::qWaitForWindowExposed(m_shown->window.get())) {
             qWarning("The window was not exposed");
         }
@@ -143,6 +150,22 @@ private Q_SLOTS:
         QList<QWidget*> reversed(forward.crbegin(), forward.crend());
         reversed.prepend(reversed.takeLast());
         QCOMPARE(backward, reversed);
+    }
+
+    void shiftTabFromTheSearchFieldShowsTheLastControlOfALongItem()
+    {
+        ItemDetailPane* pane = openWithItemSharedWith(0, 12, QRect(0, 0, 1200, 420));
+        QVERIFY(pane);
+        QVERIFY(QTest::qWaitForWindowActive(m_shown->window.get()));
+        QWidget* last = pane->sharedWithSection()->findChild<QWidget*>(u"noOneHasAccess"_qs);
+        QVERIFY(last);
+        QTRY_VERIFY(!pane->detailView()->visibleRegion().isEmpty());
+        QVERIFY2(last->visibleRegion().isEmpty(), "the item is short enough to show whole: nothing to scroll");
+
+        searchField()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(searchField(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), last);
+        QTRY_VERIFY(!last->visibleRegion().isEmpty());
     }
 };
 
