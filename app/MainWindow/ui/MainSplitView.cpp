@@ -1,6 +1,6 @@
 #include "app/MainWindow/ui/MainSplitView.h"
 
-#include <algorithm>
+#include <iterator>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -188,7 +188,7 @@ void MainSplitView::refresh()
     refreshDetail();
     m_listSlot->setVisible(!m_model->isListColumnCollapsed());
     m_toolbar->update();
-    updateTabOrder();
+    makeEmptyColumnsFocusable();
     if (m_environment.publishFocusedObject) {
         m_environment.publishFocusedObject(m_model->shownObject());
     }
@@ -357,7 +357,7 @@ void MainSplitView::replaceContent(QWidget* slot, QPointer<QWidget>& current, QW
     slot->setFocusProxy(content);
 }
 
-void MainSplitView::updateTabOrder()
+void MainSplitView::makeEmptyColumnsFocusable()
 {
     // A column with no control of its own (the empty detail) is one Tab stop itself.
     for (QWidget* column : { m_listContent.data(), m_detailContent.data() }) {
@@ -415,13 +415,11 @@ bool MainSplitView::moveFocusAlongColumns(bool next)
         }
     }
     QList<QWidget*> cycle;
-    QList<int> cycleColumns;
     for (int i = 0; i < Columns; ++i) {
         if (stops[i].isEmpty() && columns[i] && takesTab(columns[i])) {
             stops[i].append(columns[i]);
         }
         cycle += stops[i];
-        cycleColumns.insert(cycleColumns.size(), stops[i].size(), i);
     }
     QWidget* const focused = QApplication::focusWidget();
     const int column = focused ? columnOf(focused) : -1;
@@ -433,8 +431,11 @@ bool MainSplitView::moveFocusAlongColumns(bool next)
     if (at < 0) {
         // Inside a column but on none of its stops (a control only a click focuses): on from the
         // column's last stop, or back from its first, as if it stood there.
-        at = next ? std::upper_bound(cycleColumns.cbegin(), cycleColumns.cend(), column) - cycleColumns.cbegin() - 1
-                  : std::lower_bound(cycleColumns.cbegin(), cycleColumns.cend(), column) - cycleColumns.cbegin();
+        qsizetype before = 0;
+        for (int i = 0; i < column; ++i) {
+            before += stops[i].size();
+        }
+        at = next ? before + stops[column].size() - 1 : before;
     }
     QWidget* const target = cycle[((at + (next ? 1 : -1)) % count + count) % count];
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
