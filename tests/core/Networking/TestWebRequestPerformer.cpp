@@ -678,10 +678,13 @@ private Q_SLOTS:
         HostileAnswer chunksUnended = HostileAnswer::repeated(Framing::chunked, vault, " ", "", download);
         chunksUnended.unended = true;
         // Qt may take the connection's end for the answer's, or send the request again (and be
-        // answered the same way): either way what arrived is no answer.
+        // answered the same way), or, now and then, miss the connection's end once the whole
+        // content was read and wait for the transfer to time out: either way what arrived is no
+        // answer.
         QTest::newRow("download: chunks cut off at the limit")
             << true << download << chunksUnended
-            << "Connection closed|dataCorrupted: The given data was not valid JSON|The answer is too large.";
+            << "Connection closed|dataCorrupted: The given data was not valid JSON|The answer is too large.|"
+               "Request Timeout";
         HostileAnswer unended = HostileAnswer::repeated(Framing::closed, vault, " ", "", download);
         QTest::newRow("download: ended by closing at the limit")
             << true << download << unended << "dataCorrupted: The given data was not valid JSON";
@@ -694,8 +697,11 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const std::optional<qint64> readBefore = bytesReadByThisProcess();
         const std::unique_ptr<StreamedAnswer> served = hostile.serve();
-        // No row waits for a time-out: a loaded machine may take seconds to stream megabytes in pieces.
-        usePerformer(served->baseUrl(), std::chrono::seconds(60));
+        const QStringList alternatives = expected.split(u'|');
+        // A loaded machine may take seconds to stream megabytes in pieces, so a transfer may stay
+        // quiet for long; a row that accepts a time-out waits for one only briefly.
+        const bool timeOutAccepted = alternatives.contains(QStringLiteral("Request Timeout"));
+        usePerformer(served->baseUrl(), timeOutAccepted ? std::chrono::seconds(3) : std::chrono::seconds(60));
         NetworkingClient client(std::shared_ptr<WebRequestPerformer>(std::move(m_performer)),
             std::make_shared<test::FixedNetworkMonitor>(true));
         QString failed;
@@ -708,7 +714,6 @@ private Q_SLOTS:
             QCOMPARE(requestPath<LoginRequest>().answerSizeLimit, limit);
             failed = failure(send(LoginRequest { u"ann@example.com"_qs, u"secret"_qs }, client));
         }
-        const QStringList alternatives = expected.split(u'|');
         QVERIFY2(std::any_of(alternatives.cbegin(), alternatives.cend(),
                      [&failed](const QString& alternative) { return failed.startsWith(alternative); }),
             qPrintable(failed));
