@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QTest>
+#include <QTimer>
 
 #include "app/BridgeProtocol/PinAttemptLimiter.h"
 #include "app/BridgeProtocol/WebSocketError.h"
@@ -228,8 +229,16 @@ private:
         if (!await(handler->handle(commandPayload(frame))).isEmpty()) {
             return { QStringLiteral("answered") };
         }
-        // What is posted comes after the handler returned; "nothing" needs a moment to be sure of.
-        QTest::qWait(20);
+        // What the handler posts is delivered after it returned, through queued calls on the center.
+        // A marker queued there now is delivered after all of them, so "nothing" is known for sure
+        // once it arrives, however loaded the machine.
+        bool settled = false;
+        const QString marker = QStringLiteral("test.settled");
+        tokens.push_back(center.observe(marker, this, [&settled](const Notification&) { settled = true; }));
+        QTimer::singleShot(0, &center, [&center, &marker] { center.post(marker); });
+        if (!QTest::qWaitFor([&settled] { return settled; }, 10000)) {
+            return { QStringLiteral("never settled") };
+        }
         return posted;
     }
 
