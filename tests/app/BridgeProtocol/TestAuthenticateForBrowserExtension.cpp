@@ -14,6 +14,7 @@
 #include "tests/app/BridgeProtocol/BridgeCommandFixture.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedBiometricAuth.h"
+#include "tests/support/SettledCenter.h"
 
 using namespace quillmar;
 using namespace quillmar::test;
@@ -97,9 +98,10 @@ private:
         return pending;
     }
 
-    // Lets queued steps run before an absence is checked; what must arrive is waited for with QTRY_*,
-    // since a loaded machine may need more than these few milliseconds.
-    void settle() { QTest::qWait(5); }
+    // Lets queued steps run before an absence is checked: an answer reaches its wait through the centre,
+    // and the step waiting on it resumes through a second queued call. What must arrive is waited for
+    // with QTRY_*.
+    void settle() { QVERIFY(test::settled(*m_center)); }
 
     void useFingerprint()
     {

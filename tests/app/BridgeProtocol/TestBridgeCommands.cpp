@@ -14,6 +14,7 @@
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/SettledCenter.h"
 
 using namespace quillmar;
 using namespace quillmar::test;
@@ -405,7 +406,8 @@ private Q_SLOTS:
             QByteArray("no reply"));
         QCOMPARE(m_accounts->store->activeUser()->id(), commandUserId(2));
         QCOMPARE(m_activations, 2);
-        QTest::qWait(10);
+        // What the handler posts comes two queued hops after it returned.
+        QVERIFY(test::settled(*m_center));
         QVERIFY(seen.isEmpty());
 
         QCOMPARE(run(BrowserCommand::openApp,

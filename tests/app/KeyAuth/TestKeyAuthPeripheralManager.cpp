@@ -450,6 +450,8 @@ private Q_SLOTS:
         const quint64 approval = phone->write(CentralCommand(CentralCommand::AuthRequest { payload }));
         QTRY_COMPARE(f.otpRequests.size(), 1);
         QCOMPARE(f.otpRequests.first().requestID(), u"req-1"_qs);
+        // The phone gets its answer a queued hop after the request reached its observers.
+        QTRY_VERIFY(phone->result(approval));
         QCOMPARE(*phone->result(approval), 0);
         // The website stays out of the stored log.
         QVERIFY(test::logLines(u"KeyAuth").filter(u"shop.example"_qs).isEmpty());

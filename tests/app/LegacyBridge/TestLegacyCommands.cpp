@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QTest>
-#include <QTimer>
 
 #include "app/BridgeProtocol/PinAttemptLimiter.h"
 #include "app/BridgeProtocol/WebSocketError.h"
@@ -41,6 +40,7 @@
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedKey.h"
+#include "tests/support/SettledCenter.h"
 
 using namespace quillmar;
 using namespace quillmar::test;
@@ -229,14 +229,8 @@ private:
         if (!await(handler->handle(commandPayload(frame))).isEmpty()) {
             return { QStringLiteral("answered") };
         }
-        // What the handler posts is delivered after it returned, through queued calls on the center.
-        // A marker queued there now is delivered after all of them, so "nothing" is known for sure
-        // once it arrives, however loaded the machine.
-        bool settled = false;
-        const QString marker = QStringLiteral("test.settled");
-        tokens.push_back(center.observe(marker, this, [&settled](const Notification&) { settled = true; }));
-        QTimer::singleShot(0, &center, [&center, &marker] { center.post(marker); });
-        if (!QTest::qWaitFor([&settled] { return settled; }, 10000)) {
+        // What the handler posts is delivered two queued hops after it returned.
+        if (!test::settled(center)) {
             return { QStringLiteral("never settled") };
         }
         return posted;

@@ -31,6 +31,7 @@
 #include "platform/Clipboard/memory/MemoryClipboard.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/SettledCenter.h"
 #include "tests/support/ShellComposition.h"
 #include "tests/support/SignedInVault.h"
 
@@ -278,8 +279,8 @@ private Q_SLOTS:
 
         openApp(page);
         QCOMPARE(m_activations, 1);
-        // Every queued step of a switch and a post has run by now.
-        QTest::qWait(50);
+        // Every queued step of a switch and of a post (two hops after the handler returned) has run.
+        QVERIFY(test::settled(NotificationCenter::defaultCenter()));
         QCOMPARE(posted, 0);
         QCOMPARE(store().activeUser()->id(), OpenAppAnn);
         QCOMPARE(branch(), before.data());

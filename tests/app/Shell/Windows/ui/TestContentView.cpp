@@ -33,6 +33,7 @@
 #include "platform/UsageAnalytics/memory/MemoryUsageAnalytics.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/SettledCenter.h"
 #include "tests/support/ShellDoubles.h"
 
 using namespace quillmar;
@@ -265,7 +266,8 @@ private Q_SLOTS:
         }
         const auto view = makeView();
         postGroupShare(forUser == 1 ? active : other);
-        QTest::qWait(20);
+        // The banner is posted when the request is delivered: a second hop on the same centre.
+        QVERIFY(test::settled(NotificationCenter::defaultCenter()));
         if (detail.isEmpty()) {
             QVERIFY(m_banners.isEmpty());
             return;
