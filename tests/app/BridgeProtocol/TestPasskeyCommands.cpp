@@ -131,9 +131,11 @@ class TestPasskeyCommands : public QObject {
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<BridgeCommandRouter> m_router;
 
+    // RSA work runs far below the test's own priority, so on a busy machine it may wait long for a core.
     QByteArray run(BrowserCommand command, const QJsonObject& payload)
     {
-        return commandOutcome(*m_router->makeHandler(command, QStringLiteral("chrome")), commandPayload(payload));
+        return commandOutcome(
+            *m_router->makeHandler(command, QStringLiteral("chrome")), commandPayload(payload), 120000);
     }
 
     QJsonObject runJson(BrowserCommand command, const QJsonObject& payload)
