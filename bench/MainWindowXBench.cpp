@@ -505,8 +505,10 @@ bool measure(int items)
         serveFor(1000 - AdvertisementLookMs);
     }
     const double idle = median(without);
-    std::printf(
-        "  (the window thread without an advertisement: median %.2f ms per %d ms)\n", idle, AdvertisementLookMs);
+    // The largest look with an advertisement is set beside the largest without one: work the window does
+    // now and then on its own falls into either.
+    std::printf("  (the window thread without an advertisement: median %.2f ms, largest %.2f ms, per %d ms)\n", idle,
+        *std::max_element(without.begin(), without.end()), AdvertisementLookMs);
     printRow({ QStringLiteral("advertisement of a near fob, nothing new (median of %1)").arg(Advertisements),
         std::optional(median(withOne) - idle), AdvertisementGoalMs });
     printRow({ QStringLiteral("  the same, largest"),
