@@ -308,16 +308,16 @@ void printListInUseHeadline()
     std::fflush(stdout);
 }
 
-// What `--quit-after-item-edited` prints: each letter's processor time, the peak resident size before
-// and after the typing, and the deletion's and the addition's processor and wall times (ms).
 // A delete or an add: the window thread's processor time until the window settled, and the wall time
-// until the list showed the change and until the confirmation or the sheet closed.
+// until the list showed the change and until the confirmation or the sheet closed (ms).
 struct ItemChange {
     double cpu = -1;
     double listedWall = -1;
     double closedWall = -1;
 };
 
+// What `--quit-after-item-edited` prints: each letter's processor time, the peak resident size before
+// and after the typing, and the deletion's and the addition's figures.
 struct ItemEditing {
     std::vector<double> letters;
     double peakBeforeMegabytes = 0;
@@ -332,10 +332,12 @@ std::optional<ItemEditing> itemEditing(const QByteArray& output)
     const QString text = QString::fromUtf8(output);
     static const QRegularExpression lettersLine(QStringLiteral("Username letters[^:]*:([0-9. ]*)"));
     static const QRegularExpression peakLine(QStringLiteral("Username peak RSS: (\\d+) kB before, (\\d+) kB after"));
-    static const QRegularExpression deleteLine(
-        QStringLiteral("Delete \\(ms[^:]*:\\s*([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)"));
-    static const QRegularExpression addLine(
-        QStringLiteral("Add \\(ms[^:]*:\\s*([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)"));
+    // "Delete (ms …): cpu listed closed", and the same for "Add".
+    const auto changeLine = [](const QString& name) {
+        return QRegularExpression(name + QStringLiteral(" \\(ms[^:]*:\\s*([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)"));
+    };
+    static const QRegularExpression deleteLine = changeLine(QStringLiteral("Delete"));
+    static const QRegularExpression addLine = changeLine(QStringLiteral("Add"));
     const auto change = [](const QRegularExpressionMatch& line) {
         return ItemChange { line.captured(1).toDouble(), line.captured(2).toDouble(), line.captured(3).toDouble() };
     };
