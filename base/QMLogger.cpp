@@ -16,6 +16,8 @@ QMLogger::QMLogger(QString category)
     : m_category(std::move(category))
     , m_qtCategoryName((Subsystem + u'.' + m_category).toUtf8())
     , m_qtCategory(m_qtCategoryName.constData(), QtDebugMsg)
+    // Same name, so the same rules; off until one turns its debug output on.
+    , m_wantedCategory(m_qtCategoryName.constData(), QtInfoMsg)
 {
 }
 

@@ -83,6 +83,12 @@ public:
 
     const QString& category() const { return m_category; }
 
+    // Whether a rule (QT_LOGGING_RULES, the log settings) asked for this logger's debug output. Unlike
+    // the logger's own lines, which always reach the log store, a line on a hot path (a page's poll, a
+    // credential's usages) is built only when this is true: a user who asked for no diagnostics does
+    // not pay for composing them.
+    bool debugWanted() const { return m_wantedCategory.isDebugEnabled(); }
+
     // `format` uses printf-style specifiers ("%s", "%@", "%d", "%{public}s", "%{private}@").
     void log(LogLevel level, QStringView format, std::initializer_list<LogArgument> arguments = {}) const;
     void debug(QStringView format, std::initializer_list<LogArgument> arguments = {}) const
@@ -117,6 +123,7 @@ private:
     QString m_category;
     QByteArray m_qtCategoryName;
     QLoggingCategory m_qtCategory;
+    QLoggingCategory m_wantedCategory;
 };
 
 } // namespace quillmar

@@ -251,6 +251,7 @@ bool DeviceUnlock::checkUserIntent(platform::KeyEvent::Type type, const platform
     if (type != platform::KeyEvent::Type::flagsChanged) {
         return false;
     }
+    deviceUnlockLog().info(u"Check user intent %{public}llx", { QString::number(event.modifiers, 16) });
     using Intent = AppSettings::DeviceUnlockUserIntent;
     using Modifier = platform::KeyEvent::Modifier;
     switch (userIntent()) {

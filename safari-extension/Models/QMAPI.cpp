@@ -78,15 +78,20 @@ QNetworkReply* QMAPI::start(const QString& endpoint, bool post, const QJsonObjec
 std::optional<QByteArray> QMAPI::body(QNetworkReply* reply)
 {
     const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    apiLog().debug(u"API answer: %{public}@ %{public}d, error: %{public}@",
-        { reply->url().path(), httpStatus, reply->errorString() });
+    // The body is the service's answer about this user: private in the stored log.
+    const auto trace = [reply, httpStatus](const QString& data) {
+        apiLog().debug(u"API data:%{private}@, response:%{public}@ %{public}d, error: %{public}@",
+            { data, reply->url().path(), httpStatus, reply->errorString() });
+    };
     // An answer with an HTTP error status still carries the service's JSON; only a failed transfer
     // has none.
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if ((reply->error() != QNetworkReply::NoError && !answered) || reply->property("tooLarge").toBool()) {
+        trace(QStringLiteral("nil"));
         return std::nullopt;
     }
     const QByteArray data = reply->readAll();
+    trace(QString::fromUtf8(data.left(1024)));
     if (data.isEmpty() || data.size() > MaxAnswerBytes) {
         return std::nullopt;
     }

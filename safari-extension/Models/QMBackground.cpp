@@ -249,11 +249,14 @@ QString QMBackground::addTimer(double interval, std::function<void()> block)
 
 void QMBackground::connectedCanStart(bool activeTab, const QStringList& tabIDs, const QJsonObject& data)
 {
-    backgroundLog().debug(u"connectedCanStart(activeTab:tabIDs:data:): tabIDs %{public}@ activeTab %{public}@",
-        { tabIDs.join(u", "), activeTab });
+    backgroundLog().debug(
+        u"%{public}@ connectedCanStart(activeTab:tabIDs:data:) %{public}d: tabIDs [%{public}@] data:%{private}@",
+        { lastPathComponent(QStringLiteral(__FILE__)), __LINE__, tabIDs.join(u", "), JSONValue::redactedText(data) });
     Q_EMIT connectedCanStartRequested(activeTab, tabIDs, data);
     QJsonObject incoming = data;
     if (!cqStart.timerID.isEmpty()) {
+        backgroundLog().debug(u"Existing query:  %{public}@", { cqStart.activeTab });
+        backgroundLog().debug(u"Incoming query: %{public}@, [%{public}@]", { activeTab, tabIDs.join(u", ") });
         stopTimer(cqStart.timerID);
         cqStart.timerID.clear();
         // A reset asked for by any request of the batch stays asked for.
@@ -303,12 +306,15 @@ void QMBackground::sendConnectedCanStart(const ConnectedStart& batch)
 
 QJsonObject QMBackground::startData(const std::optional<QString>& tabId, const std::optional<QJsonObject>& parsedURL)
 {
+    // A page's address is the user's: private in the stored log.
+    backgroundLog().debug(
+        u"545545: parsedURL: %{private}@", { parsedURL ? JSONValue::redactedText(*parsedURL) : QStringLiteral("nil") });
     if (!websocket) {
         return {};
     }
     QJsonObject accounts = websocket->accountsJSON();
     if (accounts.isEmpty()) {
-        backgroundLog().debug(u"WARNING: Accounts is empty - ");
+        backgroundLog().debug(u"WARNING: Accounts is empty - %{public}@", { JSONValue::redactedText(accounts) });
     }
     QJsonObject data {
         { QStringLiteral("storageOptions"), storage ? storage->options() : QJsonValue(QMStorage::defaultOptions()) },
@@ -329,8 +335,10 @@ QJsonObject QMBackground::startData(const std::optional<QString>& tabId, const s
     data.insert(QStringLiteral("cachedUsername"), QJsonObject());
     data.insert(QStringLiteral("startVisible"), true);
     data.insert(QStringLiteral("queryOnlyEmailUsernames"), true);
-    data.insert(
-        QStringLiteral("searchExceptions"), exceptions ? exceptions->searchExceptions(parsedURL) : QJsonArray());
+    const QJsonArray searchExceptions = exceptions ? exceptions->searchExceptions(parsedURL) : QJsonArray();
+    backgroundLog().debug(u"545545: tab: tabId: %{public}@ exceptions: %{private}@",
+        { *tabId, JSONValue::redactedText(searchExceptions) });
+    data.insert(QStringLiteral("searchExceptions"), searchExceptions);
     data.insert(
         QStringLiteral("requiresInteractionForAutoSubmit"), requiresInteractionForAutoSubmit.value(*tabId, false));
     data.insert(QStringLiteral("credSubmittedOnPreviousPage"), credSubmittedOnPreviousPage.value(*tabId, false));
@@ -394,6 +402,9 @@ QJsonValue QMBackground::mergeRememberPasswordData(const QString& tabId, const Q
         for (const char* name : { "autofillData", "parsedURL" }) {
             const QJsonValue kept = JSONValue::member(earlier, QString::fromLatin1(name));
             if ((kept.isObject() && !kept.toObject().isEmpty()) || (kept.isArray() && !kept.toArray().isEmpty())) {
+                // What a page's form held: private in the stored log.
+                backgroundLog().debug(QString(QLatin1StringView(name) + u" is not empty: %{private}@"),
+                    { JSONValue::redactedText(kept) });
                 object.insert(QString::fromLatin1(name), kept);
             }
         }

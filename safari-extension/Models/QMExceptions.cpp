@@ -47,7 +47,8 @@ void QMExceptions::loadStored()
     const QString text = m_defaults.value(Keys::exceptions);
     const double updated = m_defaults.value(Keys::exceptionsLastUpdated);
     if (text.isEmpty() || !(updated > 0)) {
-        exceptionsLog().debug(u"failed to load values. storedUpdated: %{public}@", { QString::number(updated) });
+        exceptionsLog().debug(u"failed to load values. exceptionsStr: %{private}@ storedUpdated: %{public}@",
+            { text, QString::number(updated) });
         return;
     }
     // A stored copy that is no JSON object is worth nothing: the next check downloads the list again.

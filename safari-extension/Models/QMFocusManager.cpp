@@ -49,7 +49,13 @@ void QMFocusManager::releaseFocus(const QString& tabId)
 void QMFocusManager::releaseAllFocus()
 {
     whenIdle([this] {
-        focusLog().debug(u"Releasing all focus: %{public}d", { int(m_emulateQueue.size()) });
+        // The pending handlers, by the tab each waits for.
+        QStringList pending;
+        for (auto it = m_emulateQueue.cbegin(); it != m_emulateQueue.cend(); ++it) {
+            pending.append(it.key() + u": (Function)");
+        }
+        pending.sort();
+        focusLog().debug(u"Releasing all focus: %{public}@", { QString(u'[' + pending.join(u", ") + u']') });
         m_emulateQueue.clear();
     });
 }

@@ -1,7 +1,6 @@
 #include "safari-extension/Models/QMTabManager.h"
 
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QUuid>
 
 #include "base/QMLogger.h"
@@ -19,17 +18,6 @@ namespace Wire = ExtensionWire;
 static const QMLogger& tabLog()
 {
     return QMLogger::autofill();
-}
-
-// Whether the poll's debug lines are wanted: a category of the logger's name follows the same filter
-// rules, but, unlike the logger's, is off until a rule (QT_LOGGING_RULES, the log settings) turns its
-// debug output on. Every page polls several times a second; a user who asked for no diagnostics does
-// not pay for building them.
-static bool tabDebugEnabled()
-{
-    static const QByteArray name = QString(QMLogger::Subsystem + u'.' + tabLog().category()).toUtf8();
-    static const QLoggingCategory category(name.constData(), QtInfoMsg);
-    return category.isDebugEnabled();
 }
 
 QMTabManager::QMTabManager(platform::SafariHost& host, Clock& clock, QObject* parent)
@@ -81,7 +69,7 @@ void QMTabManager::dispatchQueuedMessages(platform::SafariPage& page, const QJso
         return;
     }
     // Every page polls several times a second: the lines below are built only while debug output is on.
-    const bool logging = tabDebugEnabled();
+    const bool logging = tabLog().debugWanted();
     const auto queue = m_messageQueue.find(tabId);
     if (queue == m_messageQueue.end()) {
         if (logging) {
@@ -335,12 +323,14 @@ void QMTabManager::pruneDeadPages()
         m_tabsDirty = true;
     }
     for (const QString& tabId : dead) {
-        tabLog().debug(u"Pruning dead page: %{public}@", { tabId });
+        tabLog().debug(u"Pruning dead page, creating page: %{public}@", { tabId });
         const QMTabHandler tab(tabId, this);
+        tabLog().debug(u"Successfully created page: %{public}@ hash:%{public}d", { tabId, qHash(tab.tabId()) });
         if (m_events) {
             m_events->runQueuedAfterSubmitStart(tab);
             m_events->tabRemoved(tab);
         }
+        tabLog().debug(u"Removing page: %{public}@", { tabId });
         m_pendingDeletion.remove(tabId);
         m_tabIdCache.remove(tabId);
         // Nobody polls for a dead page's messages, nor answers the requests it was sent.
@@ -348,6 +338,7 @@ void QMTabManager::pruneDeadPages()
         if (m_adapter) {
             m_adapter->forgetTab(tabId);
         }
+        tabLog().debug(u"Successfully removed page: %{public}@", { tabId });
         resetCheckIns(m_tabs);
     }
 }

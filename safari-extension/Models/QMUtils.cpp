@@ -41,14 +41,19 @@ QString describe(const QStringList& value)
 {
     return u'[' + value.join(u", ") + u']';
 }
-QString describe(const QHash<QString, bool>& value)
+template <typename Map> QString describeSorted(const Map& table)
 {
     QStringList entries;
-    for (auto it = value.cbegin(); it != value.cend(); ++it) {
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
         entries.append(it.key() + u": " + describe(it.value()));
     }
     entries.sort();
     return u'[' + entries.join(u", ") + u']';
+}
+
+QString describe(const QHash<QString, bool>& value)
+{
+    return describeSorted(value);
 }
 QString describe(const std::shared_ptr<JSONWrapper>& value)
 {
@@ -69,6 +74,16 @@ template <typename Map> void dumpTable(QStringList& lines, const Map& table)
 }
 
 } // namespace
+
+QString describeTable(const QHash<QString, bool>& table)
+{
+    return describeSorted(table);
+}
+
+QString describeTable(const QHash<QString, QStringList>& table)
+{
+    return describeSorted(table);
+}
 
 QString QMUtils::rawValue(JSONFile file)
 {
@@ -139,6 +154,10 @@ static bool isSameAddress(const QString& a, const QString& b)
 
 bool QMUtils::filterUsages(QJsonValue& usages, const QString& url)
 {
+    // Every credential of a lookup passes here: the line is built only when its output is wanted.
+    if (QMLogger::autofill().debugWanted()) {
+        QMLogger::autofill().debug(u"Filtering usages2: %{private}@", { compactText(usages) });
+    }
     if (!m_usageKinds) {
         const QStringList kinds = resourceJSON(JSONFile::Strings)[u"usages"][u"keys"].toObject().keys();
         m_usageKinds = QSet<QString>(kinds.cbegin(), kinds.cend());

@@ -53,6 +53,10 @@ enum class CredWebObjectKind { save, used };
 // members the data lacks are null.
 QJsonObject buildCredWebObject(CredWebObjectKind kind, const QJsonValue& data);
 
+// A table's text for a diagnostic line, its entries sorted by key.
+QString describeTable(const QHash<QString, bool>& table);
+QString describeTable(const QHash<QString, QStringList>& table);
+
 // One debug line per member of a JSON value; the lines are also returned.
 QStringList forEachJSONEntry(const QJsonValue& value);
 // The background's and the tab manager's state, one "41234123: " line each; the lines are also logged.

@@ -4,6 +4,7 @@
 
 #include "safari-extension/Models/QMStorage.h"
 #include "tests/safari-extension/HandlerFixture.h"
+#include "tests/support/LogLines.h"
 
 using namespace quillmar;
 using namespace quillmar::safari;
@@ -131,6 +132,22 @@ private Q_SLOTS:
         }
     }
 
+    void keptFormDataIsTracedPrivately()
+    {
+        HandlerFixture f;
+        f.background.mergeRememberPasswordData("T",
+            QJsonObject {
+                { "autofillData", QJsonObject { { "field", "typed-secret" } } }, { "parsedURL", QJsonObject {} } });
+        LogStore::shared().clear();
+        f.background.mergeRememberPasswordData(
+            "T", QJsonObject { { "parsedURL", QJsonObject { { "domain", "example" } } } });
+        const QStringList lines = test::logLines(u"Autofill");
+        QVERIFY2(lines.contains("autofillData is not empty: <private>"), qPrintable(lines.join(u'\n')));
+        // Only what the earlier page left is kept, and so traced.
+        QVERIFY2(!lines.join(u'\n').contains("parsedURL is not empty"), qPrintable(lines.join(u'\n')));
+        QVERIFY2(!lines.join(u'\n').contains("typed-secret"), qPrintable(lines.join(u'\n')));
+    }
+
     void usernamesAreAUnion()
     {
         HandlerFixture f;
@@ -246,22 +263,25 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("answer");
         QTest::addColumn<QStringList>("answered");
         QTest::addColumn<bool>("saved");
+        // The trace's "After fallback check: " value: false only when a short fallback ended the wait.
+        QTest::addColumn<bool>("checked");
 
         QTest::newRow("no connected page never completes")
-            << QStringList {} << QJsonObject { { "connectedUrl", "a" } } << QStringList { "a" } << false;
-        QTest::newRow("missing connectedUrl") << QStringList { "a" } << QJsonObject {} << QStringList { "" } << false;
+            << QStringList {} << QJsonObject { { "connectedUrl", "a" } } << QStringList { "a" } << false << true;
+        QTest::newRow("missing connectedUrl")
+            << QStringList { "a" } << QJsonObject {} << QStringList { "" } << false << true;
         QTest::newRow("shorter fallback ends the wait unmarked")
             << QStringList { "a", "b", "c" }
             << QJsonObject { { "connectedUrl", "x" }, { "connectedFallback", QJsonArray { "a", "b" } } }
-            << QStringList { "x" } << true;
+            << QStringList { "x" } << true << false;
         QTest::newRow("fallback marks what it names, by text")
             << QStringList { "5", "true", "c" }
             << QJsonObject { { "connectedUrl", "c" }, { "connectedFallback", QJsonArray { 5, true, "z" } } }
-            << QStringList { "5", "c", "true" } << true;
+            << QStringList { "5", "c", "true" } << true << true;
         QTest::newRow("fallback of another page waits")
             << QStringList { "5", "c" }
             << QJsonObject { { "connectedUrl", "x" }, { "connectedFallback", QJsonArray { "5", "z" } } }
-            << QStringList { "5", "x" } << false;
+            << QStringList { "5", "x" } << false << true;
     }
     void fallbacks()
     {
@@ -269,16 +289,25 @@ private Q_SLOTS:
         QFETCH(QJsonObject, answer);
         QFETCH(QStringList, answered);
         QFETCH(bool, saved);
+        QFETCH(bool, checked);
         HandlerFixture f;
         f.send("T", "delayed-process-page-after-submit", QJsonObject { { "password", "pw" } });
         for (const QString& url : connected) {
             f.background.lock("T", url);
         }
+        LogStore::shared().clear();
         f.send("T", "process-page-after-submit-response", answer);
         QStringList keys = f.background.processPageAfterSubmitLock.value("T").keys();
         keys.sort();
         QCOMPARE(keys, answered);
         QCOMPARE(f.link.sent.size(), saved ? 1 : 0);
+        const QStringList lines = test::logLines(u"Autofill");
+        QVERIFY2(lines.contains(QString("After fallback check: ") + (checked ? "true" : "false")),
+            qPrintable(lines.join(u'\n')));
+        // The pages' addresses stay out of the stored log.
+        for (const QString& line : lines) {
+            QVERIFY2(!line.contains("connectedUrl") && !line.contains("\"z\""), qPrintable(line));
+        }
     }
 
     void answersOutsideAnOffer()

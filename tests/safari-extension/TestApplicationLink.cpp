@@ -13,6 +13,7 @@
 #include "safari-extension/Models/QMStorage.h"
 #include "tests/safari-extension/ScriptedWebsocket.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
 
 using namespace quillmar;
@@ -330,7 +331,15 @@ private Q_SLOTS:
         const auto push = [&](const QJsonArray& keys) {
             socket->answer(QJsonObject { { "command", "update-paired-quillmars-data" }, { "data", keys } });
         };
+        LogStore::shared().clear();
         push({ key("a@example.com", false, 1), key("b@example.com", true, 2), key("c@example.com", true, 3) });
+        // The trace of the comparison, with the accounts kept out of the stored log.
+        const QStringList lines = test::logLines(u"WebSocket", LogLevel::Debug);
+        for (const char* expected : { "AccountsInRange: <private>", "new accountsInRange: 2", "Before loop:  true",
+                 "After loop:  true", "Refreshing content: <private>" }) {
+            QVERIFY2(lines.contains(expected), qPrintable(lines.join(u'\n')));
+        }
+        QVERIFY2(!lines.join(u'\n').contains("example.com"), qPrintable(lines.join(u'\n')));
         QCOMPARE(f.link.pairedQuillmarsData(),
             (QJsonArray {
                 key("b@example.com", true, 2), key("c@example.com", true, 3), key("a@example.com", false, 1) }));
@@ -364,7 +373,10 @@ private Q_SLOTS:
         f.refreshes.clear();
         QJsonObject options = QMStorage::defaultOptions();
         options["generatePasswordDefaultLength"] = 20;
+        LogStore::shared().clear();
         push("set-options", options);
+        QVERIFY(test::logLines(u"WebSocket")
+                    .contains("QMWebsocketWrapper: new options: " + JSONValue::redactedText(options)));
         QCOMPARE(f.storage.options(), QJsonValue(options));
         QVERIFY(f.refreshes.isEmpty());
         options["autofillAddresses"] = true;
@@ -375,10 +387,16 @@ private Q_SLOTS:
         QCOMPARE(f.refreshes.last(), (Refresh { true, { "https://shop.example.com/login" } }));
 
         const qsizetype popups = f.popups.size();
+        LogStore::shared().clear();
         push("lock-timeout-reached");
-        push("no-such-command", 1);
+        push("no-such-command", QJsonObject { { "password", "Hunter-2-Secret" } });
         QCOMPARE(f.popups.size(), popups);
         QCOMPARE(f.refreshes.size(), 2);
+        const QStringList lines = test::logLines(u"WebSocket");
+        QVERIFY2(lines.contains("Unsupported lock-timeout-reached"), qPrintable(lines.join(u'\n')));
+        QVERIFY2(
+            lines.contains("Couldn't process command: no-such-command data:<private>"), qPrintable(lines.join(u'\n')));
+        QVERIFY2(!lines.join(u'\n').contains("Hunter"), qPrintable(lines.join(u'\n')));
         push("update-extension", QJsonObject { { "minVersion", "3.12.13" } });
         QCOMPARE(f.popups.last(), popup("ws-update", QJsonObject { { "extension", true } }));
         push("lock-auth-response");

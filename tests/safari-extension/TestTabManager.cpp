@@ -225,6 +225,7 @@ private Q_SLOTS:
         f.adapter.sendToPage(QJsonObject { { "command", "ask" } }, deadTab, [](const std::optional<QJsonValue>&) {});
         f.adapter.sendToPage(QJsonObject { { "command", "ask" } }, keptTab, [](const std::optional<QJsonValue>&) {});
         f.safari.closeTab(closing);
+        LogStore::shared().clear();
 
         int ticks = 0;
         while (!f.events.log.contains("removed " + dead) && ticks < 100) {
@@ -239,6 +240,16 @@ private Q_SLOTS:
         }
         QVERIFY(ticks < 100);
         QCOMPARE(f.events.log, (QStringList { "after-submit " + dead, "removed " + dead }));
+        QStringList pruning;
+        for (const QString& line : test::logLines(u"Autofill", LogLevel::Debug)) {
+            if (line.contains("page: ")) {
+                pruning.append(line);
+            }
+        }
+        QCOMPARE(pruning,
+            (QStringList { "Pruning dead page, creating page: " + dead,
+                "Successfully created page: " + dead + " hash:" + QString::number(qHash(dead)),
+                "Removing page: " + dead, "Successfully removed page: " + dead }));
         QVERIFY(!f.manager.tabIdCache().contains(dead));
         QVERIFY(!f.manager.pendingDeletion().contains(dead));
         QVERIFY(!f.manager.messageQueue().contains(dead));

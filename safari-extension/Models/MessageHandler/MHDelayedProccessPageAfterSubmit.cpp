@@ -20,6 +20,15 @@ void MHDelayedProccessPageAfterSubmit::execute()
     background->processPageAfterSubmitLock.insert(tabId, {});
     QMLogger::autofill().debug(u"20191029: Remember password for %{private}@",
         { JSONValue::textValue(JSONValue::member(data, ExtensionWire::Url.toString())) });
+    for (auto it = background->processRememberPasswordLock.cbegin();
+         it != background->processRememberPasswordLock.cend(); ++it) {
+        QMLogger::autofill().debug(u"20192019: Tab: tabId: %{public}@, Value: %{public}@", { it.key(), it.value() });
+    }
+    // The cached data holds what pages submitted: private in the stored log.
+    for (auto it = background->nextPageDataCache.cbegin(); it != background->nextPageDataCache.cend(); ++it) {
+        QMLogger::autofill().debug(
+            u"20192019: Tab: tabId: %{public}@, JSON: %{private}@", { it.key(), JSONValue::redactedText(it.value()) });
+    }
 
     const QJsonValue merged = background->mergeRememberPasswordData(tabId, data);
     background->nextPageDataCache.remove(tabId);

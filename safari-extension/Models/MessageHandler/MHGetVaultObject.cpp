@@ -87,7 +87,15 @@ void MHGetVaultObject::handleCredentials(const QJsonValue& answer, const QString
         QJsonValue usages = credential.value("usages"_L1);
         const bool wasList = usages.isArray();
         const qsizetype received = usages.toArray().size();
+        // Every credential of the answer passes here: the lines are built only when they are wanted.
+        const bool tracing = lookupLog().debugWanted();
+        if (tracing) {
+            lookupLog().debug(u"Before Filter usages: %{private}@", { JSONValue::redactedText(usages) });
+        }
         const bool fits = utils ? utils->filterUsages(usages, url) : false;
+        if (tracing) {
+            lookupLog().debug(u"After Filter usages: %{private}@", { JSONValue::redactedText(usages) });
+        }
         // The filter only ever drops usages, or makes a list of what was none.
         if (utils && (!wasList || usages.toArray().size() != received)) {
             credential.insert("usages"_L1, usages);

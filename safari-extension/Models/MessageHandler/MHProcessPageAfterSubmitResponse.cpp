@@ -56,8 +56,10 @@ void MHProcessPageAfterSubmitResponse::execute()
     if (!fallback.isEmpty()) {
         saveLog().debug(u"20192019: Received fallback data from %{private}@",
             { JSONValue::textValue(JSONValue::member(data, "connectedUrl")) });
+        saveLog().debug(u"20192019: %{private}@", { JSONValue::redactedText(fallback) });
         if (fallback.size() < connected.size()) {
             check = false;
+            saveLog().debug(u"20192019: %{private}@", { describeTable(background->urlsConnected) });
         } else {
             for (const QString& url : connected) {
                 if (answered->contains(url)) {
@@ -66,19 +68,25 @@ void MHProcessPageAfterSubmitResponse::execute()
                 const bool found = std::any_of(fallback.begin(), fallback.end(),
                     [&url](const QJsonValue& entry) { return JSONValue::textValue(entry) == url; });
                 if (found) {
-                    saveLog().debug(u"20192019: Fallback triggered for url %{private}@", { url });
+                    saveLog().debug(
+                        u"20192019: Fallback triggered for specific url %{private}@ %{private}@ %{private}@",
+                        { url, describeTable(background->urlsConnected), describeTable(*answered) });
                     answered->insert(url, true);
                 }
             }
         }
     }
+    saveLog().debug(u"After fallback check: %{public}@", { check });
     const bool waiting = check
         && (connected.isEmpty() || std::any_of(connected.begin(), connected.end(), [&answered](const QString& url) {
                return !answered->contains(url);
            }));
+    // The maps hold the tab's page addresses: private in the stored log.
     saveLog().debug(u"20192019: Information for process-page-after-submit-response from tab %{public}@"
-                    u"\nStill waiting for all scripts to respond: %{public}@",
-        { tab->description(), waiting });
+                    u"\nprocessPageAfterSubmitLock: %{private}@\nurlsConnected: %{private}@"
+                    u"\nStill waiting for all scripts to respond: %{public}@\nprocessPageLocks: %{public}@",
+        { tab->description(), describeTable(*answered), describeTable(background->urlsConnected), waiting,
+            describeTable(background->processRememberPasswordLock) });
     if (waiting || background->processRememberPasswordLock.contains(tabId)) {
         return;
     }
@@ -98,6 +106,10 @@ void MHProcessPageAfterSubmitResponse::sendCreateOverlay(const QString& tabId)
     }
     saveLog().debug(u"20192019: Sending create-overlay command to %{public}@", { tab->description() });
     const QJsonObject data = m_record->data.toObject();
+    saveLog().debug(u"20192019: Cleared sending interval  %{public}@",
+        { JSONValue::textValue(data.value("sendProcessPageAfterSubmitInterval")) });
+    // What the page submitted: private in the stored log.
+    saveLog().debug(u"20192019: data: %{private}@", { JSONValue::redactedText(data) });
     if (data.contains("rememberPasswordOverride")) {
         if (background->messageAdapter) {
             background->messageAdapter->sendToPage(data.value("rememberPasswordOverride"), *tab);
@@ -153,6 +165,9 @@ void MHProcessPageAfterSubmitResponse::handleSaveResponse(const QJsonValue& repl
         saveLog().debug(u"20210309: Added userId %{public}@", { JSONValue::textValue(data.value("userId")) });
     }
     saveLog().debug(u"20210309: Accounts: %{public}d", { int(data.value("accounts").toObject().size()) });
+    for (const QJsonValue& account : data.value("accounts").toObject()) {
+        saveLog().debug(u"20210309: Appending account: %{private}@", { JSONValue::redactedText(account) });
+    }
     const QJsonValue type
         = JSONValue::member(background->resourceJSON(QMUtils::JSONFile::Strings), "remember_password_type");
     if (!type.isUndefined()) {
@@ -188,14 +203,15 @@ void MHProcessPageAfterSubmitResponse::overlayInteracted(const QJsonValue& answe
     }
     const QString tabId = tab->tabId();
     if (JSONValue::boolValue(JSONValue::member(answer, "rememberPasswordNextPage"))) {
-        saveLog().debug(u"20192019: Page: %{public}@ carries the offer to its next page", { tab->description() });
+        saveLog().debug(u"20192019: Page: %{public}@ Response: %{private}@",
+            { tab->description(), JSONValue::redactedText(answer) });
         background->processRememberPasswordLock.remove(tabId);
         // The answering tab is the one whose next page must answer, whichever tab is in front.
         background->startProcessPageAfterSubmitInterval(tabId);
         return;
     }
     saveLog().debug(
-        u"20192019: Remember Password Overlay interacted: %{public}@", { answer.toObject().keys().join(u", ") });
+        u"20192019: Remember Password Overlay interacted: %{private}@", { JSONValue::redactedText(answer) });
     if (!background->processRememberPasswordLock.contains(tabId)) {
         return;
     }

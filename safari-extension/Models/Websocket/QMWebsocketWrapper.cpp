@@ -176,8 +176,7 @@ void QMWebsocketWrapper::onOpen()
 
 void QMWebsocketWrapper::onClose(const QJsonValue& event)
 {
-    linkLog().debug(u"ws closed, event: code %{public}d",
-        { int(JSONValue::integerValue(JSONValue::member(event, linkKey(u"code")))) });
+    linkLog().debug(u"ws closed, event:  + %{public}@", { JSONValue::redactedText(event) });
     ++m_connection;
     m_authenticated = false;
     stopCheckNonceTimer();
@@ -377,12 +376,14 @@ std::optional<QJsonValue> QMWebsocketWrapper::receive(const QJsonValue& message)
         const bool answersOutstanding = m_outstanding && message.toObject().contains(linkKey(LinkWire::Status))
             && JSONValue::textValue(command) == commandOf(m_outstanding->message);
         if (!answersOutstanding) {
-            linkLog().debug(u"Received command %{public}@", { JSONValue::textValue(command) });
+            // A command's data names accounts and pages: private in the stored log.
+            linkLog().debug(u"Received command\n %{public}@ %{private}@",
+                { JSONValue::textValue(command), JSONValue::redactedText(message) });
             processRequest(JSONValue::textValue(command), JSONValue::member(message, linkKey(LinkWire::Data)));
             return std::nullopt;
         }
     }
-    linkLog().debug(u"Received response");
+    linkLog().debug(u"Received response\n  %{private}@", { JSONValue::redactedText(message) });
     return message;
 }
 
@@ -407,7 +408,8 @@ void QMWebsocketWrapper::messageReceived(const QJsonValue& message)
 
 void QMWebsocketWrapper::processRequest(const QString& command, const QJsonValue& data)
 {
-    linkLog().debug(u"processRequest: %{public}@", { command });
+    // The data names accounts and pages: private in the stored log.
+    linkLog().debug(u"processRequest: %{public}@ data: %{private}@", { command, JSONValue::redactedText(data) });
     const bool refusal = command == LinkWire::UpdateExtension || command == LinkWire::LockAuthResponse;
     if (!m_authenticated && !refusal) {
         linkLog().info(u"Dropped %{public}@ from an application not yet confirmed", { command });
@@ -415,6 +417,7 @@ void QMWebsocketWrapper::processRequest(const QString& command, const QJsonValue
     }
 
     if (command == LinkWire::UpdatePairedKeys) {
+        linkLog().debug(u"AccountsInRange: %{private}@", { JSONValue::redactedText(accountsInRangeJSON()) });
         const QList<QString> before = m_accountsInRange.keys();
         m_accounts.clear();
         m_accountsInRange.clear();
@@ -434,9 +437,11 @@ void QMWebsocketWrapper::processRequest(const QString& command, const QJsonValue
         sendPopupMessage(linkPopup(LinkWire::DisplayPairedKeys, m_pairedQuillmarsData));
         linkLog().debug(u"new accountsInRange: %{public}d", { m_accountsInRange.size() });
         bool changed = m_accountsInRange.size() != before.size();
+        linkLog().debug(u"Before loop:  %{public}@", { changed });
         for (const QString& email : before) {
             changed = changed || !m_accountsInRange.contains(email);
         }
+        linkLog().debug(u"After loop:  %{public}@", { changed });
         if (changed || m_refreshContent) {
             m_refreshContent = false;
             refreshPageContent(std::nullopt);
@@ -452,6 +457,7 @@ void QMWebsocketWrapper::processRequest(const QString& command, const QJsonValue
                 break;
             }
         }
+        linkLog().debug(u"QMWebsocketWrapper: new options: %{public}@", { JSONValue::redactedText(data) });
     } else if (command == LinkWire::LockTimeoutReached) {
         linkLog().debug(u"Unsupported %{public}@", { command });
     } else if (command == LinkWire::UpdateExtension || command == LinkWire::LockAuthResponse) {
@@ -462,7 +468,8 @@ void QMWebsocketWrapper::processRequest(const QString& command, const QJsonValue
         const QStringView side = command == LinkWire::UpdateExtension ? LinkWire::Extension : LinkWire::App;
         sendPopupMessage(linkPopup(LinkWire::WsUpdate, QJsonObject { { side.toString(), true } }));
     } else {
-        linkLog().info(u"Couldn't process command: %{public}@", { command });
+        linkLog().info(
+            u"Couldn't process command: %{public}@ data:%{private}@", { command, JSONValue::redactedText(data) });
     }
 }
 
@@ -476,7 +483,9 @@ void QMWebsocketWrapper::refreshPageContent(const std::optional<QJsonValue>& dat
     for (const QJsonValue& url : merged.value(linkKey(LinkWire::Urls)).toArray()) {
         urls.append(JSONValue::textValue(url));
     }
-    linkLog().debug(u"Refreshing content: %{public}d urls", { urls.size() });
+    // The addresses are the user's: private in the stored log.
+    linkLog().debug(
+        u"Refreshing content: %{private}@", { data ? JSONValue::redactedText(*data) : QStringLiteral("nil") });
     if (m_background && m_background->refreshContentTrigger) {
         m_background->refreshContentTrigger(JSONValue::boolValue(merged.value(linkKey(u"resetSecureData"))), urls);
     }

@@ -10,6 +10,8 @@
 
 namespace quillmar::safari {
 
+using namespace Qt::Literals::StringLiterals;
+
 WSClientSocket::WSClientSocket(const QString& host, const QString& port, QObject* parent)
     : QObject(parent)
     , m_socket(new QWebSocket(Origin.toString(), QWebSocketProtocol::VersionLatest, this))
@@ -20,12 +22,15 @@ WSClientSocket::WSClientSocket(const QString& host, const QString& port, QObject
         [this] { ended(m_socket->closeReason(), int(m_socket->closeCode())); });
     connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
         [this](QAbstractSocket::SocketError) {
+            QMLogger::websocket().debug(u"Received event: %{public}@", { u"error"_s });
             QMLogger::websocket().debug(u"websocket error: %{public}@", { m_socket->errorString() });
             ended(m_socket->errorString(), int(QWebSocketProtocol::CloseCodeAbnormalDisconnection));
         });
     connect(m_socket, &QWebSocket::textMessageReceived, this, &WSClientSocket::textReceived);
-    connect(m_socket, &QWebSocket::binaryMessageReceived, this,
-        [](const QByteArray& data) { QMLogger::websocket().debug(u"Received data: %{public}d", { data.size() }); });
+    connect(m_socket, &QWebSocket::binaryMessageReceived, this, [](const QByteArray& data) {
+        QMLogger::websocket().debug(u"Received event: %{public}@", { u"binary"_s });
+        QMLogger::websocket().debug(u"Received data: %{public}d", { data.size() });
+    });
 
     m_openTimeout->setSingleShot(true);
     connect(m_openTimeout, &QTimer::timeout, m_socket, &QWebSocket::abort);
@@ -55,10 +60,19 @@ void WSClientSocket::connected()
     m_openTimeout->stop();
     m_isConnected = true;
     m_opened = true;
-    QMLogger::websocket().debug(u"websocket is connected");
+    QMLogger::websocket().debug(u"Received event: %{public}@", { u"connected"_s });
+    // Qt's client keeps the upgrade answer's headers to itself; the line names what it confirmed.
+    QMLogger::websocket().debug(u"websocket is connected: %{public}@", { handshakeDescription() });
     if (onOpen) {
         onOpen();
     }
+}
+
+QString WSClientSocket::handshakeDescription() const
+{
+    const QString subprotocol = m_socket->subprotocol();
+    const QString protocolText = subprotocol.isEmpty() ? u"nil"_s : QString(u'"' + subprotocol + u'"');
+    return u"[\"url\": \""_s + m_socket->requestUrl().toString() + u"\", \"subprotocol\": "_s + protocolText + u']';
 }
 
 void WSClientSocket::ended(const QString& reason, int code)
@@ -69,6 +83,7 @@ void WSClientSocket::ended(const QString& reason, int code)
     }
     m_ended = true;
     m_openTimeout->stop();
+    QMLogger::websocket().debug(u"Received event: %{public}@", { u"disconnected"_s });
     QMLogger::websocket().debug(u"websocket is disconnected: %{public}@ with code: %{public}d", { reason, code });
     if (!m_opened) {
         if (onAttemptFailed) {
@@ -84,6 +99,7 @@ void WSClientSocket::ended(const QString& reason, int code)
 void WSClientSocket::textReceived(const QString& text)
 {
     // Frames carry nonces and credentials: only their size is logged.
+    QMLogger::websocket().debug(u"Received event: %{public}@", { u"text"_s });
     QMLogger::websocket().debug(u"Received text: %{public}d characters", { text.size() });
     if (onMessage) {
         onMessage(JSONValue::parse(text));

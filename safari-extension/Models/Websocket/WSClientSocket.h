@@ -34,6 +34,8 @@ private:
     // the attempt failed.
     void ended(const QString& reason, int code);
     void textReceived(const QString& text);
+    // What the upgrade settled, as a dictionary's text: the address and the subprotocol.
+    QString handshakeDescription() const;
 
     QWebSocket* m_socket;
     QTimer* m_openTimeout;

@@ -220,15 +220,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<int>("unlockRequests");
         QTest::addColumn<QStringList>("lines");
+        // Every modifier change at the lock screen traces the flags it left, in hexadecimal.
+        const QString shift = u"Check user intent 1"_qs;
+        const QString released = u"Check user intent 0"_qs;
         const QString tried = u"Try unlocking screen with Key"_qs;
-        QTest::newRow("nothing") << "" << 1 << QStringList { tried };
-        QTest::newRow("a second trigger is refused") << "shift again" << 1 << QStringList { tried };
+        QTest::newRow("nothing") << "" << 1 << QStringList { shift, tried };
+        QTest::newRow("a second trigger is refused")
+            << "shift again" << 1 << QStringList { shift, tried, released, shift };
         QTest::newRow("inhibitor refused")
-            << "no inhibitor" << 0 << QStringList { tried, u"Failed to make power assertion"_qs };
+            << "no inhibitor" << 0 << QStringList { shift, tried, u"Failed to make power assertion"_qs };
         QTest::newRow("unlock refused") << "unlock fails" << 1
-                                        << QStringList { tried, u"Failed to unlock screen: <private>"_qs };
-        QTest::newRow("unlocked by hand") << "unlocked" << 0 << QStringList { tried };
-        QTest::newRow("lock screen hidden") << "hidden" << 0 << QStringList { tried };
+                                        << QStringList { shift, tried, u"Failed to unlock screen: <private>"_qs };
+        QTest::newRow("unlocked by hand") << "unlocked" << 0 << QStringList { shift, tried };
+        QTest::newRow("lock screen hidden") << "hidden" << 0 << QStringList { shift, tried };
     }
 
     void anAttemptHoldsAnInhibitorWaitsHalfASecondAndAsksOnce()
