@@ -269,6 +269,12 @@ void WebSocketServer::broadcastText(const QString& text)
 
 void WebSocketServer::onDisconnected(quint64 connectionId)
 {
+    if (const auto connection = m_connections.constFind(connectionId);
+        connection != m_connections.cend() && connection->handler) {
+        // Its requests outlive the connection (they hold the handler); whatever they wait for a person
+        // to answer is given up.
+        connection->handler->connectionClosed();
+    }
     m_connections.remove(connectionId);
     m_heldTexts.remove(connectionId);
     dropRecheckTimer(connectionId);

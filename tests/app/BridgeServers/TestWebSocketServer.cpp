@@ -44,6 +44,7 @@ public:
     QSignalSpy* gate = nullptr;
     QObject releaser;
     int calls = 0;
+    int closings = 0;
 
     QCoro::Task<QStringList> handle(QString text) override
     {
@@ -58,6 +59,7 @@ public:
         co_return QStringList { QStringLiteral("reply to ") + text };
     }
     std::optional<EncryptionKey2> encryptionKey() const override { return key; }
+    void connectionClosed() override { ++closings; }
 };
 
 LocalHttpRequestHead bridgeHead(const QString& origin, QHostAddress address, quint16 peerPort)
@@ -409,9 +411,12 @@ private Q_SLOTS:
         const std::shared_ptr<ScriptedHandler> handler = m_handlers.last();
         connection->receive(QStringLiteral("hold"));
         QTRY_COMPARE(handler->calls, 1);
+        QCOMPARE(handler->closings, 0);
         connection->closeByPeer();
         QTRY_VERIFY(!connection);
         QVERIFY(m_server->connections().isEmpty());
+        // The request still running hears it, to give up what it waits for.
+        QCOMPARE(handler->closings, 1);
         handler->fail = [] { throw WebSocketError(WebSocketErrorCode::unauthorized); };
         handler->releaser.setObjectName(QStringLiteral("released"));
         QCoreApplication::processEvents();
