@@ -229,6 +229,10 @@ int main(int argc, char* argv[])
     // the desktop's theme is.
     QApplication::setPalette(darkPalette());
     const LaunchOptions options = LaunchOptions::parse(QApplication::arguments());
+    if (!options.refusal.isEmpty()) {
+        std::fprintf(stderr, "%s\n", options.refusal.toUtf8().constData());
+        return 2;
+    }
 
     // The composition root: the one container of the process, which alone resolves services and hands
     // them to what it makes. Made after the application object and so torn down before it, together

@@ -216,7 +216,14 @@ QCoro::Task<> AuthenticateForBrowserExtension::authenticateWithPIN()
     if (m_services.pinAttempts && m_services.pinAttempts->isLockedOut(m_user->id())) {
         throw WebSocketError(WebSocketErrorCode::mfaFailed);
     }
+    // Nobody is left to hand the item to: no window is opened for a connection already gone.
+    if (m_services.connection && !*m_services.connection) {
+        throw WebSocketError(WebSocketErrorCode::mfaFailed);
+    }
     AuthorisationWait wait(*m_services.clock, m_services.waitLimit);
+    if (m_services.connection) {
+        wait.abandonWhenGone(**m_services.connection);
+    }
     const QString userId = m_user->id().uuidString();
     wait.observe(*m_services.notifications, AppNotifications::pinConfirmed.toString(),
         [userId](const Notification& notification) -> std::optional<bool> {

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <QPointer>
 
 #include <qcoro/qcorotask.h>
 
@@ -37,6 +40,10 @@ public:
         std::chrono::milliseconds waitLimit { std::chrono::seconds(120) };
         // While extensions' wrong PINs have paused an account's PIN checks, the PIN step fails at once.
         std::shared_ptr<PinAttemptLimiter> pinAttempts;
+        // The asking connection's presence, deleted when it closes: the PIN step is given up then, so
+        // that the PIN window goes once no open connection waits on it. None for a request that is tied
+        // to no connection.
+        std::optional<QPointer<QObject>> connection;
     };
 
     AuthenticateForBrowserExtension(

@@ -35,6 +35,11 @@ void AuthorisationWait::decide(Outcome outcome)
     Q_EMIT decided(outcome);
 }
 
+void AuthorisationWait::abandonWhenGone(QObject& asker)
+{
+    connect(&asker, &QObject::destroyed, this, [this] { decide(Outcome::abandoned); });
+}
+
 QCoro::Task<AuthorisationWait::Outcome> AuthorisationWait::outcome()
 {
     if (m_outcome) {

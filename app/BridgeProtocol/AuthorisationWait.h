@@ -22,7 +22,7 @@ class AuthorisationWait : public QObject {
     Q_OBJECT
 
 public:
-    enum class Outcome { passed, failed, timedOut };
+    enum class Outcome { passed, failed, timedOut, abandoned };
     Q_ENUM(Outcome)
 
     // Nothing: not ours, keep waiting; true: passed; false: failed.
@@ -34,6 +34,8 @@ public:
     void observe(NotificationCenter& center, const QString& name, Judge judge);
     // Decides from elsewhere (a fingerprint prompt that returned); only the first decision counts.
     void decide(Outcome outcome);
+    // Ends the wait as abandoned when `asker` is deleted (the connection that asked closed).
+    void abandonWhenGone(QObject& asker);
     // Called once when the limit is reached, before the wait ends as timed out.
     void onTimeout(std::function<void()> action) { m_timeoutAction = std::move(action); }
 

@@ -28,8 +28,13 @@ public:
     explicit BridgeCommandRouter(Services services);
 
     std::unique_ptr<WebSocketRequestHandler> makeHandler(BrowserCommand command, const QString& browser) override;
+    std::unique_ptr<WebSocketRequestHandler> makeConnectionHandler(
+        BrowserCommand command, const QString& browser, QObject* connection) override;
 
 private:
+    std::unique_ptr<WebSocketRequestHandler> make(
+        BrowserCommand command, const AuthenticateForBrowserExtension::Services& authorisation) const;
+
     Services m_services;
 };
 

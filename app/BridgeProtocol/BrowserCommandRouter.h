@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QObject>
 #include <QString>
 
 #include "app/BridgeProtocol/BrowserCommand.h"
@@ -17,6 +18,14 @@ public:
     virtual ~BrowserCommandRouter() = default;
 
     virtual std::unique_ptr<WebSocketRequestHandler> makeHandler(BrowserCommand command, const QString& browser) = 0;
+    // The same for a request of the connection whose presence is `connection`, which is deleted when
+    // the connection closes: a handler that waits for a person's answer gives up then.
+    virtual std::unique_ptr<WebSocketRequestHandler> makeConnectionHandler(
+        BrowserCommand command, const QString& browser, QObject* connection)
+    {
+        Q_UNUSED(connection);
+        return makeHandler(command, browser);
+    }
 };
 
 } // namespace quillmar

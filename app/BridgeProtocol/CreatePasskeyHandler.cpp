@@ -97,14 +97,16 @@ QCoro::Task<PasskeyCredentialKeyPair> CreatePasskeyHandler::makeKeyPair(PublicKe
 
 QCoro::Task<std::optional<QByteArray>> CreatePasskeyHandler::handle(QByteArray data)
 {
-    const auto options = json::decodeFromBytes<PublicKeyCredentialCreationOptions>(data);
+    auto options = json::decodeFromBytes<PublicKeyCredentialCreationOptions>(data);
     // A page's fields are bounded before anything is made, saved or asked, whichever flow follows.
-    if (!PasskeyRegistrationLimits::isAcceptableRpId(options.rpId)
-        || !PasskeyRegistrationLimits::isAcceptableUserHandle(options.userHandle)
+    // The relying party is kept, compared and hashed as the browser reads it.
+    const std::optional<QString> rpId = PasskeyRegistrationLimits::acceptableRpId(options.rpId);
+    if (!rpId || !PasskeyRegistrationLimits::isAcceptableUserHandle(options.userHandle)
         || !PasskeyRegistrationLimits::isAcceptableName(options.username)
         || !PasskeyRegistrationLimits::isAcceptableName(options.rpName)) {
         throw WebSocketError(WebSocketErrorCode::invalidRequest);
     }
+    options.rpId = *rpId;
     const std::shared_ptr<NetworkingClient> eventClient = m_eventClient;
 
     if (!options.credId) {

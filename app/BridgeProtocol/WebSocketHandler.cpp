@@ -87,6 +87,11 @@ QString WebSocketHandler::description() const
     return m_browser + u':' + QString::number(m_port);
 }
 
+void WebSocketHandler::connectionClosed()
+{
+    m_presence.reset();
+}
+
 QCoro::Task<QStringList> WebSocketHandler::handle(QString text)
 {
     const QByteArray frame = text.toUtf8();
@@ -126,7 +131,7 @@ QCoro::Task<QStringList> WebSocketHandler::handle(QString text)
     }
 
     std::unique_ptr<WebSocketRequestHandler> handler
-        = m_router ? m_router->makeHandler(request->command, m_browser) : nullptr;
+        = m_router ? m_router->makeConnectionHandler(request->command, m_browser, m_presence.get()) : nullptr;
     if (!handler) {
         throw WebSocketError(WebSocketErrorCode::error);
     }

@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 
+#include <QObject>
+
 #include "app/BridgeProtocol/BrowserCommand.h"
 #include "app/BridgeProtocol/WebSocketHandlerProtocolV3.h"
 #include "core/Crypto/GCMObject.h"
@@ -35,6 +37,7 @@ public:
 
     QCoro::Task<QStringList> handle(QString text) override;
     std::optional<EncryptionKey2> encryptionKey() const override { return m_encryptionKey; }
+    void connectionClosed() override;
 
     // "browser:port"
     QString description() const;
@@ -48,6 +51,8 @@ private:
     std::shared_ptr<BrowserCommandRouter> m_router;
     std::shared_ptr<const DebuggingSupport> m_debugging;
     std::optional<EncryptionKey2> m_encryptionKey;
+    // Stands for the connection while it is open; its requests' waits for a person end when it goes.
+    std::unique_ptr<QObject> m_presence = std::make_unique<QObject>();
 };
 
 } // namespace quillmar

@@ -14,6 +14,8 @@ public:
     virtual ~WebSocketHandlerProtocol() = default;
 
     virtual QCoro::Task<QStringList> handle(QString text) = 0;
+    // The connection closed: requests still running have nobody to answer any more.
+    virtual void connectionClosed() { }
 };
 
 } // namespace quillmar

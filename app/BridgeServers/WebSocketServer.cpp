@@ -117,7 +117,8 @@ void WebSocketServer::recheckTimeReached(quint64 connectionId)
 {
     dropRecheckTimer(connectionId);
     if (m_connections.contains(connectionId)) {
-        runDetached(confirmPeer(connectionId), QMLogger::websocket(), QStringLiteral("Checking a peer again"));
+        runDetached(
+            confirmPeer(connectionId, Recheck::Timed), QMLogger::websocket(), QStringLiteral("Checking a peer again"));
     }
 }
 
@@ -136,7 +137,7 @@ void WebSocketServer::didReceive(const QString& text, quint64 connectionId)
     if (connection == m_connections.cend()) {
         return;
     }
-    if (connection->confirmed) {
+    if (connection->textsChecked) {
         runDetached(receive(text, connectionId), QMLogger::websocket(), QStringLiteral("Handling a message"));
         return;
     }
@@ -145,11 +146,13 @@ void WebSocketServer::didReceive(const QString& text, quint64 connectionId)
         held->append(text);
         return;
     }
+    // A timed check that passed before proves nothing about who holds the socket now.
     m_heldTexts.insert(connectionId, { text });
-    runDetached(confirmPeer(connectionId), QMLogger::websocket(), QStringLiteral("Checking a peer again"));
+    runDetached(
+        confirmPeer(connectionId, Recheck::FirstText), QMLogger::websocket(), QStringLiteral("Checking a peer again"));
 }
 
-QCoro::Task<> WebSocketServer::confirmPeer(quint64 connectionId)
+QCoro::Task<> WebSocketServer::confirmPeer(quint64 connectionId, Recheck recheck)
 {
     const QPointer<WebSocketServer> self(this);
     QFuture<std::optional<platform::VerifiedPeer>> future
@@ -174,6 +177,10 @@ QCoro::Task<> WebSocketServer::confirmPeer(quint64 connectionId)
         co_return;
     }
     connection->confirmed = true;
+    if (recheck != Recheck::FirstText) {
+        co_return;
+    }
+    connection->textsChecked = true;
     const QStringList texts = m_heldTexts.take(connectionId);
     for (const QString& text : texts) {
         runDetached(receive(text, connectionId), QMLogger::websocket(), QStringLiteral("Handling a message"));
@@ -262,6 +269,12 @@ void WebSocketServer::broadcastText(const QString& text)
 
 void WebSocketServer::onDisconnected(quint64 connectionId)
 {
+    if (const auto connection = m_connections.constFind(connectionId);
+        connection != m_connections.cend() && connection->handler) {
+        // Its requests outlive the connection (they hold the handler); whatever they wait for a person
+        // to answer is given up.
+        connection->handler->connectionClosed();
+    }
     m_connections.remove(connectionId);
     m_heldTexts.remove(connectionId);
     dropRecheckTimer(connectionId);

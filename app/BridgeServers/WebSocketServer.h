@@ -33,8 +33,9 @@ class LocalWebSocketServer;
 // was given, hands it every text, writes back its replies or the error envelope, and seals broadcasts
 // per connection. The holders of a connection are checked once more when its first text arrives and
 // again `RecheckDelay` after the upgrade, whether a text came or not: a decoy that held the socket only
-// for the handshake is gone by then, and the connection is dropped without an answer. Until one of
-// those checks has passed, the connection's texts wait and it is sent nothing, broadcasts included.
+// for the handshake is gone by then, and the connection is dropped without an answer. Texts wait for
+// the check their first one started, whatever the timed check found before: a decoy may stay for that
+// one and leave before the first text. Broadcasts wait until one of the two checks has passed.
 // Lives on the main thread; the peer check runs on the thread pool.
 class WebSocketServer final : public BridgeHTTPServerHandler {
     Q_OBJECT
@@ -49,9 +50,10 @@ public:
         qint64 pid = -1;
         platform::SocketEndpoints endpoints;
         std::shared_ptr<WebSocketHandlerProtocol> handler;
-        // The peer check passed again after the upgrade: texts are handled, and broadcasts sent, from
-        // then on.
+        // The peer check passed again after the upgrade: broadcasts are sent from then on.
         bool confirmed = false;
+        // The check started by the first text passed: texts are handled from then on.
+        bool textsChecked = false;
 
         // "firefox:53124"
         QString text() const { return browser + u':' + QString::number(endpoints.peerPort); }
@@ -90,8 +92,10 @@ public:
     void onDisconnected(quint64 connectionId) override;
 
 private:
-    // Checks the peer of `connectionId` again, then hands it the texts held meanwhile or drops it.
-    QCoro::Task<> confirmPeer(quint64 connectionId);
+    enum class Recheck { Timed, FirstText };
+    // Checks the peer of `connectionId` again and drops it when the check fails; the first text's
+    // check then hands it the texts held meanwhile.
+    QCoro::Task<> confirmPeer(quint64 connectionId, Recheck recheck);
     void recheckTimeReached(quint64 connectionId);
     void dropRecheckTimer(quint64 connectionId);
     QCoro::Task<> receive(QString text, quint64 connectionId);

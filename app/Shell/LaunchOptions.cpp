@@ -18,6 +18,16 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments)
     options.memoryKeychain = arguments.contains(QStringLiteral("--memory-keychain"));
     options.turnOff = arguments.contains(QStringLiteral("--turn-off"));
     options.turnOn = arguments.contains(QStringLiteral("--turn-on"));
+    if (!options.demo) {
+        // Against a real account these would delete, add or star real items on the web service.
+        for (const QString& editing : { QStringLiteral("--quit-after-item-edited"),
+                 QStringLiteral("--quit-after-import"), QStringLiteral("--quit-after-list-used") }) {
+            if (arguments.contains(editing)) {
+                options.refusal = editing + u" changes the vault it runs on and is only accepted with --demo.";
+                break;
+            }
+        }
+    }
     return options;
 }
 

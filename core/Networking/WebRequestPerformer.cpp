@@ -122,14 +122,24 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     };
     QObject::connect(
         reply.get(), &QNetworkReply::readyRead, reply.get(), [take, target = reply.get()] { take(*target); });
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-        [answer, limit = path.answerSizeLimit, target = reply.get()](qint64, qint64 total) {
-            // An answer that announces more than the limit is abandoned before it is read.
-            if (!answer->announcedTooLarge && total > limit) {
-                answer->announcedTooLarge = true;
-                target->abort();
+    // An answer that announces more than the limit is abandoned before it is read: at its header,
+    // since one that sends a little and then waits would otherwise hold the request until the
+    // transfer's time-out, and at the first progress where no header told it.
+    const auto refuseAnnounced = [answer, limit = path.answerSizeLimit](QNetworkReply& from, qint64 total) {
+        if (!answer->announcedTooLarge && total > limit) {
+            answer->announcedTooLarge = true;
+            from.abort();
+        }
+    };
+    QObject::connect(
+        reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [refuseAnnounced, target = reply.get()] {
+            const QVariant length = target->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid()) {
+                refuseAnnounced(*target, length.toLongLong());
             }
         });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+        [refuseAnnounced, target = reply.get()](qint64, qint64 total) { refuseAnnounced(*target, total); });
     // The deadline's timer goes with the reply. A free-standing single shot would stay registered for
     // the whole deadline after the answer came, one per request, and each one makes every later timer
     // of this thread slower to start and stop.

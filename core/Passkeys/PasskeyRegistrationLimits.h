@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,7 +10,8 @@ namespace quillmar {
 // What a web page may have the vault keep with a new passkey. Every field is sealed into the vault,
 // synced to each device and shown in lists, so a page gets no more room than WebAuthn gives it. A
 // public suffix ("com", "co.uk", "github.io") is no relying party: a passkey for it would be offered
-// to every site registered under it.
+// to every site registered under it. Nor is a name a browser would refuse as a page's relying party:
+// an IP address, or a label that is no valid international name.
 class PasskeyRegistrationLimits {
 public:
     PasskeyRegistrationLimits() = delete;
@@ -20,8 +23,10 @@ public:
     // User names and display names.
     static constexpr qsizetype MaxNameLength = 1024;
 
-    // A host name no longer than a domain name, and not a public suffix.
-    static bool isAcceptableRpId(const QString& rpId);
+    // The relying party as a browser reads it, in its lower-case ACE form ("ｅｘａｍｐｌｅ.com" and
+    // "example。com" are "example.com", "bücher.example" is "xn--bcher-kva.example"), when it is a
+    // host name no longer than a domain name and not a public suffix; nothing otherwise.
+    static std::optional<QString> acceptableRpId(const QString& rpId);
     // One to 64 bytes.
     static bool isAcceptableUserHandle(const QByteArray& userHandle);
     static bool isAcceptableName(const QString& name);

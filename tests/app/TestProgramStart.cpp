@@ -41,7 +41,11 @@ public:
     }
 
     // Runs the program to its end: exit code and standard output.
-    std::pair<int, QString> run(const QStringList& arguments)
+    std::pair<int, QString> run(const QStringList& arguments) { return runFor(arguments, false); }
+    // The same with standard error.
+    std::pair<int, QString> runForErrors(const QStringList& arguments) { return runFor(arguments, true); }
+
+    std::pair<int, QString> runFor(const QStringList& arguments, bool errors)
     {
         QProcess program;
         program.setProcessEnvironment(m_environment);
@@ -51,7 +55,8 @@ public:
             program.waitForFinished();
             return { -1, QString() };
         }
-        return { program.exitCode(), QString::fromLocal8Bit(program.readAllStandardOutput()) };
+        return { program.exitCode(),
+            QString::fromLocal8Bit(errors ? program.readAllStandardError() : program.readAllStandardOutput()) };
     }
 
     void startInBackground(QProcess& program)
@@ -139,6 +144,22 @@ private Q_SLOTS:
                  QStringLiteral("QUILLMAR_SERVER_TIMEOUT"), QStringLiteral("scripts/run --demo") }) {
             QVERIFY2(errors.contains(hint), qPrintable(errors));
         }
+    }
+
+    // A measuring run that would edit the signed-in vault stops at once outside the demo, with exit
+    // status 2 and its reason, before any account is touched.
+    void aVaultEditingMeasureOutsideTheDemoStops()
+    {
+        ActionSession session;
+        if (const std::optional<QString> problem = session.start()) {
+            QSKIP(qPrintable(*problem));
+        }
+        const auto [code, errors] = session.runForErrors({ QStringLiteral("--quit-after-item-edited") });
+        QCOMPARE(code, 2);
+        QVERIFY2(
+            errors.contains(u"--quit-after-item-edited changes the vault it runs on and is only accepted with --demo."),
+            qPrintable(errors));
+        QVERIFY(!session.applicationNameOwned());
     }
 
     // The desktop entry's "Turn Off Quillmar" with nothing running: the answer on the terminal, the flag

@@ -28,17 +28,22 @@ void BackgroundView::resizeEvent(QResizeEvent* event)
     // The content column: the whole width up to the widest column, centred, the whole height.
     const int column = qMin(width(), static_cast<int>(Sizing::maxContentWidth));
     m_content->setGeometry((width() - column) / 2, 0, column, height());
+    // A window dragged through many sizes holds one picture, not one per size.
+    m_picture = QPixmap();
 }
 
 void BackgroundView::paintEvent(QPaintEvent*)
 {
     // Every repaint of a child that does not fill itself (a list answering a keystroke) paints this
-    // under it: the picture at the window's size comes drawn once from the registry, and the painter's
-    // clip keeps the copy to the part repainted.
+    // under it: the picture at the window's size is drawn once, and the painter's clip keeps the copy
+    // to the part repainted.
+    if (m_picture.isNull() || m_picture.devicePixelRatio() != devicePixelRatioF()) {
+        m_picture = IconRegistry::drawnImage(
+            QStringLiteral("defaultBackground"), size(), devicePixelRatioF(), Qt::IgnoreAspectRatio);
+    }
     QPainter painter(this);
     painter.fillRect(rect(), colorOf(ColorName::containerColor));
-    painter.drawPixmap(rect(),
-        IconRegistry::image(QStringLiteral("defaultBackground"), size(), devicePixelRatioF(), Qt::IgnoreAspectRatio));
+    painter.drawPixmap(rect(), m_picture);
 }
 
 } // namespace quillmar

@@ -172,23 +172,31 @@ QPixmap IconRegistry::image(const QString& name, QSize size, qreal devicePixelRa
 {
     using iconregistry_detail::PictureKey;
     const PictureKey key { PictureKey::Kind::image, name, size, 0, devicePixelRatio, mode };
-    return iconregistry_detail::kept(key, [&] {
-        if (hasImage(name)) {
-            QPixmap pixmap
-                = iconregistry_detail::render(iconregistry_detail::ImagePrefix + name + iconregistry_detail::Extension,
-                    size, devicePixelRatio, nullptr, mode);
-            if (!pixmap.isNull()) {
-                return pixmap;
-            }
+    return iconregistry_detail::kept(key, [&] { return drawnImage(name, size, devicePixelRatio, mode); });
+}
+
+QPixmap IconRegistry::drawnImage(const QString& name, QSize size, qreal devicePixelRatio, Qt::AspectRatioMode mode)
+{
+    if (hasImage(name)) {
+        QPixmap pixmap
+            = iconregistry_detail::render(iconregistry_detail::ImagePrefix + name + iconregistry_detail::Extension,
+                size, devicePixelRatio, nullptr, mode);
+        if (!pixmap.isNull()) {
+            return pixmap;
         }
-        iconregistry_detail::logUnknownOnce(name);
-        return fallbackGlyph(size, Qt::magenta, devicePixelRatio);
-    });
+    }
+    iconregistry_detail::logUnknownOnce(name);
+    return fallbackGlyph(size, Qt::magenta, devicePixelRatio);
 }
 
 void IconRegistry::forgetKept()
 {
     iconregistry_detail::keptPictures().clear();
+}
+
+qint64 IconRegistry::keptBytes()
+{
+    return iconregistry_detail::keptPictures().totalCost() * qint64(1024);
 }
 
 QPixmap IconRegistry::any(const QString& name, QSize size, const QColor& tint, qreal devicePixelRatio)

@@ -15,8 +15,9 @@ namespace quillmar {
 // Each picture is drawn from its vector source once per name, size, colour, device pixel ratio and fit
 // and then kept: a window repaints its background, and a sidebar its key's picture, far more often
 // than either changes. What is kept is bounded by its pixels (`KeptBytes`), the least recently asked
-// for going first, so that a window resized through many sizes does not pile up backgrounds. Like the
-// pixmaps it hands out, it is used from the GUI thread only.
+// for going first. A picture whose size follows a window's is drawn with `drawnImage` and kept by its
+// view at the size it has now: kept here, every size a window passed through would stay until pushed
+// out. Like the pixmaps it hands out, it is used from the GUI thread only.
 class IconRegistry {
 public:
     static constexpr qint64 KeptBytes = qint64(64) << 20;
@@ -31,6 +32,9 @@ public:
     // The product image fitted into `size` without distortion, or stretched over it.
     static QPixmap image(
         const QString& name, QSize size, qreal devicePixelRatio = 1.0, Qt::AspectRatioMode mode = Qt::KeepAspectRatio);
+    // The same picture as `image`, drawn anew and not kept.
+    static QPixmap drawnImage(
+        const QString& name, QSize size, qreal devicePixelRatio = 1.0, Qt::AspectRatioMode mode = Qt::KeepAspectRatio);
     // Whatever `name` is: a symbol in `tint`, else an image, else the fallback glyph.
     static QPixmap any(const QString& name, QSize size, const QColor& tint, qreal devicePixelRatio = 1.0);
 
@@ -39,6 +43,8 @@ public:
     // Forgets the kept pictures, so that the next ones are drawn anew. Their sources are resources,
     // which do not change while the program runs: the program itself never needs it.
     static void forgetKept();
+    // The pixels kept now, in bytes.
+    static qint64 keptBytes();
 };
 
 } // namespace quillmar

@@ -489,7 +489,18 @@ private Q_SLOTS:
         QTest::newRow("top-level domain after a space") << "rpId" << QJsonValue(" com") << false << false;
         QTest::newRow("top-level domain before a space") << "rpId" << QJsonValue("com ") << false << false;
         QTest::newRow("empty label") << "rpId" << QJsonValue("a..b") << false << false;
-        QTest::newRow("international name") << "rpId" << QJsonValue("bücher.example") << false << true;
+        QTest::newRow("IP address") << "rpId" << QJsonValue("127.0.0.1") << false << false;
+        QTest::newRow("IP address in hex") << "rpId" << QJsonValue("0x7f.0.0.1") << false << false;
+        QTest::newRow("IP address in full-width digits") << "rpId" << QJsonValue("１２７.０.０.１") << false << false;
+        QTest::newRow("IPv6 address") << "rpId" << QJsonValue("[::1]") << false << false;
+        QTest::newRow("encoded label that does not decode") << "rpId" << QJsonValue("xn--zz.com") << false << false;
+        QTest::newRow("joiner outside its context")
+            << "rpId" << QJsonValue(QStringLiteral("exa\u200Dmple.com")) << false << false;
+        QTest::newRow("encoded joiner outside its context")
+            << "rpId" << QJsonValue("xn--example-j06c.com") << false << false;
+        QTest::newRow("non-joiner outside its context")
+            << "rpId" << QJsonValue(QStringLiteral("exa\u200Cmple.com")) << false << false;
+        QTest::newRow("full-width top-level domain") << "rpId" << QJsonValue("ｃｏｍ") << false << false;
         QTest::newRow("user handle of 64 bytes") << "userHandle" << handle(64) << false << true;
         QTest::newRow("empty user handle") << "userHandle" << handle(0) << false << false;
         QTest::newRow("user handle of 65 bytes") << "userHandle" << handle(65) << false << false;
@@ -536,6 +547,42 @@ private Q_SLOTS:
         QCOMPARE(passkey->rpId(), options.value(u"rpId").toString());
         QCOMPARE(passkey->userHandle(), QByteArray::fromBase64(options.value(u"userHandle").toString().toLatin1()));
         QCOMPARE(items.first()->username(), options.value(u"username").toString());
+    }
+
+    // A page's relying party is kept, and hashed into the reply, as the browser reads it.
+    void createKeepsTheRelyingPartyAsABrowserReadsIt_data()
+    {
+        QTest::addColumn<QString>("rpId");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("full-width letters") << "ｅｘａｍｐｌｅ.com"
+                                            << "example.com";
+        QTest::newRow("ideographic full stop") << "example。com"
+                                               << "example.com";
+        QTest::newRow("capitals") << "Shop.Example.COM"
+                                  << "shop.example.com";
+        QTest::newRow("international name") << "bücher.example"
+                                            << "xn--bcher-kva.example";
+        QTest::newRow("encoded international name") << "XN--BCHER-KVA.example"
+                                                    << "xn--bcher-kva.example";
+        QTest::newRow("joiner after a virama")
+            << QStringLiteral("\u0915\u094D\u200D\u0937.example") << "xn--11b2ezcw70k.example";
+        QTest::newRow("non-joiner between joining letters")
+            << QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645.example")
+            << "xn--mgbn2ecje63gr19l.example";
+    }
+    void createKeepsTheRelyingPartyAsABrowserReadsIt()
+    {
+        QFETCH(QString, rpId);
+        QFETCH(QString, stored);
+        QJsonObject options = creation({ -7 });
+        options.insert(QStringLiteral("rpId"), rpId);
+        const QJsonObject reply = runJson(BrowserCommand::createPasskey, options);
+        QJsonObject asRead = options;
+        asRead.insert(QStringLiteral("rpId"), stored);
+        QCOMPARE(WebAuthnCheck::attestation(asRead, reply), QStringList {});
+        const QList<std::shared_ptr<VaultObject>> items = reloaded(m_ann);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first()->passkey()->rpId(), stored);
     }
 
     void createOnAnItemNoLoadedVaultHolds()
@@ -590,21 +637,25 @@ private Q_SLOTS:
 
     void loginSignsForTheStoredRpIdWhateverTheCaseAsked_data()
     {
-        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("registered");
         QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("stored"); // as the browser read it when it registered
         QTest::newRow("asked in capitals") << "shop.example.com"
-                                           << "Shop.Example.COM";
-        QTest::newRow("stored in capitals") << "Shop.Example.com"
-                                            << "shop.example.com";
+                                           << "Shop.Example.COM"
+                                           << "shop.example.com";
+        QTest::newRow("registered in capitals") << "Shop.Example.com"
+                                                << "shop.example.com"
+                                                << "shop.example.com";
     }
 
     void loginSignsForTheStoredRpIdWhateverTheCaseAsked()
     {
-        QFETCH(QString, stored);
+        QFETCH(QString, registered);
         QFETCH(QString, asked);
+        QFETCH(QString, stored);
         QJsonObject options = creation({ -7 });
-        options.insert(QStringLiteral("rpId"), stored);
-        const QJsonObject registered = runJson(BrowserCommand::createPasskey, options);
+        options.insert(QStringLiteral("rpId"), registered);
+        const QJsonObject registration = runJson(BrowserCommand::createPasskey, options);
         reloaded(m_ann);
         const QJsonObject request { { "rpId", asked }, { "clientDataHash", "AQID" },
             { "credId", m_vault->vault().itemIds(Ann).first().uuidString() }, { "userId", Ann.uuidString() } };
@@ -616,7 +667,8 @@ private Q_SLOTS:
         // The relying party checks the assertion against the id it registered.
         QJsonObject asRegistered = request;
         asRegistered.insert(QStringLiteral("rpId"), stored);
-        QCOMPARE(WebAuthnCheck::assertion(asRegistered, reply, WebAuthnCheck::registration(options, registered)),
+        options.insert(QStringLiteral("rpId"), stored);
+        QCOMPARE(WebAuthnCheck::assertion(asRegistered, reply, WebAuthnCheck::registration(options, registration)),
             QStringList {});
     }
 

@@ -44,6 +44,7 @@ public:
     QSignalSpy* gate = nullptr;
     QObject releaser;
     int calls = 0;
+    int closings = 0;
 
     QCoro::Task<QStringList> handle(QString text) override
     {
@@ -58,6 +59,7 @@ public:
         co_return QStringList { QStringLiteral("reply to ") + text };
     }
     std::optional<EncryptionKey2> encryptionKey() const override { return key; }
+    void connectionClosed() override { ++closings; }
 };
 
 LocalHttpRequestHead bridgeHead(const QString& origin, QHostAddress address, quint16 peerPort)
@@ -219,29 +221,36 @@ private Q_SLOTS:
     }
 
     // The first text waits for the holders to be looked at once more: a decoy that held the socket for
-    // the handshake only, or was stopped since, loses the connection without an answer. Texts that
-    // arrive meanwhile are handled in order once the check passed, and the check is not repeated.
+    // the handshake only, or was stopped since, loses the connection without an answer, even when it
+    // stayed until the check after the upgrade had passed. Texts that arrive meanwhile are handled in
+    // order once the check passed, and the check is not repeated.
     void firstTextChecksThePeerOnceMore_data()
     {
+        QTest::addColumn<bool>("timedCheckFirst"); // the holders passed the check after the upgrade
         QTest::addColumn<PeerSocketOwners>("later"); // the holders when the first text arrives
         QTest::addColumn<bool>("served");
         QTest::addColumn<QString>("refusal"); // the failed step's own log line, if it has one
         const ExecutableIdentity firefox { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 };
         const QString connection = QStringLiteral("127.0.0.1:35727 <- 127.0.0.1:50000");
-        QTest::newRow("same browser") << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 8, firefox, false } } }
+        const PeerSocketOwners evil { 1000, 9,
+            { PeerSocketHolder { 6, ExecutableIdentity { QStringLiteral("/tmp/evil"), 1, 3 }, false } } };
+        QTest::newRow("same browser") << false
+                                      << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 8, firefox, false } } }
                                       << true << QString();
-        QTest::newRow("decoy gone") << PeerSocketOwners { 1000, 9, {} } << false
+        QTest::newRow("decoy gone") << false << PeerSocketOwners { 1000, 9, {} } << false
                                     << QStringLiteral("Failed to get PID: ") + connection;
         QTest::newRow("decoy stopped since")
-            << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 7, firefox, false, true } } } << false
+            << false << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 7, firefox, false, true } } } << false
             << QStringLiteral("/usr/lib/firefox/firefox (pid 7) is traced or stopped: ") + connection;
-        QTest::newRow("program took the socket back") << PeerSocketOwners { 1000, 9,
-            { PeerSocketHolder { 6, ExecutableIdentity { QStringLiteral("/tmp/evil"), 1, 3 }, false } } }
-                                                      << false << QString();
+        QTest::newRow("program took the socket back") << false << evil << false << QString();
+        QTest::newRow("decoy gone after the timed check") << true << evil << false << QString();
+        QTest::newRow("same browser after the timed check")
+            << true << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 8, firefox, false } } } << true << QString();
     }
 
     void firstTextChecksThePeerOnceMore()
     {
+        QFETCH(bool, timedCheckFirst);
         QFETCH(PeerSocketOwners, later);
         QFETCH(bool, served);
         QFETCH(QString, refusal);
@@ -249,6 +258,9 @@ private Q_SLOTS:
         QPointer<MemoryLocalWebSocketConnection> connection = connect(QStringLiteral("good"), 50000).connection;
         QVERIFY(connection);
         const std::shared_ptr<ScriptedHandler> handler = m_handlers.last();
+        if (timedCheckFirst) {
+            checkAgain();
+        }
         m_resolver->setOwners(50000, later);
         connection->receive(QStringLiteral("one"));
         connection->receive(QStringLiteral("two"));
@@ -399,9 +411,12 @@ private Q_SLOTS:
         const std::shared_ptr<ScriptedHandler> handler = m_handlers.last();
         connection->receive(QStringLiteral("hold"));
         QTRY_COMPARE(handler->calls, 1);
+        QCOMPARE(handler->closings, 0);
         connection->closeByPeer();
         QTRY_VERIFY(!connection);
         QVERIFY(m_server->connections().isEmpty());
+        // The request still running hears it, to give up what it waits for.
+        QCOMPARE(handler->closings, 1);
         handler->fail = [] { throw WebSocketError(WebSocketErrorCode::unauthorized); };
         handler->releaser.setObjectName(QStringLiteral("released"));
         QCoreApplication::processEvents();

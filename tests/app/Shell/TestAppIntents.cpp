@@ -137,6 +137,41 @@ private Q_SLOTS:
         QTRY_COMPARE(m_turnOnPosts, turnOnPosts);
     }
 
+    // The measuring runs that delete, add, import or star items act on the demo's fake vault only: on
+    // any other start they are refused before anything runs.
+    void measuringRunsThatEditTheVaultNeedTheDemo_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("refused"); // the option named in the refusal, if any
+
+        QTest::newRow("item edited") << QStringList { "--quit-after-item-edited" }
+                                     << QStringLiteral("--quit-after-item-edited");
+        QTest::newRow("import") << QStringList { "--quit-after-import", "/tmp/items.csv" }
+                                << QStringLiteral("--quit-after-import");
+        QTest::newRow("import without its file")
+            << QStringList { "--quit-after-import" } << QStringLiteral("--quit-after-import");
+        QTest::newRow("list used") << QStringList { "--memory-keychain", "--quit-after-list-used" }
+                                   << QStringLiteral("--quit-after-list-used");
+        QTest::newRow("item edited in the demo") << QStringList { "--quit-after-item-edited", "--demo" } << QString();
+        QTest::newRow("import in the demo")
+            << QStringList { "--demo", "--quit-after-import", "/tmp/items.csv" } << QString();
+        QTest::newRow("list used in the demo") << QStringList { "--demo", "--quit-after-list-used" } << QString();
+        // Only reads: the resident size once a vault is loaded.
+        QTest::newRow("vault loaded") << QStringList { "--quit-after-vault-loaded" } << QString();
+    }
+    void measuringRunsThatEditTheVaultNeedTheDemo()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, refused);
+        const LaunchOptions options = LaunchOptions::parse(QStringList { QStringLiteral("Quillmar") } + arguments);
+        if (refused.isEmpty()) {
+            QCOMPARE(options.refusal, QString());
+            return;
+        }
+        QVERIFY2(options.refusal.startsWith(refused + u' '), qPrintable(options.refusal));
+        QVERIFY2(options.refusal.contains(u"--demo"), qPrintable(options.refusal));
+    }
+
     // The installed entry's actions are the two intents, and each one's command line asks for its own.
     void theDesktopEntryOffersBothActions()
     {

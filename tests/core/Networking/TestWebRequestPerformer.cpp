@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QAbstractEventDispatcher>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -743,6 +744,33 @@ private Q_SLOTS:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(pendingSingleShots(), before);
+    }
+
+    // An answer that announces more than the limit, sends a little and then waits is refused at its
+    // header, not at the transfer's time-out.
+    void anAnswerAnnouncedPastTheLimitIsRefusedAtItsHeader()
+    {
+        constexpr qint64 limit = 1 << 20;
+        // The service holds the connection after its first kilobyte until the client hangs up or the
+        // test ends.
+        const auto released = std::make_shared<std::atomic<bool>>(false);
+        const auto served
+            = std::make_unique<StreamedAnswer>("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                    + QByteArray::number(2 * limit) + "\r\n\r\n",
+                [released] {
+                    return [released, given = false]() mutable {
+                        if (!std::exchange(given, true)) {
+                            return QByteArray(1024, ' ');
+                        }
+                        while (!released->load()) {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        }
+                        return QByteArray();
+                    };
+                });
+        const auto release = qScopeGuard([released] { released->store(true); });
+        usePerformer(served->baseUrl(), std::chrono::seconds(600));
+        QCOMPARE(outcome(post(Check.withAnswerSizeLimit(limit))), QStringLiteral("The answer is too large."));
     }
 
     void slowAnswersTimeOutAndAreRetried()

@@ -35,6 +35,7 @@ class TestBrowserPinWindow : public QObject {
     std::shared_ptr<User> m_user;
     std::unique_ptr<platform::RecordingWindowActivation> m_activation;
     std::unique_ptr<WindowRegistry> m_windows;
+    AuthenticateForBrowserExtension::Services m_authorisation;
     std::unique_ptr<GetVaultObjectHandler> m_handler;
     std::shared_ptr<PendingCommand> m_pending;
     std::unique_ptr<GetVaultObject2FAHandler> m_legacyHandler;
@@ -120,6 +121,7 @@ private Q_SLOTS:
         authorisation.notifications = m_center.get();
         authorisation.clock = m_clock.get();
         authorisation.pinAttempts = m_pinAttempts;
+        m_authorisation = authorisation;
         m_handler = std::make_unique<GetVaultObjectHandler>(m_accounts->store, authorisation);
         m_legacyHandler
             = std::make_unique<GetVaultObject2FAHandler>(m_accounts->store, nullptr, nullptr, m_pinAttempts);
@@ -209,6 +211,46 @@ private Q_SLOTS:
         QTRY_VERIFY(second->done);
         QCOMPARE(second->status, std::optional<int>(-54));
         QTRY_VERIFY(!pinWindow());
+        QVERIFY(session().confirmedPins.isEmpty());
+    }
+
+    // A browser that goes while its request waits for the PIN takes that wait with it: the window
+    // closes with the last connection waiting on it, long before the time limit, and a request of a
+    // connection already gone opens no window.
+    void thePinWindowGoesWithTheLastConnectionWaitingOnIt()
+    {
+        auto firstConnection = std::make_unique<QObject>();
+        auto secondConnection = std::make_unique<QObject>();
+        std::vector<std::unique_ptr<GetVaultObjectHandler>> handlers;
+        const auto request = [this, &handlers](QObject* connection) {
+            AuthenticateForBrowserExtension::Services services = m_authorisation;
+            services.connection = QPointer<QObject>(connection);
+            handlers.push_back(std::make_unique<GetVaultObjectHandler>(m_accounts->store, services));
+            auto pending = std::make_shared<PendingCommand>();
+            runCommand(
+                handlers.back()->handle(commandPayload(QJsonObject { { "credId", commandItemId(1).uuidString() } })),
+                pending);
+            return pending;
+        };
+        const std::shared_ptr<PendingCommand> first = request(firstConnection.get());
+        QTRY_VERIFY(pinWindow());
+        const std::shared_ptr<PendingCommand> second = request(secondConnection.get());
+
+        firstConnection.reset();
+        QTRY_VERIFY(first->done);
+        QCOMPARE(first->status, std::optional<int>(-203));
+        QVERIFY(pinWindow());
+        QVERIFY(!second->done);
+
+        secondConnection.reset();
+        QTRY_VERIFY(second->done);
+        QCOMPARE(second->status, std::optional<int>(-203));
+        QTRY_VERIFY(!pinWindow());
+
+        const std::shared_ptr<PendingCommand> late = request(nullptr);
+        QTRY_VERIFY(late->done);
+        QCOMPARE(late->status, std::optional<int>(-203));
+        QVERIFY(!pinWindow());
         QVERIFY(session().confirmedPins.isEmpty());
     }
 

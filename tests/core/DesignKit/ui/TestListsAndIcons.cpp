@@ -14,6 +14,7 @@
 #include "core/DesignKit/ui/SubHeadline.h"
 #include "core/DesignKit/ui/Icon.h"
 #include "core/DesignKit/ui/IconLabel.h"
+#include "core/DesignKit/ui/IconRegistry.h"
 #include "core/DesignKit/ui/InitialIcon.h"
 #include "core/DesignKit/ui/ListRowView.h"
 #include "core/DesignKit/ui/ListRowWithChvronView.h"
@@ -78,6 +79,25 @@ private Q_SLOTS:
         QCOMPARE(placeholder->x() * 2 + placeholder->width(), windowWidth);
         QCOMPARE(placeholder->panel()->width(), panelWidth);
         QVERIFY(qAbs(placeholder->panel()->geometry().center().x() - columnWidth / 2) <= 1);
+    }
+
+    // A window dragged through many sizes and back holds one background, at the size it has now: the
+    // registry keeps none of them.
+    void theBackgroundIsKeptForTheCurrentSizeOnly()
+    {
+        IconRegistry::forgetKept();
+        QWidget window;
+        auto* background = new BackgroundView(new QLabel(QStringLiteral("content")), false, &window);
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (int step = 0; step <= 40; ++step) {
+            background->resize(400 + 10 * step, 300 + 5 * step);
+            QVERIFY(!background->grab().isNull());
+        }
+        background->resize(400, 300);
+        QVERIFY(!background->grab().isNull());
+        QVERIFY2(IconRegistry::keptBytes() < 400 * 300 * 4, qPrintable(QString::number(IconRegistry::keptBytes())));
     }
 
     // Any view can stand in the panel: padded above and below only, as wide as the panel.
