@@ -181,7 +181,16 @@ void QMBackground::refreshContent(bool reset, const QStringList& urls)
 
 std::pair<QStringList, QStringList> QMBackground::tabsMatching(const QString& url)
 {
+    // Every connected address of every tab is parsed here: the lines are built only when wanted.
+    const bool tracing = backgroundLog().debugWanted();
+    const auto traceParsing = [tracing](const QString& address, const QJsonObject& parsed) {
+        if (tracing) {
+            backgroundLog().debug(
+                u"Parsing URL: %{private}@ Parsed: %{private}@", { address, JSONValue::redactedText(parsed) });
+        }
+    };
     const QJsonObject wanted = parseURLToJSON(url, m_urlParser);
+    traceParsing(url, wanted);
     QStringList sameSubdomain;
     QStringList sameSite;
     QStringList tabs = urlsConnected.keys();
@@ -189,6 +198,7 @@ std::pair<QStringList, QStringList> QMBackground::tabsMatching(const QString& ur
     for (const QString& tabId : tabs) {
         for (const QString& connected : urlsConnected.value(tabId)) {
             const QJsonObject parsed = parseURLToJSON(connected, m_urlParser);
+            traceParsing(connected, parsed);
             if (!parsedURLsMatch(wanted, parsed, false)) {
                 continue;
             }

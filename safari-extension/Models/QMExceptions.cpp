@@ -69,7 +69,9 @@ void QMExceptions::checkForUpdate()
     m_api.getRequest(LinkWire::WebsiteExceptionsUpdated.toString(), [this](const QJsonValue& answer, int) {
         const QJsonValue data = JSONValue::member(answer, LinkWire::Data.toString());
         if (!data.isDouble() && !data.isBool()) {
-            exceptionsLog().debug(u"data value doesn't exist in website-exceptions/updated API response.");
+            exceptionsLog().debug(
+                u"data value doesn't exist in website-exceptions/updated API response. data: %{public}@",
+                { JSONValue::redactedText(answer) });
             return;
         }
         const double updated = JSONValue::numberValue(data);

@@ -69,7 +69,9 @@ void SafariExtensionHandler::messageReceived(
     }
 
     if (tabId.isEmpty()) {
-        entryLog().debug(u"Message received with no tabId. name: %{public}@", { name });
+        // A page's request carries what it read off the page: private in the stored log.
+        entryLog().debug(u"Message received with no tabId. request: %{public}@ %{private}@",
+            { name, JSONValue::redactedText(request) });
         if (userInfo->value(Wire::Message) == QJsonValue(Wire::ContentScriptLoaded.toString())) {
             tabs.refreshTabs(true);
         }
