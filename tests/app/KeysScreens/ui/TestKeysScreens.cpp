@@ -519,6 +519,7 @@ private Q_SLOTS:
         const QStringList lockLabels = shownLabels(lockSheet);
         QCOMPARE(lockLabels.mid(0, 2),
             (QStringList { u"Deleting Lock"_qs, u"Are you sure you want to delete \"Study\"?"_qs }));
+        screenshot(lockSheet, u"delete-lock-sheet"_qs);
         const auto fob = f->addFob(u"Blue"_qs, FobSerial);
         DeleteLockableView keySheet(DeleteLockableView::Kind::key, f->user, fob, {}, *f->appManager, f->services());
         keySheet.resize(500, 500);
