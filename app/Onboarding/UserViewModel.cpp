@@ -61,7 +61,7 @@ QCoro::Task<> UserViewModel::loadAccountDetails()
                 Q_EMIT changed();
             }
         }
-        auto key = send(GetVaultPublicKeyRequest { user->id() }, *services.client);
+        auto key = sendRecord(GetVaultPublicKeyRequest { user->id() }, *services.client);
         const GetVaultPublicKeyResponse publicKey = co_await key;
         if (self && !publicKey.signedKey) {
             m_needToCreateSignedKey = true;

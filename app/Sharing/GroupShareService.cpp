@@ -33,7 +33,7 @@ QCoro::Task<PEM::PublicKey> GroupShareService::verifiedPublicKey(GroupShareReque
 {
     const std::shared_ptr<NetworkingClient> client = m_client;
     const std::shared_ptr<SignedKeyCheck> signedKeys = m_signedKeys;
-    auto asking = send(GetVaultPublicKeyRequest { request.userId }, *client);
+    auto asking = sendRecord(GetVaultPublicKeyRequest { request.userId }, *client);
     const GetVaultPublicKeyResponse answer = co_await asking;
     if (!signedKeys) {
         throw Error(SignedKeyErrorCode::failedToVerifyKey);

@@ -149,6 +149,9 @@ QPalette darkPalette()
         palette.setColor(group, QPalette::ToolTipText, text);
         palette.setColor(group, QPalette::Mid, colorOf(ColorName::listSeparator));
     }
+    // An inactive window keeps its selection visible, in a quiet grey instead of the active window's
+    // accent, on which the primary and the secondary text still read.
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0x36, 0x36, 0x3d));
     const QColor disabled = colorOf(ColorName::disabledText);
     palette.setColor(QPalette::Disabled, QPalette::Window, window);
     palette.setColor(QPalette::Disabled, QPalette::Base, input);

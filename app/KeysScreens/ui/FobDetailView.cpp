@@ -9,6 +9,7 @@
 #include "app/Shell/ui/ConditionalToggle.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/ui/ListRowView.h"
+#include "core/DesignKit/ui/RowSeparators.h"
 #include "core/KeyDevices/Fob.h"
 
 namespace quillmar {
@@ -68,6 +69,8 @@ FobDetailView::FobDetailView(
     layout->addWidget(m_lowBatteryEmail);
     layout->addWidget(firmwareRow);
     layout->addWidget(batteryRow);
+    // Its rows are rows of the key detail's section: lines between them as between the section's own.
+    RowSeparators::drawBetweenRows(this);
     connect(m_user.get(), &User::appCanSendEmailsChanged, m_lowBatteryEmail, &ConditionalToggle::refresh);
     connect(m_fob.get(), &Fob::batteryStatusChanged, this, &FobDetailView::refresh);
     connect(m_fob.get(), &Fob::peripheralChanged, this, &FobDetailView::refresh);

@@ -14,6 +14,7 @@
 #include "app/Proximity/GeoFenceMonitorKeys.h"
 #include "app/Shell/AppManager.h"
 #include "core/Account/User.h"
+#include "core/DesignKit/ui/SwitchToggle.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/ui/AddItemButton.h"
@@ -74,7 +75,7 @@ void LockListView::rebuild()
     auto* switchRow = new QHBoxLayout;
     m_enableAllTitle = new QLabel(QStringLiteral("Enable All"));
     m_enableAllTitle->setFont(fontFor(FontStyle::bold, font()));
-    m_enableAll = new QCheckBox;
+    m_enableAll = new SwitchToggle(colorOf(ColorName::qmPrimaryColor));
     m_enableAll->setObjectName(QStringLiteral("enableAllSwitch"));
     m_enableAll->setAccessibleName(QStringLiteral("Enable All"));
     m_enableAll->setFixedWidth(60);

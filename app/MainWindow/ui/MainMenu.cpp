@@ -1,6 +1,7 @@
 #include "app/MainWindow/ui/MainMenu.h"
 
 #include <QMenu>
+#include <QPainter>
 
 #include "app/Shell/AppManager.h"
 #include "app/Shell/ShellKeys.h"
@@ -46,6 +47,30 @@ void MainMenu::refresh()
 
 MainMenu::~MainMenu() = default;
 
+// The account's symbol in two colours: the person in the primary colour and, while a group-share
+// request waits, a badge over its lower trailing corner in red.
+QPixmap MainMenu::accountSymbol(bool badged, qreal devicePixelRatio)
+{
+    const QSize size(18, 18);
+    QPixmap symbol = IconRegistry::symbol(
+        QStringLiteral("person.crop.circle"), size, colorOf(ColorName::primary), devicePixelRatio);
+    if (!badged) {
+        return symbol;
+    }
+    QPainter painter(&symbol);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF badge(size.width() - 8.0, size.height() - 8.0, 8.0, 8.0);
+    // A clear ring keeps the badge apart from the person under it.
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(badge.adjusted(-1.5, -1.5, 1.5, 1.5));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setBrush(colorOf(ColorName::red));
+    painter.drawEllipse(badge);
+    return symbol;
+}
+
 void MainMenu::refreshLabel()
 {
     delete m_labelWatch;
@@ -59,9 +84,7 @@ void MainMenu::refreshLabel()
     const bool badged = active->groupShareRequest().has_value();
     setText(active->name());
     setToolTip(active->email());
-    setIcon(QIcon(
-        IconRegistry::symbol(badged ? QStringLiteral("person.crop.circle.badge") : QStringLiteral("person.crop.circle"),
-            QSize(18, 18), colorOf(badged ? ColorName::red : ColorName::primary), devicePixelRatioF())));
+    setIcon(QIcon(accountSymbol(badged, devicePixelRatioF())));
     m_labelWatch = new QObject(this);
     connect(active.get(), &User::groupShareRequestChanged, m_labelWatch, [this] { refreshLabel(); });
 }

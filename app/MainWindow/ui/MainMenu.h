@@ -30,6 +30,7 @@ public:
     QMenu* accountsMenu() const { return m_menu; }
 
 private:
+    static QPixmap accountSymbol(bool badged, qreal devicePixelRatio);
     void refresh();
     void refreshLabel();
     void rebuildMenu();

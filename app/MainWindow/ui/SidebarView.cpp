@@ -62,9 +62,7 @@ QString systemImageName(SidebarTileKind kind)
 
 QIcon symbolIcon(const QString& name, const QWidget& widget)
 {
-    // A symbol the design kit cannot draw gets the plain list's picture rather than a placeholder glyph.
-    static const QStringList drawable = IconRegistry::symbolNames();
-    const QString shown = drawable.contains(name) ? name : QStringLiteral("list.bullet");
+    const QString& shown = name;
     const QSize size(16, 16);
     const QPalette& palette = widget.palette();
     QIcon icon(IconRegistry::symbol(shown, size, colorOf(ColorName::qmPrimaryColor), widget.devicePixelRatioF()));

@@ -24,11 +24,10 @@ namespace quillmar {
 
 namespace choosekeytypeview {
 
-QLabel* symbolLabel(const QString& name, int side, QWidget* parent)
+QLabel* symbolLabel(const QString& name, int side, QWidget* parent, ColorName tint = ColorName::primary)
 {
     auto* label = new QLabel(parent);
-    label->setPixmap(
-        IconRegistry::symbol(name, QSize(side, side), colorOf(ColorName::primary), parent->devicePixelRatioF()));
+    label->setPixmap(IconRegistry::symbol(name, QSize(side, side), colorOf(tint), parent->devicePixelRatioF()));
     label->setFixedSize(side, side);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -67,7 +66,9 @@ QPushButton* quillmarGoButton(QWidget* parent)
     what->setAlignment(Qt::AlignCenter);
     column->addWidget(what);
     row->addLayout(column, 1);
-    row->addWidget(symbolLabel(QStringLiteral("chevron.right"), 14, button));
+    auto* chevron = symbolLabel(QStringLiteral("chevron.right"), 14, button, ColorName::secondary);
+    chevron->setObjectName(QStringLiteral("chevron"));
+    row->addWidget(chevron);
     for (QLabel* label : button->findChildren<QLabel*>())
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     button->setStyleSheet(
@@ -101,10 +102,9 @@ ChooseFobOrQuillmarGoView::ChooseFobOrQuillmarGoView(LoginResponse login, Onboar
     m_fob = new QPushButton(tr("Setup with an Quillmar fob "), m_page);
     m_fob->setObjectName(QStringLiteral("chooseFob"));
     m_fob->setAccessibleName(tr("Setup with an Quillmar fob"));
-    m_fob->setIcon(QIcon(IconRegistry::symbol(
-        QStringLiteral("chevron.right"), QSize(12, 12), colorOf(ColorName::accentColor), devicePixelRatioF())));
     m_fob->setLayoutDirection(Qt::RightToLeft); // the chevron after the text
     TertiaryButtonStyle::apply(m_fob);
+    refreshFobChevron();
     column->addWidget(m_fob, 0, Qt::AlignHCenter);
     m_keyless = LoadingButton::tertiary(
         tr("Use App without Quillmar Go or Fob"),
@@ -150,9 +150,30 @@ void ChooseFobOrQuillmarGoView::refresh()
 {
     const bool pairing = m_viewModel->isPairingWithoutLock();
     m_page->setEnabled(!pairing);
+    refreshFobChevron();
     m_keyless->setLoading(pairing);
     // Read from the store each time: an account already on this computer has no keyless choice.
     m_keyless->setVisible(!m_viewModel->isAccountOnThisComputer());
+}
+
+// The fob choice's chevron is part of its label: drawn in the label's colour, which greys out with
+// the window's activation and with the page's disabling.
+void ChooseFobOrQuillmarGoView::refreshFobChevron()
+{
+    const QPalette::ColorGroup group = !m_fob->isEnabled() ? QPalette::Disabled
+        : isActiveWindow()                                 ? QPalette::Active
+                                                           : QPalette::Inactive;
+    m_fob->setIcon(QIcon(IconRegistry::symbol(QStringLiteral("chevron.right"), QSize(12, 12),
+        m_fob->palette().color(group, QPalette::ButtonText), devicePixelRatioF())));
+}
+
+bool ChooseFobOrQuillmarGoView::event(QEvent* event)
+{
+    // The window's (de)activation reaches every widget in it.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+        refreshFobChevron();
+    }
+    return QWidget::event(event);
 }
 
 void ChooseFobOrQuillmarGoView::showEvent(QShowEvent* event)

@@ -32,9 +32,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void refresh();
+    void refreshFobChevron();
 
     QPointer<AppManager> m_appManager;
     ChooseKeyTypeModel* m_viewModel;

@@ -5,8 +5,21 @@
 #include <QVBoxLayout>
 
 #include "core/DesignKit/ui/BannerHost.h"
+#include "core/DesignKit/ui/IconRegistry.h"
 
 namespace quillmar {
+
+namespace macsettings_detail {
+
+// A tab's symbol from the application's own set, in the colour of the tab's text, so that the tabs
+// look the same in a session without an icon theme.
+QIcon tabSymbol(const QString& name, const QWidget& widget)
+{
+    return QIcon(IconRegistry::symbol(
+        name, QSize(16, 16), widget.palette().color(QPalette::WindowText), widget.devicePixelRatioF()));
+}
+
+} // namespace macsettings_detail
 
 MacSettingsView::MacSettingsView(QWidget* general, QWidget* extension, NotificationCenter& center, Clock& clock,
     WindowOpener* opener, QWidget* parent)
@@ -15,8 +28,9 @@ MacSettingsView::MacSettingsView(QWidget* general, QWidget* extension, Notificat
 {
     setObjectName(QStringLiteral("settings"));
     m_tabs->setObjectName(QStringLiteral("settingsTabs"));
-    m_tabs->addTab(general, QIcon::fromTheme(QStringLiteral("preferences-system")), tr("General"));
-    m_tabs->addTab(extension, QIcon::fromTheme(QStringLiteral("application-x-addon")), tr("Extension"));
+    m_tabs->addTab(general, macsettings_detail::tabSymbol(QStringLiteral("gear"), *this), tr("General"));
+    m_tabs->addTab(
+        extension, macsettings_detail::tabSymbol(QStringLiteral("puzzlepiece.extension"), *this), tr("Extension"));
     m_tabs->setCurrentIndex(0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -28,7 +42,7 @@ MacSettingsView::MacSettingsView(QWidget* general, QWidget* extension, Notificat
 
 void MacSettingsView::addDebugTab(QWidget* debug)
 {
-    m_tabs->addTab(debug, QIcon::fromTheme(QStringLiteral("tools-report-bug")), tr("Debug"));
+    m_tabs->addTab(debug, macsettings_detail::tabSymbol(QStringLiteral("ladybug"), *this), tr("Debug"));
 }
 
 } // namespace quillmar

@@ -14,6 +14,7 @@
 #include "app/Sharing/ui/VaultUserListView.h"
 #include "base/QMLogger.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/ActivityIndicator.h"
 #include "core/DesignKit/ui/Headline.h"
@@ -65,7 +66,13 @@ SharePasswordWithVaultUserView::SharePasswordWithVaultUserView(
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(m_users);
     auto* footer = new QHBoxLayout;
-    footer->addWidget(new QLabel(tr("Set all users' permission to:")));
+    auto* footerText = new QLabel(tr("Set all users' permission to:"));
+    footerText->setObjectName(QStringLiteral("permissionForAllTitle"));
+    // The footer row reads in the callout size, the menu's label with it.
+    for (QWidget* part : { static_cast<QWidget*>(footerText), static_cast<QWidget*>(m_allMenu) }) {
+        part->setFont(fontFor(FontStyle::callout, part->font()));
+    }
+    footer->addWidget(footerText);
     footer->addWidget(m_allMenu);
     footer->addStretch(1);
     auto* listLayout = new QVBoxLayout(m_list);

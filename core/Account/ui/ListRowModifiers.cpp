@@ -20,7 +20,8 @@ void applyNameIcon(QLabel* label, const QColor& background)
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border-radius: %3px; }")
                              .arg(colorOf(ColorName::primary).name(QColor::HexArgb), background.name(QColor::HexArgb))
                              .arg(CornerRadius::icon));
-    label->setProperty(SeparatorLeadingInsetProperty, label->property(SeparatorLeadingInsetProperty).toInt() + side);
+    // Measured from the icon's own leading edge: the line starts where the icon ends.
+    label->setProperty(SeparatorLeadingInsetProperty, side);
 }
 
 void applyZeroListSeparatorInset(QWidget* row)

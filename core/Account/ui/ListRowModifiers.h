@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DesignKit/ui/RowSeparators.h"
+
 class QColor;
 class QLabel;
 class QWidget;
@@ -10,7 +12,7 @@ namespace quillmar {
 // widget carries in the property "separatorLeadingInset", which list delegates read.
 namespace ListRowModifiers {
 
-inline constexpr const char* SeparatorLeadingInsetProperty = "separatorLeadingInset";
+inline constexpr const char* SeparatorLeadingInsetProperty = RowSeparators::LeadingInsetProperty;
 
 // The letter icon of an item: semibold text in the primary text colour, centred in a square of the
 // list icon's size on `background` with the icons' corner radius; the row separator starts one icon

@@ -4,24 +4,34 @@
 #include <QStyledItemDelegate>
 
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/RowSeparators.h"
 
 namespace quillmar {
 
 namespace qmlist_detail {
 
-// Draws each row as usual, then its separator in the list-separator grey.
+// Draws each row as usual, then its separator in the list-separator grey from the row's leading
+// inset (the row widget's own, or its content's start).
 class SeparatorDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit SeparatorDelegate(QListWidget* list)
+        : QStyledItemDelegate(list)
+        , m_list(list)
+    {
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
+        const int inset = RowSeparators::leadingInset(m_list->indexWidget(index));
         painter->save();
         painter->setPen(colorOf(ColorName::listSeparator));
-        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->drawLine(option.rect.left() + inset, option.rect.bottom(), option.rect.right(), option.rect.bottom());
         painter->restore();
     }
+
+private:
+    QListWidget* m_list;
 };
 
 } // namespace qmlist_detail

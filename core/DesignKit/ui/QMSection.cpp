@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/RowSeparators.h"
 
 namespace quillmar {
 
@@ -33,6 +34,10 @@ QMSection::QMSection(QWidget* content, QWidget* header, QWidget* footer, QMSecti
         if (part) {
             layout->addWidget(part);
         }
+    }
+    // A section's rows are told apart by lines between them, as a list's are.
+    if (content) {
+        RowSeparators::drawBetweenRows(content);
     }
 }
 

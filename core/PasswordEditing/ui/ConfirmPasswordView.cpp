@@ -1,14 +1,17 @@
 #include "core/PasswordEditing/ui/ConfirmPasswordView.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "base/QMLogger.h"
 #include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/Headline.h"
 #include "core/DesignKit/ui/LoadingButton.h"
@@ -47,15 +50,20 @@ ConfirmPasswordView::ConfirmPasswordView(const Texts& texts, const QString& emai
     content->addWidget(m_button);
 
     auto* layout = new QVBoxLayout(this);
+    // The screen's own bar: its title in the middle, with "Cancel" at the leading end when asked for.
+    auto* bar = new QGridLayout;
+    auto* title = new QLabel(texts.title, this);
+    title->setObjectName(QStringLiteral("navigationTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(fontFor(FontStyle::bold, font()));
+    bar->addWidget(title, 0, 0, Qt::AlignCenter);
     if (showToolbar) {
-        auto* toolbar = new QHBoxLayout;
         m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
         m_cancel->setObjectName(QStringLiteral("cancelButton"));
         connect(m_cancel, &QPushButton::clicked, this, [this] { window()->close(); });
-        toolbar->addWidget(m_cancel);
-        toolbar->addStretch();
-        layout->addLayout(toolbar);
+        bar->addWidget(m_cancel, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     }
+    layout->addLayout(bar);
     layout->addStretch();
     layout->addLayout(content);
     layout->addStretch();

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/Account/ui/ListRowModifiers.h"
 #include "core/Crypto/Password.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/FontStyle.h"
@@ -73,6 +74,8 @@ EditSecureVaultObjectFieldEditingView::EditSecureVaultObjectFieldEditingView(Fie
     , m_presentGenerator(std::move(presentGenerator))
 {
     setObjectName(QStringLiteral("editSecureFieldView"));
+    // The line under a secret field runs the full width of its row.
+    ListRowModifiers::applyZeroListSeparatorInset(this);
     auto* caption = new QHBoxLayout;
     if (m_isLabelEditable) {
         m_labelField = new QMTextField(
@@ -96,6 +99,12 @@ EditSecureVaultObjectFieldEditingView::EditSecureVaultObjectFieldEditingView(Fie
     // In a sheet, Return in a field must not open the generator.
     m_generate->setAutoDefault(false);
     m_generate->setFont(fontFor(FontStyle::footnote, font()));
+    // The caption's accent, which marks the row's actions apart from its value.
+    QPalette generateLook = m_generate->palette();
+    for (const auto group : { QPalette::Active, QPalette::Inactive }) {
+        generateLook.setColor(group, QPalette::ButtonText, colorOf(ColorName::accentColor));
+    }
+    m_generate->setPalette(generateLook);
     connect(m_generate, &QPushButton::clicked, this, [this] {
         if (!m_presentGenerator) {
             return;

@@ -9,10 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QStackedLayout>
 #include <QStyle>
 
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/CornerRadius.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Padding.h"
 #include "core/PasswordEditing/PinEntryRule.h"
@@ -78,10 +81,7 @@ PINViewContainer::PINViewContainer(int count, std::function<void()> callback, QL
     outer->setContentsMargins(HorizontalInset, 0, HorizontalInset, 0);
     outer->addWidget(layers, 0, Qt::AlignCenter);
 
-    setAutoFillBackground(true);
-    QPalette fill = palette();
-    fill.setColor(QPalette::Window, colorOf(ColorName::inputContainerColor));
-    setPalette(fill);
+    // The boxes draw their own rounded fill (paintEvent) over whatever lies behind them.
     setFixedWidth(digitsWidth + 2 * HorizontalInset);
 
     connect(m_content, &QLineEdit::textChanged, this, &PINViewContainer::pinEdited);
@@ -89,6 +89,15 @@ PINViewContainer::PINViewContainer(int count, std::function<void()> callback, QL
     // A click anywhere on the boxes types into the field.
     setFocusProxy(m_content);
     refreshDots();
+}
+
+void PINViewContainer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()), CornerRadius::standard, CornerRadius::standard);
+    painter.fillPath(box, colorOf(ColorName::inputContainerColor));
 }
 
 QString PINViewContainer::pin() const

@@ -14,6 +14,7 @@
 
 #include "core/DesignKit/Padding.h"
 #include "core/DesignKit/ui/ButtonStyleSheet.h"
+#include "core/DesignKit/ui/IconRegistry.h"
 #include "core/PasswordGenerator/PasswordGeneratorViewModel.h"
 #include "core/PasswordGenerator/ui/RandomPasswordGeneratorView.h"
 
@@ -40,11 +41,12 @@ PasswordGeneratorView::PasswordGeneratorView(
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* regenerate = new QToolButton(this);
     regenerate->setObjectName(QStringLiteral("regenerateButton"));
-    regenerate->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
+    regenerate->setIcon(QIcon(IconRegistry::symbol(
+        QStringLiteral("arrow.clockwise"), QSize(16, 16), palette().color(QPalette::ButtonText), devicePixelRatioF())));
     regenerate->setText(QStringLiteral("Regenerate"));
     regenerate->setToolTip(QStringLiteral("Regenerate"));
     regenerate->setAccessibleName(QStringLiteral("Regenerate"));
-    regenerate->setToolButtonStyle(regenerate->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    regenerate->setToolButtonStyle(Qt::ToolButtonIconOnly);
     auto* use = new QPushButton(QStringLiteral("Use"), this);
     use->setObjectName(QStringLiteral("useButton"));
     use->setDefault(true);

@@ -5,14 +5,22 @@
 
 #include "app/BridgeProtocol/BrowserExtensionAPIError.h"
 #include "app/BridgeProtocol/NonceSender.h"
+#include "app/Onboarding/UserViewModel.h"
+#include "app/Sharing/GroupShareService.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
 #include "core/VaultWeb/GroupRequests.h"
 #include "core/Account/RecoveryWebClient.h"
 #include "core/Networking/NetworkRequest.h"
 #include "core/Networking/NetworkingClient.h"
 #include "core/Networking/UnexpectedAPIResponseError.h"
+#include "core/Networking/WebRequestError.h"
+#include "core/Foundation/URLError.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/JsonKeys.h"
+#include "tests/support/ScriptedRequestPerformer.h"
 #include "tests/support/ThrownCode.h"
 
 using namespace quillmar;
@@ -103,6 +111,42 @@ private Q_SLOTS:
     {
         m_transport.reset();
         m_service.reset();
+    }
+
+    // The vault public key looked up by the account pane and by group sharing is a request of its own:
+    // with the basic credential and up to three attempts when the service does not answer in time.
+    void thePublicKeyLookupsTryThreeTimesWithTheBasicCredential_data()
+    {
+        QTest::addColumn<QString>("caller");
+        QTest::newRow("account pane") << "accountPane";
+        QTest::newRow("group share") << "groupShare";
+    }
+    void thePublicKeyLookupsTryThreeTimesWithTheBasicCredential()
+    {
+        QFETCH(QString, caller);
+        auto performer = std::make_shared<test::ScriptedRequestPerformer>();
+        auto client = std::make_shared<NetworkingClient>(performer, std::make_shared<test::FixedNetworkMonitor>(true));
+        const auto user = User::make(u"ann@example.com"_qs, u"Ann"_qs, idOf<UserId>(), {});
+        if (caller == u"accountPane") {
+            // The pane asks for the account's name first; every later call times out.
+            performer->thenReturn(R"({"status":0,"email":"ann@example.com","name":"Ann"})");
+            performer->thenThrow(URLError(QNetworkReply::TimeoutError, u"The request timed out."_qs));
+            auto store = std::make_shared<UserStore>(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
+            UserViewModel pane(user, UserViewModel::Services { client, nullptr, nullptr, store });
+            await(pane.loadAccountDetails());
+        } else {
+            performer->thenThrow(URLError(QNetworkReply::TimeoutError, u"The request timed out."_qs));
+            GroupShareService sharing(nullptr, client);
+            QVERIFY_THROWS_EXCEPTION(WebRequestError,
+                await(sharing.verifiedPublicKey(
+                    GroupShareRequest { idOf<CollectiveId>(), idOf<UserId>(), u"ann@example.com"_qs, u"Team"_qs })));
+        }
+        QList<test::ScriptedRequestPerformer::Call> lookups = performer->calls();
+        lookups.removeIf([](const auto& call) { return !call.path.path.endsWith(u"get-vault-public-key"); });
+        QCOMPARE(lookups.size(), 3);
+        for (const auto& call : lookups) {
+            QCOMPARE(call.credential, APICredential::basic);
+        }
     }
 
     void eachRequestPostsItsKeys_data()

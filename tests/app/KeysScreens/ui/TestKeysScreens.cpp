@@ -26,6 +26,7 @@
 #include "app/KeysScreens/KeyDetailViewModel.h"
 #include "app/KeysScreens/SetKeyNameViewModel.h"
 #include "app/Shell/ui/ConditionalToggle.h"
+#include "core/DesignKit/ui/SwitchToggle.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/PasswordField.h"
@@ -89,6 +90,25 @@ QStringList shownTitles(QWidget& screen)
         }
     }
     return titles;
+}
+
+// The texts of the labels a screen shows, top to bottom, each inside the screen's area.
+QStringList shownLabels(QWidget& screen)
+{
+    screen.show();
+    QList<std::pair<int, QString>> found;
+    for (QLabel* label : screen.findChildren<QLabel*>()) {
+        const QRect area(label->mapTo(&screen, QPoint(0, 0)), label->size());
+        if (label->isVisibleTo(&screen) && !label->text().isEmpty() && screen.rect().intersects(area)) {
+            found.append({ area.top(), label->text() });
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList texts;
+    for (const auto& entry : found) {
+        texts << entry.second;
+    }
+    return texts;
 }
 
 QString detailOf(QWidget& screen, const QString& rowName)
@@ -493,16 +513,17 @@ private Q_SLOTS:
         const auto lock = f->addLock(u"Study"_qs, LockSerial);
         DeleteLockableView lockSheet(DeleteLockableView::Kind::lock, f->user, lock, {}, *f->appManager, f->services());
         lockSheet.resize(500, 500);
-        QCOMPARE(lockSheet.windowTitle(), u"Deleting Lock"_qs);
         const QStringList lockTexts = shownTitles(lockSheet);
         QVERIFY2(lockTexts.contains(u"Delete Lock"_qs), qPrintable(lockTexts.join(u", ")));
-        QVERIFY(!lockSheet.findChildren<QLabel*>().isEmpty());
-        const auto labels = lockSheet.findChildren<QLabel*>();
-        QVERIFY(std::any_of(labels.begin(), labels.end(),
-            [](QLabel* label) { return label->text() == u"Are you sure you want to delete \"Study\"?"; }));
+        // What the sheet shows, top down: its title, then the question.
+        const QStringList lockLabels = shownLabels(lockSheet);
+        QCOMPARE(lockLabels.mid(0, 2),
+            (QStringList { u"Deleting Lock"_qs, u"Are you sure you want to delete \"Study\"?"_qs }));
+        screenshot(lockSheet, u"delete-lock-sheet"_qs);
         const auto fob = f->addFob(u"Blue"_qs, FobSerial);
         DeleteLockableView keySheet(DeleteLockableView::Kind::key, f->user, fob, {}, *f->appManager, f->services());
-        QCOMPARE(keySheet.windowTitle(), u"Deleting Key"_qs);
+        keySheet.resize(500, 500);
+        QCOMPARE(shownLabels(keySheet).value(0), u"Deleting Key"_qs);
         QCOMPARE(DeleteLockableView::kindFromRawValue(u"Key"_qs), std::optional(DeleteLockableView::Kind::key));
         QCOMPARE(DeleteLockableView::kindFromRawValue(u"key"_qs), std::nullopt);
     }
@@ -588,14 +609,25 @@ private Q_SLOTS:
         lock->setState(Lock::AuthState::authenticated);
         LockListView list(f->user, *f->appManager, f->services());
         list.resize(480, 640);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
         QCOMPARE(list.rows().size(), 1);
         LockListRowView* row = list.rows().constFirst();
         QCOMPARE(row->shown().title, u"No Name"_qs);
         QVERIFY(list.enableAll()->isChecked());
         QVERIFY(list.enableAll()->isEnabled());
         QVERIFY(!list.findChild<Footnote*>()->isVisibleTo(&list));
+        // "Enable All" is a switch whose track is filled with the primary tint while it is on.
+        const auto trackStart = [&list] {
+            QCheckBox* toggle = list.enableAll();
+            const QPoint start(toggle->width() / 2 - SwitchToggle::TrackWidth / 2 + 4, toggle->height() / 2);
+            return toggle->grab().toImage().pixelColor(start);
+        };
+        QVERIFY(qobject_cast<SwitchToggle*>(list.enableAll()));
+        QCOMPARE(trackStart(), colorOf(ColorName::qmPrimaryColor));
 
         list.enableAll()->click();
+        QVERIFY(trackStart() != colorOf(ColorName::qmPrimaryColor));
         QVERIFY(f->peripheral().isAllKeyDisabled());
         QCOMPARE(row->shown().status, u"Disabled"_qs);
         QCOMPARE(row->shown().symbol, u"lock.laptopcomputer"_qs);

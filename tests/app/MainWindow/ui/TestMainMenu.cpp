@@ -9,8 +9,10 @@
 #include "app/Shell/ShellKeys.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/ServiceContainer.h"
+#include "core/Vault/VaultState.h"
 #include "tests/support/ShellDoubles.h"
 
 using namespace quillmar;
@@ -117,6 +119,38 @@ private Q_SLOTS:
         QTRY_COMPARE(announced, QList<QObject*> { ann.get() });
         QTRY_COMPARE(menu.text(), u"Ann"_qs);
         QCOMPARE(entries(menu), (QStringList { "Ann *", "Bob", "-", "Manage Accounts..." }));
+    }
+
+    // The label's symbol is the person in the primary colour; a waiting group share adds a red badge
+    // and leaves the person primary.
+    void aWaitingGroupShareBadgesTheLabelInRed()
+    {
+        const auto ann = addUser(u"Ann"_qs, u"11111111-1111-4111-8111-111111111111"_qs);
+        MainMenu menu(Context::app, m_appManager->userStore(), *m_appManager);
+        // Whether the label's symbol has solid pixels in `wanted` (within premultiplied rounding).
+        const auto drawsIn = [&menu](const QColor& wanted) {
+            const QImage drawn = menu.icon().pixmap(QSize(18, 18)).toImage();
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor pixel = drawn.pixelColor(x, y);
+                    if (pixel.alpha() >= 200 && qAbs(pixel.red() - wanted.red()) <= 4
+                        && qAbs(pixel.green() - wanted.green()) <= 4 && qAbs(pixel.blue() - wanted.blue()) <= 4) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        const QColor primary = colorOf(ColorName::primary);
+        const QColor red = colorOf(ColorName::red);
+        QVERIFY(drawsIn(primary));
+        QVERIFY(!drawsIn(red));
+
+        VaultState waiting;
+        waiting.groupShareRequests = { GroupShareRequest {} };
+        ann->setGroupShareRequest(waiting);
+        QTRY_VERIFY(drawsIn(red));
+        QVERIFY(drawsIn(primary));
     }
 
     void manageAccountsOpensTheAccountList()

@@ -1,6 +1,8 @@
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QTest>
@@ -15,6 +17,7 @@
 #include "app/Settings/ui/DebugSettingsView.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/QMTextField.h"
 #include "core/DesignKit/ui/SheetHost.h"
@@ -77,6 +80,54 @@ private Q_SLOTS:
         QVERIFY(page);
         QVERIFY(!page->keylessButton()->isVisible());
         QVERIFY(page->keylessButton()->sizePolicy().retainSizeWhenHidden());
+    }
+
+    // The phone-key choice's chevron is secondary; the fob choice's chevron is drawn in its label's
+    // colour, which turns grey with its text when the window is not the active one.
+    void theKeyChoicesChevronsFollowTheirLabels()
+    {
+        OnboardingNavigationView view(OnboardingType::login(), nullptr, m_scene->services());
+        const LoginResponse login { QStringLiteral("ada@example.com"), QStringLiteral("Ada"), LoginId(LowercaseUUID()),
+            UserId(LowercaseUUID()) };
+        view.viewModel()->push(Destination::ChooseKeyType { login });
+        auto* page = qobject_cast<ChooseFobOrQuillmarGoView*>(view.currentPage());
+        QVERIFY(page);
+        QWidget other;
+        other.show();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The colour a symbol is drawn in: its most opaque pixel.
+        const auto drawnIn = [](const QImage& symbol) {
+            QColor strongest(Qt::transparent);
+            for (int y = 0; y < symbol.height(); ++y) {
+                for (int x = 0; x < symbol.width(); ++x) {
+                    if (symbol.pixelColor(x, y).alpha() > strongest.alpha()) {
+                        strongest = symbol.pixelColor(x, y);
+                    }
+                }
+            }
+            strongest.setAlpha(255);
+            return strongest;
+        };
+        // Tinted drawings lose a step to premultiplied rounding.
+        const auto near = [](const QColor& drawn, const QColor& wanted) {
+            return qAbs(drawn.red() - wanted.red()) <= 3 && qAbs(drawn.green() - wanted.green()) <= 3
+                && qAbs(drawn.blue() - wanted.blue()) <= 3;
+        };
+        const auto* chevron = page->quillmarGoButton()->findChild<QLabel*>(QStringLiteral("chevron"));
+        QVERIFY(chevron);
+        QVERIFY(near(drawnIn(chevron->pixmap().toImage()), colorOf(ColorName::secondary)));
+        QPushButton* fob = page->fobButton();
+        const auto fobChevron = [&] { return drawnIn(fob->icon().pixmap(QSize(12, 12)).toImage()); };
+
+        view.activateWindow();
+        QTRY_VERIFY(view.isActiveWindow());
+        QTRY_VERIFY(near(fobChevron(), fob->palette().color(QPalette::Active, QPalette::ButtonText)));
+        other.activateWindow();
+        QTRY_VERIFY(!view.isActiveWindow());
+        const QColor inactiveText = fob->palette().color(QPalette::Inactive, QPalette::ButtonText);
+        QVERIFY(inactiveText != fob->palette().color(QPalette::Active, QPalette::ButtonText));
+        QTRY_VERIFY(near(fobChevron(), inactiveText));
     }
 
     void privacyPolicyOpensThePrivacyPage()

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QIcon>
 #include <QTest>
 
 #include "app/Shell/ui/CaseIterableMenu.h"
@@ -79,6 +80,16 @@ private Q_SLOTS:
         QCOMPARE(window.tabs()->tabText(0), QStringLiteral("General"));
         QCOMPARE(window.tabs()->tabText(1), QStringLiteral("Extension"));
         QCOMPARE(window.tabs()->currentIndex(), 0);
+        // The tabs' symbols come with the application, whatever icon theme the desktop has (if any),
+        // and tell the two tabs apart.
+        QIcon::setThemeName(QStringLiteral("no-such-theme"));
+        MacSettingsView themeless(
+            general(), new ExtensionSettingsView(m_urlOpener, m_group, m_safari), m_center, m_clock);
+        const QImage generalSymbol = themeless.tabs()->tabIcon(0).pixmap(QSize(16, 16)).toImage();
+        const QImage extensionSymbol = themeless.tabs()->tabIcon(1).pixmap(QSize(16, 16)).toImage();
+        QVERIFY(!generalSymbol.isNull());
+        QVERIFY(!extensionSymbol.isNull());
+        QVERIFY(generalSymbol != extensionSymbol);
     }
 
     void rowsFollowTheirSwitches()

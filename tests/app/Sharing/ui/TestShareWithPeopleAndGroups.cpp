@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "app/Sharing/ui/GroupShareRequestView.h"
 #include "app/Sharing/ui/SharePasswordWithGroupView.h"
 #include "app/Sharing/ui/SharePasswordWithVaultUserView.h"
+#include "core/DesignKit/FontStyle.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
@@ -93,6 +95,11 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("%1 then %2").arg(rows[0]->geometry().bottom()).arg(rows[1]->y())));
         auto* button = view.findChild<LoadingButton*>(u"shareButton"_qs);
         QVERIFY(!button->isEnabled());
+        // The footer row for everyone's permission reads in the callout size.
+        auto* footer = view.findChild<QLabel*>(u"permissionForAllTitle"_qs);
+        QCOMPARE(footer->text(), u"Set all users' permission to:"_qs);
+        QCOMPARE(footer->font().pointSizeF(), fontFor(FontStyle::callout, QApplication::font()).pointSizeF());
+        QVERIFY(footer->font().pointSizeF() != fontFor(FontStyle::body, QApplication::font()).pointSizeF());
 
         model->setSearchText(u"CAROL"_qs);
         QCOMPARE(namesOf(model->shownRecipients()), QStringList { u"alice"_qs });

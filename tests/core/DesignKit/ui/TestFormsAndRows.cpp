@@ -13,7 +13,11 @@
 #include "core/DesignKit/ui/EmptyItemPlaceholderView.h"
 #include "core/DesignKit/ui/FocusOnAppear.h"
 #include "core/DesignKit/ui/FooterButton.h"
+#include "core/Account/ui/ListRowModifiers.h"
+#include "core/DesignKit/Sizing.h"
 #include "core/DesignKit/ui/ListRowTwoRowView.h"
+#include "core/DesignKit/ui/ListRowView.h"
+#include "core/DesignKit/ui/QMList.h"
 #include "core/DesignKit/ui/PopoverOrSheet.h"
 #include "core/DesignKit/ui/QMSection.h"
 #include "core/DesignKit/ui/QMTextField.h"
@@ -148,6 +152,87 @@ private Q_SLOTS:
         QCOMPARE(*focused, std::optional<int>(2));
         email->setFocus(Qt::MouseFocusReason);
         QCOMPARE(*focused, std::optional<int>(1));
+    }
+
+    // The line between two rows starts at the first row's leading inset, in a form's section and in a
+    // list alike: where a plain row's content starts, after an item's letter icon, or at the row's edge.
+    void rowSeparatorsStartAtTheRowsLeadingInset_data()
+    {
+        QTest::addColumn<bool>("inList");
+        QTest::addColumn<QString>("row");
+        for (const bool inList : { false, true }) {
+            const QString where = inList ? u"list: "_qs : u"section: "_qs;
+            for (const QString& row : { u"plain"_qs, u"letter icon"_qs, u"zero inset"_qs }) {
+                QTest::newRow(qPrintable(where + row)) << inList << row;
+            }
+        }
+    }
+    void rowSeparatorsStartAtTheRowsLeadingInset()
+    {
+        QFETCH(bool, inList);
+        QFETCH(QString, row);
+        QLabel* icon = nullptr;
+        const auto makeRow = [&]() -> QWidget* {
+            if (row == u"plain") {
+                return new ListRowView(u"Status"_qs, u"Connected"_qs);
+            }
+            auto* widget = new QWidget;
+            auto* layout = new QHBoxLayout(widget);
+            layout->setContentsMargins(12, 6, 12, 6);
+            if (row == u"letter icon") {
+                icon = new QLabel(u"A"_qs);
+                ListRowModifiers::applyNameIcon(icon, Qt::darkCyan);
+                layout->addWidget(icon);
+            } else {
+                ListRowModifiers::applyZeroListSeparatorInset(widget);
+            }
+            layout->addWidget(new QLabel(u"Amazon"_qs), 1);
+            return widget;
+        };
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette behind = window.palette();
+        behind.setColor(QPalette::Window, Qt::black);
+        behind.setColor(QPalette::Base, Qt::black);
+        window.setPalette(behind);
+        auto* layout = new QVBoxLayout(&window);
+        QWidget* first = makeRow();
+        QWidget* shownIn = nullptr;
+        int lineY = 0;
+        if (inList) {
+            auto* list = new QMList(false);
+            list->addRow(first);
+            list->addRow(new ListRowView(u"Serial Number"_qs, u"A1"_qs));
+            layout->addWidget(list);
+            shownIn = list->viewport();
+        } else {
+            auto* rows = new QWidget;
+            auto* rowsLayout = new QVBoxLayout(rows);
+            rowsLayout->setContentsMargins(0, 0, 0, 0);
+            rowsLayout->setSpacing(0);
+            rowsLayout->addWidget(first);
+            rowsLayout->addWidget(new ListRowView(u"Serial Number"_qs, u"A1"_qs));
+            layout->addWidget(new QMSection(rows, nullptr, nullptr));
+            shownIn = rows;
+        }
+        window.resize(360, 240);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(first->height() > 0);
+        const int rowLeft = first->mapTo(shownIn, QPoint(0, 0)).x();
+        lineY = first->mapTo(shownIn, QPoint(0, first->height() - 1)).y();
+        int inset = 0;
+        if (row == u"plain") {
+            inset = first->layout()->contentsMargins().left();
+        } else if (icon) {
+            inset = icon->x() + int(Sizing::listIcon);
+        }
+        QVERIFY(inset > 0 || row == u"zero inset");
+        const QRgb line = colorOf(ColorName::listSeparator).rgb();
+        QTRY_COMPARE(shownIn->grab().toImage().pixel(rowLeft + inset + 2, lineY), line);
+        if (inset >= 2) {
+            QVERIFY(shownIn->grab().toImage().pixel(rowLeft + inset - 2, lineY) != line);
+        }
     }
 
     void sectionWithTitleShowsItVerbatim()

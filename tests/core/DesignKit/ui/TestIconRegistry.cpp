@@ -4,7 +4,10 @@
 #include <set>
 #include <vector>
 
+#include <QDirIterator>
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 
 #include "base/LogStore.h"
 #include "core/DesignKit/ui/IconRegistry.h"
@@ -36,6 +39,70 @@ Coverage coverageOf(const QPixmap& pixmap, const QColor& colour)
         }
     }
     return coverage;
+}
+
+// The symbol names the program's own code asks for, read from its sources with where each is asked
+// for. A name counts when it is a literal of a symbol's shape (lower case, dotted) in a statement that
+// hands it to a symbol (the registry, an icon, a symbol label or a field named for symbols), or when a
+// function named for a symbol or an icon name returns it.
+struct AskedSymbol {
+    QString name;
+    QString where;
+};
+std::vector<AskedSymbol> symbolsAskedForInSources()
+{
+    static const QRegularExpression literal(uR"re((?:QStringLiteral\(|\bu)"([a-z][a-z0-9]*(?:\.[a-z0-9]+)*)")re"_qs);
+    static const QRegularExpression symbolStatement(
+        uR"re(IconRegistry::(?:symbol|any)\b|Icon::Source::system|AnimateIcon::Kind::system|\b(?:IconLabel|symbolLabel|symbolIcon|tabSymbol|toolbarIcon)\(|Picture::system\(|pairingscreen::symbol\(|\bsymbol\s*=[^=]|[sS]ymbolName\s*=[^=])re"_qs);
+    static const QRegularExpression symbolFunction(
+        uR"re(\b\w*(?:[sS]ymbol|ImageName|[iI]conName|iconOf)\w*\([^;{}]*\)\s*(?:const\s*)?\{)re"_qs);
+    static const QRegularExpression comment(uR"re(^\s*//.*$)re"_qs, QRegularExpression::MultilineOption);
+    std::vector<AskedSymbol> asked;
+    const QString root = QStringLiteral(QUILLMAR_SOURCE_ROOT);
+    for (const char* folder : { "app", "core", "safari-extension" }) {
+        QDirIterator files(
+            root + u'/' + QLatin1String(folder), { u"*.cpp"_qs, u"*.h"_qs }, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            if (path.contains(u"/IconRegistry.")) {
+                continue;
+            }
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                continue;
+            }
+            const QString text = QString::fromUtf8(file.readAll()).replace(comment, QString());
+            const QString where = path.mid(root.size() + 1);
+            const auto collect = [&](QStringView part) {
+                auto found = literal.globalMatch(part);
+                while (found.hasNext()) {
+                    asked.push_back({ found.next().captured(1), where });
+                }
+            };
+            for (const QString& statement : text.split(QRegularExpression(uR"re([;{}])re"_qs))) {
+                if (symbolStatement.match(statement).hasMatch()) {
+                    collect(statement);
+                }
+            }
+            auto functions = symbolFunction.globalMatch(text);
+            while (functions.hasNext()) {
+                const qsizetype open = functions.next().capturedEnd() - 1;
+                qsizetype end = open;
+                for (int depth = 0; end < text.size(); ++end) {
+                    depth += text[end] == u'{' ? 1 : text[end] == u'}' ? -1 : 0;
+                    if (depth == 0) {
+                        break;
+                    }
+                }
+                for (const QString& statement : text.mid(open, end - open).split(u';')) {
+                    if (statement.trimmed().startsWith(u"return") || statement.contains(u"return ")) {
+                        collect(statement);
+                    }
+                }
+            }
+        }
+    }
+    return asked;
 }
 } // namespace
 
@@ -83,6 +150,68 @@ private Q_SLOTS:
                 QVERIFY2(a != b, qPrintable(states[i] + u" and "_qs + states[j]));
             }
         }
+    }
+
+    // Every symbol the program's code asks for is in the application's own set: none falls back to the
+    // placeholder glyph or depends on the desktop's icon theme.
+    void everySymbolTheCodeAsksForIsInTheSet_data()
+    {
+        QTest::addColumn<QString>("name");
+        const std::vector<AskedSymbol> asked = symbolsAskedForInSources();
+        // The scan itself must see the code: the sidebar's and the lock rows' pictures at least.
+        std::set<QString> names;
+        for (const AskedSymbol& symbol : asked) {
+            names.insert(symbol.name);
+        }
+        for (const char* known : { "repeat", "clock", "key", "lock", "lock.open.laptopcomputer", "gear", "eye" }) {
+            QVERIFY2(names.count(QString::fromLatin1(known)), known);
+        }
+        std::set<QString> rows;
+        for (const AskedSymbol& symbol : asked) {
+            // The product's own pictures are asked for the same way; they are the images' matter.
+            if (IconRegistry::hasImage(symbol.name)) {
+                continue;
+            }
+            const QString row = symbol.name + u" in " + symbol.where;
+            if (rows.insert(row).second) {
+                QTest::newRow(qPrintable(row)) << symbol.name;
+            }
+        }
+    }
+    void everySymbolTheCodeAsksForIsInTheSet()
+    {
+        QFETCH(QString, name);
+        QVERIFY(IconRegistry::hasSymbol(name));
+        LogStore::shared().clear();
+        const QPixmap pixmap = IconRegistry::symbol(name, QSize(24, 24), Qt::black);
+        QVERIFY(pixmap.toImage() != IconRegistry::fallbackGlyph(QSize(24, 24), Qt::black).toImage());
+        QVERIFY(test::logLines(u"Generic", LogLevel::Error).isEmpty());
+    }
+
+    // Symbols that stand side by side for different things must not draw the same picture.
+    void symbolsToldApartLookDifferent_data()
+    {
+        QTest::addColumn<QString>("one");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("sidebar: keys and locks") << u"key"_qs << u"lock"_qs;
+        QTest::newRow("sidebar: frequently used and all") << u"repeat"_qs << u"list.bullet"_qs;
+        QTest::newRow("sidebar: recently used and all") << u"clock"_qs << u"list.bullet"_qs;
+        QTest::newRow("sidebar: frequently and recently used") << u"repeat"_qs << u"clock"_qs;
+        QTest::newRow("sidebar: recently created and updated") << u"plus.circle"_qs << u"pencil"_qs;
+        QTest::newRow("lock row: open and closed") << u"lock.open.laptopcomputer"_qs << u"lock.laptopcomputer"_qs;
+        QTest::newRow("settings tabs") << u"gear"_qs << u"puzzlepiece.extension"_qs;
+        QTest::newRow("secret shown and hidden") << u"eye"_qs << u"eye.slash"_qs;
+        QTest::newRow("favourite and not") << u"star.fill"_qs << u"star"_qs;
+        QTest::newRow("key switch on and off") << u"key.radiowaves.forward"_qs << u"key.radiowaves.forward.slash"_qs;
+    }
+    void symbolsToldApartLookDifferent()
+    {
+        QFETCH(QString, one);
+        QFETCH(QString, other);
+        QVERIFY(IconRegistry::hasSymbol(one));
+        QVERIFY(IconRegistry::hasSymbol(other));
+        QVERIFY(IconRegistry::symbol(one, QSize(24, 24), Qt::black).toImage()
+            != IconRegistry::symbol(other, QSize(24, 24), Qt::black).toImage());
     }
 
     void productImages()

@@ -11,6 +11,7 @@
 
 #include "core/DesignKit/BannerKeys.h"
 #include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/InputFieldContainer.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/PasswordField.h"
@@ -21,6 +22,7 @@
 #include "core/PasswordEditing/ui/EditSecureVaultObjectFieldEditingView.h"
 #include "core/PasswordEditing/ui/PasskeyRowView.h"
 #include "core/PasswordEditing/ui/VaultPasswordView.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/FakeWebService.h"
 
 using namespace quillmar;
@@ -239,6 +241,14 @@ private Q_SLOTS:
 
         QCOMPARE(field->title(), QStringLiteral("password"));
         QCOMPARE(field->findChild<QLabel*>(QStringLiteral("captionLabel"))->text(), QStringLiteral("password"));
+        // The caption and its "Generate" action are both drawn in the accent colour.
+        for (const char* name : { "captionLabel", "generateButton" }) {
+            const auto* shown = field->findChild<QWidget*>(QString::fromLatin1(name));
+            const QRect area(shown->mapTo(&window, QPoint(0, 0)), shown->size());
+            QVERIFY2(test::nearColour(
+                         test::drawnTextColour(window.grab().toImage(), area), colorOf(ColorName::accentColor), 40),
+                name);
+        }
         auto* strength = field->findChild<QLabel*>(QStringLiteral("strengthLabel"));
         QVERIFY(strength->isHidden());
         QVERIFY(!field->isShowingPassword());

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 #include "core/Account/AppContext.h"
 #include "core/Account/ConfirmTwoFactorPinViewModel.h"
@@ -15,6 +16,7 @@
 #include "core/Account/User.h"
 #include "core/Account/VaultSessionManagerProtocol.h"
 #include "core/DesignKit/BannerKeys.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/BannerView.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/PasswordEditing/PinEntryRule.h"
@@ -157,6 +159,33 @@ private Q_SLOTS:
 
     // A masked PIN is corrected whole: Backspace empties the box, and only a PIN typed again in full
     // reports again.
+    // The boxes are one block in the input container colour with rounded corners: its corners show what
+    // lies behind it, its edges between them are filled.
+    void boxesAreARoundedBlockInTheInputColour()
+    {
+        QWidget host;
+        host.setAutoFillBackground(true);
+        QPalette behind = host.palette();
+        behind.setColor(QPalette::Window, Qt::magenta);
+        host.setPalette(behind);
+        auto* layout = new QVBoxLayout(&host);
+        auto* boxes = new PINViewContainer(
+            4, [] {}, new QLineEdit);
+        layout->addWidget(boxes);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QImage drawn = host.grab(boxes->geometry()).toImage();
+        const QColor fill = colorOf(ColorName::inputContainerColor);
+        for (const QPoint corner : { QPoint(0, 0), QPoint(drawn.width() - 1, 0), QPoint(0, drawn.height() - 1),
+                 QPoint(drawn.width() - 1, drawn.height() - 1) }) {
+            QVERIFY(drawn.pixelColor(corner) != fill);
+        }
+        for (const QPoint edge : { QPoint(drawn.width() / 2, 0), QPoint(0, drawn.height() / 2),
+                 QPoint(drawn.width() - 1, drawn.height() / 2), QPoint(drawn.width() / 2, drawn.height() - 1) }) {
+            QCOMPARE(drawn.pixelColor(edge), fill);
+        }
+    }
+
     void retypingThePinReportsAgainButNotWhileSuspended()
     {
         int calls = 0;

@@ -9,6 +9,7 @@
 #include "core/Account/User.h"
 #include "core/PasswordScreens/PasswordListAdapter.h"
 #include "core/PasswordScreens/PasswordListSource.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/Sizing.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "core/PasswordScreens/PasswordListViewModel.h"
@@ -318,6 +319,38 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&off));
         QVERIFY(iconPixel(off, firstItem) != QColor(Qt::red));
         QCOMPARE(icons->asked.size(), asked);
+    }
+
+    // A selected row shows the selection colour while its window is the active one and the quieter
+    // unemphasised one while another window is, and comes back when its window is active again.
+    void selectedRowFollowsItsWindowsActiveState()
+    {
+        PasswordListView view(
+            m_model.get(), VaultObjectSorter::FilterOption::all, VaultObjectSorter::SortOption::title);
+        view.setPalette(darkPalette());
+        view.resize(320, 260);
+        QWidget other;
+        other.resize(100, 100);
+        other.show();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QModelIndex selected = view.adapter()->index(view.adapter()->rowOf(m_items[1]->credId()).value());
+        view.itemView()->setCurrentIndex(selected);
+        const auto background = [&] {
+            const QRect rect = view.itemView()->visualRect(selected);
+            return view.itemView()->viewport()->grab().toImage().pixelColor(rect.right() - 4, rect.top() + 3);
+        };
+        view.activateWindow();
+        QTRY_VERIFY(view.isActiveWindow());
+        QTRY_COMPARE(background(), colorOf(ColorName::selection));
+        other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+        const QColor unemphasized = darkPalette().color(QPalette::Inactive, QPalette::Highlight);
+        QVERIFY(unemphasized != colorOf(ColorName::selection));
+        QTRY_COMPARE(background(), unemphasized);
+        view.activateWindow();
+        QTRY_VERIFY(view.isActiveWindow());
+        QTRY_COMPARE(background(), colorOf(ColorName::selection));
     }
 
     void everyFocusableControlIsNamed()
