@@ -465,7 +465,12 @@ void KeyAuthCentralManager::peripheralDidModifyServices(
 {
     centralLog().info(u"Did modify services for %{public}@. state: %s",
         { centralPeripheralText(peripheral), enumText(peripheral.state()) });
-    centralLog().info(u"Available services: %{public}s", { centralUuidList(peripheral.services()) });
+    // BlueZ lists no services for a device whose services are gone or not yet resolved.
+    if (peripheral.services().isEmpty()) {
+        centralLog().error(u"Service no longer available");
+    } else {
+        centralLog().info(u"Available services: %{public}s", { centralUuidList(peripheral.services()) });
+    }
     centralLog().error(u"Invalidated services: %{public}s", { centralUuidList(invalidated) });
     if (centralHasKeyCommand(peripheral)) {
         peripheral.readValue(centralKeyService(), centralKeyCommand());
