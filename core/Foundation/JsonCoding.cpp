@@ -92,7 +92,8 @@ constexpr QByteArrayView jsonCodingMarkEscape("\\ufeff");
 // text is read once however many marks it holds.
 qsizetype jsonCodingNextOpeningMark(QByteArrayView text, qsizetype from)
 {
-    for (qsizetype at = text.indexOf(jsonCodingMark, from); at > 0; at = text.indexOf(jsonCodingMark, at + 3)) {
+    for (qsizetype at = text.indexOf(jsonCodingMark, from); at > 0;
+         at = text.indexOf(jsonCodingMark, at + jsonCodingMark.size())) {
         if (text[at - 1] != '"') {
             continue;
         }
