@@ -18,8 +18,10 @@
 //                                      100,000 changes as the service sends them
 //   a group's items (16 MiB):          small lists up to the limit; items as the service sends them
 //   the vault's download (768 MiB):    zeros, deep nesting, one value and small items up to the limit;
-//                                      elements the reader leaves to the tree; zeros past the limit;
-//                                      a gzip bomb; an answer cut off at the limit
+//                                      elements the reader leaves to the tree; blanks up to the limit
+//                                      and a byte after the answer's end, after strings opening with
+//                                      U+FEFF or alone (the tree reads and refuses them); zeros past
+//                                      the limit; a gzip bomb; an answer cut off at the limit
 //
 //   AnswerMemoryBench [--only ROW,...]       every row, or those named (see --list)
 //   AnswerMemoryBench --list                 the rows' names
@@ -138,6 +140,9 @@ QList<Row> rows()
         const qint64 each = item(payload).size() + 1;
         return qint64(vault.size()) + (download - vault.size() - 2) / each * each - 1 + 2;
     };
+    QByteArray marked = R"({"status":0,"vaultData":[],"a":[)" + QByteArray("\"\xEF\xBB\xBF\",").repeated(20);
+    marked.back() = ']';
+    marked += '}';
     const qint64 itemsAtLimit = (items - 100) / (item(3000).size() + 1);
     const qint64 itemsSize
         = QByteArray(R"({"status":0,"vaultObjects":[)").size() + itemsAtLimit * (item(3000).size() + 1) - 1 + 2;
@@ -184,6 +189,9 @@ QList<Row> rows()
             { vault, item(0) + ",", item(0) + "]}", itemsFilling(0) } },
         { "download-tree-elements-at-limit", Endpoint::download, Framing::announced,
             { vault, R"({"x":")" + base64Text(200) + R"("},)", R"({"x":"AA"}]})", download } },
+        { "download-marks-blanks-and-a-byte", Endpoint::download, Framing::announced, { marked, " ", "x", download } },
+        { "download-blanks-and-a-byte", Endpoint::download, Framing::announced,
+            { R"({"status":0,"vaultData":[]})", " ", "x", download } },
         { "download-zeros-past-limit-chunked", Endpoint::download, Framing::chunked,
             { vault, "0,", "0]}", 1024 * MiB } },
         { "download-gzip-bomb", Endpoint::download, Framing::chunked, { vault, "0,", "0]}", 4096 * MiB }, true },

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <type_traits>
 
 #include <QJsonDocument>
@@ -80,53 +81,138 @@ QByteArray toBytes(const QJsonValue& value)
     return escapingByteOrderMarks(wrapped.mid(1, wrapped.size() - 2));
 }
 
+namespace {
+
+constexpr QByteArrayView jsonCodingMark("\xEF\xBB\xBF");
+constexpr QByteArrayView jsonCodingMarkEscape("\\ufeff");
+
+// The next U+FEFF from `from` on that opens a string, or -1. A mark opens one when a quote that is not
+// escaped (none or an even run of backslashes before it) stands right before it; after an escaped
+// quote it is inside a string already. Each backslash run is read by one mark at most, so a whole
+// text is read once however many marks it holds.
+qsizetype jsonCodingNextOpeningMark(QByteArrayView text, qsizetype from)
+{
+    for (qsizetype at = text.indexOf(jsonCodingMark, from); at > 0;
+         at = text.indexOf(jsonCodingMark, at + jsonCodingMark.size())) {
+        if (text[at - 1] != '"') {
+            continue;
+        }
+        qsizetype backslashes = 0;
+        while (at - 2 - backslashes >= 0 && text[at - 2 - backslashes] == '\\') {
+            ++backslashes;
+        }
+        if (backslashes % 2 == 0) {
+            return at;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
 QByteArray escapingByteOrderMarks(QByteArray text)
 {
     // Qt's reader takes a U+FEFF that opens a string (a key or a value) for a byte-order mark and
     // drops it, so a text starting with one would come back shorter; inside a string it keeps it.
     // There the escape means the same character and survives. A mark at the very start of the text
     // is the document's own byte-order mark, which readers skip, and stays.
-    static constexpr QByteArrayView mark("\xEF\xBB\xBF");
-    static constexpr QByteArrayView escape("\\ufeff");
-    const auto opensString = [&text](qsizetype at) {
-        if (text.at(at - 1) != '"') {
-            return false;
-        }
-        // A quote after an odd run of backslashes is an escaped one, inside a string.
-        qsizetype backslashes = 0;
-        while (at - 2 - backslashes >= 0 && text.at(at - 2 - backslashes) == '\\') {
-            ++backslashes;
-        }
-        return backslashes % 2 == 0;
-    };
-    qsizetype at = text.indexOf(mark, 1);
-    while (at > 0) {
-        if (opensString(at)) {
-            text.replace(at, mark.size(), escape);
-            at += escape.size();
-        } else {
-            at += mark.size();
-        }
-        at = text.indexOf(mark, at);
+    // Most texts hold no such mark and come back as they are, sharing their bytes. The others are
+    // counted first and written once into a buffer of their escaped size: escaping in place moved
+    // the rest of the text for every mark, and a text of many cost its size times their count.
+    const qsizetype first = jsonCodingNextOpeningMark(text, 1);
+    if (first < 0) {
+        return text;
     }
-    return text;
+    qsizetype marks = 0;
+    for (qsizetype at = first; at >= 0; at = jsonCodingNextOpeningMark(text, at + jsonCodingMark.size())) {
+        ++marks;
+    }
+    const qsizetype growth = jsonCodingMarkEscape.size() - jsonCodingMark.size();
+    QByteArray escaped(text.size() + marks * growth, Qt::Uninitialized);
+    char* out = escaped.data();
+    qsizetype copied = 0;
+    for (qsizetype at = first; at >= 0; at = jsonCodingNextOpeningMark(text, at + jsonCodingMark.size())) {
+        out = std::copy(text.cbegin() + copied, text.cbegin() + at, out);
+        out = std::copy(jsonCodingMarkEscape.begin(), jsonCodingMarkEscape.end(), out);
+        copied = at + jsonCodingMark.size();
+    }
+    std::copy(text.cbegin() + copied, text.cend(), out);
+    return escaped;
 }
 
-QJsonValue parse(const QByteArray& raw)
+namespace {
+
+bool jsonCodingIsSpace(char c)
 {
-    const QByteArray bytes = escapingByteOrderMarks(raw);
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error == QJsonParseError::NoError) {
-        if (document.isObject()) {
-            return document.object();
-        }
-        return document.array();
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Where the text's one value starts, past blanks and the document's own byte-order mark.
+qsizetype jsonCodingValueStart(QByteArrayView text)
+{
+    qsizetype at = text.startsWith(jsonCodingMark) ? jsonCodingMark.size() : 0;
+    while (at < text.size() && jsonCodingIsSpace(text[at])) {
+        ++at;
     }
-    // QJsonDocument only takes objects and arrays at the top; retry a bare scalar inside an array.
-    const QJsonDocument wrapped = QJsonDocument::fromJson('[' + bytes + ']', nullptr);
-    if (wrapped.isArray() && wrapped.array().size() == 1) {
-        return wrapped.array().first();
+    return at;
+}
+
+// The bytes of a text whose value is not an object or array (a string, number, or literal), without
+// the blanks around it; nothing when more than blanks follows it. Only this piece is copied to be
+// read inside brackets, never the text, which may be a large answer padded with blanks.
+std::optional<QByteArrayView> jsonCodingBareScalar(QByteArrayView text, qsizetype start)
+{
+    qsizetype end = start;
+    if (end < text.size() && text[end] == '"') {
+        for (++end; end < text.size() && text[end] != '"'; ++end) {
+            if (text[end] == '\\') {
+                ++end;
+            }
+        }
+        end = std::min(end + 1, text.size());
+    } else {
+        while (end < text.size() && !jsonCodingIsSpace(text[end])) {
+            ++end;
+        }
+    }
+    for (qsizetype rest = end; rest < text.size(); ++rest) {
+        if (!jsonCodingIsSpace(text[rest])) {
+            return std::nullopt;
+        }
+    }
+    return text.sliced(start, end - start);
+}
+
+} // namespace
+
+QJsonValue parse(QByteArray raw)
+{
+    // Escaping makes a new buffer only where a mark needs it; the caller's text goes with it when the
+    // caller handed its text over.
+    const QByteArray bytes = escapingByteOrderMarks(std::move(raw));
+    const qsizetype start = jsonCodingValueStart(bytes);
+    QJsonParseError error {};
+    if (start < bytes.size() && (bytes[start] == '{' || bytes[start] == '[')) {
+        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+        if (error.error == QJsonParseError::NoError) {
+            if (document.isObject()) {
+                return document.object();
+            }
+            return document.array();
+        }
+    } else {
+        // QJsonDocument only takes objects and arrays at the top: a bare scalar is read inside a list.
+        if (const std::optional<QByteArrayView> scalar = jsonCodingBareScalar(bytes, start)) {
+            QByteArray wrapped;
+            wrapped.reserve(scalar->size() + 2);
+            wrapped.append('[').append(*scalar).append(']');
+            const QJsonDocument document = QJsonDocument::fromJson(wrapped, &error);
+            if (error.error == QJsonParseError::NoError && document.array().size() == 1) {
+                return document.array().first();
+            }
+        }
+        // Qt's own account of what is wrong with the text as it is.
+        QJsonDocument::fromJson(bytes, &error);
     }
     throw DecodingError::dataCorrupted({}, QStringLiteral("The given data was not valid JSON: ") + error.errorString());
 }

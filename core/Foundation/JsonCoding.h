@@ -163,11 +163,13 @@ template <typename T> void put(QJsonObject& object, const QString& key, const st
 // Compact UTF-8 JSON of an object or array.
 QByteArray toBytes(const QJsonValue& value);
 
-// Parses JSON text; malformed text is a dataCorrupted error.
-QJsonValue parse(const QByteArray& bytes);
+// Parses JSON text; malformed text is a dataCorrupted error. A caller that hands its text over (moves
+// it in) lets it go as soon as the parser has its own copy, where one is needed.
+QJsonValue parse(QByteArray bytes);
 
 // The JSON text with each U+FEFF that opens a string written as JSON's escape for it, which Qt's
-// reader keeps where it would drop the raw character.
+// reader keeps where it would drop the raw character. A text with no such mark comes back as it is,
+// its bytes shared; another is written once into a new buffer.
 QByteArray escapingByteOrderMarks(QByteArray text);
 
 template <typename T> QByteArray encodeToBytes(const T& value)

@@ -42,12 +42,13 @@ qint64 QMJSONDecoder::treeCost(const AnswerShape& shape)
     return shape.renamableKey ? 2 * cost : cost;
 }
 
-QJsonValue QMJSONDecoder::parse(const QByteArray& bytes)
+QJsonValue QMJSONDecoder::parse(QByteArray bytes)
 {
-    return parse(bytes, AnswerShape::of(bytes));
+    const AnswerShape shape = AnswerShape::of(bytes);
+    return parse(std::move(bytes), shape);
 }
 
-QJsonValue QMJSONDecoder::parse(const QByteArray& bytes, const AnswerShape& shape)
+QJsonValue QMJSONDecoder::parse(QByteArray bytes, const AnswerShape& shape)
 {
     checkNesting(shape);
     if (treeCost(shape) > TreeBudget) {
@@ -57,8 +58,9 @@ QJsonValue QMJSONDecoder::parse(const QByteArray& bytes, const AnswerShape& shap
                 .arg(shape.scalars)
                 .arg(bytes.size()));
     }
-    const QJsonValue value = json::parse(bytes);
-    return mayHoldSnakeCaseKey(bytes) ? json::convertKeysFromSnakeCase(value) : value;
+    const bool renamable = mayHoldSnakeCaseKey(bytes);
+    const QJsonValue value = json::parse(std::move(bytes));
+    return renamable ? json::convertKeysFromSnakeCase(value) : value;
 }
 
 bool QMJSONDecoder::mayHoldSnakeCaseKey(const QByteArray& bytes)

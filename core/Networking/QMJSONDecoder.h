@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <optional>
+#include <utility>
 
 #include <QByteArray>
 #include <QJsonValue>
@@ -20,7 +21,8 @@ namespace quillmar {
 // without being parsed.
 class QMJSONDecoder {
 public:
-    template <typename T> static T decode(const QByteArray& bytes)
+    // Takes the answer's text: one handed over (moved in) is let go once the tree has its own copy.
+    template <typename T> static T decode(QByteArray bytes)
     {
         const AnswerShape shape = AnswerShape::of(bytes);
         checkNesting(shape);
@@ -35,25 +37,26 @@ public:
                 return std::move(*read);
             }
         }
-        return decodeTree<T>(bytes, shape);
+        return decodeTree<T>(std::move(bytes), shape);
     }
 
-    template <typename T> static T decodeTree(const QByteArray& bytes)
+    template <typename T> static T decodeTree(QByteArray bytes)
     {
-        return decodeTree<T>(bytes, AnswerShape::of(bytes));
+        const AnswerShape shape = AnswerShape::of(bytes);
+        return decodeTree<T>(std::move(bytes), shape);
     }
 
-    template <typename T> static T decodeTree(const QByteArray& bytes, const AnswerShape& shape)
+    template <typename T> static T decodeTree(QByteArray bytes, const AnswerShape& shape)
     {
-        const QJsonValue value = parse(bytes, shape);
+        const QJsonValue value = parse(std::move(bytes), shape);
         const json::OptionsScope scope(options());
         return json::decode<T>(value);
     }
 
     // Qt's tree of an answer (or of a piece of one), its snake-case keys renamed; its shape is checked
     // first, as `decode` does.
-    static QJsonValue parse(const QByteArray& bytes);
-    static QJsonValue parse(const QByteArray& bytes, const AnswerShape& shape);
+    static QJsonValue parse(QByteArray bytes);
+    static QJsonValue parse(QByteArray bytes, const AnswerShape& shape);
 
     // The deepest nesting an answer may have. The service's answers nest a few levels (a download's
     // item key is five deep); Qt and simdjson would go to 1,024, and the decoders recurse as deep.

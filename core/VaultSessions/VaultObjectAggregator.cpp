@@ -71,6 +71,9 @@ QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::getAllVaul
     } catch (const std::exception& error) {
         QMLogger::vault().error(
             u"Failed to get all vault objects for %s: %@", { context.user->email(), LogArgument(error) });
+        // The answer (up to its limit) and what its reading made are gone by now: given back rather
+        // than kept as the program's size, as after a vault that opened.
+        releaseFreeMemorySoon();
         throw;
     }
     QMLogger::vault().info(u"Downloaded %{public}ld vault objects", { rawObjects.size() });

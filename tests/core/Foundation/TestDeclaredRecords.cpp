@@ -107,28 +107,108 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DecodingError, json::decode<Verb>(QJsonValue(u"drop-item"_qs)));
     }
 
+    // Qt's reader drops a U+FEFF that opens a string; the coder must bring it back whole, from its own
+    // text and from text other writers wrote with raw marks (kept inside strings, a document mark
+    // skipped).
+    void textsOpeningWithUFEFFSurviveTheRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QJsonValue>("expected");
+        const QString mark(QChar(0xFEFF));
+        const QByteArray raw("\xEF\xBB\xBF");
+        // Texts with U+FEFF where `raw` or `mark` stands in `parts`.
+        const auto bytes = [&raw](std::initializer_list<QByteArrayView> parts) {
+            QByteArray joined;
+            for (const QByteArrayView part : parts) {
+                joined += part.isNull() ? QByteArrayView(raw) : part;
+            }
+            return joined;
+        };
+        const auto text = [&mark](std::initializer_list<QStringView> parts) {
+            QString joined;
+            for (const QStringView part : parts) {
+                joined += part.isNull() ? QStringView(mark) : part;
+            }
+            return joined;
+        };
+        const QByteArrayView r;
+        const QStringView m;
+        QTest::newRow("a document mark, marks opening a key and a value, one inside")
+            << bytes({ r, "{\"", r, "key\":\"", r, "value\",\"mid\":\"a", r, "\"}" })
+            << QJsonValue(
+                   QJsonObject { { text({ m, u"key" }), text({ m, u"value" }) }, { u"mid"_qs, text({ u"a", m }) } });
+        QTest::newRow("after an escaped quote, then opening the next string")
+            << bytes({ "[\"a\\\"", r, "\",\"", r, "\"]" }) << QJsonValue(QJsonArray { text({ u"a\"", m }), mark });
+        QTest::newRow("after an escaped backslash and an escaped quote")
+            << bytes({ "[\"\\\\\\\"", r, "x\"]" }) << QJsonValue(QJsonArray { text({ u"\\\"", m, u"x" }) });
+        QTest::newRow("opening a string after one that ends in an escaped backslash")
+            << bytes({ "[\"\\\\\",\"", r, "x\"]" }) << QJsonValue(QJsonArray { u"\\"_qs, text({ m, u"x" }) });
+        QTest::newRow("two opening one string")
+            << bytes({ "[\"", r, r, "x\"]" }) << QJsonValue(QJsonArray { text({ m, m, u"x" }) });
+        QTest::newRow("a bare string") << bytes({ "\"", r, "x\"" }) << QJsonValue(text({ m, u"x" }));
+
+        // Thousands of keys and values opening with a mark, with marks after escaped quotes among them.
+        QByteArray many = "{";
+        QJsonObject manyRead;
+        for (int n = 0; n < 3000; ++n) {
+            const QByteArray number = QByteArray::number(n);
+            const QString written = QString::number(n);
+            many += bytes(
+                { n > 0 ? "," : "", "\"", r, "k", number, "\":[\"", r, number, "\",\"\\\"", r, "\",\"", r, "\"]" });
+            manyRead.insert(text({ m, u"k", written }), QJsonArray { text({ m, written }), text({ u"\"", m }), mark });
+        }
+        many += '}';
+        QTest::newRow("many keys and values") << many << QJsonValue(manyRead);
+    }
     void textsOpeningWithUFEFFSurviveTheRoundTrip()
     {
-        // Qt's reader drops a U+FEFF that opens a string; the coder's text must bring it back whole.
+        QFETCH(QByteArray, text);
+        QFETCH(QJsonValue, expected);
+        QCOMPARE(json::parse(text), expected);
+        QCOMPARE(json::parse(json::toBytes(expected)), expected);
+    }
+
+    void recordsKeepTextsOpeningWithUFEFF()
+    {
         const QString mark(QChar(0xFEFF));
         const Note note { QString(mark + u"Plans"_qs), 3, Flavour::sweet, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC) };
-        const QByteArray bytes = json::encodeToBytes(note);
-        QCOMPARE(json::decodeFromBytes<Note>(bytes).title, note.title);
-
-        const QJsonObject keyed { { QString(mark + u"key"_qs), QString(mark + u"value"_qs) },
-            { u"mid"_qs, QString(u"a"_qs + mark) } };
-        const QJsonObject read = json::parse(json::toBytes(keyed)).toObject();
-        QCOMPARE(read, keyed);
-
-        // Text written by other writers: raw marks inside strings are kept, a document mark is skipped.
-        const QByteArray raw = "\xEF\xBB\xBF{\"\xEF\xBB\xBFkey\":\"\xEF\xBB\xBFvalue\",\"mid\":\"a\xEF\xBB\xBF\"}";
-        QCOMPARE(json::parse(raw).toObject(), keyed);
+        QCOMPARE(json::decodeFromBytes<Note>(json::encodeToBytes(note)).title, note.title);
+        // Between values a mark is no blank.
         QVERIFY_THROWS_EXCEPTION(DecodingError,
             json::parse("{\"a\":\xEF\xBB\xBF"
                         "1}"));
-        // After an escaped quote the mark is inside a string already.
-        QCOMPARE(json::parse("[\"a\\\"\xEF\xBB\xBF\",\"\xEF\xBB\xBF\"]").toArray(),
-            (QJsonArray { QString(u"a\""_qs + mark), mark }));
+    }
+
+    // A text whose one value is no object or list is read as that value, blanks around it; anything
+    // more after it is no JSON.
+    void bareValuesAreReadWithNothingAfterThem_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QJsonValue>("expected"); // undefined: refused
+        QTest::newRow("a number among blanks") << QByteArray(" \n 12.5e1\t ") << QJsonValue(125);
+        QTest::newRow("a string with an escaped quote") << QByteArray("\"a\\\" b\"  ") << QJsonValue(u"a\" b"_qs);
+        QTest::newRow("a literal") << QByteArray("false") << QJsonValue(false);
+        QTest::newRow("null") << QByteArray("null") << QJsonValue();
+        const QJsonValue refused(QJsonValue::Undefined);
+        QTest::newRow("two numbers") << QByteArray("1 2") << refused;
+        QTest::newRow("a number and a comma") << QByteArray("1,") << refused;
+        QTest::newRow("a string and a byte after blanks")
+            << QByteArray(QByteArray("\"a\"") + QByteArray(4096, ' ') + "x") << refused;
+        QTest::newRow("an unended string") << QByteArray("\"a") << refused;
+        QTest::newRow("a bracket after a number") << QByteArray("1]") << refused;
+        QTest::newRow("nothing but blanks") << QByteArray("  ") << refused;
+        QTest::newRow("a list and a byte after blanks")
+            << QByteArray(QByteArray("[1]") + QByteArray(4096, ' ') + "x") << refused;
+    }
+    void bareValuesAreReadWithNothingAfterThem()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QJsonValue, expected);
+        if (expected.isUndefined()) {
+            QVERIFY_THROWS_EXCEPTION(DecodingError, json::parse(text));
+        } else {
+            QCOMPARE(json::parse(text), expected);
+        }
     }
 
     void settingsStoreKeepsTabledEnumsByRawValue()

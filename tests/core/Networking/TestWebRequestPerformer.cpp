@@ -669,6 +669,18 @@ private Q_SLOTS:
             << true << download
             << HostileAnswer::whole(Framing::chunked, gzip(vault + QByteArray(32 << 20, ' ') + "]}"), "gzip")
             << tooLarge;
+        // A byte after the answer's end: the reader leaves the text to the tree, which refuses it
+        // after escaping its marks (the peak of neither holds a copy of the whole answer: the bench's).
+        const QString notJson = QStringLiteral("dataCorrupted: The given data was not valid JSON");
+        QByteArray marked = R"({"status":0,"vaultData":[],"a":[)" + QByteArray("\"\xEF\xBB\xBF\",").repeated(20);
+        marked.back() = ']';
+        QTest::newRow("download: marks, blanks up to the limit and a byte")
+            << true << download << HostileAnswer::repeated(Framing::announced, marked + "}", " ", "x", download)
+            << notJson;
+        QTest::newRow("download: blanks up to the limit and a byte")
+            << true << download
+            << HostileAnswer::repeated(Framing::announced, R"({"status":0,"vaultData":[]})", " ", "x", download)
+            << notJson;
         // Announced as the limit and cut off there, or sent in chunks up to the limit without the
         // last one: the connection closes on a transfer that is no answer.
         HostileAnswer cut
