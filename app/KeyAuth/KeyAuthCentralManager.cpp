@@ -129,8 +129,15 @@ KeyAuthCentralManager::KeyAuthCentralManager(std::shared_ptr<platform::Bluetooth
 
 KeyAuthCentralManager::~KeyAuthCentralManager()
 {
-    // The central goes first, so no callback reaches a half-destroyed manager.
+    // The central goes first, so no callback reaches a half-destroyed manager; the phones outlive it
+    // (their radio keeps them), and must not call back into it either.
     m_manager.reset();
+    for (const auto& key : m_keyManager.quillmarGoKeys()) {
+        if (const std::shared_ptr<BluetoothPeripheral>& peripheral = key->peripheral();
+            peripheral && peripheral->delegate() == this) {
+            peripheral->setDelegate(nullptr);
+        }
+    }
 }
 
 // MARK: connection life cycle
