@@ -129,8 +129,15 @@ KeyAuthCentralManager::KeyAuthCentralManager(std::shared_ptr<platform::Bluetooth
 
 KeyAuthCentralManager::~KeyAuthCentralManager()
 {
-    // The central goes first, so no callback reaches a half-destroyed manager.
+    // The central goes first, so no callback reaches a half-destroyed manager; the phones outlive it
+    // (their radio keeps them), and must not call back into it either.
     m_manager.reset();
+    for (const auto& key : m_keyManager.quillmarGoKeys()) {
+        if (const std::shared_ptr<BluetoothPeripheral>& peripheral = key->peripheral();
+            peripheral && peripheral->delegate() == this) {
+            peripheral->setDelegate(nullptr);
+        }
+    }
 }
 
 // MARK: connection life cycle
@@ -178,10 +185,27 @@ void KeyAuthCentralManager::centralManagerDidUpdateState(platform::BluetoothRadi
     if (state == platform::BluetoothRadio::State::poweredOn) {
         Q_EMIT poweredOn();
         reconnectKnownPeripherals();
+        // The phones whose links went with the radio have their time to come back, counted from now.
+        QSet<QUuid> awaited;
+        for (const auto& key : m_keyManager.quillmarGoKeys()) {
+            if (key->awaited() && key->peripheralId()) {
+                awaited.insert(key->peripheralId()->rawValue().uuid());
+            }
+        }
+        for (const QUuid& identifier : std::as_const(awaited)) {
+            checkDepartureAfter(identifier, ReturnAfterRadio);
+        }
         m_readRSSITimer->start(RssiInterval);
         scanForAndroidKeysIfNeeded();
         return;
     }
+    // A link that ended just before the radio went, went with it: no check of a departure is left.
+    for (const QPointer<Timer>& check : std::as_const(m_departureChecks)) {
+        if (check) {
+            check->deleteLater();
+        }
+    }
+    m_departureChecks.clear();
     m_keyManager.setAllDisconnected();
     m_readRSSITimer->stop();
 }
@@ -315,7 +339,9 @@ void KeyAuthCentralManager::centralManagerDidDisconnect(
     centralLog().info(
         u"Disconnected from '%{public}@': %s", { centralPeripheralText(*peripheral), centralErrorText(error) });
     if (m_manager->state() == platform::BluetoothRadio::State::poweredOn) {
+        // The phone is awaited, not gone yet: the radio may be going down, ending its links first.
         m_keyManager.setDisconnected(*peripheral);
+        checkDepartureAfter(peripheral->identifier(), LinkEndSettling);
     } else {
         // The link went with the radio, not with the phone: no departure.
         for (const auto& key : m_keyManager.keys(*peripheral)) {
@@ -361,6 +387,9 @@ void KeyAuthCentralManager::centralManagerDidChangeIdentifier(
     if (m_lastSeen.contains(previous)) {
         m_lastSeen.insert(current, m_lastSeen.take(previous));
     }
+    if (m_departureChecks.contains(previous)) {
+        m_departureChecks.insert(current, m_departureChecks.take(previous));
+    }
     if (m_released.remove(previous)) {
         m_released.insert(current);
     }
@@ -399,6 +428,37 @@ void KeyAuthCentralManager::connectionLost(const std::shared_ptr<BluetoothPeriph
         }
     });
     timer->start(delay);
+}
+
+void KeyAuthCentralManager::checkDepartureAfter(const QUuid& identifier, std::chrono::milliseconds delay)
+{
+    QPointer<Timer>& check = m_departureChecks[identifier];
+    if (!check) {
+        check = m_clock.createTimer(this);
+        check->setSingleShot(true);
+        // Looked up when it fires: the phone may be known by another identifier by then.
+        connect(check, &Timer::timeout, this,
+            [this, timer = check.data()] { confirmDepartures(m_departureChecks.key(QPointer<Timer>(timer))); });
+    }
+    check->start(delay);
+}
+
+void KeyAuthCentralManager::confirmDepartures(const QUuid& identifier)
+{
+    if (identifier.isNull() || m_manager->state() != platform::BluetoothRadio::State::poweredOn) {
+        return;
+    }
+    for (const auto& key : m_keyManager.quillmarGoKeys()) {
+        if (!key->peripheralId() || key->peripheralId()->rawValue().uuid() != identifier) {
+            continue;
+        }
+        // A phone linked again is here, whether or not it has proved its key yet.
+        const std::shared_ptr<BluetoothPeripheral>& peripheral = key->peripheral();
+        if (peripheral && peripheral->state() == LinkState::connected) {
+            continue;
+        }
+        key->confirmDeparture();
+    }
 }
 
 void KeyAuthCentralManager::peripheralDidDiscoverServices(
@@ -592,6 +652,9 @@ void KeyAuthCentralManager::deleteKey(const std::shared_ptr<QuillmarGo>& key)
             }
             if (const QPointer<Timer> reconnect = m_reconnectTimers.take(peripheral->identifier())) {
                 reconnect->deleteLater();
+            }
+            if (const QPointer<Timer> check = m_departureChecks.take(peripheral->identifier())) {
+                check->deleteLater();
             }
             m_lastSeen.remove(peripheral->identifier());
         }

@@ -52,6 +52,13 @@ public:
     // instead of at the end of its back-off. One heard within it is in sight and keeps its back-off.
     // Longer than a discovery takes to hear a device in range again (BlueZ's is restarted every 10 s).
     static constexpr std::chrono::milliseconds AbsenceBeforeReturn { 15'000 };
+    // A phone key's link that ends while the radio is on counts as the phone's leaving only when the
+    // radio is still on this long after, and the link has not come back: the kernel ends every link
+    // before it reports the adapter powered off, and a link that goes with the radio is no departure.
+    static constexpr std::chrono::milliseconds LinkEndSettling { 2'000 };
+    // A phone whose link went with the radio and that is not linked again this long after the radio is
+    // back has left, as a fob not heard for as long after it has.
+    static constexpr std::chrono::milliseconds ReturnAfterRadio { 30'000 };
     // A salt the phone has not answered within this time no longer verifies it.
     static constexpr std::chrono::milliseconds SaltLifetime { 120'000 };
     static constexpr int MaxSaltsPerKey = 8;
@@ -127,6 +134,10 @@ private:
     // A key's phone heard from; whether it cut a pending back-off short.
     bool phoneSeen(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral);
     void connectionLost(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral);
+    // In `delay`, with the radio still on, the awaited keys of the phone `identifier` whose link is not
+    // up have left.
+    void checkDepartureAfter(const QUuid& identifier, std::chrono::milliseconds delay);
+    void confirmDepartures(const QUuid& identifier);
     void runAddKey(QuillmarGo& key);
 
     void write(platform::BluetoothPeripheral& peripheral, const CentralCommand& command);
@@ -180,6 +191,8 @@ private:
     QHash<QUuid, QPointer<Timer>> m_encryptionRetries;
     QHash<QUuid, int> m_reconnectFailures;
     QHash<QUuid, QPointer<Timer>> m_reconnectTimers;
+    // Per phone: the pending check of whether its awaited keys left.
+    QHash<QUuid, QPointer<Timer>> m_departureChecks;
     // When each key's phone was last heard from, on the clock's monotonic time.
     QHash<QUuid, std::chrono::nanoseconds> m_lastSeen;
     // Phones let go by `deleteKey`, whose coming disconnection is not answered.

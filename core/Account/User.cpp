@@ -151,10 +151,12 @@ void User::lockByHand()
     if (!m_handLock) {
         m_handLock = new QObject(this);
     }
-    // A key that is not present now has already left: its return is a return. A second lock by hand
+    // A key that is not present now has already left: its return is a return. One that the radio lost
+    // sight of without its leaving (adapter off, BlueZ restarting, its link gone with the radio, or
+    // not heard yet since it came back) is awaited and held as if present. A second lock by hand
     // keeps what the first one held, although its recheck has taken those keys out of range.
     for (const std::shared_ptr<Key>& key : std::as_const(m_keys)) {
-        if (!key->authenticated() || heldByHandLock(*key)) {
+        if ((!key->authenticated() && !key->awaited()) || heldByHandLock(*key)) {
             continue;
         }
         Key* held = key.get();

@@ -112,9 +112,9 @@ public:
     bool manuallyLocked() const { return m_manuallyLocked; }
     void setManuallyLocked(bool locked) { m_manuallyLocked = locked; }
     // Locks the account by hand: manually locked, locked, and every key asked to show itself again. A
-    // key present now opens nothing until it has left and come back (a fob out of range by its own
-    // timeout, a phone whose link ended); the password or a biometric check opens the vault at once,
-    // and ends the hold.
+    // key present now, or awaited after the radio lost sight of it, opens nothing until it has left and
+    // come back (a fob out of range by its own timeout, a phone found gone after its link ended); the
+    // password or a biometric check opens the vault at once, and ends the hold.
     void lockByHand();
     // Whether a lock by hand keeps `key` from opening the vault now.
     bool heldByHandLock(const Key& key) const;

@@ -107,6 +107,10 @@ public:
     // heard, but it may never have moved, so this is no departure either. A fob is awaited as after a
     // recheck; a phone's link ends without counting as its leaving.
     virtual void radioLost();
+    // Out of sight without having left: it was present when a recheck or the radio lost sight of it,
+    // and it has neither been heard again nor been seen to leave since. A lock by hand holds such a
+    // key as it holds a present one, or its first word after an outage would open the vault.
+    virtual bool awaited() const { return m_presenceRechecked; }
     void notifyKeyStatusUpdated();
     void notifyKeyDetailUpdated();
 
@@ -126,8 +130,8 @@ Q_SIGNALS:
     void rssiStatsChanged();
     void inRangeChanged();
     void peripheralChanged();
-    // The key left: a fob by its out-of-range timeout, a phone by its link ending while the radio
-    // stays on; never by a recheck or by the radio going down.
+    // The key left: a fob by its out-of-range timeout, a phone when its central found it gone after
+    // its link ended (`QuillmarGo::confirmDeparture`); never by a recheck or by the radio going down.
     void departed();
 
 protected:

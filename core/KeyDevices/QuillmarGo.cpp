@@ -72,26 +72,36 @@ bool QuillmarGo::authenticated() const
 
 void QuillmarGo::setState(State state)
 {
-    changeState(state, true);
+    if (m_state == state) {
+        return;
+    }
+    if (state == State::connected) {
+        m_connectionAwaited = false;
+    } else if (m_state == State::connected) {
+        m_connectionAwaited = true;
+    }
+    m_state = state;
+    Q_EMIT stateChanged();
+    post(KeyDeviceKeys::keyRangeUpdated);
 }
 
 void QuillmarGo::radioLost()
 {
-    changeState(State::disconnected, false);
+    setState(State::disconnected);
 }
 
-void QuillmarGo::changeState(State state, bool linkEndedByPhone)
+bool QuillmarGo::awaited() const
 {
-    if (m_state == state) {
+    return m_connectionAwaited || (m_state == State::connected && Key::awaited());
+}
+
+void QuillmarGo::confirmDeparture()
+{
+    if (!m_connectionAwaited) {
         return;
     }
-    const bool left = linkEndedByPhone && m_state == State::connected;
-    m_state = state;
-    Q_EMIT stateChanged();
-    post(KeyDeviceKeys::keyRangeUpdated);
-    if (left) {
-        Q_EMIT departed();
-    }
+    m_connectionAwaited = false;
+    Q_EMIT departed();
 }
 
 void QuillmarGo::setIsEnabled(bool isEnabled)

@@ -37,8 +37,9 @@ public:
     bool authenticated() const override;
 
     State state() const { return m_state; }
-    // Each of these two posts "keyRangeUpdated" when the value changes, and nothing otherwise. A link
-    // that ends here (connected to any other state) is the phone's departure.
+    // Each of these two posts "keyRangeUpdated" when the value changes, and nothing otherwise. A phone
+    // that stops being connected is awaited (`awaited`) until it is connected again or its central
+    // confirms that it left: a link may end with the radio, which is no departure.
     void setState(State state);
     bool isEnabled() const { return m_isEnabled; }
     void setIsEnabled(bool isEnabled);
@@ -60,6 +61,12 @@ public:
 
     // Disconnected, but the phone did not leave: its link went with the radio.
     void radioLost() override;
+    // Connected until it stopped being, and not confirmed gone since; or connected and rechecked, and
+    // not read in range since.
+    bool awaited() const override;
+    // Its central found the phone gone: its link ended while the radio stayed on, and it did not come
+    // back. An awaited phone has left (`departed`); any other changes nothing.
+    void confirmDeparture();
 
     virtual bool isConnected() const;
     QString statusLabel() const override;
@@ -80,10 +87,11 @@ Q_SIGNALS:
 private:
     QuillmarGo(bool isEnabled, const StoredFields& keyFields, KeyEnvironment environment);
 
-    void changeState(State state, bool linkEndedByPhone);
     double keyRangeOffset() const;
 
     State m_state = State::disconnected;
+    // It stopped being connected, and has been neither connected again nor confirmed gone since.
+    bool m_connectionAwaited = false;
     bool m_isEnabled = true;
     double m_roundtripTime = 0;
     std::unique_ptr<KalmanFilteredStats> m_roundtripStats;

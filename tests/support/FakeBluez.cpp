@@ -107,6 +107,16 @@ void FakeBluez::addAdapter(bool powered, const QString& address)
 
 void FakeBluez::setPowered(bool powered)
 {
+    if (!powered) {
+        // The kernel ends every link before it reports the adapter powered off, so BlueZ tells of
+        // each device's link going first.
+        const QStringList devices = m_devices.keys();
+        for (const QString& device : devices) {
+            if (m_objects.value(device).interfaces.value(kFakeDevice).value(QStringLiteral("Connected")).toBool()) {
+                dropConnection(device);
+            }
+        }
+    }
     m_objects[m_adapter].interfaces[kFakeAdapter][QStringLiteral("Powered")] = powered;
     if (!powered) {
         m_discovering = false;
@@ -240,12 +250,26 @@ void FakeBluez::addGattObjects(const QString& device)
             m_characteristics.insert(path, { device, service.key(), characteristic.key() });
         }
     }
+    // BlueZ announces each object of the table it read, a service before its characteristics.
+    for (auto object = m_objects.cbegin(); object != m_objects.cend(); ++object) {
+        if (object.key().startsWith(device + u'/')) {
+            QDBusMessage added = QDBusMessage::createSignal(
+                QStringLiteral("/"), kFakeObjectManager, QStringLiteral("InterfacesAdded"));
+            added.setArguments({ QVariant::fromValue(QDBusObjectPath(object.key())),
+                QVariant::fromValue(platform::BluezInterfaces(object->interfaces)) });
+            m_bus.send(added);
+        }
+    }
 }
 
 void FakeBluez::removeGattObjects(const QString& device)
 {
     for (auto it = m_objects.begin(); it != m_objects.end();) {
         if (it.key().startsWith(device + u'/')) {
+            QDBusMessage removed = QDBusMessage::createSignal(
+                QStringLiteral("/"), kFakeObjectManager, QStringLiteral("InterfacesRemoved"));
+            removed.setArguments({ QVariant::fromValue(QDBusObjectPath(it.key())), QVariant(it->interfaces.keys()) });
+            m_bus.send(removed);
             m_characteristics.remove(it.key());
             m_notifying.remove(it.key());
             it = m_objects.erase(it);
@@ -570,6 +594,10 @@ QDBusMessage FakeBluez::answer(const QDBusMessage& message)
             return message.createReply();
         }
         if (member == u"Connect") {
+            if (!m_objects.value(m_adapter).interfaces.value(kFakeAdapter).value(QStringLiteral("Powered")).toBool()) {
+                return message.createErrorReply(
+                    QStringLiteral("org.bluez.Error.NotReady"), QStringLiteral("Resource Not Ready"));
+            }
             if (!device.connectError.isEmpty()) {
                 return message.createErrorReply(device.connectError, device.connectErrorText);
             }

@@ -63,6 +63,7 @@ public:
     void setDenyAll(bool deny) { m_denyAll = deny; }
 
     void addAdapter(bool powered, const QString& address = QStringLiteral("00:11:22:33:44:55"));
+    // Switched off, every link goes first, as the kernel ends them; while off, Connect is refused.
     void setPowered(bool powered);
     // A device BlueZ remembers; `signal` announces it with InterfacesAdded as a new discovery does.
     QString addDevice(const DeviceDescription& device, bool signal = false, std::optional<int> rssi = std::nullopt);

@@ -27,6 +27,7 @@ const QString kRadioObjectManager = QStringLiteral("org.freedesktop.DBus.ObjectM
 const QString kRadioProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kRadioAdapter = QStringLiteral("org.bluez.Adapter1");
 const QString kRadioDevice = QStringLiteral("org.bluez.Device1");
+const QString kRadioGattService = QStringLiteral("org.bluez.GattService1");
 
 // Fixed, so a device keeps its identifier across runs of the program.
 const QUuid kRadioPeripheralNamespace(QStringLiteral("{6c1f4d0e-3b7a-4f52-9a43-0d2f5b8e7c11}"));
@@ -212,6 +213,13 @@ void BluezBluetoothRadio::onInterfacesAdded(const QDBusObjectPath& path, const B
             report(path.path());
         }
     }
+    if (interfaces.contains(kRadioGattService)) {
+        const QString device
+            = interfaces.value(kRadioGattService).value(QStringLiteral("Device")).value<QDBusObjectPath>().path();
+        if (const auto peripheral = m_peripherals.value(device)) {
+            peripheral->gattServiceAdded();
+        }
+    }
 }
 
 void BluezBluetoothRadio::onInterfacesRemoved(const QDBusObjectPath& path, const QStringList& interfaces)
@@ -220,6 +228,12 @@ void BluezBluetoothRadio::onInterfacesRemoved(const QDBusObjectPath& path, const
         refresh();
     } else if (interfaces.contains(kRadioDevice)) {
         m_devices.remove(path.path());
+    } else if (interfaces.contains(kRadioGattService)) {
+        // A service's object lives under its device's.
+        const QString device = path.path().section(u'/', 0, -2);
+        if (const auto peripheral = m_peripherals.value(device)) {
+            peripheral->gattServiceRemoved(path.path());
+        }
     }
 }
 

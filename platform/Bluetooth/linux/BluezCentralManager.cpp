@@ -156,6 +156,15 @@ void BluezCentralManager::cancelPeripheralConnection(const std::shared_ptr<Bluet
     }
 }
 
+// A link another program (or another manager of ours) made is used as this manager's own once it is
+// handed out: when it goes, this manager's delegate hears it, or it would wait on a dead link.
+void BluezCentralManager::adoptLink(const std::shared_ptr<BluezPeripheral>& handle)
+{
+    m_links.insert(handle->identifier());
+    m_connected.insert(handle->identifier());
+    watchForDisconnection(handle);
+}
+
 QList<std::shared_ptr<BluetoothPeripheral>> BluezCentralManager::retrievePeripherals(const QList<QUuid>& identifiers)
 {
     QList<std::shared_ptr<BluetoothPeripheral>> found;
@@ -163,6 +172,9 @@ QList<std::shared_ptr<BluetoothPeripheral>> BluezCentralManager::retrievePeriphe
     for (const QString& path : paths) {
         const std::shared_ptr<BluezPeripheral> peripheral = m_radio.peripheralAt(path);
         if (identifiers.contains(peripheral->identifier())) {
+            if (peripheral->state() == BluetoothPeripheral::LinkState::connected) {
+                adoptLink(peripheral);
+            }
             found.append(peripheral);
         }
     }
@@ -182,12 +194,8 @@ QList<std::shared_ptr<BluetoothPeripheral>> BluezCentralManager::retrieveConnect
             return uuids.contains(service.toString(QUuid::WithoutBraces), Qt::CaseInsensitive);
         });
         if (offers) {
-            // A link another program (or another manager of ours) made is used as this manager's own:
-            // when it goes, this manager's delegate hears it, or it would wait on a dead link.
             const std::shared_ptr<BluezPeripheral> handle = m_radio.peripheralAt(device.key());
-            m_links.insert(handle->identifier());
-            m_connected.insert(handle->identifier());
-            watchForDisconnection(handle);
+            adoptLink(handle);
             found.append(handle);
         }
     }

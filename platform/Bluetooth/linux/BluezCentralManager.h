@@ -38,6 +38,7 @@ private:
     // Pairs the connected device, reads its address anew, then reports the connection.
     void bond(const std::shared_ptr<BluezPeripheral>& handle);
     void watchForDisconnection(const std::shared_ptr<BluezPeripheral>& handle);
+    void adoptLink(const std::shared_ptr<BluezPeripheral>& handle);
     void reportConnected(const std::shared_ptr<BluezPeripheral>& handle);
 
     BluezBluetoothRadio& m_radio;

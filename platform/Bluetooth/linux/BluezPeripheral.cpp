@@ -1,5 +1,7 @@
 #include "platform/Bluetooth/linux/BluezPeripheral.h"
 
+#include <utility>
+
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -222,6 +224,59 @@ void BluezPeripheral::lookUpServices()
             delegate()->peripheralDidDiscoverServices(*this, error);
         }
     });
+}
+
+void BluezPeripheral::gattServiceAdded()
+{
+    // Before BlueZ has resolved the services, new objects are the table being read, not changed.
+    if (m_servicesResolved) {
+        servicesModified();
+    }
+}
+
+void BluezPeripheral::gattServiceRemoved(const QString& servicePath)
+{
+    if (!m_servicesResolved) {
+        return;
+    }
+    const QUuid service = m_servicePaths.key(servicePath);
+    if (!service.isNull()) {
+        m_servicePaths.remove(service);
+        const QHash<QUuid, QString> characteristics = m_characteristicPaths.take(service);
+        for (const QString& path : characteristics) {
+            m_mtus.remove(path);
+            if (m_notifying.remove(path)) {
+                m_bus.disconnect(kPeripheralBluezService, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                    QStringLiteral("PropertiesChanged"), this,
+                    SLOT(onCharacteristicChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+            }
+        }
+        m_discoveredServices.removeAll(service);
+        m_discoveredCharacteristics.remove(service);
+        if (!m_invalidatedServices.contains(service)) {
+            m_invalidatedServices.append(service);
+        }
+    }
+    servicesModified();
+}
+
+void BluezPeripheral::servicesModified()
+{
+    if (m_state != LinkState::connected || m_modificationQueued) {
+        return;
+    }
+    m_modificationQueued = true;
+    // BlueZ announces every object of a changed table on its own: the delegate hears them together.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_modificationQueued = false;
+            const QList<QUuid> invalidated = std::exchange(m_invalidatedServices, {});
+            if (m_state == LinkState::connected && delegate()) {
+                delegate()->peripheralDidModifyServices(*this, invalidated);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void BluezPeripheral::discoverCharacteristics(const QList<QUuid>& characteristics, const QUuid& service)

@@ -52,6 +52,12 @@ public:
     // its identity address.
     void setIdentifier(const QUuid& identifier) { m_identifier = identifier; }
 
+    // BlueZ added or removed one of the device's GATT service objects while the link is up, as the
+    // device's Service Changed indication makes it do when the device's table changes. The delegate
+    // hears a burst of such changes once, as a modification of the services.
+    void gattServiceAdded();
+    void gattServiceRemoved(const QString& servicePath);
+
     // BlueZ's error as ours: the ATT code when BlueZ names it.
     static BluetoothError errorFrom(const QDBusError& error);
 
@@ -62,6 +68,7 @@ private Q_SLOTS:
 private:
     void lookUpServices();
     void setState(LinkState state);
+    void servicesModified();
     QString characteristicPath(const QUuid& service, const QUuid& characteristic) const;
     // Answers a GATT call from the event loop with its error when the link is down or `path` is
     // empty (the characteristic is not discovered); false when the call can go ahead.
@@ -88,6 +95,9 @@ private:
     QHash<QString, int> m_mtus;
     // Characteristic path → (service, characteristic) of the subscriptions switched on.
     QHash<QString, std::pair<QUuid, QUuid>> m_notifying;
+    // A modification of the services waits for the rest of its burst; the services it took away.
+    bool m_modificationQueued = false;
+    QList<QUuid> m_invalidatedServices;
 };
 
 } // namespace quillmar::platform

@@ -1,3 +1,4 @@
+#include <QScopeGuard>
 #include <QTest>
 
 #include <qcoro/qcorosignal.h>
@@ -16,12 +17,15 @@
 #include "core/Foundation/DeviceInfo.h"
 #include "core/KeyDevices/GattIdentifiers.h"
 #include "core/KeyDevices/LocalLockId.h"
+#include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
+#include "tests/support/FakeBluez.h"
 #include "tests/support/FakePushGateway.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/PrivateDBusDaemon.h"
 #include "tests/support/SilentCentralDelegate.h"
 #include "tests/support/SimulatedPhoneKey.h"
 
@@ -326,7 +330,8 @@ private Q_SLOTS:
     }
 
     // Locked by hand with the phone connected: the radio going off and on, which ends the link and
-    // connects the phone again, is no departure; the phone's link ending while the radio stays on is.
+    // connects the phone again, is no departure, nor is a link that drops and comes straight back; the
+    // phone's link ending while the radio stays on, and no new one coming up, is.
     void aHandLockHoldsThePhoneAcrossARadioRestartUntilItsLinkEnds()
     {
         SimulatedPhoneKey phone;
@@ -346,7 +351,106 @@ private Q_SLOTS:
 
         m_radio->simulateDisconnect(verified.peripheral);
         settle();
+        m_clock.advance(KeyAuthCentralManager::LinkEndSettling);
+        settle();
+        QCOMPARE(verified.key->state(), State::connected);
+        QVERIFY(m_user->heldByHandLock(*verified.key));
+
+        // Taken away: its link ends and no new one comes up.
+        verified.peripheral->setConnectionError(BluetoothError(BluetoothError::Kind::timedOut, u"timed out"_qs));
+        m_radio->simulateDisconnect(verified.peripheral);
+        settle();
+        QVERIFY(m_user->heldByHandLock(*verified.key));
+        m_clock.advance(KeyAuthCentralManager::LinkEndSettling);
+        settle();
         QVERIFY(!m_user->heldByHandLock(*verified.key));
+    }
+
+    void aHandLockHoldsThePhoneThroughAnAdapterSwitchedOff_data()
+    {
+        QTest::addColumn<bool>("lockedWhileOff");
+        QTest::newRow("locked before the adapter goes off") << false;
+        QTest::newRow("locked while it is off") << true;
+    }
+    // The phone key on BlueZ, its link up, as the adapter is switched off and on: the kernel ends the
+    // link before BlueZ reports the adapter off, and neither that link's end nor the outage is the
+    // phone's leaving. Back, it opens nothing; gone for good after the radio's return, it has left.
+    void aHandLockHoldsThePhoneThroughAnAdapterSwitchedOff()
+    {
+        QFETCH(bool, lockedWhileOff);
+        test::PrivateDBusDaemon daemon;
+        if (const auto failure = daemon.start()) {
+            QSKIP(qPrintable(*failure));
+        }
+        const QDBusConnection peer = QDBusConnection::connectToBus(daemon.address(), u"central-bluez"_qs);
+        const QDBusConnection backend = QDBusConnection::connectToBus(daemon.address(), u"central-backend"_qs);
+        const auto disconnect = qScopeGuard([&] {
+            QDBusConnection::disconnectFromBus(peer.name());
+            QDBusConnection::disconnectFromBus(backend.name());
+        });
+        test::FakeBluez fake(peer);
+        fake.addAdapter(true);
+        test::FakeBluez::DeviceDescription phoneDevice;
+        phoneDevice.address = u"5E:11:22:33:44:66"_qs;
+        phoneDevice.addressType = u"public"_qs;
+        phoneDevice.paired = true;
+        const QString path = fake.addDevice(phoneDevice);
+        fake.setLinkRssi(phoneDevice.address, -50);
+        QVERIFY(fake.start());
+        const auto radio = std::make_shared<platform::BluezBluetoothRadio>(backend, nullptr,
+            [&fake](const QString& adapter, const QString& address) { return fake.linkRssi(adapter, address); });
+        QTRY_COMPARE(radio->state(), BluetoothRadio::State::poweredOn);
+
+        const auto key = addPhoneKey(radio->identifierAt(path));
+        SimulatedPhoneKey phone;
+        phone.serveKeyService(
+            SimulatedPhoneKey::Host { [&fake, path](platform::MemoryBluetoothPeripheral::GattTable table) {
+                                         fake.setGatt(path, std::move(table));
+                                         fake.refreshGatt(path);
+                                     },
+                [&fake, path](const QByteArray& value) {
+                    fake.notify(path, GattServices::keyService().rawValue(),
+                        GattCharacteristics::keyCommand().rawValue(), value);
+                } },
+            { { *key->keyLockId(), key->encryptionKey() } });
+        fake.setSubscriptionChanged(path, [&phone](const QUuid&, const QUuid& characteristic, bool on) {
+            if (characteristic == GattCharacteristics::keyCommand().rawValue()) {
+                phone.subscriptionChanged(on);
+            }
+        });
+        KeyAuthCentralManager manager(radio, m_store, m_gateway, m_clock, m_center);
+        QTRY_VERIFY(key->authenticated());
+
+        if (!lockedWhileOff) {
+            m_user->lockByHand();
+        }
+        fake.setPowered(false);
+        QTRY_COMPARE(radio->state(), BluetoothRadio::State::poweredOff);
+        QCOMPARE(key->state(), State::disconnected);
+        m_clock.advance(KeyAuthCentralManager::LinkEndSettling);
+        if (lockedWhileOff) {
+            m_user->lockByHand();
+        }
+        QVERIFY(m_user->heldByHandLock(*key));
+
+        fake.setPowered(true);
+        QTRY_VERIFY(key->authenticated());
+        QVERIFY(m_user->heldByHandLock(*key));
+        m_clock.advance(KeyAuthCentralManager::ReturnAfterRadio);
+        QVERIFY(m_user->heldByHandLock(*key));
+
+        // Switched off once more, the phone taken away meanwhile: 30 s after the radio is back without
+        // it, it has left, and its return opens the vault.
+        fake.setPowered(false);
+        QTRY_COMPARE(radio->state(), BluetoothRadio::State::poweredOff);
+        fake.setConnectError(path, u"org.bluez.Error.Failed"_qs, u"le-connection-abort-by-local"_qs);
+        fake.setPowered(true);
+        QTRY_COMPARE(radio->state(), BluetoothRadio::State::poweredOn);
+        QTRY_VERIFY(fake.calls().count(u"Connect"_qs) >= 3);
+        m_clock.advance(KeyAuthCentralManager::ReturnAfterRadio - 1s);
+        QVERIFY(m_user->heldByHandLock(*key));
+        m_clock.advance(1s);
+        QVERIFY(!m_user->heldByHandLock(*key));
     }
 
     void withoutPhoneKeysOnlyTheTimersRun()

@@ -307,6 +307,49 @@ private Q_SLOTS:
         QTRY_COMPARE(heard, QStringList({ "userIsAuthenticated", "userIsLocked" }));
     }
 
+    void aLockByHandHoldsAPhoneNotFoundGone_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("its link gone with the radio") << u"radio lost"_qs << true;
+        QTest::newRow("its link ended, not found gone yet") << u"link ended"_qs << true;
+        QTest::newRow("its link ended and it was found gone") << u"found gone"_qs << false;
+        QTest::newRow("never connected") << u"never"_qs << false;
+    }
+    // Locked by hand while the phone is out of sight: one that may still be beside the computer is held
+    // as a present one is, and connected again opens nothing; one that left opens the vault on its return.
+    void aLockByHandHoldsAPhoneNotFoundGone()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, held);
+        const auto reader = std::make_shared<platform::MemoryBiometrics>();
+        const auto key = phone();
+        key->setPeripheral(std::make_shared<platform::MemoryBluetoothPeripheral>());
+        const auto user = User::make(u"ann@example.com"_qs, u"Ann"_qs, Owner, { key });
+        if (before != u"never") {
+            key->setState(QuillmarGo::State::connected);
+            key->updateRSSI(-50);
+        }
+        if (before == u"radio lost") {
+            key->radioLost();
+        } else if (before != u"never") {
+            key->setState(QuillmarGo::State::disconnected);
+        }
+        if (before == u"found gone") {
+            key->confirmDeparture();
+        }
+        QVERIFY(!key->authenticated());
+
+        user->lockByHand();
+        key->setState(QuillmarGo::State::connected);
+        key->updateRSSI(-50);
+        QVERIFY(key->authenticated());
+        QCOMPARE(user->heldByHandLock(*key), held);
+        QCOMPARE(test::await(
+                     user->authenticate(std::make_shared<BiometricAuth>([reader] { return reader->makeContext(); }))),
+            !held);
+    }
+
     // Locked by hand with the phone beside the computer: the phone, heard again, opens nothing until
     // its link has ended and come back; the password ends the hold at once.
     void aLockByHandHoldsThePresentPhoneUntilItsLinkEnds()
@@ -333,9 +376,12 @@ private Q_SLOTS:
         QVERIFY(!attempt(*user));
         QVERIFY(!user->authenticated());
 
+        // Its link ending is no departure until its central has found it gone.
         key->setState(QuillmarGo::State::disconnected);
-        key->setState(QuillmarGo::State::connected);
+        QVERIFY(user->heldByHandLock(*key));
+        key->confirmDeparture();
         QVERIFY(!user->heldByHandLock(*key));
+        key->setState(QuillmarGo::State::connected);
         QVERIFY(attempt(*user));
         QCOMPARE(user->authenticationState(), User::AuthenticationState::authenticatedByKey);
 

@@ -50,11 +50,113 @@ std::unique_ptr<test::FakeBluez> startBluez(const QDBusConnection& bus, QString&
     return bluez;
 }
 
+// Ann's account with her fob, the fob central over the BlueZ backend against a fake BlueZ on a private
+// bus, and the password gate's model, on one manual clock.
+class Desk {
+public:
+    Desk(const QDBusConnection& bluezBus, const QDBusConnection& backendBus)
+        : bluez(startBluez(bluezBus, fobPath))
+        , heard(bluez.get())
+        , simulated(RestartFobSerial, RestartFobKey, 731, KeyMode::unlocking, RestartStart)
+    {
+        clock.setNow(RestartStart);
+        environment.authentication.settings = group;
+        environment.authentication.clock = &clock;
+        environment.keys.clock = &clock;
+        environment.keys.notificationCenter = &center;
+        store = std::make_shared<UserStore>(keychain, environment);
+        fob = std::make_shared<Fob>(u"Keys"_qs, RestartAnnId, RestartFobSerial, RestartFobKey, 0.0,
+            FirmwareVersion(731), std::nullopt, nullptr, environment.keys);
+        ann = User::make(u"ann@example.com"_qs, u"Ann"_qs, RestartAnnId, { fob }, environment);
+        store->setUsers({ ann });
+        radio = std::make_shared<platform::BluezBluetoothRadio>(backendBus, nullptr,
+            [this](const QString& adapter, const QString& address) { return heard->linkRssi(adapter, address); });
+        central = std::make_unique<FobCentralManager>(radio, store,
+            std::make_shared<AuthenticationClient>(web.makeClient()), std::make_shared<LocalLockId>(keychain), clock);
+        PasswordProtectedViewModel::Dependencies dependencies;
+        dependencies.userStore = store;
+        dependencies.networkClient = web.makeClient();
+        dependencies.sleepMonitor = std::make_shared<SleepMonitor>(std::make_shared<platform::ManualSleepLockEvents>());
+        dependencies.settings = group;
+        dependencies.makeBiometricAuth
+            = [this] { return std::make_shared<BiometricAuth>([this] { return reader->makeContext(); }); };
+        dependencies.makeBiometricContext = [this] { return reader->makeContext(); };
+        dependencies.clock = &clock;
+        gateDependencies = dependencies;
+        gate = std::make_unique<PasswordProtectedViewModel>(dependencies);
+        // What the gate's screen does with every range change of a key.
+        observation = center.observe(KeyDeviceKeys::keyRangeUpdated, gate.get(),
+            [this](const Notification& notification) { gate->keyRangeUpdated(ann, notification.object); });
+        readings = std::make_unique<QSignalSpy>(fob.get(), &Key::rssiChanged);
+    }
+
+    // Time goes by a second at a time; each second the fob advertises once, and while BlueZ can hear it
+    // the test waits until the fob central has taken the advertisement.
+    bool pass(std::chrono::seconds time, bool advertising)
+    {
+        for (std::chrono::seconds elapsed = 0s; elapsed < time; elapsed += 1s) {
+            if (advertising) {
+                const qsizetype before = readings->size();
+                heard->advertise(fobPath, -60, simulated.advertisement().mid(2));
+                if (!QTest::qWaitFor([&] { return readings->size() > before; })) {
+                    return false;
+                }
+            }
+            QCoreApplication::processEvents();
+            simulated.clock().advance(1s);
+            clock.advance(1s);
+        }
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    bool lockedWithTheFobPresent()
+    {
+        return fob->authenticated() && ann->heldByHandLock(*fob) && !ann->authenticated()
+            && !test::await(ann->authenticate(gateDependencies.makeBiometricAuth()));
+    }
+
+    // BlueZ started anew under the bus name on `bus`; `queue` takes the name straight from the old one.
+    bool replaceBluez(const QDBusConnection& bus, bool queue)
+    {
+        QString successorFobPath;
+        std::unique_ptr<test::FakeBluez> successor = startBluez(bus, successorFobPath, queue);
+        if (!successor) {
+            return false;
+        }
+        bluez = std::move(successor);
+        heard = bluez.get();
+        fobPath = successorFobPath;
+        return true;
+    }
+
+    QString fobPath;
+    std::unique_ptr<test::FakeBluez> bluez;
+    test::FakeBluez* heard;
+    test::ManualClock clock;
+    NotificationCenter center;
+    test::FakeWebService web;
+    const std::shared_ptr<platform::MemoryKeychain> keychain = std::make_shared<platform::MemoryKeychain>();
+    const std::shared_ptr<platform::MemorySettingsStore> group
+        = std::make_shared<platform::MemorySettingsStore>(u"g"_qs);
+    const std::shared_ptr<platform::MemoryBiometrics> reader = std::make_shared<platform::MemoryBiometrics>();
+    UserEnvironment environment;
+    std::shared_ptr<UserStore> store;
+    std::shared_ptr<Fob> fob;
+    std::shared_ptr<User> ann;
+    std::shared_ptr<platform::BluezBluetoothRadio> radio;
+    std::unique_ptr<FobCentralManager> central;
+    PasswordProtectedViewModel::Dependencies gateDependencies;
+    std::unique_ptr<PasswordProtectedViewModel> gate;
+    ObservationToken observation;
+    test::SimulatedFob simulated;
+    std::unique_ptr<QSignalSpy> readings;
+};
+
 } // namespace
 
 // A vault locked by hand with the fob on the desk, while the Bluetooth adapter is switched off and on
-// and BlueZ is replaced under its bus name: the fob central over the BlueZ backend against a fake
-// BlueZ on a private bus, Ann's account and the password gate's model, on one manual clock.
+// and BlueZ is replaced under its bus name.
 class TestHandLockAcrossRadioRestarts : public QObject {
     Q_OBJECT
 
@@ -78,126 +180,122 @@ private Q_SLOTS:
                 QDBusConnection::disconnectFromBus(bus.name());
             }
         });
-        QString fobPath;
-        std::unique_ptr<test::FakeBluez> bluez = startBluez(bluezBus, fobPath);
-        QVERIFY(bluez);
-        test::FakeBluez* heard = bluez.get();
+        Desk desk(bluezBus, backendBus);
+        QVERIFY(desk.bluez);
+        const std::shared_ptr<User>& ann = desk.ann;
+        const std::shared_ptr<Fob>& fob = desk.fob;
 
-        test::ManualClock clock;
-        clock.setNow(RestartStart);
-        NotificationCenter center;
-        test::FakeWebService web;
-        const auto keychain = std::make_shared<platform::MemoryKeychain>();
-        const auto group = std::make_shared<platform::MemorySettingsStore>(u"g"_qs);
-        const auto reader = std::make_shared<platform::MemoryBiometrics>();
-        UserEnvironment environment;
-        environment.authentication.settings = group;
-        environment.authentication.clock = &clock;
-        environment.keys.clock = &clock;
-        environment.keys.notificationCenter = &center;
-        const auto store = std::make_shared<UserStore>(keychain, environment);
-        const auto fob = std::make_shared<Fob>(u"Keys"_qs, RestartAnnId, RestartFobSerial, RestartFobKey, 0.0,
-            FirmwareVersion(731), std::nullopt, nullptr, environment.keys);
-        const auto ann = User::make(u"ann@example.com"_qs, u"Ann"_qs, RestartAnnId, { fob }, environment);
-        store->setUsers({ ann });
-
-        const auto radio = std::make_shared<platform::BluezBluetoothRadio>(backendBus, nullptr,
-            [&heard](const QString& adapter, const QString& address) { return heard->linkRssi(adapter, address); });
-        FobCentralManager central(radio, store, std::make_shared<AuthenticationClient>(web.makeClient()),
-            std::make_shared<LocalLockId>(keychain), clock);
-        PasswordProtectedViewModel::Dependencies gateDependencies;
-        gateDependencies.userStore = store;
-        gateDependencies.networkClient = web.makeClient();
-        gateDependencies.sleepMonitor
-            = std::make_shared<SleepMonitor>(std::make_shared<platform::ManualSleepLockEvents>());
-        gateDependencies.settings = group;
-        gateDependencies.makeBiometricAuth
-            = [reader] { return std::make_shared<BiometricAuth>([reader] { return reader->makeContext(); }); };
-        gateDependencies.makeBiometricContext = [reader] { return reader->makeContext(); };
-        gateDependencies.clock = &clock;
-        PasswordProtectedViewModel gate(gateDependencies);
-        // What the gate's screen does with every range change of a key.
-        const ObservationToken observation = center.observe(KeyDeviceKeys::keyRangeUpdated, &gate,
-            [&gate, &ann](const Notification& notification) { gate.keyRangeUpdated(ann, notification.object); });
-
-        // Time goes by a second at a time; each second the fob advertises once, and while BlueZ can
-        // hear it the test waits until the fob central has taken the advertisement.
-        test::SimulatedFob simulated(RestartFobSerial, RestartFobKey, 731, KeyMode::unlocking, RestartStart);
-        QSignalSpy readings(fob.get(), &Key::rssiChanged);
-        const auto pass = [&](std::chrono::seconds time, bool advertising) {
-            for (std::chrono::seconds elapsed = 0s; elapsed < time; elapsed += 1s) {
-                if (advertising) {
-                    const qsizetype before = readings.size();
-                    heard->advertise(fobPath, -60, simulated.advertisement().mid(2));
-                    if (!QTest::qWaitFor([&] { return readings.size() > before; })) {
-                        return false;
-                    }
-                }
-                QCoreApplication::processEvents();
-                simulated.clock().advance(1s);
-                clock.advance(1s);
-            }
-            QCoreApplication::processEvents();
-            return true;
-        };
-        const auto lockedWithTheFobPresent = [&] {
-            return fob->authenticated() && ann->heldByHandLock(*fob) && !ann->authenticated()
-                && !test::await(ann->authenticate(gateDependencies.makeBiometricAuth()));
-        };
-
-        QTRY_VERIFY(heard->discovering());
-        QVERIFY(pass(5s, true));
+        QTRY_VERIFY(desk.heard->discovering());
+        QVERIFY(desk.pass(5s, true));
         QTRY_COMPARE(ann->authenticationState(), User::AuthenticationState::authenticatedByKey);
 
         // Locked by hand with the fob on the desk.
-        store->lockApp();
-        QVERIFY(pass(3s, true));
-        QVERIFY(lockedWithTheFobPresent());
+        desk.store->lockApp();
+        QVERIFY(desk.pass(3s, true));
+        QVERIFY(desk.lockedWithTheFobPresent());
 
         // The adapter off for 4 s and on again; the fob goes on advertising, heard again once on.
-        heard->setPowered(false);
-        QTRY_COMPARE(radio->state(), platform::BluetoothRadio::State::poweredOff);
+        desk.heard->setPowered(false);
+        QTRY_COMPARE(desk.radio->state(), platform::BluetoothRadio::State::poweredOff);
         QVERIFY(!fob->inRange());
-        QVERIFY(pass(4s, false));
-        heard->setPowered(true);
-        QTRY_COMPARE(radio->state(), platform::BluetoothRadio::State::poweredOn);
-        QTRY_VERIFY(heard->discovering());
-        QVERIFY(pass(3s, true));
-        QVERIFY(lockedWithTheFobPresent());
+        QVERIFY(desk.pass(4s, false));
+        desk.heard->setPowered(true);
+        QTRY_COMPARE(desk.radio->state(), platform::BluetoothRadio::State::poweredOn);
+        QTRY_VERIFY(desk.heard->discovering());
+        QVERIFY(desk.pass(3s, true));
+        QVERIFY(desk.lockedWithTheFobPresent());
 
         // BlueZ restarted: the new one takes the bus name straight from the old one.
-        QString successorFobPath;
-        std::unique_ptr<test::FakeBluez> successor = startBluez(successorBus, successorFobPath, true);
-        QVERIFY(successor);
-        bluez.reset();
-        heard = successor.get();
-        fobPath = successorFobPath;
-        QTRY_VERIFY(heard->discovering());
-        QCOMPARE(radio->state(), platform::BluetoothRadio::State::poweredOn);
-        QVERIFY(pass(35s, true));
-        QVERIFY(lockedWithTheFobPresent());
+        QVERIFY(desk.replaceBluez(successorBus, true));
+        QTRY_VERIFY(desk.heard->discovering());
+        QCOMPARE(desk.radio->state(), platform::BluetoothRadio::State::poweredOn);
+        QVERIFY(desk.pass(35s, true));
+        QVERIFY(desk.lockedWithTheFobPresent());
 
         // Ann takes the fob away: out of range 30 s after its last advertisement, and back it opens the
         // vault without the password.
-        QVERIFY(pass(30s, false));
+        QVERIFY(desk.pass(30s, false));
         QVERIFY(!fob->inRange());
         QVERIFY(!ann->heldByHandLock(*fob));
         QVERIFY(!ann->authenticated());
-        QVERIFY(pass(1s, true));
+        QVERIFY(desk.pass(1s, true));
         QTRY_COMPARE(ann->authenticationState(), User::AuthenticationState::authenticatedByKey);
 
         // Locked by hand once more, the password opens the vault with the fob still on the desk.
-        store->lockApp();
-        QVERIFY(pass(2s, true));
-        QVERIFY(lockedWithTheFobPresent());
-        web.on("POST", u"/api/login"_qs,
+        desk.store->lockApp();
+        QVERIFY(desk.pass(2s, true));
+        QVERIFY(desk.lockedWithTheFobPresent());
+        desk.web.on("POST", u"/api/login"_qs,
             test::FakeWebService::Response::json(
                 QJsonObject { { "status", 0 }, { "email", "ann@example.com" }, { "name", "Ann" },
                     { "userId", RestartAnnId.uuidString() }, { "loginId", RestartAnnId.uuidString() } }));
-        gate.setPassword(u"correct horse"_qs);
-        test::await(gate.confirmPassword(ann));
+        desk.gate->setPassword(u"correct horse"_qs);
+        test::await(desk.gate->confirmPassword(ann));
         QCOMPARE(ann->authenticationState(), User::AuthenticationState::authenticatedByPassword);
         QVERIFY(!ann->heldByHandLock(*fob));
+    }
+
+    void aLockByHandWhileTheRadioIsDownHoldsTheFobHeardBefore_data()
+    {
+        QTest::addColumn<QString>("outage");
+        QTest::addColumn<bool>("lockedAfterPowerOn");
+        QTest::newRow("adapter off") << u"adapter"_qs << false;
+        QTest::newRow("BlueZ gone for a while") << u"owner"_qs << false;
+        QTest::newRow("adapter on again, fob not heard yet") << u"adapter"_qs << true;
+    }
+    // Locked by hand while the radio hears nothing, the fob having been heard before: the fob may never
+    // have moved, so its first advertisement afterwards opens nothing; 30 s of silence after the radio's
+    // return is its leaving, and its next return opens the vault.
+    void aLockByHandWhileTheRadioIsDownHoldsTheFobHeardBefore()
+    {
+        QFETCH(QString, outage);
+        QFETCH(bool, lockedAfterPowerOn);
+        const QDBusConnection bluezBus = m_daemon.connect(u"bluez"_qs);
+        const QDBusConnection successorBus = m_daemon.connect(u"bluez"_qs);
+        const QDBusConnection backendBus = m_daemon.connect(u"backend"_qs);
+        const auto disconnect = qScopeGuard([&] {
+            for (const QDBusConnection& bus : { bluezBus, successorBus, backendBus }) {
+                QDBusConnection::disconnectFromBus(bus.name());
+            }
+        });
+        Desk desk(bluezBus, backendBus);
+        QVERIFY(desk.bluez);
+        QTRY_VERIFY(desk.heard->discovering());
+        QVERIFY(desk.pass(5s, true));
+        QTRY_COMPARE(desk.ann->authenticationState(), User::AuthenticationState::authenticatedByKey);
+
+        if (outage == u"adapter") {
+            desk.heard->setPowered(false);
+            QTRY_COMPARE(desk.radio->state(), platform::BluetoothRadio::State::poweredOff);
+        } else {
+            desk.bluez.reset();
+            desk.heard = nullptr;
+            QTRY_COMPARE(desk.radio->state(), platform::BluetoothRadio::State::resetting);
+        }
+        if (!lockedAfterPowerOn) {
+            desk.store->lockApp();
+            QVERIFY(!desk.ann->authenticated());
+            QCOMPARE(desk.gate->headline(*desk.ann), u"Vault locked by hand"_qs);
+        }
+        QVERIFY(desk.pass(20s, false));
+        if (outage == u"adapter") {
+            desk.heard->setPowered(true);
+        } else {
+            QVERIFY(desk.replaceBluez(successorBus, false));
+        }
+        QTRY_COMPARE(desk.radio->state(), platform::BluetoothRadio::State::poweredOn);
+        QTRY_VERIFY(desk.heard->discovering());
+        if (lockedAfterPowerOn) {
+            desk.store->lockApp();
+        }
+        QVERIFY(desk.pass(3s, true));
+        QVERIFY(desk.lockedWithTheFobPresent());
+
+        // Taken away: gone 30 s after the last advertisement, and back it opens the vault.
+        QVERIFY(desk.pass(30s, false));
+        QVERIFY(!desk.ann->heldByHandLock(*desk.fob));
+        QVERIFY(desk.pass(1s, true));
+        QTRY_COMPARE(desk.ann->authenticationState(), User::AuthenticationState::authenticatedByKey);
     }
 };
 

@@ -99,7 +99,13 @@ public:
         rssis.append(rssi);
         errors.append(error);
     }
+    void peripheralDidModifyServices(BluetoothPeripheral&, const QList<QUuid>& gone) override
+    {
+        events.append(u"modified"_qs);
+        invalidated.append(gone);
+    }
     QList<int> rssis;
+    QList<QList<QUuid>> invalidated;
 
     QList<BluetoothRadio::State> states;
     QList<Report> reports;
@@ -578,6 +584,44 @@ private Q_SLOTS:
         QCOMPARE(peripheral->services(), QList<QUuid> { service });
     }
 
+    // The device's table changes while the link is up (a phone serving its Key Service once paired):
+    // BlueZ replaces the objects, which the delegate hears once as a modification of the services,
+    // the old ones invalidated; the table BlueZ reads at connection is no modification.
+    void aTableChangedOnALiveLinkIsAModificationOfTheServices()
+    {
+        FakeBluez fake(*m_peer);
+        fake.addAdapter(true);
+        test::SimulatedFob simulated(FobSerial, FobKey);
+        FakeBluez::DeviceDescription phoneDevice;
+        phoneDevice.address = u"A0:00:00:00:00:03"_qs;
+        phoneDevice.gatt = simulated.gattTable();
+        const QString path = fake.addDevice(phoneDevice);
+        const auto peripheral = discover(fake, path);
+        QVERIFY(peripheral);
+        m_manager->connect(peripheral);
+        QTRY_COMPARE(m_recorder.events, QStringList { u"connected"_qs });
+        const QUuid fobService = GattServices::fobService().rawValue();
+        peripheral->discoverServices({});
+        QTRY_COMPARE(m_recorder.events, (QStringList { u"connected"_qs, u"services"_qs }));
+        QVERIFY(peripheral->services().contains(fobService));
+
+        const QUuid keyService = GattServices::keyService().rawValue();
+        const QUuid keyCommand = GattCharacteristics::keyCommand().rawValue();
+        fake.setGatt(path, { { keyService, { { keyCommand, { [] { return QByteArray(1, '\x01'); }, {} } } } } });
+        fake.refreshGatt(path);
+        QTRY_COMPARE(m_recorder.events.size(), 3);
+        QCOMPARE(m_recorder.events.last(), u"modified"_qs);
+        QCOMPARE(m_recorder.invalidated, QList<QList<QUuid>> { { fobService } });
+        QVERIFY(!peripheral->services().contains(fobService));
+        peripheral->discoverServices({});
+        QTRY_COMPARE(m_recorder.events.size(), 4);
+        QCOMPARE(peripheral->services(), QList<QUuid> { keyService });
+
+        fake.dropConnection(path);
+        QTRY_COMPARE(m_recorder.events.last(), u"disconnected"_qs);
+        QCOMPARE(m_recorder.events.count(u"modified"_qs), 1);
+    }
+
     // A manager that does not scan still hears that a device came in range: heard by the discovery
     // another manager runs, or connecting to this computer by itself; not while it holds a link to it.
     void aDeviceInRangeIsSeenByEveryManager()
@@ -613,10 +657,17 @@ private Q_SLOTS:
         QCOMPARE(keys.seen.size(), 2);
     }
 
+    void aRetrievedLinkReportsItsLoss_data()
+    {
+        QTest::addColumn<bool>("byIdentifier");
+        QTest::newRow("retrieved by its services") << false;
+        QTest::newRow("retrieved by its identifier") << true;
+    }
     // One manager pairs over a link, another takes the connected device over: when the device drops
     // the link, the second hears it too, or it would wait on a link that is gone.
     void aRetrievedLinkReportsItsLoss()
     {
+        QFETCH(bool, byIdentifier);
         FakeBluez fake(*m_peer);
         fake.addAdapter(true);
         test::SimulatedFob simulated(FobSerial, FobKey);
@@ -632,7 +683,9 @@ private Q_SLOTS:
 
         Recorder second;
         const std::unique_ptr<BluetoothCentralManager> taker = m_radio->makeCentralManager(second);
-        const auto retrieved = taker->retrieveConnectedPeripherals({ GattServices::fobService().rawValue() });
+        const auto retrieved = byIdentifier
+            ? taker->retrievePeripherals({ peripheral->identifier() })
+            : taker->retrieveConnectedPeripherals({ GattServices::fobService().rawValue() });
         QCOMPARE(retrieved.size(), 1);
         QCOMPARE(retrieved.first()->identifier(), peripheral->identifier());
 

@@ -10,9 +10,11 @@
 #include <QTest>
 
 #include "app/KeyAuth/DiscoveredDevice.h"
+#include "app/KeyAuth/KeyAuthCentralManager.h"
 #include "app/Pairing/PairingCentralManager.h"
 #include "app/Pairing/PairingKeyService.h"
 #include "core/Account/AuthenticationClient.h"
+#include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/Foundation/Clock.h"
 #include "core/KeyDevices/CachedKeyStore.h"
@@ -21,6 +23,7 @@
 #include "core/VaultWeb/VaultWebClient.h"
 #include "core/KeyDevices/Key.h"
 #include "core/KeyDevices/ManufacturerData.h"
+#include "core/KeyDevices/QuillmarGo.h"
 #include "core/KeyDevices/SetupWebClient.h"
 #include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
@@ -175,7 +178,8 @@ private Q_SLOTS:
 
     // The demo phone whose lock application holds its link to this computer, added as a key: the
     // pairing lets go of a link it cannot end, and the phone makes its key on that open link, as a
-    // phone without its lock application does off it. The lock application keeps its link.
+    // phone without its lock application does off it. The lock application keeps its link, and the
+    // key, taken up by the key central as the pairing screen does, proves itself over it at once.
     void aPhoneWhoseLockAppIsConnectedPairsAsAKey()
     {
         DemoService demo(DemoSeed::make(0));
@@ -189,7 +193,11 @@ private Q_SLOTS:
         QVERIFY(phone.connected);
 
         const QDBusConnection app = QDBusConnection::connectToBus(m_daemon.address(), u"app-phone"_qs);
-        platform::BluezBluetoothRadio bluetooth(app);
+        const auto radioShared = std::make_shared<platform::BluezBluetoothRadio>(
+            app, nullptr, [&radio](const QString& adapter, const QString& address) {
+                return radio.bluez().linkRssi(adapter, address);
+            });
+        platform::BluezBluetoothRadio& bluetooth = *radioShared;
         struct AnyDevice : platform::BluetoothCentralManagerDelegate {
             void centralManagerDidUpdateState(platform::BluetoothRadio::State) override { }
             void centralManagerDidDiscover(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral,
@@ -222,9 +230,26 @@ private Q_SLOTS:
         QVERIFY2(paired, failed ? qPrintable(failed->userMessage()) : "");
         QCOMPARE(paired->key->serialNumber().text(), phone.serial);
 
+        // Taken up at once, as the pairing screen does, while the phone is still ending its pairing.
+        const auto keychain = std::make_shared<platform::MemoryKeychain>();
+        UserEnvironment environment;
+        environment.keys.localLockId = std::make_shared<LocalLockId>(keychain);
+        const auto store = std::make_shared<UserStore>(keychain, environment);
+        const std::shared_ptr<User> ann = User::make(login, environment);
+        store->addUser(ann);
+        const auto key = std::dynamic_pointer_cast<QuillmarGo>(paired->key);
+        QVERIFY(key);
+        ann->addKey(key);
+        KeyAuthCentralManager keys(radioShared, store, nullptr, Clock::system());
+        await(keys.addKey(key));
+
         // The phone's pairing ends on the open link, with the key this computer holds.
         QTRY_VERIFY_WITH_TIMEOUT(phone.agreedKey.has_value(), 10'000);
         QCOMPARE(phone.agreedKey->rawValue(), paired->key->encryptionKey().rawValue());
+        QVERIFY(phone.connected);
+        // The key proves itself over that link, seconds after the pairing, not after a minute.
+        QTRY_VERIFY_WITH_TIMEOUT(key->authenticated(), 10'000);
+        QCOMPARE(key->statusLabel(), u"Connected"_qs);
         QVERIFY(phone.connected);
     }
 };
