@@ -588,9 +588,12 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, exitsAt);
         Reader& target = this->reader(reader);
+        // Waited for even after a failure, which the next rows would otherwise inherit.
         const auto restart = qScopeGuard([&target] {
             target.start(g_display);
-            QTRY_VERIFY_WITH_TIMEOUT(target.window() != 0, 30000);
+            if (!QTest::qWaitFor([&target] { return target.window() != 0; }, 30000)) {
+                QFAIL("the reader did not come back");
+            }
         });
         QVERIFY(focusEmpty(target, layout));
         // A few of the text's characters first: the reader has taken keys, and read the keymap with the
