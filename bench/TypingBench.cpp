@@ -7,6 +7,9 @@
 //   two sets of 19 letters taking turns (each set binds them anew):
 //     the event loop's longest stall meanwhile, each of its turns
 //     waiting for an answer of the server                           <= 100 ms
+//   2,000 characters, Greek layout, every one on a spare keycode, the two sets taking turns:
+//     the longest that another client (the event loop's turns on a connection of their own, as a
+//     window drawing itself) waits for the server meanwhile            <= 100 ms
 // Skipped without Xvfb or setxkbmap.
 //
 //   TypingBench [--quick]
@@ -157,6 +160,13 @@ int main(int argc, char** argv)
             "type 760 characters, gr (19 spare keycodes, bound anew each text)", texts, quick ? 4 : 10, &stall);
         report(line, "the typing's own figure");
         report("event loop's longest stall meanwhile max_us=" + QByteArray::number(stall * 1000), "<= 100000 us");
+        const QStringList longTexts { QStringLiteral("abcdefghijklmnopqrs").repeated(106).left(2000),
+            QStringLiteral("tuvwxyzABCDEFGHIJKL").repeated(106).left(2000) };
+        const QByteArray longLine = bench.figures(
+            "type 2000 characters, gr (19 spare keycodes, bound anew each text)", longTexts, quick ? 2 : 6, &stall);
+        report(longLine, "the typing's own figure");
+        report("another client's longest wait for the server meanwhile max_us=" + QByteArray::number(stall * 1000),
+            "<= 100000 us");
     }
     return 0;
 }

@@ -21,7 +21,9 @@ namespace quillmar::platform {
 // keysym through the active group with the Shift and level-three keys each character's level needs,
 // with the locked modifiers lifted for the text; a character no key of the layout makes goes through
 // a keycode the layout leaves empty, every one the text needs bound before its first press. The
-// presses are made under server grabs that also cover the focus check before them.
+// presses are made under server grabs that also cover the focus check before them, with the focus held
+// so that it goes nowhere should its window end meanwhile. What a text changes in the keyboard is
+// recorded in the user's runtime folder until it is put back, and a start puts back what a crash left.
 // Wayland has no general key injection: there, and without a display, nothing may be posted.
 class X11Keyboard final : public KeyboardLayout,
                           public KeySynthesizer,
@@ -51,7 +53,7 @@ private:
     void drainQueuedLater() const;
     void absorbKeymapEvents();
     // Clears the spare keys' bindings on the typing thread once nothing has been pressed on them for a
-    // while; comes back while some are still bound.
+    // while and the windows that took them have read them; comes back when the next one is due.
     void releaseSpareKeys();
 
     std::unique_ptr<Connection> m_x;

@@ -6,7 +6,8 @@
 //   done               a command has been carried out
 // and takes commands on its standard input: "clear"; "set <hex>" to put a text in; "focus-to <n>
 // <window>" to give the keyboard focus to that window, over a connection of its own, as soon as the
-// line edit holds n characters.
+// line edit holds n characters; "exit-at <n>" to end the process then, without closing its connections
+// first.
 
 #include <unistd.h>
 
@@ -42,12 +43,16 @@ int main(int argc, char** argv)
     Display* display = XOpenDisplay(nullptr);
     qsizetype focusAt = -1;
     Window focusTo = 0;
+    qsizetype exitAt = -1;
     // On the key that makes the text long enough, before the next event is read.
     QObject::connect(&edit, &QLineEdit::textChanged, &edit, [&](const QString& text) {
         if (focusAt >= 0 && text.size() >= focusAt) {
             XSetInputFocus(display, focusTo, RevertToParent, CurrentTime);
             XFlush(display);
             focusAt = -1;
+        }
+        if (exitAt >= 0 && text.size() >= exitAt) {
+            ::_exit(0);
         }
     });
     QObject::connect(&app, &QGuiApplication::focusWindowChanged, &edit,
@@ -86,6 +91,8 @@ int main(int argc, char** argv)
                 const QList<QByteArray> fields = command.split(' ');
                 focusAt = fields.value(1).toLongLong();
                 focusTo = Window(fields.value(2).toULong());
+            } else if (command.startsWith("exit-at ")) {
+                exitAt = command.mid(8).toLongLong();
             }
             sayText();
             say("done");

@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -103,6 +104,14 @@ public:
     }
     // The reader destroys its window on the key that brings its text to `length` (xlib-entry).
     void closeAt(qsizetype length) { send("close-at " + QByteArray::number(length)); }
+    // The reader's process ends on the key that brings its text to `length`.
+    void exitAt(qsizetype length) { send("exit-at " + QByteArray::number(length)); }
+    // The reader leaves its events unread for `ms` on the key that brings its text to `length`
+    // (xlib-entry).
+    void stallAt(qsizetype length, int ms)
+    {
+        send("stall-at " + QByteArray::number(length) + ' ' + QByteArray::number(ms));
+    }
 
 private:
     void stop()
@@ -272,6 +281,37 @@ private:
         const unsigned int mask = LockMask | XkbKeysymToModifiers(m_display, XK_Num_Lock);
         XkbLockModifiers(m_display, XkbUseCoreKbd, mask, on ? mask : 0);
         XSync(m_display, False);
+    }
+
+    // The keysyms of every keycode, as the server holds them now.
+    QList<KeySym> keymap()
+    {
+        int minCode = 0;
+        int maxCode = 0;
+        XDisplayKeycodes(m_display, &minCode, &maxCode);
+        int perCode = 0;
+        KeySym* map = XGetKeyboardMapping(m_display, KeyCode(minCode), maxCode - minCode + 1, &perCode);
+        QList<KeySym> keysyms(map, map + (maxCode - minCode + 1) * perCode);
+        XFree(map);
+        return keysyms;
+    }
+
+    // The keycodes whose first keysym is `keysym`.
+    QList<int> keycodesOf(KeySym keysym)
+    {
+        int minCode = 0;
+        int maxCode = 0;
+        XDisplayKeycodes(m_display, &minCode, &maxCode);
+        int perCode = 0;
+        KeySym* map = XGetKeyboardMapping(m_display, KeyCode(minCode), maxCode - minCode + 1, &perCode);
+        QList<int> codes;
+        for (int code = minCode; code <= maxCode; ++code) {
+            if (map[(code - minCode) * perCode] == keysym) {
+                codes.append(code);
+            }
+        }
+        XFree(map);
+        return codes;
     }
 
     unsigned int lockedModifiers()
@@ -519,6 +559,68 @@ private Q_SLOTS:
         QCOMPARE(typedIntoWindow(), QString());
     }
 
+    void theWindowsOwnerEndingMidTextTypesNothingElsewhere_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("exitsAt"); // the reader's process ends when it holds this many characters
+        const QString letters = QStringLiteral("abcdefgh").repeated(500);
+        // On the Greek layout every Latin letter is on a spare keycode.
+        const QString spare = QStringLiteral("oscLmjab").repeated(500);
+        for (const char* target : { "qt", "xlib" }) {
+            const QString name = QString::fromLatin1(target);
+            for (const int at : { 1, 5, 8, 9, 30 }) {
+                QTest::addRow("%s, us, ends at %d", target, at) << name << "us" << letters << at;
+                QTest::addRow("%s, gr spare keys, ends at %d", target, at) << name << "gr" << spare << at;
+            }
+        }
+    }
+
+    // The reader's process ends as it takes a character, without closing its connection: the server
+    // takes its window whenever it notices, even while the typing holds the server, and the focus
+    // reverts. Nothing of the text reaches the window under the pointer, and the browser hears that
+    // the text was stopped.
+    void theWindowsOwnerEndingMidTextTypesNothingElsewhere()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QString, layout);
+        QFETCH(QString, text);
+        QFETCH(int, exitsAt);
+        Reader& target = this->reader(reader);
+        // Waited for even after a failure, which the next rows would otherwise inherit.
+        const auto restart = qScopeGuard([&target] {
+            target.start(g_display);
+            if (!QTest::qWaitFor([&target] { return target.window() != 0; }, 30000)) {
+                QFAIL("the reader did not come back");
+            }
+        });
+        QVERIFY(focusEmpty(target, layout));
+        // A few of the text's characters first: the reader has taken keys, and read the keymap with the
+        // spare keys bound, before the text that it ends in.
+        QCOMPARE(typeInto(target, { { "text", text.left(8) } }), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), text.left(8), 10000);
+        target.clear();
+        QTRY_VERIFY(target.settled() && target.text().isEmpty());
+        // A window of the test's under the pointer, clear of the readers': where keys go once the focus
+        // reverted to the root.
+        const Window underPointer
+            = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 400, 300, 100, 100, 0, 0, 0);
+        const auto destroy = qScopeGuard([&] {
+            XDestroyWindow(m_display, underPointer);
+            XSync(m_display, False);
+        });
+        XSelectInput(m_display, underPointer, KeyPressMask);
+        XMapWindow(m_display, underPointer);
+        XWarpPointer(m_display, 0, underPointer, 0, 0, 0, 0, 10, 10);
+        XSync(m_display, False);
+        typedIntoWindow();
+        target.exitAt(exitsAt);
+        QTRY_VERIFY(target.settled());
+        QCOMPARE(typeInto(target, { { "text", text } }), -110);
+        QCOMPARE(typedIntoWindow(), QString());
+    }
+
     // Two long texts whose characters are all on spare keycodes, the second on the same keycodes bound
     // anew, which waits until the first text's presses are old: the window's thread stays free all the
     // while, answering another request at once and going on drawing, and the second text comes after
@@ -547,6 +649,92 @@ private Q_SLOTS:
         // twice as long.
         QVERIFY2(stall.longestMs() < 250,
             qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(stall.longestMs())));
+    }
+
+    // Two texts in a row whose characters no key of the layout makes, none in common: the second takes
+    // keycodes still empty, and the first one's stay bound as they were.
+    void aFollowingTextTakesEmptyKeycodes()
+    {
+        QVERIFY(focusEmpty(*m_qt, QStringLiteral("us")));
+        QCOMPARE(typeInto(*m_qt, { { "text", QStringLiteral("\u00e4\u00f6") } }), 0);
+        QCOMPARE(typeInto(*m_qt, { { "text", QStringLiteral("\u00df\u20ac") } }), 0);
+        QList<int> codes;
+        for (const KeySym keysym : { XK_adiaeresis, XK_odiaeresis, XK_ssharp, XK_EuroSign }) {
+            const QList<int> bound = keycodesOf(keysym);
+            QCOMPARE(bound.size(), 1);
+            QVERIFY(!codes.contains(bound.first()));
+            codes.append(bound.first());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_qt->text(), QStringLiteral("\u00e4\u00f6\u00df\u20ac"), 10000);
+    }
+
+    void aSlowReaderGetsTheTextExactOrRefused_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("stallMs");
+        // On the Greek layout every Latin letter is on a spare keycode, and a set of 19 takes them all:
+        // the second text can only have the first one's keycodes, bound anew.
+        const QString first = QStringLiteral("abcdefghijklmnopqrs");
+        const QString second = QStringLiteral("tuvwxyzABCDEFGHIJKL");
+        QTest::newRow("second text on the first one's keycodes") << first << second << 1000;
+        QTest::newRow("a reader busy for longer than the bindings last") << first << QString() << 3000;
+    }
+
+    // The entry that reads through Xlib leaves its events unread for a while at its first character,
+    // as a browser busy with something else does, while its keys' bindings would change: a text
+    // arrives exactly, or is refused with nothing typed, never wrong.
+    void aSlowReaderGetsTheTextExactOrRefused()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(int, stallMs);
+        QVERIFY(focusEmpty(*m_xlib, QStringLiteral("gr")));
+        m_xlib->stallAt(1, stallMs);
+        QTRY_VERIFY(m_xlib->settled());
+        QCOMPARE(typeInto(*m_xlib, { { "text", first } }), 0);
+        QString expected = first;
+        if (!second.isEmpty()) {
+            const int status = typeInto(*m_xlib, { { "text", second } });
+            QVERIFY2(status == 0 || status == -1, qPrintable(QString::number(status)));
+            expected += status == 0 ? second : QString();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_xlib->text(), expected, 15000);
+    }
+
+    // A process typing with the locks lifted and spare keycodes bound ends as a crash ends it: the
+    // next start puts the locks and the keymap back as they were before the text.
+    void aCrashMidTextIsPutBackAtTheNextStart()
+    {
+        // A fresh keymap, without bindings of ours; Latin letters on spare keycodes.
+        QVERIFY(useLayout(QStringLiteral("gr")));
+        setLocks(true);
+        const auto unlock = qScopeGuard([this] { setLocks(false); });
+        const unsigned int lockedBefore = lockedModifiers();
+        QVERIFY(lockedBefore != 0);
+        const QList<KeySym> keymapBefore = keymap();
+        QTemporaryDir runtime;
+        QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcess typist;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), g_display);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        typist.setProcessEnvironment(environment);
+        typist.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        typist.start(QStringLiteral(QUILLMAR_TYPING_PROCESS), QStringList {});
+        QVERIFY(typist.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(lockedModifiers() == 0 && keymap() != keymapBefore, 30000);
+        typist.kill();
+        QVERIFY(typist.waitForFinished());
+        QCOMPARE(lockedModifiers(), 0u);
+
+        const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const auto putBack = qScopeGuard([&runtimeBefore] { qputenv("XDG_RUNTIME_DIR", runtimeBefore); });
+        platform::X11Keyboard started(g_display);
+        QCOMPARE(lockedModifiers(), lockedBefore);
+        QCOMPARE(keymap(), keymapBefore);
+        QVERIFY(QDir(runtime.path()).isEmpty());
     }
 
     void namedKeysOnEveryLayout_data()
@@ -640,6 +828,10 @@ int main(int argc, char** argv)
         return qEnvironmentVariable("CI") == u"true" ? 1 : 77;
     }
     g_display = server.display();
+    // What the keyboard records of its changes goes to a runtime folder of the test's own.
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     TestX11Typing test;
     return QTest::qExec(&test, argc, argv);
 }

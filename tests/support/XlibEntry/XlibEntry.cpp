@@ -8,7 +8,9 @@
 //   done               a command has been carried out
 // and takes commands on its standard input: "clear"; "set <hex>" to put a text in; "focus-to <n>
 // <window>" to give the keyboard focus to that window as soon as the text has n characters, or
-// "close-at <n>" to destroy its own window then.
+// "close-at <n>" to destroy its own window then; "exit-at <n>" to end the process then, without closing
+// its connection first; "stall-at <n> <ms>" to leave its events unread for that long then, as a program
+// busy on something else does. It answers the window manager's pings (_NET_WM_PING) as toolkits do.
 // Editing as a terminal-bred entry does it: Home and End move (Shift selects), Control+A goes to the
 // line's start and Control+E to its end, BackSpace and Delete take the selection or one character.
 
@@ -183,6 +185,9 @@ int main()
     }
     Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 320, 40, 0, 0, 0xffffff);
     XSelectInput(display, window, KeyPressMask | FocusChangeMask | StructureNotifyMask);
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    XSetWMProtocols(display, window, &ping, 1);
     XMapWindow(display, window);
     XIM method = XOpenIM(display, nullptr, nullptr, nullptr);
     XIC context = method ? XCreateIC(method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window,
@@ -197,6 +202,9 @@ int main()
     long focusAt = -1;
     Window focusTo = 0;
     long closeAt = -1;
+    long exitAt = -1;
+    long stallAt = -1;
+    long stallMs = 0;
     std::string pending;
     const auto sayText = [&entry] { say("text " + hex(toUtf8(entry.text))); };
     // Moves the focus, or closes the window, once the text is long enough: on the key that made it so,
@@ -212,6 +220,13 @@ int main()
             XFlush(display);
             closeAt = -1;
         }
+        if (exitAt >= 0 && long(entry.text.size()) >= exitAt) {
+            ::_exit(0);
+        }
+        if (stallAt >= 0 && long(entry.text.size()) >= stallAt) {
+            stallAt = -1;
+            ::usleep(useconds_t(stallMs) * 1000);
+        }
     };
 
     for (;;) {
@@ -223,6 +238,13 @@ int main()
             }
             if (event.type == MapNotify && event.xmap.window == window) {
                 say("window " + std::to_string(window));
+            } else if (event.type == ClientMessage && event.xclient.message_type == protocols
+                && Atom(event.xclient.data.l[0]) == ping) {
+                XEvent pong = event;
+                pong.xclient.window = DefaultRootWindow(display);
+                XSendEvent(
+                    display, pong.xclient.window, False, SubstructureNotifyMask | SubstructureRedirectMask, &pong);
+                XFlush(display);
             } else if (event.type == FocusIn && event.xfocus.window == window) {
                 XSetICFocus(context);
                 say("active");
@@ -268,6 +290,10 @@ int main()
                     std::sscanf(command.c_str() + 9, "%ld %lu", &focusAt, &focusTo);
                 } else if (command.rfind("close-at ", 0) == 0) {
                     closeAt = std::stol(command.substr(9));
+                } else if (command.rfind("exit-at ", 0) == 0) {
+                    exitAt = std::stol(command.substr(8));
+                } else if (command.rfind("stall-at ", 0) == 0) {
+                    std::sscanf(command.c_str() + 9, "%ld %ld", &stallAt, &stallMs);
                 }
                 sayText();
                 say("done");
