@@ -114,11 +114,12 @@ private:
     // As wide as the longer of the two texts on one line, at most `available`.
     static int blockWidth(const QFont& font, const QModelIndex& index, int available)
     {
-        const QFontMetrics messageMetrics(messageFont(font));
-        const QFontMetrics detailMetrics(detailFont(font));
-        const int natural = std::max(messageMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()),
+        // In fractions, rounded up: a width a fraction short of the text would wrap its last word.
+        const QFontMetricsF messageMetrics(messageFont(font));
+        const QFontMetricsF detailMetrics(detailFont(font));
+        const qreal natural = std::max(messageMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()),
             detailMetrics.horizontalAdvance(index.data(DetailRole).toString()));
-        return std::max(1, std::min(available, natural));
+        return std::max(1, std::min(available, static_cast<int>(std::ceil(natural)) + 1));
     }
 };
 
