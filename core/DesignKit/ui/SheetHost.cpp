@@ -169,7 +169,7 @@ QList<QWidget*> SheetHost::keyViewOrder() const
     QList<Stop> stops;
     for (QWidget* widget : findChildren<QWidget*>()) {
         if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy() || widget->isWindow()
-            || !widget->isEnabled() || !widget->isVisibleTo(this) || widget->size().isEmpty()) {
+            || !widget->isEnabled() || !widget->isVisibleTo(this)) {
             continue;
         }
         // Where it is laid out, not where a scrolled form shows it now: a field scrolled above the

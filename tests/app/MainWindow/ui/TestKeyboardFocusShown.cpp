@@ -157,6 +157,12 @@ private Q_SLOTS:
             QVERIFY2(stop.ringContrast >= 3.0,
                 qPrintable(describe(stop.widget) + u": "_qs + QString::number(stop.ringContrast)));
         }
+        // Every field of the form is a stop, one laid out late included.
+        for (const QString& field : { u"username"_qs, u"password"_qs, u"website"_qs, u"note"_qs }) {
+            QVERIFY2(std::any_of(stops.cbegin(), stops.cend(),
+                         [&field](const Stop& stop) { return stop.widget->accessibleName() == field; }),
+                qPrintable(field + u": "_qs + seen.join(u" → "_qs)));
+        }
         // The order: top to bottom, and left to right along a line; after the last control it starts
         // again at the top ("Cancel" and "Save" in the header), then on down to the first field.
         QList<QRect> places;
