@@ -48,6 +48,7 @@
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/FocusRing.h"
 #include "core/Foundation/KeystrokeProbes.h"
 #include "core/Foundation/ResidentFigures.h"
 #include "core/Foundation/NotificationCenter.h"
@@ -228,6 +229,8 @@ int main(int argc, char* argv[])
     // The window draws its own dark backdrop, so text and fields take the kit's dark colours, whatever
     // the desktop's theme is.
     QApplication::setPalette(darkPalette());
+    // Every control the keyboard reaches shows it, whatever draws the control.
+    FocusRing::install(application);
     const LaunchOptions options = LaunchOptions::parse(QApplication::arguments());
     if (!options.refusal.isEmpty()) {
         std::fprintf(stderr, "%s\n", options.refusal.toUtf8().constData());
@@ -339,7 +342,7 @@ int main(int argc, char* argv[])
     CheckForUpdatesViewModel updates(*updater);
 
     WindowRegistry windows(*activation, center);
-    ShellScenes::install(windows, app.userStore(), center, container.resolve(ServiceKeys::appSettings));
+    ShellScenes::install(windows, app.userStore(), center, container.resolve(ServiceKeys::appSettings), urlOpener);
     windows.setContentBuilder(WindowIds::authUser,
         AuthUserScene::contentBuilder(
             container.resolve(ServiceKeys::userStore), container.resolve(ServiceKeys::networkClient), center));

@@ -9,6 +9,7 @@
 #include "core/Crypto/PasswordGeneratorError.h"
 #include "core/Crypto/PasswordWordList.h"
 #include "core/Crypto/SecureRandom.h"
+#include "core/DesignKit/ColorName.h"
 
 namespace quillmar {
 
@@ -211,24 +212,27 @@ QColor Password::color(Strength strength)
     return {};
 }
 
+// The screens are dark: these are the kit's text shades of the standard colours, which read at
+// 4.5:1 or more on the windows' and fields' backgrounds (the strength label, the coloured preview).
 QColor Password::red()
 {
-    return QColor(220, 50, 47);
+    return colorOf(ColorName::red);
 }
 
 QColor Password::orange()
 {
-    return QColor(230, 140, 0);
+    return colorOf(ColorName::orange);
 }
 
 QColor Password::green()
 {
-    return QColor(46, 160, 67);
+    return colorOf(ColorName::green);
 }
 
 QColor Password::blue()
 {
-    return QColor(30, 110, 220);
+    // Lighter than the kit's brand blue, which reads at only 4.2:1 in a field.
+    return QColor(0x5e, 0xa2, 0xff);
 }
 
 } // namespace quillmar

@@ -100,9 +100,11 @@ void BannerView::showAddressToOpen(const QUrl& url)
     std::function<void()> copy;
     if (QPointer<platform::Clipboard> clipboard = bannerview_detail::addressClipboard()) {
         buttonTitle = QCoreApplication::translate("BannerView", "Copy Address");
-        copy = [clipboard, address] {
+        // The address as it would have been opened: the readable form shown above has its spaces
+        // and other escapes decoded, which a browser's address bar may cut or read differently.
+        copy = [clipboard, encoded = QString::fromLatin1(url.toEncoded())] {
             if (clipboard) {
-                clipboard->setText(address, false);
+                clipboard->setText(encoded, false);
             }
         };
     }

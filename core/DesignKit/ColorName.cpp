@@ -51,13 +51,15 @@ QColor colorOf(ColorName name)
     case ColorName::buttonPrimaryDisabled:
         return QColor(0x3b, 0x3c, 0x4d);
     case ColorName::buttonPrimaryFill:
-        return QColor(0x55, 0x62, 0xe8);
+        // A shade under the brand colour, so that the primary label reads at 4.5:1 on it.
+        return QColor(0x50, 0x5d, 0xe3);
     case ColorName::buttonPrimaryPressed:
         return QColor(0x41, 0x4c, 0xc0);
     case ColorName::buttonDestructiveDisabled:
         return QColor(0x4d, 0x2d, 0x2d);
     case ColorName::buttonDestructiveFill:
-        return QColor(0xc9, 0x3f, 0x3a);
+        // Deep enough for the primary label to read at 4.5:1.
+        return QColor(0xb8, 0x3a, 0x35);
     case ColorName::buttonDestructivePressed:
         return QColor(0xa1, 0x31, 0x2d);
     case ColorName::buttonSecondaryFill:

@@ -149,7 +149,7 @@ KeyDetailView::KeyDetailView(std::shared_ptr<User> user, std::shared_ptr<Key> ke
     QPushButton* remove
         = KeysScreensWidgets::deleteButton(QStringLiteral("Delete This Key"), QStringLiteral("deleteKeyButton"));
     connect(remove, &QPushButton::clicked, this, &KeyDetailView::presentDelete);
-    form->addSection(new SectionFooterButton(remove));
+    form->addSection(new SectionFooterButton(remove, ButtonRole::destructive));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -92,7 +92,6 @@ QPushButton* deleteButton(const QString& title, const QString& objectName)
     auto* button = new QPushButton(title);
     button->setObjectName(objectName);
     button->setAccessibleName(title);
-    button->setStyleSheet(QStringLiteral("color: %1;").arg(colorOf(ColorName::red).name()));
     return button;
 }
 

@@ -67,7 +67,7 @@ LockDetailView::LockDetailView(std::shared_ptr<User> user, std::shared_ptr<Lock>
     QPushButton* remove
         = KeysScreensWidgets::deleteButton(QStringLiteral("Delete This lock"), QStringLiteral("deleteLockButton"));
     connect(remove, &QPushButton::clicked, this, &LockDetailView::presentDelete);
-    form->addSection(new SectionFooterButton(remove));
+    form->addSection(new SectionFooterButton(remove, ButtonRole::destructive));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

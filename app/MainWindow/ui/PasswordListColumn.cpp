@@ -6,6 +6,7 @@
 
 #include "app/MainWindow/MainPasswordListViewModel.h"
 #include "app/MainWindow/MainWindowKeys.h"
+#include "core/DesignKit/ui/FocusRing.h"
 #include "core/PasswordScreens/PasswordListAdapter.h"
 #include "core/PasswordScreens/ui/PasswordListView.h"
 #include "platform/Settings/SettingsStore.h"
@@ -48,6 +49,8 @@ void PasswordListColumn::rebuild()
     const auto filter = VaultObjectSorter::storedFilterOption(m_defaults->value(MainWindowSettings::filterOption));
     m_list = new PasswordListView(m_model, filter, sort, nullptr, this);
     m_list->showWebsiteIcons(m_model->iconSources());
+    // The selected row is where the keyboard is: the list draws no ring around itself.
+    FocusRing::hideFor(m_list->itemView());
     m_layout->addWidget(m_list);
     m_list->setSelection(m_model->selectedObjectId());
     // An item selected before its row exists (a window opened for it from outside, whose list is

@@ -1,5 +1,7 @@
 #include "app/Sharing/ui/VaultUserListView.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTimer>
@@ -40,11 +42,13 @@ void VaultUserListView::refresh()
         auto* select = new QPushButton(row);
         select->setObjectName(QStringLiteral("selectButton"));
         select->setFlat(true);
-        select->setMinimumHeight(40);
         auto* content = new QHBoxLayout(select);
         content->setContentsMargins(4, 2, 4, 2);
         content->addWidget(new SelectUserListRowView(
             recipient.name(), recipient.email(), m_viewModel->selectedRecipientIds().contains(recipient.userId())));
+        // A button sizes itself by its own text, not by the rows laid inside it: it is made as tall as
+        // both lines with their margins, or the second line's descenders are cut off.
+        select->setMinimumHeight(std::max(40, content->totalSizeHint().height()));
         auto* menu = new PermissionLevelMenu(recipient.permission(), false, row);
         menu->setText(recipient.permission().description());
         menu->setStyleSheet(QStringLiteral("color: %1;").arg(colorOf(ColorName::secondary).name()));

@@ -108,8 +108,9 @@ BannerHost::BannerHost(QWidget* parent, NotificationCenter& center, Clock& clock
         button->setFont(fontFor(FontStyle::callout, font()));
         button->setAutoDefault(false);
     }
-    m_closeMark->setPixmap(IconRegistry::symbol(
-        QStringLiteral("xmark.circle"), QSize(18, 18), colorOf(ColorName::secondary), devicePixelRatioF()));
+    // White like the card's text: every kind's fill is dark enough for it.
+    m_closeMark->setPixmap(
+        IconRegistry::symbol(QStringLiteral("xmark.circle"), QSize(18, 18), QColor(Qt::white), devicePixelRatioF()));
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(static_cast<int>(Spacing::tiny));

@@ -9,10 +9,15 @@
 namespace quillmar {
 
 FooterButton::FooterButton(QPushButton* button, QWidget* parent)
+    : FooterButton(button, ButtonRole::none, parent)
+{
+}
+
+FooterButton::FooterButton(QPushButton* button, ButtonRole role, QWidget* parent)
     : QWidget(parent)
     , m_button(button)
 {
-    TertiaryButtonStyle::apply(button);
+    TertiaryButtonStyle::apply(button, role);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, static_cast<int>(Spacing::standard), 0, 0);
     layout->addStretch(1);

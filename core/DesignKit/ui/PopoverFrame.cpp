@@ -12,6 +12,13 @@ namespace {
 
 constexpr int Radius = static_cast<int>(CornerRadius::standard);
 
+// The outline, arrow included, reads at 3:1 or more on the panel's fill and on the dark windows and
+// fields the popover lies over; the lists' separator grey would sink into them.
+QColor outlineColour()
+{
+    return QColor(0x7c, 0x7c, 0x85);
+}
+
 } // namespace
 
 PopoverFrame::PopoverFrame(QWidget* parent)
@@ -80,7 +87,7 @@ void PopoverFrame::paintEvent(QPaintEvent*)
     arrow.addPolygon(QPolygonF(arrowPolygon()));
     arrow.closeSubpath();
     outline = outline.united(arrow);
-    painter.setPen(QPen(colorOf(ColorName::listSeparator), 1));
+    painter.setPen(QPen(outlineColour(), 1));
     painter.setBrush(palette().color(QPalette::Window));
     painter.drawPath(outline);
 }

@@ -7,8 +7,13 @@
 namespace quillmar {
 
 SectionFooterButton::SectionFooterButton(QPushButton* button, QWidget* parent)
+    : SectionFooterButton(button, ButtonRole::none, parent)
+{
+}
+
+SectionFooterButton::SectionFooterButton(QPushButton* button, ButtonRole role, QWidget* parent)
     : QWidget(parent)
-    , m_footer(new FooterButton(button, this))
+    , m_footer(new FooterButton(button, role, this))
 {
     setObjectName(QStringLiteral("sectionFooterButton"));
     // Clear: the form's background shows through, and nothing draws a separator around it.

@@ -1,13 +1,50 @@
 #include "core/DesignKit/ui/SheetHost.h"
 
+#include <algorithm>
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/DesignKit/ui/BannerHost.h"
 
 namespace quillmar {
+
+namespace sheethost_detail {
+
+// A control that takes typed text.
+bool isTextField(const QWidget* widget)
+{
+    if (const auto* field = qobject_cast<const QLineEdit*>(widget)) {
+        return !field->isReadOnly();
+    }
+    if (const auto* edit = qobject_cast<const QTextEdit*>(widget)) {
+        return !edit->isReadOnly();
+    }
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) {
+        return !edit->isReadOnly();
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+        return combo->isEditable();
+    }
+    return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+QString plainText(const QAbstractButton* button)
+{
+    return QString(button->text()).remove(QLatin1Char('&')).trimmed();
+}
+
+} // namespace sheethost_detail
 
 SheetHost::SheetHost(QWidget* parent, QWidget* content, QSize minimumSize, NotificationCenter& center, Clock& clock,
     WindowOpener* opener, Height height)
@@ -27,6 +64,9 @@ SheetHost::SheetHost(QWidget* parent, QWidget* content, QSize minimumSize, Notif
             break;
         }
     }
+    // A dismissing button that takes the focus later (a page pushed, a form rebuilt) must not become
+    // what Return presses either.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
     m_banner = new BannerHost(this, center, clock, opener);
     m_banner->setKeepsClearOfHeader(true);
     if (height == Height::content) {
@@ -95,8 +135,142 @@ void SheetHost::setVisible(bool visible)
         }
         own->setDefault(false);
         own->setDefault(true);
+        for (QPushButton* button : findChildren<QPushButton*>()) {
+            if (isDismissButton(button)) {
+                button->setAutoDefault(false);
+            }
+        }
     }
     QDialog::setVisible(visible);
+    if (visible) {
+        placeFirstFocus();
+    }
+}
+
+bool SheetHost::isDismissButton(const QWidget* widget) const
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if (!button) {
+        return false;
+    }
+    if (button == m_cancelButton.data() || button->objectName() == u"navigationClose") {
+        return true;
+    }
+    const QString text = sheethost_detail::plainText(button);
+    return text == u"Close" || text == u"Cancel";
+}
+
+QList<QWidget*> SheetHost::keyViewOrder() const
+{
+    struct Stop {
+        QWidget* widget;
+        QRect area;
+    };
+    QList<Stop> stops;
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy() || widget->isWindow()
+            || !widget->isEnabled() || !widget->isVisibleTo(this)) {
+            continue;
+        }
+        // Where it is laid out, not where a scrolled form shows it now: a field scrolled above the
+        // view still comes before the controls under it.
+        QPoint at = widget->mapTo(this, QPoint(0, 0));
+        for (QWidget* ancestor = widget->parentWidget(); ancestor && ancestor != this;
+             ancestor = ancestor->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(ancestor)) {
+                at += QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+            }
+        }
+        stops.append({ widget, QRect(at, widget->size()) });
+    }
+    std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
+        return a.area.top() != b.area.top() ? a.area.top() < b.area.top() : a.area.left() < b.area.left();
+    });
+    // Lines: a control that starts above the middle of the line's first control stands beside it.
+    QList<QWidget*> order;
+    for (qsizetype first = 0; first < stops.size();) {
+        qsizetype end = first + 1;
+        while (end < stops.size() && stops[end].area.top() < stops[first].area.center().y()) {
+            ++end;
+        }
+        std::stable_sort(stops.begin() + first, stops.begin() + end,
+            [](const Stop& a, const Stop& b) { return a.area.left() < b.area.left(); });
+        for (qsizetype i = first; i < end; ++i) {
+            order.append(stops[i].widget);
+        }
+        first = end;
+    }
+    return order;
+}
+
+bool SheetHost::focusNextPrevChild(bool next)
+{
+    const QList<QWidget*> order = keyViewOrder();
+    if (order.isEmpty()) {
+        return QDialog::focusNextPrevChild(next);
+    }
+    qsizetype at = -1;
+    for (QWidget* current = QApplication::focusWidget(); current && current != this && at < 0;
+         current = current->parentWidget()) {
+        at = order.indexOf(current);
+    }
+    const qsizetype count = order.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    QWidget* target = order.at(to);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // A control below a scrolled form's fold is brought into view, as Tab does there by itself.
+    for (QWidget* ancestor = target->parentWidget(); ancestor && ancestor != this;
+         ancestor = ancestor->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(ancestor)) {
+            area->ensureWidgetVisible(target);
+        }
+    }
+    return true;
+}
+
+void SheetHost::placeFirstFocus()
+{
+    const QList<QWidget*> order = keyViewOrder();
+    QWidget* current = focusWidget();
+    if (current && sheethost_detail::isTextField(current)) {
+        return;
+    }
+    for (QWidget* stop : order) {
+        if (sheethost_detail::isTextField(stop)) {
+            stop->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    if (current && current != this && !isDismissButton(current)) {
+        return;
+    }
+    for (QWidget* stop : order) {
+        if (!isDismissButton(stop)) {
+            stop->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    // Nothing but the way out: no control holds the focus until the user moves it there.
+    setFocus(Qt::OtherFocusReason);
+}
+
+void SheetHost::focusMoved(QWidget* now)
+{
+    if (!now || !isAncestorOf(now) || !isDismissButton(now)) {
+        return;
+    }
+    auto* button = qobject_cast<QPushButton*>(now);
+    if (!button) {
+        return;
+    }
+    button->setAutoDefault(false);
+    if (button->isDefault()) {
+        button->setDefault(false);
+        QPushButton* own = m_actionButton ? m_actionButton.data() : m_noDefault;
+        if (own) {
+            own->setDefault(true);
+        }
+    }
 }
 
 bool SheetHost::event(QEvent* event)

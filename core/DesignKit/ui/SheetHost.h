@@ -19,7 +19,10 @@ class WindowOpener;
 // so a form that must ask before it is discarded asks here too (and a disabled one keeps it open).
 // Return presses the button the content made its default, or the button that has the focus, never
 // another: a dialog would otherwise make its first button, often "Close" or "Cancel", the default and
-// close the sheet under the user's typing.
+// close the sheet under the user's typing. Return never presses "Close" or "Cancel", even with the
+// focus on it (Space does). The sheet opens with the focus in its first text field, where it has one,
+// and never on "Close" or "Cancel"; Tab and Shift+Tab go through its controls in the order they are
+// laid out, top to bottom and left to right in a line, whatever order they were made in.
 class SheetHost : public QDialog {
     Q_OBJECT
 
@@ -39,14 +42,21 @@ public:
     void setVisible(bool visible) override;
     BannerHost* bannerHost() const { return m_banner; }
     int sheetHeight() const { return m_sheetHeight; }
+    // The controls Tab stops at, in the order it visits them.
+    QList<QWidget*> keyViewOrder() const;
+    // Whether `button` dismisses the sheet ("Close", "Cancel" or the cancel button).
+    bool isDismissButton(const QWidget* button) const;
 
 protected:
     bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void measure();
+    void placeFirstFocus();
+    void focusMoved(QWidget* now);
 
     QWidget* m_content;
     QPointer<QAbstractButton> m_cancelButton;

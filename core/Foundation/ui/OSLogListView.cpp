@@ -1,10 +1,14 @@
 #include "core/Foundation/ui/OSLogListView.h"
 
+#include <cmath>
+#include <memory>
+
 #include <QAbstractListModel>
 #include <QAction>
 #include <QEvent>
 #include <QListView>
 #include <QPainter>
+#include <QTextLayout>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -38,8 +42,33 @@ QFont detailFont(const QFont& base)
     return captionFont(base, 0.85);
 }
 
+// The text laid out in `width`, its lines centred and wrapped at word boundaries (anywhere in a word
+// longer than the width), from the top left of the returned layout.
+std::unique_ptr<QTextLayout> wrapped(const QString& text, const QFont& font, int width)
+{
+    auto layout = std::make_unique<QTextLayout>(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout->endLayout();
+    return layout;
+}
+
+int heightOf(const QTextLayout& layout)
+{
+    return static_cast<int>(std::ceil(layout.boundingRect().height()));
+}
+
 // Two lines per entry: the message, then its category and date in a quieter style, the shorter line
-// centred under the longer one.
+// centred under the longer one. Each is shown whole: a text wider than the list wraps onto further
+// lines and the row grows with it.
 class LogEntryDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -51,37 +80,46 @@ public:
         background.text.clear();
         option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
 
-        const QString message = index.data(Qt::DisplayRole).toString();
-        const QString detail = index.data(DetailRole).toString();
-        const QFontMetrics messageMetrics(messageFont(option.font));
-        const QFontMetrics detailMetrics(detailFont(option.font));
         const QRect area = option.rect.adjusted(MessagePadding, 0, -MessagePadding, 0);
-        const int blockWidth = std::min(
-            area.width(), std::max(messageMetrics.horizontalAdvance(message), detailMetrics.horizontalAdvance(detail)));
+        const int width = blockWidth(option.font, index, area.width());
+        const auto message = wrapped(index.data(Qt::DisplayRole).toString(), messageFont(option.font), width);
+        const auto detail = wrapped(index.data(DetailRole).toString(), detailFont(option.font), width);
 
         painter->save();
-        painter->setFont(messageFont(option.font));
         painter->setPen(option.palette.color(QPalette::Text));
-        const QRect messageRect(area.left(), area.top(), blockWidth, messageMetrics.height());
-        painter->drawText(messageRect, Qt::AlignHCenter | Qt::AlignVCenter,
-            messageMetrics.elidedText(message, Qt::ElideRight, blockWidth));
-
-        painter->setFont(detailFont(option.font));
+        message->draw(painter, area.topLeft());
         painter->setPen(option.palette.color(QPalette::PlaceholderText));
-        const QRect detailRect(
-            area.left(), messageRect.bottom() + 1 + MessagePadding, blockWidth, detailMetrics.height());
-        painter->drawText(detailRect, Qt::AlignHCenter | Qt::AlignVCenter,
-            detailMetrics.elidedText(detail, Qt::ElideRight, blockWidth));
+        detail->draw(painter, QPointF(area.left(), area.top() + heightOf(*message) + MessagePadding));
         painter->restore();
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const QFontMetrics messageMetrics(messageFont(option.font));
-        const QFontMetrics detailMetrics(detailFont(option.font));
-        const int width = std::max(messageMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()),
+        const int available = availableWidth(option);
+        const int width = blockWidth(option.font, index, available);
+        const auto message = wrapped(index.data(Qt::DisplayRole).toString(), messageFont(option.font), width);
+        const auto detail = wrapped(index.data(DetailRole).toString(), detailFont(option.font), width);
+        return { width + 2 * MessagePadding, heightOf(*message) + MessagePadding + heightOf(*detail) };
+    }
+
+private:
+    // The list's width less the row's padding: rows never ask for more, so they wrap instead.
+    static int availableWidth(const QStyleOptionViewItem& option)
+    {
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        const int viewWidth = view ? view->viewport()->width() : option.rect.width();
+        return std::max(1, viewWidth - 2 * MessagePadding);
+    }
+
+    // As wide as the longer of the two texts on one line, at most `available`.
+    static int blockWidth(const QFont& font, const QModelIndex& index, int available)
+    {
+        // In fractions, rounded up: a width a fraction short of the text would wrap its last word.
+        const QFontMetricsF messageMetrics(messageFont(font));
+        const QFontMetricsF detailMetrics(detailFont(font));
+        const qreal natural = std::max(messageMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()),
             detailMetrics.horizontalAdvance(index.data(DetailRole).toString()));
-        return { width + 2 * MessagePadding, messageMetrics.height() + MessagePadding + detailMetrics.height() };
+        return std::max(1, std::min(available, static_cast<int>(std::ceil(natural)) + 1));
     }
 };
 
@@ -168,6 +206,10 @@ OSLogListView::OSLogListView(OSLogViewModel* viewModel, QWidget* parent)
     m_list->setModel(m_model);
     m_list->setItemDelegate(new LogEntryDelegate(m_list));
     m_list->setUniformItemSizes(false);
+    // Rows are measured against the list's width: a wider or narrower list lays them out again.
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setWordWrap(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
 
     auto* layout = new QVBoxLayout(this);

@@ -17,6 +17,7 @@
 #include "core/Foundation/Clock.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/LocalLockId.h"
+#include "core/Passkeys/HTMLInputField.h"
 #include "platform/LocalWebSocket/linux/QtLocalWebSocketServer.h"
 #include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
@@ -251,7 +252,11 @@ private Q_SLOTS:
         QCOMPARE(made->password(), QStringLiteral("N3w-Pass"));
         QCOMPARE(made->allCredWebs().first().url(), QStringLiteral("shop.example.com"));
         QCOMPARE(made->allCredWebs().first().navigateUrl(), QStringLiteral("https://shop.example.com/login"));
-        QCOMPARE(made->allCredWebs().first().autofillData()->unclassifiedInputsData().size(), 2);
+        // The form's fields carry what was typed into them, as a page's submitted form does.
+        const QList<HTMLInputField> fields = made->allCredWebs().first().autofillData()->unclassifiedInputsData();
+        QCOMPARE(fields.size(), 2);
+        QCOMPARE(fields.at(0).value(), QStringLiteral("ann@example.com"));
+        QCOMPARE(fields.at(1).value(), QStringLiteral("N3w-Pass"));
         QCOMPARE(manager->saved.size(), 1);
         QCOMPARE(manager->saved.first()->credId(), commandItemId(1));
         QCOMPARE(manager->saved.first()->password(), QStringLiteral("Changed-Pass"));

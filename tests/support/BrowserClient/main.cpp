@@ -63,15 +63,15 @@ const QStringList AttestationWords { QStringLiteral("direct"), QStringLiteral("n
     QStringLiteral("enterprise") };
 
 // What a browser sends when a login form was submitted: the page, the login and the form's two fields
-// (their values left out).
+// with the values the user typed into them, as the page's form carries them.
 QJsonObject submittedLogin(const QString& userId, const QString& url, const QString& username, const QString& password)
 {
     const QString host = QUrl::fromUserInput(url).host();
     const QJsonArray fields { QJsonObject { { QStringLiteral("id"), QStringLiteral("username") },
                                   { QStringLiteral("type"), QStringLiteral("email") },
-                                  { QStringLiteral("value"), QString() } },
+                                  { QStringLiteral("value"), username } },
         QJsonObject { { QStringLiteral("id"), QStringLiteral("password") },
-            { QStringLiteral("type"), QStringLiteral("password") }, { QStringLiteral("value"), QString() } } };
+            { QStringLiteral("type"), QStringLiteral("password") }, { QStringLiteral("value"), password } } };
     return QJsonObject { { QStringLiteral("userId"), userId }, { QStringLiteral("title"), host.isEmpty() ? url : host },
         { QStringLiteral("url"), url }, { QStringLiteral("username"), username },
         { QStringLiteral("password"), password }, { QStringLiteral("inputFields"), fields } };

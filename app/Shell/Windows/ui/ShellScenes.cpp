@@ -1,6 +1,8 @@
 #include "app/Shell/Windows/ui/ShellScenes.h"
 
+#include <QFileInfo>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/Proximity/ui/KeyStatsView.h"
@@ -11,8 +13,11 @@
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/KeyDevices/SerialNumber.h"
+#include "core/DesignKit/BannerView.h"
+#include "core/Foundation/ui/OSLogListView.h"
 #include "core/Foundation/ui/OSLogView.h"
 #include "core/PasswordEditing/ui/ConfirmTwoFactorPINView.h"
+#include "platform/UrlOpener/UrlOpener.h"
 
 namespace quillmar {
 
@@ -28,11 +33,21 @@ std::shared_ptr<User> shellWindowUser(UserStore& store, const QVariant& value)
 
 } // namespace
 
-void ShellScenes::install(
-    WindowRegistry& registry, UserStore& userStore, NotificationCenter& center, std::shared_ptr<AppSettings> settings)
+void ShellScenes::install(WindowRegistry& registry, UserStore& userStore, NotificationCenter& center,
+    std::shared_ptr<AppSettings> settings, std::shared_ptr<platform::UrlOpener> opener)
 {
     registry.setContentBuilder(WindowIds::about, [](const QVariant&) { return new AboutQuillmarView(); });
-    registry.setContentBuilder(WindowIds::log, [](const QVariant&) { return new OSLogView(); });
+    registry.setContentBuilder(WindowIds::log, [opener](const QVariant&) {
+        auto* view = new OSLogView();
+        // The desktop has no share sheet: the export file is handed over in its folder, from where the
+        // user attaches or copies it. Without a file manager the banner offers the folder's address.
+        QObject::connect(view->listView(), &OSLogListView::shareRequested, view, [opener](const QString& file) {
+            if (opener) {
+                BannerView::openAddress(*opener, QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+            }
+        });
+        return view;
+    });
     registry.setContentBuilder(WindowIds::keyStats, [&userStore, settings](const QVariant& serial) {
         return new KeyStatsView(SerialNumber::fromString(serial.toString()), userStore.allKeys(), settings);
     });

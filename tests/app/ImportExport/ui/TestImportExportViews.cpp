@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
@@ -210,8 +211,13 @@ private Q_SLOTS:
         auto* field = child<PasswordField>(*view, "passwordField");
         QVERIFY(!button->isEnabled());
         const int roomBefore = errorLine->sizeHint().height();
-        field->setFocus();
-        QTest::keyClicks(field, u"w"_qs);
+        // It opens with the focus in the password field, not on "Close": what is typed goes there, and
+        // Return before anything is typed closes nothing.
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(sheet && sheet->isVisible());
+        QTest::keyClicks(QApplication::focusWidget(), u"w"_qs);
         QVERIFY(button->isEnabled());
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_COMPARE(errorLine->text(), u"Invalid password"_qs);

@@ -43,6 +43,7 @@
 #include "core/PasswordEditing/ConfirmPasswordViewModel.h"
 #include "core/PasswordEditing/ui/ConfirmPasswordView.h"
 #include "tests/app/KeysScreens/KeysScreensFixture.h"
+#include "tests/support/DrawnContrast.h"
 
 using namespace quillmar;
 using quillmar::test::KeysScreensFixture;
@@ -686,6 +687,38 @@ private Q_SLOTS:
         toggle->toggle()->click();
         QVERIFY(!f->peripheral().isAllKeyDisabled());
         QCOMPARE(toggle->symbolName(), u"key.radiowaves.forward"_qs);
+    }
+
+    // "Delete This Key" and "Delete This lock" are red text on the screen's own background: no box of
+    // their own, and the red reads at 4.5:1 there.
+    void theDeleteButtonsAreRedTextThatReads()
+    {
+        const auto fob = f->addFob(u"Blue"_qs, FobSerial);
+        const auto lock = f->addLock(u"Study"_qs, LockSerial);
+        KeyDetailView keyDetail(f->user, fob, {}, *f->appManager, f->services());
+        LockDetailView lockDetail(f->user, lock, {}, *f->appManager, f->services());
+        for (QWidget* screen : std::initializer_list<QWidget*> { &keyDetail, &lockDetail }) {
+            screen->setPalette(darkPalette());
+            screen->resize(480, 900);
+            screen->show();
+            QVERIFY(QTest::qWaitForWindowExposed(screen));
+            QPushButton* button = nullptr;
+            for (QPushButton* candidate : screen->findChildren<QPushButton*>()) {
+                if (candidate->accessibleName().startsWith(u"Delete This")) {
+                    button = candidate;
+                }
+            }
+            QVERIFY(button);
+            const QImage drawn = screen->grab().toImage();
+            const QRect place(button->mapTo(screen, QPoint(0, 0)), button->size());
+            const QColor around = test::commonColour(drawn, place.adjusted(-40, 0, -place.width() - 4, 0));
+            // The backdrop shades a little from place to place; a box would stand out from it.
+            QVERIFY2(test::nearColour(test::commonColour(drawn, place), around, 12),
+                qPrintable(test::commonColour(drawn, place).name() + u" on "_qs + around.name()));
+            const double best = test::drawnContrast(drawn, place, around);
+            QVERIFY2(best >= MinimumTextContrast, qPrintable(QString::number(best)));
+            QVERIFY(test::drawnTextColour(drawn, place, around).red() > 200);
+        }
     }
 
     void everyControlHasANameAndTakesTab()

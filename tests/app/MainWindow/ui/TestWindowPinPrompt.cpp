@@ -22,6 +22,7 @@
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/Vault/VaultObject.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/OffscreenScreen.h"
 
 using namespace quillmar;
@@ -190,6 +191,15 @@ private Q_SLOTS:
         QVERIFY(shape.contains(localTip - QPoint(0, 2)));
         QVERIFY(!shape.contains(QPoint(2, frame->height() - 2)));
         QVERIFY(!shape.contains(QPoint(frame->width() - 3, frame->height() - 2)));
+
+        // The arrow's outline reads as a mark (3:1) on the panel's fill and on the window it points at.
+        const QImage drawn = frame->grab().toImage();
+        const QRect arrow(localTip.x() - 6, localTip.y() - 6, 12, 6);
+        for (const QColor& behind :
+            { frame->palette().color(QPalette::Window), pane->window()->palette().color(QPalette::Window) }) {
+            const double contrast = test::drawnContrast(drawn, arrow, behind);
+            QVERIFY2(contrast >= 3.0, qPrintable(behind.name() + u": "_qs + QString::number(contrast)));
+        }
     }
 };
 

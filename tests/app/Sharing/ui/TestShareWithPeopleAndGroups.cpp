@@ -93,6 +93,19 @@ private Q_SLOTS:
         std::sort(rows.begin(), rows.end(), [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
         QVERIFY2(rows[1]->y() - rows[0]->geometry().bottom() <= 12,
             qPrintable(QStringLiteral("%1 then %2").arg(rows[0]->geometry().bottom()).arg(rows[1]->y())));
+        // Each row's two lines are seen whole: the e-mail line, descenders and all, lies inside the
+        // row's button.
+        for (QWidget* row : rows) {
+            auto* select = row->findChild<QWidget*>(u"selectButton"_qs);
+            auto* detail = row->findChild<QLabel*>(u"rowDetail"_qs);
+            QVERIFY(select && detail);
+            const QRect line(detail->mapTo(select, QPoint(0, 0)), detail->size());
+            QVERIFY2(select->rect().contains(line) && line.height() >= detail->fontMetrics().height(),
+                qPrintable(QStringLiteral("line %1+%2 in a row of %3")
+                               .arg(line.y())
+                               .arg(line.height())
+                               .arg(select->height())));
+        }
         auto* button = view.findChild<LoadingButton*>(u"shareButton"_qs);
         QVERIFY(!button->isEnabled());
         // The footer row for everyone's permission reads in the callout size.

@@ -1,5 +1,7 @@
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -28,6 +30,9 @@
 #include "core/Foundation/BuildInfo.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/NotificationCenter.h"
+#include "core/Foundation/OSLogViewModel.h"
+#include "core/Foundation/ui/OSLogView.h"
+#include "platform/UrlOpener/memory/RecordingUrlOpener.h"
 #include "platform/WindowActivation/memory/RecordingWindowActivation.h"
 
 using namespace quillmar;
@@ -57,6 +62,7 @@ class TestShellWindows : public QObject {
     std::unique_ptr<ServiceContainer> m_container;
     std::unique_ptr<platform::RecordingWindowActivation> m_activation;
     std::unique_ptr<WindowRegistry> m_windows;
+    std::shared_ptr<platform::RecordingUrlOpener> m_opener;
 
     UserStore& store() { return *m_container->resolve(ServiceKeys::userStore); }
     NotificationCenter& center() { return NotificationCenter::defaultCenter(); }
@@ -67,7 +73,8 @@ private Q_SLOTS:
         m_container = std::make_unique<ServiceContainer>(&registerCoreServices, ServiceContext::Test);
         m_activation = std::make_unique<platform::RecordingWindowActivation>();
         m_windows = std::make_unique<WindowRegistry>(*m_activation, center());
-        ShellScenes::install(*m_windows, store(), center(), m_container->resolve(ServiceKeys::appSettings));
+        m_opener = std::make_shared<platform::RecordingUrlOpener>();
+        ShellScenes::install(*m_windows, store(), center(), m_container->resolve(ServiceKeys::appSettings), m_opener);
         // The scenes the program installs itself: the browser's password window as it does, the
         // settings as a bare page.
         m_windows->setContentBuilder(WindowIds::authUser,
@@ -226,6 +233,23 @@ private Q_SLOTS:
         WindowRegistry::postPinConfirmed(center(), user->id(), confirmed);
         QTRY_COMPARE(received.size(), 1);
         QCOMPARE(received.constFirst(), std::make_pair(confirmed, user->id().uuidString()));
+    }
+
+    // The log's Share, pressed in the window the program opens, hands over the export file's folder.
+    void theLogsShareHandsOverTheExportFile()
+    {
+        QWidget* window = m_windows->openWindow(u"log"_qs, {});
+        QVERIFY(window);
+        // The viewer is the window itself.
+        auto* log = qobject_cast<OSLogView*>(window);
+        QVERIFY(log);
+        auto* share = log->findChild<QAction*>(u"shareAction"_qs);
+        QTRY_VERIFY(!log->viewModel()->logFile().isEmpty());
+        QTRY_VERIFY(share->isVisible());
+        share->trigger();
+        QCOMPARE(m_opener->opened,
+            QList<QUrl> { QUrl::fromLocalFile(QFileInfo(log->viewModel()->logFile()).absolutePath()) });
+        window->close();
     }
 
     void aboutShowsTheMarketingVersion()

@@ -291,6 +291,31 @@ private Q_SLOTS:
         QTRY_VERIFY(field->hasFocus());
     }
 
+    // A filled call to action's label reads on its fill in every role, the dangerous one included (a
+    // confirmation's "Logout", "Delete").
+    void aFilledButtonsLabelReads_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::newRow("primary") << int(ButtonRole::none);
+        QTest::newRow("destructive") << int(ButtonRole::destructive);
+    }
+    void aFilledButtonsLabelReads()
+    {
+        QFETCH(int, role);
+        QWidget window;
+        window.setPalette(darkPalette());
+        auto* layout = new QVBoxLayout(&window);
+        LoadingButton* button = LoadingButton::primary(
+            QStringLiteral("Logout"), ButtonRole(role), [] {}, &window);
+        layout->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage drawn = button->grab().toImage();
+        const QRect label = drawn.rect().adjusted(drawn.width() / 4, 4, -drawn.width() / 4, -4);
+        const double best = test::drawnContrast(drawn, label, test::commonColour(drawn, drawn.rect()));
+        QVERIFY2(best >= MinimumTextContrast, qPrintable(QString::number(best)));
+    }
+
     void bareContainerReservesNothing()
     {
         auto* field = new QLineEdit;

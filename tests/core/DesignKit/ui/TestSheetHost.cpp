@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -136,6 +138,11 @@ private Q_SLOTS:
             = test::drawnContrast(drawn, QRect(text->mapTo(card, QPoint(0, 0)), text->size()), background);
         QVERIFY2(best >= MinimumTextContrast,
             qPrintable(QStringLiteral("%1 on %2: %3").arg(text->text(), background.name()).arg(best)));
+        // The close mark is a mark: 3:1.
+        auto* mark = card->findChild<QLabel*>(QStringLiteral("bannerCloseMark"));
+        const double markContrast
+            = test::drawnContrast(drawn, QRect(mark->mapTo(card, QPoint(0, 0)), mark->size()), background);
+        QVERIFY2(markContrast >= 3.0, qPrintable(QString::number(markContrast)));
     }
 
     // The sheet's own buttons never look like what Return presses, however the focus moves: only a
@@ -190,6 +197,108 @@ private Q_SLOTS:
         QCOMPARE(defaults(), expected);
     }
 
+    // A sheet opens with the focus in its first field where it has one, and never on "Close" or
+    // "Cancel", however its content was made; Return on either of them, even with the focus on it,
+    // leaves the sheet open (Space presses it).
+    void theFirstFocusIsTheFirstFieldAndNeverTheWayOut_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("expected");
+        // Each line of the content, top to bottom: "field:NAME", a button's text, or "label".
+        QTest::newRow("close over a field")
+            << QStringList { u"Close"_qs, u"field:password"_qs, u"Export"_qs } << u"password"_qs;
+        QTest::newRow("cancel and save over two fields")
+            << QStringList { u"Cancel"_qs, u"Save"_qs, u"field:title"_qs, u"field:user"_qs } << u"title"_qs;
+        QTest::newRow("no field: the first other control")
+            << QStringList { u"Close"_qs, u"label"_qs, u"Choose File"_qs } << u"Choose File"_qs;
+        QTest::newRow("nothing but the way out") << QStringList { u"Cancel"_qs, u"Close"_qs } << QString();
+    }
+    void theFirstFocusIsTheFirstFieldAndNeverTheWayOut()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, expected);
+        QWidget window;
+        window.show();
+        auto* content = new QWidget;
+        auto* layout = new QVBoxLayout(content);
+        QList<QPushButton*> wayOut;
+        for (const QString& line : lines) {
+            if (line.startsWith(u"field:")) {
+                auto* field = new QLineEdit;
+                field->setObjectName(line.mid(6));
+                layout->addWidget(field);
+            } else if (line == u"label") {
+                layout->addWidget(new QLabel(line));
+            } else {
+                auto* button = new QPushButton(line);
+                button->setObjectName(line);
+                layout->addWidget(button);
+                if (line == u"Close" || line == u"Cancel") {
+                    wayOut.append(button);
+                }
+            }
+        }
+        QPointer<SheetHost> sheet(
+            new SheetHost(&window, content, QSize(400, 300), NotificationCenter::defaultCenter(), m_clock));
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        if (expected.isEmpty()) {
+            QVERIFY(!wayOut.contains(QApplication::focusWidget()));
+        } else {
+            QTRY_COMPARE(QApplication::focusWidget()->objectName(), expected);
+        }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet.data(), Qt::Key_Return);
+        for (QPushButton* button : wayOut) {
+            button->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(button->hasFocus());
+            QTest::keyClick(button, Qt::Key_Return);
+            QVERIFY2(sheet && sheet->isVisible(), qPrintable(button->text()));
+        }
+        QPushButton* last = wayOut.constLast();
+        connect(last, &QPushButton::clicked, sheet, &QDialog::close);
+        QTest::keyClick(last, Qt::Key_Space);
+        QTRY_VERIFY(!sheet);
+    }
+
+    // Tab goes through the controls as they are laid out, top to bottom and along a line left to right,
+    // though they were made in another order; Shift+Tab goes back the same way.
+    void tabFollowsTheLayout()
+    {
+        QWidget window;
+        window.show();
+        auto* content = new QWidget;
+        auto* grid = new QGridLayout(content);
+        // Made bottom up and right to left.
+        const QList<std::pair<QString, QPoint>> cells { { u"note"_qs, { 2, 0 } }, { u"generate"_qs, { 1, 1 } },
+            { u"password"_qs, { 1, 0 } }, { u"save"_qs, { 0, 1 } }, { u"cancel"_qs, { 0, 0 } } };
+        for (const auto& [name, cell] : cells) {
+            QWidget* control = name.startsWith(u"note") || name.startsWith(u"password")
+                ? static_cast<QWidget*>(new QLineEdit)
+                : static_cast<QWidget*>(new QPushButton(name));
+            control->setObjectName(name);
+            grid->addWidget(control, cell.x(), cell.y());
+        }
+        SheetHost sheet(&window, content, QSize(400, 300), NotificationCenter::defaultCenter(), m_clock);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        const QStringList expected { u"cancel"_qs, u"save"_qs, u"password"_qs, u"generate"_qs, u"note"_qs };
+        QStringList order;
+        for (QWidget* stop : sheet.keyViewOrder()) {
+            order.append(stop->objectName());
+        }
+        QCOMPARE(order, expected);
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), u"password"_qs);
+        QStringList forward;
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            forward.append(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(forward, (QStringList { u"generate"_qs, u"note"_qs, u"cancel"_qs, u"save"_qs, u"password"_qs }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"save"_qs);
+    }
+
     // An address no browser took comes with "Copy Address", stays 30 seconds, and copies the address.
     void anAddressBannerCopiesTheAddress()
     {
@@ -199,19 +308,22 @@ private Q_SLOTS:
         BannerView::setAddressClipboard(&clipboard);
         platform::RecordingUrlOpener noBrowser;
         noBrowser.accepts = false;
-        const QUrl address(QStringLiteral("https://example.com/help"));
+        const QUrl address(QStringLiteral("https://example.com/help?q=Please pair primary Quillmar"));
         QVERIFY(!BannerView::openAddress(noBrowser, address));
         BannerHost* host = sheet.sheet->bannerHost();
         QWidget* card = settledCard(host);
         QVERIFY(card);
-        QCOMPARE(host->data().detail, u"Open https://example.com/help in your browser."_qs);
+        QCOMPARE(
+            host->data().detail, u"Open https://example.com/help?q=Please pair primary Quillmar in your browser."_qs);
         m_clock.advance(29s);
         QVERIFY(host->isShowingBanner());
         auto* copy = card->findChild<QPushButton*>(QStringLiteral("bannerAction"));
         QVERIFY(copy && copy->isVisible());
         QCOMPARE(copy->text(), u"Copy Address"_qs);
         QTest::mouseClick(copy, Qt::LeftButton);
-        QCOMPARE(clipboard.text(), std::optional<QString>(address.toDisplayString()));
+        // Copied as it is opened: encoded, so it pastes into an address bar whole.
+        QCOMPARE(clipboard.text(),
+            std::optional<QString>(u"https://example.com/help?q=Please%20pair%20primary%20Quillmar"_qs));
         QVERIFY(!host->isShowingBanner());
     }
 };

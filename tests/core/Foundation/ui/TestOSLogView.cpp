@@ -87,6 +87,30 @@ private Q_SLOTS:
         QVERIFY(!background(1).isValid());
     }
 
+    // A row shows its whole message and its category and date, wrapped onto further lines in a list
+    // too narrow for them, never cut short; a row that fits stays two lines high.
+    void showsEachRowWhole()
+    {
+        LogStore store;
+        store.append(LogLevel::Info, QMLogger::Subsystem, QStringLiteral("Vault"), QStringLiteral("opened"));
+        store.append(LogLevel::Info, QMLogger::Subsystem, QStringLiteral("Networking"),
+            QStringLiteral("Decoded 21 vault objects from the download of the account's vault in one pass"));
+        std::unique_ptr<OSLogView> view(makeView(store));
+        auto* list = view->findChild<QListView*>(QStringLiteral("logEntries"));
+        view->resize(220, 400);
+        view->show();
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        const int shortRow = list->visualRect(list->model()->index(0, 0)).height();
+        const QRect longRow = list->visualRect(list->model()->index(1, 0));
+        QVERIFY2(
+            longRow.height() > shortRow, qPrintable(QStringLiteral("%1 vs %2").arg(longRow.height()).arg(shortRow)));
+        QVERIFY(longRow.width() <= list->viewport()->width());
+
+        // Given the room, it goes back to fewer lines.
+        view->resize(1400, 400);
+        QTRY_VERIFY(list->visualRect(list->model()->index(1, 0)).height() < longRow.height());
+    }
+
     void sharesTheExportFile()
     {
         LogStore store;

@@ -14,8 +14,10 @@
 #include "core/PasswordGenerator/ui/PasswordGeneratorView.h"
 #include "core/PasswordGenerator/PasswordGeneratorViewModel.h"
 #include "core/PasswordGenerator/ui/PasswordStrengthLabel.h"
+#include "core/DesignKit/ColorName.h"
 #include "platform/Settings/SettingsSuites.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/SeededRandom.h"
 
 using namespace quillmar;
@@ -174,6 +176,38 @@ private Q_SLOTS:
         label.setStrength(Password::Strength::good);
         QCOMPARE(label.text(), QStringLiteral("Good"));
         QCOMPARE(label.palette().color(QPalette::WindowText), Password::green());
+    }
+
+    // Every strength's label reads on the window, drawn as the screens draw it; the proposal's
+    // coloured digits and symbols read on the proposal's own darker background.
+    void theColouredTextsRead_data()
+    {
+        QTest::addColumn<int>("strength");
+        QTest::newRow("very weak") << int(Password::Strength::terrible);
+        QTest::newRow("weak") << int(Password::Strength::weak);
+        QTest::newRow("fair") << int(Password::Strength::fair);
+        QTest::newRow("good") << int(Password::Strength::good);
+        QTest::newRow("strong") << int(Password::Strength::strong);
+    }
+    void theColouredTextsRead()
+    {
+        QFETCH(int, strength);
+        PasswordStrengthLabel label(static_cast<Password::Strength>(strength));
+        QPalette palette = darkPalette();
+        palette.setColor(QPalette::WindowText, label.palette().color(QPalette::WindowText));
+        label.setPalette(palette);
+        label.setAutoFillBackground(true);
+        label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        const QImage drawn = label.grab().toImage();
+        const double best = test::drawnContrast(drawn, drawn.rect(), darkPalette().color(QPalette::Window));
+        QVERIFY2(best >= MinimumTextContrast, qPrintable(label.text() + u": "_qs + QString::number(best)));
+
+        for (const QColor& run : { Password::blue(), Password::red() }) {
+            const double onProposal = contrastRatio(run, darkPalette().color(QPalette::AlternateBase));
+            QVERIFY2(
+                onProposal >= MinimumTextContrast, qPrintable(run.name() + u": "_qs + QString::number(onProposal)));
+        }
     }
 };
 
