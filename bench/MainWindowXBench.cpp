@@ -210,6 +210,15 @@ public:
         XSync(m_display, False);
     }
 
+    // A click of the first button at `point` of the screen.
+    void click(const QPoint& point)
+    {
+        XTestFakeMotionEvent(m_display, -1, point.x(), point.y(), CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XFlush(m_display);
+    }
+
     // A key pressed and released, with Shift or Control held around it when asked.
     void key(KeySym symbol, KeySym modifier = NoSymbol)
     {
@@ -470,7 +479,12 @@ bool measure(int items)
         std::printf("not measured: the list did not show the vault's items\n");
         return false;
     }
-    const QRect watched = listArea(x.geometry(window));
+    // The rows may come with the toolbar in one paint, before any Ctrl+F reached the field: a click on
+    // the field (at the toolbar's right end) makes sure of it. Its work, when the window has not done it
+    // by then, falls into the letter's figure.
+    const QRect frame = x.geometry(window);
+    const QRect watched = listArea(frame);
+    x.click(QPoint(frame.x() + frame.width() - 125, frame.y() + 34));
     const std::optional<Answer> first = keystroke(x, pid, watched, XK_b);
     x.shot("first-letter");
 
@@ -499,7 +513,6 @@ bool measure(int items)
     // The fob comes near: its first advertisements change its status in the sidebar. Then more, each
     // followed by a short look at the window's thread, in turn with the same look without one: the
     // window's own timers fall into either alike, and the medians set them aside.
-    const QRect frame = x.geometry(window);
     const QRect sidebar(frame.x(), frame.y() + 80, frame.width() / 4, frame.height() - 90);
     const QByteArray searching = x.pixels(sidebar);
     for (int i = 0; i < WarmUpAdvertisements; ++i) {
