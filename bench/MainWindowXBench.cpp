@@ -7,11 +7,14 @@
 // server until the list's pixels on the server changed:
 //   a letter typed as soon as the list shows the vault's items      <= 10 ms (10,000), <= 60 ms (100,000)
 //   a letter typed once the window is idle                          the same goals
-// (Backspace after each is printed without a goal; other counts print no goal.) Then, with the
-// sidebar showing the account's fob in range, the fob advertises as a fob on a desk does:
+// (Backspace after each is printed without a goal; other counts print no goal.) The first letter
+// goes the moment the rows reach the screen, into the search field that Ctrl+F asked for while the
+// vault loaded. Then, with the sidebar showing the account's fob in range, the fob advertises as a
+// fob on a desk does:
 //   one advertisement that changes nothing on screen               <= 0.5 ms of the window's thread
 // taken as the window thread's time over the 150 ms after it, less the median of the same look
-// without one.
+// without one. A figure a row could not take (no answer, a fob not recognised, a difference below
+// zero) is "not judged".
 //
 // The application's bridge listens on fixed loopback ports: where another instance holds them, this
 // one retries now and then, on the window's thread. For figures of the window alone, run the program
@@ -207,6 +210,15 @@ public:
         XSync(m_display, False);
     }
 
+    // A click of the first button at `point` of the screen.
+    void click(const QPoint& point)
+    {
+        XTestFakeMotionEvent(m_display, -1, point.x(), point.y(), CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XFlush(m_display);
+    }
+
     // A key pressed and released, with Shift or Control held around it when asked.
     void key(KeySym symbol, KeySym modifier = NoSymbol)
     {
@@ -334,15 +346,22 @@ struct Row {
     QString name;
     std::optional<double> ms;
     double goal = 0;
+    // Why there is no figure.
+    QString missing = QStringLiteral("no answer within %1 ms").arg(AnswerTimeoutMs);
 };
 
+// A figure the row could not take (no answer, or a difference below nothing, which the noise it
+// was taken against made) is "not judged", never "met".
 void printRow(const Row& row)
 {
     if (!row.ms) {
-        std::printf("  %-58s   (no answer within %d ms)\n", qPrintable(row.name), AnswerTimeoutMs);
+        std::printf(
+            "  %-58s   (%s)%s\n", qPrintable(row.name), qPrintable(row.missing), row.goal > 0 ? "  not judged" : "");
     } else if (row.goal > 0) {
         std::printf("  %-58s %8.2f ms  goal <= %g ms: %s\n", qPrintable(row.name), *row.ms, row.goal,
-            *row.ms <= row.goal ? "met" : "MISSED");
+            *row.ms < 0               ? "not judged"
+                : *row.ms <= row.goal ? "met"
+                                      : "MISSED");
     } else {
         std::printf("  %-58s %8.2f ms\n", qPrintable(row.name), *row.ms);
     }
@@ -382,14 +401,16 @@ bool measure(int items)
     }
 
     // The account's fob on the demo's Bluetooth adapter (BlueZ's, faked on this session's bus), silent
-    // until the advertisements' figure.
+    // until the advertisements' figure. Its key is the one the service agreed for the account, which
+    // the seed does not hold.
     test::DemoRadio radio(QDBusConnection::sessionBus());
-    const std::optional<SerialNumber> serial = SerialNumber::fromString(seed.fobSerial);
+    const test::DemoSeed& account = service.seed();
+    const std::optional<SerialNumber> serial = SerialNumber::fromString(account.fobSerial);
     if (!serial || !radio.bluez().start()) {
         std::printf("not measured: the demo's Bluetooth adapter did not start\n");
         return false;
     }
-    radio.addFob(seed.fobName, *serial, EncryptionKey(AESKey(seed.fobKey)), KeyMode::unlocking);
+    radio.addFob(account.fobName, *serial, EncryptionKey(AESKey(account.fobKey)), KeyMode::unlocking);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), server.display());
@@ -427,6 +448,8 @@ bool measure(int items)
     x.focus(window);
     x.type(seed.vaulted.password);
     x.key(XK_Return);
+    const QRect toolbar(x.geometry(window).topLeft(), QSize(x.geometry(window).width(), 60));
+    const QByteArray gateToolbar = x.pixels(toolbar);
 
     // The list shows the vault's items once its column fills with rows of pictures and text: most
     // lines of the list's part then cross sharp edges, which the gate, the loading view and the
@@ -440,27 +463,34 @@ bool measure(int items)
         }
         return lines > area.height() / 3;
     };
-    if (!serveUntil(listShows, 120000, 5)) {
+    // The user reaches for the search field while the vault loads: Ctrl+F, again now and then, since
+    // the window may not show the field yet. The letter goes the moment the rows reach the screen,
+    // while the window is still busy with its first paints.
+    QElapsedTimer sinceSearchKey;
+    sinceSearchKey.start();
+    const auto searchReadyAndListShows = [&] {
+        if (x.pixels(toolbar) != gateToolbar && sinceSearchKey.elapsed() >= 100) {
+            x.key(XK_f, XK_Control_L);
+            sinceSearchKey.restart();
+        }
+        return listShows();
+    };
+    if (!serveUntil(searchReadyAndListShows, 120000, 5)) {
         std::printf("not measured: the list did not show the vault's items\n");
         return false;
     }
-    const QRect watched = listArea(x.geometry(window));
-    x.shot("list");
+    // The rows may come with the toolbar in one paint, before any Ctrl+F reached the field: a click on
+    // the field (at the toolbar's right end) makes sure of it. Its work, when the window has not done it
+    // by then, falls into the letter's figure.
+    const QRect frame = x.geometry(window);
+    const QRect watched = listArea(frame);
+    x.click(QPoint(frame.x() + frame.width() - 125, frame.y() + 34));
+    const std::optional<Answer> first = keystroke(x, pid, watched, XK_b);
+    x.shot("first-letter");
 
     std::printf("\n%d items, the window %dx%d on %s (Xvfb):\n", items, x.geometry(window).width(),
         x.geometry(window).height(), qPrintable(server.display()));
     const double goal = items == 10000 ? 10.0 : items == 100000 ? 60.0 : 0.0;
-    // Ctrl+F puts the keyboard in the toolbar's search field, as a user reaching for it does; the
-    // field then draws its focus and its cursor.
-    const QRect toolbar(x.geometry(window).topLeft(), QSize(x.geometry(window).width(), 60));
-    const QByteArray unfocused = x.pixels(toolbar);
-    x.key(XK_f, XK_Control_L);
-    if (!serveUntil([&] { return x.pixels(toolbar) != unfocused; }, 2000, 5)) {
-        std::printf("not measured: Ctrl+F did not reach the search field\n");
-        return false;
-    }
-    const std::optional<Answer> first = keystroke(x, pid, watched, XK_b);
-    x.shot("first-letter");
     printRow({ QStringLiteral("letter as soon as the list shows"),
         first ? std::optional(first->threadMs) : std::nullopt, goal });
     serveFor(200);
@@ -483,11 +513,19 @@ bool measure(int items)
     // The fob comes near: its first advertisements change its status in the sidebar. Then more, each
     // followed by a short look at the window's thread, in turn with the same look without one: the
     // window's own timers fall into either alike, and the medians set them aside.
+    const QRect sidebar(frame.x(), frame.y() + 80, frame.width() / 4, frame.height() - 90);
+    const QByteArray searching = x.pixels(sidebar);
     for (int i = 0; i < WarmUpAdvertisements; ++i) {
         radio.tick();
         serveFor(1000);
     }
     x.shot("advertising");
+    // A fob the application does not recognise leaves the sidebar searching: its advertisements would
+    // cost the window next to nothing, a figure of no use.
+    const bool recognised = x.pixels(sidebar) != searching;
+    if (!recognised) {
+        std::printf("  (the sidebar did not change at the fob's advertisements: the fob was not recognised)\n");
+    }
     const auto threadOver = [&](const std::function<void()>& step) {
         const double before = windowThreadMs(pid);
         step();
@@ -509,10 +547,12 @@ bool measure(int items)
     // now and then on its own falls into either.
     std::printf("  (the window thread without an advertisement: median %.2f ms, largest %.2f ms, per %d ms)\n", idle,
         *std::max_element(without.begin(), without.end()), AdvertisementLookMs);
+    const auto recognisedOnly = [recognised](double ms) { return recognised ? std::optional(ms) : std::nullopt; };
+    const QString unrecognised = QStringLiteral("the fob was not recognised");
     printRow({ QStringLiteral("advertisement of a near fob, nothing new (median of %1)").arg(Advertisements),
-        std::optional(median(withOne) - idle), AdvertisementGoalMs });
+        recognisedOnly(median(withOne) - idle), AdvertisementGoalMs, unrecognised });
     printRow({ QStringLiteral("  the same, largest"),
-        std::optional(*std::max_element(withOne.begin(), withOne.end()) - idle), 0 });
+        recognisedOnly(*std::max_element(withOne.begin(), withOne.end()) - idle), 0, unrecognised });
     return true;
 }
 

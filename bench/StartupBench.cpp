@@ -21,7 +21,8 @@
 // known username into the Add sheet's username field a letter at a time (the first seven letters
 // match every item of the demo vault) and prints the processor time of the window's thread for each
 // letter until the sheet painted it, goals <= 10 ms for 10,000 items and <= 60 ms for 100,000, and
-// what the typing added to the peak resident size, goal <= 10 MB; then it deletes an item through
+// what the typing added to the resident size (VmRSS before and after it, not the peak, which the
+// vault's load left far higher), goal <= 10 MB; then it deletes an item through
 // its confirmation and adds one through the Add sheet, each timed from the click: in wall time until
 // the list showed the change and until the confirmation or the sheet closed, and in the window
 // thread's processor time until the window settled (the detail shown and painted). Each settles within
@@ -316,12 +317,13 @@ struct ItemChange {
     double closedWall = -1;
 };
 
-// What `--quit-after-item-edited` prints: each letter's processor time, the peak resident size before
-// and after the typing, and the deletion's and the addition's figures.
+// What `--quit-after-item-edited` prints: each letter's processor time, the resident size before and
+// after the typing (negative when not printed or not read), and the deletion's and the addition's
+// figures.
 struct ItemEditing {
     std::vector<double> letters;
-    double peakBeforeMegabytes = 0;
-    double peakAfterMegabytes = 0;
+    double residentBeforeMegabytes = -1;
+    double residentAfterMegabytes = -1;
     ItemChange removal;
     ItemChange addition;
 };
@@ -331,7 +333,7 @@ std::optional<ItemEditing> itemEditing(const QByteArray& output)
 {
     const QString text = QString::fromUtf8(output);
     static const QRegularExpression lettersLine(QStringLiteral("Username letters[^:]*:([0-9. ]*)"));
-    static const QRegularExpression peakLine(QStringLiteral("Username peak RSS: (\\d+) kB before, (\\d+) kB after"));
+    static const QRegularExpression residentLine(QStringLiteral("Username RSS: (-?\\d+) kB before, (-?\\d+) kB after"));
     // "Delete (ms …): cpu listed closed", and the same for "Add".
     const auto changeLine = [](const QString& name) {
         return QRegularExpression(name + QStringLiteral(" \\(ms[^:]*:\\s*([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)"));
@@ -349,9 +351,9 @@ std::optional<ItemEditing> itemEditing(const QByteArray& output)
         }
         any = true;
     }
-    if (const QRegularExpressionMatch peak = peakLine.match(text); peak.hasMatch()) {
-        figures.peakBeforeMegabytes = peak.captured(1).toDouble() / 1024.0;
-        figures.peakAfterMegabytes = peak.captured(2).toDouble() / 1024.0;
+    if (const QRegularExpressionMatch resident = residentLine.match(text); resident.hasMatch()) {
+        figures.residentBeforeMegabytes = resident.captured(1).toDouble() / 1024.0;
+        figures.residentAfterMegabytes = resident.captured(2).toDouble() / 1024.0;
     }
     if (const QRegularExpressionMatch removal = deleteLine.match(text); removal.hasMatch()) {
         figures.removal = change(removal);
@@ -390,19 +392,29 @@ void itemEditingInRealWindow(benchmark::State& state)
         }
         const auto& letters = s_itemEditing->letters;
         state.counters["letter_max_CPU_ms"] = letters.empty() ? 0 : *std::max_element(letters.begin(), letters.end());
-        state.counters["typing_peak_MB"] = s_itemEditing->peakAfterMegabytes - s_itemEditing->peakBeforeMegabytes;
+        if (s_itemEditing->residentBeforeMegabytes >= 0 && s_itemEditing->residentAfterMegabytes >= 0) {
+            state.counters["typing_RSS_MB"]
+                = s_itemEditing->residentAfterMegabytes - s_itemEditing->residentBeforeMegabytes;
+        }
         state.counters["delete_CPU_ms"] = s_itemEditing->removal.cpu;
         state.counters["add_CPU_ms"] = s_itemEditing->addition.cpu;
     }
 }
 BENCHMARK(itemEditingInRealWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void printGoal(double value, double goal)
+// `taken`: the run gave the figure; one it could not take is not judged, never met.
+void printGoal(double value, double goal, bool taken)
 {
     if (goal > 0) {
-        std::printf("  goal %4.0f: %s", goal, value >= 0 && value <= goal ? "met" : "MISSED");
+        std::printf("  goal %4.0f: %s", goal, !taken ? "not judged" : value <= goal ? "met" : "MISSED");
     }
     std::printf("\n");
+}
+
+// Times are negative when the run did not take them.
+void printGoal(double ms, double goal)
+{
+    printGoal(ms, goal, ms >= 0);
 }
 
 void printItemEditingHeadline()
@@ -427,10 +439,15 @@ void printItemEditingHeadline()
         std::printf("  (the run gave up after letter %zu)\n", figures.letters.size());
     }
     if (!figures.letters.empty()) {
-        const double added = figures.peakAfterMegabytes - figures.peakBeforeMegabytes;
-        std::printf("  peak RSS %.0f MB before the typing, %.0f MB after: %+.1f MB", figures.peakBeforeMegabytes,
-            figures.peakAfterMegabytes, added);
-        printGoal(added, goals ? 10.0 : 0.0);
+        const bool taken = figures.residentBeforeMegabytes >= 0 && figures.residentAfterMegabytes >= 0;
+        const double added = figures.residentAfterMegabytes - figures.residentBeforeMegabytes;
+        if (taken) {
+            std::printf("  RSS %.0f MB before the typing, %.0f MB after: %+.1f MB", figures.residentBeforeMegabytes,
+                figures.residentAfterMegabytes, added);
+        } else {
+            std::printf("  RSS before and after the typing: not read");
+        }
+        printGoal(added, goals ? 10.0 : 0.0, taken);
     }
     // Each settles within 0.1 s in the real window; the list's own part is timed in the list bench.
     const double settleGoal = goals ? 100.0 : 0.0;

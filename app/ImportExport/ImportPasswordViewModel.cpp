@@ -299,18 +299,33 @@ QCoro::Task<> ImportPasswordViewModel::runImport(QString path, PasswordFileType 
 
     m_toSend = info.newPasswords.size() + info.updatedPasswords.size();
     Q_EMIT progressChanged();
-    auto creating = create(*manager, info.newPasswords);
-    co_await creating;
-    auto updating = update(*manager, info);
-    co_await updating;
+    QList<VaultObjectId> created;
+    try {
+        auto creating = create(*manager, info.newPasswords, created);
+        co_await creating;
+        auto updating = update(*manager, info);
+        co_await updating;
+    } catch (...) {
+        // No reload follows a failure: the items made so far reach the list as other clients' do.
+        manager->endBulkWrite(created, false);
+        throw;
+    }
 
     if (!info.newPasswords.isEmpty() || !info.updatedPasswords.isEmpty()) {
-        // The summary does not wait for the reload, and a failed reload only leaves the old items.
-        auto reload = [](std::shared_ptr<VaultSessionManager> vault) -> QCoro::Task<> {
-            auto reloading = vault->reloadAllVaultObject();
-            co_await reloading;
+        // The summary does not wait for the reload. A failed reload leaves the old items, and the new
+        // ones come with the vault's changes.
+        auto reload = [](std::shared_ptr<VaultSessionManager> vault, QList<VaultObjectId> made) -> QCoro::Task<> {
+            try {
+                auto reloading = vault->reloadAllVaultObject();
+                co_await reloading;
+            } catch (...) {
+                vault->endBulkWrite(made, false);
+                throw;
+            }
+            vault->endBulkWrite(made, true);
         };
-        runDetached(reload(manager), QMLogger::importer(), u"Reloading the vault after an import"_qs);
+        runDetached(
+            reload(manager, std::move(created)), QMLogger::importer(), u"Reloading the vault after an import"_qs);
     }
     setState(Imported { info, path });
 }
@@ -325,7 +340,8 @@ QCoro::Task<QList<std::shared_ptr<VaultObject>>> ImportPasswordViewModel::existi
     co_return co_await loading;
 }
 
-QCoro::Task<> ImportPasswordViewModel::create(VaultSessionManager& manager, QList<ImportedPassword> entries)
+QCoro::Task<> ImportPasswordViewModel::create(
+    VaultSessionManager& manager, QList<ImportedPassword> entries, QList<VaultObjectId>& created)
 {
     const auto self = shared_from_this();
     if (entries.isEmpty()) {
@@ -371,7 +387,7 @@ QCoro::Task<> ImportPasswordViewModel::create(VaultSessionManager& manager, QLis
         }
         QMLogger::importer().info(u"Creating %ld passwords", { count });
         auto request = manager.createSealedVaultObjects(std::move(slice));
-        co_await request;
+        created.append(co_await request);
         addSent(count);
         if (!more) {
             break;

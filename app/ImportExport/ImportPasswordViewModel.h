@@ -12,6 +12,7 @@
 
 #include "app/ImportExport/ImportedPasswordInfo.h"
 #include "app/ImportExport/ImportedVaultObjectInfo.h"
+#include "core/Foundation/AccountIdentifiers.h"
 
 namespace quillmar {
 
@@ -93,7 +94,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> choose(PasswordFileType type);
     QCoro::Task<QList<std::shared_ptr<VaultObject>>> existingItems(VaultSessionManager& manager);
-    QCoro::Task<> create(VaultSessionManager& manager, QList<ImportedPassword> entries);
+    // Appends the ids of the items made to `created` as each request returns.
+    QCoro::Task<> create(VaultSessionManager& manager, QList<ImportedPassword> entries, QList<VaultObjectId>& created);
     QCoro::Task<> update(VaultSessionManager& manager, const ImportedPasswordInfo& info);
     void addSent(qsizetype count);
 

@@ -79,6 +79,7 @@ public:
         auto updating = manager->updateVaultState(std::move(state));
         co_await updating;
     }
+    bool holdsChangesForNextState() const override { return m_manager->holdsReleasedChanges(); }
     QCoro::Task<bool> getTwoFactorStatus() override
     {
         const auto manager = m_manager;
@@ -418,20 +419,53 @@ QCoro::Task<> VaultSessionManager::updateVaultState(VaultState state)
 {
     const auto self = shared_from_this();
     if (!vaultObjectStore()) {
-        co_return; // a later full load brings the current items anyway
+        // A later full load brings the current items anyway, those of ended bulk writes too.
+        m_releasedCreations.clear();
+        co_return;
     }
-    // The creation records of a bulk write's items: their writer reloads the whole vault.
-    if (!m_createdForReload.isEmpty()) {
+    // The creation records of a bulk write's items: their writer reloads the whole vault. Those of a
+    // write still running are kept, in case it ends without a reload.
+    if (!m_createdForReload.isEmpty() || !m_writing.isEmpty()) {
         QList<VaultState::ChangeStatus> others;
         others.reserve(state.changedCreds.size());
         for (const VaultState::ChangeStatus& change : std::as_const(state.changedCreds)) {
-            if (change.changeType != VaultState::ChangeType::created || !m_createdForReload.remove(change.credId)) {
+            if (change.changeType != VaultState::ChangeType::created) {
                 others.append(change);
+                continue;
+            }
+            if (m_createdForReload.remove(change.credId)) {
+                continue;
+            }
+            // Skipped once; the same record again is a state handed on anew after it failed.
+            const auto writing = m_writing.find(change.credId);
+            if (writing == m_writing.end() || (*writing && **writing != change)) {
+                others.append(change);
+            } else {
+                *writing = change;
             }
         }
         state.changedCreds = std::move(others);
     }
-    const VaultObjectStore::Changes changes = vaultObjectStore()->applyChanges(state.reducedChanges());
+    // The polling hands a state on again when applying it failed: the released records then wait for it.
+    const QList<VaultState::ChangeStatus> released = std::exchange(m_releasedCreations, {});
+    state.changedCreds.append(released);
+    try {
+        auto applying = applyVaultState(std::move(state));
+        co_await applying;
+    } catch (...) {
+        m_releasedCreations = released + m_releasedCreations;
+        throw;
+    }
+}
+
+QCoro::Task<> VaultSessionManager::applyVaultState(VaultState state)
+{
+    const auto self = shared_from_this();
+    const std::shared_ptr<VaultObjectStore> loaded = vaultObjectStore();
+    if (!loaded) {
+        co_return;
+    }
+    const VaultObjectStore::Changes changes = loaded->applyChanges(state.reducedChanges());
 
     QList<VaultObjectId> missing;
     if (!changes.download.isEmpty()) {
@@ -555,9 +589,25 @@ QCoro::Task<QList<VaultObjectId>> VaultSessionManager::createSealedVaultObjects(
         [web, userId, sealed](VaultSessionId sessionId) { return web->createVaultObjects(userId, sessionId, sealed); });
     const CreateVaultObjectsResponse created = co_await creating;
     for (const VaultObjectId& id : created.credIds) {
-        m_createdForReload.insert(id);
+        m_writing.insert(id, std::nullopt);
     }
     co_return created.credIds;
+}
+
+void VaultSessionManager::endBulkWrite(const QList<VaultObjectId>& created, bool reloaded)
+{
+    for (const VaultObjectId& id : created) {
+        const auto writing = m_writing.find(id);
+        if (writing == m_writing.end()) {
+            continue;
+        }
+        if (reloaded && !*writing) {
+            m_createdForReload.insert(id);
+        } else if (!reloaded && *writing) {
+            m_releasedCreations.append(**writing);
+        }
+        m_writing.erase(writing);
+    }
 }
 
 QCoro::Task<QList<VaultObjectId>> VaultSessionManager::updateVaultObjects(Objects objects)

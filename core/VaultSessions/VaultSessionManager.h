@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -126,13 +127,23 @@ public:
     virtual QCoro::Task<Sealer> sealer();
     // Creates items sealed by `sealer()` and hands back the new ids. The store is not told: the writer
     // reloads the vault once it is done, so the change records the service reports for these
-    // creations are not downloaded item by item meanwhile.
+    // creations are not downloaded item by item meanwhile. The writer ends that with `endBulkWrite`.
     virtual QCoro::Task<QList<VaultObjectId>> createSealedVaultObjects(QList<RawVaultObject> sealed);
+    // Ends a bulk write that made the items `created` (ids `createSealedVaultObjects` handed back).
+    // `reloaded`: the writer's reload went through, so the items are in the store; the creation
+    // records already skipped are forgotten and those still to come are skipped. Otherwise (the write
+    // failed part-way, or its reload did) the items reach the store as other clients' changes do:
+    // their records are no longer skipped, and those already skipped go with the next state applied.
+    void endBulkWrite(const QList<VaultObjectId>& created, bool reloaded);
+    // Whether creation records set aside by an earlier state wait for the next one, even a state that
+    // brings nothing new.
+    bool holdsReleasedChanges() const { return !m_releasedCreations.isEmpty(); }
     // Removes, and announces, the ids the service confirmed.
     virtual QCoro::Task<QList<VaultObjectId>> deleteVaultObjects(Objects objects);
     // Brings the loaded items in line with the changes the web service reported for the user's
     // session: fetches the changed items, removes the deleted and dropped ones (never an item the user
-    // owns for a drop), and announces both. Does nothing while no items are loaded.
+    // owns for a drop), and announces both, together with the creation records an ended bulk write
+    // released. Does nothing while no items are loaded.
     virtual QCoro::Task<> updateVaultState(VaultState state);
     // Shares at `permission` with the account `recipientId`, whose e-mail the caller holds: a share
     // that gives access wraps the item key only to a public key the service signed for that id and
@@ -207,6 +218,8 @@ private:
     // Fetches the items and hands them to the identities; with a store, files them and announces
     // `objectIds`, and the objects are those the store now holds.
     QCoro::Task<Fetched> fetchVaultObjects(QList<VaultObjectId> objectIds);
+    // `updateVaultState` once the creation records of bulk writes are sorted out.
+    QCoro::Task<> applyVaultState(VaultState state);
     QCoro::Task<DecryptedVaultKey> vaultKey();
     static QList<RawVaultObject> seal(const Objects& objects, const DecryptedVaultKey& key);
     static std::optional<VaultSessionId> sessionIdIn(
@@ -227,8 +240,13 @@ private:
     std::unique_ptr<VaultSessionAggregator> m_sessions;
     std::unique_ptr<VaultKeyAggregator> m_keys;
     std::unique_ptr<VaultObjectAggregator> m_objects;
-    // Items a bulk write created whose creation record the session has not reported yet.
+    // Items whose next creation record is skipped: a reload after their bulk write brought them.
     QSet<VaultObjectId> m_createdForReload;
+    // The items of bulk writes still running, each with its creation record once the session reported
+    // it: skipped until the write ends, which says whether the item came with a reload.
+    QHash<VaultObjectId, std::optional<VaultState::ChangeStatus>> m_writing;
+    // Creation records skipped for a bulk write that ended without a reload: they go with the next state.
+    QList<VaultState::ChangeStatus> m_releasedCreations;
 };
 
 } // namespace quillmar

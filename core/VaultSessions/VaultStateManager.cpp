@@ -188,12 +188,17 @@ QCoro::Task<> VaultStateManager::checkVaultStatus(QList<Entry> entries)
     m_invalidatedSessions.unite(missing);
 
     for (const VaultState& state : states) {
-        const auto unseen = unseenPart(state);
+        std::optional<VaultState> unseen = unseenPart(state);
+        const auto [user, entry] = ownerOf(state);
+        if (!unseen && user && entry->session->holdsChangesForNextState()) {
+            // Nothing new, but the session kept changes of its own for this state.
+            unseen = state;
+            unseen->changedCreds.clear();
+        }
         if (!unseen) {
             markSeen(state);
             continue;
         }
-        const auto [user, entry] = ownerOf(state);
         if (!user) {
             continue;
         }

@@ -25,6 +25,9 @@ public:
     virtual QCoro::Task<> reloadAllVaultObject() = 0;
     // Applies the item changes of one state of the user's session.
     virtual QCoro::Task<> updateVaultState(VaultState state) = 0;
+    // Whether changes set aside earlier wait to be applied with the next state, even one that brings
+    // nothing new.
+    virtual bool holdsChangesForNextState() const { return false; }
     // Whether the user has a two-factor PIN; false when the service says none is set.
     virtual QCoro::Task<bool> getTwoFactorStatus() = 0;
 };

@@ -303,7 +303,9 @@ private:
                 return;
             }
             field->installEventFilter(m_paints);
-            const qint64 peakBefore = ResidentFigures::now().peakKilobytes;
+            // The resident size, not its peak: the load before left a peak far above what the window
+            // holds, under which any growth of the typing would not show.
+            const qint64 residentBefore = ResidentFigures::now().residentKilobytes;
             std::vector<double> letters;
             for (const QChar letter : TypedUsername) {
                 letters.push_back(typeLetter(field, letter));
@@ -312,13 +314,13 @@ private:
                 }
             }
             field->removeEventFilter(m_paints);
-            const qint64 peakAfter = ResidentFigures::now().peakKilobytes;
+            const qint64 residentAfter = ResidentFigures::now().residentKilobytes;
             std::printf("Username letters (ms of the window thread's processor time):");
             for (const double ms : letters) {
                 std::printf(" %.3f", ms);
             }
-            std::printf("\nUsername peak RSS: %lld kB before, %lld kB after\n", static_cast<long long>(peakBefore),
-                static_cast<long long>(peakAfter));
+            std::printf("\nUsername RSS: %lld kB before, %lld kB after\n", static_cast<long long>(residentBefore),
+                static_cast<long long>(residentAfter));
             std::fflush(stdout);
             // Closed without asking, as its own Cancel does once the edits are discarded: a sheet with
             // edits would keep the application from quitting.

@@ -9,10 +9,14 @@
 #include "app/ImportExport/PasswordImporter.h"
 #include "base/LogStore.h"
 #include "core/Account/User.h"
+#include "core/Account/UserStore.h"
 #include "core/Foundation/DateExtensions.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultObjectStore.h"
 #include "core/VaultSessions/VaultSessionManager.h"
+#include "core/VaultSessions/VaultStateManager.h"
+#include "core/VaultWeb/VaultWebClient.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
@@ -329,6 +333,76 @@ private Q_SLOTS:
         QCOMPARE(errorOf(*imported("")), u"Invalid File Format"_qs);
         QVERIFY(errorOf(*imported("{}", FileType::quillmarJSON)).contains(u"typeMismatch"));
         QCOMPARE(requests(u"get-all-vault-objects"_qs), 1);
+    }
+
+    // The items an import made come to the list once: with the reload after a finished import, and
+    // with the vault's changes at the next poll after a failed one, which starts no reload; whether a
+    // poll already reported their creation while the import ran or not.
+    void createdItemsReachTheListOnce_data()
+    {
+        QTest::addColumn<bool>("secondCreateFails");
+        QTest::addColumn<bool>("pollWhileImporting");
+        QTest::newRow("failed, polled while importing") << true << true;
+        QTest::newRow("failed, not polled while importing") << true << false;
+        QTest::newRow("finished, polled while importing") << false << true;
+        QTest::newRow("finished, not polled while importing") << false << false;
+    }
+
+    void createdItemsReachTheListOnce()
+    {
+        QFETCH(bool, secondCreateFails);
+        QFETCH(bool, pollWhileImporting);
+        await(manager()->getAllVaultObjects());
+        const auto users
+            = std::make_shared<UserStore>(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
+        users->addUser(m_ann);
+        VaultStateManager::Dependencies polling;
+        polling.web = std::make_shared<VaultWebClient>(m_vault->service().makeClient());
+        polling.userStore = users;
+        polling.clock = &m_clock;
+        const auto poller = VaultStateManager::start(polling);
+        // The first poll has ended once the next one is waiting for its time.
+        QTRY_COMPARE(m_clock.activeTimerCount(), 1);
+
+        QByteArray csv = "url,username,password\n";
+        for (int i = 0; i < 150; ++i) {
+            csv += "https://site" + QByteArray::number(i) + ".example,u,pw\n";
+        }
+        auto model = importer();
+        connect(model.get(), &ImportPasswordViewModel::progressChanged, this, [&] {
+            if (model->sent() != 100) {
+                return;
+            }
+            if (secondCreateFails) {
+                m_vault->vault().failNext(u"create-vault-object"_qs, -64);
+            }
+            if (pollWhileImporting) {
+                await(poller->checkVaultState());
+            }
+        });
+        model->startImport(file(csv), FileType::csv);
+        QTRY_VERIFY(!std::holds_alternative<ImportPasswordViewModel::Importing>(model->state()));
+        const int made = secondCreateFails ? 100 : 150;
+        QCOMPARE(m_vault->vault().itemIds(Ann).size(), made);
+        if (secondCreateFails) {
+            QVERIFY(std::holds_alternative<ImportPasswordViewModel::Error>(model->state()));
+            QCOMPARE(manager()->vaultObjectStore()->count(), 0);
+        } else {
+            // No store while the reload runs.
+            QTRY_COMPARE(manager()->vaultObjectStore() ? manager()->vaultObjectStore()->count() : -1, made);
+        }
+        m_vault->service().clearRequests();
+
+        await(poller->checkVaultState());
+        QCOMPARE(requests(u"get-all-vault-objects"_qs), 0);
+        // Fetched in one request after a failure; never one by one after the reload.
+        QCOMPARE(requests(u"get-vault-object"_qs), secondCreateFails ? 1 : 0);
+        const QList<VaultObjectId> ids = m_vault->vault().itemIds(Ann);
+        QCOMPARE(manager()->vaultObjectStore()->getVaultObjects(ids).size(), made);
+
+        // Nothing of it comes again.
+        await(poller->checkVaultState());
+        QCOMPARE(requests(u"get-vault-object"_qs), secondCreateFails ? 1 : 0);
     }
 
     // A refused update takes the added set-up off the items again.
