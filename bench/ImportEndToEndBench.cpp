@@ -5,7 +5,8 @@
 // process. The application picks the file in the main window's import sheet as a user does, and
 // reports once the vault was reloaded with the new items. Figures, each against its goal:
 // - time from "Import..." to the reloaded vault: <= 2 minutes;
-// - the longest stall of the window's thread (which the browser bridges share): <= 250 ms;
+// - the longest stall of the window's thread (which the browser bridges share), from "Import..." until
+//   the main window's list has drawn the reloaded vault: <= 250 ms;
 // - the peak resident size during the import above the size of the program with the resulting vault
 //   loaded (a new start, `--quit-after-vault-loaded`, once the import is done): <= 300 MB.
 // The demo vault's item count is the first argument (the demo's own 12 when none is given); a row
@@ -61,7 +62,7 @@ std::optional<Figures> figures(const QByteArray& output)
 {
     static const QRegularExpression line(QStringLiteral(
         "Import: (-?\\d+) sent of (-?\\d+), (-?\\d+) items in the vault, summary after (-?\\d+) ms, reloaded after "
-        "(-?\\d+) ms, longest stall ([0-9.]+) ms, RSS before (-?\\d+) kB, peak RSS during (-?\\d+) kB"));
+        "(-?\\d+) ms, longest stall (-?[0-9.]+) ms, RSS before (-?\\d+) kB, peak RSS during (-?\\d+) kB"));
     const QRegularExpressionMatch match = line.match(QString::fromUtf8(output));
     if (!match.hasMatch()) {
         return std::nullopt;
@@ -115,6 +116,12 @@ const char* verdict(bool met)
     return met ? "met" : "MISSED";
 }
 
+// A figure below zero is one the application could not take.
+const char* verdict(double figure, double goal)
+{
+    return figure < 0 ? "not judged" : verdict(figure <= goal);
+}
+
 int run(int items, qsizetype rows)
 {
     const test::DemoSeed seed = test::DemoSeed::make(items);
@@ -155,9 +162,10 @@ int run(int items, qsizetype rows)
         static_cast<long long>(result->vaultItems));
     const double seconds = result->reloadedMs / 1000;
     std::printf("  time to the summary %.1f s; to the reloaded vault %.1f s   goal <= %.0f s: %s\n",
-        result->summaryMs / 1000, seconds, GoalSeconds, verdict(seconds <= GoalSeconds));
-    std::printf("  longest stall of the window's thread %.0f ms   goal <= %.0f ms: %s\n", result->stallMs, GoalStallMs,
-        verdict(result->stallMs <= GoalStallMs));
+        result->summaryMs / 1000, seconds, GoalSeconds, verdict(seconds, GoalSeconds));
+    std::printf("  longest stall of the window's thread until the reloaded list was drawn %.0f ms   goal <= %.0f ms: "
+                "%s\n",
+        result->stallMs, GoalStallMs, verdict(result->stallMs, GoalStallMs));
     // The vault the import leaves is the loaded vault the peak is held against: its items are the
     // vault's, not the import's cost.
     const double above = result->peakMB - *loadedMB;

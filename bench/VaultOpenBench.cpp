@@ -9,7 +9,9 @@
 // through the real web client from a loopback HTTP server in this process, which serves them from
 // files written beforehand, so receiving the download is part of the open. Goals (Release): <= 150 ms
 // for 10,000 items, <= 1.5 s for 100,000 (15 microseconds an item), and at most 0.8 fresh pages (minor
-// page faults) touched per item at both counts; other counts print their figures alone. A second
+// page faults) touched per item at both counts, and the opening thread, which is the window's in the
+// program, held at most 250 ms at once (the ticks of a 5-ms timer on it tell, the gap up to the open's
+// end included; the worst of the runs); other counts print their figures alone. A second
 // block does the same for a later start's open, whose summaries were read from the keychain before it.
 // Both tell how much the resident size grew, counted once the work the open left to the thread pool
 // is done: the items, their summaries, and what the allocator kept of the memory that was freed on
@@ -45,6 +47,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -595,6 +598,10 @@ constexpr int FreshProcesses = 5;
 // other counts print their figures without one.
 constexpr double GoalMsPerItem = 0.015;
 constexpr double GoalPageFaultsPerItem = 0.8;
+// The longest the opening thread, a window's in the program, may be held at once, first or later open.
+constexpr double GoalStallMs = 250;
+// The interval of the ticks that find the opening thread's stalls.
+constexpr qint64 TickMs = 5;
 
 bool hasGoals(int itemCount)
 {
@@ -765,6 +772,19 @@ int runFreshOpen(bool later, quint16 port, const QString& directory)
     const Reading before = Reading::now();
     QElapsedTimer clock;
     clock.start();
+    // This thread's event loop turns every 5 ms while it is free, as a window's would: a longer gap
+    // is a stall the window would meet. The gap up to the open's end counts as well.
+    QElapsedTimer sinceTurn;
+    qint64 longestStallNs = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(TickMs);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestStallNs = std::max(longestStallNs, sinceTurn.nsecsElapsed() - TickMs * 1'000'000);
+        sinceTurn.restart();
+    });
+    sinceTurn.start();
+    ticks.start();
     std::shared_ptr<VaultObjectStore> store;
     try {
         store = open();
@@ -772,6 +792,8 @@ int runFreshOpen(bool later, quint16 port, const QString& directory)
         std::fprintf(stderr, "the open failed: %s\n", error.what());
         return 1;
     }
+    ticks.stop();
+    longestStallNs = std::max(longestStallNs, sinceTurn.nsecsElapsed() - TickMs * 1'000'000);
     const double wallMs = double(clock.nsecsElapsed()) / 1e6;
     const Reading after = Reading::now();
     if (!store || store->count() != s_itemCount) {
@@ -779,8 +801,8 @@ int runFreshOpen(bool later, quint16 port, const QString& directory)
         return 1;
     }
     QThreadPool::globalInstance()->waitForDone();
-    std::printf("%.3f %.3f %.3f %ld\n", wallMs, after.cpuMs - before.cpuMs, residentMegabytes() - residentBefore,
-        after.pageFaults - before.pageFaults);
+    std::printf("%.3f %.3f %.3f %ld %.3f\n", wallMs, after.cpuMs - before.cpuMs, residentMegabytes() - residentBefore,
+        after.pageFaults - before.pageFaults, double(std::max<qint64>(0, longestStallNs)) / 1e6);
     return 0;
 }
 
@@ -791,6 +813,7 @@ void printFreshOpenHeadline(bool later, const LoopbackAnswerServer& server, cons
     std::vector<double> processor;
     std::vector<double> resident;
     std::vector<double> pageFaults;
+    std::vector<double> stalls;
     const char* flag = later ? FreshLaterOpenFlag : FreshOpenFlag;
     const char* name = later ? "Later vault open (summaries read first)" : "First vault open";
     for (int run = 0; run < FreshProcesses; ++run) {
@@ -808,10 +831,11 @@ void printFreshOpenHeadline(bool later, const LoopbackAnswerServer& server, cons
         double processorMs = 0;
         double residentMb = 0;
         long faults = 0;
+        double stallMs = 0;
         if (child.state() != QProcess::NotRunning || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
-            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %ld", &wallMs, &processorMs,
-                   &residentMb, &faults)
-                != 4) {
+            || std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %ld %lf", &wallMs, &processorMs,
+                   &residentMb, &faults, &stallMs)
+                != 5) {
             std::printf(
                 "%s in a fresh process: run %d failed: %s\n", name, run + 1, child.readAllStandardError().constData());
             return;
@@ -820,6 +844,7 @@ void printFreshOpenHeadline(bool later, const LoopbackAnswerServer& server, cons
         processor.push_back(processorMs);
         resident.push_back(residentMb);
         pageFaults.push_back(double(faults));
+        stalls.push_back(stallMs);
     }
     const double goalMs = GoalMsPerItem * s_itemCount;
     const double medianMs = benchMedian(wall);
@@ -841,6 +866,13 @@ void printFreshOpenHeadline(bool later, const LoopbackAnswerServer& server, cons
     if (judged) {
         std::printf(", goal %.1f per item: %s", GoalPageFaultsPerItem,
             faultsPerItem <= GoalPageFaultsPerItem ? "met" : "MISSED");
+    }
+    // The worst of the runs: a stall is met by whoever opens the vault at that moment.
+    const double stallMs = *std::max_element(stalls.begin(), stalls.end());
+    std::printf(
+        "\n  longest stall of the opening thread %.1f ms (median of the runs %.1f)", stallMs, benchMedian(stalls));
+    if (hasGoals(s_itemCount)) {
+        std::printf(", goal %.0f ms: %s", GoalStallMs, stallMs <= GoalStallMs ? "met" : "MISSED");
     }
     std::printf("\n  resident size grew by %.1f MB\n\n", benchMedian(resident));
     std::fflush(stdout);

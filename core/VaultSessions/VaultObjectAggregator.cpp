@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <variant>
 
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
 
 #include "base/QMLogger.h"
 #include "core/Account/User.h"
@@ -64,9 +68,12 @@ QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::getAllVaul
     const VaultSessionId sessionId = *m_sessionId;
     const Context context = this->context();
     const std::shared_ptr<VaultObjectCache> cache = m_vaultObjectCache;
+    const std::weak_ptr<const int> aggregator = m_lifetime;
+    const UserId userId = context.user->id();
+    QThread* const home = QThread::currentThread();
     QList<RawVaultObject> rawObjects;
     try {
-        auto download = context.web->getAllVaultObjects(context.user->id(), sessionId);
+        auto download = context.web->getAllVaultObjects(userId, sessionId);
         rawObjects = (co_await download).vaultData;
     } catch (const std::exception& error) {
         QMLogger::vault().error(
@@ -77,17 +84,54 @@ QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::getAllVaul
         throw;
     }
     QMLogger::vault().info(u"Downloaded %{public}ld vault objects", { rawObjects.size() });
-    const Decoded decoded = decode(context, rawObjects, sessionId);
-    QMLogger::vault().info(u"Decoded %{public}ld vault objects", { decoded.objects.size() });
+    // Opening a large vault's items and filing them by id and by title take seconds of processor time:
+    // done on a worker thread (opening on the thread pool besides), so that the window stays live.
+    struct Loaded {
+        Decoded decoded;
+        bool noneOpened = false;
+        std::optional<VaultObjectStore::Prepared> prepared;
+        std::exception_ptr failure;
+    };
+    // Shared rather than copied out of the future, so that nothing else holds the tables the store
+    // goes on to change.
+    QFuture<std::shared_ptr<Loaded>> loading
+        = QtConcurrent::run([context, home, userId, rawObjects = std::move(rawObjects)]() mutable {
+              auto loaded = std::make_shared<Loaded>();
+              try {
+                  loaded->decoded = decode(context, rawObjects, home);
+                  QMLogger::vault().info(u"Decoded %{public}ld vault objects", { loaded->decoded.objects.size() });
+                  loaded->noneOpened = !rawObjects.isEmpty() && loaded->decoded.failures == rawObjects.size();
+                  // The download's records are as large as the items again: let go before the
+                  // summaries are made, which then take the memory they leave.
+                  rawObjects = {};
+                  if (!loaded->noneOpened) {
+                      loaded->prepared = VaultObjectStore::prepare(loaded->decoded.objects, userId);
+                  }
+              } catch (...) {
+                  loaded->failure = std::current_exception();
+              }
+              return loaded;
+          });
+    const std::shared_ptr<Loaded> loaded = co_await loading;
+    if (aggregator.expired()) {
+        // The vault ended while its items were opened: none of them is handed over or cached, and
+        // their secrets go now rather than whenever the last copy is let go of.
+        for (const std::shared_ptr<VaultObject>& object : std::as_const(loaded->decoded.objects)) {
+            object->wipeSecrets();
+        }
+        throw VaultSessionManagerError(VaultSessionManagerErrorCode::needLogin);
+    }
+    if (loaded->failure) {
+        std::rethrow_exception(loaded->failure);
+    }
+    acceptShares(context, sessionId, std::move(loaded->decoded.accepted));
     // When none of the items that arrived opens, the download fails, with what kept the first one
     // closed: an empty store would read as an empty vault and the cache would lose every summary.
-    if (!rawObjects.isEmpty() && decoded.failures == rawObjects.size()) {
-        std::rethrow_exception(decoded.firstFailure);
+    if (loaded->noneOpened) {
+        std::rethrow_exception(loaded->decoded.firstFailure);
     }
-    // The download's records are as large as the items again: let go before the summaries are made,
-    // which then take the memory they leave.
-    rawObjects = {};
-    auto store = std::make_shared<VaultObjectStore>(decoded.objects, context.user->id(), cache);
+    auto store = std::make_shared<VaultObjectStore>(std::move(*loaded->prepared), userId, cache);
+    loaded->decoded.objects = {};
     // The download and the records it was read into are free now, and, on a later start, the
     // summaries read before the vault opened: given back rather than kept as the program's size.
     releaseFreeMemorySoon();
@@ -127,7 +171,9 @@ QCoro::Task<VaultObjectAggregator::FetchedObjects> VaultObjectAggregator::fetchV
         throw;
     }
     FetchedObjects fetched;
-    fetched.objects = decode(context, rawObjects, sessionId).objects;
+    Decoded decoded = decode(context, rawObjects, QThread::currentThread());
+    acceptShares(context, sessionId, std::move(decoded.accepted));
+    fetched.objects = std::move(decoded.objects);
     fetched.carriedIds.reserve(rawObjects.size() + undecodedIds.size());
     for (const RawVaultObject& rawObject : rawObjects) {
         fetched.carriedIds.append(rawObject.credId());
@@ -143,17 +189,18 @@ QList<std::shared_ptr<VaultObject>> VaultObjectAggregator::decodeVaultRawObjects
     if (vaultKey) {
         context.vaultKey = std::move(vaultKey);
     }
-    return decode(context, rawObjects, sessionId).objects;
+    Decoded decoded = decode(context, rawObjects, QThread::currentThread());
+    acceptShares(context, sessionId, std::move(decoded.accepted));
+    return decoded.objects;
 }
 
 VaultObjectAggregator::Decoded VaultObjectAggregator::decode(
-    const Context& context, const QList<RawVaultObject>& rawObjects, const VaultSessionId& sessionId)
+    const Context& context, const QList<RawVaultObject>& rawObjects, QThread* home)
 {
     // Items open independently of each other, so a large download is opened in slices on the thread
     // pool, this thread taking part. Only items sealed under the user's own key are opened there: a
-    // share still to accept starts a request to the service, which belongs to this thread, so it is
-    // opened below, where failures are reported too, in the download's order.
-    std::vector<OpenedSlice> slices = openInSlices(context, rawObjects);
+    // share still to accept is opened below, where failures are reported too, in the download's order.
+    std::vector<OpenedSlice> slices = openInSlices(context, rawObjects, home);
     Decoded decoded;
     decoded.objects.reserve(rawObjects.size());
     // One opener for the items left to this thread.
@@ -167,7 +214,10 @@ VaultObjectAggregator::Decoded VaultObjectAggregator::decode(
                     std::rethrow_exception(opened.failure);
                 }
                 std::shared_ptr<VaultObject> object
-                    = opened.done ? std::move(opened.object) : decrypt(context, rawObject, sessionId, opener);
+                    = opened.done ? std::move(opened.object) : decrypt(context, rawObject, opener, decoded.accepted);
+                if (object && object->thread() != home) {
+                    object->moveToThread(home);
+                }
                 if (object) {
                     decoded.objects.append(std::move(object));
                 }
@@ -187,7 +237,7 @@ VaultObjectAggregator::Decoded VaultObjectAggregator::decode(
 }
 
 std::vector<VaultObjectAggregator::OpenedSlice> VaultObjectAggregator::openInSlices(
-    const Context& context, const QList<RawVaultObject>& rawObjects)
+    const Context& context, const QList<RawVaultObject>& rawObjects, QThread* home)
 {
     const qsizetype count = rawObjects.size();
     const qsizetype workers = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
@@ -199,7 +249,6 @@ std::vector<VaultObjectAggregator::OpenedSlice> VaultObjectAggregator::openInSli
     for (qsizetype begin = 0; begin < count; begin += sliceSize) {
         slices.push_back(OpenedSlice { begin, std::min(count, begin + sliceSize), {} });
     }
-    QThread* const home = QThread::currentThread();
     const auto open = [&context, &rawObjects, home](OpenedSlice& slice) {
         slice.items.resize(size_t(slice.end - slice.begin));
         if (!context.vaultKey) {
@@ -243,12 +292,25 @@ std::vector<VaultObjectAggregator::OpenedSlice> VaultObjectAggregator::openInSli
 std::shared_ptr<VaultObject> VaultObjectAggregator::decryptVaultObject(
     const RawVaultObject& rawObject, const VaultSessionId& sessionId)
 {
+    const Context context = this->context();
     RawVaultObject::Opener opener;
-    return decrypt(context(), rawObject, sessionId, opener);
+    QList<RawVaultObject> accepted;
+    std::shared_ptr<VaultObject> object = decrypt(context, rawObject, opener, accepted);
+    acceptShares(context, sessionId, std::move(accepted));
+    return object;
+}
+
+void VaultObjectAggregator::acceptShares(
+    const Context& context, const VaultSessionId& sessionId, QList<RawVaultObject> accepted)
+{
+    for (RawVaultObject& share : accepted) {
+        runDetached(acceptShare(context.user, context.web, sessionId, std::move(share)), QMLogger::vault(),
+            u"Accepting a share"_qs);
+    }
 }
 
 std::shared_ptr<VaultObject> VaultObjectAggregator::decrypt(const Context& context, const RawVaultObject& rawObject,
-    const VaultSessionId& sessionId, RawVaultObject::Opener& opener)
+    RawVaultObject::Opener& opener, QList<RawVaultObject>& accepted)
 {
     if (!context.vaultKey) {
         throw VaultSessionManagerError(VaultSessionManagerErrorCode::noKey);
@@ -260,11 +322,10 @@ std::shared_ptr<VaultObject> VaultObjectAggregator::decrypt(const Context& conte
     }
     // A share not accepted yet: the item key is re-sealed under our own CEK, which is both how this
     // copy opens now and what the service is told to keep from now on.
-    const RawVaultObject accepted(rawObject.credId(), rawObject.users(),
+    const RawVaultObject share(rawObject.credId(), rawObject.users(),
         SharePackage(SharePackage::acceptShare(shared->rsa, *context.vaultKey)), rawObject.encryptedData());
-    runDetached(
-        acceptShare(context.user, context.web, sessionId, accepted), QMLogger::vault(), u"Accepting a share"_qs);
-    return accepted.open(context.user->id(), cek, opener);
+    accepted.append(share);
+    return share.open(context.user->id(), cek, opener);
 }
 
 QCoro::Task<> VaultObjectAggregator::acceptShare(std::shared_ptr<User> user, std::shared_ptr<VaultWebProtocol> web,

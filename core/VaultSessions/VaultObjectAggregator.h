@@ -14,6 +14,8 @@
 #include "core/VaultSessions/DecryptedVaultKey.h"
 #include "core/VaultWeb/RawVaultObject.h"
 
+class QThread;
+
 namespace quillmar {
 
 class User;
@@ -25,14 +27,17 @@ class VaultWebProtocol;
 // Downloads a user's vault items and opens them with the session's vault key. Items shared with the
 // user and not yet accepted are opened at once and accepted with the service in the background, so
 // the next download finds them sealed under the user's own key. One per session manager, used on the
-// main thread; concurrent full downloads share one through `aggregator()`.
+// main thread; concurrent full downloads share one through `aggregator()`. A full download is read,
+// opened and filed on worker threads: the main thread only receives the finished store.
 class VaultObjectAggregator {
 public:
     VaultObjectAggregator(std::shared_ptr<User> user, std::shared_ptr<VaultWebProtocol> web,
         std::shared_ptr<VaultObjectCache> vaultObjectCache);
 
     // Keeps the session and key for the full download and loads it once for every caller that asks
-    // while no store is held.
+    // while no store is held. A load that finishes after this aggregator is gone (the vault ended:
+    // signed out) hands over nothing and leaves the item cache alone: its items are wiped and it
+    // fails with VaultSessionManagerError `needLogin`.
     QCoro::Task<std::shared_ptr<VaultObjectStore>> request(VaultSessionId sessionId, DecryptedVaultKey vaultKey);
     // Downloads and opens every item of the session kept by `request`. Throws std::logic_error when
     // no session was given, VaultSessionManagerError `noKey` without a vault key, the first item's
@@ -65,6 +70,8 @@ private:
         QList<std::shared_ptr<VaultObject>> objects;
         qsizetype failures = 0;
         std::exception_ptr firstFailure;
+        // Shares opened under the user's own key, for the service to keep so (`acceptShares`).
+        QList<RawVaultObject> accepted;
     };
     // What a download needs after its request is held by the download itself: the aggregator may go
     // away while a load still runs for those waiting on it.
@@ -74,8 +81,11 @@ private:
         std::optional<DecryptedVaultKey> vaultKey;
     };
     Context context() const { return { m_user, m_web, m_vaultKey }; }
-    static Decoded decode(
-        const Context& context, const QList<RawVaultObject>& rawObjects, const VaultSessionId& sessionId);
+    // Opens the items on the thread pool and on this thread, which need not be `home`; the items are
+    // handed to `home`. Starts no request.
+    static Decoded decode(const Context& context, const QList<RawVaultObject>& rawObjects, QThread* home);
+    // Tells the service of the shares `decode` accepted, in the background. On the main thread.
+    static void acceptShares(const Context& context, const VaultSessionId& sessionId, QList<RawVaultObject> accepted);
     // One item opened on the thread pool: `done` when it was tried there, with the item (null when
     // its payload is no JSON object) or what kept it closed.
     struct OpenedItem {
@@ -91,9 +101,11 @@ private:
     static constexpr qsizetype MinimumSliceItems = 256;
     // The items of `rawObjects` sealed under the user's own key, opened on the thread pool, in
     // consecutive slices that cover the list.
-    static std::vector<OpenedSlice> openInSlices(const Context& context, const QList<RawVaultObject>& rawObjects);
+    static std::vector<OpenedSlice> openInSlices(
+        const Context& context, const QList<RawVaultObject>& rawObjects, QThread* home);
+    // A share not accepted yet is re-sealed under the user's key and added to `accepted`.
     static std::shared_ptr<VaultObject> decrypt(const Context& context, const RawVaultObject& rawObject,
-        const VaultSessionId& sessionId, RawVaultObject::Opener& opener);
+        RawVaultObject::Opener& opener, QList<RawVaultObject>& accepted);
     static QCoro::Task<> acceptShare(std::shared_ptr<User> user, std::shared_ptr<VaultWebProtocol> web,
         VaultSessionId sessionId, RawVaultObject accepted);
 
@@ -103,6 +115,8 @@ private:
     std::optional<VaultSessionId> m_sessionId;
     std::optional<DecryptedVaultKey> m_vaultKey;
     RequestAggregator<std::shared_ptr<VaultObjectStore>> m_aggregator;
+    // Held by this aggregator alone: a running load sees by it whether the aggregator is still there.
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
 };
 
 } // namespace quillmar

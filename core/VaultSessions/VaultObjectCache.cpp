@@ -720,7 +720,18 @@ void VaultObjectCache::replaceAllWithVaultObjects(
     const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId)
 {
     // Made now, from the items as they are; the summaries they replace may still be on their way.
-    change([userId, items = vaultobjectcache::summariesOf(objects, userId)](Cache& cache) {
+    replaceAllWithSummaries(summariesOf(objects, userId), userId);
+}
+
+VaultObjectCache::UserItems VaultObjectCache::summariesOf(
+    const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId)
+{
+    return vaultobjectcache::summariesOf(objects, userId);
+}
+
+void VaultObjectCache::replaceAllWithSummaries(UserItems items, const UserId& userId)
+{
+    change([userId, items = std::move(items)](Cache& cache) {
         // Each start of the application loads the vault anew, mostly to the summaries the keychain
         // already holds: those are not written again (for a large vault, megabytes every start). The
         // new ones are kept all the same, since their texts are the items' own rather than copies.

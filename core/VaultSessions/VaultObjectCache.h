@@ -60,6 +60,11 @@ public:
 
     // The user's summaries become exactly those of `objects` (a later duplicate id wins).
     void replaceAllWithVaultObjects(const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId);
+    // The same with the summaries made beforehand by `summariesOf`.
+    void replaceAllWithSummaries(UserItems items, const UserId& userId);
+    // The summaries of `objects` by id (a later duplicate id wins). Reads the items only, so a large
+    // vault's may be made on a worker thread.
+    static UserItems summariesOf(const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId);
     void updateVaultObjects(const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId);
     // The user's entry stays, empty, when its last summary goes.
     void deleteVaultObjects(const QList<VaultObjectId>& ids, const UserId& userId);

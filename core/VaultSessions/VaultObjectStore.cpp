@@ -1,6 +1,7 @@
 #include "core/VaultSessions/VaultObjectStore.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QSet>
 
@@ -74,6 +75,30 @@ VaultObjectStore::VaultObjectStore(const QList<std::shared_ptr<VaultObject>>& ob
         m_store.insert(object->credId(), object);
     }
     m_vaultObjectCache->replaceAllWithVaultObjects(objects, m_userId);
+}
+
+VaultObjectStore::Prepared VaultObjectStore::prepare(
+    const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId)
+{
+    Prepared prepared;
+    prepared.store.reserve(objects.size());
+    for (const auto& object : objects) {
+        prepared.store.insert(object->credId(), object);
+    }
+    // The order a first read would make from this very table.
+    std::tie(prepared.sorted, prepared.spare) = withSpare(VaultObjectSorter::sortedByTitle(prepared.store.values()));
+    prepared.summaries = VaultObjectCache::summariesOf(objects, userId);
+    return prepared;
+}
+
+VaultObjectStore::VaultObjectStore(
+    Prepared prepared, const UserId& userId, std::shared_ptr<VaultObjectCache> vaultObjectCache)
+    : m_store(std::move(prepared.store))
+    , m_sorted(SortedSnapshot { std::move(prepared.sorted), {}, {}, {}, std::move(prepared.spare) })
+    , m_userId(userId)
+    , m_vaultObjectCache(std::move(vaultObjectCache))
+{
+    m_vaultObjectCache->replaceAllWithSummaries(std::move(prepared.summaries), m_userId);
 }
 
 void VaultObjectStore::merge(const VaultObjectStore& other)
@@ -286,6 +311,11 @@ QList<std::shared_ptr<VaultObject>> VaultObjectStore::sortedCachedObjects() cons
 
 void VaultObjectStore::sortAnew(QList<std::shared_ptr<VaultObject>> sorted) const
 {
+    std::tie(m_sorted->objects, m_sorted->spare) = withSpare(std::move(sorted));
+}
+
+std::pair<QList<StoreItem>, QList<StoreItem>> VaultObjectStore::withSpare(QList<StoreItem> sorted)
+{
     // The spare is copied now, with the sort, so that the first edit after a vault opened is as quick
     // as the ones after it. Both have room for the items a few edits add, as each becomes the spare in
     // turn.
@@ -293,8 +323,7 @@ void VaultObjectStore::sortAnew(QList<std::shared_ptr<VaultObject>> sorted) cons
     QList<StoreItem> spare;
     spare.reserve(sorted.capacity());
     spare.append(sorted);
-    m_sorted->spare = std::move(spare);
-    m_sorted->objects = std::move(sorted);
+    return { std::move(sorted), std::move(spare) };
 }
 
 bool VaultObjectStore::isCurrent(const SiteIndexSnapshot& snapshot) const

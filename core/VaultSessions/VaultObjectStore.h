@@ -2,23 +2,25 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QHash>
 #include <QList>
 
 #include "core/Foundation/AccountIdentifiers.h"
+#include "core/VaultSessions/VaultObjectCache.h"
 #include "core/Vault/VaultObjectIndex.h"
 #include "core/Vault/VaultState.h"
 
 namespace quillmar {
 
 class VaultObject;
-class VaultObjectCache;
 
 // The decrypted items of one user's vault, filed by item id, as the last full download left them and
 // as later fetches and edits changed them. Every insertion and removal is passed on to the user's
 // keychain-kept item cache so that the home screen's summaries follow the vault. Items are shared:
-// a change made through the store is seen by every holder of the item. Used on the main thread only.
+// a change made through the store is seen by every holder of the item. Used on the main thread only;
+// `prepare` alone may run on any thread.
 class VaultObjectStore {
 public:
     // What a vault state's change records ask of the session manager.
@@ -32,6 +34,21 @@ public:
     // summaries exactly those of `objects`.
     VaultObjectStore(const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId,
         std::shared_ptr<VaultObjectCache> vaultObjectCache);
+
+    // What filing a large vault takes, made beforehand: the items by id, their order by title and the
+    // user's summaries. A full download's items are filed so on a worker thread, which leaves the
+    // window's thread only the hand-over.
+    struct Prepared {
+        QHash<VaultObjectId, std::shared_ptr<VaultObject>> store;
+        QList<std::shared_ptr<VaultObject>> sorted;
+        QList<std::shared_ptr<VaultObject>> spare;
+        VaultObjectCache::UserItems summaries;
+    };
+    // Reads the items only; touches no store and no cache.
+    static Prepared prepare(const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId);
+    // The store of the prepared items, as the constructor above would file them, with the user's
+    // cached summaries replaced by the prepared ones.
+    VaultObjectStore(Prepared prepared, const UserId& userId, std::shared_ptr<VaultObjectCache> vaultObjectCache);
 
     const UserId& userId() const { return m_userId; }
 
@@ -100,6 +117,9 @@ private:
     void orderLoses(const std::shared_ptr<VaultObject>& object);
     // Makes `sorted` the kept order, with a spare of its own.
     void sortAnew(QList<std::shared_ptr<VaultObject>> sorted) const;
+    // `sorted` with room for a few edits, and its spare.
+    static std::pair<QList<std::shared_ptr<VaultObject>>, QList<std::shared_ptr<VaultObject>>> withSpare(
+        QList<std::shared_ptr<VaultObject>> sorted);
     mutable std::optional<SortedSnapshot> m_sorted;
     mutable std::optional<SiteIndexSnapshot> m_siteIndex;
     UserId m_userId;

@@ -1,7 +1,9 @@
 #include "core/VaultWeb/VaultWebClient.h"
 
 #include <exception>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include <QtConcurrent>
 
@@ -13,6 +15,42 @@
 // The vault operations: each is one record sent as the record declares (POST, one attempt), handing
 // back the task of `send` without awaiting it.
 namespace quillmar {
+
+namespace {
+
+// Sends `request` as `send` does and decodes its answer on a worker thread: a vault's download is
+// tens of megabytes, whose reading would hold the window's thread for as long.
+template <NetworkRequest R> QCoro::Task<typename R::Response> sendDecodingOnWorker(R request, NetworkingClient& client)
+{
+    using Response = typename R::Response;
+    auto sending = client.makeRequest(requestPath<R>(), requestHttpMethod<R>(), json::encodeToBytes(request),
+        ExpectedError::of<typename R::Error>(), requestCredential<R>(), requestRetryCount<R>());
+    QByteArray answer = co_await sending;
+    struct Decoded {
+        std::optional<Response> response;
+        std::exception_ptr failure;
+    };
+    // The worker holds the answer's only reference, so that its text goes as soon as it is read; the
+    // answer it makes is shared rather than copied out of the future, so that its records go as soon
+    // as their reader lets go of them.
+    QFuture<std::shared_ptr<Decoded>> decoding = QtConcurrent::run([answer = std::move(answer)]() mutable {
+        auto decoded = std::make_shared<Decoded>();
+        try {
+            decoded->response = QMJSONDecoder::decode<Response>(std::exchange(answer, {}));
+        } catch (...) {
+            decoded->failure = std::current_exception();
+        }
+        return decoded;
+    });
+    const std::shared_ptr<Decoded> decoded = co_await decoding;
+    if (decoded->failure) {
+        std::rethrow_exception(decoded->failure);
+    }
+    Response response = std::move(*decoded->response);
+    co_return response;
+}
+
+} // namespace
 
 VaultWebClient::VaultWebClient(std::shared_ptr<NetworkingClient> client)
     : m_client(std::move(client))
@@ -49,13 +87,13 @@ QCoro::Task<OpenVaultSessionResponse> VaultWebClient::openVaultSession(
 
 QCoro::Task<GetVaultResponse> VaultWebClient::getAllVaultObjects(UserId userId, VaultSessionId sessionId)
 {
-    return send(GetAllVaultRequest { userId, sessionId }, *m_client);
+    return sendDecodingOnWorker(GetAllVaultRequest { userId, sessionId }, *m_client);
 }
 
 QCoro::Task<GetVaultResponse> VaultWebClient::getVaultObject(
     UserId userId, VaultSessionId sessionId, QList<VaultObjectId> objectIds)
 {
-    return send(GetVaultObjectRequest { userId, sessionId, std::move(objectIds) }, *m_client);
+    return sendDecodingOnWorker(GetVaultObjectRequest { userId, sessionId, std::move(objectIds) }, *m_client);
 }
 
 QCoro::Task<GetVaultObjectUsersResponse> VaultWebClient::getVaultObjectUsers(

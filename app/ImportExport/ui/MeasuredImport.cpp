@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QTimer>
 
 #include "app/ImportExport/ui/ImportPasswordView.h"
@@ -52,12 +55,50 @@ QAction* importCommand()
     return qApp->findChild<QAction*>(name);
 }
 
+// The reloaded list's first paint: the window's thread is held by the reload until then.
+class PaintWatcher : public QObject {
+public:
+    PaintWatcher(QWidget* watched, std::function<void()> painted)
+        : QObject(watched)
+        , m_painted(std::move(painted))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_painted) {
+            std::exchange(m_painted, {})();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_painted;
+};
+
+// The main window's list of items, when it is shown.
+QWidget* listViewport()
+{
+    auto* column = findVisible<QWidget>(QStringLiteral("passwordListColumn"));
+    auto* list = column ? column->findChild<QListView*>() : nullptr;
+    return list && list->isVisible() ? list->viewport() : nullptr;
+}
+
+// How long the reloaded list may take to be drawn before the stall is given up as not taken.
+constexpr int MostDrawWaitMs = 60'000;
+
 struct Run {
     QString path;
     QString password;
     QElapsedTimer clock;
     QElapsedTimer sinceTurn;
     qint64 longestStallNs = 0;
+    // The reloaded list was painted: the tick after it ends the run, counting the paint's turn.
+    bool drawn = false;
+    // No shown list to watch, or it was not drawn in time: the stall is not known.
+    bool stallTaken = true;
     qint64 residentBefore = -1;
     std::optional<qint64> summaryAt;
     std::optional<qint64> reloadedAt;
@@ -80,7 +121,7 @@ void finish(Run& run, QTimer* steps, QTimer* ticks)
                 "longest stall %.1f ms, RSS before %lld kB, peak RSS during %lld kB\n",
         static_cast<long long>(run.model->sent()), static_cast<long long>(run.model->toSend()),
         static_cast<long long>(run.vaultItems), static_cast<long long>(run.summaryAt.value_or(-1)),
-        static_cast<long long>(run.reloadedAt.value_or(-1)), double(run.longestStallNs) / 1e6,
+        static_cast<long long>(run.reloadedAt.value_or(-1)), run.stallTaken ? double(run.longestStallNs) / 1e6 : -1.0,
         static_cast<long long>(run.residentBefore), static_cast<long long>(peak));
     std::fflush(stdout);
     QApplication::exit(error ? 1 : 0);
@@ -98,11 +139,14 @@ void importThenPrintFiguresAndQuit(const QString& path, const QString& password,
     auto* ticks = new QTimer(qApp);
     ticks->setTimerType(Qt::PreciseTimer);
     ticks->setInterval(5);
-    QObject::connect(ticks, &QTimer::timeout, qApp, [run] {
+    auto* steps = new QTimer(qApp);
+    QObject::connect(ticks, &QTimer::timeout, qApp, [run, steps, ticks] {
         run->longestStallNs = std::max(run->longestStallNs, run->sinceTurn.nsecsElapsed() - 5'000'000);
         run->sinceTurn.restart();
+        if (run->drawn) {
+            finish(*run, steps, ticks);
+        }
     });
-    auto* steps = new QTimer(qApp);
     steps->setInterval(50);
     QObject::connect(steps, &QTimer::timeout, qApp, [run, steps, ticks, &center] {
         if (auto* gate = findVisible<QLineEdit>(QStringLiteral("gatePasswordField")); gate && gate->text().isEmpty()) {
@@ -132,7 +176,23 @@ void importThenPrintFiguresAndQuit(const QString& path, const QString& password,
                             run->vaultItems = store->count();
                         }
                     }
-                    finish(*run, steps, ticks);
+                    // The reload holds the window until the list shows its items: this notification
+                    // comes before the list takes them in and draws them, so the run goes on until
+                    // the list's next paint and the tick after it.
+                    QWidget* viewport = listViewport();
+                    if (!viewport) {
+                        run->stallTaken = false;
+                        finish(*run, steps, ticks);
+                        return;
+                    }
+                    new PaintWatcher(viewport, [run] { run->drawn = true; });
+                    viewport->update();
+                    QTimer::singleShot(MostDrawWaitMs, qApp, [run, steps, ticks] {
+                        if (ticks->isActive()) {
+                            run->stallTaken = false;
+                            finish(*run, steps, ticks);
+                        }
+                    });
                 });
             run->clock.start();
             run->sinceTurn.start();

@@ -233,6 +233,31 @@ private Q_SLOTS:
         QCOMPARE(requestsTo(u"open-vault-session"_qs), 1);
     }
 
+    // Signed out while the download was on its way (its items are then read and opened on workers):
+    // nothing of the load lands, neither in the manager nor in the item cache the sign-out emptied.
+    void aLoadFinishedAfterSignOutIsDropped()
+    {
+        m_vault->addItem(ManagerAnn, managerLoginPayload(u"ann"_qs));
+        const QString download = u"/api/get-all-vault-objects"_qs;
+        const FakeWebService::Handler serve = m_service->handler("POST", download);
+        QVERIFY(serve);
+        m_service->on("POST", download, [this, serve](const FakeWebService::Request& request) {
+            // As the sign-out does it: the user's vault ends and the cache forgets the user.
+            m_manager->endVault();
+            m_cache->removeUser(ManagerAnn);
+            return serve(request);
+        });
+
+        QCOMPARE(test::thrownCode<VaultSessionManagerError>([&] { await(m_manager->getAllVaultObjects()); }),
+            std::optional(VaultSessionManagerErrorCode::needLogin));
+
+        QCOMPARE(requestsTo(u"get-all-vault-objects"_qs), 1);
+        QVERIFY(m_cache->allItems(ManagerAnn).isEmpty());
+        QVERIFY(!m_manager->vaultObjectStore());
+        QVERIFY(takePosted().isEmpty());
+        QVERIFY(m_identities->calls.isEmpty());
+    }
+
     void aSessionCachedByAnEarlierRunIsUsedWithoutAsking()
     {
         const VaultSessionId session = await(m_manager->requestSession());
