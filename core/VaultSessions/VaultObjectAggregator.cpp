@@ -94,11 +94,15 @@ QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::getAllVaul
     };
     // Shared rather than copied out of the future, so that nothing else holds the tables the store
     // goes on to change.
+    // The worker reads this frame's context rather than a copy of its own: the pool destroys its task
+    // on the worker, and the user and the web client it names, objects of this thread with timers of
+    // their own, must never be let go of there. The frame waits on the worker, so it outlives it.
+    const Context* const shared = &context;
     QFuture<std::shared_ptr<Loaded>> loading
-        = QtConcurrent::run([context, home, userId, rawObjects = std::move(rawObjects)]() mutable {
+        = QtConcurrent::run([shared, home, userId, rawObjects = std::move(rawObjects)]() mutable {
               auto loaded = std::make_shared<Loaded>();
               try {
-                  loaded->decoded = decode(context, rawObjects, home);
+                  loaded->decoded = decode(*shared, rawObjects, home);
                   QMLogger::vault().info(u"Decoded %{public}ld vault objects", { loaded->decoded.objects.size() });
                   loaded->noneOpened = !rawObjects.isEmpty() && loaded->decoded.failures == rawObjects.size();
                   // The download's records are as large as the items again: let go before the
@@ -119,6 +123,8 @@ QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::getAllVaul
         for (const std::shared_ptr<VaultObject>& object : std::as_const(loaded->decoded.objects)) {
             object->wipeSecrets();
         }
+        // Let go here, on their own thread, not wherever the future's last copy of them goes.
+        loaded->decoded.objects = {};
         throw VaultSessionManagerError(VaultSessionManagerErrorCode::needLogin);
     }
     if (loaded->failure) {
