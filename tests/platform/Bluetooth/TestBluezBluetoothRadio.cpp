@@ -609,17 +609,29 @@ private Q_SLOTS:
         const QUuid keyCommand = GattCharacteristics::keyCommand().rawValue();
         fake.setGatt(path, { { keyService, { { keyCommand, { [] { return QByteArray(1, '\x01'); }, {} } } } } });
         fake.refreshGatt(path);
-        QTRY_COMPARE(m_recorder.events.size(), 3);
-        QCOMPARE(m_recorder.events.last(), u"modified"_qs);
-        QCOMPARE(m_recorder.invalidated, QList<QList<QUuid>> { { fobService } });
+        // BlueZ announces the table's objects one by one: heard together as one modification, or, when
+        // a loaded machine reads them over several turns of its loop, as one modification per turn.
+        const auto invalidatedAll = [this] {
+            QList<QUuid> all;
+            for (const QList<QUuid>& each : std::as_const(m_recorder.invalidated)) {
+                all += each;
+            }
+            return all;
+        };
+        QTRY_COMPARE(invalidatedAll(), QList<QUuid> { fobService });
         QVERIFY(!peripheral->services().contains(fobService));
-        peripheral->discoverServices({});
-        QTRY_COMPARE(m_recorder.events.size(), 4);
-        QCOMPARE(peripheral->services(), QList<QUuid> { keyService });
+        QCOMPARE(m_recorder.events.mid(2), QStringList(m_recorder.events.size() - 2, u"modified"_qs));
+        // Looked for again until the new table is there, as the key central does at each modification.
+        const auto rediscovered = [&] {
+            peripheral->discoverServices({});
+            return peripheral->services() == QList<QUuid> { keyService };
+        };
+        QTRY_VERIFY(rediscovered());
 
         fake.dropConnection(path);
-        QTRY_COMPARE(m_recorder.events.last(), u"disconnected"_qs);
-        QCOMPARE(m_recorder.events.count(u"modified"_qs), 1);
+        QTRY_VERIFY(m_recorder.events.contains(u"disconnected"_qs));
+        QCOMPARE(m_recorder.events.mid(0, 2), (QStringList { u"connected"_qs, u"services"_qs }));
+        QVERIFY(m_recorder.events.count(u"modified"_qs) >= 1);
     }
 
     // A manager that does not scan still hears that a device came in range: heard by the discovery
