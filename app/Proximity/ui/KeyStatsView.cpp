@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/KeysScreens/ui/KeysScreensWidgets.h"
 #include "app/Proximity/ui/FobClockDriftChartView.h"
 #include "app/Proximity/SignalChartRules.h"
 #include "app/Proximity/ui/SignalCharts.h"
@@ -83,10 +84,10 @@ QuillmarGoStatsView::QuillmarGoStatsView(
     auto* roundtrip = panel(new RoundtripChartView(m_key), 20);
     roundtrip->setFixedHeight(300);
     layout->addWidget(roundtrip);
-    connect(m_key.get(), &Key::nameChanged, this, &QuillmarGoStatsView::refresh);
+    // The status text also turns on the key's frozen flag, its range and its peripheral: the same
+    // changes the key screens' status texts follow.
+    KeysScreensWidgets::onKeyChanged(*m_key, this, [this] { refresh(); });
     connect(m_key.get(), &Key::rssiChanged, this, &QuillmarGoStatsView::refresh);
-    connect(m_key.get(), &QuillmarGo::stateChanged, this, &QuillmarGoStatsView::refresh);
-    connect(m_key.get(), &QuillmarGo::isEnabledChanged, this, &QuillmarGoStatsView::refresh);
     connect(m_key.get(), &QuillmarGo::roundtripTimeChanged, this, &QuillmarGoStatsView::refresh);
     refresh();
 }

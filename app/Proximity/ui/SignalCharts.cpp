@@ -5,8 +5,10 @@
 #include "app/Proximity/SignalChartRules.h"
 #include "app/Proximity/ui/LineChart.h"
 #include "core/Foundation/AppSettings.h"
+#include "core/Foundation/SettingsKeys.h"
 #include "core/KeyDevices/Key.h"
 #include "core/KeyDevices/QuillmarGo.h"
+#include "platform/Settings/SettingsStore.h"
 
 namespace quillmar {
 
@@ -51,6 +53,9 @@ RSSIChartView::RSSIChartView(std::shared_ptr<Key> key, std::shared_ptr<AppSettin
         connect(phone, &QuillmarGo::customKeyRangeChanged, this, &RSSIChartView::refresh);
         connect(phone, &QuillmarGo::referenceRSSIChanged, this, &RSSIChartView::refresh);
     }
+    // The threshold line of a key without its own range stands where the application's range puts it.
+    platform::connectSetting(
+        *m_settings->standardStore(), SettingsKeys::keyRange, this, [this](AppSettings::KeyRange) { refresh(); });
     rebind();
 }
 

@@ -1,12 +1,14 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QTest>
+#include <QValueAxis>
 
 #include "app/Proximity/ui/FobClockDriftChartView.h"
 #include "app/Proximity/ui/KeyStatsView.h"
 #include "app/Proximity/ui/LineChart.h"
 #include "app/Proximity/ui/SignalCharts.h"
 #include "core/Foundation/AppSettings.h"
+#include "core/Foundation/SettingsKeys.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/QuillmarGo.h"
 #include "core/KeyDevices/Stats.h"
@@ -127,6 +129,38 @@ private Q_SLOTS:
         auto* roundtrip = view.findChild<RoundtripChartView*>();
         QVERIFY(roundtrip);
         QCOMPARE(roundtrip->chart()->stats(), &m_phone->roundtripStats());
+    }
+
+    // The status line changes with every flag its text turns on, not only with the connection state.
+    void thePhoneStatusFollowsTheKey()
+    {
+        KeyStatsView view(StatsPhoneSerial, keys(), m_settings);
+        const QString before = text(view, "status");
+        m_phone->setIsFrozen(true);
+        QCOMPARE(text(view, "status"), QStringLiteral("Status: Frozen"));
+        m_phone->setIsFrozen(false);
+        QCOMPARE(text(view, "status"), before);
+        m_phone->setIsEnabled(false);
+        QCOMPARE(text(view, "status"), QStringLiteral("Status: Disabled"));
+    }
+
+    // A phone without its own range is judged by the application's: changing it in the settings moves
+    // the threshold line, and with it the foot of the scale, at once.
+    void theSignalChartFollowsTheApplicationKeyRange()
+    {
+        m_settings->standardStore()->setValue(SettingsKeys::keyRange, AppSettings::KeyRange::near);
+        m_phone->setReferenceRSSI(-60);
+        KeyStatsView view(StatsPhoneSerial, keys(), m_settings);
+        auto* signal = view.findChild<RSSIChartView*>();
+        QVERIFY(signal);
+        const auto lowest = [signal] {
+            const QList<QAbstractAxis*> axes = signal->chart()->chart()->axes(Qt::Vertical);
+            auto* axis = axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.constFirst());
+            return axis ? axis->min() : 0.0;
+        };
+        QCOMPARE(lowest(), -72.0);
+        m_settings->standardStore()->setValue(SettingsKeys::keyRange, AppSettings::KeyRange::far);
+        QCOMPARE(lowest(), -78.0);
     }
 
     // The hover label names the nearest sample's value, and never a seed sample's.
