@@ -33,6 +33,7 @@
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/QuillmarGo.h"
 #include "core/PasswordEditing/ui/ConfirmPasswordView.h"
+#include "core/KeyDevices/KeyChanges.h"
 
 namespace quillmar {
 
@@ -154,7 +155,7 @@ KeyDetailView::KeyDetailView(std::shared_ptr<User> user, std::shared_ptr<Key> ke
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form);
-    KeysScreensWidgets::onKeyChanged(*m_key, this, [this] { refresh(); });
+    KeyChanges::onKeyChanged(*m_key, this, [this] { refresh(); });
     refresh();
 }
 

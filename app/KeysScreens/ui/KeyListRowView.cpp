@@ -11,6 +11,7 @@
 #include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/KeyDevices/Key.h"
+#include "core/KeyDevices/KeyChanges.h"
 
 namespace quillmar {
 
@@ -76,7 +77,7 @@ KeyListRowView::KeyListRowView(std::shared_ptr<Key> key, QWidget* parent)
     layout->setSpacing(int(Spacing::standard));
     layout->addWidget(m_icon);
     layout->addLayout(title, 1);
-    KeysScreensWidgets::onKeyChanged(*m_key, this, [this] { refresh(); });
+    KeyChanges::onKeyChanged(*m_key, this, [this] { refresh(); });
     refresh();
 }
 

@@ -24,11 +24,6 @@ namespace KeysScreensWidgets {
 // are not registered on their own); safe to call often.
 void registerImages();
 
-// Runs `changed` on `context` after every change of the key that a label or row shows.
-void onKeyChanged(const Key& key, QObject* context, const std::function<void()>& changed);
-// The same for a lock.
-void onLockChanged(const Lock& lock, QObject* context, const std::function<void()>& changed);
-
 // Text in one colour; the forms' style sheets otherwise hide the palette from their labels.
 void setTextColor(QLabel* label, const QColor& color);
 

@@ -20,6 +20,7 @@
 #include "core/DesignKit/ui/SectionFooterButton.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/KeyDevices/Lock.h"
+#include "core/KeyDevices/KeyChanges.h"
 
 namespace quillmar {
 
@@ -73,7 +74,7 @@ LockDetailView::LockDetailView(std::shared_ptr<User> user, std::shared_ptr<Lock>
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form);
 
-    KeysScreensWidgets::onLockChanged(*m_lock, this, [this] { refresh(); });
+    KeyChanges::onLockChanged(*m_lock, this, [this] { refresh(); });
     connect(m_lock.get(), &Lock::isEnabledChanged, this, [this] {
         m_viewModel->lockEnabledChanged();
         // The stored users keep the switch's position over a restart.

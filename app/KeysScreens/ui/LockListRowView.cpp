@@ -11,6 +11,7 @@
 #include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/KeyDevices/Lock.h"
+#include "core/KeyDevices/KeyChanges.h"
 
 namespace quillmar {
 
@@ -44,7 +45,7 @@ LockListRowView::LockListRowView(
     layout->setSpacing(int(Spacing::standard));
     layout->addWidget(m_icon);
     layout->addLayout(text, 1);
-    KeysScreensWidgets::onLockChanged(*m_lock, this, [this] { refresh(); });
+    KeyChanges::onLockChanged(*m_lock, this, [this] { refresh(); });
     refresh();
 }
 

@@ -9,6 +9,7 @@
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/KeyDevices/Key.h"
+#include "core/KeyDevices/KeyChanges.h"
 
 namespace quillmar {
 
@@ -37,7 +38,7 @@ SidebarKeyLabel::SidebarKeyLabel(std::shared_ptr<Key> key, QWidget* parent)
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_icon);
     layout->addWidget(m_label, 1);
-    KeysScreensWidgets::onKeyChanged(*m_key, this, [this] { refresh(); });
+    KeyChanges::onKeyChanged(*m_key, this, [this] { refresh(); });
     refresh();
 }
 

@@ -4,7 +4,6 @@
 #include <QLabel>
 
 #include "app/KeysScreens/KeysScreensKeys.h"
-#include "app/KeysScreens/ui/KeysScreensWidgets.h"
 #include "app/KeysScreens/ui/LockableLabel.h"
 #include "app/Proximity/GeoFenceMonitorKeys.h"
 #include "core/Account/UserStore.h"
@@ -12,6 +11,7 @@
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/KeyDevices/Lock.h"
+#include "core/KeyDevices/KeyChanges.h"
 
 namespace quillmar {
 
@@ -31,7 +31,7 @@ SidebarLockLabel::SidebarLockLabel(std::shared_ptr<Lock> lock, KeysScreensServic
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_icon);
     layout->addWidget(m_label, 1);
-    KeysScreensWidgets::onLockChanged(*m_lock, this, [this] { refresh(); });
+    KeyChanges::onLockChanged(*m_lock, this, [this] { refresh(); });
     if (m_services.userStore) {
         connect(m_services.userStore.get(), &UserStore::usersChanged, this, &SidebarLockLabel::refresh);
     }

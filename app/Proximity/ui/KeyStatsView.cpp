@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/KeysScreens/ui/KeysScreensWidgets.h"
 #include "app/Proximity/ui/FobClockDriftChartView.h"
 #include "app/Proximity/SignalChartRules.h"
 #include "app/Proximity/ui/SignalCharts.h"
@@ -14,6 +13,7 @@
 #include "core/KeyDevices/QuillmarGo.h"
 #include "core/KeyDevices/SerialNumber.h"
 #include "core/KeyDevices/Stats.h"
+#include "core/KeyDevices/KeyChanges.h"
 
 namespace quillmar {
 
@@ -86,7 +86,7 @@ QuillmarGoStatsView::QuillmarGoStatsView(
     layout->addWidget(roundtrip);
     // The status text also turns on the key's frozen flag, its range and its peripheral: the same
     // changes the key screens' status texts follow.
-    KeysScreensWidgets::onKeyChanged(*m_key, this, [this] { refresh(); });
+    KeyChanges::onKeyChanged(*m_key, this, [this] { refresh(); });
     connect(m_key.get(), &Key::rssiChanged, this, &QuillmarGoStatsView::refresh);
     connect(m_key.get(), &QuillmarGo::roundtripTimeChanged, this, &QuillmarGoStatsView::refresh);
     refresh();
