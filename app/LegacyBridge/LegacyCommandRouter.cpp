@@ -33,7 +33,7 @@ LegacyCommandRouter::LegacyCommandRouter(Services services)
     }
 }
 
-AuthenticateForBrowserExtension::Services LegacyCommandRouter::authorisation() const
+AuthenticateForBrowserExtension::Services LegacyCommandRouter::authorisation(const Connection& connection) const
 {
     AuthenticateForBrowserExtension::Services services;
     services.settings = m_services.settings;
@@ -42,6 +42,7 @@ AuthenticateForBrowserExtension::Services LegacyCommandRouter::authorisation() c
     services.notifications = m_services.notifications;
     services.clock = m_services.clock;
     services.pinAttempts = m_services.pinAttempts;
+    services.connection = connection.presence;
     return services;
 }
 
@@ -73,7 +74,7 @@ std::unique_ptr<LegacyWebSocketRequestHandler> LegacyCommandRouter::makeHandler(
         return std::make_unique<SaveVaultObjectP1Handler>(m_services.userStore);
     case LegacyBrowserCommand::saveVaultObjectP2:
         return std::make_unique<SaveVaultObjectP2Handler>(
-            m_services.userStore, m_services.networkClient, authorisation());
+            m_services.userStore, m_services.networkClient, authorisation(connection));
     case LegacyBrowserCommand::vaultObjectUsed:
         return std::make_unique<LegacyVaultObjectUsedHandler>(
             m_services.userStore, m_services.networkClient, m_services.pasteboard, Clock::system());

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include "app/BridgeProtocol/AuthenticateForBrowserExtension.h"
@@ -49,6 +51,9 @@ public:
         std::optional<UserId> confirmedUser;
         // Lets this connection's next "get-vault-object" have that account's credentials once.
         std::function<void(const UserId&)> passwordConfirmed;
+        // The connection's presence, deleted when it closes: a wait for the user's answer is given up
+        // then. None for a frame that is tied to no connection.
+        std::optional<QPointer<QObject>> presence;
     };
 
     using HandlerFactory = std::function<std::unique_ptr<LegacyWebSocketRequestHandler>(const Connection&)>;
@@ -83,8 +88,8 @@ public:
         LegacyBrowserCommand command, const Connection& connection);
 
     const Services& services() const { return m_services; }
-    // What the encrypted bridge's authorisation needs, from these services.
-    AuthenticateForBrowserExtension::Services authorisation() const;
+    // What the encrypted bridge's authorisation needs, from these services, for a frame of `connection`.
+    AuthenticateForBrowserExtension::Services authorisation(const Connection& connection) const;
 
 private:
     Services m_services;

@@ -35,6 +35,11 @@ QString LegacyWebSocketHandler::description() const
     return m_browser + u':' + QString::number(m_port);
 }
 
+void LegacyWebSocketHandler::connectionClosed()
+{
+    m_presence.reset();
+}
+
 void LegacyWebSocketHandler::judgeKeys(LegacyCommandRouter::Connection& connection)
 {
     if (std::optional<UserId> confirmed = std::exchange(*m_forceGetVaultObject, std::nullopt)) {
@@ -54,6 +59,7 @@ QCoro::Task<QStringList> LegacyWebSocketHandler::handle(QString text)
     LegacyCommandRouter::Connection connection;
     connection.browser = m_browser;
     connection.program = m_program;
+    connection.presence = QPointer<QObject>(m_presence.get());
     if (command == LegacyBrowserCommand::getVaultObject) {
         judgeKeys(connection);
     }

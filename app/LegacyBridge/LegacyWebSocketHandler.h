@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 
+#include <QObject>
+
 #include "app/BridgeProtocol/WebSocketHandlerProtocol.h"
 #include "app/LegacyBridge/LegacyCommandRouter.h"
 #include "app/LegacyBridge/LegacyBrowserCommand.h"
@@ -36,6 +38,7 @@ public:
         std::shared_ptr<UserStore> userStore, std::shared_ptr<LegacyCommandRouter> router);
 
     QCoro::Task<QStringList> handle(QString text) override;
+    void connectionClosed() override;
 
     // "browser:port"
     QString description() const;
@@ -54,6 +57,9 @@ private:
     // Shared with the confirmation action that a request handler may run after this connection is
     // gone; it then changes nothing.
     std::shared_ptr<std::optional<UserId>> m_forceGetVaultObject = std::make_shared<std::optional<UserId>>();
+    // Stands for the connection while it is open; its requests' waits for the user's answer end when
+    // it goes.
+    std::unique_ptr<QObject> m_presence = std::make_unique<QObject>();
 };
 
 } // namespace quillmar
