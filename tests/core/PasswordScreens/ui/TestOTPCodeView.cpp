@@ -47,6 +47,7 @@ private Q_SLOTS:
         };
         QVERIFY(monospaced(view.copyButton()->font()));
         const auto* seconds = view.findChild<QLabel*>(u"otpSeconds"_qs);
+        QVERIFY(seconds);
         QCOMPARE(seconds->text(), u"01"_qs);
         QVERIFY(monospaced(seconds->font()));
 
