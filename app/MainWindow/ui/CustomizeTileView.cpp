@@ -10,6 +10,8 @@
 
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/IconRegistry.h"
 #include "core/DesignKit/ui/QMSection.h"
 
 namespace quillmar {
@@ -18,15 +20,20 @@ namespace {
 
 constexpr int TileIdRole = Qt::UserRole;
 
+// A control of a row: the symbol alone, in the colour of what it does; its name is for assistive
+// technology and the tool tip.
 QToolButton* tileButton(
     const QString& objectName, const QString& symbol, const QString& accessible, const QColor& colour)
 {
+    constexpr int Side = 18;
     auto* button = new QToolButton;
     button->setObjectName(objectName);
-    button->setText(symbol);
+    button->setIcon(QIcon(IconRegistry::symbol(symbol, QSize(Side, Side), colour, button->devicePixelRatioF())));
+    button->setIconSize(QSize(Side, Side));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setAccessibleName(accessible);
+    button->setToolTip(accessible);
     button->setAutoRaise(true);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: bold; }").arg(colour.name()));
     return button;
 }
 
@@ -114,9 +121,8 @@ void CustomizeTileView::rebuild()
         rowLayout->setContentsMargins(4, 2, 4, 2);
         // A fixed tile (any `isFixed` value) keeps a grey minus that does nothing.
         const bool removable = !tile.isFixed.has_value();
-        QToolButton* minus
-            = tileButton(QStringLiteral("removeTile"), QStringLiteral("\u2212"), tr("Remove %1").arg(tile.title()),
-                removable ? QColor(Qt::red) : palette().color(QPalette::PlaceholderText));
+        QToolButton* minus = tileButton(QStringLiteral("removeTile"), QStringLiteral("minus.circle.fill"),
+            tr("Remove %1").arg(tile.title()), colorOf(removable ? ColorName::red : ColorName::secondary));
         const QUuid id = tile.id;
         if (removable) {
             connect(minus, &QToolButton::clicked, this, [this, id] { removeTile(id); });
@@ -135,8 +141,8 @@ void CustomizeTileView::rebuild()
         auto* row = new QWidget;
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(4, 2, 4, 2);
-        QToolButton* plus = tileButton(
-            QStringLiteral("addTile"), QStringLiteral("+"), tr("Add %1").arg(tile.title()), QColor(Qt::darkGreen));
+        QToolButton* plus = tileButton(QStringLiteral("addTile"), QStringLiteral("plus.circle.fill"),
+            tr("Add %1").arg(tile.title()), colorOf(ColorName::green));
         const QUuid id = tile.id;
         connect(plus, &QToolButton::clicked, this, [this, id] { addTile(id); });
         rowLayout->addWidget(plus);

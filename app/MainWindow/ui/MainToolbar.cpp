@@ -14,6 +14,7 @@
 #include "app/MainWindow/MainWindowLayout.h"
 #include "app/MainWindow/PasswordCommandKeys.h"
 #include "app/Shell/ShellKeys.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Vault/VaultObject.h"
@@ -136,8 +137,10 @@ void MainToolbar::buildPasswordToolbar()
 
     m_passwordMenu = new QMenu(tr("Password Menu"), bar);
     m_passwordMenu->setObjectName(QStringLiteral("passwordMenu"));
-    // The one entry is destructive: red, whichever of its two titles it shows.
-    m_passwordMenu->setStyleSheet(QStringLiteral("QMenu::item { color: red; }"));
+    // The one entry is destructive: red, whichever of its two titles it shows, in the shade that reads
+    // on the menu; highlighted, it takes the highlight's text colour, as red does not read on that.
+    m_passwordMenu->setStyleSheet(QStringLiteral("QMenu::item { color: %1; } QMenu::item:selected { color: %2; }")
+                                      .arg(colorOf(ColorName::red).name(), colorOf(ColorName::primary).name()));
     m_delete = m_passwordMenu->addAction(MainWindowLayout::deleteItemTitle(std::nullopt));
     m_delete->setObjectName(QStringLiteral("deletePassword"));
     connect(m_delete, &QAction::triggered, this, [this] { post(PasswordCommandNotifications::deletePassword, true); });

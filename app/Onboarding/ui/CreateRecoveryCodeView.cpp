@@ -10,6 +10,7 @@
 #include "app/Onboarding/CreateRecoveryCodeViewModel.h"
 #include "core/Account/RecoveryKeyText.h"
 #include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ui/ButtonStyleSheet.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/PasswordEditing/ui/ConfirmPasswordView.h"
 #include "platform/Clipboard/Clipboard.h"
@@ -105,6 +106,8 @@ void CreateRecoveryCodeView::close()
     question->setInformativeText(tr("Losing the recovery code may cause losing access to your account."));
     QPushButton* confirmClose = question->addButton(tr("Close"), QMessageBox::DestructiveRole);
     confirmClose->setObjectName(QStringLiteral("confirmClose"));
+    // Closing may lose the only copy of the code: the dangerous choice, and it looks it.
+    confirmClose->setStyleSheet(ButtonStyleSheet::primary(ButtonRole::destructive));
     question->addButton(QMessageBox::Cancel);
     question->setAttribute(Qt::WA_DeleteOnClose);
     connect(confirmClose, &QPushButton::clicked, this, [this] {

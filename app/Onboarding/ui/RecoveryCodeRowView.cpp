@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/Onboarding/UserViewModel.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/ActivityIndicator.h"
 #include "core/DesignKit/ui/Icon.h"
 #include "core/DesignKit/ui/QMSection.h"
@@ -45,7 +46,7 @@ RecoveryCodeRowView::RecoveryCodeRowView(UserViewModel& viewModel, QWidget* pare
     remove->setToolTip(tr("Delete"));
     remove->setAccessibleName(tr("Delete"));
     auto* trash = new Icon(Icon::Source::system, QStringLiteral("trash"), IconSize::list, remove);
-    trash->setTint(Qt::red);
+    trash->setTint(colorOf(ColorName::red));
     trash->setAttribute(Qt::WA_TransparentForMouseEvents);
     remove->setFixedSize(trash->sizeHint() + QSize(8, 8));
     createdLayout->addWidget(remove);

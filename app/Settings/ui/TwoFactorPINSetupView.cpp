@@ -9,6 +9,7 @@
 #include "app/Onboarding/TwoFactorPINSetupViewModel.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/SubHeadline.h"
 #include "core/Foundation/Clock.h"
@@ -79,8 +80,9 @@ TwoFactorPINSetupView::TwoFactorPINSetupView(
     layout->addLayout(grid);
     m_error = new QLabel();
     m_error->setObjectName(QStringLiteral("pinError"));
+    // The design's red, which reads on the window; the pure one does not.
     QPalette red = m_error->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
+    red.setColor(QPalette::WindowText, colorOf(ColorName::red));
     m_error->setPalette(red);
     layout->addWidget(m_error, 0, Qt::AlignHCenter);
     m_password = VaultPasswordView::forEmail(m_viewModel->user()->email(), [this] { submit(); });

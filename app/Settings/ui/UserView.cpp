@@ -82,7 +82,7 @@ UserView::UserView(std::shared_ptr<User> user, AccountPages::Services services,
     auto* logout = new QPushButton(tr("Logout"));
     logout->setObjectName(QStringLiteral("logout"));
     connect(logout, &QPushButton::clicked, this, &UserView::showLogoutConfirmation);
-    form->addSection(new SectionFooterButton(logout));
+    form->addSection(new SectionFooterButton(logout, ButtonRole::destructive));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -11,6 +11,7 @@
 #include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/ButtonStyleSheet.h"
 #include "core/Foundation/DetachedTask.h"
 #include "core/Vault/VaultObject.h"
 
@@ -88,6 +89,8 @@ void EditShareVaultView::askToStopSharing()
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* stop = box->addButton(tr("Stop Sharing"), QMessageBox::DestructiveRole);
     stop->setObjectName(QStringLiteral("stopSharing"));
+    // The one action of the dialog is the dangerous one, and looks it.
+    stop->setStyleSheet(ButtonStyleSheet::primary(ButtonRole::destructive));
     m_confirmation = box;
     const std::shared_ptr<EditShareVaultViewModel> model = m_viewModel;
     const std::shared_ptr<VaultObject> item = m_vaultObject;

@@ -1,13 +1,42 @@
 #include "app/Sharing/ui/PermissionLevelMenu.h"
 
 #include <QMenu>
+#include <QStyleOptionMenuItem>
+
+#include "core/DesignKit/ColorName.h"
 
 namespace quillmar {
+
+namespace {
+
+// The entries' menu: an entry marked destructive ("Remove") is drawn in red, except while it is the
+// highlighted one, which keeps the highlight's own text colour to read on it.
+class EntriesMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+
+    static constexpr const char* DestructiveProperty = "destructive";
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
+    {
+        QMenu::initStyleOption(option, action);
+        if (action && action->property(DestructiveProperty).toBool()) {
+            for (QPalette::ColorRole role : { QPalette::Text, QPalette::WindowText, QPalette::ButtonText }) {
+                option->palette.setColor(role, colorOf(ColorName::red));
+            }
+        }
+    }
+};
+
+} // namespace
 
 PermissionLevelMenu::PermissionLevelMenu(VaultUser::PermissionOptions permission, bool showDeleteMenu, QWidget* parent)
     : QToolButton(parent)
     , m_permission(permission)
-    , m_menu(new QMenu(this))
+    // Without a parent: the caller's style sheet for the label (its colour) would otherwise reach the
+    // entries and paint them all alike, "Remove" included.
+    , m_menu(new EntriesMenu)
 {
     setObjectName(QStringLiteral("permissionLevelMenu"));
     setPopupMode(QToolButton::InstantPopup);
@@ -20,9 +49,16 @@ PermissionLevelMenu::PermissionLevelMenu(VaultUser::PermissionOptions permission
     }
     if (showDeleteMenu) {
         m_menu->addSeparator();
-        m_menu->addAction(tr("Remove"), this, [this] { choose(VaultUser::PermissionOptions::dunked); });
+        QAction* remove
+            = m_menu->addAction(tr("Remove"), this, [this] { choose(VaultUser::PermissionOptions::dunked); });
+        remove->setProperty(EntriesMenu::DestructiveProperty, true);
     }
     setMenu(m_menu);
+}
+
+PermissionLevelMenu::~PermissionLevelMenu()
+{
+    delete m_menu;
 }
 
 void PermissionLevelMenu::choose(VaultUser::PermissionOptions permission)

@@ -17,6 +17,7 @@ class PermissionLevelMenu : public QToolButton {
 public:
     explicit PermissionLevelMenu(
         VaultUser::PermissionOptions permission, bool showDeleteMenu = false, QWidget* parent = nullptr);
+    ~PermissionLevelMenu() override;
 
     VaultUser::PermissionOptions permission() const { return m_permission; }
     // Sets the value without announcing it.

@@ -1,5 +1,6 @@
 #include "core/DesignKit/ui/NavigationStack.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -46,10 +47,24 @@ NavigationStack::NavigationStack(QWidget* root, Mode mode, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(header);
     layout->addWidget(m_stack, 1);
-    m_stack->addWidget(root);
+    addPage(root);
     connect(m_back, &QPushButton::clicked, this, &NavigationStack::pop);
     m_back->setVisible(false);
     m_title->setText(root->windowTitle());
+}
+
+void NavigationStack::addPage(QWidget* page)
+{
+    m_stack->addWidget(page);
+    page->installEventFilter(this);
+}
+
+bool NavigationStack::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::WindowTitleChange && watched == currentPage()) {
+        m_title->setText(title());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* NavigationStack::currentPage() const
@@ -78,7 +93,7 @@ bool NavigationStack::push(const QVariant& value)
     QWidget* previous = currentPage();
     m_path.append(value);
     m_pages.append(page);
-    m_stack->addWidget(page);
+    addPage(page);
     showTop(previous);
     return true;
 }
@@ -110,7 +125,7 @@ bool NavigationStack::reset(const QVariantList& path)
     m_path = path;
     for (QWidget* page : pages) {
         m_pages.append(page);
-        m_stack->addWidget(page);
+        addPage(page);
     }
     m_stack->setCurrentWidget(currentPage());
     // Only the root outlives a reset; every earlier page goes with its path entry.

@@ -53,8 +53,13 @@ Q_SIGNALS:
     // "Close" in sheet mode: the sheet asks its owner to end it without doing anything.
     void closeRequested();
 
+protected:
+    // The header follows a title the shown page changes while it is shown.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* build(const QVariant& value) const;
+    void addPage(QWidget* page);
     void popTo(qsizetype depth);
     void showTop(QWidget* previous);
 

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "core/DesignKit/ui/ButtonStyleSheet.h"
 #include "core/PasswordScreens/EditingPasswordViewModelProtocol.h"
 
 namespace quillmar {
@@ -36,6 +37,8 @@ void ConfirmDiscardChangesButton::cancel()
     m_confirmation->setWindowModality(Qt::WindowModal);
     QPushButton* discard = m_confirmation->addButton(QStringLiteral("Discard Changes"), QMessageBox::DestructiveRole);
     discard->setObjectName(QStringLiteral("discardChangesButton"));
+    // Discarding is the dangerous choice, and looks it.
+    discard->setStyleSheet(ButtonStyleSheet::primary(ButtonRole::destructive));
     QPushButton* keep = m_confirmation->addButton(QStringLiteral("Keep Editing"), QMessageBox::RejectRole);
     keep->setObjectName(QStringLiteral("keepEditingButton"));
     m_confirmation->setDefaultButton(keep);

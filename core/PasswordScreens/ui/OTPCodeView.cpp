@@ -82,7 +82,11 @@ OTPCodeView::OTPCodeView(CredOTPAuth otpAuth, Clock& clock, platform::Clipboard&
     m_copy->setFont(digits);
     m_ring = new OTPCountdownRing(*this, m_row);
     m_seconds = new QLabel(m_row);
+    m_seconds->setObjectName(QStringLiteral("otpSeconds"));
+    // A style hint alone gives way to the application's family: the family is named, so the seconds
+    // keep their width as they count down, as the code's digits do.
     QFont secondsFont = fontFor(FontStyle::callout, font());
+    secondsFont.setFamily(QStringLiteral("monospace"));
     secondsFont.setStyleHint(QFont::Monospace);
     m_seconds->setFont(secondsFont);
     row->addWidget(m_copy);

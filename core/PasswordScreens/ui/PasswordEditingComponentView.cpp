@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -15,6 +17,7 @@
 #include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/DesignKit/ui/QMTextField.h"
+#include "core/DesignKit/ui/SwitchToggle.h"
 #include "core/DesignKit/ui/TertiaryButtonStyle.h"
 #include "core/DesignKit/ui/TextColor.h"
 #include "core/PasswordEditing/ui/EditSecureVaultObjectFieldEditingView.h"
@@ -50,6 +53,23 @@ QIcon plusIcon(const QWidget* widget)
 {
     return QIcon(IconRegistry::symbol(QStringLiteral("plus.circle.fill"), QSize(16, 16),
         colorOf(ColorName::accentColor), widget->devicePixelRatioF()));
+}
+
+// A row of the form with its title at the leading edge and a switch in the primary tint at the
+// trailing one; the switch carries the title for assistive technology.
+QWidget* switchRow(const QString& title, QCheckBox* toggle, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(title, row);
+    label->setBuddy(toggle);
+    toggle->setParent(row);
+    toggle->setAccessibleName(title);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    layout->addWidget(toggle);
+    return row;
 }
 
 } // namespace
@@ -96,10 +116,10 @@ PasswordEditingComponentView::PasswordEditingComponentView(
         QStringLiteral("password"), component.password, false, m_services.presentGenerator, card);
     m_passkeyHolder = holder(QStringLiteral("passkeySection"), card);
     m_otp = new EditVaultObjectOTPAuthView(component.OTPUri, m_services.makeScreenCapture, card);
-    m_twoFactor = new QCheckBox(QStringLiteral("Two-Factor"), card);
+    m_twoFactor = new SwitchToggle(colorOf(ColorName::qmPrimaryColor), card);
     m_twoFactor->setObjectName(QStringLiteral("twoFactorSwitch"));
     m_twoFactor->setChecked(component.is2FAEnabled);
-    m_chimeMFA = new QCheckBox(QStringLiteral("Chime MFA"), card);
+    m_chimeMFA = new SwitchToggle(colorOf(ColorName::qmPrimaryColor), card);
     m_chimeMFA->setObjectName(QStringLiteral("chimeMFASwitch"));
     m_chimeMFA->setChecked(component.isChimeMFAEnabled);
     cardLayout->addWidget(m_username);
@@ -110,8 +130,8 @@ PasswordEditingComponentView::PasswordEditingComponentView(
     cardLayout->addWidget(makeDivider(card));
     cardLayout->addWidget(m_otp);
     cardLayout->addWidget(makeDivider(card));
-    cardLayout->addWidget(m_twoFactor);
-    cardLayout->addWidget(m_chimeMFA);
+    cardLayout->addWidget(switchRow(QStringLiteral("Two-Factor"), m_twoFactor, card));
+    cardLayout->addWidget(switchRow(QStringLiteral("Chime MFA"), m_chimeMFA, card));
     pageLayout->addWidget(new PasswordDetailBorderedSection(card, m_title, nullptr));
 
     // Section 2: websites.

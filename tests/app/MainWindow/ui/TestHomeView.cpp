@@ -22,10 +22,12 @@
 #include "app/Shell/AppManager.h"
 #include "app/Shell/Windows/ui/MainTabView.h"
 #include "core/Foundation/ServiceContainer.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/ShellDoubles.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/FavoriteIcon.h"
 #include "core/PasswordScreens/WebsiteIconLoading.h"
 #include "core/PasswordScreens/ui/WebsiteIcon.h"
@@ -358,13 +360,40 @@ private Q_SLOTS:
 
     void aFixedTileCannotBeRemoved()
     {
-        TileSet<Kind> set(u"Home"_qs, { Tile(Kind::favorites, true, false), Tile(Kind::keys, true) });
+        TileSet<Kind> set(
+            u"Home"_qs, { Tile(Kind::favorites, true, false), Tile(Kind::keys, true), Tile(Kind::tips, false) });
         CustomizeTileView editor(m_user, set, {}, nullptr);
         QToolButton* fixedMinus = editor.includedItems()
                                       ->itemWidget(editor.includedItems()->item(0))
                                       ->findChild<QToolButton*>(u"removeTile"_qs);
         fixedMinus->click();
         QCOMPARE(editor.tileSet().usedTiles.size(), 2);
+
+        // The controls are symbols in the colour of what they do: red removes, grey is fixed, green adds.
+        // The colour of the symbol's most opaque pixel.
+        const auto tint = [](const QToolButton* button) {
+            const QImage drawn = button->icon().pixmap(button->iconSize()).toImage();
+            QColor strongest(Qt::transparent);
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    if (drawn.pixelColor(x, y).alpha() > strongest.alpha()) {
+                        strongest = drawn.pixelColor(x, y);
+                    }
+                }
+            }
+            strongest.setAlpha(255);
+            return strongest;
+        };
+        const auto control = [](QListWidget* list, int row, const QString& name) {
+            return list->itemWidget(list->item(row))->findChild<QToolButton*>(name);
+        };
+        QVERIFY(test::nearColour(tint(fixedMinus), colorOf(ColorName::secondary)));
+        QToolButton* minus = control(editor.includedItems(), 1, u"removeTile"_qs);
+        QVERIFY(test::nearColour(tint(minus), colorOf(ColorName::red)));
+        QToolButton* plus = control(editor.moreItems(), 0, u"addTile"_qs);
+        QVERIFY(test::nearColour(tint(plus), colorOf(ColorName::green)));
+        QVERIFY(minus->text().isEmpty() && plus->text().isEmpty());
+        QVERIFY(!minus->accessibleName().isEmpty() && !plus->accessibleName().isEmpty());
         QSignalSpy dismissed(&editor, &CustomizeTileView::dismissRequested);
         editor.doneButton()->click();
         QCOMPARE(dismissed.size(), 1);

@@ -1,9 +1,11 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
@@ -37,7 +39,9 @@
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/SheetHost.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/KeyDevices/Fob.h"
+#include "tests/support/DrawnContrast.h"
 #include "core/PasswordScreens/PasswordListAdapter.h"
 #include "core/VaultSessions/VaultSessionNotifications.h"
 #include "core/PasswordScreens/PasswordListSource.h"
@@ -334,6 +338,10 @@ private Q_SLOTS:
 
     void theToolbarFollowsTheSelection()
     {
+        // The application's palette, set before any window as the application sets it.
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
         const auto own = splitItem(u"Own"_qs);
         const auto shared = splitItem(u"Shared"_qs, Permission(1));
         MainSplitView* view = openSplitView({ own, shared });
@@ -356,6 +364,20 @@ private Q_SLOTS:
         QVERIFY(!toolbar->shareAction()->isEnabled());
         Q_EMIT toolbar->passwordMenu()->aboutToShow();
         QCOMPARE(toolbar->deleteAction()->text(), u"Remove Share..."_qs);
+
+        // The entry reads in red on the menu, and still reads while it is the highlighted one.
+        QMenu* menu = toolbar->passwordMenu();
+        menu->popup(toolbar->moreButton()->mapToGlobal(QPoint(0, toolbar->moreButton()->height())));
+        QTRY_VERIFY(menu->isVisible());
+        // Inside the menu's frame.
+        const QRect entry = menu->actionGeometry(toolbar->deleteAction()).adjusted(3, 3, -3, -3);
+        QImage drawn = menu->grab().toImage();
+        QVERIFY(test::nearColour(test::drawnTextColour(drawn, entry), colorOf(ColorName::red)));
+        QVERIFY(test::drawnContrast(drawn, entry) >= 4.5);
+        menu->setActiveAction(toolbar->deleteAction());
+        drawn = menu->grab().toImage();
+        QVERIFY(test::drawnContrast(drawn, entry) >= 4.5);
+        menu->hide();
 
         int deletes = 0;
         QObject* deleted = nullptr;

@@ -9,11 +9,13 @@
 #include "core/Account/LoginResponse.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/KeyDevices/CachedKeyStore.h"
 #include "platform/Clipboard/memory/MemoryClipboard.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ManualClock.h"
 
@@ -60,7 +62,12 @@ private Q_SLOTS:
         const auto questions = view->findChildren<QMessageBox*>(QStringLiteral("savedRecoveryCodeQuestion"));
         QCOMPARE(questions.size(), 2);
 
-        questions.constFirst()->findChild<QPushButton*>(QStringLiteral("confirmClose"))->click();
+        QPushButton* confirmClose = questions.constFirst()->findChild<QPushButton*>(QStringLiteral("confirmClose"));
+        // Closing is the dangerous choice: filled red, its label readable on it.
+        const QImage drawn = confirmClose->grab().toImage();
+        QVERIFY(test::nearColour(test::commonColour(drawn, drawn.rect()), colorOf(ColorName::buttonDestructiveFill)));
+        QVERIFY(test::drawnContrast(drawn, drawn.rect()) >= 4.5);
+        confirmClose->click();
         QCOMPARE(dismissed.count(), 1);
     }
 };

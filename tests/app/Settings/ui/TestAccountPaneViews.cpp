@@ -15,8 +15,10 @@
 #include "core/DesignKit/BannerData.h"
 #include "core/DesignKit/BannerKeys.h"
 #include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/PasswordEditing/ui/PINViewContainer.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/SignedInAccount.h"
 #include "tests/support/SignedInVault.h"
@@ -199,6 +201,7 @@ private Q_SLOTS:
     void aStoredPINClosesThePageASecondLater()
     {
         TwoFactorPINSetupView view(setupModel(false), m_clock);
+        view.setPalette(darkPalette());
         QSignalSpy dismissed(&view, &TwoFactorPINSetupView::dismissRequested);
         view.show();
         typePIN(view, "newPin", QStringLiteral("2468"));
@@ -206,6 +209,12 @@ private Q_SLOTS:
         view.viewModel().password = Password;
         view.submit();
         QTRY_COMPARE(view.findChild<QLabel*>(QStringLiteral("pinError"))->text(), QStringLiteral("PIN does not match"));
+        // The error is red and reads on the page.
+        const QLabel* error = view.findChild<QLabel*>(QStringLiteral("pinError"));
+        const QRect errorArea(error->mapTo(&view, QPoint()), error->size());
+        const QImage drawn = view.grab().toImage();
+        QVERIFY(test::nearColour(test::drawnTextColour(drawn, errorArea), colorOf(ColorName::red)));
+        QVERIFY(test::drawnContrast(drawn, errorArea) >= 4.5);
         QCOMPARE(service().requestsTo(QStringLiteral("/api/login")).size(), 0);
 
         typePIN(view, "confirmPin", QStringLiteral("2468"));

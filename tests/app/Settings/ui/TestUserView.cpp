@@ -24,6 +24,7 @@
 #include "platform/Clipboard/memory/MemoryClipboard.h"
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/DrawnContrast.h"
 
 using namespace quillmar;
 
@@ -217,6 +218,28 @@ private Q_SLOTS:
         }
         window.grab().save(
             u"/tmp/account-pane-"_qs + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u".png"_qs);
+    }
+
+    // "Logout" is the pane's destructive footer: red, and readable on the form.
+    void logoutReadsAsDestructive()
+    {
+        const auto ann = person(m_scene->demo->seed().vaulted);
+        m_scene->users().setUsers({ ann });
+        OnboardingNavigationViewModel navigation(OnboardingType::manageAccounts(), m_scene->tracker);
+        QWidget window;
+        window.setPalette(darkPalette());
+        auto* view = new UserView(ann, pages(), navigation, &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        window.resize(480, 520);
+        window.show();
+        const QPushButton* logout = view->findChild<QPushButton*>(QStringLiteral("logout"));
+        QTRY_VERIFY(logout->isVisible());
+        const QImage drawn = window.grab().toImage();
+        const QRect area(logout->mapTo(&window, QPoint(0, 0)), logout->size());
+        QVERIFY(test::nearColour(test::drawnTextColour(drawn, area), colorOf(ColorName::red)));
+        QVERIFY(test::drawnContrast(drawn, area) >= 4.5);
     }
 
     void logoutReturnsToTheListOnlyWhileAnAccountRemains_data()

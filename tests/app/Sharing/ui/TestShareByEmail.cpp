@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,10 +15,12 @@
 #include "app/Sharing/ui/SharePasswordView.h"
 #include "app/Sharing/ui/SharePasswordWithEmailView.h"
 #include "app/MainWindow/PasswordCommandKeys.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/InputFieldContainer.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "tests/app/Sharing/ui/SharingFixture.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/LogLines.h"
 
 using namespace quillmar;
@@ -57,6 +60,7 @@ class TestShareByEmail : public QObject {
     Q_OBJECT
 
     std::unique_ptr<SharingFixture> m_fixture;
+    QPalette m_palette;
 
     SharePasswordView* openShareSheet(ItemDetailPane& pane)
     {
@@ -69,8 +73,18 @@ class TestShareByEmail : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { m_fixture = std::make_unique<SharingFixture>(); }
-    void cleanup() { m_fixture.reset(); }
+    // The application's palette, set before any window as the application sets it.
+    void init()
+    {
+        m_palette = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        m_fixture = std::make_unique<SharingFixture>();
+    }
+    void cleanup()
+    {
+        m_fixture.reset();
+        QApplication::setPalette(m_palette);
+    }
 
     void theSheetOpensOnEmailAndEverySwitchBuildsAFreshPage()
     {
@@ -259,6 +273,22 @@ private Q_SLOTS:
         QTRY_VERIFY(row());
         QCOMPARE(row()->menu()->text(), u"Editor"_qs);
 
+        // "Remove" is drawn in red, readable on the menu; the levels are not red.
+        {
+            QMenu* entries = row()->menu()->entries();
+            entries->popup(row()->menu()->mapToGlobal(QPoint(0, row()->menu()->height())));
+            QTRY_VERIFY(entries->isVisible());
+            const QImage drawn = entries->grab().toImage();
+            const auto area = [&](const QString& text) {
+                return entries->actionGeometry(entry(*row()->menu(), text)).adjusted(3, 3, -3, -3);
+            };
+            QVERIFY(nearColour(drawnTextColour(drawn, area(u"Remove"_qs)), colorOf(ColorName::red)));
+            QVERIFY(drawnContrast(drawn, area(u"Remove"_qs)) >= 4.5);
+            QVERIFY(!nearColour(drawnTextColour(drawn, area(u"Admin"_qs)), colorOf(ColorName::red)));
+            QVERIFY(drawnContrast(drawn, area(u"Admin"_qs)) >= 4.5);
+            entries->hide();
+        }
+
         // The same choice sends nothing.
         entry(*row()->menu(), u"Editor"_qs)->trigger();
         QCOMPARE(m_fixture->signedIn().requestsTo(u"share-vault-object"_qs), 0);
@@ -288,6 +318,11 @@ private Q_SLOTS:
         vault.setKeySignature(ShareBob, FakeVault::KeySignature::None);
         entry(*row()->menu(), u"Remove"_qs)->trigger();
         QTRY_VERIFY(row()->removalConfirmation());
+        // "Stop Sharing" is filled red, its label readable on it.
+        const QImage stopDrawn
+            = row()->removalConfirmation()->findChild<QPushButton*>(u"stopSharing"_qs)->grab().toImage();
+        QVERIFY(nearColour(commonColour(stopDrawn, stopDrawn.rect()), colorOf(ColorName::buttonDestructiveFill)));
+        QVERIFY(drawnContrast(stopDrawn, stopDrawn.rect()) >= 4.5);
         QTest::mouseClick(row()->removalConfirmation()->findChild<QPushButton*>(u"stopSharing"_qs), Qt::LeftButton);
         QTRY_COMPARE(m_fixture->entriesOf(*object, ShareBob).constFirst().permission().rawValue(), 0u);
         QTRY_COMPARE(m_fixture->events(), QStringList { u"password_unsharing"_qs });

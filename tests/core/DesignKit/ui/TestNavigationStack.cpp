@@ -122,8 +122,15 @@ private Q_SLOTS:
         stack->push(QStringLiteral("Detail"));
         QVERIFY(back->isVisible());
         QCOMPARE(title->text(), QStringLiteral("Detail"));
+        // A page that learns its title later (an account's name once loaded) shows it; a covered one
+        // leaves the header alone.
+        stack->currentPage()->setWindowTitle(QStringLiteral("Renamed"));
+        QCOMPARE(title->text(), QStringLiteral("Renamed"));
+        stack->root()->setWindowTitle(QStringLiteral("Locks"));
+        QCOMPARE(title->text(), QStringLiteral("Renamed"));
         QTest::mouseClick(back, Qt::LeftButton);
         QCOMPARE(stack->currentPage(), stack->root());
+        QCOMPARE(title->text(), QStringLiteral("Locks"));
 
         QSignalSpy close(stack.get(), &NavigationStack::closeRequested);
         QTest::mouseClick(stack->findChild<QPushButton*>(QStringLiteral("navigationClose")), Qt::LeftButton);

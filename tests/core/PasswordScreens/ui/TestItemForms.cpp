@@ -18,6 +18,7 @@
 #include "core/DesignKit/BannerKeys.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/SheetHost.h"
+#include "core/DesignKit/ui/SwitchToggle.h"
 #include "core/DesignKit/ui/ToolbarLoadingButton.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/NotificationCenter.h"
@@ -37,6 +38,7 @@
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "tests/support/AccessibleControls.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/SignedInVault.h"
 
 using namespace quillmar;
@@ -406,6 +408,44 @@ private Q_SLOTS:
             sheet.rect().contains(field), qPrintable(u"%1 px wide in %2"_qs.arg(field.right()).arg(sheet.width())));
     }
 
+    // Each is a titled row ending in a switch in the primary tint, and a click on it sets its flag.
+    void theFactorSwitchesAreTitledSwitches_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("two-factor") << u"twoFactorSwitch"_qs << u"Two-Factor"_qs;
+        QTest::newRow("chime") << u"chimeMFASwitch"_qs << u"Chime MFA"_qs;
+    }
+    void theFactorSwitchesAreTitledSwitches()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        AddPasswordView screen(m_ann, std::nullopt, AppContext(AppContext::Main {}), {}, {});
+        screen.resize(520, 900);
+        screen.show();
+        auto* toggle = screen.findChild<SwitchToggle*>(name);
+        QVERIFY(toggle);
+        QCOMPARE(toggle->tint(), colorOf(ColorName::qmPrimaryColor));
+        QCOMPARE(toggle->accessibleName(), title);
+        const QLabel* label = nullptr;
+        for (const QLabel* candidate : screen.findChildren<QLabel*>()) {
+            if (candidate->buddy() == toggle) {
+                label = candidate;
+            }
+        }
+        QVERIFY(label);
+        QCOMPARE(label->text(), title);
+        QVERIFY(label->isVisible());
+        const QRect labelArea(label->mapTo(&screen, QPoint(0, 0)), label->size());
+        const QRect toggleArea(toggle->mapTo(&screen, QPoint(0, 0)), toggle->size());
+        QVERIFY(labelArea.right() < toggleArea.left());
+        QVERIFY(qAbs(labelArea.center().y() - toggleArea.center().y()) <= 2);
+
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        const PasswordEditingComponent& component = screen.viewModel().component();
+        QVERIFY(name == u"twoFactorSwitch"_qs ? component.is2FAEnabled : component.isChimeMFAEnabled);
+    }
+
     void cancelClosesAnUnchangedFormAndAsksForAChangedOne()
     {
         AddPasswordView screen(m_ann, std::nullopt, AppContext(AppContext::Main {}), {}, {});
@@ -424,7 +464,13 @@ private Q_SLOTS:
         QCOMPARE(screen.viewModel().component().title, u"x"_qs);
 
         screen.cancelButton()->click();
-        screen.cancelButton()->confirmation()->findChild<QPushButton*>(u"discardChangesButton"_qs)->click();
+        QPushButton* discard
+            = screen.cancelButton()->confirmation()->findChild<QPushButton*>(u"discardChangesButton"_qs);
+        // The dangerous choice is filled red, its label readable on it.
+        const QImage drawn = discard->grab().toImage();
+        QVERIFY(test::nearColour(test::commonColour(drawn, drawn.rect()), colorOf(ColorName::buttonDestructiveFill)));
+        QVERIFY(test::drawnContrast(drawn, drawn.rect()) >= 4.5);
+        discard->click();
         QTRY_COMPARE(dismissed.size(), 2);
 
         // Typed back to how it was: closes at once again.

@@ -1,3 +1,5 @@
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QTest>
 
 #include "core/DesignKit/ui/CopyClipboardButton.h"
@@ -37,6 +39,17 @@ private Q_SLOTS:
         QCOMPARE(view.code()->timeRemaining, 1);
         QCOMPARE(view.ringColor(), Color::red);
         QCOMPARE(view.copyButton()->text(), u"9428-7082"_qs);
+        // The digits and the seconds are drawn in a font of one width for every letter, so they keep
+        // their width as they change.
+        const auto monospaced = [](const QFont& font) {
+            const QFontMetricsF metrics(font);
+            return metrics.horizontalAdvance(u"iiii"_qs) == metrics.horizontalAdvance(u"MMMM"_qs);
+        };
+        QVERIFY(monospaced(view.copyButton()->font()));
+        const auto* seconds = view.findChild<QLabel*>(u"otpSeconds"_qs);
+        QVERIFY(seconds);
+        QCOMPARE(seconds->text(), u"01"_qs);
+        QVERIFY(monospaced(seconds->font()));
 
         view.copyButton()->click();
         QCOMPARE(clipboard.text(), std::optional<QString>(u"94287082"_qs));
