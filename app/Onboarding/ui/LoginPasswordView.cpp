@@ -106,7 +106,8 @@ void LoginPasswordView::refresh()
 
 void LoginPasswordView::loginAction()
 {
-    if (!m_navigation)
+    // Return in the field acts only as the button would: nothing without a password.
+    if (!m_navigation || m_viewModel->buttonState() != ContinuousInputButtonState::enabled)
         return;
     runDetached(m_viewModel->login(*m_navigation), QMLogger::generic(), QStringLiteral("Password sign-in"));
 }

@@ -1,0 +1,405 @@
+#include <functional>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+
+#include "app/KeysScreens/ui/KeyDetailView.h"
+#include "app/KeysScreens/ui/LockDetailView.h"
+#include "app/MainWindow/PasswordCommandKeys.h"
+#include "app/MainWindow/ui/ContentSheets.h"
+#include "app/MainWindow/ui/MainSplitView.h"
+#include "app/MainWindow/ui/MainToolbar.h"
+#include "app/Settings/ui/AccountPages.h"
+#include "app/Settings/ui/UserView.h"
+#include "app/Sharing/GroupShareService.h"
+#include "app/Shell/MigrationAssistant.h"
+#include "app/Shell/OnboardingType.h"
+#include "app/Onboarding/AccountPanePage.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
+#include "app/Shell/ShellKeys.h"
+#include "app/Shell/Windows/ui/MainMenuBar.h"
+#include "app/Shell/Windows/ui/MainWindow.h"
+#include "app/Shell/ui/WindowRegistry.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
+#include "core/DesignKit/ui/BannerHost.h"
+#include "core/DesignKit/ui/SheetHost.h"
+#include "core/Vault/VaultObject.h"
+#include "core/Vault/VaultState.h"
+#include "core/VaultSessions/VaultStateManagerKeys.h"
+#include "tests/app/KeysScreens/KeysScreensFixture.h"
+#include "tests/app/MainWindow/ui/VaultSplitWindow.h"
+#include "tests/app/Onboarding/ui/OnboardingScene.h"
+#include "platform/Clipboard/memory/MemoryClipboard.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/ShellComposition.h"
+
+using namespace quillmar;
+
+namespace {
+
+const UserId SheetWalkAnn = *UserId::fromString(u"5d0c2b1a-3e4f-4a6b-8c7d-9e0f1a2b3c4d");
+
+QJsonObject sheetWalkLogin()
+{
+    return QJsonObject { { "type", "credBase" }, { "username", "ann" }, { "password", "pw" },
+        { "usages", QJsonArray { QJsonObject { { "type", "credWeb" }, { "url", "https://bank.example.com" } } } } };
+}
+
+// A control that takes typed text.
+bool takesText(const QWidget* widget)
+{
+    if (const auto* field = qobject_cast<const QLineEdit*>(widget)) {
+        return !field->isReadOnly();
+    }
+    if (const auto* edit = qobject_cast<const QTextEdit*>(widget)) {
+        return !edit->isReadOnly();
+    }
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) {
+        return !edit->isReadOnly();
+    }
+    return false;
+}
+
+bool leavesTheSheet(const QAbstractButton* button)
+{
+    const QString text = QString(button->text()).remove(QLatin1Char('&')).trimmed();
+    return text == u"Close" || text == u"Cancel";
+}
+
+QString sheetWalkDescribe(const QWidget* widget)
+{
+    if (!widget) {
+        return u"nothing"_qs;
+    }
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    return QStringLiteral("%1 \"%2\" %3")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+            button ? button->text() : widget->accessibleName());
+}
+
+} // namespace
+
+// Every sheet of the application, opened the way the application opens it: it starts with the focus
+// in its first text field where it has one, never on "Close" or "Cancel", and Return there (or on
+// "Close" or "Cancel" themselves) never closes it, so nothing typed is thrown away.
+class TestEverySheetsFirstFocus : public QObject {
+    Q_OBJECT
+
+public:
+    using Opener = std::function<SheetHost*(TestEverySheetsFirstFocus&)>;
+
+private:
+    test::ManualClock m_clock;
+    std::unique_ptr<test::ShellComposition> m_shell;
+    QPointer<MainWindow> m_main;
+    std::unique_ptr<test::VaultSplitWindow> m_split;
+    std::unique_ptr<test::KeysScreensFixture> m_keys;
+    std::unique_ptr<QWidget> m_keyScreen;
+    std::unique_ptr<test::OnboardingScene> m_scene;
+    std::unique_ptr<OnboardingNavigationViewModel> m_navigation;
+    std::unique_ptr<QWidget> m_accountWindow;
+    platform::MemoryClipboard m_clipboard;
+    NotificationCenter m_center;
+
+    // The main window as the program builds it, over a signed-in account with an open vault.
+    MainWindow* openMain()
+    {
+        m_shell = std::make_unique<test::ShellComposition>();
+        m_shell->windows->setContentBuilder(WindowIds::main, [this](const QVariant&) -> QWidget* {
+            const auto defaults = m_shell->container->resolve(ServiceKeys::standardDefaults);
+            ContentView::Environment environment { *m_shell->appManager, *m_shell->tracker,
+                [defaults] {
+                    MigrationAssistant::Services none;
+                    none.standardDefaults = defaults;
+                    return std::make_shared<MigrationAssistant>(std::move(none));
+                },
+                *m_shell->windows, m_clock, NotificationCenter::defaultCenter(), {}, {},
+                [](const std::shared_ptr<User>&, QWidget* parent) { return new QWidget(parent); },
+                std::make_shared<GroupShareService>(nullptr, nullptr) };
+            return new MainWindow(std::move(environment), *m_shell->app, *m_shell->updates, m_shell->urlOpener);
+        });
+        auto user = User::make(u"ann@example.com"_qs, u"Ann"_qs, SheetWalkAnn, {});
+        m_shell->app->userStore().addUser(user);
+        user->passwordConfirmed();
+        m_main = qobject_cast<MainWindow*>(m_shell->windows->openWindow(u"main"_qs, {}));
+        QApplication::setActiveWindow(m_main);
+        return m_main;
+    }
+
+    SheetHost* fromFileMenu(MenuItem item, SheetHost* (ContentSheets::*sheet)() const)
+    {
+        MainWindow* window = openMain();
+        if (!QTest::qWaitForWindowActive(window)) {
+            return nullptr;
+        }
+        QAction* action = window->menus()->action(item);
+        if (!QTest::qWaitFor([action] { return action->isEnabled(); })) {
+            return nullptr;
+        }
+        action->trigger();
+        return (window->sheets()->*sheet)();
+    }
+    SheetHost* importSheet() { return fromFileMenu(MenuItem::importPasswords, &ContentSheets::importSheet); }
+    SheetHost* exportSheet() { return fromFileMenu(MenuItem::exportPasswords, &ContentSheets::exportSheet); }
+
+    // "Open Request" on the banner of a group share request that arrived for the active account.
+    SheetHost* groupShareSheet()
+    {
+        MainWindow* window = openMain();
+        if (!QTest::qWaitForWindowActive(window)) {
+            return nullptr;
+        }
+        const std::shared_ptr<User> ann = m_shell->app->userStore().activeUser();
+        VaultState state;
+        state.userId = ann->id();
+        ann->setGroupShareRequest(state);
+        NotificationCenter::defaultCenter().post(
+            VaultStateNotifications::groupShareRequestUpdated.toString(), ann.get());
+        QPushButton* open = nullptr;
+        if (!QTest::qWaitFor([&] {
+                open = window->bannerHost()->findChild<QPushButton*>(u"bannerAction"_qs);
+                return open && open->isVisible();
+            })) {
+            return nullptr;
+        }
+        QTest::mouseClick(open, Qt::LeftButton);
+        return window->contentView()->groupShareSheet();
+    }
+
+    // The split view over Ann's vault with one login, shown.
+    MainSplitView* openSplit()
+    {
+        m_split = std::make_unique<test::VaultSplitWindow>(SheetWalkAnn);
+        const VaultObjectId login = m_split->vault->vault().addItem(SheetWalkAnn, sheetWalkLogin());
+        MainSplitView* view = m_split->open(QRect(0, 0, 1200, 800));
+        if (!QTest::qWaitForWindowActive(m_split->window.get())) {
+            return nullptr;
+        }
+        view->model()->setSelectedObjectId(login);
+        return view;
+    }
+
+    SheetHost* addPasswordSheet()
+    {
+        MainSplitView* view = openSplit();
+        if (!view) {
+            return nullptr;
+        }
+        QWidget* add = view->toolbar()->passwordToolbar()->widgetForAction(view->toolbar()->addAction());
+        if (!QTest::qWaitFor([add] { return add->isEnabled(); })) {
+            return nullptr;
+        }
+        QTest::mouseClick(add, Qt::LeftButton);
+        return QTest::qWaitFor([view] { return view->addPasswordSheet() != nullptr; }) ? view->addPasswordSheet()
+                                                                                       : nullptr;
+    }
+
+    // The selected item's pane, after the command the Edit menu posts for it.
+    SheetHost* itemSheet(QStringView command)
+    {
+        MainSplitView* view = openSplit();
+        if (!view || !QTest::qWaitFor([view] { return view->model()->shownObject() != nullptr; })) {
+            return nullptr;
+        }
+        ItemDetailPane* pane = nullptr;
+        if (!QTest::qWaitFor([&] { return (pane = view->findChild<ItemDetailPane*>()) && pane->isVisible(); })) {
+            return nullptr;
+        }
+        m_split->vault->notifications().post(command.toString(), view->model()->shownObject().get());
+        return QTest::qWaitFor([pane] { return pane->sheet() != nullptr; }) ? pane->sheet() : nullptr;
+    }
+    SheetHost* editSheet() { return itemSheet(PasswordCommandNotifications::editPassword); }
+    SheetHost* shareSheet() { return itemSheet(PasswordCommandNotifications::sharePassword); }
+
+    // A key's or lock's detail screen, shown, with its sheet opened as its buttons open it.
+    KeyDetailView* openKey()
+    {
+        m_keys = std::make_unique<test::KeysScreensFixture>();
+        const auto fob = m_keys->addFob(u"Blue"_qs, u"0A:1B:2C:3D:4E:5F"_qs);
+        auto* detail = new KeyDetailView(m_keys->user, fob, {}, *m_keys->appManager, m_keys->services());
+        m_keyScreen.reset(detail);
+        detail->show();
+        return QTest::qWaitForWindowActive(detail) ? detail : nullptr;
+    }
+    SheetHost* renameKeySheet()
+    {
+        KeyDetailView* detail = openKey();
+        return detail ? (detail->presentRename(), detail->renameSheet()) : nullptr;
+    }
+    SheetHost* freezeKeySheet()
+    {
+        KeyDetailView* detail = openKey();
+        return detail ? (detail->presentFreeze(), detail->freezeSheet()) : nullptr;
+    }
+    SheetHost* deleteKeySheet()
+    {
+        KeyDetailView* detail = openKey();
+        return detail ? (detail->presentDelete(), detail->deleteSheet()) : nullptr;
+    }
+    SheetHost* deleteLockSheet()
+    {
+        m_keys = std::make_unique<test::KeysScreensFixture>();
+        const auto lock = m_keys->addLock(u"Study"_qs, u"AA:BB:CC:DD:EE:01"_qs);
+        auto* detail = new LockDetailView(m_keys->user, lock, {}, *m_keys->appManager, m_keys->services());
+        m_keyScreen.reset(detail);
+        detail->show();
+        if (!QTest::qWaitForWindowActive(detail)) {
+            return nullptr;
+        }
+        detail->presentDelete();
+        return detail->deleteSheet();
+    }
+
+    // The flows "Add Key..." and "Manage Accounts..." open over the main window.
+    SheetHost* onboardingSheet(const OnboardingType& type)
+    {
+        MainSplitView* view = openSplit();
+        if (!view) {
+            return nullptr;
+        }
+        m_split->appManager->openOnboarding(type);
+        return view->onboardingSheet();
+    }
+    SheetHost* addKeySheet() { return onboardingSheet(OnboardingType::addKey(u"ann@example.com"_qs)); }
+    SheetHost* manageAccountsSheet() { return onboardingSheet(OnboardingType::manageAccounts()); }
+
+    // "Logout" on an account's pane asks for the account's password in a sheet.
+    SheetHost* logoutSheet()
+    {
+        m_scene = std::make_unique<test::OnboardingScene>();
+        const auto& who = m_scene->demo->seed().vaulted;
+        auto ann = User::make(who.email, who.name, who.userId, {});
+        ann->setSessionManager(std::make_shared<MockVaultSessionManager>());
+        m_scene->users().setUsers({ ann });
+        const OnboardingServices onboarding = m_scene->services();
+        AccountPages::Services pages;
+        pages.account = { m_scene->container->resolve(ServiceKeys::networkClient),
+            m_scene->container->resolve(ServiceKeys::authenticationClient), onboarding.recoveryWeb,
+            onboarding.userStore };
+        pages.appManager = m_scene->appManager.get();
+        pages.cachedKeys = m_scene->container->resolve(ServiceKeys::cachedKeyStore);
+        pages.clipboard = &m_clipboard;
+        pages.center = &m_center;
+        pages.clock = m_scene->clock.get();
+        m_navigation
+            = std::make_unique<OnboardingNavigationViewModel>(OnboardingType::manageAccounts(), m_scene->tracker);
+        m_navigation->pushValue(QVariant::fromValue(AccountPanePage { ann }));
+        m_accountWindow = std::make_unique<QWidget>();
+        auto* view = new UserView(ann, pages, *m_navigation, m_accountWindow.get());
+        m_accountWindow->show();
+        if (!QTest::qWaitForWindowActive(m_accountWindow.get())) {
+            return nullptr;
+        }
+        QTest::mouseClick(view->findChild<QPushButton*>(u"logout"_qs), Qt::LeftButton);
+        SheetHost* sheet = nullptr;
+        const bool opened = QTest::qWaitFor(
+            [&sheet] { return (sheet = qobject_cast<SheetHost*>(QApplication::activeModalWidget())) != nullptr; });
+        return opened ? sheet : nullptr;
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        m_accountWindow.reset();
+        m_navigation.reset();
+        m_scene.reset();
+        m_keyScreen.reset();
+        m_keys.reset();
+        m_split.reset();
+        // A banner raised for the main window runs its course before the window goes.
+        m_clock.advance(std::chrono::seconds(20));
+        if (m_main) {
+            m_main->close();
+        }
+        m_shell.reset();
+    }
+
+    void opensInItsFirstFieldAndReturnKeepsItOpen_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::addColumn<bool>("hasField");
+        QTest::newRow("import") << Opener(&TestEverySheetsFirstFocus::importSheet) << false;
+        QTest::newRow("export") << Opener(&TestEverySheetsFirstFocus::exportSheet) << true;
+        QTest::newRow("group share request") << Opener(&TestEverySheetsFirstFocus::groupShareSheet) << false;
+        QTest::newRow("add password") << Opener(&TestEverySheetsFirstFocus::addPasswordSheet) << true;
+        QTest::newRow("edit password") << Opener(&TestEverySheetsFirstFocus::editSheet) << true;
+        QTest::newRow("share password") << Opener(&TestEverySheetsFirstFocus::shareSheet) << true;
+        QTest::newRow("add key") << Opener(&TestEverySheetsFirstFocus::addKeySheet) << true;
+        QTest::newRow("manage accounts") << Opener(&TestEverySheetsFirstFocus::manageAccountsSheet) << false;
+        QTest::newRow("log out") << Opener(&TestEverySheetsFirstFocus::logoutSheet) << true;
+        QTest::newRow("rename key") << Opener(&TestEverySheetsFirstFocus::renameKeySheet) << true;
+        QTest::newRow("freeze key") << Opener(&TestEverySheetsFirstFocus::freezeKeySheet) << true;
+        QTest::newRow("delete key") << Opener(&TestEverySheetsFirstFocus::deleteKeySheet) << true;
+        QTest::newRow("delete lock") << Opener(&TestEverySheetsFirstFocus::deleteLockSheet) << true;
+    }
+    void opensInItsFirstFieldAndReturnKeepsItOpen()
+    {
+        QFETCH(Opener, open);
+        QFETCH(bool, hasField);
+        const QPointer<SheetHost> sheet = open(*this);
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+
+        // The first field as the sheet lays it out, top to bottom.
+        QWidget* firstField = nullptr;
+        for (QWidget* stop : sheet->keyViewOrder()) {
+            if (takesText(stop)) {
+                firstField = stop;
+                break;
+            }
+        }
+        QCOMPARE(firstField != nullptr, hasField);
+        if (firstField) {
+            QTRY_COMPARE(QApplication::focusWidget(), firstField);
+        }
+        QTRY_VERIFY2(QApplication::focusWidget() == sheet || sheet->isAncestorOf(QApplication::focusWidget()),
+            qPrintable(sheetWalkDescribe(QApplication::focusWidget())));
+        QWidget* focus = QApplication::focusWidget();
+        if (const auto* button = qobject_cast<QAbstractButton*>(focus)) {
+            QVERIFY2(!leavesTheSheet(button) && !sheet->isDismissButton(button), qPrintable(sheetWalkDescribe(focus)));
+        }
+
+        QList<QAbstractButton*> wayOut;
+        for (QAbstractButton* button : sheet->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && (leavesTheSheet(button) || sheet->isDismissButton(button))) {
+                wayOut.append(button);
+            }
+        }
+        QSignalSpy rejected(sheet.data(), &QDialog::rejected);
+        QList<std::shared_ptr<QSignalSpy>> pressed;
+        for (QAbstractButton* button : wayOut) {
+            pressed.append(std::make_shared<QSignalSpy>(button, &QAbstractButton::clicked));
+        }
+        // Return in the field: a button that moves the user on (choosing a file) answers it itself.
+        if (firstField) {
+            QTest::keyClick(firstField, Qt::Key_Return);
+        }
+        // And on each way out, which Space presses, never Return.
+        for (QAbstractButton* button : wayOut) {
+            if (!sheet) {
+                break;
+            }
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Return);
+        }
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(rejected.count(), 0);
+        for (qsizetype i = 0; i < wayOut.size(); ++i) {
+            QVERIFY2(pressed.at(i)->isEmpty(), qPrintable(sheetWalkDescribe(wayOut.at(i))));
+        }
+        sheet->dismiss();
+        QTRY_VERIFY(!sheet || !sheet->isVisible());
+    }
+};
+
+QTEST_MAIN(TestEverySheetsFirstFocus)
+#include "TestEverySheetsFirstFocus.moc"
