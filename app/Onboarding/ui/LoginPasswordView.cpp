@@ -106,8 +106,7 @@ void LoginPasswordView::refresh()
 
 void LoginPasswordView::loginAction()
 {
-    // Return in the field acts only as the button would: nothing without a password.
-    if (!m_navigation || m_viewModel->buttonState() != ContinuousInputButtonState::enabled)
+    if (!m_navigation)
         return;
     runDetached(m_viewModel->login(*m_navigation), QMLogger::generic(), QStringLiteral("Password sign-in"));
 }

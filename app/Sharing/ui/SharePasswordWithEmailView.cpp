@@ -71,11 +71,6 @@ void SharePasswordWithEmailView::refresh()
 
 void SharePasswordWithEmailView::share()
 {
-    // Return in the address field acts only as the button would: not without an address, and not
-    // again while a share is under way.
-    if (!m_button->isEnabled()) {
-        return;
-    }
     const QPointer<SharePasswordWithEmailView> self(this);
     const std::shared_ptr<SharePasswordWithEmailViewModel> model = m_viewModel;
     const std::function<void()> dismiss = m_dismiss;

@@ -36,6 +36,7 @@
 #include "tests/app/KeysScreens/KeysScreensFixture.h"
 #include "tests/app/MainWindow/ui/VaultSplitWindow.h"
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
+#include "tests/app/Sharing/ui/SharingFixture.h"
 #include "platform/Clipboard/memory/MemoryClipboard.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ShellComposition.h"
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<test::KeysScreensFixture> m_keys;
     std::unique_ptr<QWidget> m_keyScreen;
     std::unique_ptr<test::OnboardingScene> m_scene;
+    std::unique_ptr<test::SharingFixture> m_sharing;
     std::unique_ptr<OnboardingNavigationViewModel> m_navigation;
     std::unique_ptr<QWidget> m_accountWindow;
     platform::MemoryClipboard m_clipboard;
@@ -173,12 +175,12 @@ private:
         return window->contentView()->groupShareSheet();
     }
 
-    // The split view over Ann's vault with one login, shown.
-    MainSplitView* openSplit()
+    // The split view over Ann's vault with one login, shown; its onboarding screens on `onboarding`.
+    MainSplitView* openSplit(std::function<OnboardingServices()> onboarding = {})
     {
         m_split = std::make_unique<test::VaultSplitWindow>(SheetWalkAnn);
         const VaultObjectId login = m_split->vault->vault().addItem(SheetWalkAnn, sheetWalkLogin());
-        MainSplitView* view = m_split->open(QRect(0, 0, 1200, 800));
+        MainSplitView* view = m_split->open(QRect(0, 0, 1200, 800), {}, std::move(onboarding));
         if (!QTest::qWaitForWindowActive(m_split->window.get())) {
             return nullptr;
         }
@@ -216,7 +218,23 @@ private:
         return QTest::qWaitFor([pane] { return pane->sheet() != nullptr; }) ? pane->sheet() : nullptr;
     }
     SheetHost* editSheet() { return itemSheet(PasswordCommandNotifications::editPassword); }
-    SheetHost* shareSheet() { return itemSheet(PasswordCommandNotifications::sharePassword); }
+
+    // An item's pane with the sharing services the program gives it, after "Share Password...".
+    SheetHost* shareSheet()
+    {
+        m_sharing = std::make_unique<test::SharingFixture>();
+        const auto object = m_sharing->loaded(m_sharing->vault().addItem(test::ShareAnn, m_sharing->login(u"ann"_qs)));
+        std::unique_ptr<ItemDetailPane> pane = m_sharing->paneOf(object);
+        ItemDetailPane* shown = pane.get();
+        m_keyScreen = std::move(pane);
+        shown->show();
+        if (!QTest::qWaitForWindowActive(shown)) {
+            return nullptr;
+        }
+        m_sharing->signedIn().notifications().post(
+            PasswordCommandNotifications::sharePassword.toString(), object.get());
+        return QTest::qWaitFor([shown] { return shown->sheet() != nullptr; }) ? shown->sheet() : nullptr;
+    }
 
     // A key's or lock's detail screen, shown, with its sheet opened as its buttons open it.
     KeyDetailView* openKey()
@@ -260,7 +278,9 @@ private:
     // The flows "Add Key..." and "Manage Accounts..." open over the main window.
     SheetHost* onboardingSheet(const OnboardingType& type)
     {
-        MainSplitView* view = openSplit();
+        m_scene = std::make_unique<test::OnboardingScene>();
+        test::OnboardingScene* scene = m_scene.get();
+        MainSplitView* view = openSplit([scene] { return scene->services(); });
         if (!view) {
             return nullptr;
         }
@@ -309,10 +329,11 @@ private Q_SLOTS:
     {
         m_accountWindow.reset();
         m_navigation.reset();
-        m_scene.reset();
         m_keyScreen.reset();
+        m_sharing.reset();
         m_keys.reset();
         m_split.reset();
+        m_scene.reset();
         // A banner raised for the main window runs its course before the window goes.
         m_clock.advance(std::chrono::seconds(20));
         if (m_main) {
