@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,6 +27,7 @@
 #include "app/Shell/Windows/ui/MainMenuBar.h"
 #include "app/Shell/Windows/ui/MainWindow.h"
 #include "app/Shell/ui/WindowRegistry.h"
+#include "core/Account/AuthenticationClient.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/BannerHost.h"
@@ -38,6 +40,7 @@
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
 #include "tests/app/Sharing/ui/SharingFixture.h"
 #include "platform/Clipboard/memory/MemoryClipboard.h"
+#include "tests/support/AsyncTest.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ShellComposition.h"
 
@@ -290,14 +293,26 @@ private:
     SheetHost* addKeySheet() { return onboardingSheet(OnboardingType::addKey(u"ann@example.com"_qs)); }
     SheetHost* manageAccountsSheet() { return onboardingSheet(OnboardingType::manageAccounts()); }
 
-    // "Logout" on an account's pane asks for the account's password in a sheet.
-    SheetHost* logoutSheet()
+    // A button of an account's pane that opens a sheet: "Logout" asks for the account's password, and
+    // the recovery code row's "Delete" too, once the service told that the account has a code.
+    SheetHost* accountPaneSheet(const QString& button)
     {
         m_scene = std::make_unique<test::OnboardingScene>();
         const auto& who = m_scene->demo->seed().vaulted;
         auto ann = User::make(who.email, who.name, who.userId, {});
         ann->setSessionManager(std::make_shared<MockVaultSessionManager>());
         m_scene->users().setUsers({ ann });
+        // The service answers the code's question as it answers the account's own login: the pane
+        // asks under the vault session, which the doubled session manager does not hold.
+        AuthenticationClient authentication(m_scene->demo->web().makeClient());
+        const LoginResponse login = test::await(authentication.performLogin(who.email, who.password));
+        const QString path = u"/api/recovery/get-recovery-key"_qs;
+        const test::FakeWebService::Handler byLogin = m_scene->demo->web().handler("POST", path);
+        m_scene->demo->web().on("POST", path, [byLogin, login](const test::FakeWebService::Request& request) {
+            test::FakeWebService::Request asLogin = request;
+            asLogin.body = QJsonDocument(QJsonObject { { u"loginId"_qs, login.loginId.uuidString() } }).toJson();
+            return byLogin(asLogin);
+        });
         const OnboardingServices onboarding = m_scene->services();
         AccountPages::Services pages;
         pages.account = { m_scene->container->resolve(ServiceKeys::networkClient),
@@ -317,12 +332,18 @@ private:
         if (!QTest::qWaitForWindowActive(m_accountWindow.get())) {
             return nullptr;
         }
-        QTest::mouseClick(view->findChild<QPushButton*>(u"logout"_qs), Qt::LeftButton);
+        auto* open = view->findChild<QPushButton*>(button);
+        if (!open || !QTest::qWaitFor([open] { return open->isVisible(); })) {
+            return nullptr;
+        }
+        QTest::mouseClick(open, Qt::LeftButton);
         SheetHost* sheet = nullptr;
         const bool opened = QTest::qWaitFor(
             [&sheet] { return (sheet = qobject_cast<SheetHost*>(QApplication::activeModalWidget())) != nullptr; });
         return opened ? sheet : nullptr;
     }
+    SheetHost* logoutSheet() { return accountPaneSheet(u"logout"_qs); }
+    SheetHost* deleteRecoveryCodeSheet() { return accountPaneSheet(u"deleteRecoveryCode"_qs); }
 
 private Q_SLOTS:
     void cleanup()
@@ -355,6 +376,7 @@ private Q_SLOTS:
         QTest::newRow("add key") << Opener(&TestEverySheetsFirstFocus::addKeySheet) << true;
         QTest::newRow("manage accounts") << Opener(&TestEverySheetsFirstFocus::manageAccountsSheet) << false;
         QTest::newRow("log out") << Opener(&TestEverySheetsFirstFocus::logoutSheet) << true;
+        QTest::newRow("delete recovery code") << Opener(&TestEverySheetsFirstFocus::deleteRecoveryCodeSheet) << true;
         QTest::newRow("rename key") << Opener(&TestEverySheetsFirstFocus::renameKeySheet) << true;
         QTest::newRow("freeze key") << Opener(&TestEverySheetsFirstFocus::freezeKeySheet) << true;
         QTest::newRow("delete key") << Opener(&TestEverySheetsFirstFocus::deleteKeySheet) << true;
