@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "app/KeyAuth/DiscoveredDevice.h"
 #include "app/KeysScreens/ui/KeyDetailView.h"
 #include "app/KeysScreens/ui/LockDetailView.h"
 #include "app/MainWindow/PasswordCommandKeys.h"
@@ -23,6 +24,7 @@
 #include "app/Shell/OnboardingType.h"
 #include "app/Onboarding/AccountPanePage.h"
 #include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
+#include "app/Pairing/ui/PairingKeyView.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/Windows/ui/MainMenuBar.h"
 #include "app/Shell/Windows/ui/MainWindow.h"
@@ -42,6 +44,11 @@
 #include "platform/Clipboard/memory/MemoryClipboard.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/ManualClock.h"
+#include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
+#include "tests/support/FakeKeyService.h"
+#include "tests/support/SilentCentralDelegate.h"
+#include "tests/support/SimulatedFob.h"
+#include "tests/support/SimulatedPairingPeer.h"
 #include "tests/support/ShellComposition.h"
 
 using namespace quillmar;
@@ -108,6 +115,10 @@ private:
     std::unique_ptr<QWidget> m_keyScreen;
     std::unique_ptr<test::OnboardingScene> m_scene;
     std::unique_ptr<test::SharingFixture> m_sharing;
+    std::shared_ptr<platform::MemoryBluetoothRadio> m_radio;
+    test::SilentCentralDelegate m_scannerDelegate;
+    std::unique_ptr<platform::BluetoothCentralManager> m_scanner;
+    std::unique_ptr<test::SimulatedPairingPeer> m_peer;
     std::unique_ptr<OnboardingNavigationViewModel> m_navigation;
     std::unique_ptr<QWidget> m_accountWindow;
     platform::MemoryClipboard m_clipboard;
@@ -345,12 +356,39 @@ private:
     SheetHost* logoutSheet() { return accountPaneSheet(u"logout"_qs); }
     SheetHost* deleteRecoveryCodeSheet() { return accountPaneSheet(u"deleteRecoveryCode"_qs); }
 
+    // Pairing a fob in its first-time mode to a vaulted account this computer holds no key for: the
+    // pairing screen asks for the account's recovery code in a sheet before it goes on.
+    SheetHost* pairingRecoverySheet()
+    {
+        m_scene = std::make_unique<test::OnboardingScene>();
+        m_radio = std::dynamic_pointer_cast<platform::MemoryBluetoothRadio>(
+            m_scene->container->resolve(ServiceKeys::bluetoothRadio));
+        m_navigation = std::make_unique<OnboardingNavigationViewModel>(OnboardingType::login(), m_scene->tracker);
+        m_scanner = m_radio->makeCentralManager(m_scannerDelegate);
+        const auto seed = m_scene->demo->keys().seedVaultedAccount(u"vaulted2@example.com"_qs);
+        const auto peripheral = m_radio->peripheral(QUuid::createUuid());
+        const SerialNumber serial = *SerialNumber::fromString(u"A1:B2:C3:D4:E5:F6"_qs);
+        const test::SimulatedFob fob(serial, *EncryptionKey::throwaway(), 101, KeyMode::firstTimePair);
+        m_peer = std::make_unique<test::SimulatedPairingPeer>(*m_radio, peripheral, serial, fob.report());
+        peripheral->setGattTable(m_peer->gattTable());
+        const auto device = std::make_shared<DiscoveredDevice>(u"Quillmar E5F6"_qs, peripheral, *m_scanner,
+            PairingMode::firstTime, -55, fob.manufacturerData(), std::nullopt, *m_scene->clock);
+        auto* view = new PairingKeyView(seed.login, device, *m_navigation, m_scene->services());
+        m_keyScreen.reset(view);
+        view->show();
+        return QTest::qWaitFor([view] { return view->recoverySheet() != nullptr; }) ? view->recoverySheet() : nullptr;
+    }
+
 private Q_SLOTS:
     void cleanup()
     {
+        // Screens first, then what they were built on.
         m_accountWindow.reset();
-        m_navigation.reset();
         m_keyScreen.reset();
+        m_navigation.reset();
+        m_peer.reset();
+        m_scanner.reset();
+        m_radio.reset();
         m_sharing.reset();
         m_keys.reset();
         m_split.reset();
@@ -377,6 +415,7 @@ private Q_SLOTS:
         QTest::newRow("manage accounts") << Opener(&TestEverySheetsFirstFocus::manageAccountsSheet) << false;
         QTest::newRow("log out") << Opener(&TestEverySheetsFirstFocus::logoutSheet) << true;
         QTest::newRow("delete recovery code") << Opener(&TestEverySheetsFirstFocus::deleteRecoveryCodeSheet) << true;
+        QTest::newRow("pairing recovery code") << Opener(&TestEverySheetsFirstFocus::pairingRecoverySheet) << true;
         QTest::newRow("rename key") << Opener(&TestEverySheetsFirstFocus::renameKeySheet) << true;
         QTest::newRow("freeze key") << Opener(&TestEverySheetsFirstFocus::freezeKeySheet) << true;
         QTest::newRow("delete key") << Opener(&TestEverySheetsFirstFocus::deleteKeySheet) << true;
