@@ -251,14 +251,21 @@ private:
     }
 
     // A key's or lock's detail screen, shown, with its sheet opened as its buttons open it.
-    KeyDetailView* openKey()
+    KeyDetailView* openKey(bool phone = false)
     {
         m_keys = std::make_unique<test::KeysScreensFixture>();
-        const auto fob = m_keys->addFob(u"Blue"_qs, u"0A:1B:2C:3D:4E:5F"_qs);
-        auto* detail = new KeyDetailView(m_keys->user, fob, {}, *m_keys->appManager, m_keys->services());
+        const std::shared_ptr<Key> key = phone
+            ? std::static_pointer_cast<Key>(m_keys->addPhone(u"Pocket"_qs, u"0A:1B:2C:3D:4E:60"_qs))
+            : std::static_pointer_cast<Key>(m_keys->addFob(u"Blue"_qs, u"0A:1B:2C:3D:4E:5F"_qs));
+        auto* detail = new KeyDetailView(m_keys->user, key, {}, *m_keys->appManager, m_keys->services());
         m_keyScreen.reset(detail);
         detail->show();
         return QTest::qWaitForWindowActive(detail) ? detail : nullptr;
+    }
+    SheetHost* calibratePhoneSheet()
+    {
+        KeyDetailView* detail = openKey(true);
+        return detail ? (detail->presentCalibration(), detail->calibrateSheet()) : nullptr;
     }
     SheetHost* renameKeySheet()
     {
@@ -416,6 +423,7 @@ private Q_SLOTS:
         QTest::newRow("log out") << Opener(&TestEverySheetsFirstFocus::logoutSheet) << true;
         QTest::newRow("delete recovery code") << Opener(&TestEverySheetsFirstFocus::deleteRecoveryCodeSheet) << true;
         QTest::newRow("pairing recovery code") << Opener(&TestEverySheetsFirstFocus::pairingRecoverySheet) << true;
+        QTest::newRow("calibrate phone key") << Opener(&TestEverySheetsFirstFocus::calibratePhoneSheet) << false;
         QTest::newRow("rename key") << Opener(&TestEverySheetsFirstFocus::renameKeySheet) << true;
         QTest::newRow("freeze key") << Opener(&TestEverySheetsFirstFocus::freezeKeySheet) << true;
         QTest::newRow("delete key") << Opener(&TestEverySheetsFirstFocus::deleteKeySheet) << true;
