@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPropertyAnimation>
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -24,7 +25,11 @@
 #include "app/Shell/OnboardingType.h"
 #include "app/Onboarding/AccountPanePage.h"
 #include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/ui/LoginView.h"
+#include "app/Onboarding/ui/OnboardingNavigationView.h"
 #include "app/Pairing/ui/PairingKeyView.h"
+#include "app/Settings/DebugSettingsViewModel.h"
+#include "app/Settings/ui/DebugSettingsView.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/Windows/ui/MainMenuBar.h"
 #include "app/Shell/Windows/ui/MainWindow.h"
@@ -386,6 +391,34 @@ private:
         return QTest::qWaitFor([view] { return view->recoverySheet() != nullptr; }) ? view->recoverySheet() : nullptr;
     }
 
+    // "Debug Settings" on the sign-in screen, where the host builds the developer controls.
+    SheetHost* debugSettingsSheet()
+    {
+        m_scene = std::make_unique<test::OnboardingScene>();
+        OnboardingServices services = m_scene->services();
+        test::OnboardingScene* scene = m_scene.get();
+        services.makeDebugSettings = [scene]() -> QWidget* {
+            return new DebugSettingsView(
+                new DebugSettingsViewModel(debugSettingsServices(*scene->container)), *scene->appManager);
+        };
+        auto* view = new OnboardingNavigationView(OnboardingType::login(), nullptr, services);
+        m_keyScreen.reset(view);
+        view->resize(600, 500);
+        view->show();
+        if (!QTest::qWaitForWindowActive(view)) {
+            return nullptr;
+        }
+        auto* page = qobject_cast<LoginView*>(view->currentPage());
+        if (!page) {
+            return nullptr;
+        }
+        page->fadeIn()->setCurrentTime(page->fadeIn()->duration());
+        QTest::mouseClick(page->findChild<QAbstractButton*>(u"debugSettingsButton"_qs), Qt::LeftButton);
+        SheetHost* sheet = nullptr;
+        return QTest::qWaitFor([&] { return (sheet = view->findChild<SheetHost*>()) && sheet->isVisible(); }) ? sheet
+                                                                                                              : nullptr;
+    }
+
 private Q_SLOTS:
     void cleanup()
     {
@@ -422,6 +455,7 @@ private Q_SLOTS:
         QTest::newRow("manage accounts") << Opener(&TestEverySheetsFirstFocus::manageAccountsSheet) << false;
         QTest::newRow("log out") << Opener(&TestEverySheetsFirstFocus::logoutSheet) << true;
         QTest::newRow("delete recovery code") << Opener(&TestEverySheetsFirstFocus::deleteRecoveryCodeSheet) << true;
+        QTest::newRow("debug settings") << Opener(&TestEverySheetsFirstFocus::debugSettingsSheet) << false;
         QTest::newRow("pairing recovery code") << Opener(&TestEverySheetsFirstFocus::pairingRecoverySheet) << true;
         QTest::newRow("calibrate phone key") << Opener(&TestEverySheetsFirstFocus::calibratePhoneSheet) << false;
         QTest::newRow("rename key") << Opener(&TestEverySheetsFirstFocus::renameKeySheet) << true;
