@@ -16,6 +16,7 @@
 #include "app/KeysScreens/ui/LockDetailView.h"
 #include "app/MainWindow/PasswordCommandKeys.h"
 #include "app/MainWindow/ui/ContentSheets.h"
+#include "app/MainWindow/ui/HomeView.h"
 #include "app/MainWindow/ui/MainSplitView.h"
 #include "app/MainWindow/ui/MainToolbar.h"
 #include "app/Settings/ui/AccountPages.h"
@@ -220,6 +221,23 @@ private:
         QTest::mouseClick(add, Qt::LeftButton);
         return QTest::qWaitFor([view] { return view->addPasswordSheet() != nullptr; }) ? view->addPasswordSheet()
                                                                                        : nullptr;
+    }
+
+    // "Customize" on the home screen, which the sidebar's Home shows in the list column.
+    SheetHost* customizeHomeSheet()
+    {
+        MainSplitView* view = openSplit();
+        if (!view) {
+            return nullptr;
+        }
+        view->model()->setSidebarSelection(MainPasswordListViewModel::listEntry(SidebarTileKind::home));
+        HomeView* home = nullptr;
+        if (!QTest::qWaitFor(
+                [&] { return (home = view->listContent()->findChild<HomeView*>()) && home->isVisible(); })) {
+            return nullptr;
+        }
+        QTest::mouseClick(home->customizeButton(), Qt::LeftButton);
+        return QTest::qWaitFor([home] { return home->customizeSheet() != nullptr; }) ? home->customizeSheet() : nullptr;
     }
 
     // The selected item's pane, after the command the Edit menu posts for it.
@@ -449,6 +467,7 @@ private Q_SLOTS:
         QTest::newRow("export") << Opener(&TestEverySheetsFirstFocus::exportSheet) << true;
         QTest::newRow("group share request") << Opener(&TestEverySheetsFirstFocus::groupShareSheet) << false;
         QTest::newRow("add password") << Opener(&TestEverySheetsFirstFocus::addPasswordSheet) << true;
+        QTest::newRow("customize home") << Opener(&TestEverySheetsFirstFocus::customizeHomeSheet) << false;
         QTest::newRow("edit password") << Opener(&TestEverySheetsFirstFocus::editSheet) << true;
         QTest::newRow("share password") << Opener(&TestEverySheetsFirstFocus::shareSheet) << true;
         QTest::newRow("add key") << Opener(&TestEverySheetsFirstFocus::addKeySheet) << true;
