@@ -520,7 +520,8 @@ private Q_SLOTS:
         for (QAbstractButton* button : wayOut) {
             pressed.append(std::make_shared<QSignalSpy>(button, &QAbstractButton::clicked));
         }
-        // Return in the field: a button that moves the user on (choosing a file) answers it itself.
+        // Return in the first field. Where the sheet has none, the focus is on a control that answers
+        // Return itself (such as choosing a file), which is no way out.
         if (firstField) {
             QTest::keyClick(firstField, Qt::Key_Return);
         }
