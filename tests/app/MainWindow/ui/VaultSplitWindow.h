@@ -71,8 +71,9 @@ struct VaultSplitWindow {
     }
 
     // Shows the window at `geometry` over Ann's vault as the service holds it now, the item sheets on
-    // `forms`; the caller waits for it to be exposed.
-    MainSplitView* open(const QRect& geometry, const PasswordFormServices& forms = {})
+    // `forms` and the onboarding sheet's screens on `onboarding`; the caller waits for it to be exposed.
+    MainSplitView* open(const QRect& geometry, const PasswordFormServices& forms = {},
+        std::function<OnboardingServices()> onboarding = {})
     {
         const auto objects = await(vault->managerOf(*ann)->reloadAllVaultObject());
         source->store = std::make_shared<VaultObjectStore>(objects, ann->id(), vault->cache());
@@ -84,7 +85,7 @@ struct VaultSplitWindow {
         list.userStore = container->resolve(ServiceKeys::userStore);
         MainSplitView::Environment environment { list,
             std::make_shared<platform::MemorySettingsStore>(QStringLiteral("standard")), vault->client(), *appManager,
-            vault->notifications(), clock, nullptr, [](std::shared_ptr<VaultObject>) {}, {},
+            vault->notifications(), clock, nullptr, [](std::shared_ptr<VaultObject>) {}, std::move(onboarding),
             [this, forms](std::shared_ptr<VaultObject> object, std::shared_ptr<User> owner,
                 std::function<void()> deleted) -> QWidget* {
                 return new ItemDetailPane(std::move(object), std::move(owner), paneServices(forms), std::move(deleted));

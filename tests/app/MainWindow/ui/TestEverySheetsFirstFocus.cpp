@@ -1,0 +1,549 @@
+#include <functional>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPropertyAnimation>
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+
+#include "app/KeyAuth/DiscoveredDevice.h"
+#include "app/KeysScreens/ui/KeyDetailView.h"
+#include "app/KeysScreens/ui/LockDetailView.h"
+#include "app/MainWindow/PasswordCommandKeys.h"
+#include "app/MainWindow/ui/ContentSheets.h"
+#include "app/MainWindow/ui/HomeView.h"
+#include "app/MainWindow/ui/MainSplitView.h"
+#include "app/MainWindow/ui/MainToolbar.h"
+#include "app/Settings/ui/AccountPages.h"
+#include "app/Settings/ui/UserView.h"
+#include "app/Sharing/GroupShareService.h"
+#include "app/Shell/MigrationAssistant.h"
+#include "app/Shell/OnboardingType.h"
+#include "app/Onboarding/AccountPanePage.h"
+#include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/ui/LoginView.h"
+#include "app/Onboarding/ui/OnboardingNavigationView.h"
+#include "app/Pairing/ui/PairingKeyView.h"
+#include "app/Settings/DebugSettingsViewModel.h"
+#include "app/Settings/ui/DebugSettingsView.h"
+#include "app/Shell/ShellKeys.h"
+#include "app/Shell/Windows/ui/MainMenuBar.h"
+#include "app/Shell/Windows/ui/MainWindow.h"
+#include "app/Shell/ui/WindowRegistry.h"
+#include "core/Account/AuthenticationClient.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
+#include "core/DesignKit/ui/BannerHost.h"
+#include "core/DesignKit/ui/SheetHost.h"
+#include "core/Vault/VaultObject.h"
+#include "core/Vault/VaultState.h"
+#include "core/VaultSessions/VaultStateManagerKeys.h"
+#include "tests/app/KeysScreens/KeysScreensFixture.h"
+#include "tests/app/MainWindow/ui/VaultSplitWindow.h"
+#include "tests/app/Onboarding/ui/OnboardingScene.h"
+#include "tests/app/Sharing/ui/SharingFixture.h"
+#include "platform/Clipboard/memory/MemoryClipboard.h"
+#include "tests/support/AsyncTest.h"
+#include "tests/support/ManualClock.h"
+#include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
+#include "tests/support/FakeKeyService.h"
+#include "tests/support/SilentCentralDelegate.h"
+#include "tests/support/SimulatedFob.h"
+#include "tests/support/SimulatedPairingPeer.h"
+#include "tests/support/ShellComposition.h"
+
+using namespace quillmar;
+
+namespace {
+
+const UserId SheetWalkAnn = *UserId::fromString(u"5d0c2b1a-3e4f-4a6b-8c7d-9e0f1a2b3c4d");
+
+QJsonObject sheetWalkLogin()
+{
+    return QJsonObject { { "type", "credBase" }, { "username", "ann" }, { "password", "pw" },
+        { "usages", QJsonArray { QJsonObject { { "type", "credWeb" }, { "url", "https://bank.example.com" } } } } };
+}
+
+// A control that takes typed text.
+bool takesText(const QWidget* widget)
+{
+    if (const auto* field = qobject_cast<const QLineEdit*>(widget)) {
+        return !field->isReadOnly();
+    }
+    if (const auto* edit = qobject_cast<const QTextEdit*>(widget)) {
+        return !edit->isReadOnly();
+    }
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) {
+        return !edit->isReadOnly();
+    }
+    return false;
+}
+
+bool leavesTheSheet(const QAbstractButton* button)
+{
+    const QString text = QString(button->text()).remove(QLatin1Char('&')).trimmed();
+    return text == u"Close" || text == u"Cancel";
+}
+
+QString sheetWalkDescribe(const QWidget* widget)
+{
+    if (!widget) {
+        return u"nothing"_qs;
+    }
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    return QStringLiteral("%1 \"%2\" %3")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+            button ? button->text() : widget->accessibleName());
+}
+
+} // namespace
+
+// Every sheet of the application, opened the way the application opens it: it starts with the focus
+// in its first text field where it has one, never on "Close" or "Cancel", and Return there (or on
+// "Close" or "Cancel" themselves) never closes it, so nothing typed is thrown away.
+class TestEverySheetsFirstFocus : public QObject {
+    Q_OBJECT
+
+public:
+    using Opener = std::function<SheetHost*(TestEverySheetsFirstFocus&)>;
+
+private:
+    test::ManualClock m_clock;
+    std::unique_ptr<test::ShellComposition> m_shell;
+    QPointer<MainWindow> m_main;
+    std::unique_ptr<test::VaultSplitWindow> m_split;
+    std::unique_ptr<test::KeysScreensFixture> m_keys;
+    std::unique_ptr<QWidget> m_keyScreen;
+    std::unique_ptr<test::OnboardingScene> m_scene;
+    std::unique_ptr<test::SharingFixture> m_sharing;
+    std::shared_ptr<platform::MemoryBluetoothRadio> m_radio;
+    test::SilentCentralDelegate m_scannerDelegate;
+    std::unique_ptr<platform::BluetoothCentralManager> m_scanner;
+    std::unique_ptr<test::SimulatedPairingPeer> m_peer;
+    std::unique_ptr<OnboardingNavigationViewModel> m_navigation;
+    std::unique_ptr<QWidget> m_accountWindow;
+    platform::MemoryClipboard m_clipboard;
+    NotificationCenter m_center;
+
+    // The main window as the program builds it, over a signed-in account with an open vault.
+    MainWindow* openMain()
+    {
+        m_shell = std::make_unique<test::ShellComposition>();
+        m_shell->windows->setContentBuilder(WindowIds::main, [this](const QVariant&) -> QWidget* {
+            const auto defaults = m_shell->container->resolve(ServiceKeys::standardDefaults);
+            ContentView::Environment environment { *m_shell->appManager, *m_shell->tracker,
+                [defaults] {
+                    MigrationAssistant::Services none;
+                    none.standardDefaults = defaults;
+                    return std::make_shared<MigrationAssistant>(std::move(none));
+                },
+                *m_shell->windows, m_clock, NotificationCenter::defaultCenter(), {}, {},
+                [](const std::shared_ptr<User>&, QWidget* parent) { return new QWidget(parent); },
+                std::make_shared<GroupShareService>(nullptr, nullptr) };
+            return new MainWindow(std::move(environment), *m_shell->app, *m_shell->updates, m_shell->urlOpener);
+        });
+        auto user = User::make(u"ann@example.com"_qs, u"Ann"_qs, SheetWalkAnn, {});
+        m_shell->app->userStore().addUser(user);
+        user->passwordConfirmed();
+        m_main = qobject_cast<MainWindow*>(m_shell->windows->openWindow(u"main"_qs, {}));
+        QApplication::setActiveWindow(m_main);
+        return m_main;
+    }
+
+    SheetHost* fromFileMenu(MenuItem item, SheetHost* (ContentSheets::*sheet)() const)
+    {
+        MainWindow* window = openMain();
+        if (!QTest::qWaitForWindowActive(window)) {
+            return nullptr;
+        }
+        QAction* action = window->menus()->action(item);
+        if (!QTest::qWaitFor([action] { return action->isEnabled(); })) {
+            return nullptr;
+        }
+        action->trigger();
+        return (window->sheets()->*sheet)();
+    }
+    SheetHost* importSheet() { return fromFileMenu(MenuItem::importPasswords, &ContentSheets::importSheet); }
+    SheetHost* exportSheet() { return fromFileMenu(MenuItem::exportPasswords, &ContentSheets::exportSheet); }
+
+    // "Open Request" on the banner of a group share request that arrived for the active account.
+    SheetHost* groupShareSheet()
+    {
+        MainWindow* window = openMain();
+        if (!QTest::qWaitForWindowActive(window)) {
+            return nullptr;
+        }
+        const std::shared_ptr<User> ann = m_shell->app->userStore().activeUser();
+        VaultState state;
+        state.userId = ann->id();
+        ann->setGroupShareRequest(state);
+        NotificationCenter::defaultCenter().post(
+            VaultStateNotifications::groupShareRequestUpdated.toString(), ann.get());
+        QPushButton* open = nullptr;
+        if (!QTest::qWaitFor([&] {
+                open = window->bannerHost()->findChild<QPushButton*>(u"bannerAction"_qs);
+                return open && open->isVisible();
+            })) {
+            return nullptr;
+        }
+        QTest::mouseClick(open, Qt::LeftButton);
+        return window->contentView()->groupShareSheet();
+    }
+
+    // The split view over Ann's vault with one login, shown; its onboarding screens on `onboarding`.
+    MainSplitView* openSplit(std::function<OnboardingServices()> onboarding = {})
+    {
+        m_split = std::make_unique<test::VaultSplitWindow>(SheetWalkAnn);
+        const VaultObjectId login = m_split->vault->vault().addItem(SheetWalkAnn, sheetWalkLogin());
+        MainSplitView* view = m_split->open(QRect(0, 0, 1200, 800), {}, std::move(onboarding));
+        if (!QTest::qWaitForWindowActive(m_split->window.get())) {
+            return nullptr;
+        }
+        view->model()->setSelectedObjectId(login);
+        return view;
+    }
+
+    SheetHost* addPasswordSheet()
+    {
+        MainSplitView* view = openSplit();
+        if (!view) {
+            return nullptr;
+        }
+        QWidget* add = view->toolbar()->passwordToolbar()->widgetForAction(view->toolbar()->addAction());
+        if (!QTest::qWaitFor([add] { return add->isEnabled(); })) {
+            return nullptr;
+        }
+        QTest::mouseClick(add, Qt::LeftButton);
+        return QTest::qWaitFor([view] { return view->addPasswordSheet() != nullptr; }) ? view->addPasswordSheet()
+                                                                                       : nullptr;
+    }
+
+    // "Customize" on the home screen, which the sidebar's Home shows in the list column.
+    SheetHost* customizeHomeSheet()
+    {
+        MainSplitView* view = openSplit();
+        if (!view) {
+            return nullptr;
+        }
+        view->model()->setSidebarSelection(MainPasswordListViewModel::listEntry(SidebarTileKind::home));
+        HomeView* home = nullptr;
+        if (!QTest::qWaitFor(
+                [&] { return (home = view->listContent()->findChild<HomeView*>()) && home->isVisible(); })) {
+            return nullptr;
+        }
+        QTest::mouseClick(home->customizeButton(), Qt::LeftButton);
+        return QTest::qWaitFor([home] { return home->customizeSheet() != nullptr; }) ? home->customizeSheet() : nullptr;
+    }
+
+    // The selected item's pane, after the command the Edit menu posts for it.
+    SheetHost* itemSheet(QStringView command)
+    {
+        MainSplitView* view = openSplit();
+        if (!view || !QTest::qWaitFor([view] { return view->model()->shownObject() != nullptr; })) {
+            return nullptr;
+        }
+        ItemDetailPane* pane = nullptr;
+        if (!QTest::qWaitFor([&] { return (pane = view->findChild<ItemDetailPane*>()) && pane->isVisible(); })) {
+            return nullptr;
+        }
+        m_split->vault->notifications().post(command.toString(), view->model()->shownObject().get());
+        return QTest::qWaitFor([pane] { return pane->sheet() != nullptr; }) ? pane->sheet() : nullptr;
+    }
+    SheetHost* editSheet() { return itemSheet(PasswordCommandNotifications::editPassword); }
+
+    // An item's pane with the sharing services the program gives it, after "Share Password...".
+    SheetHost* shareSheet()
+    {
+        m_sharing = std::make_unique<test::SharingFixture>();
+        const auto object = m_sharing->loaded(m_sharing->vault().addItem(test::ShareAnn, m_sharing->login(u"ann"_qs)));
+        std::unique_ptr<ItemDetailPane> pane = m_sharing->paneOf(object);
+        ItemDetailPane* shown = pane.get();
+        m_keyScreen = std::move(pane);
+        shown->show();
+        if (!QTest::qWaitForWindowActive(shown)) {
+            return nullptr;
+        }
+        m_sharing->signedIn().notifications().post(
+            PasswordCommandNotifications::sharePassword.toString(), object.get());
+        return QTest::qWaitFor([shown] { return shown->sheet() != nullptr; }) ? shown->sheet() : nullptr;
+    }
+
+    // A key's or lock's detail screen, shown, with its sheet opened as its buttons open it.
+    KeyDetailView* openKey(bool phone = false)
+    {
+        m_keys = std::make_unique<test::KeysScreensFixture>();
+        const std::shared_ptr<Key> key = phone
+            ? std::static_pointer_cast<Key>(m_keys->addPhone(u"Pocket"_qs, u"0A:1B:2C:3D:4E:60"_qs))
+            : std::static_pointer_cast<Key>(m_keys->addFob(u"Blue"_qs, u"0A:1B:2C:3D:4E:5F"_qs));
+        auto* detail = new KeyDetailView(m_keys->user, key, {}, *m_keys->appManager, m_keys->services());
+        m_keyScreen.reset(detail);
+        detail->show();
+        return QTest::qWaitForWindowActive(detail) ? detail : nullptr;
+    }
+    SheetHost* calibratePhoneSheet()
+    {
+        KeyDetailView* detail = openKey(true);
+        return detail ? (detail->presentCalibration(), detail->calibrateSheet()) : nullptr;
+    }
+    SheetHost* renameKeySheet()
+    {
+        KeyDetailView* detail = openKey();
+        return detail ? (detail->presentRename(), detail->renameSheet()) : nullptr;
+    }
+    SheetHost* freezeKeySheet()
+    {
+        KeyDetailView* detail = openKey();
+        return detail ? (detail->presentFreeze(), detail->freezeSheet()) : nullptr;
+    }
+    SheetHost* deleteKeySheet()
+    {
+        KeyDetailView* detail = openKey();
+        return detail ? (detail->presentDelete(), detail->deleteSheet()) : nullptr;
+    }
+    SheetHost* deleteLockSheet()
+    {
+        m_keys = std::make_unique<test::KeysScreensFixture>();
+        const auto lock = m_keys->addLock(u"Study"_qs, u"AA:BB:CC:DD:EE:01"_qs);
+        auto* detail = new LockDetailView(m_keys->user, lock, {}, *m_keys->appManager, m_keys->services());
+        m_keyScreen.reset(detail);
+        detail->show();
+        if (!QTest::qWaitForWindowActive(detail)) {
+            return nullptr;
+        }
+        detail->presentDelete();
+        return detail->deleteSheet();
+    }
+
+    // The flows "Add Key..." and "Manage Accounts..." open over the main window.
+    SheetHost* onboardingSheet(const OnboardingType& type)
+    {
+        m_scene = std::make_unique<test::OnboardingScene>();
+        test::OnboardingScene* scene = m_scene.get();
+        MainSplitView* view = openSplit([scene] { return scene->services(); });
+        if (!view) {
+            return nullptr;
+        }
+        m_split->appManager->openOnboarding(type);
+        return view->onboardingSheet();
+    }
+    SheetHost* addKeySheet() { return onboardingSheet(OnboardingType::addKey(u"ann@example.com"_qs)); }
+    SheetHost* manageAccountsSheet() { return onboardingSheet(OnboardingType::manageAccounts()); }
+
+    // A button of an account's pane that opens a sheet: "Logout" asks for the account's password, and
+    // the recovery code row's "Delete" too, once the service told that the account has a code.
+    SheetHost* accountPaneSheet(const QString& button)
+    {
+        m_scene = std::make_unique<test::OnboardingScene>();
+        const auto& who = m_scene->demo->seed().vaulted;
+        auto ann = User::make(who.email, who.name, who.userId, {});
+        ann->setSessionManager(std::make_shared<MockVaultSessionManager>());
+        m_scene->users().setUsers({ ann });
+        // The service answers the code's question as it answers the account's own login: the pane
+        // asks under the vault session, which the doubled session manager does not hold.
+        AuthenticationClient authentication(m_scene->demo->web().makeClient());
+        const LoginResponse login = test::await(authentication.performLogin(who.email, who.password));
+        const QString path = u"/api/recovery/get-recovery-key"_qs;
+        const test::FakeWebService::Handler byLogin = m_scene->demo->web().handler("POST", path);
+        m_scene->demo->web().on("POST", path, [byLogin, login](const test::FakeWebService::Request& request) {
+            test::FakeWebService::Request asLogin = request;
+            asLogin.body = QJsonDocument(QJsonObject { { u"loginId"_qs, login.loginId.uuidString() } }).toJson();
+            return byLogin(asLogin);
+        });
+        const OnboardingServices onboarding = m_scene->services();
+        AccountPages::Services pages;
+        pages.account = { m_scene->container->resolve(ServiceKeys::networkClient),
+            m_scene->container->resolve(ServiceKeys::authenticationClient), onboarding.recoveryWeb,
+            onboarding.userStore };
+        pages.appManager = m_scene->appManager.get();
+        pages.cachedKeys = m_scene->container->resolve(ServiceKeys::cachedKeyStore);
+        pages.clipboard = &m_clipboard;
+        pages.center = &m_center;
+        pages.clock = m_scene->clock.get();
+        m_navigation
+            = std::make_unique<OnboardingNavigationViewModel>(OnboardingType::manageAccounts(), m_scene->tracker);
+        m_navigation->pushValue(QVariant::fromValue(AccountPanePage { ann }));
+        m_accountWindow = std::make_unique<QWidget>();
+        auto* view = new UserView(ann, pages, *m_navigation, m_accountWindow.get());
+        m_accountWindow->show();
+        if (!QTest::qWaitForWindowActive(m_accountWindow.get())) {
+            return nullptr;
+        }
+        auto* open = view->findChild<QPushButton*>(button);
+        if (!open || !QTest::qWaitFor([open] { return open->isVisible(); })) {
+            return nullptr;
+        }
+        QTest::mouseClick(open, Qt::LeftButton);
+        SheetHost* sheet = nullptr;
+        const bool opened = QTest::qWaitFor(
+            [&sheet] { return (sheet = qobject_cast<SheetHost*>(QApplication::activeModalWidget())) != nullptr; });
+        return opened ? sheet : nullptr;
+    }
+    SheetHost* logoutSheet() { return accountPaneSheet(u"logout"_qs); }
+    SheetHost* deleteRecoveryCodeSheet() { return accountPaneSheet(u"deleteRecoveryCode"_qs); }
+
+    // Pairing a fob in its first-time mode to a vaulted account this computer holds no key for: the
+    // pairing screen asks for the account's recovery code in a sheet before it goes on.
+    SheetHost* pairingRecoverySheet()
+    {
+        m_scene = std::make_unique<test::OnboardingScene>();
+        m_radio = std::dynamic_pointer_cast<platform::MemoryBluetoothRadio>(
+            m_scene->container->resolve(ServiceKeys::bluetoothRadio));
+        m_navigation = std::make_unique<OnboardingNavigationViewModel>(OnboardingType::login(), m_scene->tracker);
+        m_scanner = m_radio->makeCentralManager(m_scannerDelegate);
+        const auto seed = m_scene->demo->keys().seedVaultedAccount(u"vaulted2@example.com"_qs);
+        const auto peripheral = m_radio->peripheral(QUuid::createUuid());
+        const SerialNumber serial = *SerialNumber::fromString(u"A1:B2:C3:D4:E5:F6"_qs);
+        const test::SimulatedFob fob(serial, *EncryptionKey::throwaway(), 101, KeyMode::firstTimePair);
+        m_peer = std::make_unique<test::SimulatedPairingPeer>(*m_radio, peripheral, serial, fob.report());
+        peripheral->setGattTable(m_peer->gattTable());
+        const auto device = std::make_shared<DiscoveredDevice>(u"Quillmar E5F6"_qs, peripheral, *m_scanner,
+            PairingMode::firstTime, -55, fob.manufacturerData(), std::nullopt, *m_scene->clock);
+        auto* view = new PairingKeyView(seed.login, device, *m_navigation, m_scene->services());
+        m_keyScreen.reset(view);
+        view->show();
+        return QTest::qWaitFor([view] { return view->recoverySheet() != nullptr; }) ? view->recoverySheet() : nullptr;
+    }
+
+    // "Debug Settings" on the sign-in screen, where the host builds the developer controls.
+    SheetHost* debugSettingsSheet()
+    {
+        m_scene = std::make_unique<test::OnboardingScene>();
+        OnboardingServices services = m_scene->services();
+        test::OnboardingScene* scene = m_scene.get();
+        services.makeDebugSettings = [scene]() -> QWidget* {
+            return new DebugSettingsView(
+                new DebugSettingsViewModel(debugSettingsServices(*scene->container)), *scene->appManager);
+        };
+        auto* view = new OnboardingNavigationView(OnboardingType::login(), nullptr, services);
+        m_keyScreen.reset(view);
+        view->resize(600, 500);
+        view->show();
+        if (!QTest::qWaitForWindowActive(view)) {
+            return nullptr;
+        }
+        auto* page = qobject_cast<LoginView*>(view->currentPage());
+        if (!page) {
+            return nullptr;
+        }
+        page->fadeIn()->setCurrentTime(page->fadeIn()->duration());
+        QTest::mouseClick(page->findChild<QAbstractButton*>(u"debugSettingsButton"_qs), Qt::LeftButton);
+        SheetHost* sheet = nullptr;
+        return QTest::qWaitFor([&] { return (sheet = view->findChild<SheetHost*>()) && sheet->isVisible(); }) ? sheet
+                                                                                                              : nullptr;
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        // Screens first, then what they were built on.
+        m_accountWindow.reset();
+        m_keyScreen.reset();
+        m_navigation.reset();
+        m_peer.reset();
+        m_scanner.reset();
+        m_radio.reset();
+        m_sharing.reset();
+        m_keys.reset();
+        m_split.reset();
+        m_scene.reset();
+        // A banner raised for the main window runs its course before the window goes.
+        m_clock.advance(std::chrono::seconds(20));
+        if (m_main) {
+            m_main->close();
+        }
+        m_shell.reset();
+    }
+
+    void opensInItsFirstFieldAndReturnKeepsItOpen_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::addColumn<bool>("hasField");
+        QTest::newRow("import") << Opener(&TestEverySheetsFirstFocus::importSheet) << false;
+        QTest::newRow("export") << Opener(&TestEverySheetsFirstFocus::exportSheet) << true;
+        QTest::newRow("group share request") << Opener(&TestEverySheetsFirstFocus::groupShareSheet) << false;
+        QTest::newRow("add password") << Opener(&TestEverySheetsFirstFocus::addPasswordSheet) << true;
+        QTest::newRow("customize home") << Opener(&TestEverySheetsFirstFocus::customizeHomeSheet) << false;
+        QTest::newRow("edit password") << Opener(&TestEverySheetsFirstFocus::editSheet) << true;
+        QTest::newRow("share password") << Opener(&TestEverySheetsFirstFocus::shareSheet) << true;
+        QTest::newRow("add key") << Opener(&TestEverySheetsFirstFocus::addKeySheet) << true;
+        QTest::newRow("manage accounts") << Opener(&TestEverySheetsFirstFocus::manageAccountsSheet) << false;
+        QTest::newRow("log out") << Opener(&TestEverySheetsFirstFocus::logoutSheet) << true;
+        QTest::newRow("delete recovery code") << Opener(&TestEverySheetsFirstFocus::deleteRecoveryCodeSheet) << true;
+        QTest::newRow("debug settings") << Opener(&TestEverySheetsFirstFocus::debugSettingsSheet) << false;
+        QTest::newRow("pairing recovery code") << Opener(&TestEverySheetsFirstFocus::pairingRecoverySheet) << true;
+        QTest::newRow("calibrate phone key") << Opener(&TestEverySheetsFirstFocus::calibratePhoneSheet) << false;
+        QTest::newRow("rename key") << Opener(&TestEverySheetsFirstFocus::renameKeySheet) << true;
+        QTest::newRow("freeze key") << Opener(&TestEverySheetsFirstFocus::freezeKeySheet) << true;
+        QTest::newRow("delete key") << Opener(&TestEverySheetsFirstFocus::deleteKeySheet) << true;
+        QTest::newRow("delete lock") << Opener(&TestEverySheetsFirstFocus::deleteLockSheet) << true;
+    }
+    void opensInItsFirstFieldAndReturnKeepsItOpen()
+    {
+        QFETCH(Opener, open);
+        QFETCH(bool, hasField);
+        const QPointer<SheetHost> sheet = open(*this);
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+
+        // The first field as the sheet lays it out, top to bottom.
+        QWidget* firstField = nullptr;
+        for (QWidget* stop : sheet->keyViewOrder()) {
+            if (takesText(stop)) {
+                firstField = stop;
+                break;
+            }
+        }
+        QCOMPARE(firstField != nullptr, hasField);
+        if (firstField) {
+            QTRY_COMPARE(QApplication::focusWidget(), firstField);
+        }
+        QTRY_VERIFY2(QApplication::focusWidget() == sheet || sheet->isAncestorOf(QApplication::focusWidget()),
+            qPrintable(sheetWalkDescribe(QApplication::focusWidget())));
+        QWidget* focus = QApplication::focusWidget();
+        if (const auto* button = qobject_cast<QAbstractButton*>(focus)) {
+            QVERIFY2(!leavesTheSheet(button) && !sheet->isDismissButton(button), qPrintable(sheetWalkDescribe(focus)));
+        }
+
+        QList<QAbstractButton*> wayOut;
+        for (QAbstractButton* button : sheet->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && (leavesTheSheet(button) || sheet->isDismissButton(button))) {
+                wayOut.append(button);
+            }
+        }
+        QSignalSpy rejected(sheet.data(), &QDialog::rejected);
+        QList<std::shared_ptr<QSignalSpy>> pressed;
+        for (QAbstractButton* button : wayOut) {
+            pressed.append(std::make_shared<QSignalSpy>(button, &QAbstractButton::clicked));
+        }
+        // Return in the first field. Where the sheet has none, the focus is on a control that answers
+        // Return itself (such as choosing a file), which is no way out.
+        if (firstField) {
+            QTest::keyClick(firstField, Qt::Key_Return);
+        }
+        // And on each way out, which Space presses, never Return.
+        for (QAbstractButton* button : wayOut) {
+            if (!sheet) {
+                break;
+            }
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Return);
+        }
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(rejected.count(), 0);
+        for (qsizetype i = 0; i < wayOut.size(); ++i) {
+            QVERIFY2(pressed.at(i)->isEmpty(), qPrintable(sheetWalkDescribe(wayOut.at(i))));
+        }
+        sheet->dismiss();
+        QTRY_VERIFY(!sheet || !sheet->isVisible());
+    }
+};
+
+QTEST_MAIN(TestEverySheetsFirstFocus)
+#include "TestEverySheetsFirstFocus.moc"
