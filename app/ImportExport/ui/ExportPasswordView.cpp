@@ -9,6 +9,7 @@
 
 #include "base/QMLogger.h"
 #include "core/Account/User.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/ActivityIndicator.h"
 #include "core/DesignKit/ui/Headline.h"
@@ -112,7 +113,9 @@ void ExportPasswordView::render()
     const auto* error = std::get_if<ExportPasswordViewModel::Error>(&state);
     // The line keeps its room when empty: a blank in the window's background colour.
     m_errorLine->setText(error ? error->message : u" "_qs);
-    m_errorLine->setStyleSheet(error ? u"color: red;"_qs : u"color: transparent;"_qs);
+    // The design's red, which reads on the window; the pure one does not.
+    m_errorLine->setStyleSheet(
+        error ? QString(u"color: " + colorOf(ColorName::red).name() + u';') : u"color: transparent;"_qs);
     m_export->setEnabled(m_viewModel->canExport());
     if (std::holds_alternative<ExportPasswordViewModel::Exporting>(state)) {
         m_pages->setCurrentIndex(ExportingPage);

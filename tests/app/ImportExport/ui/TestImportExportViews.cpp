@@ -15,6 +15,7 @@
 #include "app/ImportExport/ui/ExportPasswordView.h"
 #include "app/ImportExport/ui/ImportPasswordView.h"
 #include "app/Shell/ui/QMSheet.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/ui/PasswordField.h"
 #include "core/DesignKit/ui/SheetHost.h"
@@ -221,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(button->isEnabled());
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_COMPARE(errorLine->text(), u"Invalid password"_qs);
-        QVERIFY(errorLine->styleSheet().contains(u"red"));
+        QVERIFY(errorLine->styleSheet().contains(colorOf(ColorName::red).name()));
         QCOMPARE(errorLine->sizeHint().height(), roomBefore);
         QVERIFY(m_chooser->asked.isEmpty());
         QVERIFY(sheet && sheet->isVisible());
