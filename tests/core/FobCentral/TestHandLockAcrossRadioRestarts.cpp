@@ -1,6 +1,5 @@
 #include <QCoreApplication>
 #include <QJsonObject>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -153,6 +152,29 @@ public:
     std::unique_ptr<QSignalSpy> readings;
 };
 
+// The connections a desk takes on the test's bus: BlueZ's, a successor's for an owner change, and the
+// application's; each let go of when the test ends.
+struct Buses {
+    explicit Buses(test::PrivateDBusDaemon& daemon)
+        : bluez(daemon.connect(u"bluez"_qs))
+        , successor(daemon.connect(u"bluez"_qs))
+        , backend(daemon.connect(u"backend"_qs))
+    {
+    }
+    ~Buses()
+    {
+        for (const QDBusConnection& bus : { bluez, successor, backend }) {
+            QDBusConnection::disconnectFromBus(bus.name());
+        }
+    }
+    Buses(const Buses&) = delete;
+    Buses& operator=(const Buses&) = delete;
+
+    QDBusConnection bluez;
+    QDBusConnection successor;
+    QDBusConnection backend;
+};
+
 } // namespace
 
 // A vault locked by hand with the fob on the desk, while the Bluetooth adapter is switched off and on
@@ -172,15 +194,9 @@ private Q_SLOTS:
 
     void aRadioRestartIsNoDepartureOfTheFob()
     {
-        const QDBusConnection bluezBus = m_daemon.connect(u"bluez"_qs);
-        const QDBusConnection successorBus = m_daemon.connect(u"bluez"_qs);
-        const QDBusConnection backendBus = m_daemon.connect(u"backend"_qs);
-        const auto disconnect = qScopeGuard([&] {
-            for (const QDBusConnection& bus : { bluezBus, successorBus, backendBus }) {
-                QDBusConnection::disconnectFromBus(bus.name());
-            }
-        });
-        Desk desk(bluezBus, backendBus);
+        const Buses buses(m_daemon);
+        const QDBusConnection& successorBus = buses.successor;
+        Desk desk(buses.bluez, buses.backend);
         QVERIFY(desk.bluez);
         const std::shared_ptr<User>& ann = desk.ann;
         const std::shared_ptr<Fob>& fob = desk.fob;
@@ -250,15 +266,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, outage);
         QFETCH(bool, lockedAfterPowerOn);
-        const QDBusConnection bluezBus = m_daemon.connect(u"bluez"_qs);
-        const QDBusConnection successorBus = m_daemon.connect(u"bluez"_qs);
-        const QDBusConnection backendBus = m_daemon.connect(u"backend"_qs);
-        const auto disconnect = qScopeGuard([&] {
-            for (const QDBusConnection& bus : { bluezBus, successorBus, backendBus }) {
-                QDBusConnection::disconnectFromBus(bus.name());
-            }
-        });
-        Desk desk(bluezBus, backendBus);
+        const Buses buses(m_daemon);
+        const QDBusConnection& successorBus = buses.successor;
+        Desk desk(buses.bluez, buses.backend);
         QVERIFY(desk.bluez);
         QTRY_VERIFY(desk.heard->discovering());
         QVERIFY(desk.pass(5s, true));

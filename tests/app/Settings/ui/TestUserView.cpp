@@ -37,6 +37,20 @@ class TestUserView : public QObject {
     platform::MemoryClipboard m_clipboard;
     NotificationCenter m_center;
 
+    // The pane filling a dark window of the settings' size, shown.
+    UserView* showInDarkWindow(
+        QWidget& window, const std::shared_ptr<User>& user, OnboardingNavigationViewModel& navigation)
+    {
+        window.setPalette(darkPalette());
+        auto* view = new UserView(user, pages(), navigation, &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        window.resize(480, 520);
+        window.show();
+        return view;
+    }
+
     AccountPages::Services pages()
     {
         const OnboardingServices onboarding = m_scene->services();
@@ -199,13 +213,7 @@ private Q_SLOTS:
         }
         OnboardingNavigationViewModel navigation(OnboardingType::manageAccounts(), m_scene->tracker);
         QWidget window;
-        window.setPalette(darkPalette());
-        auto* view = new UserView(ann, pages(), navigation, &window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
-        window.resize(480, 520);
-        window.show();
+        UserView* view = showInDarkWindow(window, ann, navigation);
         auto* text = view->findChild<QLabel*>(shown);
         QTRY_VERIFY(text->isVisible());
         const auto rect
@@ -227,13 +235,7 @@ private Q_SLOTS:
         m_scene->users().setUsers({ ann });
         OnboardingNavigationViewModel navigation(OnboardingType::manageAccounts(), m_scene->tracker);
         QWidget window;
-        window.setPalette(darkPalette());
-        auto* view = new UserView(ann, pages(), navigation, &window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
-        window.resize(480, 520);
-        window.show();
+        UserView* view = showInDarkWindow(window, ann, navigation);
         const QPushButton* logout = view->findChild<QPushButton*>(QStringLiteral("logout"));
         QTRY_VERIFY(logout->isVisible());
         const QImage drawn = window.grab().toImage();
