@@ -343,6 +343,12 @@ QCoro::Task<VaultSessionManager::Objects> VaultSessionManager::getAllVaultObject
         [this, key](VaultSessionId sessionId) { return m_objects->request(sessionId, key); });
     const std::shared_ptr<VaultObjectStore> store = co_await loading;
     requireUser();
+    if (vaultObjectStore() != store) {
+        // A reload started while this download was on its way: what it brought is older than what
+        // that reload brings, so it is neither saved nor handed out. The caller waits for the newer items.
+        auto newer = getAllVaultObjects();
+        co_return co_await newer;
+    }
     if (IdentitySink* sink = identities()) {
         sink->saveAllIdentities(store->sortedCachedObjects());
     }

@@ -657,6 +657,34 @@ private Q_SLOTS:
         QCOMPARE(reloaded->vaultObject(id)->users(), users);
     }
 
+    // Two reloads in a row whose downloads come back in the other order: what the older one brought
+    // is stale, so neither the AutoFill identities nor its caller are left with it.
+    void anOlderReloadFinishingLastLeavesTheNewerItems()
+    {
+        const VaultObjectId first = m_vault->addItem(ManagerAnn, managerLoginPayload(u"ann"_qs));
+        await(m_manager->getAllVaultObjects());
+        const QString download = u"/api/get-all-vault-objects"_qs;
+        const FakeWebService::Handler serve = m_service->handler("POST", download);
+        QVERIFY(serve);
+        int served = 0;
+        m_service->on("POST", download, [&served, serve](const FakeWebService::Request& request) {
+            const FakeWebService::Response response = serve(request);
+            return ++served == 1 ? response.delayedBy(1500) : response;
+        });
+
+        auto older = m_manager->reloadAllVaultObject();
+        QTRY_COMPARE(served, 1);
+        const VaultObjectId second = m_vault->addItem(ManagerAnn, managerLoginPayload(u"bob"_qs));
+        auto newer = m_manager->reloadAllVaultObject();
+        const QList<VaultObjectId> both { first, second };
+        QCOMPARE(managerIdsOf(await(std::move(newer))), both);
+
+        QCOMPARE(managerIdsOf(await(std::move(older))), both);
+        QCOMPARE(managerIdsOf(m_manager->vaultObjectStore()->sortedCachedObjects()), both);
+        QCOMPARE(m_identities->calls.constLast().kind, u"saveAll"_qs);
+        QCOMPARE(m_identities->calls.constLast().ids, both);
+    }
+
     void applyingVaultState_data()
     {
         using Type = VaultState::ChangeType;
