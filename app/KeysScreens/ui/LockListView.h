@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace quillmar {
 
 class AppManager;
+class Lock;
 class LockListRowView;
 class LockListViewModel;
 class User;
