@@ -158,16 +158,18 @@ void MHProcessPageAfterSubmitResponse::handleSaveResponse(const QJsonValue& repl
     QMLink* link = background->websocket;
     data.insert("accounts", link ? link->accountsInRangeJSON() : QJsonObject());
     const QJsonObject inRange = data.value("accounts").toObject();
+    for (const QJsonValue& account : inRange) {
+        saveLog().debug(u"20210309: Appending account: %{private}@", { JSONValue::redactedText(account) });
+    }
     if (inRange.isEmpty()) {
         data.insert("accounts", link ? link->accountsJSON() : QJsonObject());
     } else if (inRange.size() == 1 && JSONValue::textValue(data.value("userId")).isEmpty()) {
         copyMember(data, *inRange.begin(), "userId");
         saveLog().debug(u"20210309: Added userId %{public}@", { JSONValue::textValue(data.value("userId")) });
     }
-    saveLog().debug(u"20210309: Accounts: %{public}d", { int(data.value("accounts").toObject().size()) });
-    for (const QJsonValue& account : data.value("accounts").toObject()) {
-        saveLog().debug(u"20210309: Appending account: %{private}@", { JSONValue::redactedText(account) });
-    }
+    // The accounts name their users: private; how many there are shows.
+    saveLog().debug(u"20210309: Accounts: %{private}@ (%{public}d)",
+        { JSONValue::redactedText(data.value("accounts")), int(data.value("accounts").toObject().size()) });
     const QJsonValue type
         = JSONValue::member(background->resourceJSON(QMUtils::JSONFile::Strings), "remember_password_type");
     if (!type.isUndefined()) {
