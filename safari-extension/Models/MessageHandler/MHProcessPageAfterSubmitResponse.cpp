@@ -193,6 +193,9 @@ void MHProcessPageAfterSubmitResponse::handleOverlayAnswer(const std::optional<Q
         overlayInteracted(*answer);
         return;
     }
+    // The submitted data: private in the stored log.
+    saveLog().debug(
+        u"20192019: %{private}@", { m_record ? JSONValue::redactedText(m_record->data) : QStringLiteral("nil") });
     saveLog().debug(u"20192019: TABID: %{public}@", { tab->description() });
     overlayInteracted(QJsonObject { { "rememberPasswordNextPage", true },
         { Wire::Data.toString(), m_record ? m_record->data : QJsonValue(QJsonValue::Null) } });
