@@ -62,7 +62,7 @@ QNetworkReply* QMAPI::start(const QString& endpoint, bool post, const QJsonObjec
         request.setRawHeader("Accept", "application/json");
         reply = m_network->post(request, QJsonDocument(data).toJson(QJsonDocument::Indented));
     } else {
-        apiLog().debug(u"API GetRequest URL: %{public}@", { url.toString() });
+        apiLog().debug(u"API GetRequest URL: %{public}@ request: GET %{public}@", { url.toString(), url.path() });
         reply = m_network->get(request);
     }
     // An answer larger than any the service sends is not read to its end.

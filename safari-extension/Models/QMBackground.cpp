@@ -59,7 +59,12 @@ void QMBackground::handleMessage(
     const QJsonValue& request, std::shared_ptr<QMTabInterface> tab, QMMessageAdapter::ResponseCallback sendResponse)
 {
     const QString command = JSONValue::textValue(JSONValue::member(request, Wire::Command.toString()));
-    backgroundLog().debug(u"messageHandler: %{public}@", { command });
+    // Every page message passes here with what the page read: the request is private, and composed only
+    // when wanted; its command shows.
+    if (backgroundLog().debugWanted()) {
+        backgroundLog().debug(
+            u"messageHandler: %{private}@ command: %{public}@", { JSONValue::redactedText(request), command });
+    }
     if (auto handler = MHHelper::makeHandler(this, request, tab, command, sendResponse)) {
         handler->execute();
         return;
@@ -355,6 +360,10 @@ QJsonObject QMBackground::startData(const std::optional<QString>& tabId, const s
     data.insert(
         QStringLiteral("usernameSubmittedOnPreviousPage"), usernameSubmittedOnPreviousPage.value(*tabId, false));
     data.insert(QStringLiteral("zoomFactor"), 1);
+    // Every page's start passes here: its members are listed only when debug output is on.
+    if (backgroundLog().debugWanted()) {
+        forEachJSONEntry(data);
+    }
     return data;
 }
 
@@ -384,6 +393,10 @@ static QString memberNames(const QJsonValue& value)
 
 QJsonValue QMBackground::mergeRememberPasswordData(const QString& tabId, const QJsonValue& data)
 {
+    // Each submitted member by name, its value private; a submission is walked only when debug output is on.
+    if (backgroundLog().debugWanted()) {
+        forEachJSONEntry(data);
+    }
     std::shared_ptr<JSONWrapper> record = rememberPasswordData.value(tabId);
     backgroundLog().debug(u"Remember password data before merge for tab: tabId: %{public}@ data: %{public}@",
         { tabId, record ? memberNames(record->data) : QString() });

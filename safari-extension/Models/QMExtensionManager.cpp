@@ -57,8 +57,10 @@ void QMExtensionManager::startUp()
 
 void QMExtensionManager::setPopupMessage(const QJsonValue& message)
 {
-    QMLogger::autofill().debug(u"Popup message changed: %{public}@",
-        { JSONValue::textValue(JSONValue::member(message, Wire::Command.toString())) });
+    // The state shows; its data can name the paired keys' accounts, so it stays private.
+    QMLogger::autofill().debug(u"Popup message changed: %{public}@ data: %{private}@",
+        { JSONValue::textValue(JSONValue::member(message, Wire::Command.toString())),
+            JSONValue::redactedText(JSONValue::member(message, Wire::Data.toString())) });
     m_popupMessage = message;
     QMetaObject::invokeMethod(
         this, [this, message] { Q_EMIT popupMessageShown(message); }, Qt::QueuedConnection);

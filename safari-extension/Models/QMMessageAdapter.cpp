@@ -71,7 +71,11 @@ QMMessageAdapter::ResponseCallback QMMessageAdapter::makeResponseCallback(
 void QMMessageAdapter::sendResponse(
     const std::optional<QJsonValue>& reply, const QString& messageID, QMTabInterface& tab)
 {
-    QMLogger::autofill().debug(u"Send Response invoked: %{public}@", { messageID });
+    // A reply can carry a page's credentials: its data stays private, composed only while debug output is on.
+    if (QMLogger::autofill().debugWanted()) {
+        QMLogger::autofill().debug(u"Send Response invoked: %{public}@ data: %{private}@",
+            { messageID, reply ? JSONValue::redactedText(*reply) : QStringLiteral("nil") });
+    }
     const std::optional<QString> text = reply ? JSONValue::prettyText(*reply) : std::nullopt;
     const QJsonObject envelope {
         { Wire::ActualMessage.toString(), text.value_or(QStringLiteral("{}")) },

@@ -64,12 +64,19 @@ QString describe(const std::function<void()>&)
     return QStringLiteral("(Function)");
 }
 
-template <typename Map> void dumpTable(QStringList& lines, const Map& table)
+// One line of the state listing: what it names, and the value, which may hold page addresses or
+// submitted form data.
+struct DumpLine {
+    QString label;
+    QString value;
+};
+
+template <typename Map> void dumpTable(QList<DumpLine>& lines, const Map& table)
 {
     QStringList keys = table.keys();
     keys.sort();
     for (const QString& key : keys) {
-        lines.append(QStringLiteral("41234123: key: tabId: ") + key + u" value: " + describe(table.value(key)));
+        lines.append({ QStringLiteral("41234123: key: tabId: ") + key + u" value: ", describe(table.value(key)) });
     }
 }
 
@@ -224,36 +231,37 @@ QJsonObject buildCredWebObject(CredWebObjectKind kind, const QJsonValue& data)
 
 QStringList forEachJSONEntry(const QJsonValue& value)
 {
-    QStringList lines;
+    QList<std::pair<QString, QString>> entries;
     if (value.isArray()) {
         const QJsonArray array = value.toArray();
         for (qsizetype i = 0; i < array.size(); ++i) {
-            lines.append(u'"' + QString::number(i) + u"\": "
-                + JSONValue::prettyText(array[i]).value_or(QStringLiteral("unknown")));
+            entries.append({ QString::number(i), JSONValue::prettyText(array[i]).value_or(QStringLiteral("unknown")) });
         }
     } else if (value.isObject()) {
         const QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it) {
-            lines.append(
-                u'"' + it.key() + u"\": " + JSONValue::prettyText(it.value()).value_or(QStringLiteral("unknown")));
+            entries.append({ it.key(), JSONValue::prettyText(it.value()).value_or(QStringLiteral("unknown")) });
         }
     }
-    for (const QString& line : lines) {
-        QMLogger::autofill().debug(u"%{private}@", { line });
+    QStringList lines;
+    for (const auto& [key, text] : std::as_const(entries)) {
+        lines.append(u'"' + key + u"\": " + text);
+        // The member's name shows; its value, what a page or the user gave, stays private.
+        QMLogger::autofill().debug(u"\"%{public}@\": %{private}@", { key, text });
     }
     return lines;
 }
 
 QStringList dumpExtensionState(const QMBackground& background, const QMTabManager& tabManager)
 {
-    QStringList lines;
+    QList<DumpLine> lines;
     dumpTable(lines, background.urlsConnected);
     {
         QStringList keys = background.processPageAfterSubmitLock.keys();
         keys.sort();
         for (const QString& key : keys) {
-            lines.append(QStringLiteral("41234123: key: tabId: ") + key + u" value: "
-                + describe(background.processPageAfterSubmitLock.value(key)));
+            lines.append({ QStringLiteral("41234123: key: tabId: ") + key + u" value: ",
+                describe(background.processPageAfterSubmitLock.value(key)) });
         }
     }
     dumpTable(lines, background.processRememberPasswordLock);
@@ -264,8 +272,8 @@ QStringList dumpExtensionState(const QMBackground& background, const QMTabManage
     dumpTable(lines, background.credSubmittedOnPreviousPage);
     dumpTable(lines, background.resetCredSubmittedOnPreviousPage);
     const QMBackground::ConnectedStart& pending = background.cqStart;
-    lines.append(QStringLiteral("41234123:  data: ") + compactText(pending.data));
-    lines.append(QStringLiteral("41234123:  tabIDs: ") + describe(pending.tabIDs));
+    lines.append({ QStringLiteral("41234123:  data: "), compactText(pending.data) });
+    lines.append({ QStringLiteral("41234123:  tabIDs: "), describe(pending.tabIDs) });
     dumpTable(lines, background.emulateLock);
     dumpTable(lines, background.requiresInteractionForAutoSubmit);
 
@@ -279,16 +287,18 @@ QStringList dumpExtensionState(const QMBackground& background, const QMTabManage
         checkIns.append(it.key() + u": " + it.value().toString(Qt::ISODateWithMs));
     }
     checkIns.sort();
-    lines.append(QStringLiteral("41234123: tabs: ") + describe(tabManager.tabs()));
-    lines.append(QStringLiteral("41234123: runningTabCount: ") + QString::number(tabManager.tabs().size()));
-    lines.append(QStringLiteral("41234123: activePage: ") + tabManager.activePage().value_or(QStringLiteral("nil")));
-    lines.append(QStringLiteral("41234123: pendingDeletion: ") + describe(pendingDeletion));
-    lines.append(QStringLiteral("41234123: tabIdCache: ") + describe(checkIns));
-    // The tables hold page addresses and submitted form data: private.
-    for (const QString& line : lines) {
-        QMLogger::autofill().debug(u"%{private}@", { line });
+    lines.append({ QStringLiteral("41234123: tabs: "), describe(tabManager.tabs()) });
+    lines.append({ QStringLiteral("41234123: runningTabCount: "), QString::number(tabManager.tabs().size()) });
+    lines.append({ QStringLiteral("41234123: activePage: "), tabManager.activePage().value_or(QStringLiteral("nil")) });
+    lines.append({ QStringLiteral("41234123: pendingDeletion: "), describe(pendingDeletion) });
+    lines.append({ QStringLiteral("41234123: tabIdCache: "), describe(checkIns) });
+    // The values hold page addresses and submitted form data: private. What each line names shows.
+    QStringList texts;
+    for (const DumpLine& line : std::as_const(lines)) {
+        QMLogger::autofill().debug(u"%{public}@%{private}@", { line.label, line.value });
+        texts.append(line.label + line.value);
     }
-    return lines;
+    return texts;
 }
 
 } // namespace quillmar::safari

@@ -36,13 +36,16 @@ void SafariExtensionHandler::messageReceived(
     QMTabManager& tabs = m_manager.tabManager();
 
     if (messageID == Wire::SetIdResponse) {
+        // A page's identity answer holds its tab and index only: shown whole, secrets hidden all the same.
         const QJsonValue index = userInfo->value(Wire::Index);
         if (!userInfo->value(Wire::TabId).isString()) {
-            entryLog().error(u"14891489: Invalid set-id-resposne, no tabId: %{public}@", { tabId });
+            entryLog().error(
+                u"14891489: Invalid set-id-resposne, no tabId: %{public}@", { JSONValue::redactedText(request) });
         } else if (!index.isDouble() && !index.isBool()) {
-            entryLog().error(u"14891489: Invalid set-id-resposne, no index: %{public}@", { tabId });
+            entryLog().error(
+                u"14891489: Invalid set-id-resposne, no index: %{public}@", { JSONValue::redactedText(request) });
         } else if (!tabs.setTabId(tabId, JSONValue::integerValue(index))) {
-            entryLog().error(u"14891489: set-id-resposne failed: %{public}@", { tabId });
+            entryLog().error(u"14891489: set-id-resposne failed: %{public}@", { JSONValue::redactedText(request) });
         }
         return;
     }
@@ -54,7 +57,10 @@ void SafariExtensionHandler::messageReceived(
         const QMTabHandler tab(tabId, &tabs);
         const qint64 index = JSONValue::integerValue(userInfo->value(Wire::Index));
         if (index < 0 || index >= tabs.tabs().size() || tabs.tabs()[index] != tabId) {
-            entryLog().debug(u"Index doesn't match: %{public}@ %{public}d", { tabId, index });
+            // Polls come several times a second: the line is built only while debug output is on.
+            if (entryLog().debugWanted()) {
+                entryLog().debug(u"Index doesn't match: %{public}@", { JSONValue::redactedText(request) });
+            }
             tabs.setTabsDirty(true);
         }
         tabs.dispatchQueuedMessages(*page, request);
@@ -77,11 +83,18 @@ void SafariExtensionHandler::messageReceived(
         }
         return;
     }
-    entryLog().debug(u"14891489: Incoming Message: %{public}@ tabId: %{public}@", { name, tabId });
+    // Every request of every page passes here, carrying what it read off the page: its description is
+    // private, and composed only while debug output is on.
+    const bool tracing = entryLog().debugWanted();
+    if (tracing) {
+        entryLog().debug(u"14891489: Incoming Message: %{private}@ name: %{public}@ tabId: %{public}@",
+            { JSONValue::redactedText(request), name, tabId });
+    }
     auto tab = std::make_shared<QMTabHandler>(tabId, &tabs);
     QMMessageAdapter* adapter = m_manager.messageAdapter();
     if (!adapter) {
-        entryLog().error(u"Unable to parse onMessage for message:%{public}@", { name });
+        entryLog().error(u"Unable to parse onMessage for message:%{public}@ userInfo:%{private}@",
+            { name, JSONValue::redactedText(request) });
         return;
     }
     const QJsonValue message = adapter->handlePageMessage(request);
@@ -97,8 +110,8 @@ void SafariExtensionHandler::messageReceived(
 void SafariExtensionHandler::contextMenuItemSelected(
     const QString& command, std::shared_ptr<platform::SafariPage> page, const std::optional<QJsonObject>& userInfo)
 {
-    Q_UNUSED(userInfo);
-    entryLog().debug(u"14891489B: contextMenuItemSelected: %{public}@", { command });
+    entryLog().debug(u"14891489B: contextMenuItemSelected: %{public}@, userInfo: %{private}@",
+        { command, userInfo ? JSONValue::redactedText(QJsonValue(*userInfo)) : QStringLiteral("nil") });
     if (command != Wire::ReportCommand) {
         entryLog().debug(u"Unknown context menu command: %{public}@", { command });
         return;

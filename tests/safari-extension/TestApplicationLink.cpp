@@ -1,4 +1,5 @@
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
@@ -198,6 +199,7 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         QFETCH(QJsonValue, shown);
         Fixture f;
+        LogStore::shared().clear();
         auto [socket, nonce] = f.open();
         if (accepted) {
             f.acceptedNonces.append(nonce);
@@ -206,6 +208,10 @@ private Q_SLOTS:
         socket->answer(reply);
         QTRY_COMPARE(f.popups.last(), shown);
         QVERIFY(!f.link.authenticated());
+        // The failure is logged with the message the popover is given.
+        const QString failure = u"lock-auth-request failed: "_qs
+            + QString::fromUtf8(QJsonDocument(shown.toObject()).toJson(QJsonDocument::Compact));
+        QVERIFY2(test::logLines(u"WebSocket", LogLevel::Error).contains(failure), qPrintable(failure));
         // Nothing but the handshake left for an application that is not confirmed.
         QCOMPARE(socket->writtenCommands(), QStringList { "lock-auth-request" });
         QVERIFY(!f.link.messageExecuting());
@@ -281,8 +287,12 @@ private Q_SLOTS:
         QVERIFY(f.link.pairedQuillmarsData().isEmpty());
         QCOMPARE(f.link.resend().queue.size(), 2);
 
+        LogStore::shared().clear();
         ScriptedWebsocket* again = f.authenticate();
         QVERIFY(again);
+        // The saves are named by their commands, never by the items they carry.
+        QVERIFY(test::logLines(u"WebSocket", LogLevel::Debug)
+                    .contains(u"Resending data after connection cut: save-vault-object-p1, save-vault-object-p1"_qs));
         QVERIFY(again->written[0]["data"]["nonce"].toString() != firstNonce);
         // The saves cut off are written again, one awaiting its answer at a time.
         QCOMPARE(again->writtenCommands(),

@@ -1,15 +1,21 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "base/LogStore.h"
 #include "platform/Safari/memory/MemorySafari.h"
 #include "safari-extension/Models/JSONValue.h"
 #include "safari-extension/Models/QMBackground.h"
 #include "safari-extension/Models/QMExtensionManager.h"
+#include "safari-extension/Models/QMMessageAdapter.h"
+#include "safari-extension/Models/QMTabInterface.h"
 #include "safari-extension/Models/QMTabManager.h"
 #include "safari-extension/Models/SafariExtensionHandler.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
 
 using namespace quillmar;
@@ -213,6 +219,73 @@ private Q_SLOTS:
         QCOMPARE(dispatch.userInfo->keys(), QStringList { "actualMessage" });
         QCOMPARE(dispatch.userInfo->value("actualMessage").toString(),
             text(QJsonObject { { "command", "report-website" } }));
+    }
+
+    // What the entry logs of each event, with what a page or a reply carries private or redacted. The
+    // lines of a page's every message and poll, and of every reply, are not even built without debug output.
+    void entryLogLines_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("onlyWithDebugOutput");
+        QTest::newRow("identity answer without a tab")
+            << "set-id"
+            << R"(14891489: Invalid set-id-resposne, no tabId: {"index":0,"messageID":"set-id-response","tabId":7})"
+            << false;
+        QTest::newRow("poll with a wrong index")
+            << "poll"
+            << R"(Index doesn't match: {"index":5,"messageID":"poll-messages","tabId":"STRANGER"})" << true;
+        QTest::newRow("page request") << "request"
+                                      << "14891489: Incoming Message: <private> name: message tabId: T-1" << true;
+        QTest::newRow("reply to a page") << "reply"
+                                         << "Send Response invoked: PAGE-9 data: <private>" << true;
+        QTest::newRow("context menu") << "menu"
+                                      << "14891489B: contextMenuItemSelected: report, userInfo: <private>" << false;
+        QTest::newRow("popup message") << "popup"
+                                       << "Popup message changed: generic-error data: <private>" << false;
+    }
+    void entryLogLines()
+    {
+        QFETCH(QString, event);
+        QFETCH(QString, line);
+        QFETCH(bool, onlyWithDebugOutput);
+        Fixture f;
+        const QString secret = QStringLiteral("Hunter-2-Secret");
+        const auto happen = [&] {
+            if (event == u"set-id") {
+                f.post(0, { { "messageID", "set-id-response" }, { "tabId", 7 }, { "index", 0 } });
+            } else if (event == u"poll") {
+                f.post(0, { { "messageID", "poll-messages" }, { "tabId", "STRANGER" }, { "index", 5 } });
+            } else if (event == u"request") {
+                f.post(0,
+                    { { "tabId", "T-1" },
+                        { "actualMessage", text(QJsonObject { { "command", "mystery" }, { "username", secret } }) } });
+            } else if (event == u"reply") {
+                QMTabHandler tab(QStringLiteral("T-1"), &f.manager.tabManager());
+                f.manager.messageAdapter()->sendResponse(
+                    QJsonValue(QJsonObject { { "login", secret } }), QStringLiteral("PAGE-9"), tab);
+            } else if (event == u"menu") {
+                f.handler.contextMenuItemSelected(
+                    QStringLiteral("report"), f.safari.page(f.pages[0]), QJsonObject { { "field", secret } });
+            } else {
+                f.manager.setPopupMessage(QJsonObject {
+                    { "command", "generic-error" }, { "data", QJsonObject { { "title", "Hi" }, { "pin", secret } } } });
+            }
+        };
+        QLoggingCategory::setFilterRules(QStringLiteral("com.quillmar.quillmarGo.Autofill.debug=true"));
+        const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        LogStore::shared().clear();
+        happen();
+        QStringList lines = test::logLines(u"Autofill");
+        QVERIFY2(lines.contains(line), qPrintable(lines.join(u'\n')));
+        QVERIFY(!lines.join(u'\n').contains(secret));
+
+        QLoggingCategory::setFilterRules(QString());
+        LogStore::shared().clear();
+        happen();
+        lines = test::logLines(u"Autofill");
+        QCOMPARE(lines.contains(line), !onlyWithDebugOutput);
+        QVERIFY(!lines.join(u'\n').contains(secret));
     }
 
     void toolbarAndPopover()

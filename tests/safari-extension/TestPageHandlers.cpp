@@ -1,5 +1,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -7,6 +9,7 @@
 #include "safari-extension/Models/MessageHandler/MHGetVaultObject.h"
 #include "safari-extension/Models/QMUtils.h"
 #include "tests/safari-extension/HandlerFixture.h"
+#include "tests/support/LogLines.h"
 
 using namespace quillmar;
 using namespace quillmar::safari;
@@ -54,6 +57,71 @@ class TestPageHandlers : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // What the handlers log of a page's messages and the application's answers: the data private, only
+    // what names it shown. The lines of every message and every start are not even built without debug output.
+    void handlerLogLines_data()
+    {
+        const QString secret = QStringLiteral("Hunter-2-Secret");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QJsonValue>("data");
+        QTest::addColumn<QJsonValue>("answer");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("onlyWithDebugOutput");
+        const QJsonValue none = QJsonValue::Undefined;
+        QTest::newRow("any message") << "mystery" << QJsonValue(QJsonObject { { "username", secret } }) << none
+                                     << "messageHandler: <private> command: mystery" << true;
+        QTest::newRow("page start") << "request-content-start"
+                                    << QJsonValue(
+                                           QJsonObject { { "urlWithPath", QString("https://a.example/?u=" + secret) } })
+                                    << none << "545545: <private> (request-content-start)" << true;
+        QTest::newRow("next page's cache")
+            << "cache-next-page-data" << QJsonValue(QJsonObject { { "username", secret } }) << none
+            << "Current nextPageDataCache: <private> (0 entries)" << true;
+        QTest::newRow("next page's data of no kind")
+            << "cache-next-page-data" << QJsonValue(QJsonObject { { "other", secret } }) << none
+            << "unknown data type: <private> members: other" << false;
+        QTest::newRow("typing") << "emulate-keyboard" << QJsonValue(QJsonObject { { "text", secret } }) << none
+                                << "TypeInWindow: <private> members: text, triggerFocus" << false;
+        const QJsonValue lookup(QJsonArray { QJsonObject { { "type", "credWeb" }, { "url", "https://a.example/" } } });
+        const QJsonValue credentials(QJsonObject { { "data",
+            QJsonObject { { "credentials",
+                QJsonArray { QJsonObject { { "password", secret }, { "usernames", QJsonArray { secret } } } } } } } });
+        QTest::newRow("credential lookup")
+            << "get-vault-object" << lookup << none << "Requesting data for: <private> (1 entries)" << true;
+        QTest::newRow("credentials found")
+            << "get-vault-object" << lookup << credentials << "Incoming: <private>" << true;
+    }
+    void handlerLogLines()
+    {
+        QFETCH(QString, command);
+        QFETCH(QJsonValue, data);
+        QFETCH(QJsonValue, answer);
+        QFETCH(QString, line);
+        QFETCH(bool, onlyWithDebugOutput);
+        const auto happen = [&] {
+            HandlerFixture f;
+            f.send("T", command, data);
+            if (!answer.isUndefined()) {
+                QCOMPARE(f.link.sent.size(), 1);
+                f.link.answer(0, answer);
+            }
+        };
+        QLoggingCategory::setFilterRules(QStringLiteral("com.quillmar.quillmarGo.Autofill.debug=true"));
+        const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        LogStore::shared().clear();
+        happen();
+        QStringList lines = test::logLines(u"Autofill");
+        QVERIFY2(lines.contains(line), qPrintable(lines.join(u'\n')));
+        QVERIFY(!lines.join(u'\n').contains(u"Hunter-2-Secret"));
+
+        QLoggingCategory::setFilterRules(QString());
+        LogStore::shared().clear();
+        happen();
+        lines = test::logLines(u"Autofill");
+        QCOMPARE(lines.contains(line), !onlyWithDebugOutput);
+        QVERIFY(!lines.join(u'\n').contains(u"Hunter-2-Secret"));
+    }
+
     void contentLoaded()
     {
         HandlerFixture f;

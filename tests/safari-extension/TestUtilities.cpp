@@ -10,6 +10,7 @@
 #include "safari-extension/Models/QMBackground.h"
 #include "safari-extension/Models/QMExtensionManager.h"
 #include "safari-extension/Models/QMUtils.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
 
 using namespace quillmar;
@@ -172,7 +173,10 @@ private Q_SLOTS:
 
     void jsonEntries()
     {
+        LogStore::shared().clear();
         QCOMPARE(forEachJSONEntry(QJsonArray { 1, "a" }), (QStringList { "\"0\": 1", "\"1\": \"a\"" }));
+        // The log names each member; what it holds stays private.
+        QCOMPARE(test::logLines(u"Autofill"), (QStringList { "\"0\": <private>", "\"1\": <private>" }));
         QCOMPARE(forEachJSONEntry(QJsonObject { { "k", true } }), QStringList { "\"k\": true" });
         QCOMPARE(forEachJSONEntry(QJsonValue(3)), QStringList {});
     }
@@ -184,7 +188,13 @@ private Q_SLOTS:
         QMExtensionManager manager(safari, clock);
         manager.background()->lock("TAB-A", "https://example.com/");
         manager.background()->emulateLock.insert("TAB-A", true);
+        LogStore::shared().clear();
         const QStringList lines = dumpExtensionState(*manager.background(), manager.tabManager());
+        // As stored, each line still says what it lists; the values stay private.
+        const QStringList logged = test::logLines(u"Autofill");
+        QCOMPARE(logged.size(), lines.size());
+        QVERIFY(logged.contains("41234123: key: tabId: TAB-A value: <private>"));
+        QVERIFY(logged.contains("41234123: tabs: <private>"));
         for (const QString& line : lines) {
             QVERIFY2(line.startsWith(u"41234123: "), qPrintable(line));
         }

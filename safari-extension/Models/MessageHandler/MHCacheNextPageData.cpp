@@ -15,8 +15,15 @@ void MHCacheNextPageData::execute()
     if (!background) {
         return;
     }
-    QMLogger::autofill().debug(
-        u"Current nextPageDataCache: %{public}d entries", { int(background->nextPageDataCache.size()) });
+    // The cache holds what pages submitted: private, and composed only when wanted; its size shows.
+    if (QMLogger::autofill().debugWanted()) {
+        QJsonObject cache;
+        for (auto it = background->nextPageDataCache.cbegin(); it != background->nextPageDataCache.cend(); ++it) {
+            cache.insert(it.key(), it.value());
+        }
+        QMLogger::autofill().debug(u"Current nextPageDataCache: %{private}@ (%{public}d entries)",
+            { JSONValue::redactedText(cache), int(cache.size()) });
+    }
     const QJsonValue data = JSONValue::member(request, ExtensionWire::Data.toString());
     const QJsonObject members = data.toObject();
     const QString tabId = tab->tabId();
@@ -32,7 +39,8 @@ void MHCacheNextPageData::execute()
         store("login-error", members.value("showLoginErrorNotification"));
         return;
     } else {
-        QMLogger::autofill().debug(u"unknown data type: %{public}@", { members.keys().join(u", ") });
+        QMLogger::autofill().debug(u"unknown data type: %{private}@ members: %{public}@",
+            { JSONValue::redactedText(data), members.keys().join(u", ") });
         return;
     }
     background->requiresInteractionForAutoSubmit.remove(tabId);

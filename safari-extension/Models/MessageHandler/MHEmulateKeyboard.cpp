@@ -23,8 +23,9 @@ void MHEmulateKeyboard::execute()
     data.insert("triggerFocus", true);
     message.insert(Wire::Data.toString(), data);
     request = message;
-    // The text typed is the user's secret as often as not: only its shape is traced.
-    QMLogger::autofill().debug(u"TypeInWindow: %{public}@", { data.keys().join(u", ") });
+    // The text typed is the user's secret as often as not: the data stays private, its members show.
+    QMLogger::autofill().debug(
+        u"TypeInWindow: %{private}@ members: %{public}@", { JSONValue::redactedText(data), data.keys().join(u", ") });
 
     auto self = std::static_pointer_cast<MHEmulateKeyboard>(shared_from_this());
     background->focusManager.addFocusHandler(tab->tabId(), [self] {

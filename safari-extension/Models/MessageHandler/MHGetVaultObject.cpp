@@ -44,7 +44,11 @@ void MHGetVaultObject::requestCredentials()
         return;
     }
     const QJsonValue entries = JSONValue::member(request, Wire::Data.toString());
-    lookupLog().debug(u"Requesting data for: %{public}d entries", { int(entries.toArray().size()) });
+    // The request names the page's address and usernames: private, and composed only when wanted.
+    if (lookupLog().debugWanted()) {
+        lookupLog().debug(u"Requesting data for: %{private}@ (%{public}d entries)",
+            { JSONValue::redactedText(request), int(entries.toArray().size()) });
+    }
     const QString tabId = tab->tabId();
     QString url;
     const QJsonArray list = entries.toArray();
@@ -74,6 +78,10 @@ void MHGetVaultObject::handleCredentials(const QJsonValue& answer, const QString
         return;
     }
     lookupLog().debug(u"Got credentials for %{private}@", { url });
+    // The answer holds the credentials themselves: never shown, and not even composed unless wanted.
+    if (lookupLog().debugWanted()) {
+        lookupLog().debug(u"Incoming: %{private}@", { JSONValue::redactedText(answer) });
+    }
     QJsonObject object = data.toObject();
     const QJsonArray credentials = object.value("credentials"_L1).toArray();
     std::vector<Keyed> front;

@@ -158,16 +158,18 @@ void MHProcessPageAfterSubmitResponse::handleSaveResponse(const QJsonValue& repl
     QMLink* link = background->websocket;
     data.insert("accounts", link ? link->accountsInRangeJSON() : QJsonObject());
     const QJsonObject inRange = data.value("accounts").toObject();
+    for (const QJsonValue& account : inRange) {
+        saveLog().debug(u"20210309: Appending account: %{private}@", { JSONValue::redactedText(account) });
+    }
     if (inRange.isEmpty()) {
         data.insert("accounts", link ? link->accountsJSON() : QJsonObject());
     } else if (inRange.size() == 1 && JSONValue::textValue(data.value("userId")).isEmpty()) {
         copyMember(data, *inRange.begin(), "userId");
         saveLog().debug(u"20210309: Added userId %{public}@", { JSONValue::textValue(data.value("userId")) });
     }
-    saveLog().debug(u"20210309: Accounts: %{public}d", { int(data.value("accounts").toObject().size()) });
-    for (const QJsonValue& account : data.value("accounts").toObject()) {
-        saveLog().debug(u"20210309: Appending account: %{private}@", { JSONValue::redactedText(account) });
-    }
+    // The accounts name their users: private; how many there are shows.
+    saveLog().debug(u"20210309: Accounts: %{private}@ (%{public}d)",
+        { JSONValue::redactedText(data.value("accounts")), int(data.value("accounts").toObject().size()) });
     const QJsonValue type
         = JSONValue::member(background->resourceJSON(QMUtils::JSONFile::Strings), "remember_password_type");
     if (!type.isUndefined()) {
@@ -191,6 +193,9 @@ void MHProcessPageAfterSubmitResponse::handleOverlayAnswer(const std::optional<Q
         overlayInteracted(*answer);
         return;
     }
+    // The submitted data: private in the stored log.
+    saveLog().debug(
+        u"20192019: %{private}@", { m_record ? JSONValue::redactedText(m_record->data) : QStringLiteral("nil") });
     saveLog().debug(u"20192019: TABID: %{public}@", { tab->description() });
     overlayInteracted(QJsonObject { { "rememberPasswordNextPage", true },
         { Wire::Data.toString(), m_record ? m_record->data : QJsonValue(QJsonValue::Null) } });

@@ -16,7 +16,10 @@ void MHRequestContentStart::execute()
         return;
     }
     const QJsonValue data = JSONValue::member(request, ExtensionWire::Data.toString());
-    QMLogger::autofill().debug(u"545545: %{public}@", { task });
+    // Every page's start passes here with its address: the request is private, and composed only when wanted.
+    if (QMLogger::autofill().debugWanted()) {
+        QMLogger::autofill().debug(u"545545: %{private}@ (%{public}@)", { JSONValue::redactedText(request), task });
+    }
     const QString tabId = tab->tabId();
     background->lock(tabId, JSONValue::textValue(JSONValue::member(data, "urlWithPath")));
     const QJsonValue parsedURL = JSONValue::member(data, "parsedURL");
@@ -38,7 +41,8 @@ void MHRequestContentStart::execute()
             start.insert("showLoginErrorNotification", entry);
             background->nextPageDataCache.remove(tabId);
         } else {
-            QMLogger::autofill().debug(u"Unknown data type: %{public}@", { type });
+            QMLogger::autofill().debug(
+                u"Unknown data type: %{private}@ type: %{public}@", { JSONValue::redactedText(*cached), type });
         }
     }
     sendResponse(start);

@@ -93,7 +93,9 @@ QString QMWebsocketWrapper::initString() const
 
 void QMWebsocketWrapper::sendPopupMessage(const QJsonValue& message)
 {
-    linkLog().debug(u"Popup message: %{public}@", { commandOf(message) });
+    // The state shows; its data can name the paired keys' accounts, so it stays private.
+    linkLog().debug(u"Popup message: %{public}@ data: %{private}@",
+        { commandOf(message), JSONValue::redactedText(JSONValue::member(message, linkKey(LinkWire::Data))) });
     if (m_env.popup) {
         m_env.popup(message);
     }
@@ -142,6 +144,7 @@ void QMWebsocketWrapper::connect(std::function<void()> openHandler)
     }
     m_attemptPending = true;
     m_ws = m_env.socketFactory(Host.toString(), m_env.port);
+    linkLog().debug(u"Created websocket: %{public}@ : %{public}@", { Host.toString(), m_env.port });
     m_ws->onOpen = [this, openHandler = std::move(openHandler)] {
         m_attemptPending = false;
         openHandler();
@@ -156,7 +159,9 @@ void QMWebsocketWrapper::connect(std::function<void()> openHandler)
 
 void QMWebsocketWrapper::onOpen()
 {
-    linkLog().debug(u"WS OPEN");
+    linkLog().debug(u"WS OPEN:  %{public}@",
+        { m_createWebsocketConnectionInterval ? QStringLiteral("attempts every %1 ms").arg(m_env.connectionInterval)
+                                              : QStringLiteral("nil") });
     if (!m_createWebsocketConnectionInterval) {
         return;
     }
@@ -267,7 +272,7 @@ void QMWebsocketWrapper::handleLockAuthResponse(const QJsonValue& reply, const Q
     }
     if (const std::optional<QJsonObject> failure
         = checkAppVersion(JSONValue::member(data, linkKey(LinkWire::Version)))) {
-        linkLog().error(u"lock-auth-request failed: %{public}@", { commandOf(*failure) });
+        linkLog().error(u"lock-auth-request failed: %{public}@", { JSONValue::redactedText(*failure) });
         sendPopupMessage(*failure);
         return;
     }
@@ -317,8 +322,7 @@ void QMWebsocketWrapper::handleCheckNonceResult(bool success, int status)
 
 void QMWebsocketWrapper::lockAuthFailed(const QJsonValue& message)
 {
-    linkLog().error(u"lock-auth-request failed: %{public}@",
-        { JSONValue::textValue(JSONValue::member(message, linkKey(LinkWire::Data))) });
+    linkLog().error(u"lock-auth-request failed: %{public}@", { JSONValue::redactedText(message) });
     m_authenticated = false;
     sendPopupMessage(message);
 }
@@ -329,7 +333,12 @@ void QMWebsocketWrapper::didAuthenticate()
     sendPopupMessage(linkPopup(LinkWire::WsInitializing, LinkWire::WaitingForData.toString()));
     send(QJsonObject { { linkKey(LinkWire::Command), linkKey(LinkWire::RequestPairedKeys) } }, nullptr);
     if (!m_resend.queue.isEmpty()) {
-        linkLog().debug(u"Resending data after connection cut: %{public}d", { m_resend.queue.size() });
+        // The waiting requests carry vault items: they are named by their commands only.
+        QStringList commands;
+        for (const QueuedMessage& queued : std::as_const(m_resend.queue)) {
+            commands.append(commandOf(queued.message));
+        }
+        linkLog().debug(u"Resending data after connection cut: %{public}@", { commands.join(u", ") });
         m_queuedMessages = m_resend.queue + m_queuedMessages;
         m_resend.queue.clear();
     }

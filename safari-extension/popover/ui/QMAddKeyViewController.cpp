@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "safari-extension/popover/ui/PopoverLook.h"
 #include "safari-extension/popover/ui/QMEmptyButton.h"
 #include "safari-extension/popover/ui/QMKeyInfoViewController.h"
 
@@ -9,13 +10,13 @@ namespace quillmar::safari {
 
 QMAddKeyViewController::QMAddKeyViewController(std::function<void(const QString&)> openApp, QWidget* parent)
     : QWidget(parent)
-    , m_addButton(new QMEmptyButton(QStringLiteral("+"), this))
+    , m_addButton(new QMEmptyButton(QString(), this))
 {
     setFixedSize(QMKeyInfoViewController::TileWidth, QMKeyInfoViewController::TileHeight);
     m_addButton->setObjectName(QStringLiteral("addQuillmarButton"));
-    QFont font = m_addButton->font();
-    font.setPointSizeF(font.pointSizeF() * 2.5);
-    m_addButton->setFont(font);
+    m_addButton->setIcon(PopoverLook::symbolIcon(QStringLiteral("plus.circle"), 36));
+    m_addButton->setIconSize(QSize(36, 36));
+    m_addButton->setAccessibleName(QStringLiteral("Add a Quillmar"));
     m_addButton->setGeometry(25, 20, 50, 50);
     auto* caption = new QLabel(QStringLiteral("Add a Quillmar"), this);
     caption->setAlignment(Qt::AlignCenter);

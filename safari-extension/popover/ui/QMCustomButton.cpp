@@ -12,9 +12,14 @@ QMCustomButton::QMCustomButton(const QString& text, QWidget* parent)
 void QMCustomButton::setBackgroundColor(const QColor& color)
 {
     m_backgroundColor = color;
+    // The caption is a deeper blue than the frame: the frame's own blue reads at 2.5:1 on white, this
+    // one at 6.9:1 (6:1 on the pressed fill).
     setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 2px solid %2; border-radius: 0px; "
-                                 "color: %2; padding: 4px 12px; }")
-                      .arg(color.name(), borderColor().name()));
+                                 "color: %3; padding: 4px 12px; }"
+                                 "QPushButton:pressed { background-color: %4; }"
+                                 "QPushButton:disabled { border-color: %5; color: %6; }")
+                      .arg(color.name(), borderColor().name(), textColor().name(), color.darker(110).name(),
+                          QColor(0xc6, 0xc6, 0xc8).name(), QColor(0x76, 0x76, 0x76).name()));
 }
 
 } // namespace quillmar::safari

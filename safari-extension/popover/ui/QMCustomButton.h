@@ -17,6 +17,7 @@ public:
     void setBackgroundColor(const QColor& color);
 
     static QColor borderColor() { return QColor::fromRgbF(0.317647f, 0.678431f, 0.878431f, 1.0f); }
+    static QColor textColor() { return QColor(0x1a, 0x5f, 0x8a); }
 
 private:
     QColor m_backgroundColor = Qt::white;

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "safari-extension/popover/KeyPages.h"
+#include "safari-extension/popover/ui/PopoverLook.h"
 #include "safari-extension/popover/ui/QMBatteryBar.h"
 #include "safari-extension/popover/ui/QMEmptyButton.h"
 
@@ -16,7 +17,7 @@ QMKeyInfoViewController::QMKeyInfoViewController(std::function<void(const QStrin
     , m_rangeLabel(new QLabel(this))
     , m_batteryPercentLabel(new QLabel(this))
     , m_progressBar2(new QMBatteryBar(this))
-    , m_settingsButton(new QMEmptyButton(QStringLiteral("⚙"), this))
+    , m_settingsButton(new QMEmptyButton(QString(), this))
 {
     setFixedSize(TileWidth, TileHeight);
     m_keyNameLabel->setObjectName(QStringLiteral("keyNameLabel"));
@@ -24,6 +25,9 @@ QMKeyInfoViewController::QMKeyInfoViewController(std::function<void(const QStrin
     m_batteryPercentLabel->setObjectName(QStringLiteral("batteryPercentLabel"));
     m_progressBar2->setObjectName(QStringLiteral("progressBar2"));
     m_settingsButton->setObjectName(QStringLiteral("settingsButton"));
+    m_settingsButton->setIcon(PopoverLook::symbolIcon(QStringLiteral("gear"), 16));
+    m_settingsButton->setIconSize(QSize(16, 16));
+    m_settingsButton->setAccessibleName(QStringLiteral("Settings"));
     for (QLabel* label : { m_keyNameLabel, m_rangeLabel, m_batteryPercentLabel }) {
         label->setAlignment(Qt::AlignCenter);
     }

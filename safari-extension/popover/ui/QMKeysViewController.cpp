@@ -7,6 +7,7 @@
 #include "safari-extension/Models/QMLink.h"
 #include "safari-extension/popover/KeyPages.h"
 #include "safari-extension/popover/ui/PopoverActions.h"
+#include "safari-extension/popover/ui/PopoverLook.h"
 #include "safari-extension/popover/ui/QMAddKeyViewController.h"
 #include "safari-extension/popover/ui/QMEmptyButton.h"
 #include "safari-extension/popover/ui/QMKeyCustomLayout.h"
@@ -18,16 +19,20 @@ QMKeysViewController::QMKeysViewController(QMExtensionManager& manager, QWidget*
     : QWidget(parent)
     , m_manager(manager)
     , m_customLayout(new QMKeyCustomLayout(this))
-    , m_leftImage(new QMEmptyButton(QStringLiteral("‹"), this))
-    , m_rightImage(new QMEmptyButton(QStringLiteral("›"), this))
+    , m_leftImage(new QMEmptyButton(QString(), this))
+    , m_rightImage(new QMEmptyButton(QString(), this))
 {
     setObjectName(QStringLiteral("QMKeysViewController"));
     setFixedSize(ViewWidth, ViewHeight);
     setAutoFillBackground(true);
+    setPalette(PopoverLook::palette());
 
     auto* quillmarsTab = new QMEmptyButton(QStringLiteral("Quillmars"), this);
     auto* passwordsTab = new QMEmptyButton(QStringLiteral("Passwords"), this);
-    auto* close = new QMEmptyButton(QStringLiteral("✕"), this);
+    auto* close = new QMEmptyButton(QString(), this);
+    close->setIcon(PopoverLook::symbolIcon(QStringLiteral("xmark.circle"), 16));
+    close->setIconSize(QSize(16, 16));
+    close->setAccessibleName(QStringLiteral("Close"));
     quillmarsTab->setObjectName(QStringLiteral("quillmarsTab"));
     passwordsTab->setObjectName(QStringLiteral("passwordsTab"));
     close->setObjectName(QStringLiteral("closePopup"));
@@ -36,10 +41,13 @@ QMKeysViewController::QMKeysViewController(QMExtensionManager& manager, QWidget*
     close->setGeometry(ViewWidth - 30, 8, 24, 24);
     m_leftImage->setObjectName(QStringLiteral("leftImage"));
     m_rightImage->setObjectName(QStringLiteral("rightImage"));
-    QFont arrows = m_leftImage->font();
-    arrows.setPointSizeF(arrows.pointSizeF() * 2);
-    m_leftImage->setFont(arrows);
-    m_rightImage->setFont(arrows);
+    m_leftImage->setIcon(PopoverLook::symbolIcon(QStringLiteral("chevron.left"), 22));
+    m_rightImage->setIcon(PopoverLook::symbolIcon(QStringLiteral("chevron.right"), 22));
+    m_leftImage->setAccessibleName(QStringLiteral("Previous page"));
+    m_rightImage->setAccessibleName(QStringLiteral("Next page"));
+    for (QMEmptyButton* arrow : { m_leftImage, m_rightImage }) {
+        arrow->setIconSize(QSize(22, 22));
+    }
     m_leftImage->setGeometry(0, 110, 30, 40);
     m_rightImage->setGeometry(ViewWidth - 30, 110, 30, 40);
     // The strip is clipped to its page: tiles of other pages lie outside it.

@@ -26,6 +26,9 @@ public:
     QMKeysViewController* keysView() const { return m_keys; }
     QWidget* currentView() const;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     SafariExtensionHandler& m_handler;
     QStackedWidget* m_stack;

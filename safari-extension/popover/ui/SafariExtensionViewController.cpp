@@ -7,6 +7,7 @@
 #include "safari-extension/Models/QMLink.h"
 #include "safari-extension/popover/PopoverStatus.h"
 #include "safari-extension/popover/ui/PopoverActions.h"
+#include "safari-extension/popover/ui/PopoverLook.h"
 #include "safari-extension/popover/ui/QMCustomButton.h"
 
 namespace quillmar::safari {
@@ -21,6 +22,7 @@ SafariExtensionViewController::SafariExtensionViewController(QMExtensionManager&
     setObjectName(QStringLiteral("SafariExtensionViewController"));
     setFixedSize(ViewWidth, ViewHeight);
     setAutoFillBackground(true);
+    setPalette(PopoverLook::palette());
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_subtitleLabel->setObjectName(QStringLiteral("subtitleLabel"));
     m_primaryButton->setObjectName(QStringLiteral("primaryButton"));

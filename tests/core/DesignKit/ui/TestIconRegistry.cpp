@@ -203,6 +203,7 @@ private Q_SLOTS:
         QTest::newRow("secret shown and hidden") << u"eye"_qs << u"eye.slash"_qs;
         QTest::newRow("favourite and not") << u"star.fill"_qs << u"star"_qs;
         QTest::newRow("tile removed and added") << u"minus.circle.fill"_qs << u"plus.circle.fill"_qs;
+        QTest::newRow("pages back and forward") << u"chevron.left"_qs << u"chevron.right"_qs;
         QTest::newRow("key switch on and off") << u"key.radiowaves.forward"_qs << u"key.radiowaves.forward.slash"_qs;
     }
     void symbolsToldApartLookDifferent()

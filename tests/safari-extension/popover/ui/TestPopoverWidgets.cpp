@@ -1,7 +1,9 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +23,7 @@
 #include "safari-extension/popover/ui/QMKeysViewController.h"
 #include "safari-extension/popover/ui/QMPopover.h"
 #include "safari-extension/popover/ui/SafariExtensionViewController.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/ManualClock.h"
 
 using namespace quillmar;
@@ -235,6 +238,55 @@ private Q_SLOTS:
         QVERIFY(popover.isVisible());
         popover.close();
         QVERIFY(!background.popupOpen);
+    }
+
+    // The popover's fixed colours (black key texts, the gauge's white well) are drawn on its own light
+    // surface, so every text keeps 4.5:1 whatever the desktop's palette, the agreement button pressed too.
+    void popoverTextsReadOnItsLightSurface_data()
+    {
+        QTest::addColumn<QPalette>("desktop");
+        QTest::newRow("light desktop") << QPalette(QColor(0xef, 0xef, 0xef), Qt::white);
+        QTest::newRow("dark desktop") << QPalette(QColor(0x35, 0x35, 0x35), QColor(0x20, 0x20, 0x20));
+    }
+    void popoverTextsReadOnItsLightSurface()
+    {
+        QFETCH(QPalette, desktop);
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(desktop);
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+        Fixture f;
+        f.group.setRawValue("licenseAgreement", false);
+        f.link.isAuthenticated = true;
+        f.link.keys = { key(4, true, 60) };
+        SafariExtensionHandler handler(f.manager);
+        QMPopover popover(f.manager, handler);
+        const auto readable = [](QWidget* screen, const QList<QWidget*>& texts) {
+            const QImage drawn = screen->grab().toImage();
+            for (QWidget* text : texts) {
+                const QRect area(text->mapTo(screen, QPoint(0, 0)), text->size());
+                const double contrast = test::drawnContrast(drawn, area);
+                QVERIFY2(contrast >= 4.5, qPrintable(text->objectName() + u": "_qs + QString::number(contrast)));
+            }
+        };
+
+        popover.popUp({ 200, 100 });
+        SafariExtensionViewController* status = popover.statusView();
+        QCOMPARE(status->titleLabel()->text(), "License Agreement");
+        readable(status, { status->titleLabel(), status->subtitleLabel(), status->primaryButton() });
+        status->primaryButton()->setDown(true);
+        readable(status, { status->primaryButton() });
+        status->primaryButton()->setDown(false);
+
+        f.group.setRawValue("licenseAgreement", true);
+        f.showPopup(popup("display-paired-quillmars-data", QJsonArray {}));
+        popover.popUp({ 200, 100 });
+        QMKeysViewController* keys = popover.keysView();
+        QCOMPARE(popover.currentView(), keys);
+        QMKeyInfoViewController* tile = keys->keyTiles().value(0);
+        QVERIFY(tile);
+        readable(keys,
+            { tile->keyNameLabel(), tile->rangeLabel(), tile->batteryPercentLabel(),
+                keys->findChild<QMEmptyButton*>("quillmarsTab"), keys->findChild<QMEmptyButton*>("passwordsTab") });
     }
 
     void batteryDrawing()
