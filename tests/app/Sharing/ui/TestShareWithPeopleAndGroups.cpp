@@ -12,11 +12,16 @@
 #include "app/Sharing/ui/GroupShareRequestView.h"
 #include "app/Sharing/ui/SharePasswordWithGroupView.h"
 #include "app/Sharing/ui/SharePasswordWithVaultUserView.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
+#include "core/Foundation/URLError.h"
+#include "core/Networking/NetworkingClient.h"
 #include "tests/app/Sharing/ui/SharingFixture.h"
+#include "tests/support/DrawnContrast.h"
+#include "tests/support/ScriptedRequestPerformer.h"
 
 using namespace quillmar;
 using namespace quillmar::test;
@@ -263,6 +268,41 @@ private Q_SLOTS:
         QCOMPARE(vault.groupShareRecipients(credId), (QList<UserId> { ShareBob, ShareBob, ShareDave }));
         QCOMPARE(m_fixture->events(), QStringList { u"password_sharing"_qs });
         QVERIFY(m_fixture->bannerTexts().isEmpty());
+    }
+
+    // The lists of groups and of people are reads: when the service does not answer in time they are
+    // asked again, three times in all, each with the basic credential.
+    void theListsAreAskedAgainWhenTheServiceDoesNotAnswer_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("groups") << u"group/get-all"_qs;
+        QTest::newRow("people") << u"friends/get-all"_qs;
+    }
+    void theListsAreAskedAgainWhenTheServiceDoesNotAnswer()
+    {
+        QFETCH(QString, list);
+        auto performer = std::make_shared<ScriptedRequestPerformer>();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            performer->thenThrow(URLError(QNetworkReply::TimeoutError, u"The request timed out."_qs));
+        }
+        SharingServices services = m_fixture->services;
+        services.networkClient
+            = std::make_shared<NetworkingClient>(performer, std::make_shared<FixedNetworkMonitor>(true));
+        const auto object = m_fixture->loaded(m_fixture->vault().addItem(ShareAnn, m_fixture->login(u"ann"_qs)));
+        if (list == u"group/get-all"_qs) {
+            auto model = std::make_shared<SharePasswordWithGroupViewModel>(m_fixture->ann, object, services);
+            await(model->fetchGroups());
+            QCOMPARE(model->state(), SharePasswordWithGroupViewModel::State::error);
+        } else {
+            auto model = std::make_shared<SharePasswordWithVaultUserViewModel>(m_fixture->ann, object, services);
+            await(model->fetchFriends());
+        }
+        const QList<ScriptedRequestPerformer::Call> calls = performer->calls();
+        QCOMPARE(calls.size(), 3);
+        for (const auto& call : calls) {
+            QVERIFY2(call.path.path.endsWith(list), qPrintable(call.path.path));
+            QCOMPARE(call.credential, APICredential::basic);
+        }
     }
 
     void aFailedLoadShowsItsError()
