@@ -349,6 +349,12 @@ private Q_SLOTS:
         QCOMPARE(submit->text(), u"Continue"_qs);
         QTest::mouseClick(rows[0]->findChild<QPushButton*>(u"share"_qs), Qt::LeftButton);
         QCOMPARE(submit->text(), u"Share Passwords"_qs);
+        // The answer given is the prominent one of its row, the other stays plain.
+        for (const auto& [name, fill] : { std::pair { u"share"_qs, ColorName::buttonPrimaryFill },
+                 std::pair { u"dontShare"_qs, ColorName::buttonSecondaryFill } }) {
+            const QImage drawn = rows[0]->findChild<QPushButton*>(name)->grab().toImage();
+            QVERIFY2(test::nearColour(test::commonColour(drawn, drawn.rect()), colorOf(fill)), qPrintable(name));
+        }
 
         vault.failNext(u"initiate-vault-share-to-new-group-user"_qs, -54);
         QTest::mouseClick(submit, Qt::LeftButton);
