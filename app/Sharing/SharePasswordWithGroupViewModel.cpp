@@ -71,7 +71,8 @@ QCoro::Task<> SharePasswordWithGroupViewModel::fetchGroups()
         const std::shared_ptr<VaultSessionManager> manager = SharingSupport::sessionManagerOf(*m_admin);
         // The groups show before their members are known; each member list follows as it arrives.
         auto loading = manager->makeRequest([self, client, adminId](VaultSessionId sessionId) -> QCoro::Task<> {
-            auto listing = send(GetAllCollectiveRequest { adminId, sessionId }, *client);
+            // A read: sent as a request of its own, tried again when the service does not answer in time.
+            auto listing = sendRecord(GetAllCollectiveRequest { adminId, sessionId }, *client);
             const GetAllCollectiveResponse answer = co_await listing;
             QList<CollectiveViewModel*> groups;
             for (const Collective& collective : answer.groups) {

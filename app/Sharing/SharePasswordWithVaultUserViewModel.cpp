@@ -117,7 +117,8 @@ QCoro::Task<> SharePasswordWithVaultUserViewModel::fetchFriends()
         const UserId userId = m_user->id();
         auto loading = manager->makeRequestReturning<GetAllFriendsResponse>(
             [client, userId](VaultSessionId sessionId) -> QCoro::Task<GetAllFriendsResponse> {
-                return send(GetAllFriendsRequest { userId, sessionId }, *client);
+                // A read: sent as a request of its own, tried again when the service does not answer in time.
+                return sendRecord(GetAllFriendsRequest { userId, sessionId }, *client);
             });
         const GetAllFriendsResponse answer = co_await loading;
         QList<VaultUser> candidates;

@@ -19,9 +19,9 @@
 #include "core/VaultWeb/RawVaultObject.h"
 
 // Bodies of the account pane's and the sharing screens' group requests: POST to "/api/" and its path
-// with the basic credential. The account pane's are sent with `sendRecord` (up to three attempts); the
-// sharing screens' group requests (`GroupRecord`) go out once with `send`, since a repeated share
-// after a lost answer would reach the service twice.
+// with the basic credential. The account pane's and the lists of groups and of people are sent with
+// `sendRecord` (up to three attempts); the sharing screens' other group requests (`GroupRecord`) go
+// out once with `send`, since a repeated share after a lost answer would reach the service twice.
 namespace quillmar {
 
 struct EnableGroupSharing {

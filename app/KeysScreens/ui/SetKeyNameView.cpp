@@ -1,6 +1,7 @@
 #include "app/KeysScreens/ui/SetKeyNameView.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include "app/KeysScreens/SetKeyNameViewModel.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/InputFieldContainer.h"
 #include "core/DesignKit/ui/LoadingButton.h"
@@ -28,9 +30,14 @@ SetKeyNameView::SetKeyNameView(SetKeyNameViewModel* viewModel, QWidget* parent)
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setAccessibleName(QStringLiteral("Cancel"));
     connect(m_cancel, &QPushButton::clicked, this, &SetKeyNameView::dismissRequested);
-    auto* toolbar = new QHBoxLayout;
-    toolbar->addWidget(m_cancel);
-    toolbar->addStretch(1);
+    // The sheet's own bar: its title in the middle, "Cancel" at the leading end.
+    auto* toolbar = new QGridLayout;
+    auto* title = new QLabel(windowTitle());
+    title->setObjectName(QStringLiteral("navigationTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(fontFor(FontStyle::bold, font()));
+    toolbar->addWidget(title, 0, 0, Qt::AlignCenter);
+    toolbar->addWidget(m_cancel, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
     m_name = new QLineEdit(m_viewModel->name());
     m_name->setObjectName(QStringLiteral("keyNameField"));

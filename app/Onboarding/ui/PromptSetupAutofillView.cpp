@@ -4,6 +4,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/BackgroundView.h"
+#include "core/DesignKit/ui/ButtonStyleSheet.h"
 #include "core/DesignKit/ui/Headline.h"
 
 namespace quillmar {
@@ -12,7 +15,9 @@ PromptSetupAutofillView::PromptSetupAutofillView(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("promptSetupAutofill"));
-    auto* layout = new QVBoxLayout(this);
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setSpacing(int(Spacing::standard));
     layout->addStretch();
     auto* headline = new Headline(tr("Enable AutoFill for Quillmar to log into apps and websites"));
     headline->setAlignment(Qt::AlignCenter);
@@ -25,13 +30,16 @@ PromptSetupAutofillView::PromptSetupAutofillView(QWidget* parent)
     layout->addStretch();
     auto* open = new QPushButton(tr("Open Settings"));
     open->setObjectName(QStringLiteral("openSettings"));
+    open->setStyleSheet(ButtonStyleSheet::secondary());
     layout->addWidget(open, 0, Qt::AlignHCenter);
     layout->addStretch();
     auto* later = new QPushButton(tr("Setup Later"));
     later->setObjectName(QStringLiteral("setupLater"));
-    later->setFlat(true);
     layout->addWidget(later, 0, Qt::AlignHCenter);
     layout->addSpacing(20);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new BackgroundView(body, false, this));
     // This desktop has no password settings to open: both only close the sheet.
     connect(open, &QPushButton::clicked, this, &PromptSetupAutofillView::dismissRequested);
     connect(later, &QPushButton::clicked, this, &PromptSetupAutofillView::dismissRequested);

@@ -2,23 +2,25 @@
 
 #include "app/Proximity/SignalChartRules.h"
 #include "app/Proximity/ui/LineChart.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/KeyDevices/Fob.h"
 
 namespace quillmar {
 
 namespace {
 
+// The design's own shades of red, orange, blue and green, which read on the dark chart panel.
 QColor driftColor(double drift)
 {
     switch (SignalChartRules::clockDriftColor(drift)) {
     case SignalChartRules::DriftColor::red:
-        return Qt::red;
+        return colorOf(ColorName::red);
     case SignalChartRules::DriftColor::orange:
-        return QColor(255, 149, 0);
+        return colorOf(ColorName::orange);
     case SignalChartRules::DriftColor::blue:
         break;
     }
-    return Qt::blue;
+    return colorOf(ColorName::qmBlueColor);
 }
 
 } // namespace
@@ -31,7 +33,7 @@ FobClockDriftChartView::FobClockDriftChartView(std::shared_ptr<Fob> fob, QWidget
 {
     setObjectName(QStringLiteral("clockDriftChart"));
     m_chart->setYTitle(QStringLiteral("sec"));
-    m_chart->setSeriesColor(Statistic::kalman, QColor(Qt::green));
+    m_chart->setSeriesColor(Statistic::kalman, colorOf(ColorName::green));
     stackChartOverCaption(this, m_chart, tr("Clock Drift (second)"));
     // Fresh statistics come when the fob's date offset changes.
     connect(m_fob.get(), &Fob::clockDriftStatsChanged, this, [this] {

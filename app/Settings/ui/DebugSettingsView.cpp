@@ -9,6 +9,7 @@
 
 #include "app/Settings/DebugSettingsViewModel.h"
 #include "app/Shell/AppManager.h"
+#include "core/DesignKit/ui/ButtonStyleSheet.h"
 #include "core/DesignKit/ui/Footnote.h"
 #include "core/DesignKit/ui/QMForm.h"
 #include "core/DesignKit/ui/QMSection.h"
@@ -178,6 +179,8 @@ void DebugSettingsView::followDialog(bool show)
     m_dialog->setText(m_viewModel->dialogMessage());
     QAbstractButton* confirm = m_dialog->addButton(m_viewModel->dialogButtonLabel(), QMessageBox::DestructiveRole);
     confirm->setObjectName(QStringLiteral("confirm"));
+    // Every one of these resets throws data away: the confirming button reads as the dangerous choice.
+    confirm->setStyleSheet(ButtonStyleSheet::primary(ButtonRole::destructive));
     QAbstractButton* cancel = m_dialog->addButton(QMessageBox::Cancel);
     cancel->setObjectName(QStringLiteral("cancel"));
     connect(m_dialog, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton* clicked) {

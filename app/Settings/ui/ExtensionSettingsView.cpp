@@ -10,6 +10,8 @@
 #include "app/Shell/ui/SafariExtensionEULAView.h"
 #include "base/QMLogger.h"
 #include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/Headline.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/Foundation/SettingsKeys.h"
@@ -72,6 +74,7 @@ ExtensionSettingsView::ExtensionSettingsView(std::shared_ptr<platform::UrlOpener
     auto* layout = new QVBoxLayout(this);
     auto* download = new Headline(tr("Download Browser Extension"));
     download->setAlignment(Qt::AlignCenter);
+    layout->addSpacing(int(Spacing::standard));
     layout->addWidget(download);
 
     auto* stores = new QHBoxLayout();
@@ -103,11 +106,17 @@ ExtensionSettingsView::ExtensionSettingsView(std::shared_ptr<platform::UrlOpener
         layout->addWidget(notice);
     }
 
+    // A one-point line in the list separator's grey, with the design's large gap above and below.
     auto* divider = new QFrame();
-    divider->setFrameShape(QFrame::HLine);
-    layout->addSpacing(16);
+    divider->setObjectName(QStringLiteral("divider"));
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette line = divider->palette();
+    line.setColor(QPalette::Window, colorOf(ColorName::listSeparator));
+    divider->setPalette(line);
+    layout->addSpacing(int(Spacing::large));
     layout->addWidget(divider);
-    layout->addSpacing(16);
+    layout->addSpacing(int(Spacing::large));
 
     auto* setup = new Headline(tr("Setup Safari Extension"));
     setup->setAlignment(Qt::AlignCenter);

@@ -1,6 +1,7 @@
 #include "app/Sharing/ui/CollectiveRowViews.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -9,6 +10,7 @@
 #include "app/Sharing/ui/SelectUserListRowView.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/Padding.h"
+#include "core/DesignKit/ui/IconRegistry.h"
 
 namespace quillmar {
 
@@ -71,12 +73,8 @@ CollectiveRowView::CollectiveRowView(CollectiveViewModel* group, QWidget* parent
     connect(m_select, &QPushButton::clicked, this, [this] { m_group->setSelected(!m_group->isSelected()); });
     connect(group, &CollectiveViewModel::isSelectedChanged, this, &CollectiveRowView::refreshTick);
     connect(group, &CollectiveViewModel::usersChanged, this, &CollectiveRowView::rebuildMembers);
-    connect(group, &CollectiveViewModel::isExpandedChanged, this, [this] {
-        m_members->setVisible(m_group->isExpanded());
-        m_disclosure->setText(m_group->isExpanded() ? QStringLiteral("▾") : QStringLiteral("▸"));
-    });
-    m_members->setVisible(group->isExpanded());
-    m_disclosure->setText(group->isExpanded() ? QStringLiteral("▾") : QStringLiteral("▸"));
+    connect(group, &CollectiveViewModel::isExpandedChanged, this, &CollectiveRowView::refreshDisclosure);
+    refreshDisclosure();
     rebuildMembers();
 }
 
@@ -98,6 +96,19 @@ void CollectiveRowView::rebuildMembers()
     }
     m_select->setEnabled(!m_group->users().isEmpty());
     refreshTick();
+}
+
+void CollectiveRowView::refreshDisclosure()
+{
+    const bool expanded = m_group->isExpanded();
+    m_members->setVisible(expanded);
+    // The application's own chevrons: a text arrow depends on what the desktop's fonts hold.
+    const QSize side(12, 12);
+    m_disclosure->setIconSize(side);
+    m_disclosure->setIcon(
+        QIcon(IconRegistry::symbol(expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), side,
+            colorOf(ColorName::secondary), devicePixelRatioF())));
+    m_disclosure->setAccessibleName(expanded ? tr("Collapse") : tr("Expand"));
 }
 
 void CollectiveRowView::refreshTick()

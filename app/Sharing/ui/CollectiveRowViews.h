@@ -39,6 +39,7 @@ public:
 
 private:
     void rebuildMembers();
+    void refreshDisclosure();
     void refreshTick();
 
     CollectiveViewModel* m_group;

@@ -13,8 +13,10 @@
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/Padding.h"
 #include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/ButtonStyleSheet.h"
 #include "core/DesignKit/ui/ListRowTwoRowView.h"
 #include "core/DesignKit/ui/LoadingButton.h"
+#include "core/DesignKit/ui/RowSeparators.h"
 #include "core/DesignKit/ui/SubHeadline.h"
 #include "core/Foundation/DetachedTask.h"
 
@@ -47,7 +49,14 @@ GroupShareRequestView::GroupShareRequestView(
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignHCenter);
     layout->addWidget(hint);
-    layout->addLayout(m_rows);
+    // The members are a list: one row under the other, with the list's lines between them.
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("memberList"));
+    list->setLayout(m_rows);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    RowSeparators::drawBetweenRows(list);
+    layout->addWidget(list);
     layout->addStretch(1);
     if (doItLater) {
         auto* later = new QLabel(tr("You can do this later in user's settings"));
@@ -72,6 +81,8 @@ GroupShareRequestView::GroupShareRequestView(
             button->setObjectName(
                 state == AcceptState::accepted ? QStringLiteral("share") : QStringLiteral("dontShare"));
             button->setCheckable(true);
+            // The answer given is drawn prominent (filled in the primary fill), the other plain.
+            button->setStyleSheet(ButtonStyleSheet::segment());
             const std::shared_ptr<GroupShareRequestViewModel> model = m_viewModel;
             connect(button, &QPushButton::clicked, this, [model, i, state] { model->setState(i, state); });
             rowLayout->addWidget(button);

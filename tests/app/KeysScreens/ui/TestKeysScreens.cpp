@@ -390,6 +390,10 @@ private Q_SLOTS:
         const QPointer<SheetHost> rename = detail.renameSheet();
         QVERIFY(rename);
         auto* renameView = rename->findChild<SetKeyNameView*>();
+        // The sheet's title is on the sheet itself, not only in a window title nobody sees.
+        const auto* title = renameView->findChild<QLabel*>(u"navigationTitle"_qs);
+        QVERIFY(title && title->isVisible());
+        QCOMPARE(title->text(), u"Rename Key"_qs);
         renameView->passwordField()->setFocus();
         QTest::keyClicks(renameView->passwordField(), u"wrong"_qs);
         QTest::keyClick(renameView->passwordField(), Qt::Key_Return);

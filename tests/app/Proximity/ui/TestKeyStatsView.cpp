@@ -7,6 +7,7 @@
 #include "app/Proximity/ui/KeyStatsView.h"
 #include "app/Proximity/ui/LineChart.h"
 #include "app/Proximity/ui/SignalCharts.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "core/KeyDevices/Fob.h"
@@ -93,14 +94,15 @@ private Q_SLOTS:
 
         auto* drift = view.findChild<FobClockDriftChartView*>();
         QVERIFY(drift);
-        QCOMPARE(lineColor(*drift->chart(), Statistic::raw), QColor(Qt::blue));
-        QCOMPARE(lineColor(*drift->chart(), Statistic::kalman), QColor(Qt::green));
+        // The drift's colour by its size, in the design's shades; the filtered line stays green.
+        QCOMPARE(lineColor(*drift->chart(), Statistic::raw), colorOf(ColorName::qmBlueColor));
+        QCOMPARE(lineColor(*drift->chart(), Statistic::kalman), colorOf(ColorName::green));
         m_fob->setClockDrift(2.8);
         QCOMPARE(text(view, "clockDrift"), QStringLiteral("Clock drift: 2.800s"));
-        QCOMPARE(lineColor(*drift->chart(), Statistic::raw), QColor(255, 149, 0));
+        QCOMPARE(lineColor(*drift->chart(), Statistic::raw), colorOf(ColorName::orange));
         m_fob->setClockDrift(3.5);
-        QCOMPARE(lineColor(*drift->chart(), Statistic::raw), QColor(Qt::red));
-        QCOMPARE(lineColor(*drift->chart(), Statistic::kalman), QColor(Qt::green));
+        QCOMPARE(lineColor(*drift->chart(), Statistic::raw), colorOf(ColorName::red));
+        QCOMPARE(lineColor(*drift->chart(), Statistic::kalman), colorOf(ColorName::green));
 
         // The window keeps its key: dropped by everyone else, it still draws.
         const QPointer<Fob> watched(m_fob.get());

@@ -171,7 +171,12 @@ private Q_SLOTS:
         (model()->*arm)();
         QVERIFY(model()->showConfirmationDialog());
         QCOMPARE(m_view->confirmationDialog()->text(), message);
-        QCOMPARE(m_view->confirmationDialog()->findChild<QAbstractButton*>(u"confirm"_qs)->text(), label);
+        auto* confirm = m_view->confirmationDialog()->findChild<QAbstractButton*>(u"confirm"_qs);
+        QCOMPARE(confirm->text(), label);
+        // Each confirmed reset throws data away: a filled red button, its label readable on it.
+        const QImage drawn = confirm->grab().toImage();
+        QVERIFY(test::nearColour(test::commonColour(drawn, drawn.rect()), colorOf(ColorName::buttonDestructiveFill)));
+        QVERIFY(test::drawnContrast(drawn, drawn.rect()) >= 4.5);
     }
 
     void confirmingRunsTheLastArmedResetThenStartsTheSessions()

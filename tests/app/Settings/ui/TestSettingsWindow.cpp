@@ -18,6 +18,7 @@
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/BannerHost.h"
 #include "core/DesignKit/ui/WindowOpener.h"
 #include "core/DesignKit/ui/IconRegistry.h"
@@ -28,6 +29,7 @@
 #include "platform/Safari/memory/MemorySafariExtensionHost.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "platform/UrlOpener/memory/RecordingUrlOpener.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/ManualClock.h"
 
 using namespace quillmar;
@@ -321,16 +323,27 @@ private Q_SLOTS:
     void bothAutofillPromptButtonsOnlyClose_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::newRow("open settings") << "openSettings";
-        QTest::newRow("setup later") << "setupLater";
+        QTest::addColumn<bool>("secondary");
+        QTest::newRow("open settings") << "openSettings" << true;
+        QTest::newRow("setup later") << "setupLater" << false;
     }
 
     void bothAutofillPromptButtonsOnlyClose()
     {
         QFETCH(QString, button);
+        QFETCH(bool, secondary);
         PromptSetupAutofillView prompt;
         QSignalSpy dismissed(&prompt, &PromptSetupAutofillView::dismissRequested);
-        prompt.findChild<QPushButton*>(button)->click();
+        QPushButton* pressed = prompt.findChild<QPushButton*>(button);
+        if (secondary) {
+            // "Open Settings" is the sheet's one emphasised choice: a filled secondary button.
+            prompt.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&prompt));
+            const QImage drawn = pressed->grab().toImage();
+            QVERIFY(test::nearColour(test::commonColour(drawn, drawn.rect()), colorOf(ColorName::buttonSecondaryFill)));
+            QVERIFY(test::drawnContrast(drawn, drawn.rect()) >= MinimumTextContrast);
+        }
+        pressed->click();
         QCOMPARE(dismissed.count(), 1);
         QVERIFY(m_urlOpener->opened.isEmpty());
     }

@@ -12,11 +12,16 @@
 #include "app/Sharing/ui/GroupShareRequestView.h"
 #include "app/Sharing/ui/SharePasswordWithGroupView.h"
 #include "app/Sharing/ui/SharePasswordWithVaultUserView.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
+#include "core/Foundation/URLError.h"
+#include "core/Networking/NetworkingClient.h"
 #include "tests/app/Sharing/ui/SharingFixture.h"
+#include "tests/support/DrawnContrast.h"
+#include "tests/support/ScriptedRequestPerformer.h"
 
 using namespace quillmar;
 using namespace quillmar::test;
@@ -265,6 +270,41 @@ private Q_SLOTS:
         QVERIFY(m_fixture->bannerTexts().isEmpty());
     }
 
+    // The lists of groups and of people are reads: when the service does not answer in time they are
+    // asked again, three times in all, each with the basic credential.
+    void theListsAreAskedAgainWhenTheServiceDoesNotAnswer_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("groups") << u"group/get-all"_qs;
+        QTest::newRow("people") << u"friends/get-all"_qs;
+    }
+    void theListsAreAskedAgainWhenTheServiceDoesNotAnswer()
+    {
+        QFETCH(QString, list);
+        auto performer = std::make_shared<ScriptedRequestPerformer>();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            performer->thenThrow(URLError(QNetworkReply::TimeoutError, u"The request timed out."_qs));
+        }
+        SharingServices services = m_fixture->services;
+        services.networkClient
+            = std::make_shared<NetworkingClient>(performer, std::make_shared<FixedNetworkMonitor>(true));
+        const auto object = m_fixture->loaded(m_fixture->vault().addItem(ShareAnn, m_fixture->login(u"ann"_qs)));
+        if (list == u"group/get-all"_qs) {
+            auto model = std::make_shared<SharePasswordWithGroupViewModel>(m_fixture->ann, object, services);
+            await(model->fetchGroups());
+            QCOMPARE(model->state(), SharePasswordWithGroupViewModel::State::error);
+        } else {
+            auto model = std::make_shared<SharePasswordWithVaultUserViewModel>(m_fixture->ann, object, services);
+            await(model->fetchFriends());
+        }
+        const QList<ScriptedRequestPerformer::Call> calls = performer->calls();
+        QCOMPARE(calls.size(), 3);
+        for (const auto& call : calls) {
+            QVERIFY2(call.path.path.endsWith(list), qPrintable(call.path.path));
+            QCOMPARE(call.credential, APICredential::basic);
+        }
+    }
+
     void aFailedLoadShowsItsError()
     {
         m_fixture->vault().failNext(u"group/users"_qs, -50);
@@ -309,6 +349,12 @@ private Q_SLOTS:
         QCOMPARE(submit->text(), u"Continue"_qs);
         QTest::mouseClick(rows[0]->findChild<QPushButton*>(u"share"_qs), Qt::LeftButton);
         QCOMPARE(submit->text(), u"Share Passwords"_qs);
+        // The answer given is the prominent one of its row, the other stays plain.
+        for (const auto& [name, fill] : { std::pair { u"share"_qs, ColorName::buttonPrimaryFill },
+                 std::pair { u"dontShare"_qs, ColorName::buttonSecondaryFill } }) {
+            const QImage drawn = rows[0]->findChild<QPushButton*>(name)->grab().toImage();
+            QVERIFY2(test::nearColour(test::commonColour(drawn, drawn.rect()), colorOf(fill)), qPrintable(name));
+        }
 
         vault.failNext(u"initiate-vault-share-to-new-group-user"_qs, -54);
         QTest::mouseClick(submit, Qt::LeftButton);

@@ -194,6 +194,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("one");
         QTest::addColumn<QString>("other");
         QTest::newRow("sidebar: keys and locks") << u"key"_qs << u"lock"_qs;
+        QTest::newRow("disclosure: open and closed") << u"chevron.down"_qs << u"chevron.right"_qs;
         QTest::newRow("sidebar: frequently used and all") << u"repeat"_qs << u"list.bullet"_qs;
         QTest::newRow("sidebar: recently used and all") << u"clock"_qs << u"list.bullet"_qs;
         QTest::newRow("sidebar: frequently and recently used") << u"repeat"_qs << u"clock"_qs;
