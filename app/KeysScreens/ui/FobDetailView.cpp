@@ -7,6 +7,7 @@
 
 #include "app/KeysScreens/FobDetailViewModel.h"
 #include "app/Shell/ui/ConditionalToggle.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/ui/ListRowView.h"
 #include "core/DesignKit/ui/RowSeparators.h"
@@ -52,7 +53,7 @@ FobDetailView::FobDetailView(
         [](bool) {
             // The model flips the account's flag itself once the service took the change.
         },
-        [model](bool) { return askToToggle(model); });
+        [model](bool) { return askToToggle(model); }, colorOf(ColorName::qmPrimaryColor));
     m_lowBatteryEmail->setObjectName(QStringLiteral("lowBatteryEmail"));
     m_lowBatteryEmail->setContentsMargins(8, 4, 8, 4);
     m_lowBatteryEmail->toggle()->setAccessibleName(QStringLiteral("Low Battery Email"));

@@ -112,7 +112,8 @@ KeyDetailView::KeyDetailView(std::shared_ptr<User> user, std::shared_ptr<Key> ke
                 self->presentFreeze();
             }
             co_return false;
-        });
+        },
+        colorOf(ColorName::qmPrimaryColor));
     m_freeze->setObjectName(QStringLiteral("freezeToggle"));
     m_freeze->setContentsMargins(8, 4, 8, 4);
     m_freeze->toggle()->setAccessibleName(QStringLiteral("Freeze Quillmar"));

@@ -8,6 +8,7 @@
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/IconSize.h"
 #include "core/DesignKit/ui/IconRegistry.h"
+#include "core/DesignKit/ui/SwitchToggle.h"
 
 namespace quillmar {
 
@@ -16,7 +17,7 @@ LockControlToggle::LockControlToggle(std::shared_ptr<User> user, KeysScreensServ
     , m_user(std::move(user))
     , m_viewModel(new LockControlToggleViewModel(std::move(services), this))
     , m_symbol(new QLabel(this))
-    , m_toggle(new QCheckBox(QStringLiteral("Enable All Keys"), this))
+    , m_toggle(new SwitchToggle(colorOf(ColorName::qmPrimaryColor), this))
 {
     setObjectName(QStringLiteral("lockControlToggle"));
     m_toggle->setObjectName(QStringLiteral("enableAllKeys"));
@@ -24,10 +25,16 @@ LockControlToggle::LockControlToggle(std::shared_ptr<User> user, KeysScreensServ
     m_symbol->setObjectName(QStringLiteral("enableAllKeysSymbol"));
     const int side = rawValue(IconSize::sidebar);
     m_symbol->setFixedSize(side, side);
+    // The symbol and the title at the leading edge, the switch at the trailing one.
+    auto* title = new QLabel(QStringLiteral("Enable All Keys"), this);
+    title->setObjectName(QStringLiteral("rowTitle"));
+    title->setBuddy(m_toggle);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_symbol);
-    layout->addWidget(m_toggle, 1);
+    layout->addWidget(title);
+    layout->addStretch(1);
+    layout->addWidget(m_toggle);
     connect(m_toggle, &QCheckBox::clicked, m_viewModel, &LockControlToggleViewModel::setIsKeyEnabled);
     connect(m_viewModel, &LockControlToggleViewModel::isKeyEnabledChanged, this, &LockControlToggle::refresh);
     connect(m_viewModel, &LockControlToggleViewModel::changed, this, &LockControlToggle::refresh);

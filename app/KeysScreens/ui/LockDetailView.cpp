@@ -1,6 +1,7 @@
 #include "app/KeysScreens/ui/LockDetailView.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,6 +20,7 @@
 #include "core/DesignKit/ui/QMSection.h"
 #include "core/DesignKit/ui/SectionFooterButton.h"
 #include "core/DesignKit/ui/SheetHost.h"
+#include "core/DesignKit/ui/SwitchToggle.h"
 #include "core/KeyDevices/Lock.h"
 #include "core/KeyDevices/KeyChanges.h"
 
@@ -41,17 +43,26 @@ LockDetailView::LockDetailView(std::shared_ptr<User> user, std::shared_ptr<Lock>
     rowsLayout->setContentsMargins(0, 0, 0, 0);
     rowsLayout->setSpacing(0);
 
-    m_enabled = new QCheckBox(QStringLiteral("Enabled"));
+    // The title at the leading edge, the switch at the trailing one in the main window's tint.
+    m_enabled = new SwitchToggle(colorOf(ColorName::qmPrimaryColor));
     m_enabled->setObjectName(QStringLiteral("lockEnabledSwitch"));
     m_enabled->setAccessibleName(QStringLiteral("Enabled"));
-    m_enabled->setLayoutDirection(Qt::RightToLeft);
+    auto* enabledRow = new QWidget;
+    auto* enabledLayout = new QHBoxLayout(enabledRow);
+    enabledLayout->setContentsMargins(8, 4, 8, 4);
+    auto* enabledTitle = new QLabel(QStringLiteral("Enabled"), enabledRow);
+    enabledTitle->setObjectName(QStringLiteral("rowTitle"));
+    enabledTitle->setBuddy(m_enabled);
+    enabledLayout->addWidget(enabledTitle);
+    enabledLayout->addStretch(1);
+    enabledLayout->addWidget(m_enabled);
     const std::weak_ptr<Lock> weakLock = m_lock;
     connect(m_enabled, &QCheckBox::clicked, this, [weakLock](bool enabled) {
         if (const auto shown = weakLock.lock()) {
             shown->setIsEnabled(enabled);
         }
     });
-    rowsLayout->addWidget(m_enabled);
+    rowsLayout->addWidget(enabledRow);
 
     auto* statusRow = new ListRowView(QStringLiteral("Status"), m_lock->statusLabel());
     statusRow->setObjectName(QStringLiteral("statusRow"));

@@ -2,23 +2,36 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 
 #include "base/QMLogger.h"
+#include "core/DesignKit/ui/SwitchToggle.h"
 #include "core/Foundation/DetachedTask.h"
 
 namespace quillmar {
 
 ConditionalToggle::ConditionalToggle(const QString& title, std::function<bool()> flag,
-    std::function<void(bool)> setFlag, Callback callback, QWidget* parent)
+    std::function<void(bool)> setFlag, Callback callback, std::optional<QColor> switchTint, QWidget* parent)
     : QWidget(parent)
     , m_flag(std::move(flag))
     , m_setFlag(std::move(setFlag))
     , m_callback(std::move(callback))
-    , m_toggle(new QCheckBox(title, this))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    if (switchTint) {
+        auto* caption = new QLabel(title, this);
+        caption->setObjectName(QStringLiteral("rowTitle"));
+        caption->setTextFormat(Qt::PlainText);
+        m_toggle = new SwitchToggle(*switchTint, this);
+        m_toggle->setAccessibleName(title);
+        caption->setBuddy(m_toggle);
+        layout->addWidget(caption);
+        layout->addStretch(1);
+    } else {
+        m_toggle = new QCheckBox(title, this);
+    }
     layout->addWidget(m_toggle);
     m_toggle->setObjectName(QStringLiteral("conditionalToggle"));
     refresh();

@@ -2,13 +2,13 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include "app/Shell/LaunchGate.h"
 #include "app/Shell/ui/AppAssets.h"
 #include "app/Shell/ui/LogoHeaderComponent.h"
 #include "core/Analytics/AppTracking.h"
+#include "core/DesignKit/ui/ActivityIndicator.h"
 #include "core/DesignKit/Sizing.h"
 #include "core/DesignKit/Spacing.h"
 
@@ -30,11 +30,11 @@ SplashView::SplashView(LaunchGate& gate, AppTracking& tracker, QWidget* parent)
     m_message->setObjectName(QStringLiteral("migrationMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_message);
-    m_progress = new QProgressBar(column);
+    // The turning indicator at the large control size, under the message.
+    m_progress = new ActivityIndicator(column);
     m_progress->setObjectName(QStringLiteral("migrationProgress"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    layout->addWidget(m_progress);
+    m_progress->setFixedSize(LargeIndicatorSide, LargeIndicatorSide);
+    layout->addWidget(m_progress, 0, Qt::AlignHCenter);
     outer->addStretch();
     outer->addWidget(column, 0, Qt::AlignCenter);
     outer->addStretch();

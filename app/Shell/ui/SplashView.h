@@ -3,10 +3,10 @@
 #include <QWidget>
 
 class QLabel;
-class QProgressBar;
 
 namespace quillmar {
 
+class ActivityIndicator;
 class AppTracking;
 class LaunchGate;
 
@@ -19,7 +19,11 @@ class SplashView : public QWidget {
 public:
     SplashView(LaunchGate& gate, AppTracking& tracker, QWidget* parent = nullptr);
 
+    // The side of the busy indicator, the platform's large control size.
+    static constexpr int LargeIndicatorSide = 32;
+
     bool isShowingMigration() const;
+    ActivityIndicator* progressIndicator() const { return m_progress; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -31,7 +35,7 @@ private:
     LaunchGate& m_gate;
     AppTracking& m_tracker;
     QLabel* m_message;
-    QProgressBar* m_progress;
+    ActivityIndicator* m_progress;
 };
 
 } // namespace quillmar

@@ -19,6 +19,7 @@
 #include "app/Sharing/ui/GroupShareRequestView.h"
 #include "app/Shell/Windows/ui/ContentView.h"
 #include "app/Shell/ui/SplashView.h"
+#include "core/DesignKit/ui/ActivityIndicator.h"
 #include "core/Account/User.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/Account/UserStore.h"
@@ -176,6 +177,10 @@ private Q_SLOTS:
         const auto view = makeView();
         auto* splash = view->findChild<SplashView*>();
         QVERIFY(splash->isShowingMigration());
+        // The message stands over a turning indicator of the large size.
+        QTRY_VERIFY(splash->progressIndicator()->isAnimating());
+        QCOMPARE(
+            splash->progressIndicator()->size(), QSize(SplashView::LargeIndicatorSide, SplashView::LargeIndicatorSide));
         QCOMPARE(m_migration->runs, 1);
         QVERIFY(m_analytics->eventNames().contains(u"action_MIGRATIONNEEDED"_qs)
             || !m_analytics->eventNames().filter(u"MIGRATIONNEEDED"_qs).isEmpty());
