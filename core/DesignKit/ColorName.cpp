@@ -87,7 +87,8 @@ QColor colorOf(ColorName name)
     case ColorName::yellow:
         return QColor(0xf2, 0xc9, 0x26);
     case ColorName::disabledText:
-        return QColor(0x6c, 0x6c, 0x74);
+        // Also an inactive window's links, which stay usable: they read at 4.5:1 on the input container.
+        return QColor(0x94, 0x94, 0x9c);
     case ColorName::selection:
         // Deep enough for the primary text and a selected row's status line to read on it.
         return QColor(0x41, 0x4c, 0xc0);
