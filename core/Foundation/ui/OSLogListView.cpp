@@ -63,15 +63,21 @@ std::unique_ptr<QTextLayout> wrapped(const QString& text, const QFont& font, int
     return layout;
 }
 
-// `quiet` where it reads on `background`; otherwise moved towards `full`, the row's primary text
-// colour, only as far as it must to keep text readable there. The error rows' fixed shades are darker
-// than the list, and the plain secondary grey does not read on them.
+// `quiet` where it reads on `background`; otherwise the colour it shows there, moved towards `full`,
+// the row's primary text colour, only as far as it must to keep text readable. The error rows' fixed
+// shades are darker than the list, and the plain secondary grey does not read on them.
 QColor readableQuietText(const QColor& quiet, const QColor& full, const QColor& background)
 {
-    for (int percent = 0; percent < 100; percent += 5) {
-        const float t = percent / 100.0f;
-        const QColor candidate = QColor::fromRgbF(quiet.redF() + (full.redF() - quiet.redF()) * t,
-            quiet.greenF() + (full.greenF() - quiet.greenF()) * t, quiet.blueF() + (full.blueF() - quiet.blueF()) * t);
+    if (contrastRatio(quiet, background) >= MinimumTextContrast) {
+        return quiet;
+    }
+    const auto mix = [](const QColor& from, const QColor& to, float t) {
+        return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
+            from.greenF() + (to.greenF() - from.greenF()) * t, from.blueF() + (to.blueF() - from.blueF()) * t);
+    };
+    const QColor shown = mix(background, quiet, quiet.alphaF());
+    for (int percent = 5; percent < 100; percent += 5) {
+        const QColor candidate = mix(shown, full, percent / 100.0f);
         if (contrastRatio(candidate, background) >= MinimumTextContrast) {
             return candidate;
         }
