@@ -3,13 +3,13 @@
 
 #include <QAction>
 #include <QListView>
-#include <QProgressBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolBar>
 
 #include "base/QMLogger.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/ActivityIndicator.h"
 #include "core/Foundation/OSLogViewModel.h"
 #include "core/Foundation/ui/OSLogListView.h"
 #include "core/Foundation/ui/OSLogView.h"
@@ -47,14 +47,14 @@ private Q_SLOTS:
         store.append(LogLevel::Info, QStringLiteral("org.example.other"), QStringLiteral("x"), QStringLiteral("noise"));
         store.append(LogLevel::Fault, QStringLiteral("org.example.other"), QStringLiteral("x"), QStringLiteral("bad"));
         std::unique_ptr<OSLogView> view(makeView(store));
-        auto* progress = view->findChild<QProgressBar*>(QStringLiteral("progressIndicator"));
+        auto* progress = view->findChild<ActivityIndicator*>(QStringLiteral("progressIndicator"));
         auto* list = view->findChild<QListView*>(QStringLiteral("logEntries"));
         auto* share = view->findChild<QAction*>(QStringLiteral("shareAction"));
         QVERIFY(progress && list && share);
         QCOMPARE(view->windowTitle(), QStringLiteral("Logs"));
 
         view->show();
-        QVERIFY(progress->isVisible());
+        QVERIFY(progress->isVisible() && progress->isAnimating());
         QVERIFY(!share->isVisible());
 
         QTRY_VERIFY(list->isVisible());
