@@ -98,7 +98,8 @@ std::variant<ServerConfiguration, QString> ServerConfiguration::fromValues(const
     }
     const std::optional<double> timeout = parseTimeout(*values.timeout);
     if (!timeout) {
-        return QStringLiteral("Timeout in configuration is invalid: \"") + *values.timeout
+        // The missing value's message, and then what is wrong with the value given.
+        return QStringLiteral("Timeout not set in configuration: \"") + *values.timeout
             + QStringLiteral("\" is not a number of seconds from 0.001 to ") + QString::number(MaximumTimeoutSeconds);
     }
     if (!values.baseURL) {

@@ -103,9 +103,9 @@ private Q_SLOTS:
         QTest::newRow("nothing configured") << QStringList {} << "Timeout not set in configuration";
         QTest::newRow("time-out of no whole millisecond")
             << QStringList { "QUILLMAR_SERVER_BASE_URL=https://api.example.com", "QUILLMAR_SERVER_TIMEOUT=0.0001" }
-            << "Timeout in configuration is invalid: \"0.0001\"";
+            << "Timeout not set in configuration: \"0.0001\"";
         QTest::newRow("time-out that is no number") << QStringList { "QUILLMAR_SERVER_BASE_URL=https://api.example.com",
-            "QUILLMAR_SERVER_TIMEOUT=abc" } << "Timeout in configuration is invalid: \"abc\"";
+            "QUILLMAR_SERVER_TIMEOUT=abc" } << "Timeout not set in configuration: \"abc\"";
         QTest::newRow("no address") << QStringList { "QUILLMAR_SERVER_TIMEOUT=30" }
                                     << "Base url not set in configuration";
     }

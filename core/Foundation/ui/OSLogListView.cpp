@@ -13,6 +13,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/IconRegistry.h"
 #include "core/Foundation/BuildInfo.h"
 #include "core/Foundation/LogEntryStyle.h"
 #include "core/Foundation/OSLogViewModel.h"
@@ -61,6 +63,28 @@ std::unique_ptr<QTextLayout> wrapped(const QString& text, const QFont& font, int
     return layout;
 }
 
+// `quiet` where it reads on `background`; otherwise the colour it shows there, moved towards `full`,
+// the row's primary text colour, only as far as it must to keep text readable. The error rows' fixed
+// shades are darker than the list, and the plain secondary grey does not read on them.
+QColor readableQuietText(const QColor& quiet, const QColor& full, const QColor& background)
+{
+    if (contrastRatio(quiet, background) >= MinimumTextContrast) {
+        return quiet;
+    }
+    const auto mix = [](const QColor& from, const QColor& to, float t) {
+        return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
+            from.greenF() + (to.greenF() - from.greenF()) * t, from.blueF() + (to.blueF() - from.blueF()) * t);
+    };
+    const QColor shown = mix(background, quiet, quiet.alphaF());
+    for (int percent = 5; percent < 100; percent += 5) {
+        const QColor candidate = mix(shown, full, percent / 100.0f);
+        if (contrastRatio(candidate, background) >= MinimumTextContrast) {
+            return candidate;
+        }
+    }
+    return full;
+}
+
 int heightOf(const QTextLayout& layout)
 {
     return static_cast<int>(std::ceil(layout.boundingRect().height()));
@@ -85,10 +109,14 @@ public:
         const auto message = wrapped(index.data(Qt::DisplayRole).toString(), messageFont(option.font), width);
         const auto detail = wrapped(index.data(DetailRole).toString(), detailFont(option.font), width);
 
+        const QVariant rowBackground = index.data(Qt::BackgroundRole);
+        const QColor behind = rowBackground.canConvert<QBrush>() ? rowBackground.value<QBrush>().color()
+                                                                 : option.palette.color(QPalette::Base);
+        const QColor text = option.palette.color(QPalette::Text);
         painter->save();
-        painter->setPen(option.palette.color(QPalette::Text));
+        painter->setPen(text);
         message->draw(painter, area.topLeft());
-        painter->setPen(option.palette.color(QPalette::PlaceholderText));
+        painter->setPen(readableQuietText(option.palette.color(QPalette::PlaceholderText), text, behind));
         detail->draw(painter, QPointF(area.left(), area.top() + heightOf(*message) + MessagePadding));
         painter->restore();
     }
@@ -192,7 +220,7 @@ OSLogListView::OSLogListView(OSLogViewModel* viewModel, QWidget* parent)
     m_toolbar->setObjectName(QStringLiteral("logToolbar"));
     m_shareAction = m_toolbar->addAction(tr("Share"));
     m_shareAction->setObjectName(QStringLiteral("shareAction"));
-    m_shareAction->setToolTip(shareSubject());
+    updateShareIcon();
     if (QWidget* button = m_toolbar->widgetForAction(m_shareAction)) {
         button->setObjectName(QStringLiteral("shareButton"));
     }
@@ -241,6 +269,7 @@ void OSLogListView::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange) {
         updateColorScheme();
+        updateShareIcon();
     }
     QWidget::changeEvent(event);
 }
@@ -250,6 +279,20 @@ void OSLogListView::updateColorScheme()
     // Qt 6.4 has no colour-scheme hint; a dark window background means a dark scheme.
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
     m_model->setColorScheme(dark ? ColorScheme::Dark : ColorScheme::Light);
+}
+
+void OSLogListView::updateShareIcon()
+{
+    // The share picture from our own set, in the toolbar's text colour (disabled: the disabled text's).
+    // Read from this widget's palette, which a change reaches before it reaches the toolbar.
+    const auto picture = [this](QPalette::ColorGroup group) {
+        return IconRegistry::symbol(QStringLiteral("square.and.arrow.up"), QSize(18, 18),
+            palette().color(group, QPalette::ButtonText), devicePixelRatioF());
+    };
+    QIcon icon;
+    icon.addPixmap(picture(QPalette::Active), QIcon::Normal);
+    icon.addPixmap(picture(QPalette::Disabled), QIcon::Disabled);
+    m_shareAction->setIcon(icon);
 }
 
 void OSLogListView::updateShareAction()

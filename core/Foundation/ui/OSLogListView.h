@@ -34,6 +34,7 @@ protected:
 private:
     void updateColorScheme();
     void updateShareAction();
+    void updateShareIcon();
 
     QPointer<OSLogViewModel> m_viewModel;
     LogEntryListModel* m_model = nullptr;

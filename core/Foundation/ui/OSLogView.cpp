@@ -1,13 +1,19 @@
 #include "core/Foundation/ui/OSLogView.h"
 
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/DesignKit/ui/ActivityIndicator.h"
 #include "core/Foundation/OSLogViewModel.h"
 #include "core/Foundation/ui/OSLogListView.h"
 
 namespace quillmar {
+
+namespace {
+
+constexpr int LargeIndicatorSide = 32;
+
+} // namespace
 
 OSLogView::OSLogView(QWidget* parent)
     : OSLogView(new OSLogViewModel, parent)
@@ -22,11 +28,13 @@ OSLogView::OSLogView(OSLogViewModel* viewModel, QWidget* parent)
     m_viewModel->setParent(this);
     setWindowTitle(tr("Logs"));
 
-    auto* progress = new QProgressBar(m_pages);
+    // The large turning indicator, in the middle of the page, until the first read has finished.
+    m_progress = new QWidget(m_pages);
+    auto* progress = new ActivityIndicator(m_progress);
     progress->setObjectName(QStringLiteral("progressIndicator"));
-    progress->setRange(0, 0); // busy
-    progress->setTextVisible(false);
-    m_progress = progress;
+    progress->setFixedSize(LargeIndicatorSide, LargeIndicatorSide);
+    auto* progressLayout = new QVBoxLayout(m_progress);
+    progressLayout->addWidget(progress, 0, Qt::AlignCenter);
 
     m_listView = new OSLogListView(m_viewModel, m_pages);
     m_listView->setObjectName(QStringLiteral("logList"));

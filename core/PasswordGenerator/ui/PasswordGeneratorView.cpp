@@ -12,7 +12,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/CornerRadius.h"
+#include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Padding.h"
+#include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/ButtonStyleSheet.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/PasswordGenerator/PasswordGeneratorViewModel.h"
@@ -79,17 +83,37 @@ PasswordGeneratorView::PasswordGeneratorView(
     m_passwordLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     m_passwordLabel->setWordWrap(false);
     m_passwordLabel->setMargin(static_cast<int>(Padding::input));
-    m_passwordLabel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    auto* proposalArea = new QScrollArea(this);
+    // The callout size in the fixed-pitch family, so that look-alike characters keep their widths.
+    QFont proposalFont = fontFor(FontStyle::callout, font());
+    proposalFont.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    proposalFont.setStyleHint(QFont::Monospace);
+    proposalFont.setFixedPitch(true);
+    m_passwordLabel->setFont(proposalFont);
+    // The proposal sits in the fields' filled, rounded box; the scrolling area inside it is see-through.
+    // Its letters take the primary text colour (digits and symbols carry their own): under the box's
+    // style sheet the label would otherwise fall back to the application's text colour.
+    auto* proposalBox = new QFrame(this);
+    proposalBox->setObjectName(QStringLiteral("passwordBox"));
+    proposalBox->setStyleSheet(QStringLiteral("QFrame#passwordBox { background-color: %1; border-radius: %2px; }"
+                                              "QLabel#passwordLabel { color: %3; }")
+                                   .arg(colorOf(ColorName::inputContainerColor).name())
+                                   .arg(CornerRadius::standard)
+                                   .arg(colorOf(ColorName::primary).name()));
+    auto* proposalArea = new QScrollArea(proposalBox);
     proposalArea->setObjectName(QStringLiteral("passwordScrollArea"));
     proposalArea->setWidget(m_passwordLabel);
     proposalArea->setWidgetResizable(true);
     proposalArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     proposalArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     proposalArea->setFrameShape(QFrame::NoFrame);
-    proposalArea->setBackgroundRole(QPalette::AlternateBase);
+    proposalArea->setAutoFillBackground(false);
+    proposalArea->viewport()->setAutoFillBackground(false);
+    m_passwordLabel->setAutoFillBackground(false);
     proposalArea->setFixedHeight(
         m_passwordLabel->sizeHint().height() + proposalArea->horizontalScrollBar()->sizeHint().height());
+    auto* proposalLayout = new QVBoxLayout(proposalBox);
+    proposalLayout->setContentsMargins(0, 0, 0, 0);
+    proposalLayout->addWidget(proposalArea);
 
     m_strengthBar->setObjectName(QStringLiteral("strengthBar"));
     m_strengthBar->setRange(0, strengthBarSteps);
@@ -101,10 +125,11 @@ PasswordGeneratorView::PasswordGeneratorView(
         int(Type::Memorable), memorableOptions ? memorableOptions(m_model, m_options) : new QWidget(m_options));
 
     auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(static_cast<int>(Spacing::standard));
     layout->addLayout(header);
     layout->addSpacing(layout->spacing());
     layout->addWidget(picker, 0, Qt::AlignHCenter);
-    layout->addWidget(proposalArea);
+    layout->addWidget(proposalBox);
     layout->addWidget(m_strengthBar);
     layout->addWidget(m_options);
 

@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "core/DesignKit/Spacing.h"
 #include "core/PasswordGenerator/PasswordGeneratorViewModel.h"
 
 namespace quillmar {
@@ -33,6 +34,7 @@ RandomPasswordGeneratorView::RandomPasswordGeneratorView(PasswordGeneratorViewMo
     lengthRow->addWidget(m_lengthSlider, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(static_cast<int>(Spacing::standard));
     layout->addLayout(lengthRow);
     layout->addWidget(m_numbers);
     layout->addWidget(m_symbols);

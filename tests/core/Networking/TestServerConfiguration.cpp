@@ -19,7 +19,7 @@ private Q_SLOTS:
         const QString noTimeout = QStringLiteral("Timeout not set in configuration");
         const QString https = QStringLiteral("https://api.example.com");
         const auto invalid = [](const QString& value) -> QString {
-            return u"Timeout in configuration is invalid: \""_qs + value
+            return u"Timeout not set in configuration: \""_qs + value
                 + u"\" is not a number of seconds from 0.001 to 3600"_qs;
         };
         QTest::newRow("valid") << https << "30"

@@ -206,6 +206,9 @@ private Q_SLOTS:
         QTest::newRow("tile removed and added") << u"minus.circle.fill"_qs << u"plus.circle.fill"_qs;
         QTest::newRow("pages back and forward") << u"chevron.left"_qs << u"chevron.right"_qs;
         QTest::newRow("key switch on and off") << u"key.radiowaves.forward"_qs << u"key.radiowaves.forward.slash"_qs;
+        QTest::newRow("biometry: fingerprint and face") << u"touchid"_qs << u"faceid"_qs;
+        QTest::newRow("biometry: fingerprint and eye") << u"touchid"_qs << u"opticid"_qs;
+        QTest::newRow("biometry: face and eye") << u"faceid"_qs << u"opticid"_qs;
     }
     void symbolsToldApartLookDifferent()
     {

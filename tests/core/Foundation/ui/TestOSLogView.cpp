@@ -3,14 +3,17 @@
 
 #include <QAction>
 #include <QListView>
-#include <QProgressBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include "base/QMLogger.h"
+#include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/ActivityIndicator.h"
 #include "core/Foundation/OSLogViewModel.h"
 #include "core/Foundation/ui/OSLogListView.h"
 #include "core/Foundation/ui/OSLogView.h"
+#include "tests/support/DrawnContrast.h"
 
 using namespace quillmar;
 
@@ -44,14 +47,14 @@ private Q_SLOTS:
         store.append(LogLevel::Info, QStringLiteral("org.example.other"), QStringLiteral("x"), QStringLiteral("noise"));
         store.append(LogLevel::Fault, QStringLiteral("org.example.other"), QStringLiteral("x"), QStringLiteral("bad"));
         std::unique_ptr<OSLogView> view(makeView(store));
-        auto* progress = view->findChild<QProgressBar*>(QStringLiteral("progressIndicator"));
+        auto* progress = view->findChild<ActivityIndicator*>(QStringLiteral("progressIndicator"));
         auto* list = view->findChild<QListView*>(QStringLiteral("logEntries"));
         auto* share = view->findChild<QAction*>(QStringLiteral("shareAction"));
         QVERIFY(progress && list && share);
         QCOMPARE(view->windowTitle(), QStringLiteral("Logs"));
 
         view->show();
-        QVERIFY(progress->isVisible());
+        QVERIFY(progress->isVisible() && progress->isAnimating());
         QVERIFY(!share->isVisible());
 
         QTRY_VERIFY(list->isVisible());
@@ -85,6 +88,74 @@ private Q_SLOTS:
         view->setPalette(dark);
         QCOMPARE(background(0).value<QBrush>().color(), QColor::fromRgbF(0.3f, 0.26f, 0.17f));
         QVERIFY(!background(1).isValid());
+    }
+
+    // On the windows' dark palette, the quiet category-and-date line reads on every row colour, the
+    // error rows' fixed shade included, in an active and in an inactive window.
+    void quietLineReadsOnEveryRow_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("active");
+        for (const bool active : { true, false }) {
+            const char* window = active ? "active" : "inactive";
+            QTest::addRow("info, %s", window) << int(LogLevel::Info) << active;
+            QTest::addRow("error, %s", window) << int(LogLevel::Error) << active;
+            QTest::addRow("fault, %s", window) << int(LogLevel::Fault) << active;
+        }
+    }
+    void quietLineReadsOnEveryRow()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, active);
+        LogStore store;
+        store.append(LogLevel(level), QMLogger::Subsystem, QStringLiteral("Vault"), QStringLiteral("A message"));
+        std::unique_ptr<OSLogView> view(makeView(store));
+        view->setPalette(darkPalette());
+        auto* list = view->findChild<QListView*>(QStringLiteral("logEntries"));
+        view->resize(400, 200);
+        view->show();
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        // Another window takes the focus to leave the viewer inactive.
+        QWidget other;
+        QWidget* focused = active ? static_cast<QWidget*>(view.get()) : &other;
+        focused->show();
+        focused->activateWindow();
+        QTRY_VERIFY(focused->isActiveWindow());
+        // A focused list marks its current row; the row's own colour is what is measured here.
+        list->clearFocus();
+        QTRY_VERIFY(view->findChild<QAction*>(QStringLiteral("shareAction"))->isVisible());
+
+        const QModelIndex row = list->model()->index(0, 0);
+        const QVariant fill = row.data(Qt::BackgroundRole);
+        const QColor behind = fill.isValid() ? fill.value<QBrush>().color() : list->palette().color(QPalette::Base);
+        const QRect rect = list->visualRect(row);
+        // The lower half of the row holds only the quiet line.
+        const QRect quiet(list->viewport()->mapTo(view.get(), QPoint(rect.left(), rect.center().y() + 2)),
+            QSize(rect.width(), rect.bottom() - rect.center().y() - 2));
+        const QImage drawn = view->grab().toImage();
+        QVERIFY(test::nearColour(test::commonColour(drawn, quiet), behind));
+        const double contrast = test::drawnContrast(drawn, quiet, behind);
+        QVERIFY2(contrast >= MinimumTextContrast, qPrintable(QString::number(contrast)));
+    }
+
+    // The toolbar's Share shows the share picture in the toolbar's text colour, also after the window
+    // took the product's dark palette.
+    void shareShowsItsPicture()
+    {
+        LogStore store;
+        std::unique_ptr<OSLogView> view(makeView(store));
+        view->setPalette(darkPalette());
+        view->show();
+        auto* share = view->findChild<QAction*>(QStringLiteral("shareAction"));
+        QTRY_VERIFY(share->isVisible());
+        auto* toolbar = view->findChild<QToolBar*>(QStringLiteral("logToolbar"));
+        QWidget* button = toolbar->widgetForAction(share);
+        // Laid out at its full height, once the toolbar has made room for it.
+        QTRY_VERIFY(button->isVisible() && button->height() >= toolbar->iconSize().height());
+        const QImage drawn = button->grab().toImage();
+        const QColor behind = test::commonColour(drawn, drawn.rect());
+        const QColor picture = test::drawnTextColour(drawn, drawn.rect(), behind);
+        QVERIFY2(test::nearColour(picture, darkPalette().color(QPalette::ButtonText), 24), qPrintable(picture.name()));
     }
 
     // A row shows its whole message and its category and date, wrapped onto further lines in a list

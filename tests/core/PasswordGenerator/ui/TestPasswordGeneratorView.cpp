@@ -178,6 +178,30 @@ private Q_SLOTS:
         QCOMPARE(label.palette().color(QPalette::WindowText), Password::green());
     }
 
+    // The proposal is drawn in the fields' filled box, rounded at its corners, its letters in the
+    // primary text colour.
+    void theProposalSitsInTheFieldBox()
+    {
+        platform::MemorySettingsStore settings(platform::SettingsSuites::Standard.toString());
+        Generator generator(settings);
+        generator.view.setPalette(darkPalette());
+        generator.view.setAutoFillBackground(true);
+        generator.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&generator.view));
+        const auto area = [&](const QWidget* widget) {
+            return QRect(widget->mapTo(&generator.view, QPoint(0, 0)), widget->size());
+        };
+        const QRect box = area(generator.find<QWidget>("passwordBox"));
+        const QImage drawn = generator.view.grab().toImage();
+        const QColor field = colorOf(ColorName::inputContainerColor);
+        QVERIFY(test::nearColour(test::commonColour(drawn, box), field));
+        QVERIFY(test::nearColour(drawn.pixelColor(box.topLeft()), darkPalette().color(QPalette::Window)));
+        // The letters, the proposal's most contrasting text, are in the primary colour.
+        const QRect text = area(generator.find<QLabel>("passwordLabel")).intersected(box);
+        const QColor letters = test::drawnTextColour(drawn, text, field);
+        QVERIFY2(test::nearColour(letters, colorOf(ColorName::primary), 24), qPrintable(letters.name()));
+    }
+
     // Every strength's label reads on the window, drawn as the screens draw it; the proposal's
     // coloured digits and symbols read on the proposal's own darker background.
     void theColouredTextsRead_data()
@@ -204,7 +228,7 @@ private Q_SLOTS:
         QVERIFY2(best >= MinimumTextContrast, qPrintable(label.text() + u": "_qs + QString::number(best)));
 
         for (const QColor& run : { Password::blue(), Password::red() }) {
-            const double onProposal = contrastRatio(run, darkPalette().color(QPalette::AlternateBase));
+            const double onProposal = contrastRatio(run, colorOf(ColorName::inputContainerColor));
             QVERIFY2(
                 onProposal >= MinimumTextContrast, qPrintable(run.name() + u": "_qs + QString::number(onProposal)));
         }
