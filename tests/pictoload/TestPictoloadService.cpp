@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "pictoload/PictoloadError.h"
 #include "pictoload/PictoloadService.h"
 #include "platform/Ipc/memory/MemoryPeerIdentities.h"
+#include "tests/support/FakeIconSite.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateDBusDaemon.h"
 
@@ -67,12 +69,15 @@ class TestPictoloadService : public QObject {
         co_return "png of " + host.toUtf8();
     }
 
-    std::unique_ptr<PictoloadService> makeService(int idleExitMs = PictoloadService::IdleExitMs)
+    std::unique_ptr<PictoloadService> makeService(
+        int idleExitMs = PictoloadService::IdleExitMs, PictoloadService::Loader loader = {})
     {
+        if (!loader) {
+            loader = [this](QString host) { return load(std::move(host)); };
+        }
         QDBusConnection bus(u"service"_qs);
-        auto service = std::make_unique<PictoloadService>(
-            bus, m_identities, platform::IpcTrust(::getuid(), { QCoreApplication::applicationFilePath() }),
-            [this](QString host) { return load(std::move(host)); }, idleExitMs);
+        auto service = std::make_unique<PictoloadService>(bus, m_identities,
+            platform::IpcTrust(::getuid(), { QCoreApplication::applicationFilePath() }), std::move(loader), idleExitMs);
         bus.registerObject(u"/com/quillmar/Pictoload"_qs, u"com.quillmar.Pictoload"_qs, service.get(),
             QDBusConnection::ExportAllSlots);
         return service;
@@ -178,6 +183,47 @@ private Q_SLOTS:
         QCOMPARE(m_loaded, (QStringList { u"held.example"_qs, u"example.com"_qs, u"noicon.example"_qs }));
         QCOMPARE(test::logLines(u"Pictoload", LogLevel::Error),
             QStringList { u"Failed to load image from <private>: <private>"_qs });
+    }
+
+    // A request logs its host and each step that failed, the host and the error kept private.
+    void eachRequestLogsItsStepsWithTheHostPrivate_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QStringList>("logged");
+        const QString loading = u"Loading image from <private>..."_qs;
+        const QString failed = u"Failed to load image from <private>: <private>"_qs;
+        QTest::newRow("served") << u"icon.test"_qs << QStringList { loading };
+        QTest::newRow("not a host name") << u"exa mple.com"_qs
+                                         << QStringList { loading, u"Invalid hostname: <private>"_qs, failed };
+        QTest::newRow("no readable icon")
+            << u"broken.test"_qs << QStringList { loading, u"No website icon found on <private>"_qs, failed };
+        QTest::newRow("nothing to download") << u"bare.test"_qs << QStringList { loading, failed };
+    }
+
+    void eachRequestLogsItsStepsWithTheHostPrivate()
+    {
+        QFETCH(QString, host);
+        QFETCH(QStringList, logged);
+        test::FakeIconSite site;
+        site.serve(u"icon.test"_qs, u"/favicon.ico"_qs,
+            test::FakeIconSite::icon(test::FakeIconSite::encoded({ 16, 16 }, "PNG", Qt::red)));
+        site.serve(u"broken.test"_qs, u"/favicon.ico"_qs, test::FakeIconSite::icon("\x89PNG\r\n\x1a\nnot really"));
+        site.serve(u"bare.test"_qs, u"/"_qs, test::FakeIconSite::status(404));
+        pictoload::SiteAccess access;
+        QVERIFY(access.tls.addCaCertificates(test::FakeIconSite::caFile()));
+        for (const QString& name : { u"icon.test"_qs, u"broken.test"_qs, u"bare.test"_qs }) {
+            access.localPorts.insert(name, site.port(name));
+        }
+        QNetworkAccessManager network;
+        pictoload::IconFinder finder(network, std::move(access));
+        auto service = makeService(
+            PictoloadService::IdleExitMs, [&finder](QString name) { return finder.loadImage(std::move(name)); });
+        m_identities->set(caller(), trusted());
+
+        const QDBusMessage reply = answer(ask(host));
+        QCOMPARE(reply.type() == QDBusMessage::ReplyMessage, logged.size() == 1);
+        QCOMPARE(test::logLines(u"Pictoload"), logged);
+        QCOMPARE(test::logLines(u"Pictoload", LogLevel::Info), QStringList { logged.first() });
     }
 
     void anIconThatCannotBeEncodedFailsWithItsCode()

@@ -5,17 +5,20 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/ActivityIndicator.h"
 #include "core/DesignKit/ui/Headline.h"
 #include "core/DesignKit/ui/InputFieldContainer.h"
 #include "core/DesignKit/ui/PasswordField.h"
 #include "core/DesignKit/ui/SubHeadline.h"
+#include "core/DesignKit/ui/TextColor.h"
 #include "core/Foundation/DetachedTask.h"
 
 namespace quillmar {
@@ -78,14 +81,28 @@ QWidget* ExportPasswordView::makeForm()
     bold.setBold(true);
     format->setFont(bold);
     layout->addWidget(format);
-    auto* csv = new QRadioButton(u"CSV"_qs, form);
+    // The option: its title, and under it, where the title's text starts, its description in the
+    // smaller secondary text.
+    auto* option = new QWidget(form);
+    auto* optionLayout = new QVBoxLayout(option);
+    optionLayout->setContentsMargins(0, 0, 0, 0);
+    optionLayout->setSpacing(int(Spacing::tiny));
+    auto* csv = new QRadioButton(u"CSV"_qs, option);
     csv->setObjectName(u"csvOption"_qs);
     csv->setChecked(true);
-    layout->addWidget(csv);
-    auto* description = new QLabel(u"Export only certain fields. Compatible with most of password managers."_qs, form);
-    description->setForegroundRole(QPalette::PlaceholderText);
-    description->setContentsMargins(int(Spacing::large) / 2, 0, 0, 0);
-    layout->addWidget(description);
+    optionLayout->addWidget(csv);
+    auto* description
+        = new QLabel(u"Export only certain fields. Compatible with most of password managers."_qs, option);
+    description->setObjectName(u"csvDescription"_qs);
+    description->setTextFormat(Qt::PlainText);
+    description->setWordWrap(true);
+    description->setFont(fontFor(FontStyle::callout, description->font()));
+    setTextColor(description, colorOf(ColorName::secondary));
+    const int indicator = csv->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, csv)
+        + csv->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, csv);
+    description->setContentsMargins(indicator, 0, 0, 0);
+    optionLayout->addWidget(description);
+    layout->addWidget(option);
     layout->addSpacing(int(Spacing::extraLarge));
 
     m_export = new QPushButton(u"Export Passwords"_qs, form);

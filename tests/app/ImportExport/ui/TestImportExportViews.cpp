@@ -16,12 +16,14 @@
 #include "app/ImportExport/ui/ImportPasswordView.h"
 #include "app/Shell/ui/QMSheet.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/FontStyle.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/ui/PasswordField.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedFileChooser.h"
 #include "tests/support/SignedInVault.h"
@@ -77,6 +79,9 @@ class TestImportExportViews : public QObject {
     }
 
 private Q_SLOTS:
+    // As every window of the application has it.
+    void initTestCase() { QApplication::setPalette(darkPalette()); }
+
     void init()
     {
         m_vault = std::make_unique<test::SignedInVault>();
@@ -207,6 +212,14 @@ private Q_SLOTS:
         QVERIFY(texts.contains(u"Password for ann@example.com"_qs));
         QVERIFY(texts.contains(u"Export file format"_qs));
         QVERIFY(texts.contains(u"Export only certain fields. Compatible with most of password managers."_qs));
+        // The format's description is the smaller callout text, in the secondary colour, and reads on
+        // the sheet.
+        auto* description = child<QLabel>(*view, "csvDescription");
+        QCOMPARE(description->font().pointSizeF(), fontFor(FontStyle::callout, QApplication::font()).pointSizeF());
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        const QImage drawn = description->grab().toImage();
+        QVERIFY(test::nearColour(test::drawnTextColour(drawn, drawn.rect()), colorOf(ColorName::secondary)));
+        QVERIFY(test::drawnContrast(drawn, drawn.rect()) >= 4.5);
         auto* button = child<QPushButton>(*view, "exportButton");
         auto* errorLine = child<QLabel>(*view, "errorLine");
         auto* field = child<PasswordField>(*view, "passwordField");
