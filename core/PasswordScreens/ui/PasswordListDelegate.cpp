@@ -116,7 +116,7 @@ void PasswordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             painter->fillPath(rounded, colorOf(WebsiteIconLetters::color(text)));
             QFont iconFont = fontFor(FontStyle::semibold, option.font);
             painter->setFont(iconFont);
-            painter->setPen(Qt::white);
+            painter->setPen(colorOf(ColorName::primary));
             m_texts.draw(*painter, iconRect, Qt::AlignCenter, WebsiteIconLetters::letters(text));
         }
 

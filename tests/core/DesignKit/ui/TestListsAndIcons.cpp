@@ -24,6 +24,7 @@
 #include "core/DesignKit/ui/QMList.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/Foundation/NotificationCenter.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/ManualClock.h"
 
 using namespace quillmar;
@@ -207,6 +208,11 @@ private Q_SLOTS:
         QCOMPARE(icon.size(), QSize(24, 24));
         QVERIFY(icon.styleSheet().contains(colorOf(background).name()));
         QCOMPARE(icon.property(InitialIcon::SeparatorLeadingInsetProperty).toInt(), 24);
+        // The initials read on every colour of the palette.
+        if (!text.trimmed().isEmpty()) {
+            const QImage drawn = icon.grab().toImage();
+            QVERIFY(test::drawnContrast(drawn, drawn.rect().adjusted(4, 4, -4, -4)) >= 4.5);
+        }
     }
 
     void animateIconAnimates()
