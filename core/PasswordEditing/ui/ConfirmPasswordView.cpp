@@ -166,6 +166,13 @@ void ConfirmPasswordView::hideEvent(QHideEvent* event)
     m_model->setPassword(QString());
 }
 
+void ConfirmPasswordView::mousePressEvent(QMouseEvent* event)
+{
+    // A click on the screen itself (not on a control) puts the keyboard away from the password.
+    m_passwordView->field()->clearFocus();
+    QWidget::mousePressEvent(event);
+}
+
 bool ConfirmPasswordView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_filteredWindow && m_isLoading) {
