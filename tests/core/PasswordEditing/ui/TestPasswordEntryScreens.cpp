@@ -17,6 +17,7 @@
 #include "core/DesignKit/ui/PasswordField.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Networking/NetworkingClient.h"
+#include "core/DesignKit/ui/BackgroundView.h"
 #include "core/DesignKit/ui/Headline.h"
 #include "core/PasswordEditing/ConfirmPasswordViewModel.h"
 #include "core/PasswordEditing/ui/ConfirmPasswordView.h"
@@ -211,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(!bare.cancel());
     }
 
-    void theFieldHasTheFocusOnShowingAndLosesItToAClickElsewhere()
+    void theScreenLiesOnTheBackgroundWhoseClickTakesTheFocusFromTheField()
     {
         Sheet sheet(recordingAction(), m_service->makeClient());
         QVERIFY(QTest::qWaitForWindowActive(&sheet.dialog));
@@ -220,6 +221,9 @@ private Q_SLOTS:
         auto* headline = sheet.view->findChild<Headline*>();
         QTest::mouseClick(headline, Qt::LeftButton);
         QTRY_VERIFY(!sheet.field()->hasFocus());
+        // The screen lies on the app background.
+        auto* background = sheet.view->findChild<BackgroundView*>();
+        QVERIFY(background && background->isAncestorOf(sheet.field()));
     }
 
     void vaultPasswordViewLabelsAndErrorLine()
