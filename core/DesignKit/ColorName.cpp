@@ -36,10 +36,12 @@ QColor colorOf(ColorName name)
     switch (name) {
     case ColorName::accentColor:
         return QColor(0x9d, 0x8c, 0xff);
+    // The letter and initial icons draw the primary text on these three: each is deep enough for it
+    // to read at 4.5:1.
     case ColorName::qmGreenColor:
-        return QColor(0x2f, 0x9e, 0x6a);
+        return QColor(0x1f, 0x7a, 0x52);
     case ColorName::qmPrimaryColor:
-        return QColor(0x55, 0x62, 0xe8);
+        return QColor(0x50, 0x5d, 0xe3);
     case ColorName::qmPurpleDark:
         return QColor(0x4a, 0x2f, 0x85);
     case ColorName::qmBlueColor:

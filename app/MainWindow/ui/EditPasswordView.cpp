@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainWindow/EditPasswordViewModel.h"
+#include "core/DesignKit/ui/BackgroundView.h"
 #include "core/DesignKit/ui/ToolbarLoadingButton.h"
 #include "core/PasswordScreens/ui/ConfirmDiscardChangesButton.h"
 #include "core/PasswordScreens/ui/ItemFormHeader.h"
@@ -36,7 +37,8 @@ EditPasswordView::EditPasswordView(std::shared_ptr<User> user, std::shared_ptr<V
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ItemFormHeader(m_cancel, QStringLiteral("Edit Password"), m_save, this));
-    layout->addWidget(m_form, 1);
+    // The form sits on the app background, under the sheet's own bar.
+    layout->addWidget(new BackgroundView(m_form, false, this), 1);
     connect(m_model, &EditPasswordViewModel::componentChanged, this, &EditPasswordView::refresh);
     connect(m_model, &EditPasswordViewModel::isLoadingChanged, this, &EditPasswordView::refresh);
     refresh();

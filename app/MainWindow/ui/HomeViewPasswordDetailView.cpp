@@ -49,11 +49,14 @@ void HomeViewPasswordDetailView::refresh()
         content->setObjectName(QStringLiteral("homeDetailError"));
         break;
     case Kind::Initial:
-    case Kind::Loading:
+    case Kind::Loading: {
         setWindowTitle(state.kind() == Kind::Loading ? title : QString());
-        content = new PlaceholderView(tr("Loading passwords..."), new ActivityIndicator);
+        auto* spinner = new ActivityIndicator;
+        spinner->setFixedSize(ActivityIndicator::LargeSide, ActivityIndicator::LargeSide);
+        content = new PlaceholderView(tr("Loading passwords..."), spinner);
         content->setObjectName(QStringLiteral("homeDetailLoading"));
         break;
+    }
     }
     if (state.kind() != Kind::Loaded) {
         m_shown = nullptr;

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainWindow/ui/EditPasswordView.h"
+#include "core/DesignKit/ui/BackgroundView.h"
 #include "core/DesignKit/ui/TextColor.h"
 #include "core/PasswordScreens/ui/ConfirmDiscardChangesButton.h"
 #include "app/MainWindow/ui/ItemDetailRemoveConfirmation.h"
@@ -108,7 +109,7 @@ ItemDetailPane::ItemDetailPane(std::shared_ptr<VaultObject> vaultObject, std::sh
     m_detail = new PasswordDetailView(m_vaultObject, m_user, m_services.detail, m_sharedWith, m_favorite, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_detail);
+    layout->addWidget(new BackgroundView(m_detail, false, this));
 
     // Edit, share and delete (from the toolbar, the menus or their shortcuts) wait on the model's own
     // gate: its PIN prompt is about the whole pane, whichever control asked.

@@ -57,7 +57,9 @@ MainToolbar::MainToolbar(MainPasswordListViewModel* model, std::shared_ptr<platf
     , m_center(center)
 {
     m_keyToolbar = makeToolbar(QStringLiteral("key"));
-    m_toggleSidebar = new QAction(toolbarIcon(QStringLiteral("sidebar.left"), nullptr), tr("Toggle Sidebar"), this);
+    // Tinted like the other symbols of the bars it sits in, not drawn black on the dark bar.
+    m_toggleSidebar
+        = new QAction(toolbarIcon(QStringLiteral("sidebar.left"), m_keyToolbar), tr("Toggle Sidebar"), this);
     m_toggleSidebar->setObjectName(QStringLiteral("toggleSidebar"));
     connect(m_toggleSidebar, &QAction::triggered, this, &MainToolbar::toggleSidebarRequested);
     m_keyToolbar->addAction(m_toggleSidebar);
@@ -162,8 +164,16 @@ void MainToolbar::buildPasswordToolbar()
     m_search->setObjectName(ToolbarSearchFieldItem.toString());
     m_search->setAccessibleName(tr("Search"));
     m_search->setPlaceholderText(tr("Search"));
-    m_search->setClearButtonEnabled(true);
     m_search->addAction(toolbarIcon(QStringLiteral("magnifyingglass"), bar), QLineEdit::LeadingPosition);
+    // The clearing mark is one of the application's symbols, not the desktop theme's (which a session
+    // may lack, and whose dark mark does not read on the dark field); it shows while there is text.
+    QAction* clear = m_search->addAction(toolbarIcon(QStringLiteral("xmark.circle"), bar), QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("clearSearch"));
+    clear->setText(tr("Clear Search"));
+    clear->setVisible(false);
+    connect(clear, &QAction::triggered, m_search, &QLineEdit::clear);
+    connect(
+        m_search, &QLineEdit::textChanged, clear, [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
     m_search->setMaximumWidth(240);
     m_search->setText(m_model->searchText());
     // Every edit, clearing included (the clear button empties the field), is the list's search text.

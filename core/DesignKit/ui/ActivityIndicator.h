@@ -11,6 +11,9 @@ class ActivityIndicator : public QWidget {
     Q_OBJECT
 
 public:
+    // The side of the large indicator that stands alone in a placeholder.
+    static constexpr int LargeSide = 32;
+
     explicit ActivityIndicator(QWidget* parent = nullptr);
 
     QSize sizeHint() const override { return { 16, 16 }; }

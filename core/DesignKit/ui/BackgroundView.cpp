@@ -34,6 +34,14 @@ void BackgroundView::resizeEvent(QResizeEvent* event)
 
 void BackgroundView::paintEvent(QPaintEvent*)
 {
+    // A screen that brings its own background inside another's (a password prompt in place of a
+    // list) shows the outer one: a second picture drawn to the inner column's size would not meet
+    // the first at the column's edges.
+    for (const QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        if (qobject_cast<const BackgroundView*>(above)) {
+            return;
+        }
+    }
     // Every repaint of a child that does not fill itself (a list answering a keystroke) paints this
     // under it: the picture at the window's size is drawn once, and the painter's clip keeps the copy
     // to the part repainted.

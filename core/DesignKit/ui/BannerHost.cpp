@@ -108,9 +108,6 @@ BannerHost::BannerHost(QWidget* parent, NotificationCenter& center, Clock& clock
         button->setFont(fontFor(FontStyle::callout, font()));
         button->setAutoDefault(false);
     }
-    // White like the card's text: every kind's fill is dark enough for it.
-    m_closeMark->setPixmap(
-        IconRegistry::symbol(QStringLiteral("xmark.circle"), QSize(18, 18), QColor(Qt::white), devicePixelRatioF()));
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(static_cast<int>(Spacing::tiny));
@@ -284,6 +281,10 @@ void BannerHost::refreshCard()
     m_action->setVisible(m_data.hasActionButton());
     m_action->setText(m_data.buttonTitle.value_or(QString()));
     const QColor background = colorOf(bannerhost_detail::cardColour(m_data.kind));
+    // The close mark is a secondary cue: the card's text colour subdued, yet still standing out on
+    // the kind's fill.
+    m_closeMark->setPixmap(IconRegistry::symbol(QStringLiteral("xmark.circle"), QSize(18, 18),
+        legibleOn(Tint { ColorName::primary, 0.6 }, background, 3.0), devicePixelRatioF()));
     m_card->setStyleSheet(QStringLiteral("QFrame#bannerCard { background-color: %1; border-radius: %2px; }"
                                          "QFrame#bannerCard QLabel { color: white; }")
                               .arg(background.name())

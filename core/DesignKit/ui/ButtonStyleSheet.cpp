@@ -35,8 +35,13 @@ QString block(QStringView pseudoState, ColorName fill, ColorName label)
 QString filled(ColorName normal, ColorName pressed, ColorName disabled, ColorName label, ColorName pressedLabel,
     ColorName disabledLabel)
 {
-    return frame(Padding::input, Padding::large) + block(u"", normal, label) + block(u":pressed", pressed, pressedLabel)
-        + block(u":disabled", disabled, disabledLabel);
+    // A style sheet drops a corner radius larger than half the button's height altogether, and a
+    // one-line label with its padding falls a little short of twice the button radius: the label's
+    // room is made tall enough for the corners to round the ends.
+    const qreal minimumLabelHeight = 2 * (CornerRadius::button - Padding::input);
+    return frame(Padding::input, Padding::large)
+        + QStringLiteral("QPushButton { min-height: %1px; }").arg(minimumLabelHeight) + block(u"", normal, label)
+        + block(u":pressed", pressed, pressedLabel) + block(u":disabled", disabled, disabledLabel);
 }
 
 } // namespace buttonstylesheet_detail

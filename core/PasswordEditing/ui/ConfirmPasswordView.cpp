@@ -13,6 +13,7 @@
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/BackgroundView.h"
 #include "core/DesignKit/ui/Headline.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/PasswordField.h"
@@ -49,7 +50,9 @@ ConfirmPasswordView::ConfirmPasswordView(const Texts& texts, const QString& emai
     m_button->setObjectName(QStringLiteral("confirmButton"));
     content->addWidget(m_button);
 
-    auto* layout = new QVBoxLayout(this);
+    // The screen lies on the app background.
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
     // The screen's own bar: its title in the middle, with "Cancel" at the leading end when asked for.
     auto* bar = new QGridLayout;
     auto* title = new QLabel(texts.title, this);
@@ -67,6 +70,9 @@ ConfirmPasswordView::ConfirmPasswordView(const Texts& texts, const QString& emai
     layout->addStretch();
     layout->addLayout(content);
     layout->addStretch();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new BackgroundView(column, false, this));
 
     connect(m_passwordView, &VaultPasswordView::passwordChanged, m_model, &ConfirmPasswordViewModel::setPassword);
     connect(m_model, &ConfirmPasswordViewModel::passwordChanged, this, [this](const QString& password) {
@@ -164,6 +170,13 @@ void ConfirmPasswordView::hideEvent(QHideEvent* event)
     }
     // A closed screen keeps no password in memory or on screen.
     m_model->setPassword(QString());
+}
+
+void ConfirmPasswordView::mousePressEvent(QMouseEvent* event)
+{
+    // A click on the screen itself (not on a control) puts the keyboard away from the password.
+    m_passwordView->field()->clearFocus();
+    QWidget::mousePressEvent(event);
 }
 
 bool ConfirmPasswordView::eventFilter(QObject* watched, QEvent* event)

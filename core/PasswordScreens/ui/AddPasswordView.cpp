@@ -5,6 +5,7 @@
 
 #include "base/QMLogger.h"
 #include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ui/BackgroundView.h"
 #include "core/DesignKit/ui/ToolbarLoadingButton.h"
 #include "core/Foundation/DetachedTask.h"
 #include "core/PasswordScreens/AddPasswordViewModel.h"
@@ -61,7 +62,8 @@ AddPasswordView::AddPasswordView(std::shared_ptr<User> user, const std::optional
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ItemFormHeader(m_cancel, QStringLiteral("Add Password"), m_save, this));
-    layout->addWidget(m_form, 1);
+    // The form sits on the app background, under the sheet's own bar.
+    layout->addWidget(new BackgroundView(m_form, false, this), 1);
     connect(m_model, &AddPasswordViewModel::componentChanged, this, &AddPasswordView::refresh);
     connect(m_model, &AddPasswordViewModel::stateChanged, this, &AddPasswordView::refresh);
     refresh();

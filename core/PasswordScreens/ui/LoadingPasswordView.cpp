@@ -106,7 +106,7 @@ QWidget* LoadingPasswordView::makeContent(Content content)
         auto* spinner = new ActivityIndicator;
         spinner->setObjectName(QStringLiteral("loadingIndicator"));
         spinner->setAccessibleName(QStringLiteral("Loading passwords..."));
-        spinner->setFixedSize(32, 32);
+        spinner->setFixedSize(ActivityIndicator::LargeSide, ActivityIndicator::LargeSide);
         return new PlaceholderView(QStringLiteral("Loading passwords..."), spinner);
     }
     case Content::empty:

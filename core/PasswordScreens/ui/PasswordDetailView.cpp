@@ -95,6 +95,9 @@ PasswordDetailView::PasswordDetailView(std::shared_ptr<VaultObject> vaultObject,
     }
     m_sections->addStretch(1);
     setWidget(body);
+    // The host's app background shows through the scrolling page.
+    viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
 
     NotificationCenter& center
         = m_services.notifications ? *m_services.notifications : NotificationCenter::defaultCenter();

@@ -186,6 +186,9 @@ PasswordEditingComponentView::PasswordEditingComponentView(
     pageLayout->addStretch();
 
     scroll->setWidget(page);
+    // The screen's background shows through the scrolling page, as it does around it.
+    scroll->viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);

@@ -7,15 +7,19 @@
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Sizing.h"
+#include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/IconRegistry.h"
 #include "core/PasswordScreens/PasswordListAdapter.h"
 #include "core/PasswordScreens/WebsiteIconLetters.h"
 #include "core/PasswordScreens/ui/PasswordListIcons.h"
+#include "core/Vault/VaultObject.h"
 
 namespace quillmar {
 
 namespace {
 
 constexpr int DelegateHorizontalPadding = 16;
+constexpr int FavoriteSide = 16;
 
 } // namespace
 
@@ -116,13 +120,27 @@ void PasswordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             painter->fillPath(rounded, colorOf(WebsiteIconLetters::color(text)));
             QFont iconFont = fontFor(FontStyle::semibold, option.font);
             painter->setFont(iconFont);
-            painter->setPen(Qt::white);
+            painter->setPen(colorOf(ColorName::primary));
             m_texts.draw(*painter, iconRect, Qt::AlignCenter, WebsiteIconLetters::letters(text));
         }
 
-        const QRect textRect = rect.adjusted(icon + 24, 4, -DelegateHorizontalPadding, -4);
+        QRect textRect = rect.adjusted(icon + 24, 4, -DelegateHorizontalPadding, -4);
+        // A favourite ends its row with the yellow star; the texts stop short of it.
+        const VaultObject* object
+            = m_adapter && index.row() < m_adapter->rows().size() ? m_adapter->rows().objectAt(index.row()) : nullptr;
+        if (object && object->isFavorited()) {
+            const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+            if (m_star.isNull() || m_star.devicePixelRatio() != ratio) {
+                m_star = IconRegistry::symbol(
+                    QStringLiteral("star.fill"), QSize(FavoriteSide, FavoriteSide), colorOf(ColorName::yellow), ratio);
+            }
+            const QRect star(rect.right() - DelegateHorizontalPadding - FavoriteSide + 1,
+                rect.center().y() - FavoriteSide / 2 + 1, FavoriteSide, FavoriteSide);
+            painter->drawPixmap(star, m_star);
+            textRect.setRight(star.left() - static_cast<int>(Spacing::small));
+        }
         const QString username = index.data(PasswordListAdapter::UsernameRole).toString();
-        QFont titleFont = fontFor(FontStyle::body, option.font);
+        QFont titleFont = fontFor(FontStyle::semibold, option.font);
         painter->setFont(titleFont);
         painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         const QRect titleRect(textRect.left(), textRect.top(), textRect.width(), textRect.height() / 2);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -55,6 +56,8 @@ private:
     mutable const QAbstractScrollArea* m_scrollArea = nullptr;
     // The titles, user names and icon letters of the rows drawn, kept laid out while they stay in view.
     mutable LaidOutTexts m_texts;
+    // The favourite mark, drawn once for the screen's pixel ratio.
+    mutable QPixmap m_star;
 };
 
 } // namespace quillmar

@@ -11,6 +11,7 @@
 #include "app/MainWindow/ui/CustomizeTileView.h"
 #include "app/MainWindow/ui/HomeView.h"
 #include "app/MainWindow/ui/HomeViewPasswordDetailView.h"
+#include "core/DesignKit/ui/ActivityIndicator.h"
 #include "app/Shell/ui/TabContainer.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Composition/CoreRegistrations.h"
@@ -267,6 +268,8 @@ private Q_SLOTS:
         QCOMPARE(page->viewModel()->item().id, m_alpha->credId());
         QCOMPARE(page->windowTitle(), QString());
         QCOMPARE(page->findChild<PlaceholderView*>()->findChild<QLabel*>()->text(), u"Loading passwords..."_qs);
+        // The large indicator of a placeholder, not the small one of a button.
+        QCOMPARE(page->findChild<ActivityIndicator*>()->size().height(), ActivityIndicator::LargeSide);
         // Not in the store yet: it waits, titled, for the user's next reload.
         QTRY_COMPARE(page->windowTitle(), u"Alpha"_qs);
         m_source->store

@@ -16,6 +16,11 @@
 #include "app/Sharing/ui/SharePasswordView.h"
 #include "base/LogStore.h"
 #include "core/Account/User.h"
+#include "tests/support/DrawnContrast.h"
+#include "core/Account/AppContext.h"
+#include "core/PasswordScreens/ui/PasswordFormServices.h"
+#include "core/PasswordScreens/ui/AddPasswordView.h"
+#include "core/DesignKit/ui/BackgroundView.h"
 #include "core/DesignKit/BannerKeys.h"
 #include "core/DesignKit/ui/FocusableLabel.h"
 #include "core/DesignKit/ui/LoadingButton.h"
@@ -280,6 +285,43 @@ private Q_SLOTS:
         QVERIFY(!object->isFavorited());
         QTRY_COMPARE(m_banners, 1);
         QCOMPARE(m_vault->requestsTo(u"update-vault-object"_qs), 1);
+    }
+
+    // The detail and the add and edit forms sit on the app background: its picture shows through
+    // the scrolling page where the page has nothing of its own.
+    void theScreensSitOnTheAppBackground_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::newRow("detail") << 0;
+        QTest::newRow("add") << 1;
+        QTest::newRow("edit") << 2;
+    }
+    void theScreensSitOnTheAppBackground()
+    {
+        QFETCH(int, screen);
+        const auto object = loaded(m_vault->vault().addItem(PaneAnn, paneLogin(u"ann"_qs)));
+        std::unique_ptr<QWidget> shown;
+        if (screen == 0) {
+            shown = paneOf(object);
+        } else if (screen == 1) {
+            shown = std::make_unique<AddPasswordView>(m_ann, std::nullopt, AppContext(AppContext::Main {}),
+                PasswordFormServices {}, [](std::shared_ptr<VaultObject>) {});
+        } else {
+            shown = std::make_unique<EditPasswordView>(m_ann, object);
+        }
+        shown->resize(480, 640);
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        auto* background = shown->findChild<BackgroundView*>();
+        QVERIFY(background);
+        BackgroundView bare(new QWidget);
+        bare.resize(background->size());
+        const QImage picture = bare.grab().toImage();
+        const QImage drawn = background->grab().toImage();
+        // Beside the page's content, near the bottom of the screen.
+        const QPoint spot(2, background->height() - 4);
+        QVERIFY2(test::nearColour(drawn.pixelColor(spot), picture.pixelColor(spot), 2),
+            qPrintable(drawn.pixelColor(spot).name() + u" for "_qs + picture.pixelColor(spot).name()));
     }
 
     void everyControlIsNamedAndReachedByTab()

@@ -415,6 +415,36 @@ private Q_SLOTS:
         }
     }
 
+    // On the application's dark bars every symbol, the sidebar button's included, stands out.
+    void everyToolbarSymbolReadsOnItsBar()
+    {
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+        MainSplitView* view = openSplitView({ splitItem(u"A"_qs) });
+        MainToolbar* toolbar = view->toolbar();
+        for (QToolBar* bar : { toolbar->keyToolbar(), toolbar->passwordToolbar() }) {
+            QList<QIcon> icons;
+            for (QAction* action : bar->actions()) {
+                if (!action->icon().isNull()) {
+                    icons.append(action->icon());
+                }
+            }
+            // The bar's own buttons and the search field's marks; the overflow arrow is the style's.
+            for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+                if (!button->icon().isNull() && button->objectName() != u"qt_toolbar_ext_button") {
+                    icons.append(button->icon());
+                }
+            }
+            QVERIFY(!icons.isEmpty());
+            const QColor background = bar->palette().color(QPalette::Window);
+            for (const QIcon& icon : std::as_const(icons)) {
+                const QImage drawn = icon.pixmap(QSize(18, 18)).toImage();
+                QVERIFY2(test::drawnContrast(drawn, drawn.rect(), background) >= 3.0, qPrintable(bar->objectName()));
+            }
+        }
+    }
+
     void theSortMenuChecksTheStoredOptionAndResortsTheList()
     {
         MainSplitView* view = openSplitView({ splitItem(u"A"_qs), splitItem(u"B"_qs) });
@@ -496,8 +526,20 @@ private Q_SLOTS:
         QTest::keyClicks(search, u"alp"_qs);
         QCOMPARE(view->model()->searchText(), u"alp"_qs);
         QCOMPARE(view->model()->filteredObjects().size(), 1);
-        search->clear();
+        // The field's own clearing mark, shown only while there is text, empties the search.
+        auto* clear = search->findChild<QAction*>(u"clearSearch"_qs);
+        QVERIFY(clear && clear->isVisible());
+        QToolButton* mark = nullptr;
+        for (QToolButton* button : search->findChildren<QToolButton*>()) {
+            if (button->defaultAction() == clear) {
+                mark = button;
+            }
+        }
+        QVERIFY(mark && mark->isVisible());
+        QTest::mouseClick(mark, Qt::LeftButton);
+        QCOMPARE(search->text(), QString());
         QCOMPARE(view->model()->searchText(), QString());
+        QVERIFY(!clear->isVisible());
     }
 
     void addRequestsOpenTheSheetForThisUserOnly()

@@ -14,6 +14,8 @@
 #include "core/DesignKit/ui/BannerHost.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/DesignKit/ui/WindowOpener.h"
+#include "core/DesignKit/ColorName.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
 
@@ -153,6 +155,13 @@ private Q_SLOTS:
         QCOMPARE(window.button("bannerShowDetail")->isVisible(), showDetail);
         QCOMPARE(window.button("bannerAction")->isVisible(), action);
         QVERIFY(window.card()->width() <= 430);
+        // The close mark is subdued next to the white text, yet stands out on the card.
+        const QImage card = window.card()->grab().toImage();
+        const QColor fill = test::commonColour(card, card.rect());
+        const QImage mark = window.label("bannerCloseMark")->pixmap().toImage();
+        const double markContrast = test::drawnContrast(mark, mark.rect(), fill);
+        QVERIFY2(markContrast >= 3.0, qPrintable(QString::number(markContrast)));
+        QVERIFY(markContrast < contrastRatio(Qt::white, fill));
 
         m_clock.advance(std::chrono::milliseconds(durationMs - 1));
         QVERIFY(window.host->isShowingBanner());

@@ -316,6 +316,41 @@ private Q_SLOTS:
         QVERIFY2(best >= MinimumTextContrast, qPrintable(QString::number(best)));
     }
 
+    // Filled buttons have round ends: the corners show the window behind them, not the fill.
+    void filledButtonsHaveRoundEnds_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::newRow("primary") << 0;
+        QTest::newRow("destructive") << 1;
+        QTest::newRow("secondary") << 2;
+    }
+    void filledButtonsHaveRoundEnds()
+    {
+        QFETCH(int, style);
+        QWidget window;
+        window.setPalette(darkPalette());
+        window.setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(&window);
+        auto* button = new QPushButton(QStringLiteral("Continue"), &window);
+        button->setStyleSheet(style == 2
+                ? ButtonStyleSheet::secondary()
+                : ButtonStyleSheet::primary(style == 1 ? ButtonRole::destructive : ButtonRole::none));
+        layout->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Drawn in its window, over the window's background, as the screen shows it.
+        const QImage drawn = window.grab(button->geometry()).toImage();
+        const QColor fill = test::commonColour(drawn, drawn.rect());
+        const QColor behind = window.palette().color(QPalette::Window);
+        QVERIFY(!test::nearColour(fill, behind));
+        for (const QPoint corner : { QPoint(1, 1), QPoint(drawn.width() - 2, 1), QPoint(1, drawn.height() - 2),
+                 QPoint(drawn.width() - 2, drawn.height() - 2) }) {
+            QVERIFY2(!test::nearColour(drawn.pixelColor(corner), fill), qPrintable(QString::number(button->height())));
+        }
+        // The straight top edge between the ends is filled.
+        QVERIFY(test::nearColour(drawn.pixelColor(drawn.width() / 2, 1), fill));
+    }
+
     void bareContainerReservesNothing()
     {
         auto* field = new QLineEdit;

@@ -18,12 +18,14 @@
 #include "core/DesignKit/ui/InitialIcon.h"
 #include "core/DesignKit/ui/ListRowView.h"
 #include "core/DesignKit/ui/ListRowWithChvronView.h"
+#include "core/DesignKit/Sizing.h"
 #include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/PlaceholderView.h"
 #include "core/DesignKit/ui/PopoverOrSheet.h"
 #include "core/DesignKit/ui/QMList.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/Foundation/NotificationCenter.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/ManualClock.h"
 
 using namespace quillmar;
@@ -79,6 +81,26 @@ private Q_SLOTS:
         QCOMPARE(placeholder->x() * 2 + placeholder->width(), windowWidth);
         QCOMPARE(placeholder->panel()->width(), panelWidth);
         QVERIFY(qAbs(placeholder->panel()->geometry().center().x() - columnWidth / 2) <= 1);
+    }
+
+    // A screen with its own background inside another's shows the outer picture unbroken, also inside
+    // its narrower column.
+    void aBackgroundInsideAnotherShowsTheOuterOne()
+    {
+        auto* inner = new BackgroundView(new QWidget);
+        BackgroundView outer(inner);
+        outer.resize(1000, 400);
+        outer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&outer));
+        QCOMPARE(inner->width(), int(Sizing::maxContentWidth));
+        BackgroundView bare(new QWidget);
+        bare.resize(outer.size());
+        const QImage expected = bare.grab().toImage();
+        const QImage drawn = outer.grab().toImage();
+        for (const QPoint spot : { QPoint(inner->x() + 2, 20), QPoint(inner->x() + 200, 200), QPoint(10, 20) }) {
+            QVERIFY2(test::nearColour(drawn.pixelColor(spot), expected.pixelColor(spot), 2),
+                qPrintable(drawn.pixelColor(spot).name() + u" for "_qs + expected.pixelColor(spot).name()));
+        }
     }
 
     // A window dragged through many sizes and back holds one background, at the size it has now: the
@@ -207,6 +229,11 @@ private Q_SLOTS:
         QCOMPARE(icon.size(), QSize(24, 24));
         QVERIFY(icon.styleSheet().contains(colorOf(background).name()));
         QCOMPARE(icon.property(InitialIcon::SeparatorLeadingInsetProperty).toInt(), 24);
+        // The initials read on every colour of the palette.
+        if (!text.trimmed().isEmpty()) {
+            const QImage drawn = icon.grab().toImage();
+            QVERIFY(test::drawnContrast(drawn, drawn.rect().adjusted(4, 4, -4, -4)) >= 4.5);
+        }
     }
 
     void animateIconAnimates()

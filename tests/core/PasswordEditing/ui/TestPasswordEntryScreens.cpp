@@ -17,6 +17,8 @@
 #include "core/DesignKit/ui/PasswordField.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Networking/NetworkingClient.h"
+#include "core/DesignKit/ui/BackgroundView.h"
+#include "core/DesignKit/ui/Headline.h"
 #include "core/PasswordEditing/ConfirmPasswordViewModel.h"
 #include "core/PasswordEditing/ui/ConfirmPasswordView.h"
 #include "core/PasswordEditing/ui/EditSecureVaultObjectFieldEditingView.h"
@@ -208,6 +210,20 @@ private Q_SLOTS:
 
         Sheet bare(recordingAction(), m_service->makeClient(), false);
         QVERIFY(!bare.cancel());
+    }
+
+    void theScreenLiesOnTheBackgroundWhoseClickTakesTheFocusFromTheField()
+    {
+        Sheet sheet(recordingAction(), m_service->makeClient());
+        QVERIFY(QTest::qWaitForWindowActive(&sheet.dialog));
+        QTRY_VERIFY(sheet.field()->hasFocus());
+        // On the headline, a label that takes no click of its own.
+        auto* headline = sheet.view->findChild<Headline*>();
+        QTest::mouseClick(headline, Qt::LeftButton);
+        QTRY_VERIFY(!sheet.field()->hasFocus());
+        // The screen lies on the app background.
+        auto* background = sheet.view->findChild<BackgroundView*>();
+        QVERIFY(background && background->isAncestorOf(sheet.field()));
     }
 
     void vaultPasswordViewLabelsAndErrorLine()

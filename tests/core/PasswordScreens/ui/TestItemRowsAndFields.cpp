@@ -18,7 +18,9 @@
 #include "core/PasswordScreens/ui/WebsiteIcon.h"
 #include "core/PasswordScreens/ui/WebsiteNameIcon.h"
 #include "core/Vault/VaultObject.h"
+#include "core/PasswordScreens/WebsiteIconLetters.h"
 #include "platform/Clipboard/memory/MemoryClipboard.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/ManualClock.h"
 
 using namespace quillmar;
@@ -252,6 +254,29 @@ private Q_SLOTS:
         QCOMPARE(field->findChild<QLabel*>(QStringLiteral("strengthLabel"))->isVisible(), rated);
         QCOMPARE(field->findChild<QWidget*>(QStringLiteral("divider"))->isVisible(), rated);
         QCOMPARE(field->title(), passwordType ? QStringLiteral("password") : QStringLiteral("PIN"));
+    }
+
+    // Each of the three letter-icon colours carries its letters at a readable contrast.
+    void letterIconReadsOnItsColour_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<ColorName>("background");
+        QTest::newRow("green") << "A" << ColorName::qmGreenColor;
+        QTest::newRow("purple") << "B" << ColorName::qmPurpleDark;
+        QTest::newRow("primary") << "C" << ColorName::qmPrimaryColor;
+    }
+    void letterIconReadsOnItsColour()
+    {
+        QFETCH(QString, title);
+        QFETCH(ColorName, background);
+        QCOMPARE(WebsiteIconLetters::color(title), background);
+        auto* icon = place(new WebsiteNameIcon(title));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const QImage drawn = icon->grab().toImage();
+        const QRect inner = drawn.rect().adjusted(4, 4, -4, -4);
+        QVERIFY(test::nearColour(test::commonColour(drawn, inner), colorOf(background)));
+        QVERIFY2(
+            test::drawnContrast(drawn, inner) >= 4.5, qPrintable(QString::number(test::drawnContrast(drawn, inner))));
     }
 
     void rowFollowsItsItem()

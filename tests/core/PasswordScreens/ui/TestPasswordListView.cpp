@@ -18,6 +18,7 @@
 #include "core/PasswordScreens/ui/PasswordListView.h"
 #include "core/Vault/VaultObject.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/support/DrawnContrast.h"
 
 using namespace quillmar;
 using Objects = QList<std::shared_ptr<VaultObject>>;
@@ -351,6 +352,36 @@ private Q_SLOTS:
         view.activateWindow();
         QTRY_VERIFY(view.isActiveWindow());
         QTRY_COMPARE(background(), colorOf(ColorName::selection));
+    }
+
+    // A favourite's row ends with the yellow star; the other rows have none.
+    void aFavouritesRowEndsWithTheStar()
+    {
+        m_items[1]->toggleFavorite();
+        m_model->setState(PasswordListViewModel::Loaded { m_items });
+        PasswordListView view(
+            m_model.get(), VaultObjectSorter::FilterOption::all, VaultObjectSorter::SortOption::title);
+        view.setPalette(darkPalette());
+        view.resize(320, 260);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage drawn = view.itemView()->viewport()->grab().toImage();
+        const auto hasStar = [&](const std::shared_ptr<VaultObject>& item) {
+            const QRect row
+                = view.itemView()->visualRect(view.adapter()->index(view.adapter()->rowOf(item->credId()).value()));
+            const QRect trailing(row.right() - 40, row.top(), 40, row.height());
+            for (int y = trailing.top(); y <= trailing.bottom(); ++y) {
+                for (int x = trailing.left(); x <= trailing.right(); ++x) {
+                    if (test::nearColour(drawn.pixelColor(x, y), colorOf(ColorName::yellow), 24)) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        QVERIFY(hasStar(m_items[1]));
+        QVERIFY(!hasStar(m_items[0]));
+        QVERIFY(!hasStar(m_items[2]));
     }
 
     void everyFocusableControlIsNamed()
