@@ -1,7 +1,11 @@
 #include "app/Shell/ui/ShellStyle.h"
 
+#include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/IconRegistry.h"
+
 #include <functional>
 
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QStyleFactory>
@@ -68,10 +72,14 @@ QIcon ShellStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* 
     if (standardIcon != SP_ToolBarHorizontalExtensionButton && standardIcon != SP_ToolBarVerticalExtensionButton) {
         return QProxyStyle::standardIcon(standardIcon, option, widget);
     }
-    // The style outlives every icon it hands out (the application owns it); the option and widget
-    // may not, and the arrow does not depend on them.
-    return QIcon(new shellstyle_detail::LazyIconEngine(
-        [this, standardIcon] { return QProxyStyle::standardIcon(standardIcon, nullptr, nullptr); }));
+    // The application's own chevron in the text colour: Fusion's dark arrow vanishes on the dark bars.
+    // Drawn when first shown, as the bars ask for it early; it depends on neither option nor widget.
+    const QString symbol
+        = standardIcon == SP_ToolBarHorizontalExtensionButton ? u"chevron.right"_qs : u"chevron.down"_qs;
+    return QIcon(new shellstyle_detail::LazyIconEngine([symbol] {
+        const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+        return QIcon(IconRegistry::symbol(symbol, QSize(16, 16), colorOf(ColorName::primary), ratio));
+    }));
 }
 
 void ShellStyle::drawPrimitive(

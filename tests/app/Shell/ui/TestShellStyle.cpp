@@ -1,6 +1,7 @@
 #include <atomic>
 #include <thread>
 
+#include <QApplication>
 #include <QImage>
 #include <QMenuBar>
 #include <QPainter>
@@ -10,33 +11,60 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QThreadPool>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "app/Shell/ui/ShellStyle.h"
+#include "core/DesignKit/ColorName.h"
+#include "tests/support/DrawnContrast.h"
 
 using namespace quillmar;
 
-// The application's style is Fusion with flat scroll bars; the menu bar's overflow arrow is made late,
-// and it is still Fusion's arrow when it is drawn.
+// The application's style is Fusion with flat scroll bars, and the bars' overflow arrow is the
+// application's own, made late.
 class TestShellStyle : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void theOverflowArrowIsFusionsOnceDrawn_data()
+    void otherIconsStayFusions()
     {
-        QTest::addColumn<QStyle::StandardPixmap>("arrow");
-        QTest::newRow("horizontal") << QStyle::SP_ToolBarHorizontalExtensionButton;
-        QTest::newRow("vertical") << QStyle::SP_ToolBarVerticalExtensionButton;
-        QTest::newRow("another icon") << QStyle::SP_DialogOkButton;
-    }
-    void theOverflowArrowIsFusionsOnceDrawn()
-    {
-        QFETCH(QStyle::StandardPixmap, arrow);
         const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
         ShellStyle style;
-        const QIcon icon = style.standardIcon(arrow);
+        const QIcon icon = style.standardIcon(QStyle::SP_DialogOkButton);
         QVERIFY(!icon.isNull());
-        QCOMPARE(icon.pixmap(16, 16).toImage(), fusion->standardIcon(arrow).pixmap(16, 16).toImage());
+        QCOMPARE(
+            icon.pixmap(16, 16).toImage(), fusion->standardIcon(QStyle::SP_DialogOkButton).pixmap(16, 16).toImage());
+    }
+
+    // A dark bar too short for its actions: the arrow of its overflow button reads on it.
+    void theOverflowArrowReadsOnTheDarkBar_data()
+    {
+        QTest::addColumn<Qt::Orientation>("orientation");
+        QTest::newRow("horizontal") << Qt::Horizontal;
+        QTest::newRow("vertical") << Qt::Vertical;
+    }
+    void theOverflowArrowReadsOnTheDarkBar()
+    {
+        QFETCH(Qt::Orientation, orientation);
+        QApplication::setStyle(new ShellStyle);
+        QToolBar bar;
+        bar.setPalette(darkPalette());
+        bar.setAutoFillBackground(true);
+        bar.setOrientation(orientation);
+        for (int i = 0; i < 12; ++i) {
+            bar.addAction(QStringLiteral("Action %1").arg(i));
+        }
+        bar.resize(orientation == Qt::Horizontal ? QSize(160, 40) : QSize(60, 120));
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        const auto* extension = bar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(extension);
+        QTRY_VERIFY(extension->isVisible());
+        const QImage drawn = bar.grab().toImage();
+        const double contrast = test::drawnContrast(
+            drawn, QRect(extension->mapTo(&bar, QPoint(0, 0)), extension->size()), colorOf(ColorName::containerColor));
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
     }
 
     void aMenuBarsOverflowButtonGetsTheArrow()
