@@ -14,8 +14,8 @@
 #include "core/Account/UserStore.h"
 #include "core/KeyDevices/SerialNumber.h"
 #include "core/DesignKit/BannerView.h"
-#include "core/Foundation/ui/OSLogListView.h"
-#include "core/Foundation/ui/OSLogView.h"
+#include "core/LogViewer/ui/OSLogListView.h"
+#include "core/LogViewer/ui/OSLogView.h"
 #include "core/PasswordEditing/ui/ConfirmTwoFactorPINView.h"
 #include "platform/UrlOpener/UrlOpener.h"
 

@@ -31,7 +31,7 @@
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/OSLogViewModel.h"
-#include "core/Foundation/ui/OSLogView.h"
+#include "core/LogViewer/ui/OSLogView.h"
 #include "platform/UrlOpener/memory/RecordingUrlOpener.h"
 #include "platform/WindowActivation/memory/RecordingWindowActivation.h"
 

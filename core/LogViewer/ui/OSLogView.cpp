@@ -1,11 +1,11 @@
-#include "core/Foundation/ui/OSLogView.h"
+#include "core/LogViewer/ui/OSLogView.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/DesignKit/ui/ActivityIndicator.h"
 #include "core/Foundation/OSLogViewModel.h"
-#include "core/Foundation/ui/OSLogListView.h"
+#include "core/LogViewer/ui/OSLogListView.h"
 
 namespace quillmar {
 

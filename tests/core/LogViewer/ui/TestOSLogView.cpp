@@ -11,8 +11,8 @@
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/ActivityIndicator.h"
 #include "core/Foundation/OSLogViewModel.h"
-#include "core/Foundation/ui/OSLogListView.h"
-#include "core/Foundation/ui/OSLogView.h"
+#include "core/LogViewer/ui/OSLogListView.h"
+#include "core/LogViewer/ui/OSLogView.h"
 #include "tests/support/DrawnContrast.h"
 
 using namespace quillmar;

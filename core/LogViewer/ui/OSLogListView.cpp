@@ -1,4 +1,4 @@
-#include "core/Foundation/ui/OSLogListView.h"
+#include "core/LogViewer/ui/OSLogListView.h"
 
 #include <cmath>
 #include <memory>
