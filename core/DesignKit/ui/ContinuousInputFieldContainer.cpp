@@ -77,6 +77,8 @@ ContinuousInputFieldContainer::ContinuousInputFieldContainer(
         policy.setRetainSizeWhenHidden(true);
         layer->setSizePolicy(policy);
     }
+    connect(m_button, &QPushButton::pressed, this, &ContinuousInputFieldContainer::paintChevron);
+    connect(m_button, &QPushButton::released, this, &ContinuousInputFieldContainer::paintChevron);
     connect(m_button, &QPushButton::clicked, this, [this] {
         if (m_state == ContinuousInputButtonState::enabled && m_action) {
             m_action();
@@ -97,10 +99,23 @@ void ContinuousInputFieldContainer::setState(ContinuousInputButtonState state)
     const bool loading = state == ContinuousInputButtonState::loading;
     const bool enabled = state == ContinuousInputButtonState::enabled;
     m_button->setEnabled(enabled);
-    m_chevron->setPixmap(IconRegistry::symbol(QStringLiteral("chevron.right"), QSize(16, 16),
-        colorOf(continuousButtonLabel({ enabled, false })), devicePixelRatioF()));
+    paintChevron();
     m_chevron->setVisible(!loading);
     m_spinner->setVisible(loading);
+}
+
+void ContinuousInputFieldContainer::paintChevron()
+{
+    const ButtonState state { m_button->isEnabled(), m_button->isEnabled() && m_button->isDown() };
+    m_chevron->setPixmap(IconRegistry::symbol(
+        QStringLiteral("chevron.right"), QSize(16, 16), colorOf(continuousButtonLabel(state)), devicePixelRatioF()));
+}
+
+ContinuousInputFieldContainer::~ContinuousInputFieldContainer()
+{
+    // The button outlives this part of the object: a press it lets go of while it is taken down must
+    // not repaint through a half-destroyed owner.
+    m_button->disconnect(this);
 }
 
 bool ContinuousInputFieldContainer::eventFilter(QObject* watched, QEvent* event)
