@@ -81,6 +81,38 @@ private Q_SLOTS:
         QCOMPARE(runs, 2);
     }
 
+    // The add button's symbol is part of its label: held down, both dim to the secondary colour
+    // (had the symbol stayed primary, it would be the brightest thing drawn).
+    void addButtonsSymbolFollowsItsLabel_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QColor>("label");
+        QTest::newRow("at rest") << false << colorOf(ColorName::primary);
+        QTest::newRow("held") << true << colorOf(ColorName::secondary);
+    }
+    void addButtonsSymbolFollowsItsLabel()
+    {
+        QFETCH(bool, held);
+        QFETCH(QColor, label);
+        int runs = 0;
+        AddItemButton add(QStringLiteral("Add Key"), [&] { ++runs; });
+        add.setPalette(darkPalette());
+        add.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&add));
+        QPushButton* button = add.button();
+        if (held) {
+            QTest::mousePress(button, Qt::LeftButton);
+        }
+        const QImage drawn = button->grab().toImage();
+        const QColor fill = test::commonColour(drawn, drawn.rect());
+        const QColor brightest = test::drawnTextColour(drawn, drawn.rect(), fill);
+        QVERIFY2(test::nearColour(brightest, label, 12), qPrintable(brightest.name()));
+        if (held) {
+            QTest::mouseRelease(button, Qt::LeftButton);
+            QCOMPARE(runs, 1);
+        }
+    }
+
     void footerAndListRowButtonsAreTextOnly()
     {
         QWidget window;
