@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedLayout>
 
@@ -15,6 +16,22 @@
 #include "core/DesignKit/ui/IconRegistry.h"
 
 namespace quillmar {
+
+namespace continuousinput_detail {
+
+// The symbol drawn in bold: its strokes widened by laying it over itself one point to the side.
+QPixmap emboldened(const QPixmap& symbol)
+{
+    QPixmap bold(symbol.size());
+    bold.setDevicePixelRatio(symbol.devicePixelRatio());
+    bold.fill(Qt::transparent);
+    QPainter painter(&bold);
+    painter.drawPixmap(QPointF(0, 0), symbol);
+    painter.drawPixmap(QPointF(1, 0), symbol);
+    return bold;
+}
+
+} // namespace continuousinput_detail
 
 ContinuousInputFieldContainer::ContinuousInputFieldContainer(
     ContinuousInputButtonState state, std::function<void()> action, QWidget* content, QWidget* parent)
@@ -107,8 +124,8 @@ void ContinuousInputFieldContainer::setState(ContinuousInputButtonState state)
 void ContinuousInputFieldContainer::paintChevron()
 {
     const ButtonState state { m_button->isEnabled(), m_button->isEnabled() && m_button->isDown() };
-    m_chevron->setPixmap(IconRegistry::symbol(
-        QStringLiteral("chevron.right"), QSize(16, 16), colorOf(continuousButtonLabel(state)), devicePixelRatioF()));
+    m_chevron->setPixmap(continuousinput_detail::emboldened(IconRegistry::symbol(
+        QStringLiteral("chevron.right"), QSize(16, 16), colorOf(continuousButtonLabel(state)), devicePixelRatioF())));
 }
 
 ContinuousInputFieldContainer::~ContinuousInputFieldContainer()

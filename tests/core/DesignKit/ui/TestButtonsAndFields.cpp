@@ -393,6 +393,9 @@ private Q_SLOTS:
         const QColor drawnFill = test::commonColour(drawn, drawn.rect());
         QVERIFY2(test::nearColour(drawnFill, fill), qPrintable(drawnFill.name()));
         QVERIFY(test::nearColour(opaqueTint(mark->pixmap().toImage()), chevron, 2));
+        // In bold: somewhere its stroke is two solid pixels wide.
+        QVERIFY2(widestSolidRun(mark->pixmap().toImage()) >= 2,
+            qPrintable(QString::number(widestSolidRun(mark->pixmap().toImage()))));
         if (held) {
             QTest::mouseRelease(button, Qt::LeftButton);
             QCOMPARE(calls, 1);
@@ -401,6 +404,21 @@ private Q_SLOTS:
     }
 
 private:
+    // The most pixels side by side, in one line of a symbol, that are drawn at least half opaque.
+    static int widestSolidRun(const QImage& picture)
+    {
+        const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+        int widest = 0;
+        for (int y = 0; y < argb.height(); ++y) {
+            int run = 0;
+            for (int x = 0; x < argb.width(); ++x) {
+                run = qAlpha(argb.pixel(x, y)) >= 128 ? run + 1 : 0;
+                widest = qMax(widest, run);
+            }
+        }
+        return widest;
+    }
+
     // The colour of a symbol's most opaque pixel, without its alpha.
     static QColor opaqueTint(const QImage& picture)
     {
