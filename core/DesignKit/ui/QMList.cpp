@@ -1,5 +1,6 @@
 #include "core/DesignKit/ui/QMList.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -45,7 +46,10 @@ QMList::QMList(bool selectable, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(
         QStringLiteral("QListWidget#qmList { background-color: %1; }").arg(colorOf(ColorName::containerColor).name()));
-    connect(this, &QListWidget::itemSelectionChanged, this, [this] { Q_EMIT selectedTagChanged(selection()); });
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        paintRowDetails();
+        Q_EMIT selectedTagChanged(selection());
+    });
 }
 
 QListWidgetItem* QMList::addRow(QWidget* widget, const QVariant& tag)
@@ -54,6 +58,7 @@ QListWidgetItem* QMList::addRow(QWidget* widget, const QVariant& tag)
     item->setData(Qt::UserRole, tag);
     item->setSizeHint(widget->sizeHint() + QSize(0, 1));
     setItemWidget(item, widget);
+    paintRowDetails();
     return item;
 }
 
@@ -61,6 +66,23 @@ QVariant QMList::selection() const
 {
     const auto selected = selectedItems();
     return selected.isEmpty() ? QVariant() : selected.first()->data(Qt::UserRole);
+}
+
+void QMList::paintRowDetails()
+{
+    // The secondary grey falls under 4.5:1 on the selection colour: a selected row's detail is in the
+    // selected text's colour, as its title is (it reads on the inactive window's grey selection too).
+    const QColor onSelection = colorOf(ColorName::primary);
+    for (int row = 0; row < count(); ++row) {
+        QWidget* widget = itemWidget(item(row));
+        if (!widget) {
+            continue;
+        }
+        const QColor colour = item(row)->isSelected() ? onSelection : colorOf(ColorName::secondary);
+        for (QLabel* detail : widget->findChildren<QLabel*>(QStringLiteral("rowDetail"))) {
+            detail->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+        }
+    }
 }
 
 void QMList::selectTag(const QVariant& tag)

@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include <QApplication>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -296,6 +298,52 @@ private Q_SLOTS:
         QVERIFY(row.shownDetail().endsWith(QChar(0x2026)));
         QVERIFY(!row.shownDetail().contains(QLatin1Char('\n')));
         QCOMPARE(row.detail(), detail);
+    }
+
+    // A row picked in a list keeps its detail readable on the selection, in the active window and in
+    // an inactive one; the other rows keep theirs on the list.
+    void aSelectedRowsDetailReads_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("title and detail") << 0;
+        QTest::newRow("two lines") << 1;
+    }
+    void aSelectedRowsDetailReads()
+    {
+        QFETCH(int, kind);
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+        QMList list(true);
+        const auto makeRow = [kind](const QString& title, const QString& detail) -> QWidget* {
+            if (kind == 0) {
+                return new ListRowView(title, detail);
+            }
+            return new ListRowTwoRowView(title, detail);
+        };
+        list.addRow(makeRow(QStringLiteral("Serial number"), QStringLiteral("QM-0042")), 1);
+        list.addRow(makeRow(QStringLiteral("Battery"), QStringLiteral("80 %")), 2);
+        list.resize(320, 160);
+        list.show();
+        list.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        const QRect picked = list.visualItemRect(list.item(1));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, picked.center());
+        QCOMPARE(list.selection(), QVariant(2));
+        const auto detailContrast = [&list](int row) {
+            const auto* detail = list.itemWidget(list.item(row))->findChild<QLabel*>(QStringLiteral("rowDetail"));
+            const QRect area(detail->mapTo(list.viewport(), QPoint(0, 0)), detail->size());
+            const QImage drawn = list.viewport()->grab(area).toImage();
+            return test::drawnContrast(drawn, drawn.rect());
+        };
+        QVERIFY2(detailContrast(1) >= MinimumTextContrast, qPrintable(QString::number(detailContrast(1))));
+        QVERIFY2(detailContrast(0) >= MinimumTextContrast, qPrintable(QString::number(detailContrast(0))));
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_VERIFY(!list.isActiveWindow());
+        QVERIFY2(detailContrast(1) >= MinimumTextContrast, qPrintable(QString::number(detailContrast(1))));
     }
 
     void readSizeReportsEachChangeOnce()
