@@ -58,7 +58,6 @@ QListWidgetItem* QMList::addRow(QWidget* widget, const QVariant& tag)
     item->setData(Qt::UserRole, tag);
     item->setSizeHint(widget->sizeHint() + QSize(0, 1));
     setItemWidget(item, widget);
-    paintRowDetails();
     return item;
 }
 
@@ -72,16 +71,25 @@ void QMList::paintRowDetails()
 {
     // The secondary grey falls under 4.5:1 on the selection colour: a selected row's detail is in the
     // selected text's colour, as its title is (it reads on the inactive window's grey selection too).
-    const QColor onSelection = colorOf(ColorName::primary);
-    for (int row = 0; row < count(); ++row) {
-        QWidget* widget = itemWidget(item(row));
-        if (!widget) {
-            continue;
+    // Only the rows whose selection changed are restyled.
+    const auto paint = [this](QListWidgetItem* row, ColorName colour) {
+        if (QWidget* widget = row ? itemWidget(row) : nullptr) {
+            for (QLabel* detail : widget->findChildren<QLabel*>(QStringLiteral("rowDetail"))) {
+                detail->setStyleSheet(QStringLiteral("color: %1;").arg(colorOf(colour).name()));
+            }
         }
-        const QColor colour = item(row)->isSelected() ? onSelection : colorOf(ColorName::secondary);
-        for (QLabel* detail : widget->findChildren<QLabel*>(QStringLiteral("rowDetail"))) {
-            detail->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    };
+    const QList<QListWidgetItem*> selected = selectedItems();
+    for (const QPersistentModelIndex& lifted : std::as_const(m_liftedRows)) {
+        QListWidgetItem* row = lifted.isValid() ? item(lifted.row()) : nullptr;
+        if (row && !selected.contains(row)) {
+            paint(row, ColorName::secondary);
         }
+    }
+    m_liftedRows.clear();
+    for (QListWidgetItem* row : selected) {
+        paint(row, ColorName::primary);
+        m_liftedRows.append(QPersistentModelIndex(indexFromItem(row)));
     }
 }
 

@@ -338,12 +338,18 @@ private Q_SLOTS:
         };
         QVERIFY2(detailContrast(1) >= MinimumTextContrast, qPrintable(QString::number(detailContrast(1))));
         QVERIFY2(detailContrast(0) >= MinimumTextContrast, qPrintable(QString::number(detailContrast(0))));
+        // Picking another row puts the first one's detail back in the grey.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(0)).center());
+        QCOMPARE(list.selection(), QVariant(1));
+        QVERIFY(detailContrast(1)
+            <= contrastRatio(colorOf(ColorName::secondary), colorOf(ColorName::containerColor)) + 0.3);
+        QVERIFY2(detailContrast(0) >= MinimumTextContrast, qPrintable(QString::number(detailContrast(0))));
         QWidget other;
         other.show();
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
         QTRY_VERIFY(!list.isActiveWindow());
-        QVERIFY2(detailContrast(1) >= MinimumTextContrast, qPrintable(QString::number(detailContrast(1))));
+        QVERIFY2(detailContrast(0) >= MinimumTextContrast, qPrintable(QString::number(detailContrast(0))));
     }
 
     void readSizeReportsEachChangeOnce()
