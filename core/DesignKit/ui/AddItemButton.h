@@ -15,10 +15,13 @@ class AddItemButton : public QWidget {
 
 public:
     AddItemButton(const QString& title, std::function<void()> action, QWidget* parent = nullptr);
+    ~AddItemButton() override;
 
     QPushButton* button() const { return m_button; }
 
 private:
+    void paintSymbol();
+
     QPushButton* m_button;
 };
 

@@ -40,6 +40,8 @@ public:
 
     bool isShowingBanner() const { return m_shown; }
     const BannerData& data() const { return m_data; }
+    // What "Show Detail" opens the log with; none where no window is to be opened.
+    WindowOpener* windowOpener() const { return m_opener; }
 
 Q_SIGNALS:
     void bannerShown();

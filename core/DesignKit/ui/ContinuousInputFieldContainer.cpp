@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedLayout>
 
@@ -15,6 +16,22 @@
 #include "core/DesignKit/ui/IconRegistry.h"
 
 namespace quillmar {
+
+namespace continuousinput_detail {
+
+// The symbol drawn in bold: its strokes widened by laying it over itself one point to the side.
+QPixmap emboldened(const QPixmap& symbol)
+{
+    QPixmap bold(symbol.size());
+    bold.setDevicePixelRatio(symbol.devicePixelRatio());
+    bold.fill(Qt::transparent);
+    QPainter painter(&bold);
+    painter.drawPixmap(QPointF(0, 0), symbol);
+    painter.drawPixmap(QPointF(1, 0), symbol);
+    return bold;
+}
+
+} // namespace continuousinput_detail
 
 ContinuousInputFieldContainer::ContinuousInputFieldContainer(
     ContinuousInputButtonState state, std::function<void()> action, QWidget* content, QWidget* parent)
@@ -77,6 +94,8 @@ ContinuousInputFieldContainer::ContinuousInputFieldContainer(
         policy.setRetainSizeWhenHidden(true);
         layer->setSizePolicy(policy);
     }
+    connect(m_button, &QPushButton::pressed, this, &ContinuousInputFieldContainer::paintChevron);
+    connect(m_button, &QPushButton::released, this, &ContinuousInputFieldContainer::paintChevron);
     connect(m_button, &QPushButton::clicked, this, [this] {
         if (m_state == ContinuousInputButtonState::enabled && m_action) {
             m_action();
@@ -97,10 +116,23 @@ void ContinuousInputFieldContainer::setState(ContinuousInputButtonState state)
     const bool loading = state == ContinuousInputButtonState::loading;
     const bool enabled = state == ContinuousInputButtonState::enabled;
     m_button->setEnabled(enabled);
-    m_chevron->setPixmap(IconRegistry::symbol(QStringLiteral("chevron.right"), QSize(16, 16),
-        colorOf(continuousButtonLabel({ enabled, false })), devicePixelRatioF()));
+    paintChevron();
     m_chevron->setVisible(!loading);
     m_spinner->setVisible(loading);
+}
+
+void ContinuousInputFieldContainer::paintChevron()
+{
+    const ButtonState state { m_button->isEnabled(), m_button->isEnabled() && m_button->isDown() };
+    m_chevron->setPixmap(continuousinput_detail::emboldened(IconRegistry::symbol(
+        QStringLiteral("chevron.right"), QSize(16, 16), colorOf(continuousButtonLabel(state)), devicePixelRatioF())));
+}
+
+ContinuousInputFieldContainer::~ContinuousInputFieldContainer()
+{
+    // The button outlives this part of the object: a press it lets go of while it is taken down must
+    // not repaint through a half-destroyed owner.
+    m_button->disconnect(this);
 }
 
 bool ContinuousInputFieldContainer::eventFilter(QObject* watched, QEvent* event)

@@ -22,6 +22,7 @@ class ContinuousInputFieldContainer : public QWidget {
 public:
     ContinuousInputFieldContainer(
         ContinuousInputButtonState state, std::function<void()> action, QWidget* content, QWidget* parent = nullptr);
+    ~ContinuousInputFieldContainer() override;
 
     void setState(ContinuousInputButtonState state);
     ContinuousInputButtonState state() const { return m_state; }
@@ -31,6 +32,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The chevron in the label colour of the button's state: secondary while disabled or held down.
+    void paintChevron();
+
     ContinuousInputButtonState m_state;
     std::function<void()> m_action;
     QWidget* m_content;

@@ -1,5 +1,6 @@
 #include "core/DesignKit/ui/QMList.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -45,7 +46,10 @@ QMList::QMList(bool selectable, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(
         QStringLiteral("QListWidget#qmList { background-color: %1; }").arg(colorOf(ColorName::containerColor).name()));
-    connect(this, &QListWidget::itemSelectionChanged, this, [this] { Q_EMIT selectedTagChanged(selection()); });
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        paintRowDetails();
+        Q_EMIT selectedTagChanged(selection());
+    });
 }
 
 QListWidgetItem* QMList::addRow(QWidget* widget, const QVariant& tag)
@@ -61,6 +65,32 @@ QVariant QMList::selection() const
 {
     const auto selected = selectedItems();
     return selected.isEmpty() ? QVariant() : selected.first()->data(Qt::UserRole);
+}
+
+void QMList::paintRowDetails()
+{
+    // The secondary grey falls under 4.5:1 on the selection colour: a selected row's detail is in the
+    // selected text's colour, as its title is (it reads on the inactive window's grey selection too).
+    // Only the rows whose selection changed are restyled.
+    const auto paint = [this](QListWidgetItem* row, ColorName colour) {
+        if (QWidget* widget = row ? itemWidget(row) : nullptr) {
+            for (QLabel* detail : widget->findChildren<QLabel*>(QStringLiteral("rowDetail"))) {
+                detail->setStyleSheet(QStringLiteral("color: %1;").arg(colorOf(colour).name()));
+            }
+        }
+    };
+    const QList<QListWidgetItem*> selected = selectedItems();
+    for (const QPersistentModelIndex& lifted : std::as_const(m_liftedRows)) {
+        QListWidgetItem* row = lifted.isValid() ? item(lifted.row()) : nullptr;
+        if (row && !selected.contains(row)) {
+            paint(row, ColorName::secondary);
+        }
+    }
+    m_liftedRows.clear();
+    for (QListWidgetItem* row : selected) {
+        paint(row, ColorName::primary);
+        m_liftedRows.append(QPersistentModelIndex(indexFromItem(row)));
+    }
 }
 
 void QMList::selectTag(const QVariant& tag)

@@ -19,6 +19,13 @@ public:
 
 Q_SIGNALS:
     void selectedTagChanged(const QVariant& tag);
+
+private:
+    // Each row's detail text in the colour that reads on what lies under it: the secondary grey on
+    // the list, a lighter one on the selection.
+    void paintRowDetails();
+
+    QList<QPersistentModelIndex> m_liftedRows;
 };
 
 } // namespace quillmar

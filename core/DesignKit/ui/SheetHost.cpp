@@ -44,6 +44,21 @@ QString plainText(const QAbstractButton* button)
     return QString(button->text()).remove(QLatin1Char('&')).trimmed();
 }
 
+// The window opener of the nearest window under `parent` whose own banner host has one: a sheet made
+// without one still opens the log from an error's "Show Detail", as the window it lies over does.
+WindowOpener* openerBeneath(QWidget* parent)
+{
+    for (QWidget* window = parent ? parent->window() : nullptr; window;
+         window = window->parentWidget() ? window->parentWidget()->window() : nullptr) {
+        for (const BannerHost* host : window->findChildren<BannerHost*>()) {
+            if (host->window() == window && host->windowOpener()) {
+                return host->windowOpener();
+            }
+        }
+    }
+    return nullptr;
+}
+
 } // namespace sheethost_detail
 
 SheetHost::SheetHost(QWidget* parent, QWidget* content, QSize minimumSize, NotificationCenter& center, Clock& clock,
@@ -67,7 +82,7 @@ SheetHost::SheetHost(QWidget* parent, QWidget* content, QSize minimumSize, Notif
     // A dismissing button that takes the focus later (a page pushed, a form rebuilt) must not become
     // what Return presses either.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
-    m_banner = new BannerHost(this, center, clock, opener);
+    m_banner = new BannerHost(this, center, clock, opener ? opener : sheethost_detail::openerBeneath(parent));
     m_banner->setKeepsClearOfHeader(true);
     if (height == Height::content) {
         setMinimumWidth(minimumSize.width());

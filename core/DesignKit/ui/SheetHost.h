@@ -23,6 +23,8 @@ class WindowOpener;
 // focus on it (Space does). The sheet opens with the focus in its first text field, where it has one,
 // and never on "Close" or "Cancel"; Tab and Shift+Tab go through its controls in the order they are
 // laid out, top to bottom and left to right in a line, whatever order they were made in.
+// An error banner's "Show Detail" opens the log through `opener`, or, without one, through the
+// opener of the window the sheet lies over.
 class SheetHost : public QDialog {
     Q_OBJECT
 

@@ -389,6 +389,85 @@ private Q_SLOTS:
         QTest::mouseClick(container.continueButton(), Qt::LeftButton);
         QCOMPARE(calls, runs);
     }
+
+    // The continue button's fill as drawn, and its chevron's tint: secondary while the button is held
+    // down, as while it is disabled. The thin stroke is blended with the fill everywhere on screen, so
+    // the tint is read from the chevron's own picture, where it is opaque.
+    void continueButtonDrawsItsState_data()
+    {
+        QTest::addColumn<ContinuousInputButtonState>("state");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("chevron");
+        QTest::newRow("enabled") << ContinuousInputButtonState::enabled << false
+                                 << colorOf(ColorName::buttonPrimaryFill) << colorOf(ColorName::primary);
+        QTest::newRow("held") << ContinuousInputButtonState::enabled << true << colorOf(ColorName::buttonPrimaryPressed)
+                              << colorOf(ColorName::secondary);
+        QTest::newRow("disabled") << ContinuousInputButtonState::disabled << false
+                                  << colorOf(ColorName::buttonPrimaryDisabled) << colorOf(ColorName::secondary);
+    }
+    void continueButtonDrawsItsState()
+    {
+        QFETCH(ContinuousInputButtonState, state);
+        QFETCH(bool, held);
+        QFETCH(QColor, fill);
+        QFETCH(QColor, chevron);
+        int calls = 0;
+        ContinuousInputFieldContainer container(
+            state, [&] { ++calls; }, new QLineEdit);
+        container.setPalette(darkPalette());
+        container.resize(300, 40);
+        container.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&container));
+        QPushButton* button = container.continueButton();
+        const auto* mark = container.findChild<QLabel*>(QStringLiteral("continueChevron"));
+        if (held) {
+            QTest::mousePress(button, Qt::LeftButton);
+        }
+        const QImage drawn = button->grab().toImage();
+        const QColor drawnFill = test::commonColour(drawn, drawn.rect());
+        QVERIFY2(test::nearColour(drawnFill, fill), qPrintable(drawnFill.name()));
+        QVERIFY(test::nearColour(opaqueTint(mark->pixmap().toImage()), chevron, 2));
+        // In bold: somewhere its stroke is two solid pixels wide.
+        QVERIFY2(widestSolidRun(mark->pixmap().toImage()) >= 2,
+            qPrintable(QString::number(widestSolidRun(mark->pixmap().toImage()))));
+        if (held) {
+            QTest::mouseRelease(button, Qt::LeftButton);
+            QCOMPARE(calls, 1);
+            QVERIFY(test::nearColour(opaqueTint(mark->pixmap().toImage()), colorOf(ColorName::primary), 2));
+        }
+    }
+
+private:
+    // The most pixels side by side, in one line of a symbol, that are drawn at least half opaque.
+    static int widestSolidRun(const QImage& picture)
+    {
+        const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+        int widest = 0;
+        for (int y = 0; y < argb.height(); ++y) {
+            int run = 0;
+            for (int x = 0; x < argb.width(); ++x) {
+                run = qAlpha(argb.pixel(x, y)) >= 128 ? run + 1 : 0;
+                widest = qMax(widest, run);
+            }
+        }
+        return widest;
+    }
+
+    // The colour of a symbol's most opaque pixel, without its alpha.
+    static QColor opaqueTint(const QImage& picture)
+    {
+        const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+        QRgb best = 0;
+        for (int y = 0; y < argb.height(); ++y) {
+            for (int x = 0; x < argb.width(); ++x) {
+                if (qAlpha(argb.pixel(x, y)) > qAlpha(best)) {
+                    best = argb.pixel(x, y);
+                }
+            }
+        }
+        return QColor(best);
+    }
 };
 
 QTEST_MAIN(TestButtonsAndFields)

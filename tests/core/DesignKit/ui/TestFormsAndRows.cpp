@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include <QApplication>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,6 +81,38 @@ private Q_SLOTS:
         QCOMPARE(runs, 1);
         button->click();
         QCOMPARE(runs, 2);
+    }
+
+    // The add button's symbol is part of its label: held down, both dim to the secondary colour
+    // (had the symbol stayed primary, it would be the brightest thing drawn).
+    void addButtonsSymbolFollowsItsLabel_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QColor>("label");
+        QTest::newRow("at rest") << false << colorOf(ColorName::primary);
+        QTest::newRow("held") << true << colorOf(ColorName::secondary);
+    }
+    void addButtonsSymbolFollowsItsLabel()
+    {
+        QFETCH(bool, held);
+        QFETCH(QColor, label);
+        int runs = 0;
+        AddItemButton add(QStringLiteral("Add Key"), [&] { ++runs; });
+        add.setPalette(darkPalette());
+        add.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&add));
+        QPushButton* button = add.button();
+        if (held) {
+            QTest::mousePress(button, Qt::LeftButton);
+        }
+        const QImage drawn = button->grab().toImage();
+        const QColor fill = test::commonColour(drawn, drawn.rect());
+        const QColor brightest = test::drawnTextColour(drawn, drawn.rect(), fill);
+        QVERIFY2(test::nearColour(brightest, label, 12), qPrintable(brightest.name()));
+        if (held) {
+            QTest::mouseRelease(button, Qt::LeftButton);
+            QCOMPARE(runs, 1);
+        }
     }
 
     void footerAndListRowButtonsAreTextOnly()
@@ -264,6 +298,58 @@ private Q_SLOTS:
         QVERIFY(row.shownDetail().endsWith(QChar(0x2026)));
         QVERIFY(!row.shownDetail().contains(QLatin1Char('\n')));
         QCOMPARE(row.detail(), detail);
+    }
+
+    // A row picked in a list keeps its detail readable on the selection, in the active window and in
+    // an inactive one; the other rows keep theirs on the list.
+    void aSelectedRowsDetailReads_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("title and detail") << 0;
+        QTest::newRow("two lines") << 1;
+    }
+    void aSelectedRowsDetailReads()
+    {
+        QFETCH(int, kind);
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+        QMList list(true);
+        const auto makeRow = [kind](const QString& title, const QString& detail) -> QWidget* {
+            if (kind == 0) {
+                return new ListRowView(title, detail);
+            }
+            return new ListRowTwoRowView(title, detail);
+        };
+        list.addRow(makeRow(QStringLiteral("Serial number"), QStringLiteral("QM-0042")), 1);
+        list.addRow(makeRow(QStringLiteral("Battery"), QStringLiteral("80 %")), 2);
+        list.resize(320, 160);
+        list.show();
+        list.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        const QRect picked = list.visualItemRect(list.item(1));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, picked.center());
+        QCOMPARE(list.selection(), QVariant(2));
+        const auto detailContrast = [&list](int row) {
+            const auto* detail = list.itemWidget(list.item(row))->findChild<QLabel*>(QStringLiteral("rowDetail"));
+            const QRect area(detail->mapTo(list.viewport(), QPoint(0, 0)), detail->size());
+            const QImage drawn = list.viewport()->grab(area).toImage();
+            return test::drawnContrast(drawn, drawn.rect());
+        };
+        QVERIFY2(detailContrast(1) >= MinimumTextContrast, qPrintable(QString::number(detailContrast(1))));
+        QVERIFY2(detailContrast(0) >= MinimumTextContrast, qPrintable(QString::number(detailContrast(0))));
+        // Picking another row puts the first one's detail back in the grey.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(0)).center());
+        QCOMPARE(list.selection(), QVariant(1));
+        QVERIFY(detailContrast(1)
+            <= contrastRatio(colorOf(ColorName::secondary), colorOf(ColorName::containerColor)) + 0.3);
+        QVERIFY2(detailContrast(0) >= MinimumTextContrast, qPrintable(QString::number(detailContrast(0))));
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_VERIFY(!list.isActiveWindow());
+        QVERIFY2(detailContrast(0) >= MinimumTextContrast, qPrintable(QString::number(detailContrast(0))));
     }
 
     void readSizeReportsEachChangeOnce()

@@ -14,6 +14,7 @@
 #include "core/DesignKit/ui/BannerHost.h"
 #include "core/DesignKit/ui/NavigationStack.h"
 #include "core/DesignKit/ui/SheetHost.h"
+#include "core/DesignKit/ui/WindowOpener.h"
 #include "platform/Clipboard/memory/MemoryClipboard.h"
 #include "platform/UrlOpener/memory/RecordingUrlOpener.h"
 #include "tests/support/DrawnContrast.h"
@@ -70,6 +71,11 @@ QWidget* settledCard(BannerHost* host)
     }
     return card;
 }
+
+struct OpenedWindows : WindowOpener {
+    void openWindow(const QString& identifier) override { opened.append(identifier); }
+    QStringList opened;
+};
 
 } // namespace sheethosttest
 
@@ -325,6 +331,42 @@ private Q_SLOTS:
         QCOMPARE(clipboard.text(),
             std::optional<QString>(u"https://example.com/help?q=Please%20pair%20primary%20Quillmar"_qs));
         QVERIFY(!host->isShowingBanner());
+    }
+
+    // An error's "Show Detail" in a sheet opens the log as it does in the window, also for the sheets
+    // that are made without an opener of their own (and for a sheet over such a sheet).
+    void showDetailInASheetOpensTheLog_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::newRow("sheet over the window") << 1;
+        QTest::newRow("sheet over a sheet") << 2;
+    }
+    void showDetailInASheetOpensTheLog()
+    {
+        QFETCH(int, depth);
+        OpenedWindows opener;
+        QWidget window;
+        window.resize(900, 700);
+        new BannerHost(&window, NotificationCenter::defaultCenter(), m_clock, &opener);
+        window.show();
+        // Each sheet belongs to what it lies over, and goes with the window.
+        SheetHost* top = nullptr;
+        QWidget* under = &window;
+        for (int level = 0; level < depth; ++level) {
+            top = new SheetHost(under, new QLabel(QStringLiteral("Saving")), QSize(500, 400),
+                NotificationCenter::defaultCenter(), m_clock);
+            top->show();
+            QVERIFY(QTest::qWaitForWindowExposed(top));
+            under = top;
+        }
+        BannerView::showError(std::runtime_error("The vault could not be saved."));
+        QWidget* card = settledCard(top->bannerHost());
+        QVERIFY(card);
+        auto* showDetail = card->findChild<QPushButton*>(QStringLiteral("bannerShowDetail"));
+        QVERIFY(showDetail && showDetail->isVisible());
+        QTest::mouseClick(showDetail, Qt::LeftButton);
+        QCOMPARE(opener.opened, QStringList { QStringLiteral("log") });
+        QVERIFY(!top->bannerHost()->isShowingBanner());
     }
 };
 
