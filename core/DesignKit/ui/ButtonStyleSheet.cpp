@@ -16,11 +16,11 @@ QString rgba(const QColor& colour)
         .arg(colour.alpha());
 }
 
-// A push button's frame with `vertical` and `horizontal` padding.
-QString frame(qreal vertical, qreal horizontal)
+// A push button's frame with `vertical` and `horizontal` padding and corners of `radius`.
+QString frame(qreal vertical, qreal horizontal, qreal radius = CornerRadius::button)
 {
     return QStringLiteral("QPushButton { border: none; border-radius: %1px; padding: %2px %3px; }")
-        .arg(CornerRadius::button)
+        .arg(radius)
         .arg(vertical)
         .arg(horizontal);
 }
@@ -71,7 +71,10 @@ QString ButtonStyleSheet::segment()
     using namespace buttonstylesheet_detail;
     const ButtonState normal { true, false };
     const ButtonState pressed { true, true };
-    return frame(Padding::small, Padding::input) + block(u"", secondaryButtonFill(normal), secondaryButtonLabel(normal))
+    // A segment is too low for the buttons' round ends (a style sheet would drop that radius and draw
+    // square corners): it has the design's standard corners.
+    return frame(Padding::small, Padding::input, CornerRadius::standard)
+        + block(u"", secondaryButtonFill(normal), secondaryButtonLabel(normal))
         + block(u":pressed", secondaryButtonFill(pressed), secondaryButtonLabel(pressed))
         + block(u":checked", primaryButtonFill(ButtonRole::none, normal), primaryButtonLabel(normal));
 }

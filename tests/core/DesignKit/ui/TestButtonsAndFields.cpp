@@ -316,13 +316,15 @@ private Q_SLOTS:
         QVERIFY2(best >= MinimumTextContrast, qPrintable(QString::number(best)));
     }
 
-    // Filled buttons have round ends: the corners show the window behind them, not the fill.
+    // Filled buttons have round ends, and segments rounded corners: the corners show the window behind
+    // them, not the fill.
     void filledButtonsHaveRoundEnds_data()
     {
         QTest::addColumn<int>("style");
         QTest::newRow("primary") << 0;
         QTest::newRow("destructive") << 1;
         QTest::newRow("secondary") << 2;
+        QTest::newRow("segment") << 3;
     }
     void filledButtonsHaveRoundEnds()
     {
@@ -332,9 +334,10 @@ private Q_SLOTS:
         window.setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(&window);
         auto* button = new QPushButton(QStringLiteral("Continue"), &window);
-        button->setStyleSheet(style == 2
-                ? ButtonStyleSheet::secondary()
-                : ButtonStyleSheet::primary(style == 1 ? ButtonRole::destructive : ButtonRole::none));
+        const QString sheets[]
+            = { ButtonStyleSheet::primary(ButtonRole::none), ButtonStyleSheet::primary(ButtonRole::destructive),
+                  ButtonStyleSheet::secondary(), ButtonStyleSheet::segment() };
+        button->setStyleSheet(sheets[style]);
         layout->addWidget(button);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
