@@ -21,6 +21,7 @@
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedFileChooser.h"
+#include "tests/support/SettledCenter.h"
 #include "tests/support/SignedInVault.h"
 
 using namespace quillmar;
@@ -210,13 +211,17 @@ private Q_SLOTS:
         QFETCH(int, duplicated);
         m_vault->vault().addItem(Ann, payload(u"ann"_qs, u"pw"_qs, u"https://shop.example"_qs));
         await(manager()->reloadAllVaultObject());
+        const std::shared_ptr<VaultObjectStore> loaded = manager()->vaultObjectStore();
         const auto model = imported(csv);
         QCOMPARE(summaryOf(*model).skippedPasswords.size(), skipped);
         QCOMPARE(summaryOf(*model).duplicatedPasswords.size(), duplicated);
         QCOMPARE(summaryOf(*model).allEntries, skipped + duplicated);
         QCOMPARE(requests(u"create-vault-object"_qs), 0);
         QCOMPARE(requests(u"update-vault-object"_qs), 0);
-        QTest::qWait(0);
+        // No reload: one lets go of the loaded items as it starts and downloads them again, and neither
+        // happened, also once what the import's end queued has run.
+        QVERIFY(test::settled(m_vault->notifications()));
+        QCOMPARE(manager()->vaultObjectStore().get(), loaded.get());
         QCOMPARE(requests(u"get-all-vault-objects"_qs), 1);
     }
 
@@ -320,7 +325,9 @@ private Q_SLOTS:
         QTRY_VERIFY(std::holds_alternative<ImportPasswordViewModel::Error>(model->state()));
         QCOMPARE(m_vault->vault().itemIds(Ann).size(), 100);
         QCOMPARE(requests(u"update-vault-object"_qs), 0);
-        QTest::qWait(0);
+        // No reload: the items the import loaded are still held, and were downloaded once.
+        QVERIFY(test::settled(m_vault->notifications()));
+        QVERIFY(manager()->vaultObjectStore());
         QCOMPARE(requests(u"get-all-vault-objects"_qs), 1);
         model->setState(ImportPasswordViewModel::SelectFile {});
         QVERIFY(std::holds_alternative<ImportPasswordViewModel::SelectFile>(model->state()));
