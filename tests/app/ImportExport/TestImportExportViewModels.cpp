@@ -315,8 +315,11 @@ private Q_SLOTS:
             csv += "https://site" + QByteArray::number(i) + ".example,u,pw\n";
         }
         auto model = importer();
+        // The running import holds the model: a wait that gives up ends this function while the import
+        // still reports progress, which must then no longer reach the handler and its dead references.
+        QObject handlers;
         // The second create fails.
-        connect(model.get(), &ImportPasswordViewModel::progressChanged, this, [&] {
+        connect(model.get(), &ImportPasswordViewModel::progressChanged, &handlers, [&] {
             if (model->sent() == 100) {
                 m_vault->vault().failNext(u"create-vault-object"_qs, -64);
             }
@@ -376,7 +379,9 @@ private Q_SLOTS:
             csv += "https://site" + QByteArray::number(i) + ".example,u,pw\n";
         }
         auto model = importer();
-        connect(model.get(), &ImportPasswordViewModel::progressChanged, this, [&] {
+        // Gone with this function, whether or not the import it watches has ended.
+        QObject handlers;
+        connect(model.get(), &ImportPasswordViewModel::progressChanged, &handlers, [&] {
             if (model->sent() != 100) {
                 return;
             }
@@ -473,7 +478,9 @@ private Q_SLOTS:
         QVERIFY(model->canExport());
 
         QList<bool> exportingSeen;
-        connect(model.get(), &ExportPasswordViewModel::stateChanged, this,
+        // Gone with this function: an export still running after a failed wait holds the model.
+        QObject handlers;
+        connect(model.get(), &ExportPasswordViewModel::stateChanged, &handlers,
             [&] { exportingSeen.append(std::holds_alternative<ExportPasswordViewModel::Exporting>(model->state())); });
         await(model->exportPasswords());
         QCOMPARE(std::get<ExportPasswordViewModel::Error>(model->state()).message, u"Invalid password"_qs);
