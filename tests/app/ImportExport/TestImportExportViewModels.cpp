@@ -345,6 +345,36 @@ private Q_SLOTS:
         QCOMPARE(requests(u"get-all-vault-objects"_qs), 1);
     }
 
+    // Signing out while a create is out, the service then answering that the session is gone, ends
+    // the import in the error state: an ended vault has no session to renew.
+    void signingOutWhileACreateIsOutEndsTheImport()
+    {
+        QByteArray csv = "url,username,password\n";
+        for (int i = 0; i < 150; ++i) {
+            csv += "https://site" + QByteArray::number(i) + ".example,u,pw\n";
+        }
+        auto model = importer();
+        bool signedOut = false;
+        QObject handlers;
+        connect(model.get(), &ImportPasswordViewModel::progressChanged, &handlers, [&] {
+            if (model->sent() == 100) {
+                m_vault->vault().failNext(u"create-vault-object"_qs, test::FakeVault::UserNotLoggedIn);
+            }
+        });
+        connect(&m_vault->service(), &test::FakeWebService::requestReceived, &handlers, [&] {
+            if (!signedOut && requests(u"create-vault-object"_qs) == 2) {
+                signedOut = true;
+                manager()->endVault();
+            }
+        });
+        model->startImport(file(csv), FileType::csv);
+        QTRY_VERIFY_WITH_TIMEOUT(!std::holds_alternative<ImportPasswordViewModel::Importing>(model->state()), 30000);
+        QVERIFY(signedOut);
+        QCOMPARE(errorOf(*model), u"Please sign in again to open your vault."_qs);
+        QCOMPARE(requests(u"open-vault-session"_qs), 1);
+        QCOMPARE(m_vault->vault().itemIds(Ann).size(), 100);
+    }
+
     // The items an import made come to the list once: with the reload after a finished import, and
     // with the vault's changes at the next poll after a failed one, which starts no reload; whether a
     // poll already reported their creation while the import ran or not.
