@@ -36,14 +36,16 @@ template <typename E, typename Raw, std::size_t N> struct EnumTable {
     std::array<EnumCase<E, Raw>, N> cases;
     std::optional<E> fallback = std::nullopt;
 
-    constexpr const EnumCase<E, Raw>* find(E value) const
+    // The case of this value, copied: a pointer into the table would do, but a sanitizer's null
+    // checks on it stop the compiler from folding a lookup in a constant expression.
+    constexpr std::optional<EnumCase<E, Raw>> find(E value) const
     {
         for (const auto& entry : cases) {
             if (entry.value == value) {
-                return &entry;
+                return entry;
             }
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     // The case with this raw value, else the fallback case, else nothing.
@@ -99,7 +101,7 @@ template <TabledEnum E> constexpr auto allCases()
 
 template <TabledEnum E> constexpr EnumRawValue<E> rawValue(E value)
 {
-    const auto* entry = enumTable<E>.find(value);
+    const auto entry = enumTable<E>.find(value);
     return entry ? entry->raw : EnumRawValue<E> {};
 }
 
@@ -111,7 +113,7 @@ template <TabledEnum E, typename R> constexpr std::optional<E> enumFromRawValue(
 // The case's text for people; empty for a value outside the table.
 template <TabledEnum E> QString enumText(E value)
 {
-    const auto* entry = enumTable<E>.find(value);
+    const auto entry = enumTable<E>.find(value);
     return entry ? entry->text.toString() : QString();
 }
 

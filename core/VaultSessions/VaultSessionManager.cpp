@@ -308,6 +308,9 @@ QCoro::Task<> VaultSessionManager::makeRequest(Operation operation)
     if (!expired) {
         co_return;
     }
+    // The vault may have ended (a sign-out) while the request was out, which also ends its session at
+    // the service: there is nothing left to renew it with.
+    requireUser();
     QMLogger::vault().error(u"VaultSession for %{private}s has expired.", { user->email() });
     // Requests sent together with one session find it expired together, and each opening registers a
     // new challenge for this computer's lock in place of the one before: a second opening beside the

@@ -21,6 +21,7 @@
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedFileChooser.h"
+#include "tests/support/SettledCenter.h"
 #include "tests/support/SignedInVault.h"
 
 using namespace quillmar;
@@ -210,13 +211,17 @@ private Q_SLOTS:
         QFETCH(int, duplicated);
         m_vault->vault().addItem(Ann, payload(u"ann"_qs, u"pw"_qs, u"https://shop.example"_qs));
         await(manager()->reloadAllVaultObject());
+        const std::shared_ptr<VaultObjectStore> loaded = manager()->vaultObjectStore();
         const auto model = imported(csv);
         QCOMPARE(summaryOf(*model).skippedPasswords.size(), skipped);
         QCOMPARE(summaryOf(*model).duplicatedPasswords.size(), duplicated);
         QCOMPARE(summaryOf(*model).allEntries, skipped + duplicated);
         QCOMPARE(requests(u"create-vault-object"_qs), 0);
         QCOMPARE(requests(u"update-vault-object"_qs), 0);
-        QTest::qWait(0);
+        // No reload: one lets go of the loaded items as it starts and downloads them again, and neither
+        // happened, also once what the import's end queued has run.
+        QVERIFY(test::settled(m_vault->notifications()));
+        QCOMPARE(manager()->vaultObjectStore().get(), loaded.get());
         QCOMPARE(requests(u"get-all-vault-objects"_qs), 1);
     }
 
@@ -310,8 +315,11 @@ private Q_SLOTS:
             csv += "https://site" + QByteArray::number(i) + ".example,u,pw\n";
         }
         auto model = importer();
+        // The running import holds the model: a wait that gives up ends this function while the import
+        // still reports progress, which must then no longer reach the handler and its dead references.
+        QObject handlers;
         // The second create fails.
-        connect(model.get(), &ImportPasswordViewModel::progressChanged, this, [&] {
+        connect(model.get(), &ImportPasswordViewModel::progressChanged, &handlers, [&] {
             if (model->sent() == 100) {
                 m_vault->vault().failNext(u"create-vault-object"_qs, -64);
             }
@@ -320,7 +328,9 @@ private Q_SLOTS:
         QTRY_VERIFY(std::holds_alternative<ImportPasswordViewModel::Error>(model->state()));
         QCOMPARE(m_vault->vault().itemIds(Ann).size(), 100);
         QCOMPARE(requests(u"update-vault-object"_qs), 0);
-        QTest::qWait(0);
+        // No reload: the items the import loaded are still held, and were downloaded once.
+        QVERIFY(test::settled(m_vault->notifications()));
+        QVERIFY(manager()->vaultObjectStore());
         QCOMPARE(requests(u"get-all-vault-objects"_qs), 1);
         model->setState(ImportPasswordViewModel::SelectFile {});
         QVERIFY(std::holds_alternative<ImportPasswordViewModel::SelectFile>(model->state()));
@@ -333,6 +343,36 @@ private Q_SLOTS:
         QCOMPARE(errorOf(*imported("")), u"Invalid File Format"_qs);
         QVERIFY(errorOf(*imported("{}", FileType::quillmarJSON)).contains(u"typeMismatch"));
         QCOMPARE(requests(u"get-all-vault-objects"_qs), 1);
+    }
+
+    // Signing out while a create is out, the service then answering that the session is gone, ends
+    // the import in the error state: an ended vault has no session to renew.
+    void signingOutWhileACreateIsOutEndsTheImport()
+    {
+        QByteArray csv = "url,username,password\n";
+        for (int i = 0; i < 150; ++i) {
+            csv += "https://site" + QByteArray::number(i) + ".example,u,pw\n";
+        }
+        auto model = importer();
+        bool signedOut = false;
+        QObject handlers;
+        connect(model.get(), &ImportPasswordViewModel::progressChanged, &handlers, [&] {
+            if (model->sent() == 100) {
+                m_vault->vault().failNext(u"create-vault-object"_qs, test::FakeVault::UserNotLoggedIn);
+            }
+        });
+        connect(&m_vault->service(), &test::FakeWebService::requestReceived, &handlers, [&] {
+            if (!signedOut && requests(u"create-vault-object"_qs) == 2) {
+                signedOut = true;
+                manager()->endVault();
+            }
+        });
+        model->startImport(file(csv), FileType::csv);
+        QTRY_VERIFY_WITH_TIMEOUT(!std::holds_alternative<ImportPasswordViewModel::Importing>(model->state()), 30000);
+        QVERIFY(signedOut);
+        QCOMPARE(errorOf(*model), u"Please sign in again to open your vault."_qs);
+        QCOMPARE(requests(u"open-vault-session"_qs), 1);
+        QCOMPARE(m_vault->vault().itemIds(Ann).size(), 100);
     }
 
     // The items an import made come to the list once: with the reload after a finished import, and
@@ -369,7 +409,9 @@ private Q_SLOTS:
             csv += "https://site" + QByteArray::number(i) + ".example,u,pw\n";
         }
         auto model = importer();
-        connect(model.get(), &ImportPasswordViewModel::progressChanged, this, [&] {
+        // Gone with this function, whether or not the import it watches has ended.
+        QObject handlers;
+        connect(model.get(), &ImportPasswordViewModel::progressChanged, &handlers, [&] {
             if (model->sent() != 100) {
                 return;
             }
@@ -466,7 +508,9 @@ private Q_SLOTS:
         QVERIFY(model->canExport());
 
         QList<bool> exportingSeen;
-        connect(model.get(), &ExportPasswordViewModel::stateChanged, this,
+        // Gone with this function: an export still running after a failed wait holds the model.
+        QObject handlers;
+        connect(model.get(), &ExportPasswordViewModel::stateChanged, &handlers,
             [&] { exportingSeen.append(std::holds_alternative<ExportPasswordViewModel::Exporting>(model->state())); });
         await(model->exportPasswords());
         QCOMPARE(std::get<ExportPasswordViewModel::Error>(model->state()).message, u"Invalid password"_qs);
