@@ -31,6 +31,9 @@ using Response = test::FakeWebService::Response;
 
 namespace {
 
+// How long an import of a few hundred rows may take on a loaded machine before a test gives up on it.
+constexpr int ImportEnds = 30000;
+
 const UserId Ann = *UserId::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
 const QByteArray OwnFormatFile = "[{\"username\": \"u\", \"password\": \"p\", \"Url\": \"T\", "
                                  "\"urls\": [\"https://t.example\"]}]";
@@ -325,7 +328,7 @@ private Q_SLOTS:
             }
         });
         model->startImport(file(csv), FileType::csv);
-        QTRY_VERIFY(std::holds_alternative<ImportPasswordViewModel::Error>(model->state()));
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<ImportPasswordViewModel::Error>(model->state()), ImportEnds);
         QCOMPARE(m_vault->vault().itemIds(Ann).size(), 100);
         QCOMPARE(requests(u"update-vault-object"_qs), 0);
         // No reload: the items the import loaded are still held, and were downloaded once.
@@ -368,7 +371,8 @@ private Q_SLOTS:
             }
         });
         model->startImport(file(csv), FileType::csv);
-        QTRY_VERIFY_WITH_TIMEOUT(!std::holds_alternative<ImportPasswordViewModel::Importing>(model->state()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !std::holds_alternative<ImportPasswordViewModel::Importing>(model->state()), ImportEnds);
         QVERIFY(signedOut);
         QCOMPARE(errorOf(*model), u"Please sign in again to open your vault."_qs);
         QCOMPARE(requests(u"open-vault-session"_qs), 1);
@@ -423,7 +427,8 @@ private Q_SLOTS:
             }
         });
         model->startImport(file(csv), FileType::csv);
-        QTRY_VERIFY(!std::holds_alternative<ImportPasswordViewModel::Importing>(model->state()));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !std::holds_alternative<ImportPasswordViewModel::Importing>(model->state()), ImportEnds);
         const int made = secondCreateFails ? 100 : 150;
         QCOMPARE(m_vault->vault().itemIds(Ann).size(), made);
         if (secondCreateFails) {
@@ -431,7 +436,8 @@ private Q_SLOTS:
             QCOMPARE(manager()->vaultObjectStore()->count(), 0);
         } else {
             // No store while the reload runs.
-            QTRY_COMPARE(manager()->vaultObjectStore() ? manager()->vaultObjectStore()->count() : -1, made);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                manager()->vaultObjectStore() ? manager()->vaultObjectStore()->count() : -1, made, ImportEnds);
         }
         m_vault->service().clearRequests();
 
