@@ -23,13 +23,16 @@ QCoro::Task<QByteArray> NetworkingClient::makeRequest(NetworkPath path, HTTPMeth
     }
     const QMLogger& logger = QMLogger::network();
     const int attempts = retryCount >= 2 ? retryCount : 1;
+    // The client may be let go of while an attempt is on its way: the attempts after it use only what
+    // this call holds.
+    const std::shared_ptr<WebRequestPerforming> performer = m_requestPerformer;
+    const bool logged = !urlLoggingExclude.contains(path.rawValue);
     for (int attempt = 0;; ++attempt) {
-        if (!urlLoggingExclude.contains(path.rawValue)) {
+        if (logged) {
             logger.info(u"Making request to %{public}s", { path.rawValue });
         }
         try {
-            auto sending
-                = m_requestPerformer->makeRequest(path, requestMethod, requestData, expectedError, apiCredential);
+            auto sending = performer->makeRequest(path, requestMethod, requestData, expectedError, apiCredential);
             co_return co_await std::move(sending);
         } catch (const URLError& error) {
             if (error.code() != QNetworkReply::TimeoutError) {

@@ -162,6 +162,19 @@ private Q_SLOTS:
         QCOMPARE(m_performer->calls()[1].body, m_performer->calls()[0].body);
     }
 
+    // The client is let go of while its first attempt is on its way: the next attempt still goes out.
+    void theAttemptsOutliveTheClient()
+    {
+        m_performer->then([this](const ScriptedRequestPerformer::Call&) -> QByteArray {
+            m_client.reset();
+            throw timedOut();
+        });
+        m_performer->thenReturn("second");
+        auto sending = request(QStringLiteral("login"), 3);
+        QCOMPARE(await(std::move(sending)), QByteArray("second"));
+        QCOMPARE(m_performer->calls().size(), 2);
+    }
+
     void otherTransferFailuresAreWrappedAfterOneAttempt()
     {
         m_performer->thenThrow(URLError(QNetworkReply::HostNotFoundError, QStringLiteral("Host not found")));
