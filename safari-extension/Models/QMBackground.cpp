@@ -385,12 +385,6 @@ void QMBackground::stopTimer(const QString& id)
     }
 }
 
-// The member names of a submission, for traces: what was submitted stays out of the log.
-static QString memberNames(const QJsonValue& value)
-{
-    return value.toObject().keys().join(u", ");
-}
-
 QJsonValue QMBackground::mergeRememberPasswordData(const QString& tabId, const QJsonValue& data)
 {
     // Each submitted member by name, its value private; a submission is walked only when debug output is on.
@@ -398,8 +392,13 @@ QJsonValue QMBackground::mergeRememberPasswordData(const QString& tabId, const Q
         forEachJSONEntry(data);
     }
     std::shared_ptr<JSONWrapper> record = rememberPasswordData.value(tabId);
-    backgroundLog().debug(u"Remember password data before merge for tab: tabId: %{public}@ data: %{public}@",
-        { tabId, record ? memberNames(record->data) : QString() });
+    // What the pages submitted: private in the stored log, passwords redacted wherever it goes.
+    if (record) {
+        backgroundLog().debug(u"Remember password data before merge for tab: tabId: %{public}@ data:%{private}@",
+            { tabId, JSONValue::redactedText(record->data) });
+    } else {
+        backgroundLog().debug(u"Remember password data before merge for tab: tabId: %{public}@ data:", { tabId });
+    }
     const bool hadRecord = bool(record);
     if (!record) {
         record = std::make_shared<JSONWrapper>(JSONWrapper { QJsonObject() });
@@ -460,8 +459,8 @@ QJsonValue QMBackground::mergeRememberPasswordData(const QString& tabId, const Q
         merged = object;
     }
     record->data = merged;
-    backgroundLog().debug(u"Remember password data after merge for tab: tabId: %{public}@ data: %{public}@",
-        { tabId, memberNames(record->data) });
+    backgroundLog().debug(u"Remember password data after merge for tab: tabId: %{public}@ data:%{private}@",
+        { tabId, JSONValue::redactedText(record->data) });
     return merged;
 }
 

@@ -20,6 +20,12 @@ static const QMLogger& tabLog()
     return QMLogger::autofill();
 }
 
+// A list of identifiers as the log shows a list, empty brackets for none.
+static QString shownTabs(const QStringList& tabIds)
+{
+    return u'[' + tabIds.join(u", ") + u']';
+}
+
 QMTabManager::QMTabManager(platform::SafariHost& host, Clock& clock, QObject* parent)
     : QObject(parent)
     , m_host(host)
@@ -241,7 +247,7 @@ void QMTabManager::generateTabIds(const TabList& tabs)
 {
     // A tab the host still reports keeps its identifier, so its queue and per-tab state survive other
     // tabs opening and closing; only tabs seen for the first time get new ones.
-    tabLog().debug(u"14891489: Generating UUIDs. Old Tabs: %{public}@", { m_tabs.join(u", ") });
+    tabLog().debug(u"14891489: Generating UUIDs. Old Tabs: %{public}@", { shownTabs(m_tabs) });
     QHash<QString, QString> known;
     for (qsizetype i = 0; i < m_tabHandles.size() && i < m_tabs.size(); ++i) {
         known.insert(m_tabHandles[i], m_tabs[i]);
@@ -260,7 +266,7 @@ void QMTabManager::generateTabIds(const TabList& tabs)
         m_tabs.append(tabId);
         m_tabHandles.append(tab->handle());
     }
-    tabLog().debug(u"14891489: Finished generating UUIDs. New Tabs: %{public}@", { m_tabs.join(u", ") });
+    tabLog().debug(u"14891489: Finished generating UUIDs. New Tabs: %{public}@", { shownTabs(m_tabs) });
 }
 
 void QMTabManager::assignTabIndexes(const TabList& tabs)

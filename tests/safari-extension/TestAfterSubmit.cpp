@@ -135,14 +135,20 @@ private Q_SLOTS:
     void keptFormDataIsTracedPrivately()
     {
         HandlerFixture f;
+        LogStore::shared().clear();
         f.background.mergeRememberPasswordData("T",
             QJsonObject {
                 { "autofillData", QJsonObject { { "field", "typed-secret" } } }, { "parsedURL", QJsonObject {} } });
+        QVERIFY(test::logLines(u"Autofill").contains("Remember password data before merge for tab: tabId: T data:"));
         LogStore::shared().clear();
         f.background.mergeRememberPasswordData(
             "T", QJsonObject { { "parsedURL", QJsonObject { { "domain", "example" } } } });
         const QStringList lines = test::logLines(u"Autofill");
-        QVERIFY2(lines.contains("autofillData is not empty: <private>"), qPrintable(lines.join(u'\n')));
+        for (const char* expected : { "Remember password data before merge for tab: tabId: T data:<private>",
+                 "autofillData is not empty: <private>",
+                 "Remember password data after merge for tab: tabId: T data:<private>" }) {
+            QVERIFY2(lines.contains(expected), qPrintable(lines.join(u'\n')));
+        }
         // Only what the earlier page left is kept, and so traced.
         QVERIFY2(!lines.join(u'\n').contains("parsedURL is not empty"), qPrintable(lines.join(u'\n')));
         QVERIFY2(!lines.join(u'\n').contains("typed-secret"), qPrintable(lines.join(u'\n')));
@@ -320,7 +326,9 @@ private Q_SLOTS:
         // A record but no answered-URL map: the poll stops, nothing else.
         Submitted g;
         g.background.processPageAfterSubmitLock.remove("T");
-        g.answer();
+        LogStore::shared().clear();
+        g.answer({ { "connectedUrl", Account }, { "sendProcessPageAfterSubmitInterval", "poll-of-the-page" } });
+        QVERIFY(test::logLines(u"Autofill").contains("20192019: Clear interval poll-of-the-page"));
         QVERIFY(g.background.timerDict.isEmpty());
         QVERIFY(!g.background.processPageAfterSubmitLock.contains("T"));
         QVERIFY(g.link.sent.isEmpty());

@@ -5,7 +5,9 @@
 #include <QWebSocketServer>
 
 #include "safari-extension/Models/Websocket/WSClientSocket.h"
+#include "tests/support/LogLines.h"
 
+using namespace quillmar;
 using namespace quillmar::safari;
 
 // The adapter against a real local server: what reaches the link's handlers, and when.
@@ -38,6 +40,7 @@ private Q_SLOTS:
         QWebSocket* peer = nullptr;
         connect(&server, &QWebSocketServer::newConnection, this, [&] { peer = server.nextPendingConnection(); });
 
+        LogStore::shared().clear();
         WSClientSocket socket("ws://127.0.0.1", QString::number(server.serverPort()));
         Events events;
         events.watch(socket);
@@ -61,6 +64,15 @@ private Q_SLOTS:
         QCOMPARE(events.closed[0], QJsonValue(QJsonObject { { "reason", "bye" }, { "code", 1001 } }));
         QVERIFY(!socket.isConnected());
         QCOMPARE(events.failed, 0);
+
+        // Each event is named before what it brought; a frame shows by its size, never its content.
+        const QString address = QStringLiteral("ws://127.0.0.1:%1/").arg(server.serverPort());
+        const QStringList lines = test::logLines(u"WebSocket", LogLevel::Debug);
+        QCOMPARE(lines,
+            (QStringList { "Received event: connected",
+                "websocket is connected: [\"url\": \"" + address + "\", \"subprotocol\": nil]", "Received event: text",
+                "Received text: 21 characters", "Received event: text", "Received text: 8 characters",
+                "Received event: disconnected", "websocket is disconnected: bye with code: 1001" }));
     }
 
     void lostConnectionEndsOnce()

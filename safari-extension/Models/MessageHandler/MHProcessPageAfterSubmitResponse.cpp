@@ -44,7 +44,9 @@ void MHProcessPageAfterSubmitResponse::execute()
     const QJsonValue data = JSONValue::member(request, Wire::Data.toString());
     auto answered = background->processPageAfterSubmitLock.find(tabId);
     if (answered == background->processPageAfterSubmitLock.end()) {
-        saveLog().debug(u"20192019: Clear interval %{public}@", { pollId });
+        // The poll the page names; the one stopped is the tab's own.
+        saveLog().debug(u"20192019: Clear interval %{public}@",
+            { JSONValue::textValue(JSONValue::member(data, "sendProcessPageAfterSubmitInterval")) });
         background->stopTimer(pollId);
         return;
     }

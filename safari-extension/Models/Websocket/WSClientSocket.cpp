@@ -18,8 +18,10 @@ WSClientSocket::WSClientSocket(const QString& host, const QString& port, QObject
     , m_openTimeout(new QTimer(this))
 {
     connect(m_socket, &QWebSocket::connected, this, &WSClientSocket::connected);
-    connect(m_socket, &QWebSocket::disconnected, this,
-        [this] { ended(m_socket->closeReason(), int(m_socket->closeCode())); });
+    connect(m_socket, &QWebSocket::disconnected, this, [this] {
+        QMLogger::websocket().debug(u"Received event: %{public}@", { u"disconnected"_s });
+        ended(m_socket->closeReason(), int(m_socket->closeCode()));
+    });
     connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
         [this](QAbstractSocket::SocketError) {
             QMLogger::websocket().debug(u"Received event: %{public}@", { u"error"_s });
@@ -83,7 +85,6 @@ void WSClientSocket::ended(const QString& reason, int code)
     }
     m_ended = true;
     m_openTimeout->stop();
-    QMLogger::websocket().debug(u"Received event: %{public}@", { u"disconnected"_s });
     QMLogger::websocket().debug(u"websocket is disconnected: %{public}@ with code: %{public}d", { reason, code });
     if (!m_opened) {
         if (onAttemptFailed) {

@@ -31,7 +31,8 @@ public:
 private:
     void connected();
     // A disconnect, an error or a cancellation: after the open the connection ends once; before it
-    // the attempt failed.
+    // the attempt failed. Each event has logged itself already: a disconnect that follows an error
+    // shows as the event it is, though it ends nothing more.
     void ended(const QString& reason, int code);
     void textReceived(const QString& text);
     // What the upgrade settled, as a dictionary's text: the address and the subprotocol.

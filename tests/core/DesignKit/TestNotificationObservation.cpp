@@ -75,7 +75,12 @@ private Q_SLOTS:
         center.post(Update);
         store.clear();
         center.post(Update);
-        QTest::qWait(10);
+        // Deliveries keep their order: once a later observer has had its call, the earlier posts are done.
+        SubscriptionStore later;
+        bool settled = false;
+        addObserver(center, Update, nullptr, later, this, [&](const Notification&) { settled = true; });
+        center.post(Update);
+        QTRY_VERIFY(settled);
         QCOMPARE(calls, 0);
     }
 
@@ -95,7 +100,11 @@ private Q_SLOTS:
         QCOMPARE(typed, 1);
         delete view;
         center.post(Update, &ann);
-        QTest::qWait(10);
+        SubscriptionStore later;
+        bool settled = false;
+        addObserver(center, Update, nullptr, later, this, [&](const Notification&) { settled = true; });
+        center.post(Update);
+        QTRY_VERIFY(settled);
         QCOMPARE(plain, 2);
     }
 };
