@@ -38,7 +38,6 @@
 #include "platform/Keyboard/KeyboardFactory.h"
 #include "platform/Keyboard/memory/MemoryKeyboard.h"
 #include "platform/LocalWebSocket/linux/QtLocalWebSocketServer.h"
-#include "platform/LocalWebSocket/memory/MemoryLocalWebSocketServer.h"
 #include "platform/PeerProcess/ExecutableTrust.h"
 #include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
 #include "platform/WindowActivation/linux/DesktopWindowActivation.h"
@@ -215,10 +214,8 @@ void registerBridgeServices(ServiceContainer& container)
             [&container] {
                 return makeWebSocketManager(container, std::make_unique<platform::QtLocalWebSocketServer>());
             })
-        // Unit tests never listen on the machine's port.
-        .test([&container] {
-            return makeWebSocketManager(container, std::make_unique<platform::MemoryLocalWebSocketServer>());
-        });
+        // Under test an inert object stands in: no server, timer or configuration read starts.
+        .test([]() { return std::make_shared<WebSocketManagerProtocol>(); });
     container
         .define(ServiceKeys::keyboardEmulator, ServiceScope::Singleton,
             [] { return makeKeyboardEmulator(platform::makeKeyboard()); })
@@ -232,10 +229,7 @@ void registerBridgeServices(ServiceContainer& container)
                 return makeLegacyWebSocketManager(container, std::make_unique<platform::QtLocalWebSocketServer>(),
                     std::make_unique<platform::QtLocalWebSocketServer>());
             })
-        .test([&container] {
-            return makeLegacyWebSocketManager(container, std::make_unique<platform::MemoryLocalWebSocketServer>(),
-                std::make_unique<platform::MemoryLocalWebSocketServer>());
-        });
+        .test([]() { return std::make_shared<WebSocketManagerProtocol>(); });
 }
 
 } // namespace quillmar

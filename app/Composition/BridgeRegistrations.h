@@ -8,7 +8,7 @@ namespace quillmar {
 
 // The browser bridge's services: "websocketManager", the manager of port 35727 with its server,
 // verifier and the factory of each connection's handler; resolving it at launch starts the port.
-// Under test the server is the in-memory one.
+// The same for "legacyWebsocketManager". Under test both hand out an inert object that starts nothing.
 void registerBridgeServices(ServiceContainer& container);
 
 // Demo runs only (`Quillmar --demo`): the browsers allowed on the bridge are read from `listFile`

@@ -33,7 +33,9 @@ QString peripheralDescription(const platform::BluetoothPeripheral& peripheral)
     if (!peripheral.name()) {
         return identifier;
     }
-    return *peripheral.name() + u'(' + enumText(peripheral.state()) + u"): " + identifier.left(8);
+    // The handle's address tells apart two handles of one device (forgotten and found again).
+    const QString address = QStringLiteral("0x") + QString::number(quintptr(&peripheral), 16);
+    return *peripheral.name() + u'(' + enumText(peripheral.state()) + u"): " + address + u", " + identifier.left(8);
 }
 
 FobRepairHandler::FobRepairHandler(platform::BluetoothCentralManager& manager,

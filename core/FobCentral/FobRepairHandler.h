@@ -78,7 +78,8 @@ private:
     QHash<QUuid, QDateTime> m_heldOffUntil;
 };
 
-// "Fob 7(Connected): 1a2b3c4d": a peripheral in log lines, named by the start of its identifier.
+// "Fob 7(Connected): 0x5581c2e0a9b0, 1A2B3C4D": a peripheral in log lines: its name, link state,
+// handle address and the start of its identifier; a peripheral without a name is its identifier.
 QString peripheralDescription(const platform::BluetoothPeripheral& peripheral);
 
 } // namespace quillmar

@@ -1,6 +1,12 @@
+#include <typeinfo>
+
 #include <QtTest>
 
 #include "app/Composition/CoreRegistrations.h"
+#include "app/Proximity/AutolockMonitorProtocol.h"
+#include "app/Proximity/DeviceUnlockProtocol.h"
+#include "app/Proximity/LockOnWalkAwayProtocol.h"
+#include "app/Shell/WebSocketManagerProtocol.h"
 #include "core/Account/AuthenticationWebProtocol.h"
 #include "core/Account/BiometricAuth.h"
 #include "core/Account/TwoFactorWebProtocol.h"
@@ -274,6 +280,24 @@ private Q_SLOTS:
             = std::dynamic_pointer_cast<platform::RecordingWidgetCenter>(container.resolve(ServiceKeys::widgetCenter));
         QVERIFY(widgets);
         QCOMPARE(widgets->reloads(), QStringList { "QuillmarWidget" });
+    }
+
+    // The application's long-lived monitors and bridge managers start their work when they are made;
+    // under test each key hands out one inert object of the bare protocol, kept like a singleton.
+    void applicationServicesAreInertUnderTest()
+    {
+        ServiceContainer container(&registerCoreServices, ServiceContext::Test);
+        const auto inertSingleton = [&container]<typename Protocol>(const ServiceKey<Protocol>& key) {
+            const std::shared_ptr<Protocol> made = container.resolve(key);
+            return made && typeid(*made) == typeid(Protocol) && container.resolve(key) == made;
+        };
+        QVERIFY(inertSingleton(ServiceKeys::deviceUnlock));
+        QVERIFY(inertSingleton(ServiceKeys::lockOnWalkAway));
+        QVERIFY(inertSingleton(ServiceKeys::autolockMonitor));
+        QVERIFY(inertSingleton(ServiceKeys::websocketManager));
+        QVERIFY(inertSingleton(ServiceKeys::legacyWebsocketManager));
+        QVERIFY(
+            container.resolve(ServiceKeys::websocketManager) != container.resolve(ServiceKeys::legacyWebsocketManager));
     }
 
     void registersOneTracker()

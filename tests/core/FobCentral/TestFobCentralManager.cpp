@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -448,6 +449,21 @@ private Q_SLOTS:
 
         advertise();
         QVERIFY(m_fob->inRange());
+    }
+
+    // Log lines name a peripheral by its name, link state, handle and identifier, so two handles of
+    // one device read apart; a peripheral without a name is its whole identifier.
+    void peripheralsAreDescribedByNameStateHandleAndIdentifier()
+    {
+        const QUuid identifier(u"1a2b3c4d-0000-4000-8000-00000000abcd"_qs);
+        const platform::MemoryBluetoothPeripheral first(identifier, u"Fob 7"_qs);
+        const platform::MemoryBluetoothPeripheral second(identifier, u"Fob 7"_qs);
+        static const QRegularExpression shape(u"^Fob 7\\(Disconnected\\): 0x[1-9a-f][0-9a-f]*, 1A2B3C4D$"_qs);
+        QVERIFY2(shape.match(peripheralDescription(first)).hasMatch(), qPrintable(peripheralDescription(first)));
+        QVERIFY(peripheralDescription(first) != peripheralDescription(second));
+
+        const platform::MemoryBluetoothPeripheral unnamed(identifier);
+        QCOMPARE(peripheralDescription(unnamed), u"1A2B3C4D-0000-4000-8000-00000000ABCD"_qs);
     }
 
     void twoQuickAdvertisementsConnectOnce()
