@@ -298,7 +298,6 @@ private Q_SLOTS:
         QTRY_VERIFY(std::all_of(
             shown.cbegin(), shown.cend(), [](const WebsiteIcon* icon) { return icon->showsWebsiteImage(); }));
         QVERIFY(icons->asked.contains(u"https://alpha.example.com/login"_qs));
-        home.grab().save(u"/tmp/home-view.png"_qs);
     }
 
     void aMissingItemShowsTheErrorAfterTheReload()

@@ -261,14 +261,12 @@ private Q_SLOTS:
         auto* button = page->findChild<QAbstractButton*>(QStringLiteral("debugSettingsButton"));
         QVERIFY(button && button->isVisible());
         QCOMPARE(button->text(), u"Debug Settings"_qs);
-        view.grab().save(u"/tmp/sign-in-debug-button.png"_qs);
 
         QTest::mouseClick(button, Qt::LeftButton);
         SheetHost* sheet = nullptr;
         QTRY_VERIFY((sheet = view.findChild<SheetHost*>()) && sheet->isVisible());
         auto* debug = sheet->findChild<DebugSettingsView*>();
         QVERIFY(debug && debug->isVisible());
-        sheet->grab().save(u"/tmp/sign-in-debug-sheet.png"_qs);
         // The sheet's "Close" ends it.
         QPointer<SheetHost> open(sheet);
         sheet->findChild<QAbstractButton*>(QStringLiteral("navigationClose"))->click();

@@ -220,7 +220,6 @@ private Q_SLOTS:
         QCOMPARE(leftOf(form.passwordView()->valueField()), leftOf(form.usernameView()->valueField()));
         QCOMPARE(leftOf(form.passwordView()->findChild<QLabel*>(u"captionLabel"_qs)),
             leftOf(form.usernameView()->findChild<QLabel*>()));
-        form.grab().save(u"/tmp/item-form.png"_qs);
     }
 
     void websiteRowsAreDeletableOnlyWithTwoOrMore()

@@ -141,8 +141,6 @@ private Q_SLOTS:
         model->setState(state);
         QCOMPARE(view->content(), content);
         QVERIFY2(labelTexts(view->contentWidget()).contains(title), qPrintable(labelTexts(view.get()).join(u'|')));
-        view->grab().save(u"/tmp/loading-password-"_qs
-            + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u".png"_qs);
 
         // Every focusable control can be named by a screen reader.
         for (QWidget* widget : view->findChildren<QWidget*>()) {

@@ -176,11 +176,9 @@ private Q_SLOTS:
         view.itemView()->scrollTo(view.adapter()->index(bankRow), QAbstractItemView::PositionAtTop);
         QTRY_VERIFY(view.stickyHeader()->isVisible());
         QCOMPARE(view.stickyHeader()->text(), u"B"_qs);
-        view.grab().save(u"/tmp/password-list-scrolled.png"_qs);
 
         view.itemView()->verticalScrollBar()->setValue(0);
         QTRY_VERIFY(view.stickyHeader()->isHidden());
-        view.grab().save(u"/tmp/password-list.png"_qs);
     }
 
     // Each kind of row keeps its own height, whatever the list's length: a header, then its items.
@@ -228,7 +226,6 @@ private Q_SLOTS:
         QCOMPARE(header->geometry(), QRect(0, 0, viewport->width(), PasswordListDelegate::HeaderHeight));
         QCOMPARE(header->visibleRegion().boundingRect(), header->rect());
         QVERIFY(header->fontMetrics().horizontalAdvance(month) <= header->contentsRect().width() - 2 * 16);
-        view.grab().save(u"/tmp/password-list-pinned.png"_qs);
     }
 
     void arrowKeysWalkTheModelsSections()
@@ -274,7 +271,6 @@ private Q_SLOTS:
         QCOMPARE(view.adapter()->rows()[1].separatorOffset, PasswordListRows::NoSeparator);
         QCOMPARE(view.adapter()->rows().last().text, u"1 item"_qs);
         QVERIFY(view.stickyHeader()->isHidden());
-        view.grab().save(u"/tmp/password-list-autofill.png"_qs);
     }
 
     // Only rows that were painted ask for their icon, each address once; a row repaints with it when

@@ -210,7 +210,6 @@ private Q_SLOTS:
         QVERIFY2(cut->text().endsWith(u'…') && longName.startsWith(cut->text().chopped(1)), qPrintable(cut->text()));
         QVERIFY(cut->fontMetrics().horizontalAdvance(cut->text()) <= cut->contentsRect().width());
         QCOMPARE(cut->toolTip(), longName);
-        view.keyTiles()[1]->grab().save(u"/tmp/popover-key-tile.png"_qs);
     }
 
     void popoverOpenState()
