@@ -28,6 +28,8 @@
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/PrivateDBusDaemon.h"
+#include "tests/support/QueueDrained.h"
+#include "tests/support/SettledCenter.h"
 #include "tests/support/SimulatedPhoneCentral.h"
 
 using namespace quillmar;
@@ -558,7 +560,7 @@ private Q_SLOTS:
 
         const int reloads = f.widgets->reloads().size();
         manager.setAllKeyDisabled(disabled);
-        QTest::qWait(0);
+        QVERIFY(test::settled(f.center));
         QVERIFY(f.posted.isEmpty());
         QCOMPARE(f.widgets->reloads().size(), reloads);
     }
@@ -629,7 +631,7 @@ private Q_SLOTS:
         QCOMPARE(phone->receivedOf<PeripheralCommand::RequestSalt>().last().keyLockIds, QList { f.desk->keyLockId() });
         // Without a central nothing is sent.
         manager.requestSalt(f.office);
-        QTest::qWait(0);
+        QVERIFY(test::drained(phone.get()));
         QCOMPARE(phone->receivedOf<PeripheralCommand::RequestSalt>().size(), before + 1);
     }
 
@@ -840,7 +842,8 @@ private Q_SLOTS:
     {
         Fixture f(false);
         f.started();
-        QTest::qWait(0);
+        // The published service is reported to the manager, which then decides on advertising.
+        QVERIFY(test::drained(f.manager.get(), 3));
         QVERIFY(f.radio->advertisements().isEmpty());
         f.ann->addLock(f.desk);
         f.store->saveUsers();

@@ -13,6 +13,7 @@
 #include "tests/support/LogLines.h"
 #include "tests/support/PairingPhoneCentral.h"
 #include "tests/support/PrivateDBusDaemon.h"
+#include "tests/support/QueueDrained.h"
 
 using namespace quillmar;
 using quillmar::test::PairingPhoneCentral;
@@ -316,7 +317,8 @@ private Q_SLOTS:
         // Power coming back does not start a stopped pairing again.
         m_radio->simulateState(platform::BluetoothRadio::State::poweredOff);
         m_radio->simulateState(platform::BluetoothRadio::State::poweredOn);
-        QTest::qWait(20);
+        // The state reaches the manager queued; publishing and advertising would follow in turn.
+        QVERIFY(test::drained(m_manager.get(), 3));
         QVERIFY(m_radio->advertisements().isEmpty());
     }
 

@@ -12,6 +12,7 @@
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeKeyService.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/SettledCenter.h"
 
 using namespace quillmar;
 using quillmar::test::FakeKeyService;
@@ -73,6 +74,7 @@ private Q_SLOTS:
         QCOMPARE(m_handed.size(), 1);
         QCOMPARE(m_handed.first().KEK(), m_keys->seededKek(m_seed->login.userId));
         QCOMPARE(states.size(), 2);
+        QVERIFY(test::settled(BannerView::center()));
         QVERIFY(m_banners.isEmpty());
     }
 
@@ -109,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(recoveryRequests(), requests);
         // Banners reach their observers on the next turn of the event loop.
         QTRY_COMPARE(m_banners, banners);
-        QTest::qWait(0);
+        QVERIFY(test::settled(BannerView::center()));
         QCOMPARE(m_banners, banners);
         QCOMPARE(m_model->recoveryCodeString(), code);
     }

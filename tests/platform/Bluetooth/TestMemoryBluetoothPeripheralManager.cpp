@@ -2,6 +2,7 @@
 
 #include "platform/Bluetooth/BluetoothPeripheralManager.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
+#include "tests/support/QueueDrained.h"
 
 using namespace quillmar::platform;
 
@@ -168,7 +169,8 @@ private Q_SLOTS:
         radio.simulateState(BluetoothRadio::State::poweredOn);
         QCOMPARE(radio.publishedServices().size(), 1);
         QVERIFY(manager->updateValue(QByteArray(1, 'x'), MemoryService, MemoryCommand));
-        QTest::qWait(0);
+        // A notification reaches the central one queued call later; the marker runs after it would have.
+        QVERIFY(quillmar::test::drained(phone.get()));
         QVERIFY(phone->notifications().isEmpty());
 
         radio.simulateState(BluetoothRadio::State::resetting);
