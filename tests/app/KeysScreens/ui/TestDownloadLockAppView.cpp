@@ -53,6 +53,8 @@ class TestDownloadLockAppView : public QObject {
     std::unique_ptr<OnboardingNavigationViewModel> m_navigation;
     std::unique_ptr<DownloadLockAppView> m_view;
     LoginResponse m_login;
+    // The poller the page started, kept to see it end.
+    std::weak_ptr<PeriodicTask> m_poller;
     QStringList m_banners;
     ObservationToken m_bannerObservation;
 
@@ -66,7 +68,16 @@ class TestDownloadLockAppView : public QObject {
     {
         m_view->show();
         m_clock->advance(1s);
+        m_poller = m_view->viewModel()->task();
         QTRY_COMPARE(pairStatusRequests(), 1);
+    }
+
+    // No question is on its way to the service: a timer is running (the start delay or the pause
+    // between rounds), or no poller is left that could ask. Timers fire inside `advance`, so right
+    // after one this tells for sure whether a round began.
+    bool askingNothing() const
+    {
+        return m_clock->activeTimerCount() > 0 || (!m_view->viewModel()->task() && m_poller.expired());
     }
 
     // What a new lock application does: a computer registered as a lock of the account.
@@ -104,6 +115,7 @@ private Q_SLOTS:
         services.clock = m_clock;
         m_view = std::make_unique<DownloadLockAppView>(m_login, *m_navigation, services);
         m_banners.clear();
+        m_poller.reset();
         m_bannerObservation = BannerView::center().observe(
             BannerKeys::ShowBanner.toString(), nullptr, [this](const Notification& notification) {
                 m_banners.append(
@@ -139,13 +151,13 @@ private Q_SLOTS:
     {
         m_view->show();
         m_clock->advance(999ms);
-        QTest::qWait(50);
+        QVERIFY(askingNothing());
         QCOMPARE(pairStatusRequests(), 0);
         m_clock->advance(1ms);
         QTRY_COMPARE(pairStatusRequests(), 1);
         roundFinished();
         m_clock->advance(2999ms);
-        QTest::qWait(50);
+        QVERIFY(askingNothing());
         QCOMPARE(pairStatusRequests(), 1);
         m_clock->advance(1ms);
         QTRY_COMPARE(pairStatusRequests(), 2);
@@ -170,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(pushed->as<Destination::PairingWithLock>()->login, m_login);
         QVERIFY(!m_view->viewModel()->task());
         m_clock->advance(10s);
-        QTest::qWait(50);
+        QVERIFY(askingNothing());
         QCOMPARE(pairStatusRequests(), 2);
         QCOMPARE(m_navigation->path().size(), 2);
     }
@@ -196,7 +208,7 @@ private Q_SLOTS:
         QVERIFY(m_navigation->path().isEmpty());
         QTRY_VERIFY(!m_view->viewModel()->isLockAlreadyPaired());
         m_clock->advance(10s);
-        QTest::qWait(50);
+        QVERIFY(askingNothing());
         QCOMPARE(pairStatusRequests(), 1);
     }
 
@@ -256,12 +268,12 @@ private Q_SLOTS:
         m_view->hide();
         QVERIFY(!m_view->viewModel()->task());
         m_clock->advance(10s);
-        QTest::qWait(50);
+        QVERIFY(askingNothing());
         QCOMPARE(pairStatusRequests(), 1);
         m_view->show();
         QVERIFY(m_view->showsRetryButton());
         m_clock->advance(10s);
-        QTest::qWait(50);
+        QVERIFY(askingNothing());
         QCOMPARE(pairStatusRequests(), 1);
         m_view->findChild<QAbstractButton*>(QStringLiteral("retryButton"))->click();
         QVERIFY(!m_view->showsRetryButton());
@@ -274,7 +286,7 @@ private Q_SLOTS:
         m_clock->advance(500ms);
         m_view->hide();
         m_clock->advance(5s);
-        QTest::qWait(50);
+        QVERIFY(askingNothing());
         QCOMPARE(pairStatusRequests(), 0);
         QVERIFY(!m_view->viewModel()->task());
     }
