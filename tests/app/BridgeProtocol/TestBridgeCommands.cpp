@@ -287,7 +287,7 @@ private Q_SLOTS:
                      .value(u"userId")
                      .toString(),
             commandUserId(2).uuidString());
-        QTest::qWait(0);
+        QVERIFY(test::settled(*m_center));
         QCOMPARE(windows, 0);
     }
 

@@ -26,6 +26,7 @@
 #include "tests/support/BrowserClient/WebAuthnCheck.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/SettledCenter.h"
 #include "tests/support/SignedInVault.h"
 
 using namespace quillmar;
@@ -705,7 +706,7 @@ private Q_SLOTS:
                      { { "rpId", "shop.example.com" }, { "clientDataHash", "AQID" }, { "credId", credId.uuidString() },
                          { "userId", userId } }),
             outcome);
-        QTest::qWait(0);
+        QVERIFY(test::settled(*m_center));
         QCOMPARE(windows, 0);
     }
 

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/BridgeProtocol/AuthenticateForBrowserExtensionViewModel.h"
@@ -14,6 +15,7 @@
 #include "core/DesignKit/ui/InputFieldContainer.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/SettledCenter.h"
 
 using namespace quillmar;
 using Response = quillmar::test::FakeWebService::Response;
@@ -159,9 +161,13 @@ private Q_SLOTS:
         type(QStringLiteral("first"));
         QTest::keyClick(field(), Qt::Key_Return);
         QTRY_VERIFY(m_view->viewModel().state().isLoading());
+        QSignalSpy states(&m_view->viewModel(), &AuthenticateForBrowserExtensionViewModel::stateChanged);
         QTest::keyClick(field(), Qt::Key_Return);
+        // A check that started would have shown its loading state at once: none started, so only the
+        // first request can ever reach the service.
+        QCOMPARE(states.size(), 0);
         QTRY_VERIFY(!m_view->viewModel().state().isLoading());
-        QTest::qWait(400);
+        QCOMPARE(states.size(), 1);
         QCOMPARE(m_service->requestsTo(QStringLiteral("/api/login")).size(), 1);
     }
 
@@ -192,7 +198,7 @@ private Q_SLOTS:
         auto other = User::make(QStringLiteral("bo@example.com"), QStringLiteral("Bo"), UserId(LowercaseUUID()), {});
         m_store->addUser(other);
         other->passwordConfirmed();
-        QTest::qWait(20);
+        QVERIFY(test::settled(*m_center));
         QVERIFY(m_view->isVisible());
         m_user->passwordConfirmed();
         QTRY_VERIFY(!m_view->isVisible());
