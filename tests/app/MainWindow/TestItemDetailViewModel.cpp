@@ -6,6 +6,7 @@
 #include "app/MainWindow/ItemDetailViewModel.h"
 #include "app/MainWindow/PasswordCommandKeys.h"
 #include "base/LogStore.h"
+#include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/BannerKeys.h"
 #include "core/Foundation/NotificationCenter.h"
@@ -17,6 +18,7 @@
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/SettledCenter.h"
 #include "tests/support/SignedInVault.h"
 
 using namespace quillmar;
@@ -322,7 +324,12 @@ private Q_SLOTS:
         if (reloads > 0) {
             QTRY_COMPARE(object->sharedWith().size(), 1);
         } else {
-            QTest::qWait(100);
+            // The client logs each request as it makes it: once the post has been delivered, no line
+            // means the users were not asked for.
+            QVERIFY(test::settled(m_vault->notifications()));
+            QVERIFY(test::logLines(QMLogger::network().category(), LogLevel::Info)
+                        .filter(QStringLiteral("get-vault-object-users"))
+                        .isEmpty());
             QCOMPARE(object->sharedWith().size(), 0);
         }
         QCOMPARE(m_vault->requestsTo(u"get-vault-object-users"_qs), reloads);

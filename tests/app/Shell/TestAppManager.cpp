@@ -7,6 +7,7 @@
 #include "app/Shell/AppManager.h"
 #include "app/Shell/ShellKeys.h"
 #include "base/LogStore.h"
+#include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/Foundation/NotificationCenter.h"
@@ -17,6 +18,8 @@
 #include "tests/support/FakeWebService.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/QueueDrained.h"
+#include "tests/support/SettledCenter.h"
 #include "tests/support/ShellDoubles.h"
 
 using namespace quillmar;
@@ -195,8 +198,7 @@ private Q_SLOTS:
     {
         AppManager manager(appManagerServices(*m_container));
         NotificationCenter::defaultCenter().post(ShellNotifications::addQuillmar.toString());
-        QTest::qWait(0);
-        QCoreApplication::processEvents();
+        QVERIFY(test::settled(NotificationCenter::defaultCenter()));
         QVERIFY(!manager.showOnboarding());
         QCOMPARE(manager.onboardingType(), OnboardingType::login());
 
@@ -286,7 +288,10 @@ private Q_SLOTS:
             { serialNumber(0x77).text(), thisComputer.uuidString() },
         };
         QTRY_COMPARE(m_service->requests().size(), sent);
-        QTest::qWait(50); // nothing more follows a failure
+        if (failureLogged) {
+            // The run ends with the line it logs for the failure: nothing can follow it.
+            QTRY_VERIFY(!test::logLines(u"Generic", LogLevel::Error).filter("Removing keys from locks").isEmpty());
+        }
         QCOMPARE(m_service->requests().size(), sent);
         for (int i = 0; i < sent; ++i) {
             const QJsonObject body = m_service->requests().at(i).json();
@@ -312,7 +317,12 @@ private Q_SLOTS:
         store().addUser(owner);
         AppManager manager(appManagerServices(*m_container));
         manager.logout(owner, withLoginId ? std::optional<LoginId>(Login) : std::nullopt);
-        QTest::qWait(50);
+        // Detaching would start on the next turn of the event loop, and the client logs each request
+        // as it makes it: after the queue has moved on, no line means no request.
+        QVERIFY(test::drained(&manager, 2));
+        QVERIFY(test::logLines(QMLogger::network().category(), LogLevel::Info)
+                    .filter(QStringLiteral("remove-key-from-lock"))
+                    .isEmpty());
         QVERIFY(m_service->requests().isEmpty());
         QVERIFY(store().users().isEmpty());
     }
