@@ -20,6 +20,7 @@
 #include "core/PasswordEditing/ui/PINViewContainer.h"
 #include "tests/support/DrawnContrast.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/QueueDrained.h"
 #include "tests/support/SignedInAccount.h"
 #include "tests/support/SignedInVault.h"
 
@@ -222,7 +223,8 @@ private Q_SLOTS:
         QTRY_COMPARE(m_vault->vault().pin(AnnId), std::optional(QStringLiteral("2468")));
         QTRY_COMPARE(m_banners, QStringList { "New PIN is Set" });
         QCOMPARE(view.findChild<QLabel*>(QStringLiteral("pinError"))->text(), QStringLiteral(" "));
-        QTest::qWait(20);
+        // Only the page's clock ends the wait: nothing already queued closes the page.
+        QVERIFY(test::drained(&view, 2));
         QCOMPARE(dismissed.size(), 0);
         m_clock.advance(std::chrono::seconds(1));
         QTRY_COMPARE(dismissed.size(), 1);

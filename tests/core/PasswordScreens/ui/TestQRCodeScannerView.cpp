@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThreadPool>
 
 #include "core/DesignKit/BannerKeys.h"
 #include "core/DesignKit/ui/SheetHost.h"
@@ -11,6 +12,7 @@
 #include "core/PasswordScreens/ui/EditVaultObjectOTPAuthView.h"
 #include "core/PasswordScreens/ui/QRCodeScannerView.h"
 #include "platform/ScreenCapture/memory/MemoryScreenCapture.h"
+#include "tests/support/QueueDrained.h"
 
 using namespace quillmar;
 
@@ -94,7 +96,10 @@ private Q_SLOTS:
         } catch (const QRCodeScannerError& error) {
             QCOMPARE(error.code(), QRCodeScannerErrorCode::noQRCodeFound);
         }
-        QTest::qWait(20);
+        // Decoding runs on the pool and comes back through the event loop: with the pool idle and the
+        // queue moved on, any second hand-over would have happened.
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(test::drained(&view, 2));
         QCOMPARE(results.size(), 1);
     }
 
@@ -107,7 +112,11 @@ private Q_SLOTS:
         view->hide();
         QVERIFY(screen->stops() >= 1);
         delete view;
-        QTest::qWait(50);
+        // The scan begun at show decodes on the pool and comes back through the event loop.
+        QThreadPool::globalInstance()->waitForDone();
+        QObject context;
+        QVERIFY(test::drained(&context, 2));
+        QCOMPARE(screen->captures(), 1);
         QCOMPARE(calls, 0);
     }
 
