@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include "base/LogStore.h"
+#include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/PasswordScreens/PasswordDetailViewModel.h"
@@ -13,6 +14,7 @@
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/SettledCenter.h"
 #include "tests/support/SignedInVault.h"
 
 using namespace quillmar;
@@ -83,6 +85,13 @@ class TestPasswordDetailViewModel : public QObject {
     }
 
     int saves() const { return m_vault->requestsTo(u"update-vault-object"_qs); }
+    // Saves the client began: it logs each request as it makes it, before the service can see it.
+    static qsizetype savesBegun()
+    {
+        return test::logLines(QMLogger::network().category(), LogLevel::Info)
+            .filter(QStringLiteral("update-vault-object"))
+            .size();
+    }
 
 private Q_SLOTS:
     void init()
@@ -117,7 +126,8 @@ private Q_SLOTS:
         QVERIFY2(stored.contains(u"first.example.com"_qs), qPrintable(stored));
         QVERIFY2(!stored.contains(u"second.example.com"_qs), qPrintable(stored));
         QCOMPARE(m_object->usageCount(), qint64(1));
-        QTest::qWait(50);
+        QVERIFY(test::settled(m_vault->notifications()));
+        QCOMPARE(savesBegun(), 1);
         QCOMPARE(saves(), 1);
     }
 
@@ -136,9 +146,11 @@ private Q_SLOTS:
         model->handleSecureFieldAction(Action::showPassword, [&] { shown = true; });
         model->twoFactor().twoFactorConfirmed();
         QVERIFY(shown);
-        QTest::qWait(50);
-        QCOMPARE(saves(), 0);
+        // A use is counted before its save begins: none counted, none begun.
+        QVERIFY(test::settled(m_vault->notifications()));
         QCOMPARE(m_object->usageCount(), qint64(0));
+        QCOMPARE(savesBegun(), 0);
+        QCOMPARE(saves(), 0);
     }
 
     void protectedCopyWaitsForThePin()
@@ -147,8 +159,10 @@ private Q_SLOTS:
         bool copied = false;
         model->handleSecureFieldAction(Action::copyPassword, [&] { copied = true; });
         QVERIFY(model->twoFactor().checkingTwoFactor());
-        QTest::qWait(50);
+        QVERIFY(test::settled(m_vault->notifications()));
         QVERIFY(!copied);
+        QCOMPARE(m_object->usageCount(), qint64(0));
+        QCOMPARE(savesBegun(), 0);
         QCOMPARE(saves(), 0);
 
         model->twoFactor().twoFactorConfirmed();
@@ -168,7 +182,9 @@ private Q_SLOTS:
         // The item's username never reaches the stored log.
         QVERIFY2(!line.contains(u"ann"_qs), qPrintable(line));
         QCOMPARE(m_object->usageCount(), qint64(1));
-        QTest::qWait(50);
+        // The one save has failed and been logged, and no other began.
+        QVERIFY(test::settled(m_vault->notifications()));
+        QCOMPARE(savesBegun(), 1);
         QCOMPARE(test::logLines(u"Generic", LogLevel::Error).size(), 1);
     }
 
