@@ -225,7 +225,8 @@ private Q_SLOTS:
         QCOMPARE(lastAskedSessions(), (QStringList { ann.session->id->uuidString(), bob.session->id->uuidString() }));
 
         m_clock->advance(VaultStateManager::PollInterval - 1ms);
-        QTest::qWait(20);
+        // Timers fire inside advance: the pause still running means no poll began.
+        QCOMPARE(m_clock->activeTimerCount(), 1);
         QCOMPARE(statusRequests(), 1);
         m_clock->advance(1ms);
         waitForPollEnd();
@@ -238,8 +239,9 @@ private Q_SLOTS:
         startPolling();
 
         m_manager.reset();
+        // The pause ends with the manager: no timer is left that could start another poll.
+        QCOMPARE(m_clock->activeTimerCount(), 0);
         m_clock->advance(VaultStateManager::PollInterval);
-        QTest::qWait(20);
 
         QCOMPARE(statusRequests(), 1);
         QCOMPARE(m_clock->activeTimerCount(), 0);
