@@ -18,6 +18,7 @@
 #include "tests/support/DrawnContrast.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/SettledCenter.h"
 
 using namespace quillmar;
 using namespace std::chrono_literals;
@@ -72,8 +73,12 @@ class TestBanner : public QObject {
                 }));
         }
     }
-    // Lets queued deliveries (requests and the hosts' own posts) arrive.
-    static void settle() { QTest::qWait(0), QCoreApplication::processEvents(), QCoreApplication::processEvents(); }
+    // Lets queued deliveries arrive: the requests, what the hosts queue on taking them, and the hosts'
+    // own posts. One settling covers two hops, so two cover the longest chain here.
+    [[nodiscard]] static bool settle()
+    {
+        return test::settled(NotificationCenter::defaultCenter()) && test::settled(NotificationCenter::defaultCenter());
+    }
 
 private Q_SLOTS:
     void init()
@@ -145,7 +150,7 @@ private Q_SLOTS:
             BannerView::showSuccess({}, QStringLiteral("Password copied"));
             break;
         }
-        settle();
+        QVERIFY(settle());
         QVERIFY(window.host->isShowingBanner());
         QCOMPARE(int(window.host->data().kind), kind);
         QCOMPARE(window.label("bannerTitle")->isVisible(), !title.isEmpty());
@@ -178,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(test::logLines(u"Generic", LogLevel::Error),
             (QStringList { QStringLiteral("Banner(error): Server Error The vault is busy The vault is busy"),
                 QStringLiteral("Banner(warning): Careful Key far away") }));
-        settle();
+        QVERIFY(settle());
     }
 
     // A second banner 1 s after a 3 s banner replaces the card at once and leaves 2 s later.
@@ -186,18 +191,18 @@ private Q_SLOTS:
     {
         Window window(m_clock);
         BannerView::showInfo(QStringLiteral("First"), QStringLiteral("one"));
-        settle();
+        QVERIFY(settle());
         m_clock.advance(1s);
         BannerView::showError(std::runtime_error("two"));
-        settle();
+        QVERIFY(settle());
         QCOMPARE(window.label("bannerDetail")->text(), QStringLiteral("two"));
         QCOMPARE(window.host->data().kind, BannerKind::error);
         m_clock.advance(2s);
         QVERIFY(!window.host->isShowingBanner());
-        settle();
+        QVERIFY(settle());
         QCOMPARE(m_posts, (QStringList { QStringLiteral("bannerViewShown@0"), QStringLiteral("bannerViewHidden@3") }));
         m_clock.advance(10s);
-        settle();
+        QVERIFY(settle());
     }
 
     // Tapped away after 1 s; a second 3 s banner 1 s later leaves at the first deadline; three hides.
@@ -205,22 +210,22 @@ private Q_SLOTS:
     {
         Window window(m_clock);
         BannerView::showInfo(QStringLiteral("First"), QStringLiteral("one"));
-        settle();
+        QVERIFY(settle());
         m_clock.advance(1s);
         QTest::mouseClick(window.card(), Qt::LeftButton, {}, QPoint(20, 10));
         QVERIFY(!window.host->isShowingBanner());
-        settle();
+        QVERIFY(settle());
         m_clock.advance(1s);
         BannerView::showInfo(QStringLiteral("Second"), QStringLiteral("two"));
-        settle();
+        QVERIFY(settle());
         QVERIFY(window.host->isShowingBanner());
         m_clock.advance(1s);
         QVERIFY(!window.host->isShowingBanner());
-        settle();
+        QVERIFY(settle());
         m_clock.advance(2s);
-        settle();
+        QVERIFY(settle());
         m_clock.advance(5s);
-        settle();
+        QVERIFY(settle());
         QCOMPARE(m_posts,
             (QStringList { QStringLiteral("bannerViewShown@0"), QStringLiteral("bannerViewHidden@1"),
                 QStringLiteral("bannerViewShown@2"), QStringLiteral("bannerViewHidden@3"),
@@ -231,7 +236,7 @@ private Q_SLOTS:
     {
         Window window(m_clock);
         BannerView::showWarning(QStringLiteral("Now"), QStringLiteral("gone"), 0.0);
-        settle();
+        QVERIFY(settle());
         m_clock.advance(0ms);
         QVERIFY(!window.host->isShowingBanner());
     }
@@ -245,7 +250,7 @@ private Q_SLOTS:
             ++calls;
             shownDuringCallback = window.host->isShowingBanner();
         });
-        settle();
+        QVERIFY(settle());
         QTest::mouseClick(window.button("bannerAction"), Qt::LeftButton);
         QCOMPARE(calls, 1);
         QVERIFY(!shownDuringCallback);
@@ -258,7 +263,7 @@ private Q_SLOTS:
         RecordingOpener opener;
         Window window(m_clock, &opener);
         BannerView::showError(std::runtime_error("broken"));
-        settle();
+        QVERIFY(settle());
         QTest::mouseClick(window.button("bannerShowDetail"), Qt::LeftButton);
         QVERIFY(!window.host->isShowingBanner());
         QCOMPARE(opener.opened, QStringList { QStringLiteral("log") });
@@ -266,7 +271,7 @@ private Q_SLOTS:
         // Without an opener the button only hides.
         Window bare(m_clock);
         BannerView::showError(std::runtime_error("broken"));
-        settle();
+        QVERIFY(settle());
         QTest::mouseClick(bare.button("bannerShowDetail"), Qt::LeftButton);
         QVERIFY(!bare.host->isShowingBanner());
         m_clock.advance(10s);
@@ -278,7 +283,7 @@ private Q_SLOTS:
     {
         Window main(m_clock);
         BannerView::showInfo(QStringLiteral("Before"), QStringLiteral("the sheet"), 30.0);
-        settle();
+        QVERIFY(settle());
         QVERIFY(main.host->isShowingBanner());
         auto* sheet = new SheetHost(&main.widget, new QLabel(QStringLiteral("form")), QSize(300, 200),
             NotificationCenter::defaultCenter(), m_clock);
@@ -290,7 +295,7 @@ private Q_SLOTS:
         worker->start();
         worker->wait();
         delete worker;
-        settle();
+        QVERIFY(settle());
         QVERIFY(sheet->bannerHost()->isShowingBanner());
         QCOMPARE(sheet->bannerHost()->data().detail, QStringLiteral("on the sheet"));
         QVERIFY(!main.host->isShowingBanner());
@@ -299,13 +304,13 @@ private Q_SLOTS:
         sheet->close();
         QTRY_VERIFY(!alive);
         BannerView::showError(std::runtime_error("on the window"));
-        settle();
+        QVERIFY(settle());
         QVERIFY(main.host->isShowingBanner());
         QCOMPARE(main.host->data().detail, QStringLiteral("on the window"));
 
         // `hideBanner` withdraws the card wherever it is.
         BannerView::hideBanner();
-        settle();
+        QVERIFY(settle());
         QVERIFY(!main.host->isShowingBanner());
         m_clock.advance(30s);
     }
@@ -319,7 +324,7 @@ private Q_SLOTS:
             QApplication::setActiveWindow(&active->widget);
             QTRY_COMPARE(QApplication::activeWindow(), &active->widget);
             BannerView::showWarning(QStringLiteral("Here"), QStringLiteral("only"));
-            settle();
+            QVERIFY(settle());
             QVERIFY(active->host->isShowingBanner());
             QVERIFY(!(active == &first ? second : first).host->isShowingBanner());
         }
@@ -332,7 +337,7 @@ private Q_SLOTS:
         NotificationCenter::defaultCenter().post(BannerKeys::ShowBanner.toString());
         NotificationCenter::defaultCenter().post(BannerKeys::ShowBanner.toString(), nullptr,
             { { BannerKeys::DataKey.toString(), QStringLiteral("not a banner") } });
-        settle();
+        QVERIFY(settle());
         QVERIFY(!window.host->isShowingBanner());
     }
 
@@ -374,7 +379,7 @@ private Q_SLOTS:
         const QSize sizeAtRest = shown->size();
 
         BannerView::showSuccess(QString(), QStringLiteral("Username copied."));
-        settle();
+        QVERIFY(settle());
         QWidget* card = host->findChild<QWidget*>(QStringLiteral("bannerCard"));
         QTRY_COMPARE(card->y(), 16);
         QCoreApplication::processEvents();
@@ -394,7 +399,7 @@ private Q_SLOTS:
     {
         Window window(m_clock);
         BannerView::showInfo(QStringLiteral("Wide"), QStringLiteral("window"));
-        settle();
+        QVERIFY(settle());
         QCOMPARE(window.card()->width(), 430);
         QVERIFY(qAbs(window.host->geometry().center().x() - window.widget.width() / 2) <= 1);
         window.widget.resize(300, 400);
