@@ -13,6 +13,7 @@
 #include "app/BridgeProtocol/PublicKeyCredentialCreationOptions.h"
 #include "app/BridgeProtocol/PublicKeyCredentialRequestOptions.h"
 #include "base/LogStore.h"
+#include "base/QMLogger.h"
 #include "core/Foundation/AppNotifications.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/NotificationCenter.h"
@@ -26,6 +27,7 @@
 #include "tests/support/BrowserClient/WebAuthnCheck.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/QueueDrained.h"
 #include "tests/support/SettledCenter.h"
 #include "tests/support/SignedInVault.h"
 
@@ -155,12 +157,20 @@ class TestPasskeyCommands : public QObject {
     }
 
     // The event reports the service received, once `expected` of them arrived or five seconds passed:
-    // the command does not await its report. The short wait after lets one report too many show.
+    // the command does not await its report. Then the queued work runs on, and every report the client
+    // began (it logs each request as it makes it) is waited for, so that one report too many shows.
     QStringList events(qsizetype expected)
     {
-        (void)QTest::qWaitFor(
-            [&] { return m_vault->service().requestsTo(QStringLiteral("/api/log-event")).size() >= expected; }, 5000);
-        QTest::qWait(50);
+        const auto received = [this] { return m_vault->service().requestsTo(QStringLiteral("/api/log-event")).size(); };
+        const auto begun = [] {
+            return test::logLines(QMLogger::network().category(), LogLevel::Info)
+                .filter(QStringLiteral("log-event"))
+                .size();
+        };
+        (void)QTest::qWaitFor([&] { return received() >= expected; }, 5000);
+        QObject context;
+        (void)test::drained(&context, 3);
+        (void)QTest::qWaitFor([&] { return received() >= begun(); }, 5000);
         QStringList names;
         for (const auto& request : m_vault->service().requestsTo(QStringLiteral("/api/log-event"))) {
             names.append(request.json().value(u"event").toString() + u' ' + request.json().value(u"userId").toString()
