@@ -6,8 +6,8 @@ namespace quillmar {
 
 namespace decryptedvaultkey {
 
-// Zeroes the buffer only when no other value shares it: a copy still in use keeps its key, and the
-// last holder to go wipes it.
+// Zeroes the buffer only when no other value shares it: a byte array copied out of the key and still
+// in use keeps its bytes.
 void wipeIfLastHolder(const QByteArray& bytes) noexcept
 {
     if (!bytes.isEmpty() && bytes.isDetached()) {
@@ -19,47 +19,25 @@ void wipeIfLastHolder(const QByteArray& bytes) noexcept
 
 DecryptedVaultKey::DecryptedVaultKey(
     KeyEncryptionKey kek, ContentEncryptionKey cek, PEM::PrivateKey privateKey, Nonce nonce)
-    : m_kek(std::move(kek))
-    , m_cek(std::move(cek))
-    , m_privateKey(std::move(privateKey))
-    , m_nonce(std::move(nonce))
+    : m_secrets(
+        std::make_shared<const Secrets>(std::move(kek), std::move(cek), std::move(privateKey), std::move(nonce)))
 {
 }
 
-DecryptedVaultKey& DecryptedVaultKey::operator=(const DecryptedVaultKey& other)
+DecryptedVaultKey::Secrets::Secrets(
+    KeyEncryptionKey openedKek, ContentEncryptionKey openedCek, PEM::PrivateKey openedPrivateKey, Nonce sealingNonce)
+    : kek(std::move(openedKek))
+    , cek(std::move(openedCek))
+    , privateKey(std::move(openedPrivateKey))
+    , nonce(std::move(sealingNonce))
 {
-    if (this != &other) {
-        wipe();
-        m_kek = other.m_kek;
-        m_cek = other.m_cek;
-        m_privateKey = other.m_privateKey;
-        m_nonce = other.m_nonce;
-    }
-    return *this;
 }
 
-DecryptedVaultKey& DecryptedVaultKey::operator=(DecryptedVaultKey&& other) noexcept
+DecryptedVaultKey::Secrets::~Secrets()
 {
-    if (this != &other) {
-        wipe();
-        m_kek = std::move(other.m_kek);
-        m_cek = std::move(other.m_cek);
-        m_privateKey = std::move(other.m_privateKey);
-        m_nonce = std::move(other.m_nonce);
-    }
-    return *this;
-}
-
-DecryptedVaultKey::~DecryptedVaultKey()
-{
-    wipe();
-}
-
-void DecryptedVaultKey::wipe() noexcept
-{
-    decryptedvaultkey::wipeIfLastHolder(m_kek.rawValue());
-    decryptedvaultkey::wipeIfLastHolder(m_cek.rawValue());
-    decryptedvaultkey::wipeIfLastHolder(m_privateKey.rawValue());
+    decryptedvaultkey::wipeIfLastHolder(kek.rawValue());
+    decryptedvaultkey::wipeIfLastHolder(cek.rawValue());
+    decryptedvaultkey::wipeIfLastHolder(privateKey.rawValue());
 }
 
 } // namespace quillmar

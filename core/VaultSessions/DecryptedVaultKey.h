@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "core/Crypto/AesKeys.h"
 #include "core/Crypto/PEM.h"
 
@@ -7,29 +9,35 @@ namespace quillmar {
 
 // A user's vault key opened by one credential: the KEK, the CEK that seals the item keys, the vault's
 // RSA private key (its PEM text as UTF-16LE bytes) and the nonce with which that key was sealed. It
-// lives in memory only, and its secret buffers are zeroed when the last copy that holds them is
-// dropped, so no opened key lingers in freed memory.
+// lives in memory only. Copies share one holder of the secrets, which zeroes their buffers when the
+// last copy is let go of, on whichever thread that happens, so no opened key lingers in freed memory.
+// A copy moved from keeps its key: moving copies.
 class DecryptedVaultKey {
 public:
     DecryptedVaultKey(KeyEncryptionKey kek, ContentEncryptionKey cek, PEM::PrivateKey privateKey, Nonce nonce);
     DecryptedVaultKey(const DecryptedVaultKey&) = default;
-    DecryptedVaultKey(DecryptedVaultKey&&) = default;
-    DecryptedVaultKey& operator=(const DecryptedVaultKey& other);
-    DecryptedVaultKey& operator=(DecryptedVaultKey&& other) noexcept;
-    ~DecryptedVaultKey();
+    DecryptedVaultKey& operator=(const DecryptedVaultKey&) = default;
+    ~DecryptedVaultKey() = default;
 
-    const KeyEncryptionKey& KEK() const { return m_kek; }
-    const ContentEncryptionKey& CEK() const { return m_cek; }
-    const PEM::PrivateKey& privateKey() const { return m_privateKey; }
-    const Nonce& nonce() const { return m_nonce; }
+    const KeyEncryptionKey& KEK() const { return m_secrets->kek; }
+    const ContentEncryptionKey& CEK() const { return m_secrets->cek; }
+    const PEM::PrivateKey& privateKey() const { return m_secrets->privateKey; }
+    const Nonce& nonce() const { return m_secrets->nonce; }
 
 private:
-    void wipe() noexcept;
+    struct Secrets {
+        Secrets(KeyEncryptionKey openedKek, ContentEncryptionKey openedCek, PEM::PrivateKey openedPrivateKey,
+            Nonce sealingNonce);
+        Secrets(const Secrets&) = delete;
+        Secrets& operator=(const Secrets&) = delete;
+        ~Secrets();
 
-    KeyEncryptionKey m_kek;
-    ContentEncryptionKey m_cek;
-    PEM::PrivateKey m_privateKey;
-    Nonce m_nonce;
+        KeyEncryptionKey kek;
+        ContentEncryptionKey cek;
+        PEM::PrivateKey privateKey;
+        Nonce nonce;
+    };
+    std::shared_ptr<const Secrets> m_secrets;
 };
 
 } // namespace quillmar
