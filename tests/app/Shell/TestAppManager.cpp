@@ -275,6 +275,10 @@ private Q_SLOTS:
         owner->setSerialNumber(serialNumber(0x77));
         store().addUser(owner);
         AppManager manager(appManagerServices(*m_container));
+        // The detaching run holds the client until it ends, answers and failures handled: when the
+        // count is back to this, nothing more can be sent or logged.
+        const std::shared_ptr<NetworkingClient> client = m_container->resolve(ServiceKeys::networkClient);
+        const long idleUses = client.use_count();
         manager.logout(owner, Login);
         // Removed here at once, before any request went out.
         QVERIFY(store().users().isEmpty());
@@ -288,10 +292,7 @@ private Q_SLOTS:
             { serialNumber(0x77).text(), thisComputer.uuidString() },
         };
         QTRY_COMPARE(m_service->requests().size(), sent);
-        if (failureLogged) {
-            // The run ends with the line it logs for the failure: nothing can follow it.
-            QTRY_VERIFY(!test::logLines(u"Generic", LogLevel::Error).filter("Removing keys from locks").isEmpty());
-        }
+        QTRY_COMPARE(client.use_count(), idleUses);
         QCOMPARE(m_service->requests().size(), sent);
         for (int i = 0; i < sent; ++i) {
             const QJsonObject body = m_service->requests().at(i).json();
@@ -299,7 +300,7 @@ private Q_SLOTS:
             QCOMPARE(body.value("keyId").toString(), expected.at(i).first);
             QCOMPARE(body.value("lockId").toString(), expected.at(i).second);
         }
-        QTRY_COMPARE(
+        QCOMPARE(
             !test::logLines(u"Generic", LogLevel::Error).filter("Removing keys from locks").isEmpty(), failureLogged);
     }
 
