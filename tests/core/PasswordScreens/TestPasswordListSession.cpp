@@ -21,6 +21,7 @@
 #include "tests/support/FakeVault.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/SettledCenter.h"
 
 using namespace quillmar;
 using quillmar::test::await;
@@ -140,7 +141,7 @@ private Q_SLOTS:
 
         // Bob's load posts "getAllVaultObjects" for Bob: Ann's list stays as it was.
         await(bob->sessionManager()->getAllVaultObjects());
-        QCoreApplication::processEvents();
+        QVERIFY(test::settled(*m_center));
         QCOMPARE(changed.size(), 0);
 
         // Ann's own load: the answer, then her session's notification, which reads her store.
@@ -196,7 +197,7 @@ private Q_SLOTS:
         auto list = listOf(ann);
         list->getAllVaultObjects(false);
         QTRY_VERIFY(std::holds_alternative<ListModel::NeedLogin>(list->state()));
-        QCoreApplication::processEvents();
+        QVERIFY(test::settled(NotificationCenter::defaultCenter()));
         QCOMPARE(banners, 0);
         QCOMPARE(test::logLines(u"Vault", LogLevel::Error).filter(u"Failed to get vault objects: "_qs).size(), 1);
     }
