@@ -15,6 +15,7 @@
 #include "core/Networking/APIError.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/SettledCenter.h"
 
 using namespace quillmar;
 using Destination = OnboardingNavigationViewModel::Destination;
@@ -132,7 +133,7 @@ private Q_SLOTS:
             keyTypeLogin(), *m_navigation, answering([] { return KeylessResult::notLoggedIn(); }), m_userStore);
         test::await(gone.useWithoutKey());
         QVERIFY(m_navigation->path().isEmpty());
-        QCoreApplication::processEvents();
+        QVERIFY(test::settled(BannerView::center()));
         QVERIFY(m_banners.isEmpty());
     }
 

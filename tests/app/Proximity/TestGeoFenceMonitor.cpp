@@ -12,6 +12,7 @@
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "platform/Widgets/memory/RecordingWidgetCenter.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/SettledCenter.h"
 
 using namespace quillmar;
 using platform::RegionState;
@@ -258,7 +259,7 @@ private Q_SLOTS:
         QCOMPARE(
             test::logLines(u"Tethering", LogLevel::Error), QStringList { u"Location manager did fail: <private>"_qs });
         QCOMPARE(monitor.monitoredRegions().at(0).state, RegionState::unknown);
-        QCoreApplication::processEvents();
+        QVERIFY(test::settled(fixture.center));
         QVERIFY(fixture.posted.isEmpty());
         QCOMPARE(fixture.flags->isInSafeRegion(), GeofenceStatus::notSet);
     }
