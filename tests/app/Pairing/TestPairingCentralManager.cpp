@@ -17,6 +17,7 @@
 #include "tests/support/FakeWebService.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/QueueDrained.h"
 #include "tests/support/SimulatedFob.h"
 #include "tests/support/SilentCentralDelegate.h"
 #include "tests/support/SimulatedPairingPeer.h"
@@ -452,7 +453,8 @@ private Q_SLOTS:
             const auto central = makeCentral(device);
             m_radio->simulateState(platform::BluetoothRadio::State::poweredOff);
             m_radio->simulateState(platform::BluetoothRadio::State::poweredOn);
-            QCoreApplication::processEvents();
+            // The state reports, and whatever the pairing would start from them, have run.
+            QVERIFY(test::drained(this, 3));
             QCOMPARE(m_radio->connectionAttempts(), 0);
             QVERIFY(!m_result);
         }
@@ -483,7 +485,8 @@ private Q_SLOTS:
                         .contains(QStringLiteral("Did write control point in state: Generating Shared Secret")));
         // Nothing goes on before the link had its time to drop.
         m_clock.advance(PairingCentralManager::LinkReleaseWait - std::chrono::milliseconds(1));
-        QCoreApplication::processEvents();
+        // A write started early would have reached the device through these hops of the radio.
+        QVERIFY(test::drained(this, 4));
         QVERIFY(!m_peer->commands().contains(ControlPoint::verifyFobKey));
         m_clock.advance(std::chrono::milliseconds(1));
         QTRY_VERIFY(m_result);
