@@ -22,6 +22,7 @@
 #include "tests/support/AsyncTest.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/SettledCenter.h"
 
 using namespace quillmar;
 using namespace quillmar::platform;
@@ -223,8 +224,7 @@ private Q_SLOTS:
         QFETCH(QString, notification);
         QFETCH(QVariantMap, userInfo);
         m_center->post(notification, nullptr, userInfo);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        QVERIFY(test::settled(*m_center));
         QVERIFY(m_builtFor.isEmpty());
         QCOMPARE(m_connections[0]->sentTexts().size(), 0);
     }
