@@ -8,6 +8,7 @@
 #include "tests/support/ManualClock.h"
 #include "tests/support/SimulatedFob.h"
 #include "tests/support/SimulatedPhoneKey.h"
+#include "tests/support/QueueDrained.h"
 
 using namespace quillmar;
 using platform::BluetoothPeripheral;
@@ -158,7 +159,8 @@ private Q_SLOTS:
             }
             m_radio->advertise(peripheral, phone.report(), -50);
         }
-        QCoreApplication::processEvents();
+        // The advertisements and what the scanner starts from them have gone through the radio.
+        QVERIFY(test::drained(this, 4));
 
         if (listedAs.isNull()) {
             QVERIFY(m_listing.reported.isEmpty());
@@ -242,7 +244,7 @@ private Q_SLOTS:
 
         // Asked once: further advertisements of a phone whose service is known connect nothing.
         m_radio->advertise(peripheral, phone.report(), -50);
-        QCoreApplication::processEvents();
+        QVERIFY(test::drained(this, 4));
         QCOMPARE(m_radio->connectionAttempts(), 1);
 
         scanner->stop();
@@ -260,7 +262,7 @@ private Q_SLOTS:
             platform::BluetoothError(platform::BluetoothError::Kind::failed, u"Page timeout"_qs));
         m_radio->advertise(peripheral, phone.report(), -50);
         QTRY_COMPARE(peripheral->state(), BluetoothPeripheral::LinkState::disconnected);
-        QCoreApplication::processEvents();
+        QVERIFY(test::drained(this, 4));
         QVERIFY(m_listing.reported.isEmpty());
         QCOMPARE(scanner->discoveredDevices().size(), 1);
     }

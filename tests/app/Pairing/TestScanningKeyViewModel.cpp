@@ -15,6 +15,7 @@
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/SimulatedPhoneKey.h"
+#include "tests/support/QueueDrained.h"
 
 using namespace quillmar;
 using quillmar::test::FakeKeyService;
@@ -109,7 +110,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(SetupError, test::await(model->startQuillmarGoScanning()));
         QVERIFY(!model->scanningManager());
         QVERIFY(!pathsAsked().join(u' ').contains(u"ready-to-pair"));
-        QCoreApplication::processEvents();
+        QVERIFY(test::drained(model.get(), 3));
         QCOMPARE(m_radio->scanningManagers(), 0);
     }
 

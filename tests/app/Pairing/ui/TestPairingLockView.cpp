@@ -14,6 +14,7 @@
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
 #include "tests/support/FakeKeyService.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/QueueDrained.h"
 
 using namespace quillmar;
 using namespace std::chrono_literals;
@@ -172,7 +173,7 @@ private Q_SLOTS:
         PairingLockView view(lock, *m_navigation, services());
         view.show();
         QCOMPARE(view.currentContent()->objectName(), QStringLiteral("bluetoothDisabled"));
-        QCoreApplication::processEvents();
+        QVERIFY(test::drained(&view, 3));
         QCOMPARE(lock->pairings, 0);
     }
 

@@ -34,6 +34,7 @@
 #include "tests/support/SimulatedFob.h"
 #include "tests/support/SilentCentralDelegate.h"
 #include "tests/support/SimulatedPairingPeer.h"
+#include "tests/support/QueueDrained.h"
 
 using namespace quillmar;
 using namespace std::chrono_literals;
@@ -238,7 +239,7 @@ private Q_SLOTS:
         view.show();
         QCOMPARE(view.currentContent()->objectName(), QStringLiteral("bluetoothDisabled"));
         QVERIFY(view.bluetoothAlert());
-        QCoreApplication::processEvents();
+        QVERIFY(test::drained(&view, 3));
         QCOMPARE(m_radio->scanningManagers(), 0);
     }
 
