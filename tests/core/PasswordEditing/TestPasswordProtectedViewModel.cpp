@@ -17,6 +17,8 @@
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedKey.h"
+#include "tests/support/SettledCenter.h"
+#include "tests/support/QueueDrained.h"
 
 using namespace quillmar;
 using namespace std::chrono_literals;
@@ -229,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(f.service.requestsTo(u"/api/login"_qs).constFirst().json().value("email").toString(),
             u"ann@example.com"_qs);
         if (bannerTitle.isEmpty()) {
-            QCoreApplication::processEvents();
+            QVERIFY(test::settled(BannerView::center()));
             QVERIFY(log.banners.isEmpty());
         } else {
             QTRY_COMPARE(log.banners.size(), 1);
@@ -264,7 +266,7 @@ private Q_SLOTS:
         QVERIFY(!f.model->biometricButton(*f.ann));
         f.model->gateAppeared(f.ann);
         f.clock.advance(200ms);
-        QCoreApplication::processEvents();
+        QVERIFY(test::drained(f.model.get(), 3));
         QVERIFY(f.reader->requests().isEmpty());
         QVERIFY(f.model->showBiometricIcon());
         const auto button = f.model->biometricButton(*f.ann);
@@ -326,7 +328,7 @@ private Q_SLOTS:
         f.model->keyRangeUpdated(f.ann, f.bobKey.get());
         f.model->keyRangeUpdated(f.ann, f.annKey.get()); // her own key, but not in range
         f.model->keyRangeUpdated(f.ann, nullptr);
-        QCoreApplication::processEvents();
+        QVERIFY(test::drained(f.model.get(), 3));
         QVERIFY(!f.ann->authenticated());
         QVERIFY(f.ann->manuallyLocked());
 

@@ -31,6 +31,7 @@
 #include "platform/UrlOpener/memory/RecordingUrlOpener.h"
 #include "tests/support/DrawnContrast.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/SettledCenter.h"
 
 using namespace quillmar;
 using Status = ExtensionSettingsView::SafariExtensionStatus;
@@ -188,7 +189,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(find<QPushButton>(&view, "firefoxExtension"), Qt::LeftButton);
         QCOMPARE(m_urlOpener->opened, QList<QUrl> { WebLinks::firefoxExtension() });
-        QCoreApplication::processEvents();
+        QVERIFY(test::settled(NotificationCenter::defaultCenter()));
         QVERIFY(!window.banner()->isShowingBanner());
 
         m_urlOpener->accepts = false;

@@ -22,6 +22,7 @@
 #include "platform/Clipboard/memory/MemoryClipboard.h"
 #include "tests/support/DrawnContrast.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/SettledCenter.h"
 
 using namespace quillmar;
 using namespace std::chrono_literals;
@@ -132,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(!note->isHovered());
         QTest::mouseClick(note, Qt::LeftButton, {}, QPoint(2, 2));
         QCOMPARE(m_clipboard.text(), std::nullopt);
-        QCoreApplication::processEvents();
+        QVERIFY(test::settled(NotificationCenter::defaultCenter()));
         QVERIFY(log.banners.isEmpty());
 
         auto* plain = place(new VaultObjectItemView(QStringLiteral("title"), QStringLiteral("Bank"), *m_pasteboard));
