@@ -13,6 +13,7 @@
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/QueueDrained.h"
 
 using namespace quillmar;
 using namespace quillmar::platform;
@@ -242,7 +243,7 @@ private Q_SLOTS:
         QTRY_COMPARE(
             m_keyboard->typed, (QList<QList<Stroke>> { { key(0xff57), key(0xff50, Modifier::shift), key(0xff08) } }));
         m_clock.advance(std::chrono::milliseconds(214));
-        QCoreApplication::processEvents();
+        QVERIFY(test::drained(this, 3));
         QVERIFY(!run.done);
         m_clock.advance(std::chrono::milliseconds(1));
         QTRY_VERIFY(run.done);

@@ -22,7 +22,10 @@
 #include "core/DesignKit/ui/QMTextField.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/Foundation/WebLinks.h"
+#include "base/QMLogger.h"
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/QueueDrained.h"
 
 using namespace quillmar;
 using Destination = OnboardingNavigationViewModel::Destination;
@@ -224,11 +227,18 @@ private Q_SLOTS:
         field->insert(pasted);
         QCOMPARE(field->text(), pasted);
 
+        // The client logs each request as it makes it, before it reaches the service.
+        const auto loginsMade = [] {
+            return test::logLines(QMLogger::network().category()).filter(u"Making request to login"_qs).size();
+        };
+        const qsizetype madeBefore = loginsMade();
         QTest::keyClick(field, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        // The check, and any step it would have queued towards a request, have run.
+        QVERIFY(test::drained(page, 3));
         QCOMPARE(page->emailError()->text(), error);
         QVERIFY(page->emailError()->isVisible());
         QVERIFY(m_scene->urlOpener->opened.isEmpty());
+        QCOMPARE(loginsMade(), madeBefore);
         QVERIFY(m_scene->demo->web().requestsTo(QStringLiteral("/api/login")).isEmpty());
         QVERIFY(page->viewModel()->buttonState() != ContinuousInputButtonState::loading);
 
