@@ -6,7 +6,6 @@
 #include "core/Account/AuthenticationClient.h"
 #include "core/DesignKit/BannerKeys.h"
 #include "core/DesignKit/BannerView.h"
-#include "base/QMLogger.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeWebService.h"
@@ -160,16 +159,13 @@ private Q_SLOTS:
         auto clock = std::make_shared<test::ManualClock>();
         ConfirmEmailViewModel model(
             QStringLiteral("ada@example.com"), QStringLiteral("typed secret"), m_authentication, clock, *m_navigation);
-        // The client logs each request as it makes it, before it reaches the service: with the queue
-        // drained, the log shows every check that was started.
-        const auto checksMade = [] {
-            return test::logLines(QMLogger::network().category()).filter(u"Making request to login"_qs).size();
-        };
-        const qsizetype madeBefore = checksMade();
+        // With the queue drained, the client's log shows every check that was started, even one still on
+        // its way to the service.
+        const qsizetype madeBefore = test::requestsMade(u"login");
         model.start();
         clock->advance(4999ms);
         QVERIFY(test::drained(&model, 3));
-        QCOMPARE(checksMade(), madeBefore);
+        QCOMPARE(test::requestsMade(u"login"), madeBefore);
         QCOMPARE(m_service->requestsTo(QStringLiteral("/api/login")).size(), 0);
         for (int tick = 1; tick <= 2; ++tick) {
             clock->advance(5s);
@@ -182,7 +178,7 @@ private Q_SLOTS:
         QTRY_VERIFY(model.isConfirmed());
         clock->advance(15s);
         QVERIFY(test::drained(&model, 3));
-        QCOMPARE(checksMade(), madeBefore + 3);
+        QCOMPARE(test::requestsMade(u"login"), madeBefore + 3);
         QCOMPARE(m_service->requestsTo(QStringLiteral("/api/login")).size(), 3);
         QCOMPARE(m_service->requestsTo(QStringLiteral("/api/login")).last().json().value(QStringLiteral("password")),
             QJsonValue(QStringLiteral("typed secret")));

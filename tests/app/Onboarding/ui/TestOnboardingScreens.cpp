@@ -22,7 +22,6 @@
 #include "core/DesignKit/ui/QMTextField.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/Foundation/WebLinks.h"
-#include "base/QMLogger.h"
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/QueueDrained.h"
@@ -227,18 +226,14 @@ private Q_SLOTS:
         field->insert(pasted);
         QCOMPARE(field->text(), pasted);
 
-        // The client logs each request as it makes it, before it reaches the service.
-        const auto loginsMade = [] {
-            return test::logLines(QMLogger::network().category()).filter(u"Making request to login"_qs).size();
-        };
-        const qsizetype madeBefore = loginsMade();
+        const qsizetype madeBefore = test::requestsMade(u"login");
         QTest::keyClick(field, Qt::Key_Return);
         // The check, and any step it would have queued towards a request, have run.
         QVERIFY(test::drained(page, 3));
         QCOMPARE(page->emailError()->text(), error);
         QVERIFY(page->emailError()->isVisible());
         QVERIFY(m_scene->urlOpener->opened.isEmpty());
-        QCOMPARE(loginsMade(), madeBefore);
+        QCOMPARE(test::requestsMade(u"login"), madeBefore);
         QVERIFY(m_scene->demo->web().requestsTo(QStringLiteral("/api/login")).isEmpty());
         QVERIFY(page->viewModel()->buttonState() != ContinuousInputButtonState::loading);
 

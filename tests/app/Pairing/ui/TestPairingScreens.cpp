@@ -35,6 +35,7 @@
 #include "tests/support/SilentCentralDelegate.h"
 #include "tests/support/SimulatedPairingPeer.h"
 #include "tests/support/QueueDrained.h"
+#include "tests/support/LogLines.h"
 
 using namespace quillmar;
 using namespace std::chrono_literals;
@@ -449,8 +450,11 @@ private Q_SLOTS:
         QTRY_VERIFY(view.recoverySheet());
         auto* sheet = view.recoverySheet()->findChild<EnterRecoveryCodeForFirstTimePairView*>();
         QTest::keyClicks(sheet->field()->lineEdit(), displayString(seed.recoveryKey).replace(u'\n', u' ').left(10));
+        const qsizetype fetchesBefore = test::requestsMade(u"recovery/get-recovery-key");
         QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!view.recoverySheet());
+        QVERIFY(test::drained(&view, 3));
+        QCOMPARE(test::requestsMade(u"recovery/get-recovery-key"), fetchesBefore);
         QVERIFY(!view.viewModel()->needToEnterRecoveryCode());
         QVERIFY(!view.viewModel()->isPairing());
         QCOMPARE(m_scene->demo->web().requestsTo(QStringLiteral("/api/recovery/get-recovery-key")).size(), 0);

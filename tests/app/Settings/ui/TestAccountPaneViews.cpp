@@ -23,6 +23,7 @@
 #include "tests/support/QueueDrained.h"
 #include "tests/support/SignedInAccount.h"
 #include "tests/support/SignedInVault.h"
+#include "tests/support/LogLines.h"
 
 using namespace quillmar;
 using Response = test::FakeWebService::Response;
@@ -208,6 +209,7 @@ private Q_SLOTS:
         typePIN(view, "newPin", QStringLiteral("2468"));
         typePIN(view, "confirmPin", QStringLiteral("2469"));
         view.viewModel().password = Password;
+        const qsizetype loginsBefore = test::requestsMade(u"login");
         view.submit();
         QTRY_COMPARE(view.findChild<QLabel*>(QStringLiteral("pinError"))->text(), QStringLiteral("PIN does not match"));
         // The error is red and reads on the page.
@@ -216,6 +218,8 @@ private Q_SLOTS:
         const QImage drawn = view.grab().toImage();
         QVERIFY(test::nearColour(test::drawnTextColour(drawn, errorArea), colorOf(ColorName::red)));
         QVERIFY(test::drawnContrast(drawn, errorArea) >= 4.5);
+        QVERIFY(test::drained(&view, 3));
+        QCOMPARE(test::requestsMade(u"login"), loginsBefore);
         QCOMPARE(service().requestsTo(QStringLiteral("/api/login")).size(), 0);
 
         typePIN(view, "confirmPin", QStringLiteral("2468"));

@@ -26,6 +26,8 @@
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/QueueDrained.h"
 
 using namespace quillmar;
 using test::FakeWebService;
@@ -335,12 +337,15 @@ private Q_SLOTS:
                                       : AppContext::State(AppContext::Autofill { { QStringLiteral("a.com") } }));
         auto* alert = new TwoFactorAlert(&window, checker, context, NotificationCenter::defaultCenter(), m_clock);
         int runs = 0;
+        const qsizetype checksBefore = test::requestsMade(u"2fa/check");
         checker.checkTwoFactorPin(ProtectedItem {}, [&runs] { ++runs; });
         QVERIFY(alert->presentation());
         QTest::keyClick(alert->presentation(), Qt::Key_Escape);
         QTRY_VERIFY(!alert->presentation());
+        QVERIFY(test::drained(&checker, 3));
         QVERIFY(!checker.checkingTwoFactor());
         QCOMPARE(runs, 0);
+        QCOMPARE(test::requestsMade(u"2fa/check"), checksBefore);
         QCOMPARE(m_service->requests().size(), 0);
 
         // The next protected step asks again.
