@@ -20,6 +20,7 @@
 #include "tests/support/LogLines.h"
 #include "tests/support/SettledCenter.h"
 #include "tests/support/SignedInVault.h"
+#include "tests/support/QueueDrained.h"
 
 using namespace quillmar;
 using quillmar::test::await;
@@ -265,10 +266,14 @@ private Q_SLOTS:
     {
         const VaultObjectId credId = sharedByBob(u"bob"_qs, Permission { Permission::use, Permission::view });
         auto model = modelOf(loaded(credId));
+        const qsizetype reportsBefore = test::requestsMade(u"log-event");
         await(model->deletePassword());
         QCOMPARE(m_vault->requestsTo(u"drop-vault-object"_qs), 1);
         QCOMPARE(m_vault->requestsTo(u"delete-vault-object"_qs), 0);
         QVERIFY(m_vault->vault().itemIds(ItemBob).contains(credId));
+        // A report begun on the side would show in the client's log once the queue has moved on.
+        QVERIFY(test::drained(this, 3));
+        QCOMPARE(test::requestsMade(u"log-event"), reportsBefore);
         QCOMPARE(m_vault->service().requestsTo(u"/api/log-event"_qs).size(), 0);
     }
 
@@ -290,10 +295,13 @@ private Q_SLOTS:
                                             : m_vault->vault().addItem(ItemAnn, itemLogin(u"ann"_qs));
         auto model = modelOf(loaded(credId));
         m_vault->vault().failNext(endpoint, test::FakeVault::InvalidRequest);
+        const qsizetype reportsBefore = test::requestsMade(u"log-event");
         QVERIFY_THROWS_EXCEPTION(std::exception, await(model->deletePassword()));
         QVERIFY(m_vault->vault().itemIds(ItemAnn).contains(credId));
         QVERIFY(m_vault->managerOf(*m_ann)->vaultObjectStore()->vaultObject(credId) != nullptr);
         QCOMPARE(test::logLines(u"Generic", LogLevel::Error).filter(line).size(), 1);
+        QVERIFY(test::drained(this, 3));
+        QCOMPARE(test::requestsMade(u"log-event"), reportsBefore);
         QCOMPARE(m_vault->service().requestsTo(u"/api/log-event"_qs).size(), 0);
         QVERIFY(!model->isDeleting());
     }

@@ -12,6 +12,7 @@
 #include "tests/support/AsyncTest.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/SignedInVault.h"
+#include "tests/support/QueueDrained.h"
 
 using namespace quillmar;
 using quillmar::test::await;
@@ -148,6 +149,7 @@ private Q_SLOTS:
     {
         auto model = modelWithUsername(u"qx7secret"_qs);
         m_vault->vault().failNext(u"create-vault-object"_qs, test::FakeVault::InvalidRequest);
+        const qsizetype reportsBefore = test::requestsMade(u"log-event");
         QVERIFY_THROWS_EXCEPTION(std::exception, await(model->save(m_main)));
         QCOMPARE(model->state().kind(), Kind::Error);
         QVERIFY(model->state().failure());
@@ -156,6 +158,9 @@ private Q_SLOTS:
         QVERIFY(lines.filter(u"qx7secret"_qs).isEmpty());
         QVERIFY(m_vault->vault().itemIds(Ann).isEmpty());
         QCOMPARE(model->component().username, u"qx7secret"_qs);
+        // A report begun on the side would show in the client's log once the queue has moved on.
+        QVERIFY(test::drained(this, 3));
+        QCOMPARE(test::requestsMade(u"log-event"), reportsBefore);
         QCOMPARE(m_vault->service().requestsTo(u"/api/log-event"_qs).size(), 0);
     }
 
