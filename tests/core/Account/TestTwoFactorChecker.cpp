@@ -13,6 +13,7 @@
 #include "tests/support/AsyncTest.h"
 #include "tests/support/MockVaultSessionManager.h"
 #include "tests/support/ThrownCode.h"
+#include "tests/support/QueueDrained.h"
 
 using namespace quillmar;
 
@@ -68,7 +69,8 @@ private Q_SLOTS:
         QSignalSpy published(m_checker.get(), &TwoFactorChecker::checkingTwoFactorChanged);
         m_checker->checkTwoFactorPin(item, countRun());
         QCOMPARE(m_runs, 1);
-        QCoreApplication::processEvents();
+        // A biometric check would have been queued to start after the call returned.
+        QVERIFY(test::drained(m_checker.get(), 3));
         QCOMPARE(published.count(), 0);
         QVERIFY(m_reader->requests().isEmpty());
     }

@@ -52,7 +52,7 @@ private Q_SLOTS:
     void withoutBiometryNothingIsOffered()
     {
         prompt().promptToSetupBiometrics();
-        QCoreApplication::processEvents();
+        QVERIFY(test::drained(this, 3));
         QVERIFY(m_reader->requests().isEmpty());
         QVERIFY(flag(UserPromptKeys::promptToUseBiometrics));
         QCOMPARE(m_checksMade, 1);
@@ -86,3 +86,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestUserPrompt)
 #include "TestUserPrompt.moc"
+#include "tests/support/QueueDrained.h"
