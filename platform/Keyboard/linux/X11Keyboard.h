@@ -14,17 +14,16 @@ class QTimer;
 
 namespace quillmar::platform {
 
+class X11KeyLayout;
+class X11KeyboardConnection;
+class X11Typist;
+
 // The keyboard of an X11 session: XTest presses, the XKB layout (`_XKB_RULES_NAMES` and the active
 // group, watched for changes), the focus window's process (X-Resource client ids, else `_NET_WM_PID`),
 // and the session's key events as XInput2 raw events on the root window, all on a connection of the
-// thread that made it. Typing runs on a thread and a connection of its own, one typing at a time: by
-// keysym through the active group with the Shift and level-three keys each character's level needs,
-// with the locked modifiers lifted for the text; a character no key of the layout makes goes through
-// a keycode the layout leaves empty, every one the text needs bound before its first press. The
-// presses are made under server grabs that also cover the focus check before them, with the focus held
-// so that it goes nowhere should its window end meanwhile. What a text changes in the keyboard is
-// recorded in the user's runtime folder until it is put back, and a start puts back what a crash left.
-// Wayland has no general key injection: there, and without a display, nothing may be posted.
+// thread that made it. Typing (`X11Typist`) runs on a thread and a connection of its own, one typing at
+// a time, and its spare keys' bindings are cleared from there once due. Wayland has no general key
+// injection: there, and without a display, nothing may be posted.
 class X11Keyboard final : public KeyboardLayout,
                           public KeySynthesizer,
                           public InputAccess,
@@ -48,7 +47,6 @@ public:
     bool listen(Handler handler) override;
 
 private:
-    struct Connection;
     void readEvents();
     void drainQueuedLater() const;
     void absorbKeymapEvents();
@@ -56,13 +54,16 @@ private:
     // while and the windows that took them have read them; comes back when the next one is due.
     void releaseSpareKeys();
 
-    std::unique_ptr<Connection> m_x;
+    std::unique_ptr<X11KeyboardConnection> m_x;
+    std::unique_ptr<X11KeyLayout> m_layout;
     // Used only by the jobs of `m_typing`, one at a time.
-    std::unique_ptr<Connection> m_typist;
+    std::unique_ptr<X11Typist> m_typist;
     std::unique_ptr<QThreadPool> m_typing;
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_release = nullptr;
     Handler m_keyHandler;
+    // The XInput2 extension's opcode once raw key events are selected.
+    int m_xiOpcode = 0;
     quint32 m_heldModifiers = 0;
     // The layout or group changed in events read outside `readEvents`: `changed` is still owed.
     bool m_layoutChangePending = false;
