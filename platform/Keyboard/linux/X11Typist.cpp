@@ -37,6 +37,64 @@ KeySym keysymOfCharacter(char32_t character)
     return keysym != XKB_KEY_NoSymbol ? KeySym(keysym) : KeySym(0x01000000 + character);
 }
 
+// The modifiers a key of the keymap locks.
+unsigned int lockableModifiers(XkbDescPtr map)
+{
+    unsigned int lockable = 0;
+    for (int code = map->min_key_code; code <= map->max_key_code; ++code) {
+        const XkbAction* actions = XkbKeyActionsPtr(map, code);
+        for (int i = 0; i < XkbKeyNumActions(map, code); ++i) {
+            if (actions[i].type == XkbSA_LockMods) {
+                lockable |= actions[i].mods.mask;
+                if (actions[i].mods.flags & XkbSA_UseModMapMods) {
+                    lockable |= map->map->modmap[code];
+                }
+            }
+        }
+    }
+    return lockable;
+}
+
+// The keycodes that the layout the XKB names `names` make leaves without symbols; none for names
+// that make no layout.
+QList<int> keycodesEmptyIn(const QByteArray& names)
+{
+    // rules, model, layouts, variants, options: NUL-separated.
+    const QList<QByteArray> parts = names.split('\0');
+    if (parts.size() < 5) {
+        return {};
+    }
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
+    if (!context) {
+        return {};
+    }
+    const auto freeContext = qScopeGuard([context] { xkb_context_unref(context); });
+    xkb_context_set_log_level(context, XKB_LOG_LEVEL_CRITICAL);
+    const xkb_rule_names rules { parts[0].constData(), parts[1].constData(), parts[2].constData(), parts[3].constData(),
+        parts[4].constData() };
+    xkb_keymap* keymap = xkb_keymap_new_from_names(context, &rules, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!keymap) {
+        return {};
+    }
+    const auto freeKeymap = qScopeGuard([keymap] { xkb_keymap_unref(keymap); });
+    QList<int> empty;
+    for (xkb_keycode_t code = 8; code <= 255; ++code) {
+        bool symbols = false;
+        for (xkb_layout_index_t layout = 0; layout < xkb_keymap_num_layouts_for_key(keymap, code) && !symbols;
+             ++layout) {
+            for (xkb_level_index_t level = 0; level < xkb_keymap_num_levels_for_key(keymap, code, layout) && !symbols;
+                 ++level) {
+                const xkb_keysym_t* keysyms = nullptr;
+                symbols = xkb_keymap_key_get_syms_by_level(keymap, code, layout, level, &keysyms) > 0;
+            }
+        }
+        if (!symbols) {
+            empty.append(int(code));
+        }
+    }
+    return empty;
+}
+
 } // namespace
 
 X11Typist::X11Typist()
@@ -75,17 +133,34 @@ void X11Typist::restoreLeftovers()
         return;
     }
     Display* display = m_x.display();
-    if (left->locks) {
+    // A key has as many actions as symbols: those are needed to read them.
+    XkbDescPtr map
+        = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask | XkbKeyActionsMask | XkbModifierMapMask, XkbUseCoreKbd);
+    if (!map) {
+        return;
+    }
+    const auto freeMap = qScopeGuard([map] { XkbFreeKeyboard(map, XkbAllComponentsMask, True); });
+    // Typing lifts only locks a key can set: a record naming others is not what a text left.
+    const bool locks = left->locks != 0 && (left->locks & ~lockableModifiers(map)) == 0;
+    if (locks) {
         XkbLockModifiers(display, XkbUseCoreKbd, left->locks, left->locks);
     }
+    // Typing binds only keycodes the session's layout leaves empty, while it is the session's.
+    int cleared = 0;
     if (left->layout == m_x.layoutNames()) {
+        const QList<int> empty = keycodesEmptyIn(left->layout);
         for (const int code : left->keys) {
-            KeySym nothing[2] = { NoSymbol, NoSymbol };
-            XChangeKeyboardMapping(display, KeyCode(code), 2, nothing, 1);
+            if (code >= map->min_key_code && code <= map->max_key_code && empty.contains(code)) {
+                KeySym nothing[2] = { NoSymbol, NoSymbol };
+                XChangeKeyboardMapping(display, code, 2, nothing, 1);
+                ++cleared;
+            }
         }
     }
     XSync(display, False);
-    qCInfo(lcKeyboard, "Keyboard: put back the locks and keys that an earlier run left changed while typing");
+    qCInfo(lcKeyboard,
+        "Keyboard: an earlier run left the keyboard changed while typing; put back %s and %d of its %d keys",
+        locks ? "its locks" : "no locks", cleared, int(left->keys.size()));
 }
 
 std::optional<X11SpareKeys::Clock::duration> X11Typist::releaseSpareKeys(

@@ -25,6 +25,7 @@
 #include "app/Proximity/TypeInWindowHandler.h"
 #include "base/QMLogger.h"
 #include "core/Foundation/Clock.h"
+#include "platform/Keyboard/KeyboardFactory.h"
 #include "platform/Keyboard/linux/X11Keyboard.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/AsyncTest.h"
@@ -332,6 +333,13 @@ private:
         target.clear();
         return QTest::qWaitFor(
             [&target] { return target.settled() && target.active() && target.text().isEmpty(); }, 10000);
+    }
+
+    // Where a keyboard of this process records what typing changed.
+    static QString recordPath()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/quillmar-typing-")
+            + g_display;
     }
 
     // Waits until the server has the keys typed through the keyboard's own connection.
@@ -702,6 +710,30 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_xlib->text(), expected, 15000);
     }
 
+    // Another keyboard made on the display while a text's spare keys wait for a busy reader, as each
+    // Settings window once made one: the text's bindings and its record stay as they are, and the
+    // reader reads the text exactly.
+    void anotherKeyboardLeavesALiveTextAlone()
+    {
+        QVERIFY(focusEmpty(*m_xlib, QStringLiteral("gr")));
+        m_xlib->stallAt(1, 3000);
+        QTRY_VERIFY(m_xlib->settled());
+        const QString text = QStringLiteral("abcdefghijklmnopqrs");
+        QCOMPARE(typeInto(*m_xlib, { { "text", text } }), 0);
+        const QList<KeySym> keymapTyped = keymap();
+        QVERIFY(QFile::exists(recordPath()));
+        {
+            const QByteArray displayBefore = qgetenv("DISPLAY");
+            qputenv("DISPLAY", g_display.toLocal8Bit());
+            const auto putBack = qScopeGuard([&displayBefore] { qputenv("DISPLAY", displayBefore); });
+            const platform::KeyboardFacilities settings = platform::makeKeyboard();
+            QVERIFY(settings.access->listenGranted());
+        }
+        QCOMPARE(keymap(), keymapTyped);
+        QVERIFY(QFile::exists(recordPath()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_xlib->text(), text, 15000);
+    }
+
     // A process typing with the locks lifted and spare keycodes bound ends as a crash ends it: the
     // next start puts the locks and the keymap back as they were before the text.
     void aCrashMidTextIsPutBackAtTheNextStart()
@@ -735,6 +767,89 @@ private Q_SLOTS:
         QCOMPARE(lockedModifiers(), lockedBefore);
         QCOMPARE(keymap(), keymapBefore);
         QVERIFY(QDir(runtime.path()).isEmpty());
+    }
+
+    void aRecordOfWhatWeNeverChangeChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("layout"); // "session" for the session's own
+        QTest::addColumn<QString>("locks");
+        QTest::addColumn<QString>("key"); // "spare": a keycode the layout leaves empty, bound by the test
+        QTest::newRow("a keycode beyond X's, taken as 44 before") << QByteArray("session") << "2"
+                                                                  << "300";
+        QTest::newRow("a key the layout makes") << QByteArray("session") << "0"
+                                                << "a";
+        QTest::newRow("all eight modifiers") << QByteArray("session") << "255"
+                                             << "";
+        QTest::newRow("modifiers no key locks") << QByteArray("session") << "5"
+                                                << "";
+        QTest::newRow("another layout's spare key") << QByteArray("evdev\0pc105\0de\0\0", 16) << "0"
+                                                    << "spare";
+    }
+
+    // A record left by a run that has ended, but naming what typing never changes: a key of the layout,
+    // a keycode X has not, locks no key of the layout sets, or keys of a layout that is not the
+    // session's. A start changes nothing of the keyboard for it.
+    void aRecordOfWhatWeNeverChangeChangesNothing()
+    {
+        QFETCH(QByteArray, layout);
+        QFETCH(QString, locks);
+        QFETCH(QString, key);
+        QVERIFY(useLayout(QStringLiteral("us")));
+        int code = key.toInt();
+        if (key == u"a") {
+            code = keycodesOf(XK_a).value(0);
+        } else if (key == u"spare") {
+            code = keycodesOf(NoSymbol).value(0);
+            KeySym bound[1] = { XK_F35 };
+            XChangeKeyboardMapping(m_display, code, 1, bound, 1);
+            XSync(m_display, False);
+        }
+        QVERIFY(key.isEmpty() || code != 0);
+        const auto unlockAll = [this] {
+            XkbLockModifiers(m_display, XkbUseCoreKbd, 0xff, 0);
+            XSync(m_display, False);
+        };
+        unlockAll();
+        const auto putBack = qScopeGuard([this, unlockAll] {
+            unlockAll();
+            useLayout(QStringLiteral("us"));
+        });
+        const QList<KeySym> keymapBefore = keymap();
+        const unsigned int lockedBefore = lockedModifiers();
+
+        // A run that has ended: its process id names no process now.
+        QProcess ended;
+        ended.start(QStringLiteral("/bin/true"), QStringList {});
+        QVERIFY(ended.waitForStarted());
+        const qint64 gone = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        const Atom rules = XInternAtom(m_display, "_XKB_RULES_NAMES", False);
+        if (layout == "session") {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(m_display, DefaultRootWindow(m_display), rules, 0, 1024, False, XA_STRING, &type,
+                &format, &items, &after, &data);
+            layout = QByteArray(reinterpret_cast<const char*>(data), int(items));
+            XFree(data);
+        }
+        QByteArray text = "writer " + QByteArray::number(gone) + " 1\nlayout " + layout.toHex() + "\nlocks "
+            + locks.toLatin1() + '\n';
+        if (!key.isEmpty()) {
+            text += "key " + QByteArray::number(code) + '\n';
+        }
+        const QString record = recordPath();
+        QFile file(record);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+
+        platform::X11Keyboard started(g_display);
+        QCOMPARE(lockedModifiers(), lockedBefore);
+        QCOMPARE(keymap(), keymapBefore);
+        QVERIFY(!QFile::exists(record));
     }
 
     void namedKeysOnEveryLayout_data()
