@@ -10,7 +10,6 @@
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "core/KeyDevices/Fob.h"
-#include "core/KeyDevices/KeyDeviceKeys.h"
 #include "core/KeyDevices/LocalLockId.h"
 #include "core/PasswordEditing/PasswordProtectedViewModel.h"
 #include "core/VaultSessions/VaultStateManagerProtocol.h"
@@ -21,6 +20,7 @@
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/KeyWatchingGate.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/SimulatedFob.h"
 
@@ -87,19 +87,9 @@ struct RadioBench {
         monitor = std::make_unique<AutolockMonitor>(store,
             std::make_shared<AppSettings>(group, std::make_shared<platform::MemorySettingsStore>(u"s"_qs)), center,
             clock);
-        PasswordProtectedViewModel::Dependencies gateDependencies;
-        gateDependencies.userStore = store;
-        gateDependencies.networkClient = web.makeClient();
-        gateDependencies.sleepMonitor = std::make_shared<SleepMonitor>(events);
-        gateDependencies.settings = group;
-        gateDependencies.makeBiometricAuth
-            = [reader = reader] { return std::make_shared<BiometricAuth>([reader] { return reader->makeContext(); }); };
-        gateDependencies.makeBiometricContext = [reader = reader] { return reader->makeContext(); };
-        gateDependencies.clock = &clock;
-        gate = std::make_unique<PasswordProtectedViewModel>(gateDependencies);
-        // What the gate's view does with every range change of a key.
-        gateObservation = center.observe(KeyDeviceKeys::keyRangeUpdated, gate.get(),
-            [this](const Notification& notification) { gate->keyRangeUpdated(ann, notification.object); });
+        gate = std::make_unique<PasswordProtectedViewModel>(test::gateDependencies(
+            store, web.makeClient(), group, reader, clock, std::make_shared<SleepMonitor>(events)));
+        gateObservation = test::handKeyRangesToGate(center, *gate, ann);
         settleFob();
     }
 

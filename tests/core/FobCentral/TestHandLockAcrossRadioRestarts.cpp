@@ -9,17 +9,16 @@
 #include "core/FobCentral/FobCentralManager.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/KeyDevices/Fob.h"
-#include "core/KeyDevices/KeyDeviceKeys.h"
 #include "core/KeyDevices/LocalLockId.h"
 #include "core/PasswordEditing/PasswordProtectedViewModel.h"
 #include "platform/Biometrics/memory/MemoryBiometrics.h"
 #include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
-#include "platform/Session/memory/ManualSleepLockEvents.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeBluez.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/KeyWatchingGate.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/PrivateDBusDaemon.h"
 #include "tests/support/SimulatedFob.h"
@@ -72,20 +71,9 @@ public:
             [this](const QString& adapter, const QString& address) { return heard->linkRssi(adapter, address); });
         central = std::make_unique<FobCentralManager>(radio, store,
             std::make_shared<AuthenticationClient>(web.makeClient()), std::make_shared<LocalLockId>(keychain), clock);
-        PasswordProtectedViewModel::Dependencies dependencies;
-        dependencies.userStore = store;
-        dependencies.networkClient = web.makeClient();
-        dependencies.sleepMonitor = std::make_shared<SleepMonitor>(std::make_shared<platform::ManualSleepLockEvents>());
-        dependencies.settings = group;
-        dependencies.makeBiometricAuth
-            = [this] { return std::make_shared<BiometricAuth>([this] { return reader->makeContext(); }); };
-        dependencies.makeBiometricContext = [this] { return reader->makeContext(); };
-        dependencies.clock = &clock;
-        gateDependencies = dependencies;
-        gate = std::make_unique<PasswordProtectedViewModel>(dependencies);
-        // What the gate's screen does with every range change of a key.
-        observation = center.observe(KeyDeviceKeys::keyRangeUpdated, gate.get(),
-            [this](const Notification& notification) { gate->keyRangeUpdated(ann, notification.object); });
+        gateDependencies = test::gateDependencies(store, web.makeClient(), group, reader, clock);
+        gate = std::make_unique<PasswordProtectedViewModel>(gateDependencies);
+        observation = test::handKeyRangesToGate(center, *gate, ann);
         readings = std::make_unique<QSignalSpy>(fob.get(), &Key::rssiChanged);
     }
 
