@@ -206,6 +206,7 @@ void KeyAuthCentralManager::centralManagerDidUpdateState(platform::BluetoothRadi
         }
     }
     m_departureChecks.clear();
+    m_unheardSinceLinkEnd.clear();
     m_keyManager.setAllDisconnected();
     m_readRSSITimer->stop();
 }
@@ -290,25 +291,33 @@ void KeyAuthCentralManager::centralManagerDidSee(const std::shared_ptr<Bluetooth
 
 // A phone that comes back is connected as soon as it is heard, not when its back-off (by then up to
 // a minute) runs out, and starts a fresh back-off; failures while it stays in sight keep backing off,
-// so a phone that is here but refuses is not asked at every advertisement.
+// so a phone that is here but refuses is not asked at every advertisement. A phone heard for the first
+// time since its link ended is connected at once too, however recently it was heard before: a short
+// gap in its link would otherwise last until the back-off's next attempt.
 bool KeyAuthCentralManager::phoneSeen(const std::shared_ptr<BluetoothPeripheral>& peripheral)
 {
     const QUuid identifier = peripheral->identifier();
     const std::chrono::nanoseconds now = m_clock.monotonicNow();
     const auto last = m_lastSeen.constFind(identifier);
     const bool returned = last == m_lastSeen.cend() || now - *last >= AbsenceBeforeReturn;
+    const bool firstSinceLinkEnd = m_unheardSinceLinkEnd.remove(identifier);
     m_lastSeen.insert(identifier, now);
     // A pending back-off means the phone has no link of ours and no connection under way.
     const QPointer<Timer> backOff = m_reconnectTimers.value(identifier);
     if (!backOff || !backOff->isActive()) {
         return false;
     }
-    if (!returned) {
+    if (!returned && !firstSinceLinkEnd) {
         return true;
     }
-    centralLog().info(u"'%{public}@' is back: reconnecting", { centralPeripheralText(*peripheral) });
     backOff->stop();
-    m_reconnectFailures.insert(identifier, 1);
+    if (returned) {
+        centralLog().info(u"'%{public}@' is back: reconnecting", { centralPeripheralText(*peripheral) });
+        m_reconnectFailures.insert(identifier, 1);
+    } else {
+        centralLog().info(
+            u"'%{public}@' is heard again after its link ended: reconnecting", { centralPeripheralText(*peripheral) });
+    }
     peripheral->setDelegate(this);
     m_manager->connect(peripheral);
     return true;
@@ -318,6 +327,7 @@ void KeyAuthCentralManager::centralManagerDidConnect(const std::shared_ptr<Bluet
 {
     centralLog().info(u"Connected to '%{public}@'", { centralPeripheralText(*peripheral) });
     m_reconnectFailures.remove(peripheral->identifier());
+    m_unheardSinceLinkEnd.remove(peripheral->identifier());
     // A failed attempt took the handle from the keys; they need it back to be read and reached.
     m_keyManager.attach(peripheral);
     peripheral->setDelegate(this);
@@ -341,6 +351,7 @@ void KeyAuthCentralManager::centralManagerDidDisconnect(
     if (m_manager->state() == platform::BluetoothRadio::State::poweredOn) {
         // The phone is awaited, not gone yet: the radio may be going down, ending its links first.
         m_keyManager.setDisconnected(*peripheral);
+        m_unheardSinceLinkEnd.insert(peripheral->identifier());
         checkDepartureAfter(peripheral->identifier(), LinkEndSettling);
     } else {
         // The link went with the radio, not with the phone: no departure.
@@ -389,6 +400,9 @@ void KeyAuthCentralManager::centralManagerDidChangeIdentifier(
     }
     if (m_departureChecks.contains(previous)) {
         m_departureChecks.insert(current, m_departureChecks.take(previous));
+    }
+    if (m_unheardSinceLinkEnd.remove(previous)) {
+        m_unheardSinceLinkEnd.insert(current);
     }
     if (m_released.remove(previous)) {
         m_released.insert(current);
@@ -448,6 +462,16 @@ void KeyAuthCentralManager::confirmDepartures(const QUuid& identifier)
     if (identifier.isNull() || m_manager->state() != platform::BluetoothRadio::State::poweredOn) {
         return;
     }
+    // Heard within the time it is given, the phone has not left, though the link our back-off brings
+    // back may still be coming: it is given its time again, counted from that sighting.
+    if (const auto last = m_lastSeen.constFind(identifier); last != m_lastSeen.cend()) {
+        const std::chrono::nanoseconds since = m_clock.monotonicNow() - *last;
+        if (since < LinkEndSettling) {
+            checkDepartureAfter(identifier, std::chrono::ceil<std::chrono::milliseconds>(LinkEndSettling - since));
+            return;
+        }
+    }
+    m_unheardSinceLinkEnd.remove(identifier);
     for (const auto& key : m_keyManager.quillmarGoKeys()) {
         if (!key->peripheralId() || key->peripheralId()->rawValue().uuid() != identifier) {
             continue;
@@ -657,6 +681,7 @@ void KeyAuthCentralManager::deleteKey(const std::shared_ptr<QuillmarGo>& key)
                 check->deleteLater();
             }
             m_lastSeen.remove(peripheral->identifier());
+            m_unheardSinceLinkEnd.remove(peripheral->identifier());
         }
     }
     m_keyManager.notifyUpdated(*key);

@@ -53,8 +53,10 @@ public:
     // Longer than a discovery takes to hear a device in range again (BlueZ's is restarted every 10 s).
     static constexpr std::chrono::milliseconds AbsenceBeforeReturn { 15'000 };
     // A phone key's link that ends while the radio is on counts as the phone's leaving only when the
-    // radio is still on this long after, and the link has not come back: the kernel ends every link
-    // before it reports the adapter powered off, and a link that goes with the radio is no departure.
+    // radio is still on this long after, and the phone has been neither linked again nor heard for as
+    // long: the kernel ends every link before it reports the adapter powered off, and a link that goes
+    // with the radio is no departure. A phone heard meanwhile is here whether or not our reconnection
+    // has brought its link back yet, so its time is counted again from that sighting.
     static constexpr std::chrono::milliseconds LinkEndSettling { 2'000 };
     // A phone whose link went with the radio and that is not linked again this long after the radio is
     // back has left, as a fob not heard for as long after it has.
@@ -193,6 +195,9 @@ private:
     QHash<QUuid, QPointer<Timer>> m_reconnectTimers;
     // Per phone: the pending check of whether its awaited keys left.
     QHash<QUuid, QPointer<Timer>> m_departureChecks;
+    // Phones whose link ended with the radio on, not heard since, and neither linked again nor found
+    // gone yet: the first sighting of one is relinked at once.
+    QSet<QUuid> m_unheardSinceLinkEnd;
     // When each key's phone was last heard from, on the clock's monotonic time.
     QHash<QUuid, std::chrono::nanoseconds> m_lastSeen;
     // Phones let go by `deleteKey`, whose coming disconnection is not answered.

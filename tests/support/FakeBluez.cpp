@@ -120,6 +120,11 @@ void FakeBluez::setPowered(bool powered)
     m_objects[m_adapter].interfaces[kFakeAdapter][QStringLiteral("Powered")] = powered;
     if (!powered) {
         m_discovering = false;
+        // A connection under way fails with the adapter.
+        const QStringList waiting = m_heldConnects.keys();
+        for (const QString& device : waiting) {
+            releaseConnects(device);
+        }
     }
     emitPropertiesChanged(m_adapter, kFakeAdapter, { { QStringLiteral("Powered"), powered } });
 }
@@ -200,10 +205,28 @@ void FakeBluez::setConnectError(const QString& device, const QString& name, cons
     m_devices[device].connectErrorText = text;
 }
 
+void FakeBluez::setHoldConnect(const QString& device, bool hold)
+{
+    m_devices[device].holdConnect = hold;
+}
+
+void FakeBluez::releaseConnects(const QString& device)
+{
+    const QList<QDBusMessage> held = m_heldConnects.take(device);
+    for (const QDBusMessage& call : held) {
+        m_bus.send(answerConnect(call));
+    }
+}
+
 void FakeBluez::setSubscriptionChanged(
     const QString& device, std::function<void(const QUuid& service, const QUuid& characteristic, bool on)> changed)
 {
     m_devices[device].subscriptionChanged = std::move(changed);
+}
+
+bool FakeBluez::connected(const QString& device) const
+{
+    return m_objects.value(device).interfaces.value(kFakeDevice).value(QStringLiteral("Connected")).toBool();
 }
 
 void FakeBluez::dropConnection(const QString& device)
@@ -301,7 +324,7 @@ bool FakeBluez::handleMessage(const QDBusMessage& message, const QDBusConnection
     if (answerPeripheralRole(message)) {
         return true;
     }
-    // An answer sent already comes back empty.
+    // An answer sent already, or held back to be sent later, comes back empty.
     if (const QDBusMessage reply = answer(message); reply.type() != QDBusMessage::InvalidMessage) {
         connection.send(reply);
     }
@@ -505,6 +528,28 @@ void FakeBluez::onApplicationPropertiesChanged(
     Q_EMIT applicationNotified(characteristic, value);
 }
 
+QDBusMessage FakeBluez::answerConnect(const QDBusMessage& message)
+{
+    const QString path = message.path();
+    const DeviceDescription& device = m_devices[path];
+    if (!m_objects.value(m_adapter).interfaces.value(kFakeAdapter).value(QStringLiteral("Powered")).toBool()) {
+        return message.createErrorReply(
+            QStringLiteral("org.bluez.Error.NotReady"), QStringLiteral("Resource Not Ready"));
+    }
+    if (!device.connectError.isEmpty()) {
+        return message.createErrorReply(device.connectError, device.connectErrorText);
+    }
+    m_objects[path].interfaces[kFakeDevice][QStringLiteral("Connected")] = true;
+    emitPropertiesChanged(path, kFakeDevice, { { QStringLiteral("Connected"), true } });
+    if (const auto changed = device.connectionChanged) {
+        changed(true);
+    }
+    if (!device.holdServicesResolved) {
+        resolveServices(path);
+    }
+    return message.createReply();
+}
+
 QDBusMessage FakeBluez::answer(const QDBusMessage& message)
 {
     if (m_denyAll) {
@@ -594,22 +639,12 @@ QDBusMessage FakeBluez::answer(const QDBusMessage& message)
             return message.createReply();
         }
         if (member == u"Connect") {
-            if (!m_objects.value(m_adapter).interfaces.value(kFakeAdapter).value(QStringLiteral("Powered")).toBool()) {
-                return message.createErrorReply(
-                    QStringLiteral("org.bluez.Error.NotReady"), QStringLiteral("Resource Not Ready"));
+            if (device.holdConnect) {
+                message.setDelayedReply(true);
+                m_heldConnects[path].append(message);
+                return {};
             }
-            if (!device.connectError.isEmpty()) {
-                return message.createErrorReply(device.connectError, device.connectErrorText);
-            }
-            m_objects[path].interfaces[kFakeDevice][QStringLiteral("Connected")] = true;
-            emitPropertiesChanged(path, kFakeDevice, { { QStringLiteral("Connected"), true } });
-            if (const auto changed = device.connectionChanged) {
-                changed(true);
-            }
-            if (!device.holdServicesResolved) {
-                resolveServices(path);
-            }
-            return message.createReply();
+            return answerConnect(message);
         }
         if (member == u"Disconnect") {
             const QDBusMessage reply = message.createReply();

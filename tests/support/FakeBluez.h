@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
@@ -39,6 +40,9 @@ public:
         QString connectErrorText;
         // Resolve services only when the test says so.
         bool holdServicesResolved = false;
+        // Connect is answered only when the test says so (`releaseConnects`): the time a link takes to
+        // come up.
+        bool holdConnect = false;
         // Whether it has bonded with this computer (Paired); Pair bonds it while the caller has an agent
         // registered, or fails with `pairError` when one is given.
         bool paired = false;
@@ -80,10 +84,16 @@ public:
     void refreshGatt(const QString& device);
     // Connect fails with this D-Bus error from now on (a device out of reach); an empty name lets it connect.
     void setConnectError(const QString& device, const QString& name, const QString& text = {});
+    void setHoldConnect(const QString& device, bool hold);
+    // The Connect calls to the device that wait for an answer.
+    int heldConnects(const QString& device) const { return int(m_heldConnects.value(device).size()); }
+    // Answers the held Connect calls as Connect would be answered now.
+    void releaseConnects(const QString& device);
     void setSubscriptionChanged(
         const QString& device, std::function<void(const QUuid& service, const QUuid& characteristic, bool on)> changed);
     // The device drops the link.
     void dropConnection(const QString& device);
+    bool connected(const QString& device) const;
     // The device notifies a characteristic's new value, heard only while StartNotify holds.
     void notify(const QString& device, const QUuid& service, const QUuid& characteristic, const QByteArray& value);
     // The signal of the link to the device with `address`, as the kernel would read it; a radio
@@ -152,6 +162,7 @@ private:
     void addGattObjects(const QString& device);
     void removeGattObjects(const QString& device);
     QDBusMessage answer(const QDBusMessage& message);
+    QDBusMessage answerConnect(const QDBusMessage& message);
     bool answerPeripheralRole(const QDBusMessage& message);
     // The application's characteristic object of that UUID, with its flags; empty when none.
     std::pair<QString, QStringList> applicationCharacteristic(const QUuid& characteristic) const;
@@ -163,6 +174,7 @@ private:
     QString m_adapter;
     QMap<QString, Object> m_objects;
     QMap<QString, DeviceDescription> m_devices;
+    QHash<QString, QList<QDBusMessage>> m_heldConnects;
     QMap<QString, Gatt> m_characteristics;
     bool m_discovering = false;
     int m_filterCalls = 0;

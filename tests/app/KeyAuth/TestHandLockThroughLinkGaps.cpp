@@ -1,0 +1,360 @@
+#include <memory>
+#include <optional>
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/KeyAuth/KeyAuthCentralManager.h"
+#include "core/Account/User.h"
+#include "core/Account/UserStore.h"
+#include "core/KeyDevices/GattIdentifiers.h"
+#include "core/KeyDevices/LocalLockId.h"
+#include "core/PasswordEditing/PasswordProtectedViewModel.h"
+#include "platform/Biometrics/memory/MemoryBiometrics.h"
+#include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
+#include "platform/Keychain/memory/MemoryKeychain.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+#include "tests/support/FakeBluez.h"
+#include "tests/support/FakeWebService.h"
+#include "tests/support/KeyWatchingGate.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/PrivateDBusDaemon.h"
+#include "tests/support/SilentCentralDelegate.h"
+#include "tests/support/SimulatedPhoneKey.h"
+
+using namespace quillmar;
+using namespace std::chrono_literals;
+
+namespace {
+
+const UserId GapAnnId = *UserId::fromString(u"00000000-0000-4000-8000-000000000002"_qs);
+const QString GapPhoneAddress = u"5E:11:22:33:44:77"_qs;
+// The clock moves in steps this long, BlueZ and the application talking their fill after each.
+constexpr std::chrono::milliseconds GapStep = 50ms;
+// From a Connect to the link being up, for a phone in reach.
+constexpr std::chrono::milliseconds GapLinkLatency = 150ms;
+// How often a phone in reach and without a link advertises.
+constexpr std::chrono::milliseconds GapAdvertisingInterval = 500ms;
+
+// Ann's account with her phone key, the key central over the BlueZ backend against a fake BlueZ on a
+// private bus, a discovery running as the fob central keeps one running whenever a user has a key,
+// and the password gate's model, all on one manual clock. The phone is as the radio meets it: out of
+// reach, every Connect fails at once; in reach, it advertises and a Connect brings its link up after
+// `GapLinkLatency`.
+class GapDesk {
+public:
+    explicit GapDesk(test::PrivateDBusDaemon& daemon)
+        : m_bluezBus(daemon.connect(u"gap-bluez"_qs))
+        , m_backendBus(daemon.connect(u"gap-backend"_qs))
+        , m_fake(std::make_unique<test::FakeBluez>(m_bluezBus))
+        , fake(*m_fake)
+    {
+        fake.addAdapter(true);
+        test::FakeBluez::DeviceDescription device;
+        device.address = GapPhoneAddress;
+        device.addressType = u"public"_qs;
+        device.paired = true;
+        device.holdConnect = true;
+        path = fake.addDevice(device);
+        fake.setLinkRssi(GapPhoneAddress, -50);
+        environment.authentication.settings = group;
+        environment.authentication.clock = &clock;
+        environment.keys.clock = &clock;
+        environment.keys.notificationCenter = &center;
+        environment.keys.localLockId = std::make_shared<LocalLockId>(keychain);
+        store = std::make_shared<UserStore>(keychain, environment);
+    }
+
+    ~GapDesk()
+    {
+        gate.reset();
+        central.reset();
+        scanner.reset();
+        radio.reset();
+        m_fake.reset();
+        QDBusConnection::disconnectFromBus(m_bluezBus.name());
+        QDBusConnection::disconnectFromBus(m_backendBus.name());
+    }
+
+    GapDesk(const GapDesk&) = delete;
+    GapDesk& operator=(const GapDesk&) = delete;
+
+    // BlueZ up, Ann's vault opened by her phone.
+    bool start()
+    {
+        if (!fake.start()) {
+            return false;
+        }
+        radio = std::make_shared<platform::BluezBluetoothRadio>(m_backendBus, nullptr,
+            [this](const QString& adapter, const QString& address) { return fake.linkRssi(adapter, address); });
+        if (!QTest::qWaitFor([this] { return radio->state() == platform::BluetoothRadio::State::poweredOn; })) {
+            return false;
+        }
+        key = std::make_shared<QuillmarGo>(u"Phone"_qs, GapAnnId, DevicePlatformType::iPhone,
+            *SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs),
+            EncryptionKey(AESKey(QByteArray::fromHex("000102030405060708090a0b0c0d0e0f"))),
+            PeripheralId(LowercaseUUID(radio->identifierAt(path))), nullptr, environment.keys);
+        ann = User::make(u"ann@example.com"_qs, u"Ann"_qs, GapAnnId, { key }, environment);
+        store->setUsers({ ann });
+        phone.serveKeyService(
+            test::SimulatedPhoneKey::Host { [this](platform::MemoryBluetoothPeripheral::GattTable table) {
+                                               fake.setGatt(path, std::move(table));
+                                               fake.refreshGatt(path);
+                                           },
+                [this](const QByteArray& value) {
+                    fake.notify(path, GattServices::keyService().rawValue(),
+                        GattCharacteristics::keyCommand().rawValue(), value);
+                } },
+            { { *key->keyLockId(), key->encryptionKey() } });
+        fake.setSubscriptionChanged(path, [this](const QUuid&, const QUuid& characteristic, bool on) {
+            if (characteristic == GattCharacteristics::keyCommand().rawValue()) {
+                phone.subscriptionChanged(on);
+            }
+        });
+
+        gate = std::make_unique<PasswordProtectedViewModel>(
+            test::gateDependencies(store, web.makeClient(), group, reader, clock));
+        observation = test::handKeyRangesToGate(center, *gate, ann);
+
+        scanner = radio->makeCentralManager(scannerDelegate);
+        central = std::make_unique<KeyAuthCentralManager>(radio, store, nullptr, clock, center);
+        if (!QTest::qWaitFor([this] { return radio->state() == platform::BluetoothRadio::State::poweredOn; })) {
+            return false;
+        }
+        scanner->scanForPeripherals({ GattServices::keyService().rawValue() });
+        return QTest::qWaitFor([this] { return fake.discovering(); }) && run(3s)
+            && ann->authenticationState() == User::AuthenticationState::authenticatedByKey;
+    }
+
+    // Time goes by in steps; at each the phone does what it does, and BlueZ and the application have
+    // their say before the clock moves on. False when they never fell quiet.
+    bool run(std::chrono::milliseconds time)
+    {
+        for (std::chrono::milliseconds elapsed = 0ms; elapsed < time; elapsed += GapStep) {
+            clock.advance(GapStep);
+            phoneActs();
+            if (!quiet()) {
+                return false;
+            }
+            // A Connect made in this step brings the link up `GapLinkLatency` after it.
+            if (fake.heldConnects(path) > 0 && !m_connectSince) {
+                m_connectSince = clock.monotonicNow();
+            }
+            openedMeanwhile = openedMeanwhile || ann->authenticated();
+        }
+        return true;
+    }
+
+    // Ann locks her vault by hand, and it stays locked a while with the phone present.
+    bool lockByHand()
+    {
+        store->lockApp();
+        openedMeanwhile = false;
+        return run(2s) && lockedWithThePhonePresent();
+    }
+
+    // The phone goes out of reach: its link drops, and it takes no connection. The application hears
+    // of it before the clock moves on.
+    bool phoneGoes()
+    {
+        m_inReach = false;
+        fake.setHoldConnect(path, false);
+        refuseConnections();
+        fake.releaseConnects(path);
+        if (fake.connected(path)) {
+            fake.dropConnection(path);
+        }
+        return quiet();
+    }
+
+    // Back in reach: it advertises at once and takes the next Connect.
+    bool phoneComes()
+    {
+        m_inReach = true;
+        fake.setConnectError(path, {});
+        fake.setHoldConnect(path, true);
+        m_nextAdvertisement = clock.monotonicNow();
+        phoneActs();
+        return quiet();
+    }
+
+    // Back in reach and heard, but refusing every connection.
+    bool phoneComesRefusing()
+    {
+        m_inReach = true;
+        refuseConnections();
+        m_nextAdvertisement = clock.monotonicNow();
+        phoneActs();
+        return quiet();
+    }
+
+    bool lockedWithThePhonePresent() const
+    {
+        return key->authenticated() && ann->heldByHandLock(*key) && !ann->authenticated();
+    }
+
+    QDBusConnection m_bluezBus;
+    QDBusConnection m_backendBus;
+    std::unique_ptr<test::FakeBluez> m_fake;
+    test::FakeBluez& fake;
+    QString path;
+    test::ManualClock clock;
+    NotificationCenter center;
+    test::FakeWebService web;
+    const std::shared_ptr<platform::MemoryKeychain> keychain = std::make_shared<platform::MemoryKeychain>();
+    const std::shared_ptr<platform::MemorySettingsStore> group
+        = std::make_shared<platform::MemorySettingsStore>(u"g"_qs);
+    const std::shared_ptr<platform::MemoryBiometrics> reader = std::make_shared<platform::MemoryBiometrics>();
+    UserEnvironment environment;
+    std::shared_ptr<UserStore> store;
+    std::shared_ptr<QuillmarGo> key;
+    std::shared_ptr<User> ann;
+    test::SimulatedPhoneKey phone;
+    std::shared_ptr<platform::BluezBluetoothRadio> radio;
+    test::SilentCentralDelegate scannerDelegate;
+    std::unique_ptr<platform::BluetoothCentralManager> scanner;
+    std::unique_ptr<KeyAuthCentralManager> central;
+    std::unique_ptr<PasswordProtectedViewModel> gate;
+    ObservationToken observation;
+    // Whether Ann's vault was open at any step of `run`.
+    bool openedMeanwhile = false;
+
+private:
+    void refuseConnections()
+    {
+        fake.setConnectError(path, u"org.bluez.Error.Failed"_qs, u"le-connection-abort-by-local"_qs);
+    }
+
+    void phoneActs()
+    {
+        const std::chrono::nanoseconds now = clock.monotonicNow();
+        if (fake.heldConnects(path) == 0) {
+            m_connectSince.reset();
+        } else if (m_connectSince && now - *m_connectSince >= GapLinkLatency) {
+            m_connectSince.reset();
+            fake.releaseConnects(path);
+        }
+        if (m_inReach && !fake.connected(path) && now >= m_nextAdvertisement) {
+            fake.advertise(path, -55);
+            m_nextAdvertisement = now + GapAdvertisingInterval;
+        }
+    }
+
+    // Until a round trip to BlueZ finds that nothing but it reached BlueZ meanwhile, twice: BlueZ's
+    // answers and signals before it have been taken, and what the application said back has arrived.
+    bool quiet()
+    {
+        int calm = 0;
+        for (int round = 0; round < 500 && calm < 2; ++round) {
+            const qsizetype before = fake.calls().size();
+            QDBusMessage ping = QDBusMessage::createMethodCall(
+                u"org.bluez"_qs, u"/org/bluez/hci0"_qs, u"org.freedesktop.DBus.Properties"_qs, u"GetAll"_qs);
+            ping.setArguments({ u"org.bluez.Adapter1"_qs });
+            // Its answer is delivered after everything that reached this process before it.
+            QDBusPendingCallWatcher watcher(m_backendBus.asyncCall(ping));
+            QSignalSpy answered(&watcher, &QDBusPendingCallWatcher::finished);
+            if (!answered.wait(10'000)) {
+                return false;
+            }
+            calm = fake.calls().size() == before + 1 ? calm + 1 : 0;
+        }
+        return calm >= 2;
+    }
+
+    bool m_inReach = true;
+    std::chrono::nanoseconds m_nextAdvertisement { 0 };
+    std::optional<std::chrono::nanoseconds> m_connectSince;
+};
+
+} // namespace
+
+// A vault locked by hand with Ann's phone on the desk, the phone's link dropping for a moment, once or
+// again and again a few seconds apart: a link that comes back within two seconds is the phone staying,
+// which opens nothing; a phone that was away for long does open the vault when it comes back.
+class TestHandLockThroughLinkGaps : public QObject {
+    Q_OBJECT
+
+    test::PrivateDBusDaemon m_daemon;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (const auto failure = m_daemon.start()) {
+            QSKIP(qPrintable(*failure));
+        }
+    }
+
+    void aShortGapOpensNothing_data()
+    {
+        QTest::addColumn<int>("gapMs");
+        QTest::addColumn<int>("flaps");
+        QTest::addColumn<bool>("opens");
+        for (const int gap : { 300, 500, 800, 1'000, 1'200, 1'500, 1'900 }) {
+            for (const int flaps : { 1, 10 }) {
+                QTest::addRow("gap %d ms, %d flaps", gap, flaps) << gap << flaps << false;
+            }
+        }
+        QTest::newRow("away 30 s and back") << 30'000 << 1 << true;
+    }
+    void aShortGapOpensNothing()
+    {
+        QFETCH(int, gapMs);
+        QFETCH(int, flaps);
+        QFETCH(bool, opens);
+        GapDesk desk(m_daemon);
+        QVERIFY(desk.start());
+        QVERIFY(desk.lockByHand());
+
+        const std::chrono::milliseconds gap(gapMs);
+        for (int flap = 0; flap < flaps; ++flap) {
+            QVERIFY(desk.phoneGoes());
+            QVERIFY(desk.run(gap));
+            QVERIFY(desk.phoneComes());
+            // The next drop comes 4 s after this one, well within the 15 s in which a phone counts as
+            // in sight.
+            QVERIFY(desk.run(std::max<std::chrono::milliseconds>(4s - gap, 3s)));
+            QVERIFY2(desk.fake.connected(desk.path), qPrintable(QStringLiteral("flap %1").arg(flap + 1)));
+            if (!opens) {
+                QVERIFY2(!desk.openedMeanwhile, qPrintable(QStringLiteral("opened at flap %1").arg(flap + 1)));
+            }
+        }
+        QVERIFY(desk.run(3s));
+        if (opens) {
+            QCOMPARE(desk.ann->authenticationState(), User::AuthenticationState::authenticatedByKey);
+            QVERIFY(!desk.ann->heldByHandLock(*desk.key));
+        } else {
+            QVERIFY(!desk.openedMeanwhile);
+            QVERIFY(desk.lockedWithThePhonePresent());
+        }
+    }
+
+    // The link gone, the phone goes on being heard but takes no connection: it has not left while it is
+    // heard; unheard for two seconds it has, and back it opens the vault.
+    void aPhoneHeardWithoutALinkIsHeldUntilItIsNoLongerHeard()
+    {
+        GapDesk desk(m_daemon);
+        QVERIFY(desk.start());
+        QVERIFY(desk.lockByHand());
+
+        QVERIFY(desk.phoneGoes());
+        QVERIFY(desk.phoneComesRefusing());
+        QVERIFY(desk.run(8s));
+        QVERIFY(!desk.fake.connected(desk.path));
+        QVERIFY(desk.ann->heldByHandLock(*desk.key));
+
+        QVERIFY(desk.phoneGoes());
+        QVERIFY(desk.run(3s));
+        QVERIFY(!desk.ann->heldByHandLock(*desk.key));
+        QVERIFY(!desk.ann->authenticated());
+
+        // Heard within 15 s of its last sighting, it is linked at its back-off's next attempt.
+        QVERIFY(desk.phoneComes());
+        QVERIFY(desk.run(12s));
+        QCOMPARE(desk.ann->authenticationState(), User::AuthenticationState::authenticatedByKey);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHandLockThroughLinkGaps)
+#include "TestHandLockThroughLinkGaps.moc"
