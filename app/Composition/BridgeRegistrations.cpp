@@ -217,12 +217,15 @@ void registerBridgeServices(ServiceContainer& container)
         // Under test an inert object stands in: no server, timer or configuration read starts.
         .test([]() { return std::make_shared<WebSocketManagerProtocol>(); });
     container
-        .define(ServiceKeys::keyboardEmulator, ServiceScope::Singleton,
-            [] { return makeKeyboardEmulator(platform::makeKeyboard()); })
+        .define(ServiceKeys::keyboard, ServiceScope::Singleton,
+            [] { return std::make_shared<platform::KeyboardFacilities>(platform::makeKeyboard()); })
         .test([] {
             auto keyboard = std::make_shared<platform::MemoryKeyboard>();
-            return makeKeyboardEmulator({ keyboard, keyboard, keyboard, keyboard, keyboard });
+            return std::make_shared<platform::KeyboardFacilities>(
+                platform::KeyboardFacilities { keyboard, keyboard, keyboard, keyboard, keyboard });
         });
+    container.define(ServiceKeys::keyboardEmulator, ServiceScope::Singleton,
+        [&container] { return makeKeyboardEmulator(*container.resolve(ServiceKeys::keyboard)); });
     container
         .define(ServiceKeys::legacyWebsocketManager, ServiceScope::Singleton,
             [&container] {

@@ -349,7 +349,8 @@ std::shared_ptr<DeviceUnlockProtocol> makeDeviceUnlock(
     return std::make_shared<DeviceUnlock>(container.resolve(ServiceKeys::userStore),
         container.resolve(ServiceKeys::appSettings), NotificationCenter::defaultCenter(),
         *container.resolve(ServiceKeys::sleepMonitor), Clock::system(), container.resolve(ServiceKeys::keychain),
-        DeviceUnlock::Session { probes.sessionLock, probes.ioService, platform::makeKeyboard().events });
+        DeviceUnlock::Session {
+            probes.sessionLock, probes.ioService, container.resolve(ServiceKeys::keyboard)->events });
 }
 
 void registerLocalLockId(ServiceContainer& container)

@@ -13,6 +13,7 @@ class AppTracking;
 class BiometricAuthProtocol;
 
 namespace platform {
+struct KeyboardFacilities;
 class BluetoothRadio;
 class Keychain;
 class SettingsStore;
@@ -106,8 +107,11 @@ inline constexpr ServiceKey<LockOnWalkAwayProtocol> lockOnWalkAway { u"lockOnWal
 inline constexpr ServiceKey<WebSocketManagerProtocol> websocketManager { u"websocketManager" };
 inline constexpr ServiceKey<WebSocketManagerProtocol> legacyWebsocketManager { u"legacyWebsocketManager" };
 inline constexpr ServiceKey<AutolockMonitorProtocol> autolockMonitor { u"autolockMonitor" };
-// Types into the session's focused window; one for the process, over the session's keyboard (a
-// recording one under test).
+// The session's keyboard, one for the process: what types, the layout, the access to the keyboard and
+// its events (a recording one under test). A keyboard puts back at its start what a crashed typing
+// left changed; made once, it never mistakes a running text's changes for such.
+inline constexpr ServiceKey<platform::KeyboardFacilities> keyboard { u"keyboard" };
+// Types into the session's focused window; one for the process, over `keyboard`.
 inline constexpr ServiceKey<KeyboardEmulator> keyboardEmulator { u"keyboardEmulator" };
 // The wrong two-factor PINs browser extensions sent, counted for both bridges together; one for the
 // process, in memory.

@@ -37,7 +37,7 @@ SettingsScene::Services settingsSceneServices(const SceneHost& host, platform::L
     return {
         .settings = container.resolve(ServiceKeys::appSettings),
         .loginItem = std::shared_ptr<platform::LoginItem>(std::shared_ptr<void>(), &loginItem),
-        .inputAccess = platform::makeKeyboard().access,
+        .inputAccess = container.resolve(ServiceKeys::keyboard)->access,
         .toggleBiometrics = [&container](bool enable) -> QCoro::Task<bool> {
             const auto check = std::dynamic_pointer_cast<BiometricAuth>(container.resolve(ServiceKeys::biometricAuth));
             if (!check) {

@@ -43,8 +43,8 @@ struct SceneHost {
     std::function<QWidget*()> makeDebugSettings = {};
 };
 
-// The settings window's services, made for each window (a new keyboard access and extension host each
-// time). The login item is lent: it lives as long as the program.
+// The settings window's services, made for each window (a new extension host each time; the keyboard
+// is the process's). The login item is lent: it lives as long as the program.
 SettingsScene::Services settingsSceneServices(const SceneHost& host, platform::LoginItem& loginItem);
 
 // The main window's services: the long-lived ones now, and for each screen a bundle made each time
