@@ -6,6 +6,7 @@
 #include "app/BridgeProtocol/WebSocketError.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/Passkeys/PasskeyRegistrationLimits.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Foundation/SettingsKeys.h"
@@ -75,10 +76,12 @@ QCoro::Task<std::optional<QByteArray>> ListVaultObjectsHandler::handle(QByteArra
             const VaultObjectList siteMatches = domains ? index->filteredObjects(*domains) : VaultObjectList();
             VaultObjectList passkeyMatches;
             if (rpId) {
-                // Exactly the relying party asked for, letter case included.
+                // Exactly the relying party asked for, letter case included: as the page wrote it, or as
+                // a passkey made for it is kept (the form a browser reads, which creation stores).
+                const QString asStored = PasskeyRegistrationLimits::storedRpId(*rpId);
                 for (const std::shared_ptr<VaultObject>& item : index->items()) {
                     const std::optional<CredPasskey> passkey = item->passkey();
-                    if (passkey && passkey->rpId() == *rpId) {
+                    if (passkey && (passkey->rpId() == *rpId || passkey->rpId() == asStored)) {
                         passkeyMatches.append(item);
                     }
                 }

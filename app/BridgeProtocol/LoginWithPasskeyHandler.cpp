@@ -6,6 +6,7 @@
 #include "app/BridgeProtocol/WebSocketError.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/Passkeys/PasskeyRegistrationLimits.h"
 #include "core/Passkeys/PasskeyWork.h"
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultPasskeyError.h"
@@ -16,12 +17,14 @@ namespace quillmar {
 
 namespace {
 
-// The item's passkey when it belongs to `rpId`'s host. Asking the user to allow a sign-in the item
-// cannot give would only teach them to approve blindly.
+// The item's passkey when it belongs to `rpId`'s host, as the page wrote it or as a passkey made for it
+// is kept. Asking the user to allow a sign-in the item cannot give would only teach them to approve
+// blindly.
 std::optional<CredPasskey> passkeyFor(const VaultObject& item, const QString& rpId)
 {
     std::optional<CredPasskey> passkey = item.passkey();
-    if (!passkey || !passkey->hasSameHost(rpId)) {
+    if (!passkey
+        || !(passkey->hasSameHost(rpId) || passkey->hasSameHost(PasskeyRegistrationLimits::storedRpId(rpId)))) {
         return std::nullopt;
     }
     return passkey;

@@ -132,6 +132,11 @@ std::optional<QString> PasskeyRegistrationLimits::acceptableRpId(const QString& 
     return name;
 }
 
+QString PasskeyRegistrationLimits::storedRpId(const QString& rpId)
+{
+    return acceptableRpId(rpId).value_or(rpId);
+}
+
 bool PasskeyRegistrationLimits::isAcceptableUserHandle(const QByteArray& userHandle)
 {
     return !userHandle.isEmpty() && userHandle.size() <= MaxUserHandleLength;

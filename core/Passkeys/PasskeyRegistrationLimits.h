@@ -27,6 +27,9 @@ public:
     // "example。com" are "example.com", "bücher.example" is "xn--bcher-kva.example"), when it is a
     // host name no longer than a domain name and not a public suffix; nothing otherwise.
     static std::optional<QString> acceptableRpId(const QString& rpId);
+    // The relying party as a passkey made for `rpId` is kept: its acceptable form, or the text itself
+    // when it has none (a passkey kept by an older version, or by another device, is kept as given).
+    static QString storedRpId(const QString& rpId);
     // One to 64 bytes.
     static bool isAcceptableUserHandle(const QByteArray& userHandle);
     static bool isAcceptableName(const QString& name);

@@ -127,7 +127,13 @@ private Q_SLOTS:
             << QStringList { "Alice", "carol" };
         QTest::newRow("rpId alone: passkeys of exactly that RP")
             << QJsonObject { { "rpId", "example.com" } } << QStringList { "zed" };
-        QTest::newRow("rpId letter case counts") << QJsonObject { { "rpId", "EXAMPLE.com" } } << QStringList { "bob" };
+        // A passkey is kept under the relying party as a browser reads it: lower case, ACE form.
+        QTest::newRow("rpId as written, or as a passkey made for it is kept")
+            << QJsonObject { { "rpId", "EXAMPLE.com" } } << QStringList { "bob", "zed" };
+        QTest::newRow("rpId in full-width letters: as kept")
+            << QJsonObject { { "rpId", "ｅｘａｍｐｌｅ.com" } } << QStringList { "zed" };
+        QTest::newRow("rpId of another host: none")
+            << QJsonObject { { "rpId", "login.example.com" } } << QStringList {};
         QTest::newRow("domain and RP of one item: listed once")
             << QJsonObject { { "domains", QJsonArray { "vault.example.net" } }, { "rpId", "example.com" } }
             << QStringList { "zed" };

@@ -594,6 +594,12 @@ private Q_SLOTS:
         const QList<std::shared_ptr<VaultObject>> items = reloaded(m_ann);
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first()->passkey()->rpId(), stored);
+        // The page that made it finds it again, asking as it did when it registered.
+        const QJsonArray listed = runJson(BrowserCommand::listVaultObjects, QJsonObject { { "rpId", rpId } })
+                                      .value(u"credentials")
+                                      .toArray();
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().toObject().value(u"credId").toString(), items.first()->credId().uuidString());
     }
 
     void createOnAnItemNoLoadedVaultHolds()
@@ -657,6 +663,12 @@ private Q_SLOTS:
         QTest::newRow("registered in capitals") << "Shop.Example.com"
                                                 << "shop.example.com"
                                                 << "shop.example.com";
+        QTest::newRow("an international name") << "bücher.example"
+                                               << "bücher.example"
+                                               << "xn--bcher-kva.example";
+        QTest::newRow("asked in full-width letters") << "shop.example.com"
+                                                     << "ｓｈｏｐ.example.com"
+                                                     << "shop.example.com";
     }
 
     void loginSignsForTheStoredRpIdWhateverTheCaseAsked()
