@@ -228,6 +228,11 @@ void KeyAuthCentralManager::reconnectKnownPeripherals()
         peripheral->setDelegate(this);
         if (peripheral->state() == LinkState::disconnected) {
             m_manager->connect(peripheral);
+        } else if (peripheral->state() == LinkState::connected) {
+            // A link already up when the radio comes on is not one this central made: the radio keeps
+            // one link per device, and the phone's lock application (or another program) holds it. Its
+            // key is verified over it as over a link of our own, not left until that link drops.
+            peripheral->discoverServices({ centralKeyService() });
         }
     }
 }

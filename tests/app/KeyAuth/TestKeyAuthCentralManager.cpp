@@ -329,6 +329,27 @@ private Q_SLOTS:
         QCOMPARE(m_clock.activeTimerCount(), timers - 1);
     }
 
+    // A phone whose link is already up when the central starts (its lock application holds it) is
+    // verified over that link at once, without a connection of its own.
+    void aPhoneAlreadyLinkedAtStartIsVerifiedOverThatLink()
+    {
+        SimulatedPhoneKey phone;
+        const QUuid identifier = QUuid::createUuid();
+        auto key = addPhoneKey(identifier);
+        auto peripheral = servePhone(phone, identifier, { key });
+        peripheral->setState(platform::BluetoothPeripheral::LinkState::connected);
+
+        auto manager = makeManager();
+        settle();
+
+        QCOMPARE(m_radio->connectionAttempts(), 0);
+        QCOMPARE(phone.receivedOf<CentralCommand::LockName>().size(), 1);
+        const auto verdicts = phone.receivedOf<CentralCommand::VerifyStatus>();
+        QCOMPARE(verdicts.size(), 1);
+        QVERIFY(verdicts.first().success);
+        QCOMPARE(key->state(), State::connected);
+    }
+
     // Locked by hand with the phone connected: the radio going off and on, which ends the link and
     // connects the phone again, is no departure, nor is a link that drops and comes straight back; the
     // phone's link ending while the radio stays on, and no new one coming up, is.
