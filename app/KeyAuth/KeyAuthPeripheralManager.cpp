@@ -59,9 +59,9 @@ QString idListText(const QList<KeyLockId>& ids)
     return u'[' + texts.join(QStringLiteral(", ")) + u']';
 }
 
-QByteArray requestSaltBytes(const QList<KeyLockId>& keyLockIds)
+PeripheralCommand requestSaltCommand(const QList<KeyLockId>& keyLockIds)
 {
-    return BinaryEncoder::encode(PeripheralCommand(PeripheralCommand::RequestSalt { keyLockIds }));
+    return PeripheralCommand(PeripheralCommand::RequestSalt { keyLockIds });
 }
 
 } // namespace
@@ -156,7 +156,7 @@ void KeyAuthPeripheralManager::requestSaltFromConnectedLocks()
     for (const auto& lock : locks) {
         ids.append(lock->keyLockId());
     }
-    send(requestSaltBytes(ids), std::nullopt);
+    send(requestSaltCommand(ids), std::nullopt);
 }
 
 void KeyAuthPeripheralManager::requestSalt(const std::shared_ptr<Lock>& lock)
@@ -365,11 +365,20 @@ void KeyAuthPeripheralManager::requestSalt(const QList<KeyLockId>& keyLockIds, c
         centralsText = u'[' + names.join(QStringLiteral(", ")) + u']';
     }
     peripheralLog().info(u"Request salt for %{public}s: %{public}s", { idListText(keyLockIds), centralsText });
-    send(requestSaltBytes(keyLockIds), centrals);
+    send(requestSaltCommand(keyLockIds), centrals);
 }
 
-void KeyAuthPeripheralManager::send(const QByteArray& value, const Centrals& centrals)
+void KeyAuthPeripheralManager::send(const PeripheralCommand& command, const Centrals& centrals)
 {
+    QByteArray value;
+    try {
+        value = BinaryEncoder::encode(command);
+    } catch (const KeyCommandCodingError&) {
+        // Only a key-lock id without hex digits fails, which no stored lock or received command has;
+        // such a command is dropped rather than thrown into the event loop.
+        peripheralLog().error(u"PeripheralCommand should be binary encodable");
+        return;
+    }
     // A refused notification is lost: the next subscription, power-on, switch change or retry asks again.
     m_manager->updateValue(value, keyServiceUuid(), m_keyCommandCharacteristic.uuid, centrals);
 }
@@ -488,7 +497,7 @@ KeyAuthError KeyAuthPeripheralManager::updateKeyStatus(
         return KeyAuthError::insufficientEncryption;
     }
     peripheralLog().info(u"Update key status for '%{public}s': %{public}s", { lock->name(), status.description() });
-    send(BinaryEncoder::encode(*command), QList<std::shared_ptr<BluetoothCentral>> { lock->central() });
+    send(*command, QList<std::shared_ptr<BluetoothCentral>> { lock->central() });
     return KeyAuthError::success;
 }
 
@@ -512,7 +521,7 @@ KeyAuthError KeyAuthPeripheralManager::answerDeletedLock(
         return KeyAuthError::insufficientEncryption;
     }
     peripheralLog().info(u"Update key status for '%{public}s': %{public}s", { deleted.name, status.description() });
-    send(BinaryEncoder::encode(*command), QList<std::shared_ptr<BluetoothCentral>> { deleted.central });
+    send(*command, QList<std::shared_ptr<BluetoothCentral>> { deleted.central });
     return KeyAuthError::success;
 }
 

@@ -30,6 +30,7 @@ class Clock;
 class GeoFenceMonitor;
 class Lock;
 class NotificationCenter;
+class PeripheralCommand;
 class SharedSuiteFlags;
 class Timer;
 class UserStore;
@@ -106,7 +107,7 @@ private:
     void updateAdvertising();
     void requestSalt(const QList<KeyLockId>& keyLockIds, const Centrals& centrals);
     void requestSaltFromConnectedLocks();
-    void send(const QByteArray& value, const Centrals& centrals);
+    void send(const PeripheralCommand& command, const Centrals& centrals);
     KeyAuthError handleWrite(const platform::BluetoothAttRequest& request);
     KeyAuthError updateKeyStatus(const Encrypted<Salt>& salt, const KeyLockId& keyLockId,
         const std::shared_ptr<platform::BluetoothCentral>& writer);

@@ -250,6 +250,21 @@ private Q_SLOTS:
         QCOMPARE(stranger->central()->notifications().first().value, QByteArray::fromHex("01"));
     }
 
+    // A stored serial number may be valid while its last two groups hold no hex digit: the lock's
+    // key-lock id then has no bytes, its salt request cannot be encoded and is dropped, logged.
+    void aCommandThatCannotBeEncodedIsDroppedAndLogged()
+    {
+        Fixture f(false);
+        const auto odd
+            = makeLock(PhoneId, u"aaaaaaaa-0000-4000-8000-000000000004"_qs, u"AABBCC:DDEE01::::"_qs, u"Odd"_qs);
+        f.ann->addLock(odd);
+        f.started();
+        const auto phone = f.phone(PhoneId, {});
+        QVERIFY(phone->subscribe());
+        QTRY_VERIFY(test::logLines(u"KeyAuth").contains(u"PeripheralCommand should be binary encodable"_qs));
+        QCOMPARE(phone->central()->notifications().size(), 0);
+    }
+
     // One write, one answer: each failure with its ATT result and its log line, on the simulated radio
     // and through BlueZ, which carries 0x05, 0x0F and 0x11 as 0x0E. The lock is first put in the given
     // state.
