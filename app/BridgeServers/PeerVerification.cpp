@@ -110,6 +110,7 @@ bool PeerVerification::readableHolders(
             logger.error(u"Can't get running application of %{public}s, pid: %{public}d", { connection, holder.pid });
             return false;
         }
+        logger.info(u"Get process path from pid %d: %{public}s", { holder.pid, holder.executable->path });
         if (holder.executableReplaced) {
             logger.error(u"%{public}s was replaced while it ran (pid %{public}d); restart it to connect: %{public}s",
                 { holder.executable->path, holder.pid, connection });

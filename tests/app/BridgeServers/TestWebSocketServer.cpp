@@ -161,6 +161,10 @@ private Q_SLOTS:
         QFETCH(std::optional<int>, status);
         m_resolver->setProgram(50000, 7, { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 });
         QCOMPARE(connect(origin, 50000).refusedStatus, status);
+        if (!status) {
+            QVERIFY(test::logLines(u"WebSocket", LogLevel::Info)
+                        .contains(QStringLiteral("Get process path from pid 7: /usr/lib/firefox/firefox")));
+        }
         // The header map is never logged, only its names.
         for (const QString& line : test::logLines(u"WebSocket")) {
             QVERIFY2(!line.contains(u"secret-cookie"), qPrintable(line));
