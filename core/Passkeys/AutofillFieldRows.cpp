@@ -4,24 +4,6 @@
 
 namespace quillmar {
 
-QList<AutofillFieldRows::Row> AutofillFieldRows::rows(const AutofillData& data, bool canViewSecrets)
-{
-    QList<HTMLInputField> inputs;
-    if (const std::optional<HTMLInputField> initial = data.initialUsername()) {
-        inputs.append(*initial);
-    }
-    inputs.append(data.unclassifiedInputsData());
-    inputs.append(data.allUsernames());
-
-    QList<Row> result;
-    for (const HTMLInputField& input : inputs) {
-        if (const std::optional<Row> shown = row(input, canViewSecrets)) {
-            result.append(*shown);
-        }
-    }
-    return result;
-}
-
 std::optional<AutofillFieldRows::Row> AutofillFieldRows::row(const HTMLInputField& input, bool canViewSecrets)
 {
     if (input.isEmpty()) {

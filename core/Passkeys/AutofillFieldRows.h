@@ -2,11 +2,9 @@
 
 #include <optional>
 
-#include <QList>
 #include <QString>
 
 #include "core/DesignKit/TextContentType.h"
-#include "core/Passkeys/AutofillData.h"
 #include "core/Passkeys/HTMLInputField.h"
 
 namespace quillmar {
@@ -38,9 +36,7 @@ public:
 
     AutofillFieldRows() = delete;
 
-    // The initial username, then the unclassified inputs, then the usernames, in stored order; an
-    // empty input gives no row.
-    static QList<Row> rows(const AutofillData& data, bool canViewSecrets);
+    // Nothing for an empty input.
     static std::optional<Row> row(const HTMLInputField& input, bool canViewSecrets);
     // Nothing for an empty input.
     static std::optional<EditRow> editRow(const HTMLInputField& input);

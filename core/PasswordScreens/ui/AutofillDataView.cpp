@@ -2,8 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "core/Passkeys/AutofillFieldRows.h"
-#include "core/PasswordScreens/ui/VaultObjectItemView.h"
+#include "core/PasswordScreens/ui/HTMLInputFieldDataView.h"
 
 namespace quillmar {
 
@@ -15,22 +14,18 @@ AutofillDataView::AutofillDataView(const AutofillData& autofillData, bool canVie
     setObjectName(QStringLiteral("autofillData"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (const AutofillFieldRows::Row& row : AutofillFieldRows::rows(autofillData, canViewSecrets)) {
-        QWidget* view = nullptr;
-        switch (row.kind) {
-        case AutofillFieldRows::Kind::secure:
-            view = new VaultObjectSecureFieldView(VaultObjectSecureFieldView::Custom { row.title }, row.value,
-                row.canViewSecret, callback, pasteboard, this);
-            break;
-        case AutofillFieldRows::Kind::url:
-            view = new VaultObjectURLView(row.title, row.value, row.isURL, pasteboard, openURL, this);
-            break;
-        case AutofillFieldRows::Kind::plain:
-            view = new VaultObjectItemView(row.title, row.value, pasteboard, this);
-            break;
-        }
+    QList<HTMLInputField> inputs;
+    if (const std::optional<HTMLInputField> initial = autofillData.initialUsername()) {
+        inputs.append(*initial);
+    }
+    inputs.append(autofillData.unclassifiedInputsData());
+    inputs.append(autofillData.allUsernames());
+    for (const HTMLInputField& input : std::as_const(inputs)) {
+        auto* view = new HTMLInputFieldDataView(input, canViewSecrets, callback, pasteboard, openURL, this);
         layout->addWidget(view);
-        ++m_rowCount;
+        if (view->row()) {
+            ++m_rowCount;
+        }
     }
 }
 

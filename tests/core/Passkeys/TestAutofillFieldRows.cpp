@@ -88,21 +88,6 @@ private Q_SLOTS:
         QCOMPARE(Rows::row(input, canViewSecrets), row);
         QCOMPARE(Rows::editRow(input), editRow);
     }
-
-    void rowsRunInitialUsernameThenUnclassifiedThenUsernames()
-    {
-        AutofillData data;
-        data.setAllUsernames({ autofillInput(u"text"_qs, u"u2"_qs, {}, u"c"_qs) });
-        data.setUnclassifiedInputsData({ autofillInput(u"text"_qs, u"a"_qs, {}, u"1"_qs), autofillInput({}, {}, {}, {}),
-            autofillInput(u"text"_qs, u"b"_qs, {}, u"2"_qs) });
-        data.setInitialUsername(autofillInput(u"email"_qs, u"login"_qs, {}, u"me@example.com"_qs));
-
-        QStringList titles;
-        for (const Rows::Row& row : Rows::rows(data, true)) {
-            titles.append(row.title);
-        }
-        QCOMPARE(titles, (QStringList { u"login"_qs, u"a"_qs, u"b"_qs, u"u2"_qs }));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestAutofillFieldRows)

@@ -9,6 +9,8 @@
 #include "core/DesignKit/ui/FavoriteIcon.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/Pasteboard.h"
+#include "core/PasswordScreens/ui/AutofillDataView.h"
+#include "core/PasswordScreens/ui/HTMLInputFieldDataView.h"
 #include "core/PasswordScreens/ui/VaultObjectItemView.h"
 #include "core/PasswordScreens/ui/VaultObjectItemViewContainer.h"
 #include "core/PasswordScreens/ui/VaultObjectRowView.h"
@@ -220,6 +222,51 @@ private Q_SLOTS:
         QTest::mouseClick(field->showButton(), Qt::LeftButton);
         QVERIFY(!field->isShowingPassword());
         QCOMPARE(m_gateRequests.size(), 1);
+    }
+
+    // A stored form shows the initial username, the unclassified inputs, then the usernames, one row
+    // each in stored order; an empty input shows nothing, and a password input's reveal passes the gate.
+    void storedFormShowsOneRowPerInputInOrder()
+    {
+        const auto input = [](const QString& type, const QString& label, const QString& value) {
+            QJsonObject dictionary { { u"value"_qs, value } };
+            if (!type.isEmpty()) {
+                dictionary.insert(u"type"_qs, type);
+            }
+            if (!label.isEmpty()) {
+                dictionary.insert(u"label"_qs, label);
+            }
+            return HTMLInputField(dictionary);
+        };
+        AutofillData data;
+        data.setAllUsernames({ input(u"text"_qs, u"u2"_qs, u"c"_qs) });
+        data.setUnclassifiedInputsData({ input(u"password"_qs, u"PIN"_qs, u"4321"_qs), input({}, {}, {}),
+            input(u"url"_qs, u"Home"_qs, u"intranet"_qs) });
+        data.setInitialUsername(input(u"email"_qs, u"login"_qs, u"me@example.com"_qs));
+
+        auto* form = place(new AutofillDataView(data, true, gate(), *m_pasteboard));
+        const QList<HTMLInputFieldDataView*> inputs = form->findChildren<HTMLInputFieldDataView*>();
+        QCOMPARE(inputs.size(), 5);
+        QStringList shown;
+        for (const HTMLInputFieldDataView* view : inputs) {
+            QCOMPARE(view->isVisibleTo(form), view->row() != nullptr);
+            if (view->row()) {
+                shown.append(view->input().viewLabel());
+            }
+        }
+        QCOMPARE(shown, (QStringList { u"login"_qs, u"PIN"_qs, u"Home"_qs, u"u2"_qs }));
+        QCOMPARE(form->rowCount(), 4);
+
+        auto* secret = qobject_cast<VaultObjectSecureFieldView*>(inputs.at(1)->row());
+        QVERIFY(secret);
+        QCOMPARE(secret->title(), u"PIN"_qs);
+        QVERIFY(!secret->isShowingPassword());
+        QTest::mouseClick(secret->showButton(), Qt::LeftButton);
+        QCOMPARE(m_gateRequests, QList<Action> { Action::showPassword });
+        // An address without a dot is shown but not offered for opening.
+        auto* address = qobject_cast<VaultObjectURLView*>(inputs.at(3)->row());
+        QVERIFY(address);
+        QVERIFY(!address->openButton());
     }
 
     void withoutViewRightThereIsNoShowAndNoClick()
