@@ -4,6 +4,7 @@
 
 #include "app/KeyAuth/DiscoveredDevice.h"
 #include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/CenteringLabel.h"
 #include "core/DesignKit/ui/Icon.h"
 #include "core/DesignKit/ui/ListRowTwoRowView.h"
 
@@ -48,14 +49,14 @@ DiscoverdDeviceView::DiscoverdDeviceView(std::shared_ptr<DiscoveredDevice> devic
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(int(Spacing::standard));
-    m_icon = deviceIcon(pictureType(*m_device), this);
+    m_icon = deviceIcon(pictureType(*m_device), nullptr);
     m_icon->setObjectName(QStringLiteral("deviceIcon"));
-    layout->addWidget(m_icon, 0, Qt::AlignVCenter);
     const QString detail
         = m_device->pairingMode() == PairingMode::additional ? tr("Additional Pairing") : tr("First Time Pairing");
-    m_row = new ListRowTwoRowView(m_device->name(), detail, this);
+    m_row = new ListRowTwoRowView(m_device->name(), detail);
     m_row->setObjectName(QStringLiteral("deviceText"));
-    layout->addWidget(m_row, 1, Qt::AlignVCenter);
+    // The pictures keep their own colours: the images are drawn as they are, the phone in its palette.
+    layout->addWidget(new CenteringLabel(m_icon, m_row, this), 0, Qt::AlignVCenter);
     layout->addStretch();
     connect(m_device.get(), &DiscoveredDevice::rssiChanged, this, qOverload<>(&QWidget::update));
 }

@@ -1,5 +1,7 @@
 #include "core/DesignKit/ui/CenteringLabel.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +30,25 @@ CenteringLabel::CenteringLabel(const QString& title, const QString& systemImage,
     render();
 }
 
+CenteringLabel::CenteringLabel(QWidget* icon, QWidget* title, QWidget* parent)
+    : QWidget(parent)
+{
+    const int column = static_cast<int>(CenteringLabelStyle::iconColumnWidth);
+    const int width = std::max(column, icon->sizeHint().width());
+    auto* holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("centeringIcon"));
+    holder->setFixedWidth(width);
+    auto* iconColumn = new QHBoxLayout(holder);
+    iconColumn->setContentsMargins(0, 0, 0, 0);
+    iconColumn->addWidget(icon, 0, Qt::AlignCenter);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(std::max(0, static_cast<int>(CenteringLabelStyle::spacing) - (width - column)));
+    layout->addWidget(holder, 0, Qt::AlignVCenter);
+    layout->addWidget(title, 1, Qt::AlignVCenter);
+    render();
+}
+
 void CenteringLabel::setFocused(bool focused)
 {
     m_focused = focused;
@@ -48,7 +69,9 @@ bool CenteringLabel::event(QEvent* event)
 void CenteringLabel::render()
 {
     m_iconColour = colorOf(CenteringLabelStyle::iconTint(window()->isActiveWindow(), m_focused));
-    m_icon->setPixmap(IconRegistry::symbol(m_systemImage, QSize(16, 16), m_iconColour, devicePixelRatioF()));
+    if (m_icon) {
+        m_icon->setPixmap(IconRegistry::symbol(m_systemImage, QSize(16, 16), m_iconColour, devicePixelRatioF()));
+    }
 }
 
 } // namespace quillmar

@@ -278,6 +278,10 @@ private Q_SLOTS:
         DiscoverdDeviceView row(device);
         QCOMPARE(row.icon()->name(), icon);
         QCOMPARE(row.row()->detail(), QStringLiteral("Additional Pairing"));
+        // Laid out by the shared centring label: the name starts after its icon column and gap.
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QCOMPARE(row.row()->mapTo(&row, QPoint()).x(), 22 + 16);
         const PairingKeyView pairing(
             m_scene->demo->keys().seedAccountWithoutVault(), device, *m_navigation, m_scene->services());
         QCOMPARE(pairing.fobIcon() != nullptr, icon == QStringLiteral("fob.radiowaves.fill"));

@@ -254,12 +254,19 @@ private Q_SLOTS:
         auto* layout = new QVBoxLayout(&column);
         auto* narrow = new CenteringLabel(QStringLiteral("Fob"), QStringLiteral("key"));
         auto* wide = new CenteringLabel(QStringLiteral("This computer"), QStringLiteral("laptopcomputer"));
+        // A row's own list-size picture (24 points, wider than the column) and its own title view.
+        auto* picture = new Icon(Icon::Source::custom, QStringLiteral("fob.radiowaves.fill"), IconSize::list);
+        auto* ownTitle = new QLabel(QStringLiteral("Fob 7"));
+        auto* own = new CenteringLabel(picture, ownTitle);
         layout->addWidget(narrow);
         layout->addWidget(wide);
+        layout->addWidget(own);
         column.show();
         QVERIFY(QTest::qWaitForWindowExposed(&column));
         QCOMPARE(narrow->titleLabel()->x(), 22 + 16);
         QCOMPARE(wide->titleLabel()->x(), narrow->titleLabel()->x());
+        QCOMPARE(ownTitle->x(), narrow->titleLabel()->x());
+        QCOMPARE(picture->width(), 24);
 
         column.activateWindow();
         QTRY_VERIFY(column.isActiveWindow());
