@@ -244,6 +244,13 @@ const VaultUser& admin()
 
 } // namespace vaultUser
 
+const std::shared_ptr<Lock>& connectedLock()
+{
+    static const std::shared_ptr<Lock> sample = std::make_shared<ConnectedLock>(
+        freshId<CentralId>(), freshId<LockId>(), QStringLiteral("Notebook Pro 14"), SerialNumber::random());
+    return sample;
+}
+
 const QList<std::shared_ptr<Lock>>& locks()
 {
     static const QList<std::shared_ptr<Lock>> samples {

@@ -49,6 +49,9 @@ const VaultUser& admin();
 
 // --- locks and keys (stored: every user built here shares these objects)
 
+// A lock that always counts as connected, named for a sample laptop, with fresh ids and a random
+// serial number; no central.
+const std::shared_ptr<Lock>& connectedLock();
 // A lock that always counts as connected, then a plain one; fixed serial numbers, no central.
 const QList<std::shared_ptr<Lock>>& locks();
 // Two plain locks of a second account.
