@@ -24,7 +24,7 @@
 #include "core/Account/User.h"
 #include "core/Foundation/Clock.h"
 #include "core/VaultWeb/RawVaultObject.h"
-#include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/ScriptedVaultSessionManager.h"
 #endif
 
 using namespace quillmar;
@@ -97,9 +97,9 @@ namespace {
 
 // The web service as the import meets it: each create or update request is answered after a round
 // trip, off the GUI thread's hands, as a reply from the network is.
-class RoundTripVault : public MockVaultSessionManager {
+class RoundTripVault : public ScriptedVaultSessionManager {
 public:
-    using MockVaultSessionManager::MockVaultSessionManager;
+    using ScriptedVaultSessionManager::ScriptedVaultSessionManager;
 
     QCoro::Task<QList<VaultObjectId>> createVaultObjects(Objects sent, bool) override
     {

@@ -1,6 +1,6 @@
 #include "tests/support/MockVaultSessionManager.h"
 
-#include "core/Account/User.h"
+#include "core/Networking/APIError.h"
 
 namespace quillmar {
 
@@ -9,46 +9,19 @@ MockVaultSessionManager::MockVaultSessionManager(const std::shared_ptr<User>& us
 {
 }
 
-void MockVaultSessionManager::throwIfScripted()
+QCoro::Task<std::optional<VaultSessionId>> MockVaultSessionManager::readSessionId()
 {
-    if (std::exception_ptr failure = std::exchange(m_failure, nullptr)) {
-        std::rethrow_exception(failure);
-    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<VaultSessionManager::Objects> MockVaultSessionManager::getAllVaultObjects()
 {
-    ++getAllVaultObjectsCalls;
-    throwIfScripted();
-    Objects copy = objects;
-    co_return copy;
+    co_return Objects();
 }
 
-QCoro::Task<> MockVaultSessionManager::makeRequest(Operation operation)
+QCoro::Task<> MockVaultSessionManager::makeRequest(Operation)
 {
-    ++makeRequestCalls;
-    throwIfScripted();
-    auto running = operation(scriptedSessionId);
-    co_await running;
-}
-
-QCoro::Task<bool> MockVaultSessionManager::getTwoFactorStatus()
-{
-    throwIfScripted();
-    co_return twoFactorStatus;
-}
-
-QCoro::Task<> MockVaultSessionManager::confirmPin(QString pin)
-{
-    confirmedPins << pin;
-    throwIfScripted();
-    co_return;
-}
-
-QCoro::Task<> MockVaultSessionManager::setTwoFactorPIN(QString, QString newPin)
-{
-    newPins << newPin;
-    throwIfScripted();
+    throw APIError(APIErrorCode::invalidRequest);
     co_return;
 }
 

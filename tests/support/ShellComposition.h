@@ -17,7 +17,7 @@
 #include "platform/Updater/memory/ScriptedUpdater.h"
 #include "platform/UrlOpener/memory/RecordingUrlOpener.h"
 #include "platform/WindowActivation/memory/RecordingWindowActivation.h"
-#include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/ScriptedVaultSessionManager.h"
 #include "tests/support/ShellDoubles.h"
 
 namespace quillmar::test {
@@ -44,7 +44,7 @@ struct ShellComposition {
         ShellDoubles().installAll(*container);
         container->define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
             [](std::shared_ptr<User>) -> std::shared_ptr<VaultSessionManagerProtocol> {
-                return std::make_shared<MockVaultSessionManager>();
+                return std::make_shared<ScriptedVaultSessionManager>();
             });
         tracker = std::make_unique<AppTracker>();
         updater.setCanCheckForUpdates(false);

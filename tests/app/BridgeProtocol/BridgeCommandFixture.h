@@ -24,7 +24,7 @@
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultSessions/VaultObjectStore.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
-#include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/ScriptedVaultSessionManager.h"
 
 namespace quillmar::test {
 
@@ -87,9 +87,9 @@ inline VaultObjectId commandItemId(int n)
 }
 
 // A session manager whose saves succeed at once and are recorded, unless one is to be refused.
-class SavingSessionManager : public MockVaultSessionManager {
+class SavingSessionManager : public ScriptedVaultSessionManager {
 public:
-    using MockVaultSessionManager::MockVaultSessionManager;
+    using ScriptedVaultSessionManager::ScriptedVaultSessionManager;
 
     QCoro::Task<QList<VaultObjectId>> updateVaultObjects(Objects changed) override
     {
@@ -151,7 +151,7 @@ struct BridgeAccounts {
             objects.append(std::make_shared<VaultObject>(user->id(), commandItemId(n), QList<VaultUser> {},
                 DecryptedVaultRawObject(whole), makeAESKey<AESKey>()));
         }
-        auto manager = std::dynamic_pointer_cast<MockVaultSessionManager>(user->sessionManager());
+        auto manager = std::dynamic_pointer_cast<ScriptedVaultSessionManager>(user->sessionManager());
         manager->store = std::make_shared<VaultObjectStore>(objects, user->id(), cache);
     }
 };

@@ -20,7 +20,7 @@ private:
     std::shared_ptr<User> m_user;
     std::shared_ptr<AppSettings> m_settings;
 
-    MockVaultSessionManager& manager() { return *m_accounts->managers.first(); }
+    ScriptedVaultSessionManager& manager() { return *m_accounts->managers.first(); }
 
     QStringList listed(const QString& page)
     {

@@ -21,7 +21,7 @@
 #include "platform/PeerProcess/memory/MemoryPeerProcessResolver.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/ManualClock.h"
-#include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/ScriptedVaultSessionManager.h"
 #include "tests/support/SettledCenter.h"
 
 using namespace quillmar;
@@ -140,7 +140,7 @@ private:
     // A vault session for `user` holding `items` (none: no full load yet).
     void giveVault(const std::shared_ptr<User>& user, const std::optional<QList<VaultObjectId>>& items)
     {
-        auto session = std::make_shared<MockVaultSessionManager>(user);
+        auto session = std::make_shared<ScriptedVaultSessionManager>(user);
         if (items) {
             QList<std::shared_ptr<VaultObject>> objects;
             for (const VaultObjectId& id : *items) {

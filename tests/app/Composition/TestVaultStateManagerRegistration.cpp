@@ -10,7 +10,7 @@
 #include "core/VaultSessions/VaultStateManager.h"
 #include "core/VaultWeb/VaultWebClient.h"
 #include "tests/support/FakeWebService.h"
-#include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/ScriptedVaultSessionManager.h"
 #include "tests/support/MockVaultStateManager.h"
 
 using namespace quillmar;
@@ -29,10 +29,10 @@ private Q_SLOTS:
         ServiceContainer container(&registerCoreServices, ServiceContext::Test);
         container.overrideInstance(ServiceKeys::vaultWebClient,
             std::shared_ptr<VaultWebProtocol>(std::make_shared<VaultWebClient>(service.makeClient())));
-        std::shared_ptr<MockVaultSessionManager> made;
+        std::shared_ptr<ScriptedVaultSessionManager> made;
         container.define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
             [&made](std::shared_ptr<User> user) -> std::shared_ptr<VaultSessionManagerProtocol> {
-                made = std::make_shared<MockVaultSessionManager>(user);
+                made = std::make_shared<ScriptedVaultSessionManager>(user);
                 return made;
             });
         container.resolve(ServiceKeys::userStore)

@@ -17,7 +17,7 @@
 #include "core/KeyDevices/QuillmarGo.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/LogLines.h"
-#include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/ScriptedVaultSessionManager.h"
 #include "tests/support/QueueDrained.h"
 #include "tests/support/SettledCenter.h"
 #include "tests/support/ShellDoubles.h"
@@ -50,7 +50,7 @@ class TestAppManager : public QObject {
 
     std::unique_ptr<ServiceContainer> m_container;
     test::ShellDoubles m_doubles;
-    QList<std::shared_ptr<MockVaultSessionManager>> m_sessions;
+    QList<std::shared_ptr<ScriptedVaultSessionManager>> m_sessions;
     std::unique_ptr<FakeWebService> m_service;
 
     UserStore& store() { return *m_container->resolve(ServiceKeys::userStore); }
@@ -109,7 +109,7 @@ private Q_SLOTS:
         m_sessions.clear();
         m_container->define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
             [this](std::shared_ptr<User>) -> std::shared_ptr<VaultSessionManagerProtocol> {
-                m_sessions.append(std::make_shared<MockVaultSessionManager>());
+                m_sessions.append(std::make_shared<ScriptedVaultSessionManager>());
                 return m_sessions.constLast();
             });
         m_service = std::make_unique<FakeWebService>();

@@ -26,7 +26,7 @@
 #include "tests/support/FakeQuillmard.h"
 #include "tests/support/KeyedArchiveWriter.h"
 #include "tests/support/LogLines.h"
-#include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/ScriptedVaultSessionManager.h"
 #include "tests/support/PrivateDBusDaemon.h"
 #include "tests/support/ShellDoubles.h"
 
@@ -89,7 +89,7 @@ private Q_SLOTS:
         m_doubles.installAll(*m_container);
         m_container->define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
             [](std::shared_ptr<User>) -> std::shared_ptr<VaultSessionManagerProtocol> {
-                return std::make_shared<MockVaultSessionManager>();
+                return std::make_shared<ScriptedVaultSessionManager>();
             });
     }
 

@@ -11,7 +11,7 @@
 #include "platform/Biometrics/memory/MemoryBiometrics.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/AsyncTest.h"
-#include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/ScriptedVaultSessionManager.h"
 #include "tests/support/ThrownCode.h"
 #include "tests/support/QueueDrained.h"
 
@@ -137,7 +137,7 @@ private Q_SLOTS:
 
     void pinViewModelAsksTheSessionManager()
     {
-        const auto manager = std::make_shared<MockVaultSessionManager>();
+        const auto manager = std::make_shared<ScriptedVaultSessionManager>();
         UserEnvironment environment;
         environment.makeSessionManager = [manager](User&) { return manager; };
         const auto user = User::make(QStringLiteral("a@b.c"), QStringLiteral("A"),

@@ -18,7 +18,7 @@
 #include "tests/support/AsyncTest.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
-#include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/ScriptedVaultSessionManager.h"
 
 using namespace quillmar;
 
@@ -275,7 +275,7 @@ private Q_SLOTS:
     void theSessionManagerIsMadeOnce()
     {
         int made = 0;
-        const auto manager = std::make_shared<MockVaultSessionManager>();
+        const auto manager = std::make_shared<ScriptedVaultSessionManager>();
         UserEnvironment environment;
         environment.makeSessionManager = [&made, manager](User&) {
             ++made;

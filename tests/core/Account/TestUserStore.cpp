@@ -17,7 +17,7 @@
 #include "platform/Bluetooth/memory/MemoryBluetoothCentral.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "tests/support/LogLines.h"
-#include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/ScriptedVaultSessionManager.h"
 
 using namespace quillmar;
 using platform::MemoryKeychain;
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QFETCH(int, leaving);
         QFETCH(int, activeAfter);
         UserEnvironment environment;
-        environment.makeSessionManager = [](User&) { return std::make_shared<MockVaultSessionManager>(); };
+        environment.makeSessionManager = [](User&) { return std::make_shared<ScriptedVaultSessionManager>(); };
         const auto store = makeStore(environment);
         for (int n = 1; n <= users; ++n) {
             store->addUser(user(n));

@@ -341,7 +341,7 @@ private:
         m_scene = std::make_unique<test::OnboardingScene>();
         const auto& who = m_scene->demo->seed().vaulted;
         auto ann = User::make(who.email, who.name, who.userId, {});
-        ann->setSessionManager(std::make_shared<MockVaultSessionManager>());
+        ann->setSessionManager(std::make_shared<ScriptedVaultSessionManager>());
         m_scene->users().setUsers({ ann });
         // The service answers the code's question as it answers the account's own login: the pane
         // asks under the vault session, which the doubled session manager does not hold.

@@ -54,7 +54,7 @@
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/StoreListSource.h"
 #include "tests/support/ManualClock.h"
-#include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/ScriptedVaultSessionManager.h"
 #include "tests/support/ShellDoubles.h"
 
 using namespace quillmar;
@@ -174,7 +174,7 @@ private Q_SLOTS:
         test::ShellDoubles().installAll(*m_container);
         m_container->define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
             [](std::shared_ptr<User>) -> std::shared_ptr<VaultSessionManagerProtocol> {
-                return std::make_shared<MockVaultSessionManager>();
+                return std::make_shared<ScriptedVaultSessionManager>();
             });
         m_appManager = std::make_unique<AppManager>(appManagerServices(*m_container));
         m_center = std::make_unique<NotificationCenter>();

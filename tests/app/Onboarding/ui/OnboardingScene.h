@@ -18,7 +18,7 @@
 #include "core/Foundation/ServiceContainer.h"
 #include "platform/UrlOpener/memory/RecordingUrlOpener.h"
 #include "tests/support/ManualClock.h"
-#include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/ScriptedVaultSessionManager.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ShellDoubles.h"
 #include "tests/support/demo/DemoService.h"
@@ -57,7 +57,7 @@ public:
         if (sessions == VaultSessions::doubled) {
             container->define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
                 [](std::shared_ptr<User>) -> std::shared_ptr<VaultSessionManagerProtocol> {
-                    return std::make_shared<MockVaultSessionManager>();
+                    return std::make_shared<ScriptedVaultSessionManager>();
                 });
         }
         container->overrideInstance(ServiceKeys::networkClient, demo->web().makeClient());

@@ -30,7 +30,7 @@
 #include "platform/Settings/SettingsStore.h"
 #include "tests/support/DrawnContrast.h"
 #include "tests/support/ManualClock.h"
-#include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/ScriptedVaultSessionManager.h"
 #include "tests/support/ShellDoubles.h"
 
 using namespace quillmar;
@@ -87,7 +87,7 @@ private Q_SLOTS:
         m_doubles.installAll(*m_container);
         m_container->define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
             [](std::shared_ptr<User>) -> std::shared_ptr<VaultSessionManagerProtocol> {
-                return std::make_shared<MockVaultSessionManager>();
+                return std::make_shared<ScriptedVaultSessionManager>();
             });
         // No icon service here: the icon cache's alert shows all the same.
         m_container->override(ServiceKeys::faviconLoader, [] { return std::shared_ptr<FaviconLoader>(); });

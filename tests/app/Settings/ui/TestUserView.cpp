@@ -83,7 +83,7 @@ class TestUserView : public QObject {
     std::shared_ptr<User> person(const test::DemoSeed::Person& who)
     {
         auto user = User::make(who.email, who.name, who.userId, {});
-        user->setSessionManager(std::make_shared<MockVaultSessionManager>());
+        user->setSessionManager(std::make_shared<ScriptedVaultSessionManager>());
         return user;
     }
 

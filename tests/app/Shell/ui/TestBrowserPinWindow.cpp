@@ -40,7 +40,7 @@ class TestBrowserPinWindow : public QObject {
     std::shared_ptr<PendingCommand> m_pending;
     std::unique_ptr<GetVaultObject2FAHandler> m_legacyHandler;
 
-    MockVaultSessionManager& session() const { return *m_accounts->managers.constFirst(); }
+    ScriptedVaultSessionManager& session() const { return *m_accounts->managers.constFirst(); }
     QWidget* pinWindow() const
     {
         return m_windows->window(WindowIds::confirmPIN.toString(), m_user->id().uuidString());

@@ -33,7 +33,7 @@
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
 #include "platform/UsageAnalytics/memory/MemoryUsageAnalytics.h"
 #include "tests/support/ManualClock.h"
-#include "tests/support/MockVaultSessionManager.h"
+#include "tests/support/ScriptedVaultSessionManager.h"
 #include "tests/support/SettledCenter.h"
 #include "tests/support/ShellDoubles.h"
 
@@ -134,7 +134,7 @@ private Q_SLOTS:
         test::ShellDoubles().installAll(*m_container);
         m_container->define(ServiceKeys::vaultSessionManager, ServiceScope::Unique,
             [](std::shared_ptr<User>) -> std::shared_ptr<VaultSessionManagerProtocol> {
-                return std::make_shared<MockVaultSessionManager>();
+                return std::make_shared<ScriptedVaultSessionManager>();
             });
         m_analytics = std::make_shared<platform::MemoryUsageAnalytics>();
         m_tracker = std::make_unique<AppTracker>(m_analytics);
