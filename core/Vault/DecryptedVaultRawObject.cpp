@@ -8,8 +8,6 @@
 
 #include "core/Crypto/Bytes.h"
 #include "core/Foundation/JsonCoding.h"
-#include "core/Vault/VaultRecordKeys.h"
-#include "core/Foundation/RecordStorage.h"
 
 namespace quillmar {
 
@@ -73,7 +71,7 @@ QByteArray encodedUtf8(QStringView text, QByteArray& buffer)
 } // namespace
 
 DecryptedVaultRawObject::DecryptedVaultRawObject(QJsonObject dictionary)
-    : m_storage(std::move(dictionary))
+    : VaultPayloadRecord(std::move(dictionary))
 {
 }
 
@@ -81,7 +79,7 @@ DecryptedVaultRawObject::DecryptedVaultRawObject(const QString& username, const 
     const QList<VaultUsage>& usages, const QList<VaultMeta>& meta, const QList<RawVaultUser>& users,
     const std::optional<VaultObjectId>& credId, const std::optional<UserId>& userId)
 {
-    m_storage.set(vaultKeys::Type, vaultKeys::CredBase.toString());
+    setType(VaultType::credBase);
     setUsername(username);
     setPassword(password);
     setUsages(usages);
@@ -141,76 +139,6 @@ QByteArray DecryptedVaultRawObject::plaintext() const
     const QString text = QString::fromUtf8(QJsonDocument(m_storage.rawDictionary()).toJson(QJsonDocument::Compact));
     QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
     return encoder.encode(text);
-}
-
-QString DecryptedVaultRawObject::username() const
-{
-    return m_storage.text(vaultKeys::Username);
-}
-
-void DecryptedVaultRawObject::setUsername(const QString& username)
-{
-    m_storage.set(vaultKeys::Username, username);
-}
-
-QString DecryptedVaultRawObject::password() const
-{
-    return m_storage.text(vaultKeys::Password);
-}
-
-void DecryptedVaultRawObject::setPassword(const QString& password)
-{
-    m_storage.set(vaultKeys::Password, password);
-}
-
-QList<VaultUsage> DecryptedVaultRawObject::usages() const
-{
-    return m_storage.list<VaultUsage>(vaultKeys::Usages);
-}
-
-void DecryptedVaultRawObject::setUsages(const QList<VaultUsage>& usages)
-{
-    m_storage.set(vaultKeys::Usages, usages);
-}
-
-QList<VaultMeta> DecryptedVaultRawObject::meta() const
-{
-    return m_storage.list<VaultMeta>(vaultKeys::Meta);
-}
-
-void DecryptedVaultRawObject::setMeta(const QList<VaultMeta>& meta)
-{
-    m_storage.set(vaultKeys::Meta, meta);
-}
-
-QList<RawVaultUser> DecryptedVaultRawObject::users() const
-{
-    return m_storage.list<RawVaultUser>(vaultKeys::Users);
-}
-
-void DecryptedVaultRawObject::setUsers(const QList<RawVaultUser>& users)
-{
-    m_storage.set(vaultKeys::Users, users);
-}
-
-std::optional<VaultObjectId> DecryptedVaultRawObject::credId() const
-{
-    return m_storage.value<VaultObjectId>(vaultKeys::CredId);
-}
-
-void DecryptedVaultRawObject::setCredId(const std::optional<VaultObjectId>& credId)
-{
-    m_storage.set(vaultKeys::CredId, credId);
-}
-
-std::optional<UserId> DecryptedVaultRawObject::userId() const
-{
-    return m_storage.value<UserId>(vaultKeys::UserId);
-}
-
-void DecryptedVaultRawObject::setUserId(const std::optional<UserId>& userId)
-{
-    m_storage.set(vaultKeys::UserId, userId);
 }
 
 } // namespace quillmar

@@ -11,20 +11,20 @@
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/Vault/RawVaultUser.h"
 #include "core/Vault/VaultMeta.h"
+#include "core/Vault/VaultPayloadRecord.h"
 #include "core/Vault/VaultUsage.h"
-#include "core/Foundation/RecordStorage.h"
 
 namespace quillmar {
 
 // An item's opened payload: its login, usages and meta entries, and, in records handed to browser
 // extensions, its id, user id and users. It holds the whole opened object, so keys written by other
 // clients stay until a property write replaces them.
-class DecryptedVaultRawObject {
+class DecryptedVaultRawObject : public VaultPayloadRecord {
 public:
     DecryptedVaultRawObject() = default;
     explicit DecryptedVaultRawObject(QJsonObject dictionary);
-    // Writes "type", "username", "password", "usages", "meta" and "users" (also when empty), then
-    // the ids that are given.
+    // Writes "type" ("credBase"), "username", "password", "usages", "meta" and "users" (also when
+    // empty), then the ids that are given.
     DecryptedVaultRawObject(const QString& username, const QString& password, const QList<VaultUsage>& usages,
         const QList<VaultMeta>& meta, const QList<RawVaultUser>& users,
         const std::optional<VaultObjectId>& credId = std::nullopt, const std::optional<UserId>& userId = std::nullopt);
@@ -37,26 +37,6 @@ public:
     static std::optional<DecryptedVaultRawObject> fromPlaintext(QByteArrayView plaintext, QByteArray& textBuffer);
     // The sealed form's plaintext: compact JSON as UTF-16 little-endian, without a byte-order mark.
     QByteArray plaintext() const;
-
-    const QJsonObject& rawDictionary() const { return m_storage.rawDictionary(); }
-
-    QString username() const;
-    void setUsername(const QString& username);
-    QString password() const;
-    void setPassword(const QString& password);
-    QList<VaultUsage> usages() const;
-    void setUsages(const QList<VaultUsage>& usages);
-    QList<VaultMeta> meta() const;
-    void setMeta(const QList<VaultMeta>& meta);
-    QList<RawVaultUser> users() const;
-    void setUsers(const QList<RawVaultUser>& users);
-    std::optional<VaultObjectId> credId() const;
-    void setCredId(const std::optional<VaultObjectId>& credId);
-    std::optional<UserId> userId() const;
-    void setUserId(const std::optional<UserId>& userId);
-
-private:
-    RecordStorage m_storage;
 };
 
 } // namespace quillmar

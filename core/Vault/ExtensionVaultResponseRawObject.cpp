@@ -5,7 +5,7 @@
 namespace quillmar {
 
 ExtensionVaultResponseRawObject::ExtensionVaultResponseRawObject(QJsonObject dictionary)
-    : m_storage(std::move(dictionary))
+    : VaultPayloadRecord(std::move(dictionary))
 {
 }
 
@@ -14,20 +14,25 @@ ExtensionVaultResponseRawObject::ExtensionVaultResponseRawObject(
 {
     const QList<VaultMeta> meta = vaultObject.meta();
     const auto chime = firstMeta<VaultMeta::ChimeTwoFactor>(meta);
-    m_storage.set(vaultKeys::IsChimeMFAEnabled, isGlobalChimeMFAEnabled || (chime && chime->value()));
-    m_storage.set(vaultKeys::Type, vaultKeys::CredBase.toString());
-    m_storage.set(vaultKeys::Username, vaultObject.username());
-    m_storage.set(vaultKeys::Password, vaultObject.password());
-    m_storage.set(vaultKeys::Usages, vaultObject.usages());
-    m_storage.set(vaultKeys::Meta, meta);
-    m_storage.set(vaultKeys::Users, vaultObject.users());
-    m_storage.set(vaultKeys::CredId, vaultObject.credId());
-    m_storage.set(vaultKeys::UserId, vaultObject.userId());
+    setChimeMFAEnabled(isGlobalChimeMFAEnabled || (chime && chime->value()));
+    setType(VaultType::credBase);
+    setUsername(vaultObject.username());
+    setPassword(vaultObject.password());
+    setUsages(vaultObject.usages());
+    setMeta(meta);
+    setUsers(vaultObject.users());
+    setCredId(vaultObject.credId());
+    setUserId(vaultObject.userId());
 }
 
 bool ExtensionVaultResponseRawObject::isChimeMFAEnabled() const
 {
     return m_storage.flag(vaultKeys::IsChimeMFAEnabled);
+}
+
+void ExtensionVaultResponseRawObject::setChimeMFAEnabled(bool enabled)
+{
+    m_storage.set(vaultKeys::IsChimeMFAEnabled, enabled);
 }
 
 } // namespace quillmar

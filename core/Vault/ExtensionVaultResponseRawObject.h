@@ -2,26 +2,22 @@
 
 #include <QJsonObject>
 
-#include "core/Foundation/RecordStorage.h"
 #include "core/Vault/DecryptedVaultRawObject.h"
+#include "core/Vault/VaultPayloadRecord.h"
 
 namespace quillmar {
 
 // An item of a credential list as a browser extension receives it: the prepared payload rebuilt key by
 // key, and whether using the item calls for Chime approval.
-class ExtensionVaultResponseRawObject {
+class ExtensionVaultResponseRawObject : public VaultPayloadRecord {
 public:
     explicit ExtensionVaultResponseRawObject(QJsonObject dictionary = {});
     // The flag is the global setting or the payload's first Chime two-factor entry; nothing else of
     // the payload than its typed keys is carried over.
     ExtensionVaultResponseRawObject(bool isGlobalChimeMFAEnabled, const DecryptedVaultRawObject& vaultObject);
 
-    const QJsonObject& rawDictionary() const { return m_storage.rawDictionary(); }
-
     bool isChimeMFAEnabled() const;
-
-private:
-    RecordStorage m_storage;
+    void setChimeMFAEnabled(bool enabled);
 };
 
 } // namespace quillmar

@@ -13,10 +13,10 @@ RawVaultUser::RawVaultUser(QJsonObject dictionary)
 
 RawVaultUser::RawVaultUser(const VaultUser& vaultUser)
 {
-    m_storage.set(vaultKeys::UserId, vaultUser.userId());
-    m_storage.set(vaultKeys::Name, vaultUser.name());
-    m_storage.set(vaultKeys::Email, vaultUser.email());
-    m_storage.set(vaultKeys::Permission, vaultUser.permission().rawValue());
+    setUserId(vaultUser.userId());
+    setName(vaultUser.name());
+    setEmail(vaultUser.email());
+    setPermissions(vaultUser.permission().rawValue());
 }
 
 std::optional<UserId> RawVaultUser::userId() const
@@ -24,9 +24,19 @@ std::optional<UserId> RawVaultUser::userId() const
     return m_storage.value<UserId>(vaultKeys::UserId);
 }
 
+void RawVaultUser::setUserId(const std::optional<UserId>& userId)
+{
+    m_storage.set(vaultKeys::UserId, userId);
+}
+
 QString RawVaultUser::name() const
 {
     return m_storage.text(vaultKeys::Name);
+}
+
+void RawVaultUser::setName(const QString& name)
+{
+    m_storage.set(vaultKeys::Name, name);
 }
 
 QString RawVaultUser::email() const
@@ -34,9 +44,19 @@ QString RawVaultUser::email() const
     return m_storage.text(vaultKeys::Email);
 }
 
+void RawVaultUser::setEmail(const QString& email)
+{
+    m_storage.set(vaultKeys::Email, email);
+}
+
 quint32 RawVaultUser::permissions() const
 {
     return m_storage.uint32(vaultKeys::Permission);
+}
+
+void RawVaultUser::setPermissions(quint32 permissions)
+{
+    m_storage.set(vaultKeys::Permission, permissions);
 }
 
 } // namespace quillmar

@@ -22,10 +22,15 @@ public:
     const QJsonObject& rawDictionary() const { return m_storage.rawDictionary(); }
 
     std::optional<UserId> userId() const;
+    void setUserId(const std::optional<UserId>& userId);
     QString name() const;
+    void setName(const QString& name);
     QString email() const;
-    // 0 for anything but a whole number from 0 to 4294967295.
+    void setEmail(const QString& email);
+    // The raw value of the user's `VaultUser::PermissionOptions`, under "permission"; 0 for anything
+    // but a whole number from 0 to 4294967295.
     quint32 permissions() const;
+    void setPermissions(quint32 permissions);
 
 private:
     RecordStorage m_storage;

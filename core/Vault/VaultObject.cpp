@@ -198,11 +198,9 @@ void VaultObject::readMetaTimes()
 DecryptedVaultRawObject VaultObject::decryptedVaultRawObject() const
 {
     DecryptedVaultRawObject payload = m_payload;
-    QJsonObject dictionary = payload.rawDictionary();
-    dictionary.remove(vaultKeys::CredId);
-    dictionary.remove(vaultKeys::UserId);
-    dictionary.insert(vaultKeys::Type, vaultKeys::CredBase.toString());
-    payload = DecryptedVaultRawObject(dictionary);
+    payload.setCredId(std::nullopt);
+    payload.setUserId(std::nullopt);
+    payload.setType(type());
     payload.setUsername(m_username);
     payload.setPassword(m_password);
     payload.setUsages(m_usages);
@@ -276,6 +274,11 @@ bool VaultObject::operator<(const VaultObject& other) const
 bool operator==(const VaultObject& a, const VaultObject& b)
 {
     return a.credId() == b.credId();
+}
+
+size_t qHash(const VaultObject& item, size_t seed) noexcept
+{
+    return qHash(item.credId(), seed);
 }
 
 // --- permissions

@@ -16,6 +16,7 @@
 #include "core/Vault/UserProtocol.h"
 #include "core/Vault/VaultMeta.h"
 #include "core/Vault/VaultUsage.h"
+#include "core/Vault/VaultType.h"
 #include "core/Vault/VaultUser.h"
 
 namespace quillmar {
@@ -34,6 +35,8 @@ class VaultObject : public QObject {
     Q_OBJECT
 
 public:
+    using VaultType = quillmar::VaultType;
+
     // An item from the service's record (its id and users) and its opened payload; never fails.
     VaultObject(
         UserId userId, VaultObjectId credId, QList<VaultUser> users, DecryptedVaultRawObject payload, AESKey aesKey);
@@ -57,6 +60,8 @@ public:
 
     const VaultObjectId& credId() const { return m_credId; }
     const VaultObjectId& id() const { return m_credId; }
+    // Every item is of the one kind there is.
+    VaultType type() const { return VaultType::credBase; }
     const AESKey& aesKey() const { return m_aesKey; }
     const UserId& userId() const { return m_userId; }
 
@@ -200,5 +205,7 @@ private:
 };
 
 bool operator==(const VaultObject& a, const VaultObject& b);
+// By `credId` only, as equality.
+size_t qHash(const VaultObject& item, size_t seed = 0) noexcept;
 
 } // namespace quillmar

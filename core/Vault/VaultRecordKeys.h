@@ -17,7 +17,6 @@ inline constexpr QStringView Meta = u"meta";
 inline constexpr QStringView Users = u"users";
 inline constexpr QStringView CredId = u"credId";
 inline constexpr QStringView UserId = u"userId";
-inline constexpr QStringView CredBase = u"credBase";
 inline constexpr QStringView Name = u"name";
 inline constexpr QStringView Email = u"email";
 inline constexpr QStringView Permission = u"permission";

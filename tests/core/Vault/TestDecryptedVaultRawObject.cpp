@@ -4,8 +4,11 @@
 #include <QJsonDocument>
 #include <QStringEncoder>
 
+#include "core/Foundation/DecodingError.h"
+#include "core/Foundation/JsonCoding.h"
 #include "core/Vault/DecryptedVaultRawObject.h"
 #include "core/Vault/ExtensionVaultResponseRawObject.h"
+#include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultUser.h"
 
 using namespace quillmar;
@@ -56,6 +59,57 @@ private Q_SLOTS:
         QVERIFY(!written.rawDictionary().contains("userId"));
     }
 
+    // The item kind has one case: decoded strictly it takes exactly that raw value, while the payload's
+    // "type" reads as it whatever is stored and is written back as it.
+    void itemKindDecodesOnlyItsOneRawValue_data()
+    {
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::addColumn<bool>("decodes");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("credBase") << QJsonValue("credBase") << true << QString();
+        QTest::newRow("credWeb") << QJsonValue("credWeb") << false
+                                 << QStringLiteral("Cannot initialize VaultType from invalid String value credWeb");
+        QTest::newRow("other letter case") << QJsonValue(
+            "CredBase") << false << QStringLiteral("Cannot initialize VaultType from invalid String value CredBase");
+        QTest::newRow("empty") << QJsonValue("") << false
+                               << QStringLiteral("Cannot initialize VaultType from invalid String value ");
+        QTest::newRow("number") << QJsonValue(0) << false << QString();
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << false << QString();
+    }
+
+    void itemKindDecodesOnlyItsOneRawValue()
+    {
+        QFETCH(QJsonValue, stored);
+        QFETCH(bool, decodes);
+        QFETCH(QString, failure);
+        using VaultType = VaultObject::VaultType;
+        if (stored.isString()) {
+            QCOMPARE(enumFromRawValue<VaultType>(QStringView(stored.toString())).has_value(), decodes);
+        }
+        try {
+            QCOMPARE(json::decode<VaultType>(stored), VaultType::credBase);
+            QVERIFY(decodes);
+        } catch (const DecodingError& error) {
+            QVERIFY(!decodes);
+            if (!failure.isEmpty()) {
+                QCOMPARE(error.code(), DecodingErrorCode::dataCorrupted);
+                QCOMPARE(error.debugDescription(), failure);
+            }
+        }
+        QCOMPARE(json::encode(VaultType::credBase), QJsonValue("credBase"));
+
+        QJsonObject dictionary { { "username", "ann" } };
+        if (!stored.isUndefined()) {
+            dictionary.insert("type", stored);
+        }
+        DecryptedVaultRawObject payload(dictionary);
+        QCOMPARE(payload.type(), VaultType::credBase);
+        QCOMPARE(payload.rawDictionary(), dictionary);
+        payload.setType(VaultType::credBase);
+        QCOMPARE(payload.rawDictionary().value("type"), QJsonValue("credBase"));
+        QCOMPARE(VaultObject::make(*UserId::fromString(IdText), "ann", "pw")->type(), VaultType::credBase);
+    }
+
     void userEntriesReadPermissionsAsUnsigned32_data()
     {
         QTest::addColumn<QJsonValue>("stored");
@@ -81,6 +135,25 @@ private Q_SLOTS:
         QCOMPARE(RawVaultUser(owner).rawDictionary(),
             (QJsonObject { { "userId", IdText }, { "name", "Ann" }, { "email", "ann@example.com" },
                 { "permission", 2147483647 } }));
+    }
+
+    void userEntryPropertiesWriteTheirKeys()
+    {
+        RawVaultUser user(QJsonObject { { "userId", 7 }, { "extra", true } });
+        QVERIFY(!user.userId());
+        user.setUserId(*UserId::fromString(IdText.toUpper()));
+        user.setName("Ann");
+        user.setEmail("ann@example.com");
+        user.setPermissions(7);
+        QCOMPARE(user.rawDictionary(),
+            (QJsonObject { { "userId", IdText }, { "name", "Ann" }, { "email", "ann@example.com" }, { "permission", 7 },
+                { "extra", true } }));
+        QCOMPARE(user.userId()->uuidString(), IdText);
+        QCOMPARE(user.name(), QStringLiteral("Ann"));
+        QCOMPARE(user.email(), QStringLiteral("ann@example.com"));
+        QCOMPARE(user.permissions(), 7u);
+        user.setUserId(std::nullopt);
+        QVERIFY(!user.rawDictionary().contains("userId"));
     }
 
     // Other clients write UTF-8; this client writes UTF-16LE; either byte order and UTF-32 read alike.
@@ -176,6 +249,30 @@ private Q_SLOTS:
             (QStringList { "isChimeMFAEnabled", "meta", "password", "type", "usages", "username", "users" }));
         QCOMPARE(record.value("type").toString(), QStringLiteral("credBase"));
         QCOMPARE(record.value("users").toArray().size(), 2);
+    }
+
+    // The record a browser extension receives reads and writes the payload's typed keys and its flag.
+    void extensionRecordPropertiesReadAndWrite()
+    {
+        const DecryptedVaultRawObject payload("ann", "pw", { VaultUsage(CredWeb("https://example.com", {})) }, {},
+            { RawVaultUser(QJsonObject { { "name", "Ann" } }) }, VaultObjectId::fromString(IdText.toUpper()),
+            UserId::fromString(IdText));
+        ExtensionVaultResponseRawObject record(false, payload);
+        QCOMPARE(record.type(), VaultObject::VaultType::credBase);
+        QCOMPARE(record.username(), QStringLiteral("ann"));
+        QCOMPARE(record.password(), QStringLiteral("pw"));
+        QCOMPARE(record.usages().size(), 1);
+        QCOMPARE(record.users().constFirst().name(), QStringLiteral("Ann"));
+        QCOMPARE(record.credId()->uuidString(), IdText);
+        QCOMPARE(record.userId()->uuidString(), IdText);
+        QVERIFY(!record.isChimeMFAEnabled());
+
+        record.setPassword(QString());
+        record.setChimeMFAEnabled(true);
+        record.setCredId(std::nullopt);
+        QCOMPARE(record.rawDictionary().value("password"), QJsonValue(""));
+        QCOMPARE(record.rawDictionary().value("isChimeMFAEnabled"), QJsonValue(true));
+        QVERIFY(!record.rawDictionary().contains("credId"));
     }
 };
 

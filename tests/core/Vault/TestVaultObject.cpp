@@ -143,7 +143,7 @@ private Q_SLOTS:
         const VaultObject sameId(objectOwner(), a->credId(), {},
             DecryptedVaultRawObject(QJsonObject { { "username", "bob" } }), a->aesKey());
         QVERIFY(*a == sameId);
-        QCOMPARE(qHash(a->credId()), qHash(sameId.credId()));
+        QCOMPARE(qHash(*a), qHash(sameId));
         QVERIFY(!(*a == *objectItem("ann")));
         QCOMPARE(a->aesKey().rawValue().size(), 32);
     }
