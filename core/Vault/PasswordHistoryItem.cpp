@@ -13,12 +13,10 @@ PasswordHistoryItem::PasswordHistoryItem(QJsonObject dictionary)
 PasswordHistoryItem::PasswordHistoryItem(const QString& username, const QString& password,
     const std::optional<UserId>& changedBy, const std::optional<QDateTime>& changedTime)
 {
-    m_storage.set(vaultKeys::Username, username);
-    m_storage.set(vaultKeys::Password, password);
-    if (changedBy) {
-        m_storage.set(vaultKeys::ChangedBy, *changedBy);
-    }
-    m_storage.set(vaultKeys::ChangedTime, changedTime);
+    setUsername(username);
+    setPassword(password);
+    setChangedBy(changedBy);
+    setChangedTime(changedTime);
 }
 
 QString PasswordHistoryItem::username() const
@@ -26,14 +24,29 @@ QString PasswordHistoryItem::username() const
     return m_storage.text(vaultKeys::Username);
 }
 
+void PasswordHistoryItem::setUsername(const QString& username)
+{
+    m_storage.set(vaultKeys::Username, username);
+}
+
 QString PasswordHistoryItem::password() const
 {
     return m_storage.text(vaultKeys::Password);
 }
 
+void PasswordHistoryItem::setPassword(const QString& password)
+{
+    m_storage.set(vaultKeys::Password, password);
+}
+
 std::optional<UserId> PasswordHistoryItem::changedBy() const
 {
     return m_storage.value<UserId>(vaultKeys::ChangedBy);
+}
+
+void PasswordHistoryItem::setChangedBy(const std::optional<UserId>& changedBy)
+{
+    m_storage.set(vaultKeys::ChangedBy, changedBy);
 }
 
 std::optional<QDateTime> PasswordHistoryItem::changedTime() const

@@ -22,8 +22,12 @@ public:
     const QJsonObject& rawDictionary() const { return m_storage.rawDictionary(); }
 
     QString username() const;
+    void setUsername(const QString& username);
     QString password() const;
+    void setPassword(const QString& password);
     std::optional<UserId> changedBy() const;
+    // Writing none removes the key, as for the times below.
+    void setChangedBy(const std::optional<UserId>& changedBy);
     std::optional<QDateTime> changedTime() const;
     void setChangedTime(const std::optional<QDateTime>& changedTime);
     std::optional<QDateTime> lastUsed() const;

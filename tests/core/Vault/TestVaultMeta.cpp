@@ -258,6 +258,26 @@ private Q_SLOTS:
         }
         QCOMPARE(order, (QList<QString> { "b", "a", "c" }));
     }
+
+    // Each property of a credential entry writes its own key only; writing none removes the key, and
+    // keys another client wrote stay.
+    void credentialEntryPropertiesWriteTheirKeys()
+    {
+        PasswordHistoryItem entry(QJsonObject { { "username", 5 }, { "strength", "weak" } });
+        QCOMPARE(entry.username(), QString());
+        entry.setUsername("ann");
+        entry.setPassword("pw");
+        entry.setChangedBy(userU());
+        entry.setChangedTime(QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC));
+        QCOMPARE(entry.rawDictionary(),
+            (QJsonObject { { "username", "ann" }, { "password", "pw" }, { "changedBy", UText },
+                { "changedTime", qint64(1'700'000'000'000) }, { "strength", "weak" } }));
+        QCOMPARE(entry.changedBy(), userU());
+        entry.setChangedBy(std::nullopt);
+        entry.setChangedTime(std::nullopt);
+        QCOMPARE(entry.rawDictionary(),
+            (QJsonObject { { "username", "ann" }, { "password", "pw" }, { "strength", "weak" } }));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVaultMeta)
