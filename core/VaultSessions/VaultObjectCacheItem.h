@@ -45,8 +45,15 @@ struct VaultObjectCacheItem {
     }
 
     friend bool operator==(const VaultObjectCacheItem&, const VaultObjectCacheItem&) = default;
-    // By title, then user name, ignoring letter case.
+    // By title, then user name, ignoring letter case. Two records with the same title and user name
+    // come neither before nor after each other, equal or not, so the order is no three-way one.
     friend bool operator<(const VaultObjectCacheItem& a, const VaultObjectCacheItem& b);
+    friend bool operator>(const VaultObjectCacheItem& a, const VaultObjectCacheItem& b) { return b < a; }
+    friend bool operator<=(const VaultObjectCacheItem& a, const VaultObjectCacheItem& b) { return !(b < a); }
+    friend bool operator>=(const VaultObjectCacheItem& a, const VaultObjectCacheItem& b) { return !(a < b); }
 };
+
+// Over all ten fields, as equality.
+size_t qHash(const VaultObjectCacheItem& item, size_t seed = 0) noexcept;
 
 } // namespace quillmar

@@ -1,3 +1,4 @@
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -6,6 +7,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QSemaphore>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -237,6 +239,46 @@ private Q_SLOTS:
         QCOMPARE(titles(cache->favorites(ann())), (QStringList { "Alpha", "apple", "Banana", "beta", "unused" }));
         // Descending plain order: small letters after capitals, so "beta" leads "Alpha".
         QCOMPARE(titles(cache->frequentlyUsed(ann())), (QStringList { "most", "beta", "apple", "Banana", "Alpha" }));
+    }
+
+    // A summary is one value over all its fields: a copy with any field changed is another value, so a
+    // set of summaries keeps it beside the first; the order looks at title and user name only.
+    void summariesAreValuesOfAllTheirFields_data()
+    {
+        using Change = std::function<void(VaultObjectCacheItem&)>;
+        QTest::addColumn<Change>("change");
+        QTest::newRow("id") << Change([](VaultObjectCacheItem& item) { item.id = VaultObjectId(); });
+        QTest::newRow("title") << Change([](VaultObjectCacheItem& item) { item.title = u"other"_qs; });
+        QTest::newRow("title's letter case") << Change([](VaultObjectCacheItem& item) { item.title = u"Example"_qs; });
+        QTest::newRow("username") << Change([](VaultObjectCacheItem& item) { item.username = u"bob"_qs; });
+        QTest::newRow("username's letter case")
+            << Change([](VaultObjectCacheItem& item) { item.username = u"Ann"_qs; });
+        QTest::newRow("created") << Change([](VaultObjectCacheItem& item) { item.createdAt = std::nullopt; });
+        QTest::newRow("updated") << Change(
+            [](VaultObjectCacheItem& item) { item.updatedAt = item.updatedAt->addMSecs(1); });
+        QTest::newRow("last used") << Change([](VaultObjectCacheItem& item) { item.lastUsedAt = item.createdAt; });
+        QTest::newRow("usage count") << Change([](VaultObjectCacheItem& item) { item.usageCount = 0; });
+        QTest::newRow("favourite") << Change([](VaultObjectCacheItem& item) { item.isFavorited = false; });
+        QTest::newRow("icon") << Change([](VaultObjectCacheItem& item) { item.imageIcon = std::nullopt; });
+        QTest::newRow("shared, absent") << Change([](VaultObjectCacheItem& item) { item.isShared = std::nullopt; });
+        QTest::newRow("shared, true") << Change([](VaultObjectCacheItem& item) { item.isShared = true; });
+    }
+
+    void summariesAreValuesOfAllTheirFields()
+    {
+        QFETCH(std::function<void(VaultObjectCacheItem&)>, change);
+        const QDateTime day = QDateTime(QDate(2024, 1, 5), QTime(12, 0), Qt::UTC);
+        const VaultObjectCacheItem item { VaultObjectId(), u"example"_qs, u"ann"_qs, day, day.addDays(1),
+            day.addDays(2), 3, true, u"https://example.com"_qs, false };
+        VaultObjectCacheItem other = item;
+        QCOMPARE(qHash(other), qHash(item));
+        change(other);
+        QVERIFY(other != item);
+        QCOMPARE(QSet<VaultObjectCacheItem>({ item, VaultObjectCacheItem(item), other }).size(), 2);
+        const bool sameName = other.title.compare(item.title, Qt::CaseInsensitive) == 0
+            && other.username.compare(item.username, Qt::CaseInsensitive) == 0;
+        QCOMPARE(other < item || item < other, !sameName);
+        QCOMPARE(other <= item && item <= other && other >= item && item >= other, sameName);
     }
 
     void userNamesByHowOftenTheyOccur()
