@@ -13,8 +13,13 @@ X11ReaderPings::X11ReaderPings(X11KeyboardConnection& x)
 {
 }
 
-long X11ReaderPings::ping(Window window, const QList<Window>& ancestors)
+long X11ReaderPings::ask(Window window, const QList<Window>& ancestors)
 {
+    // A window gone already reads nothing more: its keys wait for no one.
+    if (!m_x.exists(window)) {
+        return 0;
+    }
+    const long id = ++m_lastAsk;
     Display* display = m_x.display();
     QList<Window> candidates { window };
     candidates += ancestors;
@@ -35,19 +40,25 @@ long X11ReaderPings::ping(Window window, const QList<Window>& ancestors)
         message.xclient.message_type = m_x.wmProtocols();
         message.xclient.format = 32;
         message.xclient.data.l[0] = long(m_x.netWmPing());
-        message.xclient.data.l[1] = ++m_lastPing;
+        message.xclient.data.l[1] = id;
         message.xclient.data.l[2] = long(candidate);
         XSendEvent(display, candidate, False, NoEventMask, &message);
         XFlush(display);
-        m_pings.append({ m_lastPing, candidate });
-        return m_lastPing;
+        m_asks.append({ id, candidate, true, m_x.pidOf(candidate) });
+        return id;
     }
-    return -1;
+    m_asks.append({ id, window, false, m_x.pidOf(window) });
+    return id;
 }
 
 bool X11ReaderPings::waiting(long id) const
 {
-    return std::any_of(m_pings.cbegin(), m_pings.cend(), [id](const Ping& ping) { return ping.id == id; });
+    return std::any_of(m_asks.cbegin(), m_asks.cend(), [id](const Ask& ask) { return ask.id == id; });
+}
+
+bool X11ReaderPings::pinged(long id) const
+{
+    return std::any_of(m_asks.cbegin(), m_asks.cend(), [id](const Ask& ask) { return ask.id == id && ask.pinged; });
 }
 
 void X11ReaderPings::note(const XEvent& event)
@@ -56,8 +67,8 @@ void X11ReaderPings::note(const XEvent& event)
         || event.xclient.message_type != m_x.wmProtocols() || Atom(event.xclient.data.l[0]) != m_x.netWmPing()) {
         return;
     }
-    m_pings.removeIf([&event](const Ping& ping) {
-        return ping.id == event.xclient.data.l[1] && long(ping.window) == event.xclient.data.l[2];
+    m_asks.removeIf([&event](const Ask& ask) {
+        return ask.pinged && ask.id == event.xclient.data.l[1] && long(ask.window) == event.xclient.data.l[2];
     });
 }
 
@@ -68,7 +79,9 @@ void X11ReaderPings::takeAnswers(bool checkWindows)
         note(event);
     }
     if (checkWindows) {
-        m_pings.removeIf([this](const Ping& ping) { return !m_x.exists(ping.window); });
+        // A window's id may be another client's by now: the window of the same process, or none.
+        m_asks.removeIf(
+            [this](const Ask& ask) { return !m_x.exists(ask.window) || m_x.pidOf(ask.window) != ask.owner; });
     }
 }
 

@@ -3,7 +3,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <thread>
 
 #include <QLoggingCategory>
 
@@ -66,7 +65,7 @@ void X11SpareKeys::takeAnswers()
 
 bool X11SpareKeys::pressesRead(const SpareKey& spare, Clock::time_point now)
 {
-    return spare.awaitedPing == 0 || (spare.awaitedPing < 0 && now - spare.lastPress >= Reuse);
+    return spare.awaitedPing == 0 || now - spare.lastPress >= AnswerLimit;
 }
 
 bool X11SpareKeys::awaitPressesRead(const SpareKey& spare, Clock::time_point deadline)
@@ -74,12 +73,9 @@ bool X11SpareKeys::awaitPressesRead(const SpareKey& spare, Clock::time_point dea
     takeAnswers();
     while (!pressesRead(spare, Clock::now())) {
         const auto now = Clock::now();
-        if (now >= deadline) {
+        // Only a ping is answered while the window runs.
+        if (now >= deadline || !m_pings.pinged(spare.awaitedPing)) {
             return false;
-        }
-        if (spare.awaitedPing < 0) {
-            std::this_thread::sleep_until(std::min(deadline, spare.lastPress + Reuse));
-            continue;
         }
         pollfd socket { ConnectionNumber(m_x.display()), POLLIN, 0 };
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
@@ -133,6 +129,8 @@ bool X11SpareKeys::bind(const QList<KeySym>& keysyms)
             }
         }
         if (taken.size() < unbound.size() - chosen.size()) {
+            qCWarning(lcKeyboard, "Keyboard: %d characters have no key, and the layout leaves %d keycodes empty",
+                int(keysyms.size()), int(m_keys.size()));
             return false;
         }
         std::stable_sort(taken.begin(), taken.end(),
@@ -141,7 +139,15 @@ bool X11SpareKeys::bind(const QList<KeySym>& keysyms)
         for (qsizetype i = 0; chosen.size() < unbound.size(); ++i) {
             // Off the window's thread, and before any focus check of this text.
             if (!awaitPressesRead(m_keys[taken[i]], deadline)) {
-                qCWarning(lcKeyboard, "Keyboard: a window has not read the keys of the last text; this one is refused");
+                if (m_pings.pinged(m_keys[taken[i]].awaitedPing)) {
+                    qCWarning(
+                        lcKeyboard, "Keyboard: a window has not read the keys of the last text; this one is refused");
+                } else {
+                    qCWarning(lcKeyboard,
+                        "Keyboard: the window that took the last text's keys cannot tell when it has read them; "
+                        "a text that needs their keycodes is refused until it ends, or for %d s",
+                        int(std::chrono::seconds(AnswerLimit).count()));
+                }
                 return false;
             }
             chosen.append(taken[i]);
@@ -174,14 +180,14 @@ std::optional<X11SpareKeys::Clock::duration> X11SpareKeys::unbind(std::optional<
             continue;
         }
         if (age) {
-            const bool hung = now - spare.lastPress >= AnswerLimit;
             if (now - spare.lastPress < *age) {
                 later(spare.lastPress + *age - now);
                 continue;
             }
-            if (!pressesRead(spare, now) && !hung) {
-                // Asked again shortly: the answer is read from the queue then.
-                later(std::chrono::duration_cast<Clock::duration>(100ms));
+            if (!pressesRead(spare, now)) {
+                // Asked again shortly: an answer is read from the queue then; the end of a window that
+                // takes no pings is looked for less often.
+                later(std::chrono::duration_cast<Clock::duration>(m_pings.pinged(spare.awaitedPing) ? 100ms : 500ms));
                 continue;
             }
         }

@@ -23,9 +23,10 @@ class X11ReaderPings;
 // Such a binding changes only once the window that took its presses has read them: after a text on
 // spare keys the window is pinged (`X11ReaderPings`), and the answer, or the window's end, tells that
 // it has. A text waits up to `AnswerWait` for the answer it needs and is refused without it; bindings
-// are cleared once `Release` has passed since their last press and the answer is there (or
-// `AnswerLimit`, for a program that hangs). A window that does not answer pings is taken to have read
-// its keys `Reuse` after them. Binding the same character again reuses its key without a change of
+// are cleared once `Release` has passed since their last press and the answer is there. A window
+// that takes no pings cannot tell: its keys stay bound, and a text that needs their keycodes is
+// refused at once, until it ends. After `AnswerLimit` a program that has not answered is taken to
+// hang, and its keys are freed. Binding the same character again reuses its key without a change of
 // keymap. Every change is recorded (`TypingRecord`) before it is made.
 class X11SpareKeys {
 public:
@@ -33,7 +34,6 @@ public:
     using KeySym = unsigned long;
     using Clock = std::chrono::steady_clock;
 
-    static constexpr auto Reuse = std::chrono::milliseconds(500);
     static constexpr auto AnswerWait = std::chrono::seconds(3);
     static constexpr auto AnswerLimit = std::chrono::seconds(30);
     static constexpr auto Release = std::chrono::seconds(2);
@@ -43,8 +43,8 @@ public:
         // None (0) while the key is empty.
         KeySym keysym = 0;
         Clock::time_point lastPress {};
-        // The ping whose answer tells that its last presses were read; 0 once they are, -1 when the
-        // window that took them does not answer pings.
+        // The ask (`X11ReaderPings`) whose answer tells that its last presses were read; 0 once they
+        // are.
         long awaitedPing = 0;
     };
 
@@ -53,8 +53,6 @@ public:
     // The key bound to `keysym`, if any.
     SpareKey* boundTo(KeySym keysym);
     bool holds(int code) const;
-    // How many keycodes a text could bind at most.
-    qsizetype capacity() const { return m_keys.size() + m_empty.size(); }
     // Counts the changes of the keymap made here.
     quint64 changes() const { return m_changes; }
 
@@ -73,7 +71,7 @@ public:
     // Clears the bindings that nothing pressed for `age` and whose presses are read (all of them when
     // `age` is none). How long until the next one is due, if any is still bound.
     std::optional<Clock::duration> unbind(std::optional<Clock::duration> age);
-    // The presses of the keys bound to `keysyms` are read once the ping `id` is answered.
+    // The presses of the keys bound to `keysyms` are read once the ask `id` is answered.
     void awaitReading(const QList<KeySym>& keysyms, long id);
 
 private:

@@ -230,8 +230,6 @@ TypingResult X11Typist::type(
     }
     const quint64 changesBefore = m_spares.changes();
     if (!m_spares.bind(spares)) {
-        qCWarning(lcKeyboard, "Keyboard: %d characters have no key, and the layout leaves %d keycodes empty",
-            int(spares.size()), int(m_spares.capacity()));
         return TypingResult::failed;
     }
     // Bindings are cleared a while after their last press, or after their making when never pressed.
@@ -279,7 +277,7 @@ TypingResult X11Typist::type(
     QList<Window> pressedInAncestors;
     const auto pingReader = qScopeGuard([&] {
         if (pressedIn != None) {
-            m_spares.awaitReading(spares, m_pings.ping(pressedIn, pressedInAncestors));
+            m_spares.awaitReading(spares, m_pings.ask(pressedIn, pressedInAncestors));
         }
     });
     // The windows watched, no longer once the text is done: whatever they go through is not read until

@@ -63,8 +63,9 @@ platform::ExecutableIdentity thisProgram()
 // keyboard focus, as that program tells them.
 class Reader {
 public:
-    explicit Reader(QString program)
+    explicit Reader(QString program, QStringList arguments = {})
         : m_program(std::move(program))
+        , m_arguments(std::move(arguments))
     {
     }
     ~Reader() { stop(); }
@@ -86,7 +87,7 @@ public:
         m_process->setProcessEnvironment(environment);
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, m_process.get(), [this] { read(); });
-        m_process->start(m_program, QStringList {});
+        m_process->start(m_program, m_arguments);
     }
 
     Window window() const { return m_window; }
@@ -151,6 +152,7 @@ private:
     }
 
     QString m_program;
+    QStringList m_arguments;
     std::unique_ptr<QProcess> m_process;
     Window m_window = 0;
     bool m_active = false;
@@ -194,9 +196,14 @@ private:
     std::shared_ptr<KeyboardEmulator> m_emulator;
     std::unique_ptr<Reader> m_qt;
     std::unique_ptr<Reader> m_xlib;
+    // The Xlib entry without _NET_WM_PING among its protocols, as some toolkits' windows are.
+    std::unique_ptr<Reader> m_unpinged;
     QString m_layout = QStringLiteral("us");
 
-    Reader& reader(const QString& name) { return name == u"qt" ? *m_qt : *m_xlib; }
+    Reader& reader(const QString& name)
+    {
+        return name == u"qt" ? *m_qt : name == u"xlib without pings" ? *m_unpinged : *m_xlib;
+    }
 
     // What reached the test's window as characters since the last call (Return as "\n", BackSpace as
     // "\b").
@@ -368,15 +375,18 @@ private Q_SLOTS:
         m_emulator = std::make_shared<KeyboardEmulator>(m_keyboard, m_keyboard, m_keyboard, m_keyboard);
         m_qt = std::make_unique<Reader>(QStringLiteral(QUILLMAR_LINE_EDIT_WINDOW));
         m_xlib = std::make_unique<Reader>(QStringLiteral(QUILLMAR_XLIB_ENTRY));
+        m_unpinged = std::make_unique<Reader>(QStringLiteral(QUILLMAR_XLIB_ENTRY), QStringList { "--no-ping" });
         m_qt->start(g_display);
         m_xlib->start(g_display);
-        QTRY_VERIFY_WITH_TIMEOUT(m_qt->window() != 0 && m_xlib->window() != 0, 30000);
+        m_unpinged->start(g_display);
+        QTRY_VERIFY_WITH_TIMEOUT(m_qt->window() != 0 && m_xlib->window() != 0 && m_unpinged->window() != 0, 30000);
     }
 
     void cleanupTestCase()
     {
         m_qt.reset();
         m_xlib.reset();
+        m_unpinged.reset();
         m_emulator.reset();
         m_keyboard.reset();
         if (m_display) {
@@ -678,6 +688,7 @@ private Q_SLOTS:
 
     void aSlowReaderGetsTheTextExactOrRefused_data()
     {
+        QTest::addColumn<QString>("reader");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<int>("stallMs");
@@ -685,29 +696,43 @@ private Q_SLOTS:
         // the second text can only have the first one's keycodes, bound anew.
         const QString first = QStringLiteral("abcdefghijklmnopqrs");
         const QString second = QStringLiteral("tuvwxyzABCDEFGHIJKL");
-        QTest::newRow("second text on the first one's keycodes") << first << second << 1000;
-        QTest::newRow("a reader busy for longer than the bindings last") << first << QString() << 3000;
+        for (const char* reader : { "xlib", "xlib without pings" }) {
+            const QString name = QString::fromLatin1(reader);
+            QTest::addRow("%s, second text on the first one's keycodes", reader) << name << first << second << 1000;
+            QTest::addRow("%s, busy for longer than the bindings last", reader) << name << first << QString() << 3000;
+            QTest::addRow("%s, busy 3 s, then a second text", reader) << name << first << second << 3000;
+        }
     }
 
     // The entry that reads through Xlib leaves its events unread for a while at its first character,
     // as a browser busy with something else does, while its keys' bindings would change: a text
-    // arrives exactly, or is refused with nothing typed, never wrong.
+    // arrives exactly, or is refused with nothing typed, never wrong. A window that answers no pings
+    // cannot tell that it has read its keys: their bindings stay until it ends.
     void aSlowReaderGetsTheTextExactOrRefused()
     {
+        QFETCH(QString, reader);
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(int, stallMs);
-        QVERIFY(focusEmpty(*m_xlib, QStringLiteral("gr")));
-        m_xlib->stallAt(1, stallMs);
-        QTRY_VERIFY(m_xlib->settled());
-        QCOMPARE(typeInto(*m_xlib, { { "text", first } }), 0);
+        Reader& target = this->reader(reader);
+        // A window that ends frees its keys: the next rows start with them.
+        const auto restart = qScopeGuard([&target] {
+            target.start(g_display);
+            if (!QTest::qWaitFor([&target] { return target.window() != 0; }, 30000)) {
+                QFAIL("the reader did not come back");
+            }
+        });
+        QVERIFY(focusEmpty(target, QStringLiteral("gr")));
+        target.stallAt(1, stallMs);
+        QTRY_VERIFY(target.settled());
+        QCOMPARE(typeInto(target, { { "text", first } }), 0);
         QString expected = first;
         if (!second.isEmpty()) {
-            const int status = typeInto(*m_xlib, { { "text", second } });
+            const int status = typeInto(target, { { "text", second } });
             QVERIFY2(status == 0 || status == -1, qPrintable(QString::number(status)));
             expected += status == 0 ? second : QString();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(m_xlib->text(), expected, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(target.text(), expected, 15000);
     }
 
     // Another keyboard made on the display while a text's spare keys wait for a busy reader, as each

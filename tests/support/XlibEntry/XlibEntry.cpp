@@ -10,7 +10,8 @@
 // <window>" to give the keyboard focus to that window as soon as the text has n characters, or
 // "close-at <n>" to destroy its own window then; "exit-at <n>" to end the process then, without closing
 // its connection first; "stall-at <n> <ms>" to leave its events unread for that long then, as a program
-// busy on something else does. It answers the window manager's pings (_NET_WM_PING) as toolkits do.
+// busy on something else does. It answers the window manager's pings (_NET_WM_PING) as toolkits do;
+// started with "--no-ping" it lists no such protocol, as some toolkits (Tk among them) do not.
 // Editing as a terminal-bred entry does it: Home and End move (Shift selects), Control+A goes to the
 // line's start and Control+E to its end, BackSpace and Delete take the selection or one character.
 
@@ -169,8 +170,9 @@ struct Entry {
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool answersPings = !(argc > 1 && std::strcmp(argv[1], "--no-ping") == 0);
     // Xlib's input method works in the locale's encoding: a UTF-8 one holds every character.
     if (!std::setlocale(LC_ALL, "") || !XSupportsLocale()) {
         std::fprintf(stderr, "xlib-entry: the locale is not one Xlib supports\n");
@@ -187,7 +189,9 @@ int main()
     XSelectInput(display, window, KeyPressMask | FocusChangeMask | StructureNotifyMask);
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     Atom ping = XInternAtom(display, "_NET_WM_PING", False);
-    XSetWMProtocols(display, window, &ping, 1);
+    if (answersPings) {
+        XSetWMProtocols(display, window, &ping, 1);
+    }
     XMapWindow(display, window);
     XIM method = XOpenIM(display, nullptr, nullptr, nullptr);
     XIC context = method ? XCreateIC(method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window,
