@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "core/DesignKit/ColorName.h"
 #include "core/KeyDevices/Stats.h"
 
 namespace quillmar {
@@ -155,8 +156,7 @@ void LineChart::setYMarks(const QList<double>& marks, const QList<double>& highl
     for (double mark : highlighted) {
         auto* line = new QLineSeries();
         line->setName(QString());
-        QColor red(Qt::red);
-        red.setAlphaF(0.5);
+        const QColor red = colorOf(Tint { ColorName::red, 0.5 });
         line->setPen(QPen(red, 1));
         line->setProperty("mark", mark);
         line->replace({ QPointF(double(m_x->min().toMSecsSinceEpoch()), mark),

@@ -4,6 +4,7 @@
 
 #include "app/Proximity/SignalChartRules.h"
 #include "app/Proximity/ui/LineChart.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "core/KeyDevices/Key.h"
@@ -14,9 +15,11 @@ namespace quillmar {
 
 namespace {
 
-QColor rangeColor(const Key& key, const QColor& inRange)
+// The design's own shades, which read on the dark chart panel where the pure primaries (blue above all)
+// do not.
+QColor rangeColor(const Key& key, ColorName inRange)
 {
-    return key.inRange() ? inRange : QColor(Qt::red);
+    return colorOf(key.inRange() ? inRange : ColorName::red);
 }
 
 } // namespace
@@ -24,7 +27,8 @@ QColor rangeColor(const Key& key, const QColor& inRange)
 RoundtripChartView::RoundtripChartView(std::shared_ptr<QuillmarGo> key, QWidget* parent)
     : QWidget(parent)
     , m_key(std::move(key))
-    , m_chart(new LineChart(tr("Duration"), Qt::blue, QStringLiteral("ms"), &m_key->roundtripStats()))
+    , m_chart(new LineChart(
+          tr("Duration"), colorOf(ColorName::qmBlueColor), QStringLiteral("ms"), &m_key->roundtripStats()))
 {
     setObjectName(QStringLiteral("roundtripChart"));
     m_chart->setYTitle(QStringLiteral("ms"));
@@ -42,7 +46,7 @@ RSSIChartView::RSSIChartView(std::shared_ptr<Key> key, std::shared_ptr<AppSettin
     : QWidget(parent)
     , m_key(std::move(key))
     , m_settings(std::move(settings))
-    , m_chart(new LineChart(tr("RSSI"), Qt::green, QStringLiteral("dBm"), nullptr))
+    , m_chart(new LineChart(tr("RSSI"), colorOf(ColorName::green), QStringLiteral("dBm"), nullptr))
 {
     setObjectName(QStringLiteral("rssiChart"));
     m_chart->setYTitle(QStringLiteral("dBm"));
@@ -69,7 +73,7 @@ void RSSIChartView::rebind()
 
 void RSSIChartView::refresh()
 {
-    m_chart->setColor(rangeColor(*m_key, Qt::green));
+    m_chart->setColor(rangeColor(*m_key, ColorName::green));
     const double threshold = SignalChartRules::rssiThreshold(*m_key, m_settings->RSSIThreshold());
     const auto* phone = qobject_cast<const QuillmarGo*>(m_key.get());
     const std::optional<double> reference = phone ? phone->referenceRSSI() : std::nullopt;
@@ -83,14 +87,14 @@ void RSSIChartView::refresh()
 KalmanFilterRSSIChartView::KalmanFilterRSSIChartView(std::shared_ptr<Key> key, QWidget* parent)
     : QWidget(parent)
     , m_key(std::move(key))
-    , m_chart(new LineChart(tr("RSSI"), Qt::blue, QStringLiteral("dBm"), &m_key->rssiStats()))
+    , m_chart(new LineChart(tr("RSSI"), colorOf(ColorName::qmBlueColor), QStringLiteral("dBm"), &m_key->rssiStats()))
 {
     setObjectName(QStringLiteral("fobRssiChart"));
     m_chart->setYTitle(QStringLiteral("dBm"));
     m_chart->setYRange(SignalChartRules::FobRSSIRange);
     m_chart->setYMarks(SignalChartRules::FobRSSIMarks);
-    m_chart->setSeriesColor(Statistic::kalman, QColor(Qt::green));
-    m_chart->setSeriesColor(Statistic::aema, QColor(255, 149, 0));
+    m_chart->setSeriesColor(Statistic::kalman, colorOf(ColorName::green));
+    m_chart->setSeriesColor(Statistic::aema, colorOf(ColorName::orange));
     stackChartOverCaption(this, m_chart, tr("RSSI (dBm)"));
     layout()->setContentsMargins(layout()->contentsMargins() + QMargins(0, 0, 0, 20));
     connect(m_key.get(), &Key::rssiStatsChanged, this, [this] { m_chart->setStats(&m_key->rssiStats()); });
@@ -100,7 +104,7 @@ KalmanFilterRSSIChartView::KalmanFilterRSSIChartView(std::shared_ptr<Key> key, Q
 
 void KalmanFilterRSSIChartView::refresh()
 {
-    const QColor color = rangeColor(*m_key, Qt::blue);
+    const QColor color = rangeColor(*m_key, ColorName::qmBlueColor);
     m_chart->setColor(color);
     m_chart->setSeriesColor(Statistic::raw, color);
 }

@@ -15,6 +15,7 @@
 #include "core/KeyDevices/Stats.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/SimulatedFob.h"
 
 using namespace quillmar;
 
@@ -163,6 +164,49 @@ private Q_SLOTS:
         QCOMPARE(lowest(), -72.0);
         m_settings->standardStore()->setValue(SettingsKeys::keyRange, AppSettings::KeyRange::far);
         QCOMPARE(lowest(), -78.0);
+    }
+
+    // Every line of a key's charts reads on the dark chart panel (3:1 for a graphic), in range and out;
+    // the fob's signal line is the design's blue, red out of range.
+    void everyChartLineReadsOnThePanel_data()
+    {
+        QTest::addColumn<bool>("phone");
+        QTest::addColumn<bool>("inRange");
+        QTest::newRow("fob in range") << false << true;
+        QTest::newRow("fob out of range") << false << false;
+        QTest::newRow("phone in range") << true << true;
+        QTest::newRow("phone out of range") << true << false;
+    }
+    void everyChartLineReadsOnThePanel()
+    {
+        QFETCH(bool, phone);
+        QFETCH(bool, inRange);
+        if (inRange && phone) {
+            m_phone->setReferenceRSSI(-60);
+            m_phone->updateRSSI(-40);
+        } else if (inRange) {
+            const test::SimulatedFob fob(StatsFobSerial, StatsDeviceKey, 731, KeyMode::unlocking, m_clock.now());
+            m_fob->handleAdvertisement(fob.manufacturerData(), -55);
+        }
+        const std::shared_ptr<Key> key = phone ? std::shared_ptr<Key>(m_phone) : std::shared_ptr<Key>(m_fob);
+        QCOMPARE(key->inRange(), inRange);
+        KeyStatsView view(key->serialNumber(), keys(), m_settings);
+        view.resize(800, 800);
+        view.show();
+        const QColor panel = colorOf(ColorName::mattBlackContainerColor);
+        const QList<LineChart*> charts = view.findChildren<LineChart*>();
+        QVERIFY(!charts.isEmpty());
+        for (LineChart* chart : charts) {
+            for (QLineSeries* line : chart->lines()) {
+                QVERIFY2(
+                    contrastRatio(line->color(), panel) >= 3.0, qPrintable(line->name() + u' ' + line->color().name()));
+            }
+        }
+        if (!phone) {
+            // The fob's measured line is coloured by its presence; a phone's lines keep the chart's palette.
+            LineChart* signal = view.findChild<KalmanFilterRSSIChartView*>()->chart();
+            QCOMPARE(lineColor(*signal, Statistic::raw), colorOf(inRange ? ColorName::qmBlueColor : ColorName::red));
+        }
     }
 
     // The hover label names the nearest sample's value, and never a seed sample's.
