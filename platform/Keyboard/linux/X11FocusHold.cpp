@@ -59,15 +59,20 @@ bool X11FocusHold::release(Window window, int revert, const QList<Window>& ances
     Window now = None;
     int nowRevert = RevertToNone;
     XGetInputFocus(display, &now, &nowRevert);
+    if (now == window && revert != RevertToNone) {
+        XSetInputFocus(display, window, revert, m_time);
+        // The window may have ended before that was carried out, while the focus was held on it.
+        XGetInputFocus(display, &now, &nowRevert);
+    }
     if (now == window) {
-        if (revert != RevertToNone) {
-            XSetInputFocus(display, window, revert, m_time);
-        }
         return true;
     }
+    // Anywhere else, the server moved it for someone's end: only a held focus goes nowhere.
     if (now != None) {
         return false;
     }
+    // Where the server would have sent it, at the time it was held at, which no later change of focus
+    // comes before.
     if (revert == RevertToPointerRoot) {
         XSetInputFocus(display, PointerRoot, RevertToPointerRoot, m_time);
     } else if (revert == RevertToParent) {

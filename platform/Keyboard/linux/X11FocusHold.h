@@ -23,9 +23,11 @@ public:
     // last hold while it stays valid: a later one would make the server turn away a window manager's
     // move of the focus for a click made before it. False when `window` no longer has the focus.
     bool hold(Window window);
-    // After the presses of a `hold`: puts back how the focus reverts (`revert`, as the window had it).
-    // False when the window lost the focus meanwhile, its owner gone; the focus then goes where the
-    // server would have sent it, the closest of `ancestors` shown for RevertToParent.
+    // After the presses of a `hold`, and after a `hold` that failed: puts back how the focus reverts
+    // (`revert`, as the window had it). False when the window no longer has the focus, its owner gone;
+    // a focus that went nowhere because it was held then goes where the server would have sent it: the
+    // closest of `ancestors` shown for RevertToParent, the window under the pointer for
+    // RevertToPointerRoot.
     bool release(Window window, int revert, const QList<Window>& ancestors);
 
 private:

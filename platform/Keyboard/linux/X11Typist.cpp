@@ -329,7 +329,9 @@ TypingResult X11Typist::type(
         for (qsizetype i = first; held && i < end; ++i) {
             m_x.tap(steps[i].stroke.code, steps[i].stroke.modifiers);
         }
-        allowed = held && m_focus.release(focus, revert, allowedAncestors);
+        // Also after a hold that failed: the window may have ended just after it held the focus.
+        const bool kept = allowed && m_focus.release(focus, revert, allowedAncestors);
+        allowed = held && kept;
         XUngrabServer(display);
         // Sent at once, our next grab would reach the server along with this ungrab, and nobody else
         // would be served in between: waiting for the server lets the other clients' requests (the

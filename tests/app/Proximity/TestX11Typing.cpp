@@ -330,12 +330,12 @@ private:
     }
 
     // Gives the keyboard focus to the reader, empty, on `layout`.
-    bool focusEmpty(Reader& target, const QString& layout)
+    bool focusEmpty(Reader& target, const QString& layout, int revert = RevertToParent)
     {
         if (layout != m_layout && !useLayout(layout)) {
             return false;
         }
-        XSetInputFocus(m_display, target.window(), RevertToParent, CurrentTime);
+        XSetInputFocus(m_display, target.window(), revert, CurrentTime);
         XSync(m_display, False);
         target.clear();
         return QTest::qWaitFor(
@@ -583,28 +583,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("exitsAt"); // the reader's process ends when it holds this many characters
+        QTest::addColumn<int>("revert"); // how the focus was given to the reader
         const QString letters = QStringLiteral("abcdefgh").repeated(500);
         // On the Greek layout every Latin letter is on a spare keycode.
         const QString spare = QStringLiteral("oscLmjab").repeated(500);
         for (const char* target : { "qt", "xlib" }) {
             const QString name = QString::fromLatin1(target);
             for (const int at : { 1, 5, 8, 9, 30 }) {
-                QTest::addRow("%s, us, ends at %d", target, at) << name << "us" << letters << at;
-                QTest::addRow("%s, gr spare keys, ends at %d", target, at) << name << "gr" << spare << at;
+                QTest::addRow("%s, us, ends at %d", target, at) << name << "us" << letters << at << RevertToParent;
+                QTest::addRow("%s, gr spare keys, ends at %d", target, at)
+                    << name << "gr" << spare << at << RevertToParent;
             }
+        }
+        for (const int at : { 1, 9 }) {
+            QTest::addRow("xlib, us, ends at %d, focus to revert to the pointer's window", at)
+                << "xlib"
+                << "us" << letters << at << RevertToPointerRoot;
         }
     }
 
     // The reader's process ends as it takes a character, without closing its connection: the server
     // takes its window whenever it notices, even while the typing holds the server, and the focus
-    // reverts. Nothing of the text reaches the window under the pointer, and the browser hears that
-    // the text was stopped.
+    // reverts. Nothing of the text reaches the window under the pointer, the browser hears that the
+    // text was stopped, and the focus is where the server sends it when such a window ends (the
+    // parent, here the root, or the window under the pointer, as the window asked), never nowhere.
     void theWindowsOwnerEndingMidTextTypesNothingElsewhere()
     {
         QFETCH(QString, reader);
         QFETCH(QString, layout);
         QFETCH(QString, text);
         QFETCH(int, exitsAt);
+        QFETCH(int, revert);
         Reader& target = this->reader(reader);
         // Waited for even after a failure, which the next rows would otherwise inherit.
         const auto restart = qScopeGuard([&target] {
@@ -613,7 +622,7 @@ private Q_SLOTS:
                 QFAIL("the reader did not come back");
             }
         });
-        QVERIFY(focusEmpty(target, layout));
+        QVERIFY(focusEmpty(target, layout, revert));
         // A few of the text's characters first: the reader has taken keys, and read the keymap with the
         // spare keys bound, before the text that it ends in.
         QCOMPARE(typeInto(target, { { "text", text.left(8) } }), 0);
@@ -637,6 +646,10 @@ private Q_SLOTS:
         QTRY_VERIFY(target.settled());
         QCOMPARE(typeInto(target, { { "text", text } }), -110);
         QCOMPARE(typedIntoWindow(), QString());
+        Window focus = 0;
+        int focusRevert = 0;
+        XGetInputFocus(m_display, &focus, &focusRevert);
+        QCOMPARE(focus, revert == RevertToParent ? DefaultRootWindow(m_display) : Window(PointerRoot));
     }
 
     // Two long texts whose characters are all on spare keycodes, the second on the same keycodes bound
