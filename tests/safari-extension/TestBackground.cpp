@@ -336,10 +336,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("version");
         QTest::addColumn<bool>("atLeast");
 
-        for (const char* version : { "2.6", "2.6.0", "2.6.1", "2.7", "3", "10.0", "+2.6" }) {
+        for (const char* version : { "2.6", "2.6.0", "2.6.1", "2.7", "3", "10.0", "+2.6", "2.+7", "3.\t1" }) {
             QTest::newRow(version) << version << true;
         }
-        for (const char* version : { "2.5", "2.5.9", "1.9", "2", "2.x", "", "-3.9", "2.99999999999999999999" }) {
+        // A component that is not exactly a sign and digits is 0, white space or other digits included.
+        for (const char* version : { "2.5", "2.5.9", "1.9", "2", "2.x", "", "-3.9", "2.99999999999999999999", "2.\t7",
+                 "2.7\n", "2. 7", "2.\xd9\xa7", "2.+", "2.0x7" }) {
             QTest::newRow(version) << version << false;
         }
     }
