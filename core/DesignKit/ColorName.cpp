@@ -88,6 +88,9 @@ QColor colorOf(ColorName name)
         return QColor(0x3c, 0xb8, 0x5c);
     case ColorName::yellow:
         return QColor(0xf2, 0xc9, 0x26);
+    case ColorName::blue:
+        // Links and web addresses: light enough to read at 4.5:1 on every dark container.
+        return QColor(0x40, 0x9c, 0xff);
     case ColorName::disabledText:
         // Also an inactive window's links, which stay usable: they read at 4.5:1 on the input container.
         return QColor(0x94, 0x94, 0x9c);

@@ -36,6 +36,7 @@ enum class ColorName {
     orange,
     green,
     yellow,
+    blue,
     disabledText,
     selection,
     bannerSuccess,
@@ -61,9 +62,10 @@ inline constexpr auto enumTable<ColorName> = makeEnumTable<ColorName, QStringVie
         { ColorName::mattBlackContainerColor, u"mattBlackContainerColor" },
         { ColorName::listSeparator, u"listSeparator" }, { ColorName::primary, u"primary" },
         { ColorName::secondary, u"secondary" }, { ColorName::red, u"red" }, { ColorName::orange, u"orange" },
-        { ColorName::green, u"green" }, { ColorName::yellow, u"yellow" }, { ColorName::disabledText, u"disabledText" },
-        { ColorName::selection, u"selection" }, { ColorName::bannerSuccess, u"banner/success" },
-        { ColorName::bannerWarning, u"banner/warning" }, { ColorName::bannerError, u"banner/error" } });
+        { ColorName::green, u"green" }, { ColorName::yellow, u"yellow" }, { ColorName::blue, u"blue" },
+        { ColorName::disabledText, u"disabledText" }, { ColorName::selection, u"selection" },
+        { ColorName::bannerSuccess, u"banner/success" }, { ColorName::bannerWarning, u"banner/warning" },
+        { ColorName::bannerError, u"banner/error" } });
 
 // A colour of the table at an opacity, as the decisions of the buttons and labels give it.
 struct Tint {
@@ -78,6 +80,8 @@ QColor colorOf(Tint tint);
 
 // The least contrast the product's text keeps against what it is drawn on (WCAG AA, body text).
 inline constexpr double MinimumTextContrast = 4.5;
+// The least contrast a mark that is no text (an icon, a close mark) keeps against what it is drawn on.
+inline constexpr double MinimumMarkContrast = 3.0;
 
 // The WCAG contrast ratio of `foreground`, composited by its alpha over the opaque `background`,
 // against that background: from 1 (no contrast) to 21 (black on white).

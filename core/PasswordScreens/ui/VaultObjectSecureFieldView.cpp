@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,6 +32,8 @@ VaultObjectSecureFieldView::VaultObjectSecureFieldView(
 {
     setObjectName(QStringLiteral("secureField"));
     QVBoxLayout* value = VaultObjectItemViewContainer::captionColumn(*this, m_title);
+    m_valueColumn = value;
+    setMouseTracking(true);
     m_plain = new QLabel(this);
     m_plain->setObjectName(QStringLiteral("revealedSecret"));
     m_plain->setTextFormat(Qt::PlainText);
@@ -86,15 +89,27 @@ void VaultObjectSecureFieldView::paintEvent(QPaintEvent*)
 void VaultObjectSecureFieldView::enterEvent(QEnterEvent* event)
 {
     QAbstractButton::enterEvent(event);
-    m_isHovered = true;
-    refresh();
+    setHovered(m_valueColumn->geometry().contains(event->position().toPoint()));
+}
+
+void VaultObjectSecureFieldView::mouseMoveEvent(QMouseEvent* event)
+{
+    QAbstractButton::mouseMoveEvent(event);
+    setHovered(m_valueColumn->geometry().contains(event->position().toPoint()));
 }
 
 void VaultObjectSecureFieldView::leaveEvent(QEvent* event)
 {
     QAbstractButton::leaveEvent(event);
-    m_isHovered = false;
-    refresh();
+    setHovered(false);
+}
+
+void VaultObjectSecureFieldView::setHovered(bool hovered)
+{
+    if (m_isHovered != hovered) {
+        m_isHovered = hovered;
+        refresh();
+    }
 }
 
 void VaultObjectSecureFieldView::clickedField()
@@ -147,10 +162,17 @@ void VaultObjectSecureFieldView::refresh()
     m_plain->setVisible(m_showPassword);
     m_masked->setText(m_showPassword ? QString() : m_text);
     m_masked->setVisible(!m_showPassword);
+    // The value, revealed or masked, takes the accent under the pointer. The masked field is out of
+    // use (it only draws the dots), so its text colour is set for that state too.
     const QColor valueColor = m_isHovered ? colorOf(ColorName::accentColor) : colorOf(ColorName::primary);
     QPalette palette = m_plain->palette();
     palette.setColor(QPalette::WindowText, valueColor);
     m_plain->setPalette(palette);
+    QPalette dots = m_masked->palette();
+    for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+        dots.setColor(group, QPalette::Text, valueColor);
+    }
+    m_masked->setPalette(dots);
 
     const bool rated = m_isPasswordType && !m_text.isEmpty();
     m_strength->setVisible(rated);

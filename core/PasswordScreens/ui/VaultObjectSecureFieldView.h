@@ -8,6 +8,7 @@
 class QFrame;
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 
 namespace quillmar {
 
@@ -46,6 +47,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     QSize sizeHint() const override;
 
@@ -54,6 +56,7 @@ private:
     void toggleReveal();
     void copy();
     void refresh();
+    void setHovered(bool hovered);
 
     QString m_title;
     bool m_isPasswordType;
@@ -62,7 +65,9 @@ private:
     Gate m_action;
     Pasteboard& m_pasteboard;
     bool m_showPassword = false;
+    // Whether the pointer is over the caption and value (not the strength or the show button).
     bool m_isHovered = false;
+    QVBoxLayout* m_valueColumn;
     QLabel* m_plain;
     PasswordField* m_masked;
     PasswordStrengthLabel* m_strength;

@@ -60,7 +60,7 @@ void VaultObjectURLView::refreshColor()
     if (underMouse() || isHovered()) {
         color = colorOf(ColorName::accentColor);
     } else if (m_isURL) {
-        color = QColor(0x0A, 0x84, 0xFF);
+        color = colorOf(ColorName::blue);
     }
     palette.setColor(QPalette::WindowText, color);
     m_text->setPalette(palette);

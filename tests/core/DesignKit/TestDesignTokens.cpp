@@ -48,7 +48,7 @@ private Q_SLOTS:
 
     void namedColoursHaveTheirNames()
     {
-        QCOMPARE(allCases<ColorName>().size(), std::size_t(29));
+        QCOMPARE(allCases<ColorName>().size(), std::size_t(30));
         QCOMPARE(rawValue(ColorName::accentColor).toString(), QStringLiteral("AccentColor"));
         QCOMPARE(rawValue(ColorName::qmPurpleDark).toString(), QStringLiteral("QmPurpleDark"));
         QCOMPARE(

@@ -1,11 +1,13 @@
 #include <QTest>
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/DesignKit/BannerKeys.h"
 #include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/FavoriteIcon.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/Pasteboard.h"
@@ -349,6 +351,69 @@ private Q_SLOTS:
         auto* custom = place(new VaultObjectRowView(object, WebsiteIconSources {}, trailing));
         QVERIFY(!custom->findChild<FavoriteIcon*>());
         QCOMPARE(trailing->parentWidget(), custom);
+    }
+
+    // The address reads on the detail's card and the field's container, and turns to the accent under
+    // the pointer; text that is no address is in the primary colour.
+    void addressTakesItsColourByState_data()
+    {
+        QTest::addColumn<bool>("isURL");
+        QTest::addColumn<bool>("hovered");
+        QTest::addColumn<ColorName>("colour");
+        QTest::newRow("address") << true << false << ColorName::blue;
+        QTest::newRow("address under the pointer") << true << true << ColorName::accentColor;
+        QTest::newRow("not an address") << false << false << ColorName::primary;
+        QTest::newRow("not an address, under the pointer") << false << true << ColorName::accentColor;
+    }
+    void addressTakesItsColourByState()
+    {
+        QFETCH(bool, isURL);
+        QFETCH(bool, hovered);
+        QFETCH(ColorName, colour);
+        auto* view = place(new VaultObjectURLView(
+            QStringLiteral("website"), QStringLiteral("example.com"), isURL, *m_pasteboard, [](const QUrl&) {}));
+        if (hovered) {
+            QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+            QCoreApplication::sendEvent(view, &enter);
+        }
+        auto* text = view->findChild<QLabel*>(QStringLiteral("fieldValue"));
+        const QColor drawn = text->palette().color(QPalette::WindowText);
+        QCOMPARE(drawn, colorOf(colour));
+        for (const ColorName under : { ColorName::containerColor, ColorName::inputContainerColor }) {
+            QVERIFY2(
+                contrastRatio(drawn, colorOf(under)) >= MinimumTextContrast, qPrintable(rawValue(under).toString()));
+        }
+    }
+
+    // The secret's value, masked or revealed, takes the accent while the pointer is over the caption and
+    // value; over the show button it stays in the primary colour. Checked on the dots as drawn.
+    void secretValueTakesTheAccentUnderThePointer()
+    {
+        m_window->setPalette(darkPalette());
+        auto* field = place(new VaultObjectSecureFieldView(
+            VaultObjectSecureFieldView::Password {}, QStringLiteral("hunter2"), true, gate(), *m_pasteboard));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        auto* masked = field->findChild<QWidget*>(QStringLiteral("maskedSecret"));
+        const auto dotsColour = [&] {
+            const QImage drawn = masked->grab().toImage();
+            return test::drawnTextColour(drawn, drawn.rect());
+        };
+        const auto pointAt = [field](QPoint at) {
+            QMouseEvent move(QEvent::MouseMove, at, field->mapToGlobal(at), Qt::NoButton, {}, {});
+            QCoreApplication::sendEvent(field, &move);
+        };
+        QVERIFY(test::nearColour(dotsColour(), colorOf(ColorName::primary), 40));
+        pointAt(masked->geometry().center());
+        QVERIFY(test::nearColour(dotsColour(), colorOf(ColorName::accentColor), 40));
+        pointAt(field->showButton()->geometry().center());
+        QVERIFY(test::nearColour(dotsColour(), colorOf(ColorName::primary), 40));
+
+        pointAt(masked->geometry().center());
+        QTest::mouseClick(field->showButton(), Qt::LeftButton);
+        m_completions.takeFirst()();
+        auto* revealed = field->findChild<QLabel*>(QStringLiteral("revealedSecret"));
+        pointAt(revealed->geometry().center());
+        QCOMPARE(revealed->palette().color(QPalette::WindowText), colorOf(ColorName::accentColor));
     }
 };
 
