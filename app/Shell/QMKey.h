@@ -52,6 +52,10 @@ struct QMKey {
     double pairedDate = 0;
     qint32 pairingPacketsCount = 0;
 
+    // Derived in the previous version from its live connection, which an archived key never has.
+    bool isConnected() const { return false; }
+    std::optional<QString> statusLabel() const { return std::nullopt; }
+
     // The archive's root when it is a "QMKey" (or a class derived from it); none for anything else,
     // bytes that are no binary keyed archive included.
     static std::optional<QMKey> decodeFromData(const QByteArray& bytes);

@@ -214,11 +214,17 @@ bool Fob::updateFob(const DecryptedManufacturerData& record, int rssi)
     return true;
 }
 
+void Fob::setClockDriftStats(std::unique_ptr<KalmanFilteredStats> stats)
+{
+    Q_ASSERT(stats);
+    m_clockDriftStats = std::move(stats);
+    Q_EMIT clockDriftStatsChanged();
+}
+
 void Fob::completeRepair(double dateOffset)
 {
     m_dateOffset = dateOffset;
-    m_clockDriftStats = makeClockDriftStats();
-    Q_EMIT clockDriftStatsChanged();
+    setClockDriftStats(makeClockDriftStats());
     // The repaired clock may now be behind the dates of earlier advertisements.
     m_lastAcceptedTimestamp.reset();
     m_lastAcceptedAt = {};

@@ -56,6 +56,8 @@ public:
     // Also adds the drift to `clockDriftStats`.
     void setClockDrift(double drift);
     KalmanFilteredStats& clockDriftStats() const { return *m_clockDriftStats; }
+    // Replaces the drift history (announced: views showing the old one rebind).
+    void setClockDriftStats(std::unique_ptr<KalmanFilteredStats> stats);
 
     QString statusLabel() const override;
     LabelColor statusLabelColor() const override;

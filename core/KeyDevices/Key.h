@@ -80,9 +80,12 @@ public:
     bool previouslyInRange() const { return m_previouslyInRange; }
     bool inRange() const { return m_inRange; }
 
-    // Per-key choices of older stored records, for the migration: read, never written.
+    // Per-key choices of older stored records, for the migration: read, never written to the record,
+    // whatever is set here.
     const std::optional<bool>& deviceUnlock() const { return m_deviceUnlock; }
+    void setDeviceUnlock(std::optional<bool> choice) { m_deviceUnlock = choice; }
     const std::optional<bool>& lockOnWalkAway() const { return m_lockOnWalkAway; }
+    void setLockOnWalkAway(std::optional<bool> choice) { m_lockOnWalkAway = choice; }
 
     // The web service's view of the key (any record with `keyName`, `active`, `txPower` and
     // `firmwareVersion`): takes its name and frozen state, each announced once when it changes.

@@ -121,6 +121,13 @@ void QuillmarGo::setRoundtripTime(double milliseconds)
     Q_EMIT roundtripTimeChanged();
 }
 
+void QuillmarGo::setRoundtripStats(std::unique_ptr<KalmanFilteredStats> stats)
+{
+    Q_ASSERT(stats);
+    m_roundtripStats = std::move(stats);
+    Q_EMIT roundtripStatsChanged();
+}
+
 void QuillmarGo::setIsScanning(bool isScanning)
 {
     m_isScanning = isScanning;

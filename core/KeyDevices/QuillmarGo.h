@@ -47,6 +47,8 @@ public:
     // Also adds the time to `roundtripStats`.
     void setRoundtripTime(double milliseconds);
     KalmanFilteredStats& roundtripStats() const { return *m_roundtripStats; }
+    // Replaces the roundtrip history (announced: views showing the old one rebind).
+    void setRoundtripStats(std::unique_ptr<KalmanFilteredStats> stats);
     bool isScanning() const { return m_isScanning; }
     void setIsScanning(bool isScanning);
     const std::optional<double>& referenceRSSI() const { return m_referenceRSSI; }
@@ -80,6 +82,7 @@ Q_SIGNALS:
     void stateChanged();
     void isEnabledChanged();
     void roundtripTimeChanged();
+    void roundtripStatsChanged();
     void isScanningChanged();
     void customKeyRangeChanged();
     void referenceRSSIChanged();

@@ -27,13 +27,19 @@ QColor rangeColor(const Key& key, ColorName inRange)
 RoundtripChartView::RoundtripChartView(std::shared_ptr<QuillmarGo> key, QWidget* parent)
     : QWidget(parent)
     , m_key(std::move(key))
-    , m_chart(new LineChart(
-          tr("Duration"), colorOf(ColorName::qmBlueColor), QStringLiteral("ms"), &m_key->roundtripStats()))
+    , m_chart(new LineChart(tr("Duration"), colorOf(ColorName::qmBlueColor), QStringLiteral("ms"), nullptr))
 {
     setObjectName(QStringLiteral("roundtripChart"));
     m_chart->setYTitle(QStringLiteral("ms"));
     stackChartOverCaption(this, m_chart, tr("Roundtrip Time (ms)"));
-    connect(&m_key->roundtripStats(), &Stats::valuesChanged, this, &RoundtripChartView::refresh);
+    connect(m_key.get(), &QuillmarGo::roundtripStatsChanged, this, &RoundtripChartView::rebind);
+    rebind();
+}
+
+void RoundtripChartView::rebind()
+{
+    m_chart->setStats(&m_key->roundtripStats());
+    connect(&m_key->roundtripStats(), &Stats::valuesChanged, this, &RoundtripChartView::refresh, Qt::UniqueConnection);
     refresh();
 }
 

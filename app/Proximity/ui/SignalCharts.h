@@ -20,6 +20,7 @@ public:
     LineChart* chart() const { return m_chart; }
 
 private:
+    void rebind();
     void refresh();
 
     std::shared_ptr<QuillmarGo> m_key;

@@ -218,6 +218,10 @@ private Q_SLOTS:
         // The statistics restart at the reference.
         QCOMPARE(read->rssiStats().initialValue(), -55.0);
 
+        // Set again (as the migration may), they still stay out of the record.
+        read->setDeviceUnlock(false);
+        read->setLockOnWalkAway(true);
+        QCOMPARE(read->lockOnWalkAway(), std::optional<bool>(true));
         const QJsonObject written = read->toJson();
         QVERIFY(!written.contains(u"deviceUnlock"_qs));
         QVERIFY(!written.contains(u"lockOnWalkAway"_qs));

@@ -64,6 +64,18 @@ class TestKeyStatsView : public QObject {
         return {};
     }
 
+    static QValueAxis* verticalAxis(LineChart& chart)
+    {
+        const QList<QAbstractAxis*> axes = chart.chart()->axes(Qt::Vertical);
+        return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.constFirst());
+    }
+
+    std::unique_ptr<KalmanFilteredStats> freshStats()
+    {
+        return std::make_unique<KalmanFilteredStats>(
+            std::chrono::seconds(300), QStringList { Statistic::raw, Statistic::kalman }, 0.0, m_clock);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -104,6 +116,9 @@ private Q_SLOTS:
         m_fob->setClockDrift(3.5);
         QCOMPARE(lineColor(*drift->chart(), Statistic::raw), colorOf(ColorName::red));
         QCOMPARE(lineColor(*drift->chart(), Statistic::kalman), colorOf(ColorName::green));
+        // A new drift history given to the fob is the one drawn.
+        m_fob->setClockDriftStats(freshStats());
+        QCOMPARE(drift->chart()->stats(), &m_fob->clockDriftStats());
 
         // The window keeps its key: dropped by everyone else, it still draws.
         const QPointer<Fob> watched(m_fob.get());
@@ -132,6 +147,12 @@ private Q_SLOTS:
         auto* roundtrip = view.findChild<RoundtripChartView*>();
         QVERIFY(roundtrip);
         QCOMPARE(roundtrip->chart()->stats(), &m_phone->roundtripStats());
+        // So does the roundtrip chart when the key is given a new history: it draws and scales from it.
+        m_phone->setRoundtripStats(freshStats());
+        QCOMPARE(roundtrip->chart()->stats(), &m_phone->roundtripStats());
+        m_phone->setRoundtripTime(500);
+        QVERIFY(verticalAxis(*roundtrip->chart()));
+        QCOMPARE(verticalAxis(*roundtrip->chart())->max(), 600.0);
     }
 
     // The status line changes with every flag its text turns on, not only with the connection state.
@@ -157,8 +178,7 @@ private Q_SLOTS:
         auto* signal = view.findChild<RSSIChartView*>();
         QVERIFY(signal);
         const auto lowest = [signal] {
-            const QList<QAbstractAxis*> axes = signal->chart()->chart()->axes(Qt::Vertical);
-            auto* axis = axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.constFirst());
+            QValueAxis* axis = verticalAxis(*signal->chart());
             return axis ? axis->min() : 0.0;
         };
         QCOMPARE(lowest(), -72.0);
