@@ -98,5 +98,7 @@ int main(int argc, char** argv)
             say("done");
         }
     });
-    return app.exec();
+    const int status = app.exec();
+    XCloseDisplay(display);
+    return status;
 }

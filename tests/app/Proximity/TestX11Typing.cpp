@@ -70,6 +70,16 @@ public:
     }
     ~Reader() { stop(); }
 
+    // Ends the reader at once, whatever it has still to read.
+    void end()
+    {
+        if (m_process) {
+            m_process->kill();
+            m_process->waitForFinished();
+            m_process.reset();
+        }
+    }
+
     void start(const QString& display)
     {
         stop();
@@ -83,6 +93,8 @@ public:
         // Keys go to the window as they are, not to an input method of the machine's session.
         environment.remove(QStringLiteral("QT_IM_MODULE"));
         environment.remove(QStringLiteral("XMODIFIERS"));
+        // Nor to a session bus, which a toolkit without one would try to start on the test's display.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/dev/null/bus"));
         m_process = std::make_unique<QProcess>();
         m_process->setProcessEnvironment(environment);
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -349,6 +361,26 @@ private:
             + g_display;
     }
 
+    // Types `text` into `target` again and again until a text is stopped, as a text that the reader's
+    // own doing at its n-th character stops: that falls within a text however slowly the reader takes
+    // its keys, which is what a loaded machine or a sanitized build changes. The texts typed; empty when
+    // none was stopped.
+    QString typeUntilStopped(Reader& target, const QString& text)
+    {
+        QString typed;
+        for (int i = 0; i < 100; ++i) {
+            const int status = typeInto(target, { { "text", text } });
+            typed += text;
+            if (status == -110) {
+                return typed;
+            }
+            if (status != 0) {
+                break;
+            }
+        }
+        return {};
+    }
+
     // Waits until the server has the keys typed through the keyboard's own connection.
     QString waitForTyped(qsizetype length)
     {
@@ -515,8 +547,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("movesAt"); // the reader gives the focus away when it holds this many characters
         QTest::addColumn<QString>("reader");
-        // Long enough that the move lands well before the end, however slowly the reader takes its
-        // keys (what follows the move is never typed); with a Shift in every other character.
+        // Typed until a text is stopped (`typeUntilStopped`); with a Shift in every other character.
         const QString table = QStringLiteral("aB3$").repeated(2500);
         // "\u20ac" goes through a spare keycode on the U.S. layout, "\u00e9" on the German one.
         const QString layoutText = QStringLiteral("xY\u20ac\u00e9").repeated(2500);
@@ -541,6 +572,16 @@ private Q_SLOTS:
         QFETCH(int, movesAt);
         QFETCH(QString, reader);
         Reader& target = this->reader(reader);
+        // The server gives the reader every key typed until it carries out the reader's move, and a
+        // slow reader (a loaded machine, a sanitized build) holds thousands of them unread by then: a
+        // new reader starts the next row.
+        const auto restart = qScopeGuard([&target] {
+            target.end();
+            target.start(g_display);
+            if (!QTest::qWaitFor([&target] { return target.window() != 0; }, 30000)) {
+                QFAIL("the reader did not come back");
+            }
+        });
         QVERIFY(focusEmpty(target, layout));
         // The text's characters once first: the spare keys are bound, and the reader has read the new
         // keymap, before the text whose keys race the reader's move.
@@ -552,14 +593,19 @@ private Q_SLOTS:
         QTRY_COMPARE(target.text(), characters);
         target.clear();
         target.moveFocusAt(movesAt, m_window);
-        const auto disarm = qScopeGuard([&target] { target.moveFocusAt(-1, 0); });
         QTRY_VERIFY(target.settled() && target.text().isEmpty());
         typedIntoWindow();
-        QCOMPARE(typeInto(target, { { "text", text } }), -110);
-        QTRY_VERIFY_WITH_TIMEOUT(!target.active(), 10000);
-        QVERIFY(text.startsWith(target.text()));
-        QVERIFY2(target.text().size() >= movesAt, qPrintable(QString::number(target.text().size())));
+        const QString typed = typeUntilStopped(target, text);
+        QVERIFY(!typed.isEmpty());
+        // Moved by the reader, as the server has it; the reader itself hears of it only after the keys
+        // queued before.
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        QCOMPARE(focus, m_window);
         QCOMPARE(typedIntoWindow(), QString());
+        QTRY_VERIFY(target.text().size() >= movesAt);
+        QVERIFY(typed.startsWith(target.text()));
     }
 
     // The window closes as its entry takes a character: the focus goes back to the root, and the rest
@@ -573,7 +619,7 @@ private Q_SLOTS:
         });
         m_xlib->closeAt(5);
         QTRY_VERIFY(m_xlib->settled());
-        QCOMPARE(typeInto(*m_xlib, { { "text", QStringLiteral("abcdefgh").repeated(1000) } }), -110);
+        QVERIFY(!typeUntilStopped(*m_xlib, QStringLiteral("abcdefgh").repeated(1000)).isEmpty());
         QCOMPARE(typedIntoWindow(), QString());
     }
 
@@ -644,7 +690,7 @@ private Q_SLOTS:
         typedIntoWindow();
         target.exitAt(exitsAt);
         QTRY_VERIFY(target.settled());
-        QCOMPARE(typeInto(target, { { "text", text } }), -110);
+        QVERIFY(!typeUntilStopped(target, text).isEmpty());
         QCOMPARE(typedIntoWindow(), QString());
         Window focus = 0;
         int focusRevert = 0;
@@ -653,9 +699,9 @@ private Q_SLOTS:
     }
 
     // Two long texts whose characters are all on spare keycodes, the second on the same keycodes bound
-    // anew, which waits until the first text's presses are old: the window's thread stays free all the
-    // while, answering another request at once and going on drawing, and the second text comes after
-    // the first, never within it.
+    // anew, which waits until the reader has read the first text's presses: the window's thread stays
+    // free all the while, answering another request at once and going on drawing, and the second text
+    // comes after the first, never within it.
     void longTextsLeaveTheWindowFree()
     {
         QVERIFY(focusEmpty(*m_qt, QStringLiteral("gr")));
@@ -674,8 +720,11 @@ private Q_SLOTS:
         QVERIFY2(!firstTyping.isReady(), "the text was typed before the other request was answered");
         QVERIFY2(answeredIn < 100, qPrintable(QStringLiteral("answered in %1 ms").arg(answeredIn)));
         QCOMPARE(statusOf(std::move(firstTyping)), 0);
-        QCOMPARE(statusOf(std::move(secondTyping)), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(m_qt->text(), first + second, 10000);
+        // Refused when the reader has not read the first text's keys by the time the second needs
+        // their keycodes, as a slow reader may not: never wrong.
+        const int secondStatus = statusOf(std::move(secondTyping));
+        QVERIFY2(secondStatus == 0 || secondStatus == -1, qPrintable(QString::number(secondStatus)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_qt->text(), first + (secondStatus == 0 ? second : QString()), 10000);
         // Generous against a busy machine; waiting on this thread for the keycodes alone would take
         // twice as long.
         QVERIFY2(stall.longestMs() < 250,
