@@ -81,7 +81,8 @@ SheetHost::SheetHost(QWidget* parent, QWidget* content, QSize minimumSize, Notif
     }
     // A dismissing button that takes the focus later (a page pushed, a form rebuilt) must not become
     // what Return presses either.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
+    m_focusFollower
+        = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
     m_banner = new BannerHost(this, center, clock, opener ? opener : sheethost_detail::openerBeneath(parent));
     m_banner->setKeepsClearOfHeader(true);
     if (height == Height::content) {
@@ -90,6 +91,13 @@ SheetHost::SheetHost(QWidget* parent, QWidget* content, QSize minimumSize, Notif
     } else {
         setMinimumSize(minimumSize);
     }
+}
+
+SheetHost::~SheetHost()
+{
+    // ~QDialog hides the sheet, which moves the focus, after this object's own part and members are
+    // gone: the connection's context (the sheet itself) still lives then, so it would not stop it.
+    disconnect(m_focusFollower);
 }
 
 void SheetHost::reject()

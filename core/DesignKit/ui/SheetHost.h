@@ -34,6 +34,7 @@ public:
 
     SheetHost(QWidget* parent, QWidget* content, QSize minimumSize, NotificationCenter& center, Clock& clock,
         WindowOpener* opener = nullptr, Height height = Height::free);
+    ~SheetHost() override;
 
     QWidget* content() const { return m_content; }
     // Esc and the close button press `button` from now on; it must belong to the content.
@@ -67,6 +68,7 @@ private:
     BannerHost* m_banner;
     Height m_height;
     int m_sheetHeight = UnmeasuredHeight;
+    QMetaObject::Connection m_focusFollower;
 };
 
 } // namespace quillmar
