@@ -206,37 +206,29 @@ void MainToolbar::attach(QMainWindow* window)
     }
     detach();
     m_window = window;
-    if (m_window) {
-        m_windowTitle = m_window->windowTitle();
+    if (window) {
+        m_windowTitle = window->windowTitle();
     }
     update();
 }
 
-QMainWindow* MainToolbar::liveWindow()
-{
-    // While the window is torn down its remaining destructors see a plain QWidget: it can no longer
-    // be asked to remove a toolbar, and takes its toolbars with it.
-    QMainWindow* window = qobject_cast<QMainWindow*>(static_cast<QObject*>(m_window.data()));
-    if (!window) {
-        m_window = nullptr;
-    }
-    return window;
-}
-
 void MainToolbar::detach()
 {
-    if (!liveWindow()) {
+    // While the window is torn down (the split view goes with it) it is no longer a main window: it
+    // can no longer be asked to remove a toolbar, and takes its toolbars with it.
+    QMainWindow* window = m_window;
+    m_window = nullptr;
+    if (!window) {
         return;
     }
     for (QToolBar* bar : { m_passwordToolbar.data(), m_keyToolbar.data() }) {
-        if (bar && bar->parent() == m_window) {
-            m_window->removeToolBar(bar);
+        if (bar && bar->parent() == window) {
+            window->removeToolBar(bar);
             bar->setParent(nullptr);
             bar->hide();
         }
     }
-    m_window->setWindowTitle(m_windowTitle);
-    m_window = nullptr;
+    window->setWindowTitle(m_windowTitle);
 }
 
 void MainToolbar::update()
@@ -249,23 +241,24 @@ void MainToolbar::update()
     m_share->setEnabled(items.share);
     m_moreButton->setEnabled(items.more);
     m_delete->setEnabled(items.more);
-    if (!liveWindow()) {
+    QMainWindow* window = m_window;
+    if (!window) {
         return;
     }
     const MainWindowLayout::ToolbarChoice choice = MainWindowLayout::toolbar(m_model->selection());
     QToolBar* wanted = choice.toolbar == MainWindowLayout::Toolbar::password ? m_passwordToolbar : m_keyToolbar;
     QToolBar* other = wanted == m_passwordToolbar ? m_keyToolbar : m_passwordToolbar;
-    if (other && other->parent() == m_window) {
-        m_window->removeToolBar(other);
+    if (other && other->parent() == window) {
+        window->removeToolBar(other);
         other->setParent(nullptr);
         other->hide();
     }
-    if (wanted && wanted->parent() != m_window) {
-        m_window->addToolBar(Qt::TopToolBarArea, wanted);
+    if (wanted && wanted->parent() != window) {
+        window->addToolBar(Qt::TopToolBarArea, wanted);
         wanted->show();
     }
     // Hidden title: the toolbar's own items say where the user is.
-    m_window->setWindowTitle(choice.titleVisible ? m_windowTitle : QString());
+    window->setWindowTitle(choice.titleVisible ? m_windowTitle : QString());
 }
 
 void MainToolbar::focusSearch()

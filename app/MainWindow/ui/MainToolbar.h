@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QToolBar>
 
+#include "core/Foundation/LivePointer.h"
+
 class QAction;
 class QLineEdit;
 class QMainWindow;
@@ -66,12 +68,11 @@ private:
     void buildPasswordToolbar();
     void checkStoredSortOption();
     void post(QStringView name, bool withItem);
-    QMainWindow* liveWindow();
 
     MainPasswordListViewModel* m_model;
     std::shared_ptr<platform::SettingsStore> m_defaults;
     NotificationCenter& m_center;
-    QPointer<QMainWindow> m_window;
+    LivePointer<QMainWindow> m_window;
     QString m_windowTitle;
     QPointer<QToolBar> m_passwordToolbar;
     QPointer<QToolBar> m_keyToolbar;

@@ -41,9 +41,13 @@ PasswordListColumn::PasswordListColumn(
 void PasswordListColumn::rebuild()
 {
     const bool hadFocus = m_list && m_list->itemView()->hasFocus();
-    if (m_list) {
-        m_layout->removeWidget(m_list);
-        delete m_list.data();
+    if (PasswordListView* old = m_list) {
+        // Nothing of this column reaches the old list while it is torn down: its item view still
+        // passes events through the filter, as a plain widget by then.
+        m_list = nullptr;
+        old->itemView()->removeEventFilter(this);
+        m_layout->removeWidget(old);
+        delete old;
     }
     const auto sort = VaultObjectSorter::storedSortOption(m_defaults->value(MainWindowSettings::sortOption));
     const auto filter = VaultObjectSorter::storedFilterOption(m_defaults->value(MainWindowSettings::filterOption));

@@ -1,13 +1,12 @@
 #include "app/Shell/Windows/ui/MainWindowScene.h"
 
-#include <QPointer>
-
 #include "app/MainWindow/PasswordMenuCommands.h"
 #include "app/MainWindow/ui/MainBranchView.h"
 #include "app/Shell/MigrationAssistant.h"
 #include "app/Shell/Windows/ui/MainMenuBar.h"
 #include "app/Shell/Windows/ui/MainWindow.h"
 #include "app/Shell/ui/WindowRegistry.h"
+#include "core/Foundation/LivePointer.h"
 
 namespace quillmar {
 
@@ -15,7 +14,9 @@ std::function<QWidget*(const QVariant&)> MainWindowScene::contentBuilder(
     Services services, std::function<void(MainWindow*)> made)
 {
     return [services = std::move(services), made = std::move(made)](const QVariant&) -> QWidget* {
-        auto window = std::make_shared<QPointer<MainWindow>>();
+        // The split view publishes its last item as the window tears it down: the window is no longer
+        // there to take it by then.
+        auto window = std::make_shared<LivePointer<MainWindow>>();
         const std::shared_ptr<platform::SettingsStore> standardDefaults = services.standardDefaults;
         auto makeMainBranch
             = [services, standardDefaults, window](const std::shared_ptr<User>& user, QWidget* parent) -> QWidget* {
