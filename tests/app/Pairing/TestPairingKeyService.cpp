@@ -64,6 +64,8 @@ class TestPairingKeyService : public QObject {
             EncryptionKey(AESKey(NewKey)), 0, FirmwareVersion(101));
     }
 
+    // A coroutine of the service reads its members across its waits: the caller keeps it until the
+    // task is done.
     PairingKeyService service() const { return PairingKeyService(m_login, m_vaultWeb, m_cachedKeys, m_vaultKeys); }
 
     // The account as the row describes it: "none" (no vault), or a vault with its old key, the KEK
@@ -159,7 +161,8 @@ private Q_SLOTS:
             vaultKey = openedVaultKey();
         }
         m_web->clearRequests();
-        auto pairing = firstTime ? service().firstTimePair(newKey(), vaultKey) : service().additionalPair(newKey());
+        PairingKeyService pairer = service();
+        auto pairing = firstTime ? pairer.firstTimePair(newKey(), vaultKey) : pairer.additionalPair(newKey());
         await(std::move(pairing));
         QCOMPARE(endpoints(), requests);
         QCOMPARE(m_cachedKeys->cachedKeyData(m_login.userId)->serialNumber.text(), cachedSerial);
@@ -204,8 +207,8 @@ private Q_SLOTS:
             m_keys->failNext(failing, FakeKeyService::InvalidRequest);
         }
         try {
-            auto pairing
-                = firstTime ? service().firstTimePair(newKey(), std::nullopt) : service().additionalPair(newKey());
+            PairingKeyService pairer = service();
+            auto pairing = firstTime ? pairer.firstTimePair(newKey(), std::nullopt) : pairer.additionalPair(newKey());
             await(std::move(pairing));
             QFAIL("paired");
         } catch (const PairingKeyService::PairingError& error) {
@@ -227,7 +230,8 @@ private Q_SLOTS:
         seed(QStringLiteral("nothing"));
         m_keys->failNext(QStringLiteral("get-vault-key"), FakeKeyService::UnknownLock);
         try {
-            auto pairing = service().additionalPair(newKey());
+            PairingKeyService pairer = service();
+            auto pairing = pairer.additionalPair(newKey());
             await(std::move(pairing));
             QFAIL("paired");
         } catch (const SetupError& error) {
@@ -253,7 +257,8 @@ private Q_SLOTS:
         seed(account);
         int thrown = -1;
         try {
-            auto check = service().checkFirstTimePair(*m_localLockId->value());
+            PairingKeyService checker = service();
+            auto check = checker.checkFirstTimePair(*m_localLockId->value());
             await(std::move(check));
         } catch (const PairingKeyService::PairingError& error) {
             thrown = int(error.code());

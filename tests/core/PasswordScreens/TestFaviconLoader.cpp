@@ -216,7 +216,9 @@ private Q_SLOTS:
         file.close();
         m_service->hold();
         std::optional<QImage> image;
-        auto task = [&]() -> QCoro::Task<> { image = co_await m_loader->image(QStringLiteral("example.com")); }();
+        // The coroutine reads its captures through the lambda, which must outlive it.
+        auto ask = [&]() -> QCoro::Task<> { image = co_await m_loader->image(QStringLiteral("example.com")); };
+        auto task = ask();
         QCOMPARE(test::logLines(u"Generic", LogLevel::Error),
             QStringList { QStringLiteral("!!!SHA1 of icon file for <private> does not match!!! Discard image.") });
         QVERIFY(!QFileInfo::exists(path));
