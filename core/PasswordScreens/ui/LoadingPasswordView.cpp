@@ -93,7 +93,8 @@ void LoadingPasswordView::refresh()
     auto* replaced = m_background;
     m_contentWidget = makeContent(content);
     m_background = new BackgroundView(m_contentWidget, false, this);
-    layout()->replaceWidget(replaced, m_background);
+    // The layout hands back the item that held the old view; it is ours to free.
+    delete layout()->replaceWidget(replaced, m_background);
     replaced->hide();
     replaced->deleteLater();
     m_background->show();
