@@ -115,38 +115,37 @@ QCoro::Task<std::shared_ptr<User>> PairingKeyViewModel::startPairing()
         auto check = checkFirstTimePairing();
         co_await check;
     }
-    auto promise = std::make_shared<QPromise<std::shared_ptr<User>>>();
-    promise->start();
-    QFuture<std::shared_ptr<User>> future = promise->future();
-    const QPointer<PairingKeyViewModel> self(this);
-    m_pairingManager->startPairing(
-        [self](const PairingCentralManager::Progress& progress) {
-            if (self) {
-                self->m_progress = progress;
-                Q_EMIT self->progressChanged();
-            }
-        },
-        [self, promise](const PairingCentralManager::Result& result) {
-            if (const auto* error = std::get_if<PairingCentralManager::PairingError>(&result)) {
-                pairingKeyLog().fault(u"Failed to pair key: %{public}@", { error->userMessage() });
-                promise->setException(std::make_exception_ptr(*error));
-                promise->finish();
-                return;
-            }
-            if (!self) {
-                promise->finish();
-                return;
-            }
-            const auto paired = std::get<PairingCentralManager::Paired>(result);
-            // The rest runs on its own turn of the event loop, outside the radio's callback.
-            QTimer::singleShot(0, self, [self, promise, paired] {
+    // Only the manager's callbacks hold the promise: should the manager go before it answers (the
+    // screen closed mid-pairing), the promise goes with them and cancels the wait below, which would
+    // otherwise keep this coroutine, and all it holds, for good.
+    QFuture<std::shared_ptr<User>> future;
+    {
+        auto promise = std::make_shared<QPromise<std::shared_ptr<User>>>();
+        promise->start();
+        future = promise->future().onCanceled([] { return std::shared_ptr<User>(); });
+        const QPointer<PairingKeyViewModel> self(this);
+        m_pairingManager->startPairing(
+            [self](const PairingCentralManager::Progress& progress) {
                 if (self) {
-                    self->finishPairing(promise, paired);
-                } else {
-                    promise->finish();
+                    self->m_progress = progress;
+                    Q_EMIT self->progressChanged();
                 }
+            },
+            [self, promise](const PairingCentralManager::Result& result) {
+                if (const auto* error = std::get_if<PairingCentralManager::PairingError>(&result)) {
+                    pairingKeyLog().fault(u"Failed to pair key: %{public}@", { error->userMessage() });
+                    promise->setException(std::make_exception_ptr(*error));
+                    promise->finish();
+                    return;
+                }
+                if (!self) {
+                    return;
+                }
+                const auto paired = std::get<PairingCentralManager::Paired>(result);
+                // The rest runs on its own turn of the event loop, outside the radio's callback.
+                QTimer::singleShot(0, self, [self, promise, paired] { self->finishPairing(promise, paired); });
             });
-        });
+    }
     std::shared_ptr<User> user = co_await future;
     if (!user) {
         throw Error(QStringLiteral("Pairing ended"));

@@ -38,7 +38,7 @@ void saveLater(const std::shared_ptr<UserStore>& store, std::function<void()> be
 } // namespace vaultkeyaggregator
 
 VaultKeyAggregator::VaultKeyAggregator(std::shared_ptr<User> user, std::shared_ptr<VaultWebProtocol> web,
-    std::shared_ptr<LocalLockId> localLockId, std::shared_ptr<UserStore> store)
+    std::shared_ptr<LocalLockId> localLockId, std::weak_ptr<UserStore> store)
     : m_user(std::move(user))
     , m_web(std::move(web))
     , m_localLockId(std::move(localLockId))
@@ -58,7 +58,7 @@ LockId VaultKeyAggregator::requireLocalLockId(const LocalLockId& localLockId)
 QCoro::Task<DecryptedVaultKey> VaultKeyAggregator::getVaultKey()
 {
     const std::shared_ptr<VaultWebProtocol> web = m_web;
-    auto task = getValidVaultKey(m_user, *web, requireLocalLockId(*m_localLockId), m_store);
+    auto task = getValidVaultKey(m_user, *web, requireLocalLockId(*m_localLockId), m_store.lock());
     const ValidVaultKey valid = co_await task;
     co_return valid.key;
 }

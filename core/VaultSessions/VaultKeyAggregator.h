@@ -29,7 +29,7 @@ public:
     };
 
     VaultKeyAggregator(std::shared_ptr<User> user, std::shared_ptr<VaultWebProtocol> web,
-        std::shared_ptr<LocalLockId> localLockId, std::shared_ptr<UserStore> store);
+        std::shared_ptr<LocalLockId> localLockId, std::weak_ptr<UserStore> store);
 
     // The user's key, unwrapped anew with the credential that works.
     QCoro::Task<DecryptedVaultKey> getVaultKey();
@@ -56,7 +56,8 @@ private:
     std::shared_ptr<User> m_user;
     std::shared_ptr<VaultWebProtocol> m_web;
     std::shared_ptr<LocalLockId> m_localLockId;
-    std::shared_ptr<UserStore> m_store;
+    // The store holds the user, whose session manager holds this: not owned.
+    std::weak_ptr<UserStore> m_store;
     RequestAggregator<DecryptedVaultKey> m_aggregator;
 };
 

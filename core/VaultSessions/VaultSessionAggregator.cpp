@@ -12,7 +12,7 @@
 namespace quillmar {
 
 VaultSessionAggregator::VaultSessionAggregator(std::shared_ptr<User> user, std::shared_ptr<VaultWebProtocol> web,
-    std::shared_ptr<LocalLockId> localLockId, std::shared_ptr<UserStore> store)
+    std::shared_ptr<LocalLockId> localLockId, std::weak_ptr<UserStore> store)
     : m_user(std::move(user))
     , m_web(std::move(web))
     , m_localLockId(std::move(localLockId))
@@ -33,7 +33,7 @@ QCoro::Task<VaultSessionId> VaultSessionAggregator::openSession()
     const std::shared_ptr<VaultWebProtocol> web = m_web;
     const std::shared_ptr<std::optional<DecryptedVaultKey>> vaultKey = m_vaultKey;
     const LockId lock = lockId();
-    auto unwrap = VaultKeyAggregator::getValidVaultKey(user, *web, lock, m_store);
+    auto unwrap = VaultKeyAggregator::getValidVaultKey(user, *web, lock, m_store.lock());
     const VaultKeyAggregator::ValidVaultKey valid = co_await unwrap;
     *vaultKey = valid.key;
     QMLogger::vault().info(

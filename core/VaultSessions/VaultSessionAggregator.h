@@ -26,7 +26,7 @@ class VaultWebProtocol;
 class VaultSessionAggregator {
 public:
     VaultSessionAggregator(std::shared_ptr<User> user, std::shared_ptr<VaultWebProtocol> web,
-        std::shared_ptr<LocalLockId> localLockId, std::shared_ptr<UserStore> store);
+        std::shared_ptr<LocalLockId> localLockId, std::weak_ptr<UserStore> store);
 
     // Opens a new session, every call; throws VaultSessionManagerError `needLogin` when the service
     // refuses the registration (-64), `noKey` when no credential unwraps the key, and every other
@@ -55,7 +55,8 @@ private:
     std::shared_ptr<User> m_user;
     std::shared_ptr<VaultWebProtocol> m_web;
     std::shared_ptr<LocalLockId> m_localLockId;
-    std::shared_ptr<UserStore> m_store;
+    // The store holds the user, whose session manager holds this: not owned.
+    std::weak_ptr<UserStore> m_store;
     // Shared with a running opening, which may outlive the aggregator.
     std::shared_ptr<std::optional<DecryptedVaultKey>> m_vaultKey = std::make_shared<std::optional<DecryptedVaultKey>>();
     RequestAggregator<VaultSessionId> m_aggregator;

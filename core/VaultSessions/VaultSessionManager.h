@@ -77,7 +77,8 @@ public:
         std::shared_ptr<VaultObjectCache> vaultObjectCache;
         std::shared_ptr<platform::Keychain> keychain;
         std::shared_ptr<LocalLockId> localLockId;
-        std::shared_ptr<UserStore> userStore;
+        // The store that holds the user, and so this manager: not owned, or neither would ever go.
+        std::weak_ptr<UserStore> userStore;
         // Vouches for recipients' public keys before an item key is encrypted to them; none: every
         // share that gives access fails closed (stopping a share still works).
         std::shared_ptr<SignedKeyCheck> signedKeys;

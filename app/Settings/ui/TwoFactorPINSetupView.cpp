@@ -37,6 +37,10 @@ QCoro::Task<> runSubmit(
         co_return;
     }
     BannerView::showSuccess(QObject::tr("New PIN is Set"), QString());
+    // A page already closed has nothing left to dismiss.
+    if (!view) {
+        co_return;
+    }
     auto waiting = clock.sleep(std::chrono::seconds(1));
     co_await waiting;
     if (view) {
