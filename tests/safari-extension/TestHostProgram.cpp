@@ -113,6 +113,8 @@ private Q_SLOTS:
         QStringList commands;
         connect(&application, &QWebSocketServer::newConnection, this, [&] {
             QWebSocket* peer = application.nextPendingConnection();
+            // Handed out to be owned: it goes with the server.
+            peer->setParent(&application);
             connect(peer, &QWebSocket::textMessageReceived, peer, [&commands, peer](const QString& text) {
                 const QString command = QJsonDocument::fromJson(text.toUtf8()).object().value("command").toString();
                 commands.append(command);

@@ -38,7 +38,11 @@ private Q_SLOTS:
         QWebSocketServer server("test", QWebSocketServer::NonSecureMode);
         QVERIFY(server.listen(QHostAddress::LocalHost));
         QWebSocket* peer = nullptr;
-        connect(&server, &QWebSocketServer::newConnection, this, [&] { peer = server.nextPendingConnection(); });
+        // The server hands its connections out to be owned: they go with it.
+        connect(&server, &QWebSocketServer::newConnection, this, [&] {
+            peer = server.nextPendingConnection();
+            peer->setParent(&server);
+        });
 
         LogStore::shared().clear();
         WSClientSocket socket("ws://127.0.0.1", QString::number(server.serverPort()));
@@ -80,7 +84,10 @@ private Q_SLOTS:
         QWebSocketServer server("test", QWebSocketServer::NonSecureMode);
         QVERIFY(server.listen(QHostAddress::LocalHost));
         QWebSocket* peer = nullptr;
-        connect(&server, &QWebSocketServer::newConnection, this, [&] { peer = server.nextPendingConnection(); });
+        connect(&server, &QWebSocketServer::newConnection, this, [&] {
+            peer = server.nextPendingConnection();
+            peer->setParent(&server);
+        });
         WSClientSocket socket("ws://127.0.0.1", QString::number(server.serverPort()));
         Events events;
         events.watch(socket);

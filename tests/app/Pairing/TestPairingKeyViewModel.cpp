@@ -45,6 +45,8 @@ public:
         co_await wait;
     }
     void deleteKey(const std::shared_ptr<QuillmarGo>&) override { }
+    // Ends the additions still waiting, whose coroutines would otherwise hold their keys for good.
+    void finish() { m_clock.advance(std::chrono::hours(1)); }
     QList<std::shared_ptr<QuillmarGo>> added;
 
 private:
@@ -141,6 +143,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        m_keyAuthCentral.finish();
         m_peer.reset();
         m_scanner.reset();
         m_radio.reset();

@@ -28,16 +28,17 @@ namespace {
 
 using Algorithm = COSEAlgorithmIdentifier;
 
-struct X509Free {
+struct OpenSslFree {
     void operator()(X509* p) const { X509_free(p); }
     void operator()(BIGNUM* p) const { BN_free(p); }
+    void operator()(ASN1_TIME* p) const { ASN1_TIME_free(p); }
 };
 
 // The certificate as OpenSSL's own parser reads it, independent of the way it was written.
-std::unique_ptr<X509, X509Free> parsed(const QByteArray& der)
+std::unique_ptr<X509, OpenSslFree> parsed(const QByteArray& der)
 {
     const auto* cursor = reinterpret_cast<const unsigned char*>(der.constData());
-    std::unique_ptr<X509, X509Free> certificate(d2i_X509(nullptr, &cursor, long(der.size())));
+    std::unique_ptr<X509, OpenSslFree> certificate(d2i_X509(nullptr, &cursor, long(der.size())));
     if (cursor != reinterpret_cast<const unsigned char*>(der.constData()) + der.size()) {
         return nullptr;
     }
@@ -158,8 +159,8 @@ private Q_SLOTS:
 
         const ASN1_TIME* notBefore = X509_get0_notBefore(certificate.get());
         QCOMPARE(secondsBetween(notBefore, X509_get0_notAfter(certificate.get())), qint64(31'536'000));
-        time_t backdated = time_t(createdAt - 300);
-        QVERIFY(qAbs(secondsBetween(ASN1_TIME_set(nullptr, backdated), notBefore)) <= 2);
+        const std::unique_ptr<ASN1_TIME, OpenSslFree> backdated(ASN1_TIME_set(nullptr, time_t(createdAt - 300)));
+        QVERIFY(qAbs(secondsBetween(backdated.get(), notBefore)) <= 2);
 
         // The pair's own key, and signed by it.
         const QByteArray spki = publicKeyDer(certificate.get());

@@ -255,7 +255,8 @@ private Q_SLOTS:
         delete view;
         QVERIFY(model);
         QTRY_VERIFY(!model);
-        QCOMPARE(m_banners, QStringList { "New PIN is Set" });
+        // Banners are delivered from the event loop.
+        QTRY_COMPARE(m_banners, QStringList { "New PIN is Set" });
     }
 };
 

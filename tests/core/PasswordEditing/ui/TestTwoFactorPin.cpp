@@ -95,9 +95,10 @@ class TestTwoFactorPin : public QObject {
 
     // A PIN screen in a window of its own, reporting into `results`.
     struct Screen {
+        // Before the window: closing it as it goes reports a last result.
+        QList<bool> results;
         QWidget window;
         ConfirmTwoFactorPINView* view;
-        QList<bool> results;
 
         explicit Screen(const std::shared_ptr<User>& user)
         {
