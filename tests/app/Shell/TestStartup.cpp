@@ -138,7 +138,7 @@ private Q_SLOTS:
                  platform::SessionEvent::willSleep, platform::SessionEvent::didWake }) {
             events->simulate(event);
         }
-        QMetaObject::invokeMethod(qApp, "aboutToQuit");
+        QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit");
         QTRY_COMPARE(test::logLines(u"Generic", LogLevel::Info),
             (QStringList { "App did launch", "Application will terminate", "Lock screen shown", "Lock screen hidden",
                 "Computer will sleep", "Computer did wake" }));
