@@ -138,7 +138,9 @@ QCoro::Task<> PasswordProtectedView::runSubmit()
     const QPointer<PasswordProtectedView> self(this);
     auto confirming = m_viewModel->confirmPassword(m_user);
     co_await std::move(confirming);
-    if (self) {
+    // Back to the field for another try; a confirmed password has put the content in the gate's place,
+    // and a field out of sight must not take the keyboard from it.
+    if (self && self->isVisible()) {
         self->m_field->setFocus();
     }
 }

@@ -1,5 +1,6 @@
 #include "core/PasswordEditing/ui/PasswordProtectedViewModifier.h"
 
+#include <QApplication>
 #include <QStackedLayout>
 
 #include "core/Account/User.h"
@@ -33,7 +34,15 @@ void PasswordProtectedViewModifier::update()
             m_content = m_makeContent ? m_makeContent() : new QWidget;
             m_layers->addWidget(m_content);
         }
+        // The keyboard goes with the screen: a field left with the focus out of sight would take what
+        // is typed into the vault, and Return there would send the password check again.
+        const bool gateHadFocus = m_gate->isAncestorOf(QApplication::focusWidget());
         m_layers->setCurrentWidget(m_content);
+        if (gateHadFocus || m_gate->isAncestorOf(QApplication::focusWidget())) {
+            focusContent();
+        }
+        // Whatever the field held stays behind: the next gate starts empty.
+        m_viewModel->setPassword(QString());
         m_gateShown = false;
         return;
     }
@@ -52,6 +61,23 @@ void PasswordProtectedViewModifier::update()
         m_gateShown = true;
         m_viewModel->gateAppeared(m_user);
     }
+}
+
+void PasswordProtectedViewModifier::focusContent()
+{
+    // The content's own choice first, then its first control that takes Tab, then the content itself.
+    if (QWidget* chosen = m_content->focusWidget(); chosen && chosen->isVisible()) {
+        chosen->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget* next = m_content->nextInFocusChain(); next && next != m_content; next = next->nextInFocusChain()) {
+        if (m_content->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && !next->focusProxy()
+            && next->isVisible() && next->isEnabled()) {
+            next->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    m_content->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace quillmar

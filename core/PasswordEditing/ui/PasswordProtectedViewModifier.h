@@ -37,6 +37,8 @@ public:
 
 private:
     void update();
+    // Moves the keyboard focus into the content, which has just taken the gate's place.
+    void focusContent();
 
     std::shared_ptr<User> m_user;
     PasswordProtectedViewModel* m_viewModel;

@@ -7,6 +7,8 @@
 #include "app/Composition/ServiceKeys.h"
 #include "app/Composition/ShellServices.h"
 #include "app/MainWindow/ui/MainBranchView.h"
+#include "app/MainWindow/ui/MainSplitView.h"
+#include "app/Proximity/AutolockMonitor.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/CheckForUpdatesViewModel.h"
 #include "app/Shell/QuillmarApp.h"
@@ -17,11 +19,16 @@
 #include "core/Account/UserStore.h"
 #include "core/FobCentral/FobCentralManager.h"
 #include "core/KeyDevices/Fob.h"
+#include "core/DesignKit/ui/FocusRing.h"
+#include "core/DesignKit/ui/PasswordField.h"
 #include "core/KeyDevices/LocalLockId.h"
 #include "core/PasswordEditing/ui/PasswordProtectedView.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
+#include "tests/support/FakeWebService.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/QueueDrained.h"
 #include "tests/support/ShellComposition.h"
 #include "tests/support/SimulatedFob.h"
 
@@ -45,6 +52,8 @@ class TestHandLockGate : public QObject {
 
     std::unique_ptr<test::ShellComposition> m_shell;
     test::ManualClock m_clock;
+    // Answers the gate's sign-in: "right" is Ann's password.
+    test::FakeWebService m_service;
     QPointer<MainWindow> m_window;
     std::shared_ptr<platform::MemoryBluetoothRadio> m_radio;
     std::unique_ptr<FobCentralManager> m_central;
@@ -92,6 +101,9 @@ class TestHandLockGate : public QObject {
     }
 
 private Q_SLOTS:
+    // The ring the application draws round the focus, which must not stay on the gate.
+    void initTestCase() { FocusRing::install(*qApp); }
+
     void init()
     {
         m_clock.setNow(GateStart);
@@ -120,8 +132,19 @@ private Q_SLOTS:
                 m_shell->container->resolve(ServiceKeys::networkClient),
                 m_shell->container->resolve(ServiceKeys::standardDefaults),
                 [this] { return mainPasswordListServices(*m_shell->container); },
-                [this] { return passwordGateDependencies(*m_shell->container); },
+                [this] {
+                    PasswordProtectedViewModel::Dependencies gate = passwordGateDependencies(*m_shell->container);
+                    gate.networkClient = m_service.makeClient();
+                    return gate;
+                },
                 [] { return ItemDetailPane::Services(); } }));
+        m_service.on("POST", u"/api/login"_qs, [](const test::FakeWebService::Request& request) {
+            if (request.json().value(u"password").toString() != u"right") {
+                return test::FakeWebService::Response::envelope(-22);
+            }
+            return test::FakeWebService::Response::json(QJsonObject { { "status", 0 }, { "email", "ann@example.com" },
+                { "name", "Ann" }, { "userId", GateAnnId.uuidString() }, { "loginId", GateAnnId.uuidString() } });
+        });
         m_window = qobject_cast<MainWindow*>(m_shell->windows->openWindow(u"main"_qs, {}));
         QVERIFY(m_window);
         QApplication::setActiveWindow(m_window);
@@ -167,6 +190,66 @@ private Q_SLOTS:
         pass(1s, true);
         QTRY_VERIFY(branch() && branch()->splitView());
         QCOMPARE(gateTexts(), QStringList());
+    }
+
+    // Unlocking by password hands the keyboard to the vault, whichever lock brought the gate: the focus
+    // leaves the gate, what is typed next reaches no field of it, Return sends no second sign-in, and
+    // the next gate starts empty.
+    void unlockingByPasswordLeavesNothingInTheGate_data()
+    {
+        QTest::addColumn<bool>("byHand");
+        QTest::newRow("hand-lock gate") << true;
+        QTest::newRow("auto-lock gate") << false;
+    }
+    void unlockingByPasswordLeavesNothingInTheGate()
+    {
+        QFETCH(bool, byHand);
+        LogStore::shared().clear();
+        std::unique_ptr<AutolockMonitor> autolock;
+        if (!byHand) {
+            autolock = std::make_unique<AutolockMonitor>(m_shell->container->resolve(ServiceKeys::userStore),
+                m_shell->container->resolve(ServiceKeys::appSettings), NotificationCenter::defaultCenter(), m_clock);
+        }
+        pass(3s, true);
+        QTRY_VERIFY(branch() && branch()->splitView());
+        if (byHand) {
+            QTest::keyClick(m_window, Qt::Key_L, Qt::ControlModifier);
+        } else {
+            // The fob leaves the desk; a minute after it is gone the vault locks.
+            pass(100s, false);
+        }
+        PasswordProtectedView* gate = branch()->gate();
+        auto* field = gate->findChild<PasswordField*>(u"gatePasswordField"_qs);
+        QTRY_VERIFY(gate->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+
+        // Typed where the focus is, as the keyboard does.
+        QTest::keyClicks(QApplication::focusWidget(), u"right"_qs);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(branch()->splitView() && branch()->splitView()->isVisible());
+        QVERIFY(test::drained(m_window, 3));
+        QCOMPARE(test::requestsMade(u"/api/login"), 1);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(
+            focus && branch()->splitView()->isAncestorOf(focus), focus ? focus->metaObject()->className() : "no focus");
+        QVERIFY(!gate->isAncestorOf(FocusRing::ringedWidget()));
+        screenshot(byHand ? u"unlocked-from-hand-lock.png"_qs : u"unlocked-from-auto-lock.png"_qs);
+
+        QTest::keyClicks(QApplication::focusWidget(), u"xyz"_qs);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(test::drained(m_window, 3));
+        QCOMPARE(test::requestsMade(u"/api/login"), 1);
+        QCOMPARE(field->text(), QString());
+
+        // Locked again: the field is empty, and the right password opens the vault at once.
+        QTest::keyClick(m_window, Qt::Key_L, Qt::ControlModifier);
+        QTRY_VERIFY(gate->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(field->text(), QString());
+        QTest::keyClicks(QApplication::focusWidget(), u"right"_qs);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(branch()->splitView() && branch()->splitView()->isVisible());
+        QVERIFY(!gate->findChild<QLabel*>(u"invalidPasswordLabel"_qs)->isVisible());
     }
 };
 
