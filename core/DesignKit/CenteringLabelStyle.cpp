@@ -13,4 +13,13 @@ Tint CenteringLabelStyle::iconTint(bool windowActive, bool focused)
     return { ColorName::accentColor };
 }
 
+QColor CenteringLabelStyle::iconColour(bool windowActive, bool focused, const QColor& backdrop)
+{
+    const Tint tint = iconTint(windowActive, focused);
+    if (windowActive) {
+        return colorOf(tint);
+    }
+    return legibleOn(tint, backdrop, MinimumMarkContrast);
+}
+
 } // namespace quillmar

@@ -8,7 +8,7 @@
 #include "app/KeysScreens/ui/KeysScreensWidgets.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/IconSize.h"
-#include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/CenteringLabel.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/KeyDevices/Key.h"
 #include "core/KeyDevices/KeyChanges.h"
@@ -34,10 +34,10 @@ QPixmap paletteBattery(const QString& symbol, QSize size, qreal ratio)
 KeyListRowView::KeyListRowView(std::shared_ptr<Key> key, QWidget* parent)
     : QWidget(parent)
     , m_key(std::move(key))
-    , m_icon(new QLabel(this))
-    , m_name(new QLabel(this))
-    , m_status(new QLabel(this))
-    , m_batteryGroup(new QWidget(this))
+    , m_icon(new QLabel)
+    , m_name(new QLabel)
+    , m_status(new QLabel)
+    , m_batteryGroup(new QWidget)
     , m_batteryText(new QLabel(m_batteryGroup))
     , m_batterySymbol(new QLabel(m_batteryGroup))
 {
@@ -68,15 +68,17 @@ KeyListRowView::KeyListRowView(std::shared_ptr<Key> key, QWidget* parent)
     statusLine->addWidget(m_status);
     statusLine->addStretch(1);
     statusLine->addWidget(m_batteryGroup);
-    auto* title = new QVBoxLayout;
-    title->setSpacing(0);
-    title->addWidget(m_name);
-    title->addLayout(statusLine);
+    auto* title = new QWidget;
+    auto* titleLayout = new QVBoxLayout(title);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->setSpacing(0);
+    titleLayout->addWidget(m_name);
+    titleLayout->addLayout(statusLine);
+    // The icon keeps the colour of the key's state; the label lines the names up with other rows'.
+    auto* label = new CenteringLabel(m_icon, title);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(int(Spacing::standard));
-    layout->addWidget(m_icon);
-    layout->addLayout(title, 1);
+    layout->addWidget(label);
     KeyChanges::onKeyChanged(*m_key, this, [this] { refresh(); });
     refresh();
 }

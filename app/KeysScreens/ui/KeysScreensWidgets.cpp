@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/ui/NavigationStack.h"
 #include "core/DesignKit/ui/QMForm.h"
 #include "core/KeyDevices/Fob.h"
@@ -25,6 +26,11 @@ void registerImages()
         return true;
     }();
     Q_UNUSED(registered)
+}
+
+int sidebarPictureSide()
+{
+    return rawValue(TextStyle::title3) + 9;
 }
 
 void setTextColor(QLabel* label, const QColor& color)

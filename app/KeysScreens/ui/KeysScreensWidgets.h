@@ -24,6 +24,9 @@ namespace KeysScreensWidgets {
 // are not registered on their own); safe to call often.
 void registerImages();
 
+// The side of a sidebar label's picture: the height of the title3 text.
+int sidebarPictureSide();
+
 // Text in one colour; the forms' style sheets otherwise hide the palette from their labels.
 void setTextColor(QLabel* label, const QColor& color);
 

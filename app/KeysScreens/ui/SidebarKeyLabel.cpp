@@ -1,43 +1,29 @@
 #include "app/KeysScreens/ui/SidebarKeyLabel.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 
 #include "app/KeysScreens/ui/KeysScreensWidgets.h"
 #include "app/KeysScreens/ui/LockableLabel.h"
-#include "core/DesignKit/ColorName.h"
-#include "core/DesignKit/FontStyle.h"
+#include "core/DesignKit/ui/CenteringLabel.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/KeyDevices/Key.h"
 #include "core/KeyDevices/KeyChanges.h"
 
 namespace quillmar {
 
-namespace {
-
-// The label's pictures take the height of the title3 text.
-int pictureSide()
-{
-    return rawValue(TextStyle::title3) + 9;
-}
-
-} // namespace
-
 SidebarKeyLabel::SidebarKeyLabel(std::shared_ptr<Key> key, QWidget* parent)
     : QWidget(parent)
     , m_key(std::move(key))
-    , m_icon(new QLabel(this))
-    , m_label(new LockableLabel(m_key->name(), m_key->statusLabel(), this))
+    , m_label(new LockableLabel(m_key->name(), m_key->statusLabel()))
+    , m_centering(
+          new CenteringLabel(CenteringLabel::IconPainter(), KeysScreensWidgets::sidebarPictureSide(), m_label, this))
 {
     KeysScreensWidgets::registerImages();
     setObjectName(QStringLiteral("sidebarKeyLabel"));
-    m_icon->setObjectName(QStringLiteral("sidebarKeyIcon"));
-    m_icon->setFixedSize(pictureSide(), pictureSide());
-    m_icon->setAlignment(Qt::AlignCenter);
+    m_centering->iconView()->setMinimumHeight(KeysScreensWidgets::sidebarPictureSide());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(m_icon);
-    layout->addWidget(m_label, 1);
+    layout->addWidget(m_centering);
     KeyChanges::onKeyChanged(*m_key, this, [this] { refresh(); });
     refresh();
 }
@@ -54,19 +40,19 @@ void SidebarKeyLabel::refresh()
     setAccessibleName(shown.name);
     setAccessibleDescription(shown.status);
     m_shown = std::move(shown);
-    const KeyLabelRules::Picture& picture = m_shown->picture;
-    const QSize side(pictureSide(), pictureSide());
-    switch (picture.source) {
-    case KeyLabelRules::Picture::Source::none:
-        m_icon->clear();
-        break;
-    case KeyLabelRules::Picture::Source::system:
-        m_icon->setPixmap(IconRegistry::symbol(picture.name, side, colorOf(ColorName::primary), devicePixelRatioF()));
-        break;
-    case KeyLabelRules::Picture::Source::custom:
-        m_icon->setPixmap(IconRegistry::image(picture.name, side, devicePixelRatioF()));
-        break;
+    // The pictures, symbols and the product's images alike, are drawn in the one colour the label
+    // gives its icon.
+    const KeyLabelRules::Picture picture = m_shown->picture;
+    if (picture.source == KeyLabelRules::Picture::Source::none) {
+        m_centering->setIconPainter({});
+        return;
     }
+    m_centering->setIconPainter([this, picture](const QColor& colour) {
+        const QSize side(KeysScreensWidgets::sidebarPictureSide(), KeysScreensWidgets::sidebarPictureSide());
+        return picture.source == KeyLabelRules::Picture::Source::system
+            ? IconRegistry::symbol(picture.name, side, colour, devicePixelRatioF())
+            : IconRegistry::monochromeImage(picture.name, side, colour, devicePixelRatioF());
+    });
 }
 
 } // namespace quillmar

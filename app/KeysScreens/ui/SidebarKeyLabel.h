@@ -7,10 +7,9 @@
 
 #include "app/KeysScreens/KeyLabelRules.h"
 
-class QLabel;
-
 namespace quillmar {
 
+class CenteringLabel;
 class Key;
 class LockableLabel;
 
@@ -24,7 +23,9 @@ public:
 
     const KeyLabelRules::Picture& picture() const { return m_shown->picture; }
     LockableLabel* label() const { return m_label; }
-    QLabel* icon() const { return m_icon; }
+    // Its picture and text, lined up with the other rows' and its picture coloured by focus,
+    // selection and the window's state.
+    CenteringLabel* centering() const { return m_centering; }
 
 private:
     // What the label shows of its key. A near key reports itself about once a second; a report that
@@ -41,8 +42,8 @@ private:
     void refresh();
 
     std::shared_ptr<Key> m_key;
-    QLabel* m_icon;
     LockableLabel* m_label;
+    CenteringLabel* m_centering;
     // Set from the constructor on.
     std::optional<Shown> m_shown;
 };

@@ -1,14 +1,13 @@
 #include "app/KeysScreens/ui/SidebarLockLabel.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 
 #include "app/KeysScreens/KeysScreensKeys.h"
+#include "app/KeysScreens/ui/KeysScreensWidgets.h"
 #include "app/KeysScreens/ui/LockableLabel.h"
 #include "app/Proximity/GeoFenceMonitorKeys.h"
 #include "core/Account/UserStore.h"
-#include "core/DesignKit/ColorName.h"
-#include "core/DesignKit/FontStyle.h"
+#include "core/DesignKit/ui/CenteringLabel.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/KeyDevices/Lock.h"
 #include "core/KeyDevices/KeyChanges.h"
@@ -19,18 +18,15 @@ SidebarLockLabel::SidebarLockLabel(std::shared_ptr<Lock> lock, KeysScreensServic
     : QWidget(parent)
     , m_lock(std::move(lock))
     , m_services(std::move(services))
-    , m_icon(new QLabel(this))
-    , m_label(new LockableLabel(m_lock->name(), m_lock->statusLabel(), this))
+    , m_label(new LockableLabel(m_lock->name(), m_lock->statusLabel()))
+    , m_centering(
+          new CenteringLabel(CenteringLabel::IconPainter(), KeysScreensWidgets::sidebarPictureSide(), m_label, this))
 {
     setObjectName(QStringLiteral("sidebarLockLabel"));
-    m_icon->setObjectName(QStringLiteral("sidebarLockIcon"));
-    const int side = rawValue(TextStyle::title3) + 9;
-    m_icon->setFixedSize(side, side);
-    m_icon->setAlignment(Qt::AlignCenter);
+    m_centering->iconView()->setMinimumHeight(KeysScreensWidgets::sidebarPictureSide());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(m_icon);
-    layout->addWidget(m_label, 1);
+    layout->addWidget(m_centering);
     KeyChanges::onLockChanged(*m_lock, this, [this] { refresh(); });
     if (m_services.userStore) {
         connect(m_services.userStore.get(), &UserStore::usersChanged, this, &SidebarLockLabel::refresh);
@@ -53,9 +49,11 @@ void SidebarLockLabel::refresh()
     m_label->setStatus(m_shown.status);
     setAccessibleName(m_lock->name());
     setAccessibleDescription(m_shown.status);
-    const int side = m_icon->width();
-    m_icon->setPixmap(
-        IconRegistry::symbol(m_shown.symbol, QSize(side, side), colorOf(ColorName::primary), devicePixelRatioF()));
+    m_centering->setIconPainter([this, symbol = m_shown.symbol](const QColor& colour) {
+        return IconRegistry::symbol(symbol,
+            QSize(KeysScreensWidgets::sidebarPictureSide(), KeysScreensWidgets::sidebarPictureSide()), colour,
+            devicePixelRatioF());
+    });
 }
 
 } // namespace quillmar

@@ -9,10 +9,9 @@
 #include "app/KeysScreens/KeysScreensServices.h"
 #include "core/Foundation/NotificationCenter.h"
 
-class QLabel;
-
 namespace quillmar {
 
+class CenteringLabel;
 class Lock;
 class LockableLabel;
 
@@ -28,14 +27,15 @@ public:
 
     const KeyLabelRules::LockLabel& shown() const { return m_shown; }
     LockableLabel* label() const { return m_label; }
+    CenteringLabel* centering() const { return m_centering; }
 
 private:
     void refresh();
 
     std::shared_ptr<Lock> m_lock;
     KeysScreensServices m_services;
-    QLabel* m_icon;
     LockableLabel* m_label;
+    CenteringLabel* m_centering;
     KeyLabelRules::LockLabel m_shown;
     std::vector<ObservationToken> m_observations;
 };

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "core/Account/User.h"
+#include "core/DesignKit/FontStyle.h"
+#include "core/DesignKit/ui/CenteringLabel.h"
 #include "core/DesignKit/ui/FavoriteIcon.h"
 #include "core/DesignKit/ui/Footnote.h"
 #include "core/DesignKit/ui/QMSection.h"
@@ -165,9 +167,6 @@ QWidget* HomeSectionView::makeRows()
 
 QWidget* HomeSectionView::passwordRow(const VaultObjectCacheItem& item)
 {
-    auto* label = new QWidget;
-    auto* layout = new QHBoxLayout(label);
-    layout->setContentsMargins(0, 0, 0, 0);
     // A stored icon text that is no address gives the icon no address: it shows its letters.
     std::optional<QUrl> url;
     if (item.imageIcon) {
@@ -176,14 +175,14 @@ QWidget* HomeSectionView::passwordRow(const VaultObjectCacheItem& item)
             url = parsed;
         }
     }
-    layout->addWidget(new WebsiteIcon(item.title, url, false, m_services.icons));
+    auto* titleRow = new QWidget;
+    auto* layout = new QHBoxLayout(titleRow);
+    layout->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(item.title);
     title->setObjectName(QStringLiteral("homeRowTitle"));
     title->setTextFormat(Qt::PlainText);
-    QFont semibold = title->font();
-    semibold.setWeight(QFont::DemiBold);
-    title->setFont(semibold);
+    title->setFont(fontFor(FontStyle::semibold, title->font()));
     texts->addWidget(title);
     auto* username = new Footnote(item.username);
     username->setTextFormat(Qt::PlainText);
@@ -196,6 +195,8 @@ QWidget* HomeSectionView::passwordRow(const VaultObjectCacheItem& item)
     layout->addLayout(texts);
     layout->addStretch();
     layout->addWidget(new FavoriteIcon(item.isFavorited));
+    // The website picture keeps its own colours; the label lines the titles up.
+    auto* label = new CenteringLabel(new WebsiteIcon(item.title, url, false, m_services.icons), titleRow);
     return row(label, item.title, { HomeRoute::Kind::password, item, nullptr, nullptr });
 }
 
@@ -210,6 +211,14 @@ QWidget* HomeSectionView::row(QWidget* label, const QString& name, const HomeRou
     layout->setContentsMargins(8, 4, 8, 4);
     layout->addWidget(label);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A row's label draws its icon as focused while the row's button has the keyboard.
+    auto* centering = qobject_cast<CenteringLabel*>(label);
+    if (!centering) {
+        centering = label->findChild<CenteringLabel*>();
+    }
+    if (centering) {
+        centering->followFocusOf(button);
+    }
     button->setMinimumHeight(label->sizeHint().height() + 8);
     const std::function<void(const HomeRoute&)> open = m_services.open;
     connect(button, &QPushButton::clicked, this, [open, route] {

@@ -18,6 +18,7 @@
 #include "core/Account/User.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/CenteringLabel.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/DesignKit/ui/TertiaryButtonStyle.h"
 #include "core/KeyDevices/Key.h"
@@ -310,6 +311,9 @@ void SidebarView::markSelectedLabels()
         if (QWidget* label = m_list->itemWidget(row, 0)) {
             if (auto* lockable = label->findChild<LockableLabel*>()) {
                 lockable->setSelected(row->isSelected());
+            }
+            if (auto* centering = label->findChild<CenteringLabel*>()) {
+                centering->setSelected(row->isSelected());
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/Footnote.h"
 #include "core/DesignKit/ui/Icon.h"
+#include "core/DesignKit/ui/CenteringLabel.h"
 #include "core/DesignKit/ui/InitialIcon.h"
 #include "core/DesignKit/ui/QMForm.h"
 #include "core/DesignKit/ui/QMSection.h"
@@ -26,28 +27,33 @@ QPushButton* accountRow(const User& user, int index)
     row->setObjectName(QStringLiteral("accountRow"));
     row->setFlat(true);
     row->setMinimumHeight(52);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 6, 8, 6);
-    auto* icon = new InitialIcon(user.name(), index, row);
-    layout->addWidget(icon);
+    auto* title = new QWidget;
+    auto* titleLayout = new QHBoxLayout(title);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout();
-    auto* name = new QLabel(user.name(), row);
+    auto* name = new QLabel(user.name());
     name->setObjectName(QStringLiteral("accountName"));
     name->setTextFormat(Qt::PlainText);
     QFont semibold = name->font();
     semibold.setWeight(QFont::DemiBold);
     name->setFont(semibold);
-    auto* email = new Footnote(user.email(), row);
+    auto* email = new Footnote(user.email());
     email->setObjectName(QStringLiteral("accountEmail"));
     texts->addWidget(name);
     texts->addWidget(email);
-    layout->addLayout(texts);
-    layout->addStretch();
+    titleLayout->addLayout(texts);
+    titleLayout->addStretch();
     if (user.groupShareRequest()) {
-        auto* waiting = new Icon(Icon::Source::system, QStringLiteral("person.3.sequence.fill"), IconSize::list, row);
+        auto* waiting = new Icon(Icon::Source::system, QStringLiteral("person.3.sequence.fill"), IconSize::list);
         waiting->setObjectName(QStringLiteral("groupShareRequest"));
-        layout->addWidget(waiting);
+        titleLayout->addWidget(waiting);
     }
+    // The account's initials keep their own colours; the label lines the names up.
+    auto* label = new CenteringLabel(new InitialIcon(user.name(), index), title);
+    label->followFocusOf(row);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->addWidget(label);
     for (QWidget* child : row->findChildren<QWidget*>()) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }

@@ -284,7 +284,7 @@ void BannerHost::refreshCard()
     // The close mark is a secondary cue: the card's text colour subdued, yet still standing out on
     // the kind's fill.
     m_closeMark->setPixmap(IconRegistry::symbol(QStringLiteral("xmark.circle"), QSize(18, 18),
-        legibleOn(Tint { ColorName::primary, 0.6 }, background, 3.0), devicePixelRatioF()));
+        legibleOn(Tint { ColorName::primary, 0.6 }, background, MinimumMarkContrast), devicePixelRatioF()));
     m_card->setStyleSheet(QStringLiteral("QFrame#bannerCard { background-color: %1; border-radius: %2px; }"
                                          "QFrame#bannerCard QLabel { color: white; }")
                               .arg(background.name())

@@ -1,5 +1,6 @@
 #include "core/DesignKit/ui/IconRegistry.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <QCache>
@@ -76,7 +77,7 @@ QPixmap render(const QString& path, QSize size, qreal devicePixelRatio, const QC
 
 // What tells one drawn picture from another.
 struct PictureKey {
-    enum class Kind : quint8 { symbol, image };
+    enum class Kind : quint8 { symbol, image, monochromeImage };
 
     Kind kind;
     QString name;
@@ -173,6 +174,33 @@ QPixmap IconRegistry::image(const QString& name, QSize size, qreal devicePixelRa
     using iconregistry_detail::PictureKey;
     const PictureKey key { PictureKey::Kind::image, name, size, 0, devicePixelRatio, mode };
     return iconregistry_detail::kept(key, [&] { return drawnImage(name, size, devicePixelRatio, mode); });
+}
+
+QPixmap IconRegistry::monochromeImage(const QString& name, QSize size, const QColor& tint, qreal devicePixelRatio)
+{
+    using iconregistry_detail::PictureKey;
+    const PictureKey key { PictureKey::Kind::monochromeImage, name, size, tint.rgba(), devicePixelRatio,
+        Qt::KeepAspectRatio };
+    return iconregistry_detail::kept(key, [&] {
+        QImage picture = image(name, size, devicePixelRatio).toImage().convertToFormat(QImage::Format_ARGB32);
+        // The images draw their marks in light colours and their cut-outs in the dark container's
+        // colour: a mark's coverage follows its lightness, so the marks take the tint and the cut-outs
+        // let through whatever lies under the picture.
+        const QRgb colour = tint.rgb();
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = line[x];
+                const int light = std::max({ qRed(pixel), qGreen(pixel), qBlue(pixel) });
+                const int mark = std::clamp((light - 64) * 255 / 128, 0, 255);
+                const int alpha = qAlpha(pixel) * mark / 255 * tint.alpha() / 255;
+                line[x] = qRgba(qRed(colour), qGreen(colour), qBlue(colour), alpha);
+            }
+        }
+        QPixmap pixmap = QPixmap::fromImage(std::move(picture));
+        pixmap.setDevicePixelRatio(devicePixelRatio);
+        return pixmap;
+    });
 }
 
 QPixmap IconRegistry::drawnImage(const QString& name, QSize size, qreal devicePixelRatio, Qt::AspectRatioMode mode)

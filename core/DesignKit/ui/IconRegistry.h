@@ -32,6 +32,9 @@ public:
     // The product image fitted into `size` without distortion, or stretched over it.
     static QPixmap image(
         const QString& name, QSize size, qreal devicePixelRatio = 1.0, Qt::AspectRatioMode mode = Qt::KeepAspectRatio);
+    // The product image in one colour, as a symbol is drawn: its light marks in `tint`, its dark
+    // cut-outs clear.
+    static QPixmap monochromeImage(const QString& name, QSize size, const QColor& tint, qreal devicePixelRatio = 1.0);
     // The same picture as `image`, drawn anew and not kept.
     static QPixmap drawnImage(
         const QString& name, QSize size, qreal devicePixelRatio = 1.0, Qt::AspectRatioMode mode = Qt::KeepAspectRatio);

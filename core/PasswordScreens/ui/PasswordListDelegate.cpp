@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/DesignKit/CenteringLabelStyle.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Sizing.h"
@@ -20,6 +21,9 @@ namespace {
 
 constexpr int DelegateHorizontalPadding = 16;
 constexpr int FavoriteSide = 16;
+// Where an item row's label starts: its title then starts 48 points in, where the separator under
+// the row does.
+constexpr int RowLabelInset = 10;
 
 } // namespace
 
@@ -109,8 +113,10 @@ void PasswordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             painter->fillRect(rect, option.palette.color(QPalette::AlternateBase));
         }
         const bool selected = option.state & QStyle::State_Selected;
+        // Laid out as the rows' centring label: the icon in its column (24 points, wider than the
+        // column, so the gap after it is shorter) and the texts where every label's title starts.
         const int icon = int(Sizing::listIcon);
-        const QRect iconRect(rect.left() + 12, rect.center().y() - icon / 2 + 1, icon, icon);
+        const QRect iconRect(rect.left() + RowLabelInset, rect.center().y() - icon / 2 + 1, icon, icon);
         if (const std::optional<QPixmap> website = m_icons ? m_icons->icon(index) : std::nullopt) {
             painter->drawPixmap(iconRect, *website);
         } else {
@@ -124,7 +130,8 @@ void PasswordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             m_texts.draw(*painter, iconRect, Qt::AlignCenter, WebsiteIconLetters::letters(text));
         }
 
-        QRect textRect = rect.adjusted(icon + 24, 4, -DelegateHorizontalPadding, -4);
+        QRect textRect
+            = rect.adjusted(RowLabelInset + int(CenteringLabelStyle::titleOffset), 4, -DelegateHorizontalPadding, -4);
         // A favourite ends its row with the yellow star; the texts stop short of it.
         const VaultObject* object
             = m_adapter && index.row() < m_adapter->rows().size() ? m_adapter->rows().objectAt(index.row()) : nullptr;

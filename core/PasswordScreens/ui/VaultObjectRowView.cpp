@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/DesignKit/FontStyle.h"
+#include "core/DesignKit/ui/CenteringLabel.h"
 #include "core/DesignKit/ui/FavoriteIcon.h"
 #include "core/DesignKit/ui/Footnote.h"
 #include "core/PasswordScreens/ui/WebsiteIcon.h"
@@ -18,29 +19,34 @@ VaultObjectRowView::VaultObjectRowView(
     , m_vaultObject(std::move(vaultObject))
 {
     setObjectName(QStringLiteral("vaultObjectRow"));
-    m_icon = new WebsiteIcon(m_vaultObject->title(), m_vaultObject->websiteURL(), false, std::move(iconSources), this);
-    m_title = new QLabel(this);
+    m_icon = new WebsiteIcon(m_vaultObject->title(), m_vaultObject->websiteURL(), false, std::move(iconSources));
+    auto* titleRow = new QWidget;
+    m_title = new QLabel(titleRow);
     m_title->setObjectName(QStringLiteral("rowTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(fontFor(FontStyle::semibold, font()));
-    m_username = new Footnote(QString(), this);
+    m_username = new Footnote(QString(), titleRow);
     m_username->setObjectName(QStringLiteral("rowUsername"));
     m_username->setTextFormat(Qt::PlainText);
     auto* texts = new QVBoxLayout;
     texts->addWidget(m_title);
     texts->addWidget(m_username);
 
-    auto* row = new QHBoxLayout(this);
-    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    auto* row = new QHBoxLayout(titleRow);
+    row->setContentsMargins(0, 0, 0, 0);
     row->addLayout(texts, 1);
     if (trailing) {
-        trailing->setParent(this);
+        trailing->setParent(titleRow);
         row->addWidget(trailing, 0, Qt::AlignVCenter);
     } else {
-        m_favorite = new FavoriteIcon(false, this);
+        m_favorite = new FavoriteIcon(false, titleRow);
         m_favorite->setObjectName(QStringLiteral("favoriteMark"));
         row->addWidget(m_favorite, 0, Qt::AlignVCenter);
     }
+    // The website picture keeps its own colours; the label lines the titles of a column of rows up.
+    auto* label = new CenteringLabel(m_icon, titleRow);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(label);
 
     VaultObject* item = m_vaultObject.get();
     connect(item, &VaultObject::usernameChanged, this, &VaultObjectRowView::refresh);

@@ -143,6 +143,20 @@ private Q_SLOTS:
         QFETCH(qreal, opacity);
         QCOMPARE(CenteringLabelStyle::iconTint(windowActive, focused), (Tint { colour, opacity }));
         QCOMPARE(CenteringLabelStyle::iconColumnWidth, 22.0);
+        // As drawn on each fill a label lies on: the active tints as they are; the inactive grey (2.6:1
+        // at half opacity on the window's fill) lifted no further than to stand out at 3:1.
+        for (const QColor& under : { colorOf(ColorName::containerColor), colorOf(ColorName::inputContainerColor),
+                 colorOf(ColorName::mattBlackContainerColor),
+                 darkPalette().color(QPalette::Inactive, QPalette::Highlight) }) {
+            const QColor drawn = CenteringLabelStyle::iconColour(windowActive, focused, under);
+            if (windowActive) {
+                QCOMPARE(drawn, colorOf(Tint { colour, opacity }));
+                continue;
+            }
+            const double ratio = contrastRatio(drawn, under);
+            QVERIFY2(
+                ratio >= MinimumMarkContrast && ratio < 3.2, qPrintable(under.name() + u' ' + QString::number(ratio)));
+        }
     }
 
     void initials_data()

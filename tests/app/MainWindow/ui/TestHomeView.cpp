@@ -29,6 +29,7 @@
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/CenteringLabel.h"
 #include "core/DesignKit/ui/FavoriteIcon.h"
 #include "core/PasswordScreens/WebsiteIconLoading.h"
 #include "core/PasswordScreens/ui/WebsiteIcon.h"
@@ -226,6 +227,13 @@ private Q_SLOTS:
             shown += icon->isFavorited() ? 1 : 0;
         }
         QCOMPARE(shown, stars);
+        // Each row is a centring label: the site's picture in its column, the title after the gap.
+        view.resize(600, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto* label = view.findChild<CenteringLabel*>();
+        QVERIFY(label);
+        QCOMPARE(view.findChild<QLabel*>(u"homeRowTitle"_qs)->mapTo(label, QPoint()).x(), 22 + 16);
     }
 
     void lockControlAndKeysFollowTheUser()

@@ -10,6 +10,7 @@
 #include "app/Composition/CoreRegistrations.h"
 #include "app/Composition/ShellServices.h"
 #include "app/KeysScreens/ui/SidebarKeyLabel.h"
+#include "core/DesignKit/ui/CenteringLabel.h"
 #include "app/MainWindow/SidebarSettingsKeys.h"
 #include "app/MainWindow/ui/MainMenu.h"
 #include "app/MainWindow/ui/SidebarView.h"
@@ -99,6 +100,22 @@ class TestSidebarView : public QObject {
     test::ShellDoubles m_doubles;
     std::unique_ptr<AppManager> m_appManager;
     std::shared_ptr<platform::MemorySettingsStore> m_defaults;
+
+    static std::shared_ptr<Fob> blueFob()
+    {
+        return std::make_shared<Fob>(u"Blue"_qs, Owner, *SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs),
+            EncryptionKey(AESKey(QByteArray(32, 'e'))), 0.0, FirmwareVersion(301));
+    }
+
+    // The sidebar of an account holding only `key`, on the dark palette, shown.
+    std::unique_ptr<SidebarView> shownDarkSidebarWith(const std::shared_ptr<Fob>& key)
+    {
+        auto sidebar = sidebarFor(User::make(u"a@example.com"_qs, u"A"_qs, Owner, { key }));
+        sidebar->setPalette(darkPalette());
+        sidebar->resize(240, 360);
+        sidebar->show();
+        return sidebar;
+    }
 
     std::unique_ptr<SidebarView> sidebarFor(const std::shared_ptr<User>& user)
     {
@@ -316,17 +333,54 @@ private Q_SLOTS:
         screenshot(*sidebar, u"key-status"_qs);
     }
 
+    // A key's picture is drawn in the label's colours: the accent, the primary text colour on the
+    // selected row, and while the window is inactive a grey that still stands out (3:1) from the list
+    // or the selection behind it. Measured on the drawn pixels.
+    void theKeysPictureFollowsSelectionAndTheWindow()
+    {
+        const auto key = blueFob();
+        const auto sidebar = shownDarkSidebarWith(key);
+        QVERIFY(QTest::qWaitForWindowExposed(sidebar.get()));
+        QWidget* picture = sidebar->findChild<SidebarKeyLabel*>()->centering()->iconView();
+        QWidget* rows = sidebar->list()->viewport();
+        const auto drawn = [&] {
+            QCoreApplication::processEvents();
+            return rows->grab(QRect(picture->mapTo(rows, QPoint()), picture->size())).toImage();
+        };
+        const auto pictureColour = [&](const QColor& under) {
+            const QImage image = drawn();
+            return test::drawnTextColour(image, image.rect(), under);
+        };
+        const QColor list = rows->palette().color(rows->backgroundRole());
+        const QPalette palette = sidebar->palette();
+
+        sidebar->activateWindow();
+        QTRY_VERIFY(sidebar->isActiveWindow());
+        QTRY_VERIFY(test::nearColour(pictureColour(list), colorOf(ColorName::accentColor), 12));
+        sidebar->setSelection(SidebarItem::forKey(key, key->name()));
+        QTRY_VERIFY(test::nearColour(
+            pictureColour(palette.color(QPalette::Active, QPalette::Highlight)), colorOf(ColorName::primary), 12));
+        screenshot(*sidebar, u"selected-key-picture"_qs);
+
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(!sidebar->isActiveWindow());
+        const QColor inactiveSelection = palette.color(QPalette::Inactive, QPalette::Highlight);
+        QTRY_VERIFY(test::drawnContrast(drawn(), drawn().rect(), inactiveSelection) >= MinimumMarkContrast);
+        sidebar->setSelection(std::nullopt);
+        QTRY_VERIFY(test::drawnContrast(drawn(), drawn().rect(), list) >= MinimumMarkContrast);
+        QVERIFY(!test::nearColour(pictureColour(list), colorOf(ColorName::accentColor), 40));
+        screenshot(*sidebar, u"inactive-key-picture"_qs);
+    }
+
     // On the selected row the status line reads against the selection the list paints behind it,
     // measured on the drawn pixels of the row (the selection's most common colour, the status's most
     // contrasting one), before and after its window becomes the active one.
     void theSelectedKeysStatusReadsOnTheSelection()
     {
-        const auto key = std::make_shared<Fob>(u"Blue"_qs, Owner, *SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs),
-            EncryptionKey(AESKey(QByteArray(32, 'e'))), 0.0, FirmwareVersion(301));
-        const auto sidebar = sidebarFor(User::make(u"a@example.com"_qs, u"A"_qs, Owner, { key }));
-        sidebar->setPalette(darkPalette());
-        sidebar->resize(240, 360);
-        sidebar->show();
+        const auto key = blueFob();
+        const auto sidebar = shownDarkSidebarWith(key);
         QVERIFY(QTest::qWaitForWindowExposed(sidebar.get()));
         sidebar->setSelection(SidebarItem::forKey(key, key->name()));
         QTreeWidgetItem* row = rowTitled(*sidebar, u"Blue"_qs);

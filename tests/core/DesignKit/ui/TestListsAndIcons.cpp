@@ -251,6 +251,7 @@ private Q_SLOTS:
     void centeringLabelsLineUpTheirTitles()
     {
         QWidget column;
+        column.setPalette(darkPalette());
         auto* layout = new QVBoxLayout(&column);
         auto* narrow = new CenteringLabel(QStringLiteral("Fob"), QStringLiteral("key"));
         auto* wide = new CenteringLabel(QStringLiteral("This computer"), QStringLiteral("laptopcomputer"));
@@ -273,13 +274,22 @@ private Q_SLOTS:
         QCOMPARE(narrow->iconColour(), colorOf(ColorName::accentColor));
         narrow->setFocused(true);
         QCOMPARE(narrow->iconColour(), colorOf(ColorName::primary));
-        // Another window takes over: grey at half opacity, focus or not.
+        // Another window takes over: grey, focus or not, standing out from the window's fill.
         QWidget other;
         other.show();
         other.activateWindow();
         QTRY_VERIFY(!column.isActiveWindow());
-        QTRY_COMPARE(narrow->iconColour(), colorOf(Tint { ColorName::secondary, 0.5 }));
-        QCOMPARE(wide->iconColour(), colorOf(Tint { ColorName::secondary, 0.5 }));
+        const QColor fill = colorOf(ColorName::containerColor);
+        QTRY_COMPARE(narrow->iconColour(), legibleOn(Tint { ColorName::secondary, 0.5 }, fill, MinimumMarkContrast));
+        QCOMPARE(wide->iconColour(), narrow->iconColour());
+        QVERIFY(contrastRatio(narrow->iconColour(), fill) >= MinimumMarkContrast);
+        // On a selected row it stands out from the selection's fill instead.
+        wide->setSelected(true);
+        QVERIFY(contrastRatio(wide->iconColour(), column.palette().color(QPalette::Inactive, QPalette::Highlight))
+            >= MinimumMarkContrast);
+        // The symbol is drawn in that colour.
+        const QImage drawn = narrow->iconView()->grab().toImage();
+        QVERIFY(test::nearColour(test::drawnTextColour(drawn, drawn.rect(), fill), narrow->iconColour(), 12));
     }
 
     void favoriteIconTakesNoSpaceWhenPlain()

@@ -8,6 +8,7 @@
 #include "core/DesignKit/BannerKeys.h"
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/CenteringLabel.h"
 #include "core/DesignKit/ui/FavoriteIcon.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/Pasteboard.h"
@@ -350,7 +351,13 @@ private Q_SLOTS:
         auto* trailing = new QLabel(QStringLiteral(">"));
         auto* custom = place(new VaultObjectRowView(object, WebsiteIconSources {}, trailing));
         QVERIFY(!custom->findChild<FavoriteIcon*>());
-        QCOMPARE(trailing->parentWidget(), custom);
+        QVERIFY(custom->isAncestorOf(trailing));
+
+        // Laid out by the shared centring label: the title starts after the icon column and its gap.
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        auto* label = row->findChild<CenteringLabel*>();
+        QVERIFY(label && label->isAncestorOf(row->icon()));
+        QCOMPARE(row->findChild<QLabel*>(QStringLiteral("rowTitle"))->mapTo(label, QPoint()).x(), 22 + 16);
     }
 
     // The address reads on the detail's card and the field's container, and turns to the accent under
