@@ -41,6 +41,15 @@ int printLocalLockId()
     return 0;
 }
 
+// AddressSanitizer keeps freed blocks resident in its quarantine, so there the peak counts every copy
+// a call ever made rather than those alive at once (27 MiB for the 16 MiB item below; with the
+// quarantine off it stays under the item's size, as without the sanitizer).
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool PeakCountsLiveCopies = false;
+#else
+constexpr bool PeakCountsLiveCopies = true;
+#endif
+
 // This process's peak resident size so far (VmHWM), in bytes.
 qint64 peakResidentBytes()
 {
@@ -113,7 +122,9 @@ private Q_SLOTS:
         }
         const qint64 peakBefore = peakResidentBytes();
         keychain.set(summaries, u"Item"_qs);
-        QCOMPARE_LT(peakResidentBytes() - peakBefore, summaries.size());
+        if (PeakCountsLiveCopies) {
+            QCOMPARE_LT(peakResidentBytes() - peakBefore, summaries.size());
+        }
         QCOMPARE(keychain.data(u"Item"_qs), summaries);
 
         const QByteArray marked = QByteArray("\0qz1", 4);
