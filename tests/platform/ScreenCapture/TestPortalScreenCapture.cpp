@@ -123,6 +123,9 @@ private Q_SLOTS:
         if (const auto failure = m_daemon.start()) {
             QSKIP(qPrintable(*failure));
         }
+        // The backend the session kind chooses talks to the session bus: this one, not the machine's
+        // (without one, libdbus would start a bus of its own from the X display, and leak doing it).
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_daemon.address().toUtf8());
         QDBusConnection peer = m_daemon.connect(u"portal"_qs);
         QVERIFY(peer.isConnected());
         m_portalBus = peer.name();
