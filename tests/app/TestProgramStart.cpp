@@ -32,7 +32,8 @@ public:
         m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), QStringLiteral("https://127.0.0.1:9"));
         m_environment.insert(QStringLiteral("QUILLMAR_SERVER_TIMEOUT"), QStringLiteral("5"));
-        for (const QString& name : { QStringLiteral("ASAN_OPTIONS"), QStringLiteral("LSAN_OPTIONS") }) {
+        for (const QString& name :
+            { QStringLiteral("ASAN_OPTIONS"), QStringLiteral("LSAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS") }) {
             if (qEnvironmentVariableIsSet(name.toLatin1().constData())) {
                 m_environment.insert(name, qEnvironmentVariable(name.toLatin1().constData()));
             }
@@ -123,7 +124,8 @@ private Q_SLOTS:
         variables.insert(QStringLiteral("HOME"), home.path());
         variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // A sanitizer build keeps its options (leak suppressions) in the child.
-        for (const QString& name : { QStringLiteral("ASAN_OPTIONS"), QStringLiteral("LSAN_OPTIONS") }) {
+        for (const QString& name :
+            { QStringLiteral("ASAN_OPTIONS"), QStringLiteral("LSAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS") }) {
             if (qEnvironmentVariableIsSet(name.toLatin1().constData())) {
                 variables.insert(name, qEnvironmentVariable(name.toLatin1().constData()));
             }
