@@ -1,7 +1,10 @@
 #include "app/ImportExport/ui/FileDialogChooser.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include <qcoro/qcorosignal.h>
 
@@ -19,6 +22,23 @@ QString suffixOf(DocumentType type)
     return type == DocumentType::commaSeparatedText ? u"csv"_qs : u"json"_qs;
 }
 
+// The window the chooser was asked from takes the keyboard back. The name field's completion list
+// may still be open when the chooser closes on Return; while a pop-up is open the toolkit ignores
+// which window the window system makes active, so the sheet would show with no widget active: no
+// focus, and Tab and Return reaching nothing. The list goes first.
+void giveKeyboardBack(QFileDialog& dialog)
+{
+    for (const QLineEdit* field : dialog.findChildren<QLineEdit*>()) {
+        if (QCompleter* completer = field->completer(); completer && completer->popup()->isVisible()) {
+            completer->popup()->hide();
+        }
+    }
+    QWidget* asker = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    if (asker && asker->isVisible()) {
+        asker->activateWindow();
+    }
+}
+
 // Shows the dialog without a nested event loop and hands back the one chosen file.
 QCoro::Task<std::optional<QString>> ask(QFileDialog* dialog)
 {
@@ -32,6 +52,7 @@ QCoro::Task<std::optional<QString>> ask(QFileDialog* dialog)
         chosen = guard->selectedFiles().first();
     }
     if (guard) {
+        giveKeyboardBack(*guard);
         guard->deleteLater();
     }
     co_return chosen;

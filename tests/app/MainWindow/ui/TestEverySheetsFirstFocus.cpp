@@ -1,16 +1,21 @@
+#include <algorithm>
 #include <functional>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QPropertyAnimation>
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
+#include "app/ImportExport/ui/ImportPasswordView.h"
 #include "app/KeyAuth/DiscoveredDevice.h"
 #include "app/KeysScreens/ui/KeyDetailView.h"
 #include "app/KeysScreens/ui/LockDetailView.h"
@@ -39,6 +44,7 @@
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/BannerHost.h"
+#include "core/DesignKit/ui/FocusRing.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultState.h"
@@ -56,6 +62,7 @@
 #include "tests/support/SimulatedFob.h"
 #include "tests/support/SimulatedPairingPeer.h"
 #include "tests/support/ShellComposition.h"
+#include "tests/support/SignedInVault.h"
 
 using namespace quillmar;
 
@@ -129,9 +136,12 @@ private:
     std::unique_ptr<QWidget> m_accountWindow;
     platform::MemoryClipboard m_clipboard;
     NotificationCenter m_center;
+    std::unique_ptr<test::SignedInVault> m_vault;
+    QTemporaryDir m_files;
 
-    // The main window as the program builds it, over a signed-in account with an open vault.
-    MainWindow* openMain()
+    // The main window as the program builds it, over a signed-in account with an open vault: Ann's,
+    // or `user`'s.
+    MainWindow* openMain(std::shared_ptr<User> user = nullptr)
     {
         m_shell = std::make_unique<test::ShellComposition>();
         m_shell->windows->setContentBuilder(WindowIds::main, [this](const QVariant&) -> QWidget* {
@@ -147,7 +157,9 @@ private:
                 std::make_shared<GroupShareService>(nullptr, nullptr) };
             return new MainWindow(std::move(environment), *m_shell->app, *m_shell->updates, m_shell->urlOpener);
         });
-        auto user = User::make(u"ann@example.com"_qs, u"Ann"_qs, SheetWalkAnn, {});
+        if (!user) {
+            user = User::make(u"ann@example.com"_qs, u"Ann"_qs, SheetWalkAnn, {});
+        }
         m_shell->app->userStore().addUser(user);
         user->passwordConfirmed();
         m_main = qobject_cast<MainWindow*>(m_shell->windows->openWindow(u"main"_qs, {}));
@@ -155,9 +167,10 @@ private:
         return m_main;
     }
 
-    SheetHost* fromFileMenu(MenuItem item, SheetHost* (ContentSheets::*sheet)() const)
+    SheetHost* fromFileMenu(
+        MenuItem item, SheetHost* (ContentSheets::*sheet)() const, std::shared_ptr<User> user = nullptr)
     {
-        MainWindow* window = openMain();
+        MainWindow* window = openMain(std::move(user));
         if (!QTest::qWaitForWindowActive(window)) {
             return nullptr;
         }
@@ -170,6 +183,62 @@ private:
     }
     SheetHost* importSheet() { return fromFileMenu(MenuItem::importPasswords, &ContentSheets::importSheet); }
     SheetHost* exportSheet() { return fromFileMenu(MenuItem::exportPasswords, &ContentSheets::exportSheet); }
+
+    // "Import..." over Ann's vault as the service keeps it (one login, at bank.example.com), a file
+    // holding `content` chosen as a user chooses it, and the sheet on the page the import ends on.
+    SheetHost* importedSheet(const QByteArray& content)
+    {
+        m_vault = std::make_unique<test::SignedInVault>();
+        const std::shared_ptr<User> ann = m_vault->signIn(SheetWalkAnn, u"ann@example.com"_qs, u"Ann"_qs);
+        m_vault->vault().addItem(SheetWalkAnn, sheetWalkLogin());
+        SheetHost* sheet = fromFileMenu(MenuItem::importPasswords, &ContentSheets::importSheet, ann);
+        const QString path = m_files.filePath(u"passwords.csv"_qs);
+        QFile file(path);
+        if (!sheet || !file.open(QIODevice::WriteOnly) || file.write(content) < 0) {
+            return nullptr;
+        }
+        file.close();
+        // A click on the sheet brings it in front, and one on "Select file" opens the chooser.
+        sheet->activateWindow();
+        if (!QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; })) {
+            return nullptr;
+        }
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"selectFileButton"_qs), Qt::LeftButton);
+        QFileDialog* chooser = nullptr;
+        if (!QTest::qWaitFor([&] {
+                chooser = sheet->findChild<QFileDialog*>(u"openFileDialog"_qs);
+                return chooser && QApplication::activeWindow() == chooser;
+            })) {
+            return nullptr;
+        }
+        // In the file's folder, its name typed and Return, where the keyboard sends them.
+        chooser->setDirectory(m_files.path());
+        QTest::keyClicks(QApplication::focusWidget(), u"passwords.csv"_qs);
+        QTest::keyClick(
+            QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget(),
+            Qt::Key_Return);
+        const auto& model = *sheet->findChild<ImportPasswordView*>()->viewModel();
+        const bool ended = QTest::qWaitFor(
+            [&model] {
+                return std::holds_alternative<ImportPasswordViewModel::Imported>(model.state())
+                    || std::holds_alternative<ImportPasswordViewModel::Error>(model.state());
+            },
+            30000);
+        return ended ? sheet : nullptr;
+    }
+    static constexpr const char* ImportHeader = "title,url,username,password\n";
+    SheetHost* importAllNew() { return importedSheet(QByteArray(ImportHeader) + "Shop,https://shop.example,cy,pw\n"); }
+    SheetHost* importSomeSkipped()
+    {
+        return importedSheet(QByteArray(ImportHeader) + "Shop,https://shop.example,cy,pw\nJunk,,,\n");
+    }
+    SheetHost* importSomeDuplicated()
+    {
+        return importedSheet(
+            QByteArray(ImportHeader) + "Bank,https://bank.example.com,ann,pw\nShop,https://shop.example,cy,pw\n");
+    }
+    // A file without the columns a password file has.
+    SheetHost* importFailed() { return importedSheet("username,password\na,b\n"); }
 
     // "Open Request" on the banner of a group share request that arrived for the active account.
     SheetHost* groupShareSheet()
@@ -438,6 +507,9 @@ private:
     }
 
 private Q_SLOTS:
+    // The ring the application draws round the focus, which the checks below look for.
+    void initTestCase() { FocusRing::install(*qApp); }
+
     void cleanup()
     {
         // Screens first, then what they were built on.
@@ -457,6 +529,7 @@ private Q_SLOTS:
             m_main->close();
         }
         m_shell.reset();
+        m_vault.reset();
     }
 
     void opensInItsFirstFieldAndReturnKeepsItOpen_data()
@@ -464,6 +537,11 @@ private Q_SLOTS:
         QTest::addColumn<Opener>("open");
         QTest::addColumn<bool>("hasField");
         QTest::newRow("import") << Opener(&TestEverySheetsFirstFocus::importSheet) << false;
+        QTest::newRow("import summary, all new") << Opener(&TestEverySheetsFirstFocus::importAllNew) << false;
+        QTest::newRow("import summary, some skipped") << Opener(&TestEverySheetsFirstFocus::importSomeSkipped) << false;
+        QTest::newRow("import summary, some duplicated")
+            << Opener(&TestEverySheetsFirstFocus::importSomeDuplicated) << false;
+        QTest::newRow("import failed") << Opener(&TestEverySheetsFirstFocus::importFailed) << false;
         QTest::newRow("export") << Opener(&TestEverySheetsFirstFocus::exportSheet) << true;
         QTest::newRow("group share request") << Opener(&TestEverySheetsFirstFocus::groupShareSheet) << false;
         QTest::newRow("add password") << Opener(&TestEverySheetsFirstFocus::addPasswordSheet) << true;
@@ -507,6 +585,23 @@ private Q_SLOTS:
         QWidget* focus = QApplication::focusWidget();
         if (const auto* button = qobject_cast<QAbstractButton*>(focus)) {
             QVERIFY2(!leavesTheSheet(button) && !sheet->isDismissButton(button), qPrintable(sheetWalkDescribe(focus)));
+        }
+        // A sheet with a control besides its ways out starts on one the user sees, with the ring round
+        // it, and Tab goes on from there.
+        const QList<QWidget*> stops = sheet->keyViewOrder();
+        const bool hasControl = std::any_of(stops.cbegin(), stops.cend(), [&sheet](QWidget* stop) {
+            const auto* button = qobject_cast<QAbstractButton*>(stop);
+            return !button || (!leavesTheSheet(button) && !sheet->isDismissButton(button));
+        });
+        if (hasControl) {
+            QVERIFY2(stops.contains(focus), qPrintable(sheetWalkDescribe(focus)));
+            QWidget* ringed = FocusRing::ringedWidget();
+            QVERIFY2(ringed && (ringed == focus || ringed->isAncestorOf(focus)), qPrintable(sheetWalkDescribe(ringed)));
+            if (!takesText(focus) && stops.size() > 1) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QVERIFY2(QApplication::focusWidget() != focus && stops.contains(QApplication::focusWidget()),
+                    qPrintable(sheetWalkDescribe(QApplication::focusWidget())));
+            }
         }
 
         QList<QAbstractButton*> wayOut;
