@@ -1,11 +1,13 @@
 #include "core/LogViewer/ui/OSLogListView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include <QAbstractListModel>
 #include <QAction>
 #include <QEvent>
+#include <QImage>
 #include <QListView>
 #include <QPainter>
 #include <QTextLayout>
@@ -63,26 +65,49 @@ std::unique_ptr<QTextLayout> wrapped(const QString& text, const QFont& font, int
     return layout;
 }
 
-// `quiet` where it reads on `background`; otherwise the colour it shows there, moved towards `full`,
-// the row's primary text colour, only as far as it must to keep text readable. The error rows' fixed
-// shades are darker than the list, and the plain secondary grey does not read on them.
-QColor readableQuietText(const QColor& quiet, const QColor& full, const QColor& background)
+// Whether `text` reads on every colour of `backgrounds`.
+bool readsOnAll(const QColor& text, const QList<QColor>& backgrounds)
 {
-    if (contrastRatio(quiet, background) >= MinimumTextContrast) {
+    return std::all_of(backgrounds.cbegin(), backgrounds.cend(),
+        [&text](const QColor& background) { return contrastRatio(text, background) >= MinimumTextContrast; });
+}
+
+// `quiet` where it reads on each of `backgrounds`; otherwise the colour it shows there, moved towards
+// `full`, the row's primary text colour, only as far as it must to keep text readable. The error rows'
+// fixed shades are darker than the list, and the plain secondary grey does not read on them.
+QColor readableQuietText(const QColor& quiet, const QColor& full, const QList<QColor>& backgrounds)
+{
+    if (backgrounds.isEmpty() || readsOnAll(quiet, backgrounds)) {
         return quiet;
     }
     const auto mix = [](const QColor& from, const QColor& to, float t) {
         return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
             from.greenF() + (to.greenF() - from.greenF()) * t, from.blueF() + (to.blueF() - from.blueF()) * t);
     };
-    const QColor shown = mix(background, quiet, quiet.alphaF());
+    const QColor shown = mix(backgrounds.constFirst(), quiet, quiet.alphaF());
     for (int percent = 5; percent < 100; percent += 5) {
         const QColor candidate = mix(shown, full, percent / 100.0f);
-        if (contrastRatio(candidate, background) >= MinimumTextContrast) {
+        if (readsOnAll(candidate, backgrounds)) {
             return candidate;
         }
     }
     return full;
+}
+
+// The colours of `band` of `drawn`, each once: what a line of text there is drawn on.
+QList<QColor> coloursIn(const QImage& drawn, const QRect& band)
+{
+    QList<QColor> colours;
+    const QRect inside = band.intersected(drawn.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); x += std::max(1, inside.width() / 8)) {
+            const QColor colour = drawn.pixelColor(x, y);
+            if (!colours.contains(colour)) {
+                colours.append(colour);
+            }
+        }
+    }
+    return colours;
 }
 
 int heightOf(const QTextLayout& layout)
@@ -99,19 +124,34 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        // The row's background as the style draws it now, a current row's focus fill included, drawn
+        // into an image first: the quiet line's colour is chosen against what is really behind it.
         QStyleOptionViewItem background = option;
         initStyleOption(&background, index);
         background.text.clear();
-        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+        background.rect = QRect(QPoint(0, 0), option.rect.size());
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QImage drawn(option.rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(option.palette.color(QPalette::Base));
+        {
+            QPainter onImage(&drawn);
+            option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &background, &onImage, option.widget);
+        }
+        painter->drawImage(option.rect.topLeft(), drawn);
 
         const QRect area = option.rect.adjusted(MessagePadding, 0, -MessagePadding, 0);
         const int width = blockWidth(option.font, index, area.width());
         const auto message = wrapped(index.data(Qt::DisplayRole).toString(), messageFont(option.font), width);
         const auto detail = wrapped(index.data(DetailRole).toString(), detailFont(option.font), width);
+        // Where the quiet line's letters stand: the block's width, the line's middle (the row's edges
+        // may carry the style's frame, which no letter is drawn on).
+        const int detailHeight = heightOf(*detail);
+        const QRect detailBand(QPoint(MessagePadding, heightOf(*message) + MessagePadding + detailHeight / 5),
+            QSize(width, std::max(1, detailHeight - 2 * (detailHeight / 5))));
+        const QList<QColor> behind = coloursIn(drawn,
+            QRect((QPointF(detailBand.topLeft()) * ratio).toPoint(), (QSizeF(detailBand.size()) * ratio).toSize()));
 
-        const QVariant rowBackground = index.data(Qt::BackgroundRole);
-        const QColor behind = rowBackground.canConvert<QBrush>() ? rowBackground.value<QBrush>().color()
-                                                                 : option.palette.color(QPalette::Base);
         const QColor text = option.palette.color(QPalette::Text);
         painter->save();
         painter->setPen(text);

@@ -91,22 +91,28 @@ private Q_SLOTS:
     }
 
     // On the windows' dark palette, the quiet category-and-date line reads on every row colour, the
-    // error rows' fixed shade included, in an active and in an inactive window.
+    // error rows' fixed shade included, in an active and in an inactive window, and on the row the
+    // focused list marks as its current one.
     void quietLineReadsOnEveryRow_data()
     {
         QTest::addColumn<int>("level");
         QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("current");
         for (const bool active : { true, false }) {
             const char* window = active ? "active" : "inactive";
-            QTest::addRow("info, %s", window) << int(LogLevel::Info) << active;
-            QTest::addRow("error, %s", window) << int(LogLevel::Error) << active;
-            QTest::addRow("fault, %s", window) << int(LogLevel::Fault) << active;
+            QTest::addRow("info, %s", window) << int(LogLevel::Info) << active << false;
+            QTest::addRow("error, %s", window) << int(LogLevel::Error) << active << false;
+            QTest::addRow("fault, %s", window) << int(LogLevel::Fault) << active << false;
         }
+        QTest::addRow("info, current") << int(LogLevel::Info) << true << true;
+        QTest::addRow("error, current") << int(LogLevel::Error) << true << true;
+        QTest::addRow("fault, current") << int(LogLevel::Fault) << true << true;
     }
     void quietLineReadsOnEveryRow()
     {
         QFETCH(int, level);
         QFETCH(bool, active);
+        QFETCH(bool, current);
         LogStore store;
         store.append(LogLevel(level), QMLogger::Subsystem, QStringLiteral("Vault"), QStringLiteral("A message"));
         std::unique_ptr<OSLogView> view(makeView(store));
@@ -121,20 +127,31 @@ private Q_SLOTS:
         focused->show();
         focused->activateWindow();
         QTRY_VERIFY(focused->isActiveWindow());
-        // A focused list marks its current row; the row's own colour is what is measured here.
-        list->clearFocus();
+        // A focused list marks its current row, as a key press there makes it; otherwise the row's own
+        // colour is what is measured.
+        const QModelIndex row = list->model()->index(0, 0);
+        if (current) {
+            list->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(list->hasFocus());
+            QTest::keyClick(list, Qt::Key_Down);
+            QTRY_COMPARE(list->currentIndex(), row);
+        } else {
+            list->clearFocus();
+        }
         QTRY_VERIFY(view->findChild<QAction*>(QStringLiteral("shareAction"))->isVisible());
 
-        const QModelIndex row = list->model()->index(0, 0);
         const QVariant fill = row.data(Qt::BackgroundRole);
-        const QColor behind = fill.isValid() ? fill.value<QBrush>().color() : list->palette().color(QPalette::Base);
         const QRect rect = list->visualRect(row);
-        // The lower half of the row holds only the quiet line.
+        // The lower half of the row holds only the quiet line; its text is measured against what is
+        // drawn around it.
         const QRect quiet(list->viewport()->mapTo(view.get(), QPoint(rect.left(), rect.center().y() + 2)),
             QSize(rect.width(), rect.bottom() - rect.center().y() - 2));
         const QImage drawn = view->grab().toImage();
+        const QColor behind = current ? test::commonColour(drawn, quiet.adjusted(2, 0, -2, -2))
+            : fill.isValid()          ? fill.value<QBrush>().color()
+                                      : list->palette().color(QPalette::Base);
         QVERIFY(test::nearColour(test::commonColour(drawn, quiet), behind));
-        const double contrast = test::drawnContrast(drawn, quiet, behind);
+        const double contrast = test::drawnContrast(drawn, quiet.adjusted(2, 0, -2, -2), behind);
         QVERIFY2(contrast >= MinimumTextContrast, qPrintable(QString::number(contrast)));
     }
 
