@@ -1,9 +1,12 @@
 #include "app/ImportExport/ImportPasswordViewModel.h"
 
 #include <chrono>
+#include <utility>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QThread>
 #include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
@@ -299,30 +302,43 @@ QCoro::Task<> ImportPasswordViewModel::runImport(QString path, PasswordFileType 
 
     m_toSend = info.newPasswords.size() + info.updatedPasswords.size();
     Q_EMIT progressChanged();
-    QList<VaultObjectId> created;
+    QList<std::shared_ptr<VaultObject>> made;
     try {
-        auto creating = create(*manager, info.newPasswords, created);
+        auto creating = create(*manager, info.newPasswords, made);
         co_await creating;
         auto updating = update(*manager, info);
         co_await updating;
     } catch (...) {
-        // No reload follows a failure: the items made so far reach the list as other clients' do.
-        manager->endBulkWrite(created, false);
+        // No reload follows a failure: the items made so far are filed as they were sent, so that the
+        // list and an import tried again at once count them, and the vault's changes bring the
+        // service's copies later.
+        for (const auto& item : std::as_const(made)) {
+            item->moveToThread(QThread::currentThread());
+        }
+        manager->endFailedBulkWrite(made);
         throw;
     }
+    QList<VaultObjectId> created;
+    created.reserve(made.size());
+    for (const auto& item : std::as_const(made)) {
+        created.append(item->credId());
+    }
+    // The reload brings the items anew. Thousands of them are let go of off the window's thread;
+    // they belong to no thread.
+    releaseOnWorker(std::exchange(made, {}));
 
     if (!info.newPasswords.isEmpty() || !info.updatedPasswords.isEmpty()) {
         // The summary does not wait for the reload. A failed reload leaves the old items, and the new
         // ones come with the vault's changes.
-        auto reload = [](std::shared_ptr<VaultSessionManager> vault, QList<VaultObjectId> made) -> QCoro::Task<> {
+        auto reload = [](std::shared_ptr<VaultSessionManager> vault, QList<VaultObjectId> ids) -> QCoro::Task<> {
             try {
                 auto reloading = vault->reloadAllVaultObject();
                 co_await reloading;
             } catch (...) {
-                vault->endBulkWrite(made, false);
+                vault->endBulkWrite(ids, false);
                 throw;
             }
-            vault->endBulkWrite(made, true);
+            vault->endBulkWrite(ids, true);
         };
         runDetached(
             reload(manager, std::move(created)), QMLogger::importer(), u"Reloading the vault after an import"_qs);
@@ -341,7 +357,7 @@ QCoro::Task<QList<std::shared_ptr<VaultObject>>> ImportPasswordViewModel::existi
 }
 
 QCoro::Task<> ImportPasswordViewModel::create(
-    VaultSessionManager& manager, QList<ImportedPassword> entries, QList<VaultObjectId>& created)
+    VaultSessionManager& manager, QList<ImportedPassword> entries, QList<std::shared_ptr<VaultObject>>& made)
 {
     const auto self = shared_from_this();
     if (entries.isEmpty()) {
@@ -362,23 +378,33 @@ QCoro::Task<> ImportPasswordViewModel::create(
         }
         return end;
     };
+    // The items are kept beside their sealed form until the service confirmed them: a write that fails
+    // later files them.
+    struct Slice {
+        QList<std::shared_ptr<VaultObject>> items;
+        QList<RawVaultObject> sealed;
+    };
     const auto sealSlice = [&](qsizetype begin, qsizetype end) {
-        return startOnWorker<QList<RawVaultObject>>([entries, begin, end, owner, now, seal] {
-            QList<std::shared_ptr<VaultObject>> items;
-            items.reserve(end - begin);
+        return startOnWorker<Slice>([entries, begin, end, owner, now, seal] {
+            Slice slice;
+            slice.items.reserve(end - begin);
             for (qsizetype i = begin; i < end; ++i) {
-                items.append(PasswordImporter::makeVaultObject(owner, entries[i], now));
+                slice.items.append(PasswordImporter::makeVaultObject(owner, entries[i], now));
+                // No thread's until the window's thread takes those it files: the slice of a failed
+                // import may be let go of here.
+                slice.items.last()->moveToThread(nullptr);
             }
-            return seal(items);
+            slice.sealed = seal(slice.items);
+            return slice;
         });
     };
     // The requests go strictly one after another, each once the one before has returned.
     qsizetype end = sliceEnd(0);
-    QFuture<Outcome<QList<RawVaultObject>>> sealing = sealSlice(0, end);
+    QFuture<Outcome<Slice>> sealing = sealSlice(0, end);
     while (true) {
         auto sealed = finished(sealing);
-        QList<RawVaultObject> slice = co_await sealed;
-        const qsizetype count = slice.size();
+        Slice slice = co_await sealed;
+        const qsizetype count = slice.sealed.size();
         const qsizetype begin = end;
         const bool more = begin < entries.size();
         if (more) {
@@ -386,8 +412,14 @@ QCoro::Task<> ImportPasswordViewModel::create(
             sealing = sealSlice(begin, end);
         }
         QMLogger::importer().info(u"Creating %ld passwords", { count });
-        auto request = manager.createSealedVaultObjects(std::move(slice));
-        created.append(co_await request);
+        auto request = manager.createSealedVaultObjects(std::move(slice.sealed));
+        const QList<VaultObjectId> ids = co_await request;
+        const QSet<VaultObjectId> confirmed(ids.cbegin(), ids.cend());
+        for (const auto& item : std::as_const(slice.items)) {
+            if (confirmed.contains(item->credId())) {
+                made.append(item);
+            }
+        }
         addSent(count);
         if (!more) {
             break;

@@ -94,8 +94,9 @@ Q_SIGNALS:
 private:
     QCoro::Task<> choose(PasswordFileType type);
     QCoro::Task<QList<std::shared_ptr<VaultObject>>> existingItems(VaultSessionManager& manager);
-    // Appends the ids of the items made to `created` as each request returns.
-    QCoro::Task<> create(VaultSessionManager& manager, QList<ImportedPassword> entries, QList<VaultObjectId>& created);
+    // Appends the items the service confirmed it created to `made` as each request returns.
+    QCoro::Task<> create(
+        VaultSessionManager& manager, QList<ImportedPassword> entries, QList<std::shared_ptr<VaultObject>>& made);
     QCoro::Task<> update(VaultSessionManager& manager, const ImportedPasswordInfo& info);
     void addSent(qsizetype count);
 

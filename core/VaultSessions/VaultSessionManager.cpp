@@ -619,6 +619,21 @@ void VaultSessionManager::endBulkWrite(const QList<VaultObjectId>& created, bool
     }
 }
 
+void VaultSessionManager::endFailedBulkWrite(const Objects& made)
+{
+    const QList<VaultObjectId> ids = vaultsessionmanager::idsOf(made);
+    if (sessionHolder() && !made.isEmpty()) {
+        if (const std::shared_ptr<VaultObjectStore> store = vaultObjectStore()) {
+            store->addVaultObjects(made);
+            postUpdated(ids);
+        }
+        if (IdentitySink* sink = identities()) {
+            sink->saveIdentities(made);
+        }
+    }
+    endBulkWrite(ids, false);
+}
+
 QCoro::Task<QList<VaultObjectId>> VaultSessionManager::updateVaultObjects(Objects objects)
 {
     const auto self = shared_from_this();

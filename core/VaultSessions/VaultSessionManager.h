@@ -136,6 +136,12 @@ public:
     // failed part-way, or its reload did) the items reach the store as other clients' changes do:
     // their records are no longer skipped, and those already skipped go with the next state applied.
     void endBulkWrite(const QList<VaultObjectId>& created, bool reloaded);
+    // Ends a bulk write that failed part-way, before any reload: `made` are its items the service
+    // confirmed it created. They are filed in the store at once, handed to the identities and
+    // announced, so that the list and a write tried again count them before the vault's changes
+    // report them; those changes then bring the service's copies in their place, as after
+    // `endBulkWrite(ids, false)`.
+    void endFailedBulkWrite(const Objects& made);
     // Whether creation records set aside by an earlier state wait for the next one, even a state that
     // brings nothing new.
     bool holdsReleasedChanges() const { return !m_releasedCreations.isEmpty(); }

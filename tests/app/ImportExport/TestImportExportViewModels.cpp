@@ -380,8 +380,9 @@ private Q_SLOTS:
     }
 
     // The items an import made come to the list once: with the reload after a finished import, and
-    // with the vault's changes at the next poll after a failed one, which starts no reload; whether a
-    // poll already reported their creation while the import ran or not.
+    // at once after a failed one, which starts no reload, their service copies following with the
+    // vault's changes at the next poll; whether a poll already reported their creation while the
+    // import ran or not.
     void createdItemsReachTheListOnce_data()
     {
         QTest::addColumn<bool>("secondCreateFails");
@@ -432,8 +433,9 @@ private Q_SLOTS:
         const int made = secondCreateFails ? 100 : 150;
         QCOMPARE(m_vault->vault().itemIds(Ann).size(), made);
         if (secondCreateFails) {
+            // Filed at once, as they were sent.
             QVERIFY(std::holds_alternative<ImportPasswordViewModel::Error>(model->state()));
-            QCOMPARE(manager()->vaultObjectStore()->count(), 0);
+            QCOMPARE(manager()->vaultObjectStore()->count(), made);
         } else {
             // No store while the reload runs.
             QTRY_COMPARE_WITH_TIMEOUT(

@@ -186,6 +186,54 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(m_dir.filePath(u"bad.csv"_qs)));
     }
 
+    // An import that fails part-way and is tried again at once, before the vault's changes report what
+    // the first try made: every entry ends up in the vault once.
+    void retryAfterAFailedImportMakesEachEntryOnce()
+    {
+        await(m_vault->managerOf(*m_ann)->reloadAllVaultObject());
+        constexpr int Rows = 250;
+        QByteArray csv = "url,username,password\n";
+        for (int i = 0; i < Rows; ++i) {
+            csv += "https://site" + QByteArray::number(i) + ".example,user" + QByteArray::number(i) + ",pw\n";
+        }
+        const QString path = file(csv, u"mine.csv"_qs);
+
+        QWidget window;
+        auto* view = new ImportPasswordView(m_ann, { m_chooser, &m_clock }, &window);
+        window.show();
+        // The second request of the first try is refused.
+        const auto model = view->viewModel();
+        bool failing = true;
+        QObject handlers;
+        connect(model.get(), &ImportPasswordViewModel::progressChanged, &handlers, [&] {
+            if (failing && model->sent() == ImportPasswordViewModel::ChunkSize) {
+                failing = false;
+                m_vault->vault().failNext(u"create-vault-object"_qs, test::FakeVault::InvalidRequest);
+            }
+        });
+        m_chooser->answer(path);
+        QTest::mouseClick(child<QPushButton>(*view, "selectFileButton"), Qt::LeftButton);
+        QTRY_VERIFY(child<QPushButton>(*view, "retryButton")->isVisible());
+        QCOMPARE(m_vault->vault().itemIds(Ann).size(), ImportPasswordViewModel::ChunkSize);
+
+        QTest::mouseClick(child<QPushButton>(*view, "retryButton"), Qt::LeftButton);
+        m_chooser->answer(path);
+        QTest::mouseClick(child<QPushButton>(*view, "selectFileButton"), Qt::LeftButton);
+        QTRY_VERIFY(std::holds_alternative<ImportPasswordViewModel::Imported>(model->state()));
+
+        QMap<QString, int> madePerUser;
+        for (const VaultObjectId& id : m_vault->vault().itemIds(Ann)) {
+            ++madePerUser[m_vault->vault().payload(id, Ann)->value(u"username").toString()];
+        }
+        QCOMPARE(madePerUser.size(), Rows);
+        QCOMPARE(madePerUser.keys(2), QStringList());
+        // The second try found the first one's items in the vault.
+        const auto& summary
+            = std::get<ImportedPasswordInfo>(std::get<ImportPasswordViewModel::Imported>(model->state()).info);
+        QCOMPARE(summary.newPasswords.size(), Rows - ImportPasswordViewModel::ChunkSize);
+        QCOMPARE(summary.duplicatedPasswords.size(), ImportPasswordViewModel::ChunkSize);
+    }
+
     void exportScreen()
     {
         m_vault->service().on("POST", u"/api/login"_qs, [](const test::FakeWebService::Request& request) {
