@@ -172,6 +172,21 @@ QJsonValue parse(QByteArray bytes);
 // its bytes shared; another is written once into a new buffer.
 QByteArray escapingByteOrderMarks(QByteArray text);
 
+// The value of a hexadecimal digit of a JSON unicode escape, in either case; -1 for any other character.
+constexpr int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
 template <typename T> QByteArray encodeToBytes(const T& value)
 {
     return toBytes(encode(value));

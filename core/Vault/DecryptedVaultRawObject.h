@@ -30,11 +30,9 @@ public:
         const std::optional<VaultObjectId>& credId = std::nullopt, const std::optional<UserId>& userId = std::nullopt);
 
     // The payload of opened bytes: JSON text in UTF-8, UTF-16 or UTF-32 of either byte order. None
-    // when the text is no JSON object.
+    // when the text is no JSON object. Many payloads in a row, or ones whose login is to be kept
+    // apart, are read with a `VaultPayloadReader`.
     static std::optional<DecryptedVaultRawObject> fromPlaintext(QByteArrayView plaintext);
-    // The same, with the UTF-8 form of text in another encoding written into `textBuffer`, which the
-    // caller keeps for the next payload instead of a fresh copy each time, and wipes when done.
-    static std::optional<DecryptedVaultRawObject> fromPlaintext(QByteArrayView plaintext, QByteArray& textBuffer);
     // The sealed form's plaintext: compact JSON as UTF-16 little-endian, without a byte-order mark.
     QByteArray plaintext() const;
 };

@@ -6,6 +6,7 @@
 #include "core/Crypto/Bytes.h"
 #include "core/Foundation/URLUtil.h"
 #include "core/Vault/VaultItemEventLogger.h"
+#include "core/Vault/VaultPayloadReader.h"
 #include "core/Vault/VaultRecordKeys.h"
 
 namespace quillmar {
@@ -74,10 +75,29 @@ PayloadParts payloadParts(const DecryptedVaultRawObject& payload)
     return parts;
 }
 
+PayloadParts payloadParts(OpenedPayload& payload)
+{
+    PayloadParts parts = payloadParts(payload.rest);
+    if (payload.username) {
+        parts.username = std::move(*payload.username);
+    }
+    if (payload.password) {
+        parts.password = std::move(*payload.password);
+    }
+    return parts;
+}
+
 } // namespace vaultobjectdetail
 
 VaultObject::VaultObject(
     UserId userId, VaultObjectId credId, QList<VaultUser> users, DecryptedVaultRawObject payload, AESKey aesKey)
+    : VaultObject(std::move(userId), std::move(credId), std::move(users), vaultobjectdetail::payloadParts(payload),
+        std::move(aesKey))
+{
+}
+
+VaultObject::VaultObject(
+    UserId userId, VaultObjectId credId, QList<VaultUser> users, OpenedPayload payload, AESKey aesKey)
     : VaultObject(std::move(userId), std::move(credId), std::move(users), vaultobjectdetail::payloadParts(payload),
         std::move(aesKey))
 {

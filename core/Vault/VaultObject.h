@@ -22,6 +22,7 @@
 namespace quillmar {
 
 class VaultItemEventLogger;
+struct OpenedPayload;
 
 namespace vaultobjectdetail {
 struct PayloadParts;
@@ -40,6 +41,8 @@ public:
     // An item from the service's record (its id and users) and its opened payload; never fails.
     VaultObject(
         UserId userId, VaultObjectId credId, QList<VaultUser> users, DecryptedVaultRawObject payload, AESKey aesKey);
+    // The same from a payload read with its login apart, whose strings the item takes as they are.
+    VaultObject(UserId userId, VaultObjectId credId, QList<VaultUser> users, OpenedPayload payload, AESKey aesKey);
 
     // A new item with a fresh id and a fresh 32-byte key.
     static std::shared_ptr<VaultObject> make(const UserId& userId, const QString& username, const QString& password);

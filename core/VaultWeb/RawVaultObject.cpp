@@ -1,7 +1,6 @@
 #include "core/VaultWeb/RawVaultObject.h"
 
 #include "core/Crypto/AesCipherError.h"
-#include "core/Crypto/Bytes.h"
 #include "core/Foundation/JsonCoding.h"
 #include "core/Vault/VaultObject.h"
 
@@ -24,13 +23,6 @@ RawVaultObject RawVaultObject::make(const VaultObject& item, const ContentEncryp
     return RawVaultObject(item.credId(), item.users(), std::move(objKey), std::move(encryptedData));
 }
 
-RawVaultObject::Opener::~Opener()
-{
-    if (!text.isEmpty()) {
-        Bytes::wipe(text.data(), text.size());
-    }
-}
-
 std::shared_ptr<VaultObject> RawVaultObject::open(const UserId& userId, const ContentEncryptionKey& cek) const
 {
     Opener opener;
@@ -45,8 +37,7 @@ std::shared_ptr<VaultObject> RawVaultObject::open(
         throw AesCipherError(AesCipherErrorCode::InvalidKeySize);
     }
     AESKey itemKey(decryptInto(opener.itemKeys, cek, owned->aes).toByteArray());
-    auto payload
-        = DecryptedVaultRawObject::fromPlaintext(decryptInto(opener.payloads, itemKey, m_encryptedData), opener.text);
+    std::optional<OpenedPayload> payload = opener.reader.read(decryptInto(opener.payloads, itemKey, m_encryptedData));
     if (!payload) {
         return nullptr;
     }

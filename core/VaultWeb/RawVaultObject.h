@@ -9,6 +9,7 @@
 #include "core/Crypto/GCMObject.h"
 #include "core/Crypto/SharePackage.h"
 #include "core/Foundation/AccountIdentifiers.h"
+#include "core/Vault/VaultPayloadReader.h"
 #include "core/Vault/VaultUser.h"
 
 namespace quillmar {
@@ -39,19 +40,14 @@ public:
     std::shared_ptr<VaultObject> open(const UserId& userId, const ContentEncryptionKey& cek) const;
 
     // What opening items one after another reuses: the cipher contexts, one for the item keys (all
-    // under the same CEK, whose key schedule it keeps) and one for the payloads, and the buffers that
-    // hold each opened payload until it is parsed, so that an item costs no set-up and no fresh memory
-    // for text thrown away at once. The buffers are overwritten with zeros when it ends. One thread at
-    // a time.
+    // under the same CEK, whose key schedule it keeps) and one for the payloads, and the reader with
+    // the buffers that hold each opened payload until it is parsed, so that an item costs no set-up
+    // and no fresh memory for text thrown away at once. The buffers are overwritten with zeros when
+    // it ends. One thread at a time.
     struct Opener {
-        Opener() = default;
-        ~Opener();
-        Opener(const Opener&) = delete;
-        Opener& operator=(const Opener&) = delete;
-
         AesGcmOpener itemKeys;
         AesGcmOpener payloads;
-        QByteArray text;
+        VaultPayloadReader reader;
     };
     // `open` with the caller's opener, for many items in a row.
     std::shared_ptr<VaultObject> open(const UserId& userId, const ContentEncryptionKey& cek, Opener& opener) const;

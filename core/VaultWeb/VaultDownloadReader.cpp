@@ -8,6 +8,7 @@
 
 #include <simdjson.h>
 
+#include "core/Foundation/JsonCoding.h"
 #include "core/Foundation/PageWarmer.h"
 #include "core/Networking/AnswerBody.h"
 #include "core/Networking/QMJSONDecoder.h"
@@ -114,18 +115,6 @@ std::optional<std::string_view> writtenString(ondemand::value value)
 // stops once it holds `most` characters; `position` is where the next call goes on from.
 bool unescapeBase64(std::string_view written, std::size_t& position, QByteArray& into, qsizetype most)
 {
-    const auto hexDigit = [](char c) -> int {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return -1;
-    };
     while (into.size() < most && position < written.size()) {
         const char c = written[position];
         if (c != '\\') {
@@ -147,7 +136,7 @@ bool unescapeBase64(std::string_view written, std::size_t& position, QByteArray&
         }
         int code = 0;
         for (std::size_t digit = position + 2; digit < position + 6; ++digit) {
-            const int value = hexDigit(written[digit]);
+            const int value = json::hexDigit(written[digit]);
             if (value < 0) {
                 return false;
             }

@@ -235,14 +235,26 @@ void FakeVault::registerLogin(const UserId& userId, const LoginId& loginId)
 VaultObjectId FakeVault::addItem(
     const UserId& owner, const QJsonObject& payload, const std::optional<VaultObjectId>& credId)
 {
+    const AESKey itemKey(SecureRandom::randomBytes(16));
+    return insertItem(owner, itemKey, sealPayload(itemKey, payload), credId);
+}
+
+VaultObjectId FakeVault::addSealedItem(const UserId& owner, const QByteArray& plaintext)
+{
+    const AESKey itemKey(SecureRandom::randomBytes(16));
+    return insertItem(owner, itemKey, encrypt(itemKey, plaintext, makeNonce()).toJson(), std::nullopt);
+}
+
+VaultObjectId FakeVault::insertItem(const UserId& owner, const AESKey& itemKey, const QJsonObject& encryptedData,
+    const std::optional<VaultObjectId>& credId)
+{
     const Account& holder = account(owner);
     const VaultObjectId id = credId.value_or(VaultObjectId(LowercaseUUID()));
-    const AESKey itemKey(SecureRandom::randomBytes(16));
     Item item;
     item.owner = owner;
     item.users = QJsonArray { ownerEntry(holder) };
     item.packages.insert(owner, SharePackage(encrypt(holder.cek, itemKey, makeNonce())).toJson());
-    item.encryptedData = sealPayload(itemKey, payload);
+    item.encryptedData = encryptedData;
     m_items.insert(id, item);
     m_itemOrder.append(id);
     recordChange(owner, id, 0);

@@ -73,6 +73,9 @@ public:
     void registerLogin(const UserId& userId, const LoginId& loginId);
     VaultObjectId addItem(
         const UserId& owner, const QJsonObject& payload, const std::optional<VaultObjectId>& credId = std::nullopt);
+    // An item sealed from `plaintext`, its payload as clients seal it (UTF-16 little-endian JSON text).
+    // The fake keeps no clear copy of it, so that a caller that wipes its bytes leaves none behind.
+    VaultObjectId addSealedItem(const UserId& owner, const QByteArray& plaintext);
     // Encrypts the item's key to the recipient ("rsa") and lists the recipient among its users.
     void shareItem(const VaultObjectId& credId, const UserId& recipient, quint32 permission);
 
@@ -204,6 +207,8 @@ private:
     QJsonObject ownerEntry(const Account& owner) const;
     void recordChange(const UserId& userId, const VaultObjectId& credId, int changeType);
     QJsonObject sealPayload(const AESKey& itemKey, const QJsonObject& payload) const;
+    VaultObjectId insertItem(const UserId& owner, const AESKey& itemKey, const QJsonObject& encryptedData,
+        const std::optional<VaultObjectId>& credId);
     std::optional<AESKey> openItemKey(const QJsonObject& package, const Account& reader) const;
 
     std::shared_ptr<FakeKeyRegistry> m_keys;

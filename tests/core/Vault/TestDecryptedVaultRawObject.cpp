@@ -7,6 +7,7 @@
 #include "core/Foundation/DecodingError.h"
 #include "core/Foundation/JsonCoding.h"
 #include "core/Vault/DecryptedVaultRawObject.h"
+#include "core/Vault/VaultPayloadReader.h"
 #include "core/Vault/ExtensionVaultResponseRawObject.h"
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultUser.h"
@@ -188,15 +189,15 @@ private Q_SLOTS:
         QCOMPARE(payload->username(), QStringLiteral("änn"));
         QCOMPARE(payload->rawDictionary().value(u"password").toString(), QString(QChar(0xFEFF)) + u"pw");
 
-        // The same through a text buffer kept from a longer payload, as a vault's items are opened one
-        // after another: nothing of the earlier text may be read along.
-        QByteArray buffer;
-        const QString longer = QStringLiteral(R"({"username":"%1"})").arg(QString(300, u'x'));
-        QVERIFY(DecryptedVaultRawObject::fromPlaintext(
-            QByteArray(QStringEncoder(QStringConverter::Utf16LE).encode(longer)), buffer));
-        const auto again = DecryptedVaultRawObject::fromPlaintext(bytes, buffer);
+        // The same through a reader that read a longer payload before, as a vault's items are opened
+        // one after another: nothing of the earlier text may be read along.
+        VaultPayloadReader reader;
+        const QString longer = QStringLiteral(R"({"username":"%1","note":"%1"})").arg(QString(300, u'x'));
+        QVERIFY(reader.read(QByteArray(QStringEncoder(QStringConverter::Utf16LE).encode(longer))));
+        const auto again = reader.read(bytes);
         QVERIFY(again);
-        QCOMPARE(again->rawDictionary(), payload->rawDictionary());
+        QCOMPARE(again->whole().rawDictionary(), payload->rawDictionary());
+        QCOMPARE(again->password, QString(QChar(0xFEFF)) + u"pw");
     }
 
     void nonObjectPlaintextIsLeftOut_data()
