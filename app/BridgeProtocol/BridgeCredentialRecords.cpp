@@ -15,7 +15,8 @@ namespace quillmar {
 DecryptedVaultRawObject BridgeCredentialRecords::rewritten(
     const VaultObject& item, const UserId& userId, bool keepSecrets)
 {
-    DecryptedVaultRawObject record = item.decryptedVaultRawObject();
+    DecryptedVaultRawObject record
+        = keepSecrets ? item.decryptedVaultRawObject() : item.decryptedVaultRawObjectWithoutPassword();
     record.setCredId(item.credId());
     record.setUserId(userId);
     QList<RawVaultUser> users;
@@ -23,9 +24,6 @@ DecryptedVaultRawObject BridgeCredentialRecords::rewritten(
         users.append(RawVaultUser(user));
     }
     record.setUsers(users);
-    if (!keepSecrets) {
-        record.setPassword(QString());
-    }
     QList<VaultUsage> usages;
     for (const VaultUsage& usage : record.usages()) {
         if (const CredOTPAuth* otp = usage.otpAuth()) {

@@ -15,7 +15,7 @@ namespace quillmar {
 
 QJsonObject CredentialsUpdatedBroadcast::updatedRecord(const VaultObject& item)
 {
-    DecryptedVaultRawObject record = item.decryptedVaultRawObject();
+    DecryptedVaultRawObject record = item.decryptedVaultRawObjectWithoutPassword();
     record.setCredId(item.credId());
     record.setUserId(item.userId());
     QList<RawVaultUser> users;
@@ -23,7 +23,6 @@ QJsonObject CredentialsUpdatedBroadcast::updatedRecord(const VaultObject& item)
         users.append(RawVaultUser(user));
     }
     record.setUsers(users);
-    record.setPassword(QString());
     QList<VaultUsage> usages;
     for (const VaultUsage& usage : record.usages()) {
         if (const VaultUsage::CredOTPAuth* otp = usage.otpAuth()) {

@@ -217,12 +217,22 @@ void VaultObject::readMetaTimes()
 
 DecryptedVaultRawObject VaultObject::decryptedVaultRawObject() const
 {
+    return payloadWithPassword(m_password);
+}
+
+DecryptedVaultRawObject VaultObject::decryptedVaultRawObjectWithoutPassword() const
+{
+    return payloadWithPassword(QString());
+}
+
+DecryptedVaultRawObject VaultObject::payloadWithPassword(const QString& password) const
+{
     DecryptedVaultRawObject payload = m_payload;
     payload.setCredId(std::nullopt);
     payload.setUserId(std::nullopt);
     payload.setType(type());
     payload.setUsername(m_username);
-    payload.setPassword(m_password);
+    payload.setPassword(password);
     payload.setUsages(m_usages);
     payload.setMeta(m_meta);
     payload.setUsers({});

@@ -82,6 +82,9 @@ public:
     // The payload to seal: the opened one with the item's login, usages and meta written over it,
     // "users" empty, and no ids.
     DecryptedVaultRawObject decryptedVaultRawObject() const;
+    // The same with an empty password, for records that must not carry it: the password never enters
+    // them, so that it is not left in the JSON memory they free without clearing.
+    DecryptedVaultRawObject decryptedVaultRawObjectWithoutPassword() const;
 
     // The site of the first web usage's address (else its address to open, else the username), the
     // first Android usage's display name, or the username. Kept until the login or usages change.
@@ -166,6 +169,7 @@ Q_SIGNALS:
     void metaChanged();
 
 private:
+    DecryptedVaultRawObject payloadWithPassword(const QString& password) const;
     VaultObject(UserId userId, VaultObjectId credId, QList<VaultUser> users, vaultobjectdetail::PayloadParts parts,
         AESKey aesKey);
     static std::shared_ptr<VaultObject> makeFromForm(

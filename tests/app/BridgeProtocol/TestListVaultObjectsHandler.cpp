@@ -6,6 +6,7 @@
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/app/BridgeProtocol/BridgeCommandFixture.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/SecretInMemory.h"
 
 using namespace quillmar;
 using namespace quillmar::test;
@@ -92,6 +93,32 @@ private Q_SLOTS:
 
         QCOMPARE(listed(QStringLiteral("https://www.example.de/login")), exampleDe);
         QCOMPARE(listed(QStringLiteral("other.org")), otherOrg);
+    }
+
+    // The list carries no password, and making it leaves none in memory: the items keep theirs as
+    // UTF-16 text, so any copy of one byte a character is one that the answer's records let go of.
+    void listingLeavesNoCopyOfThePasswords()
+    {
+        constexpr int Items = 2000;
+        SecretInMemory secret;
+        QString password(secret.size(), Qt::Uninitialized);
+        secret.writeUtf16(reinterpret_cast<char*>(password.data()));
+        QList<std::shared_ptr<VaultObject>> items;
+        for (int i = 0; i < Items; ++i) {
+            const QString username = QStringLiteral("user%1").arg(i);
+            auto item = std::make_shared<VaultObject>(m_user->id(), VaultObjectId(LowercaseUUID()), QList<VaultUser> {},
+                DecryptedVaultRawObject(webItem(username, QStringLiteral("https://shop.example.de"))),
+                makeAESKey<AESKey>());
+            item->setPassword(password);
+            items.append(item);
+        }
+        manager().store->addVaultObjects(items);
+        QCOMPARE(secret.copies().eightBit, 0);
+        secret.watchFreedBlocks();
+
+        QCOMPARE(listed(QStringLiteral("https://shop.example.de")).size(), Items + 2);
+        QCOMPARE(secret.copies().eightBit, 0);
+        QCOMPARE(secret.freedCopies(), 0);
     }
 };
 
