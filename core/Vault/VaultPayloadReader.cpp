@@ -220,7 +220,10 @@ bool VaultPayloadReader::takeText(QByteArrayView plaintext)
     QStringEncoder toUtf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     if (encoding == QStringConverter::Utf8) {
         // Other clients' payloads are UTF-8 already.
-        std::memcpy(textRoom(plaintext.size()), plaintext.data(), size_t(plaintext.size()));
+        char* text = textRoom(plaintext.size());
+        if (!plaintext.isEmpty()) {
+            std::memcpy(text, plaintext.data(), size_t(plaintext.size()));
+        }
         m_textSize = plaintext.size();
     } else if (const std::optional<QStringView> units = nativeUtf16(plaintext, encoding)) {
         // This client's own form: the bytes are already the UTF-16 text. An odd last byte is no
