@@ -189,7 +189,8 @@ QString Password::attributedHtml() const
             html += QStringLiteral("<span style=\"color:%1\">").arg(blue().name()) + text + QStringLiteral("</span>");
             break;
         case CharacterKind::Other:
-            html += QStringLiteral("<span style=\"color:%1\">").arg(red().name()) + text + QStringLiteral("</span>");
+            html += QStringLiteral("<span style=\"color:%1\">").arg(symbolRed().name()) + text
+                + QStringLiteral("</span>");
             break;
         }
     }
@@ -227,6 +228,12 @@ QColor Password::orange()
 QColor Password::green()
 {
     return colorOf(ColorName::green);
+}
+
+QColor Password::symbolRed()
+{
+    // 7.5:1 in a field, where a thin stroke of it still reads at 4.5:1.
+    return QColor(0xff, 0xa4, 0x9e);
 }
 
 QColor Password::blue()

@@ -92,6 +92,9 @@ public:
     static QColor orange();
     static QColor green();
     static QColor blue();
+    // The symbols' shade in the rendering: lighter than `red()`, since the thinnest symbols (` | ~)
+    // cover a pixel only in part and show paler than their colour.
+    static QColor symbolRed();
 
     friend bool operator==(const Password&, const Password&) = default;
 

@@ -88,6 +88,9 @@ PasswordGeneratorView::PasswordGeneratorView(
     proposalFont.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     proposalFont.setStyleHint(QFont::Monospace);
     proposalFont.setFixedPitch(true);
+    // At this size a regular stroke is a pixel or less, and the thin symbols (` ^ ~ |) drawn in their
+    // colour blur to well under the contrast text needs; a bold stroke keeps its full colour.
+    proposalFont.setWeight(QFont::Bold);
     m_passwordLabel->setFont(proposalFont);
     // The proposal sits in the fields' filled, rounded box; the scrolling area inside it is see-through.
     // Its letters take the primary text colour (digits and symbols carry their own): under the box's

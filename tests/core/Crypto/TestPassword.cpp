@@ -198,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(html.startsWith(u'a'));
         QVERIFY(html.contains(QStringLiteral("&lt;")));
         QVERIFY(html.contains(Password::blue().name()));
-        QVERIFY(html.contains(Password::red().name()));
+        QVERIFY(html.contains(Password::symbolRed().name()));
     }
 };
 

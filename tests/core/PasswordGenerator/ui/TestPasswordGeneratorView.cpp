@@ -227,11 +227,61 @@ private Q_SLOTS:
         const double best = test::drawnContrast(drawn, drawn.rect(), darkPalette().color(QPalette::Window));
         QVERIFY2(best >= MinimumTextContrast, qPrintable(label.text() + u": "_qs + QString::number(best)));
 
-        for (const QColor& run : { Password::blue(), Password::red() }) {
+        for (const QColor& run : { Password::blue(), Password::symbolRed() }) {
             const double onProposal = contrastRatio(run, colorOf(ColorName::inputContainerColor));
             QVERIFY2(
                 onProposal >= MinimumTextContrast, qPrintable(run.name() + u": "_qs + QString::number(onProposal)));
         }
+    }
+
+    // Every character of a proposal reads where it is drawn, on the proposal's box at its size, the
+    // thin symbols (` ^ ~ |) as much as the digits: each digit and symbol is measured over proposals
+    // until all have been seen.
+    void everyDrawnCharacterOfAProposalReads()
+    {
+        platform::MemorySettingsStore settings(platform::SettingsSuites::Standard.toString());
+        Generator generator(settings);
+        generator.view.setPalette(darkPalette());
+        generator.view.setAutoFillBackground(true);
+        generator.view.resize(480, generator.view.sizeHint().height());
+        generator.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&generator.view));
+        auto* box = generator.find<QWidget>("passwordBox");
+        auto* label = generator.find<QLabel>("passwordLabel");
+        const QColor field = colorOf(ColorName::inputContainerColor);
+        const QFontMetricsF metrics(label->font());
+        // The ten digits and the nine symbols.
+        constexpr qsizetype Shown = 19;
+        QMap<QChar, double> weakest;
+        for (int round = 0; round < 80 && weakest.size() < Shown; ++round) {
+            const QString proposal = generator.proposal();
+            const QImage drawn = box->grab().toImage();
+            const QPoint text = label->mapTo(box, label->contentsRect().topLeft() + QPoint(label->margin(), 0));
+            for (qsizetype at = 0; at < proposal.size(); ++at) {
+                const QChar character = proposal.at(at);
+                if (character.isLetter()) {
+                    continue;
+                }
+                const QRect cell = QRectF(text.x() + metrics.horizontalAdvance(proposal.left(at)), text.y(),
+                    metrics.horizontalAdvance(character), label->contentsRect().height() - 2 * label->margin())
+                                       .toAlignedRect()
+                                       .adjusted(1, label->margin(), -1, label->margin());
+                weakest[character] = std::min(weakest.value(character, 21.0), test::drawnContrast(drawn, cell, field));
+            }
+            QTest::mouseClick(generator.find<QToolButton>("regenerateButton"), Qt::LeftButton);
+        }
+        QString seen;
+        for (const QChar character : weakest.keys()) {
+            seen += character;
+        }
+        QCOMPARE(seen, QStringLiteral("$+0123456789<=>^`|~"));
+        QStringList faint;
+        for (auto it = weakest.cbegin(); it != weakest.cend(); ++it) {
+            if (it.value() < MinimumTextContrast) {
+                faint.append(it.key() + u' ' + QString::number(it.value(), 'f', 2));
+            }
+        }
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(u", ")));
     }
 };
 
