@@ -1,25 +1,15 @@
 #include "app/Onboarding/RegisterUserViewModel.h"
 
 #include <QPointer>
-#include <QTextBoundaryFinder>
 
 #include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 #include "core/Account/AuthenticationWebProtocol.h"
 #include "core/DesignKit/BannerView.h"
+#include "core/Foundation/Graphemes.h"
 
 namespace quillmar {
 
 namespace register_detail {
-
-// What the user sees as characters: "e" with a combining accent counts once.
-int graphemeCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
 
 // White space other than line breaks, at both ends.
 QString trimmedName(const QString& name)
@@ -87,7 +77,7 @@ bool RegisterUserViewModel::validate()
     bool valid = false;
     if (m_name.isEmpty())
         m_nameError = QStringLiteral("Please Enter Name");
-    else if (register_detail::graphemeCount(m_password) < MinimumPasswordLength)
+    else if (Graphemes::count(m_password) < MinimumPasswordLength)
         m_passwordError = QStringLiteral("Password Must Be At Least 8 Characters");
     else if (m_password != m_confirmPassword)
         m_confirmPasswordError = QStringLiteral("Password Do Not Match");

@@ -4,12 +4,11 @@
 
 #include <zxcvbn.h>
 
-#include <QTextBoundaryFinder>
-
 #include "core/Crypto/PasswordGeneratorError.h"
 #include "core/Crypto/PasswordWordList.h"
 #include "core/Crypto/SecureRandom.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/Foundation/Graphemes.h"
 
 namespace quillmar {
 
@@ -158,20 +157,12 @@ Password::Strength Password::strength(double entropyBits)
 QList<Password::ColoredRun> Password::attributedString() const
 {
     QList<ColoredRun> runs;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_value);
-    qsizetype start = 0;
-    while (start < m_value.size()) {
-        qsizetype end = finder.toNextBoundary();
-        if (end <= start) {
-            end = m_value.size();
-        }
-        const QString character = m_value.mid(start, end - start);
+    for (const QString& character : Graphemes::of(m_value)) {
         const char32_t first = character.toUcs4().value(0);
         const CharacterKind kind = QChar::isLetter(first) ? CharacterKind::Letter
             : QChar::isNumber(first)                      ? CharacterKind::Number
                                                           : CharacterKind::Other;
         runs.append({ character, kind });
-        start = end;
     }
     return runs;
 }

@@ -3,12 +3,15 @@
 #include <array>
 
 #include "core/DesignKit/PersonNameComponents.h"
+#include "core/Foundation/Graphemes.h"
 
 namespace quillmar {
 
 QString InitialIconStyle::initialsOf(const QString& name)
 {
-    const auto firstOf = [](const QString& text) { return text.isEmpty() ? QString(u' ') : text.left(1); };
+    // The first character as a reader sees it: an accented letter keeps its accent, an emoji or a
+    // flag stays whole.
+    const auto firstOf = [](const QString& text) { return text.isEmpty() ? QString(u' ') : Graphemes::left(text, 1); };
     const auto components = PersonNameComponents::parse(name);
     if (!components) {
         return firstOf(name);

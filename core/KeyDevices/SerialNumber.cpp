@@ -1,11 +1,11 @@
 #include "core/KeyDevices/SerialNumber.h"
 
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
 #include "core/Crypto/Bytes.h"
 #include "core/Crypto/SecureRandom.h"
 #include "core/Foundation/DecodingError.h"
+#include "core/Foundation/Graphemes.h"
 #include "core/Foundation/JsonCoding.h"
 
 namespace quillmar {
@@ -40,19 +40,6 @@ bool isValidText(const QString& text)
     return bytes && bytes->size() == SerialNumberLength;
 }
 
-// The text's user-perceived characters, so that a colon never lands inside one.
-QStringList graphemes(const QString& text)
-{
-    QStringList result;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        result.append(text.mid(start, finder.position() - start));
-        start = finder.position();
-    }
-    return result;
-}
-
 } // namespace
 
 std::optional<SerialNumber> SerialNumber::fromData(QByteArrayView bytes)
@@ -73,7 +60,8 @@ std::optional<SerialNumber> SerialNumber::fromString(const QString& text)
 
 std::optional<SerialNumber> SerialNumber::fromNoncolonString(const QString& text)
 {
-    const QStringList characters = graphemes(text);
+    // Pairs of user-perceived characters, so that a colon never lands inside one.
+    const QStringList characters = Graphemes::of(text);
     if (characters.isEmpty() || characters.size() % 2 != 0) {
         return fromString(text);
     }

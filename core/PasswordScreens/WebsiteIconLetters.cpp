@@ -2,25 +2,14 @@
 
 #include <array>
 
-#include <QTextBoundaryFinder>
-
+#include "core/Foundation/Graphemes.h"
 #include "core/PasswordScreens/FieldViewText.h"
 
 namespace quillmar {
 
 QString WebsiteIconLetters::letters(const QString& label)
 {
-    // Two user-perceived characters (a letter with its accents, an emoji with its modifiers).
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, label);
-    qsizetype end = 0;
-    for (int count = 0; count < 2; ++count) {
-        const qsizetype next = graphemes.toNextBoundary();
-        if (next < 0) {
-            break;
-        }
-        end = next;
-    }
-    return FieldViewText::capitalized(label.left(end));
+    return FieldViewText::capitalized(Graphemes::left(label, 2));
 }
 
 ColorName WebsiteIconLetters::color(const QString& label)

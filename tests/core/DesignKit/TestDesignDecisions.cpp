@@ -182,6 +182,13 @@ private Q_SLOTS:
         QTest::newRow("middle name skipped") << "ann marie lee"
                                              << "al"
                                              << "lee";
+        // A character is what a reader sees, never half of one.
+        QTest::newRow("emoji") << u"\U0001F600 Ann"_qs << u"\U0001F600"_qs << "";
+        QTest::newRow("flag") << u"\U0001F1EB\U0001F1F7"_qs << u"\U0001F1EB\U0001F1F7"_qs << "";
+        QTest::newRow("family of joined emoji") << u"\U0001F468\u200D\U0001F469\u200D\U0001F467 Lee"_qs
+                                                << u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_qs << "";
+        QTest::newRow("decomposed accents") << u"E\u0301mile O\u0308st"_qs << u"E\u0301O\u0308"_qs << u"O\u0308st"_qs;
+        QTest::newRow("decomposed accent, given only") << u"E\u0301"_qs << u"E\u0301 "_qs << "";
     }
     void initials()
     {

@@ -217,6 +217,8 @@ private Q_SLOTS:
         QTest::newRow("given only") << "Ann" << 1 << "A " << ColorName::qmPrimaryColor;
         QTest::newRow("not a name") << "42" << 2 << "4" << ColorName::qmGreenColor;
         QTest::newRow("negative index") << "" << -2 << " " << ColorName::qmPrimaryColor;
+        QTest::newRow("lower-case decomposed accent")
+            << u"e\u0301mile zola"_qs << 3 << u"E\u0301Z"_qs << ColorName::qmPurpleDark;
     }
     void initialIcon()
     {
