@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -28,7 +29,16 @@ struct ImportedPassword {
     std::optional<QDateTime> lastUsed;
     QUuid id = QUuid::createUuid();
 
+    // Reads an object keyed exactly by the member names (letter case counts). "username",
+    // "password", "urls" and "id" (UUID text) must be there; the others may be missing or null.
+    // Dates take the form the decoding options in force choose. An entry is never written back as
+    // JSON, so there is no `toJson`. Throws DecodingError.
+    static ImportedPassword fromJson(const QJsonObject& object);
+
     bool operator==(const ImportedPassword&) const = default;
 };
+
+// Covers every member, `id` included, as equality does.
+size_t qHash(const ImportedPassword& entry, size_t seed = 0) noexcept;
 
 } // namespace quillmar

@@ -3,6 +3,10 @@
 #include <random>
 
 #include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 
 #include "app/ImportExport/CSVImporter.h"
 #include "app/ImportExport/CsvReader.h"
@@ -12,6 +16,7 @@
 #include "base/LogStore.h"
 #include "core/Account/User.h"
 #include "core/Foundation/DecodingError.h"
+#include "core/Foundation/JsonCoding.h"
 #include "core/Vault/VaultObject.h"
 #include "tests/support/LogLines.h"
 
@@ -47,6 +52,26 @@ ExistingCredential item(
     const QString& username, const QString& password, const QStringList& addresses, bool hasOTPAuth = false)
 {
     return ExistingCredential { username, password, addresses, hasOTPAuth, nullptr };
+}
+
+// An entry is read from JSON, never written as JSON.
+static_assert(json::DecodableRecord<ImportedPassword> && !json::Encodable<ImportedPassword>);
+
+const QByteArray FullEntryJson = R"({"title": "Mail", "username": "ann", "password": "pw",)"
+                                 R"( "urls": ["https://a.com", "b.com"], "OTPAuth": "otpauth://totp/a", "note": "n",)"
+                                 R"( "favorited": true, "archived": false, "created": 0, "updated": 60,)"
+                                 R"( "lastUsed": 120, "id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F"})";
+
+// The full entry with `key` taken out and, when given, `replacement` put in under `newKey`.
+QByteArray entryJsonWith(
+    const QString& key, const QString& newKey = {}, const QJsonValue& replacement = QJsonValue::Undefined)
+{
+    QJsonObject object = QJsonDocument::fromJson(FullEntryJson).object();
+    const QJsonValue old = object.take(key);
+    if (!newKey.isEmpty()) {
+        object.insert(newKey, replacement.isUndefined() ? old : replacement);
+    }
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 QString failureOf(const std::function<void()>& read)
@@ -298,6 +323,99 @@ private Q_SLOTS:
         QCOMPARE(entries[0].archived, false);
         // Its time columns are not among the names read.
         QCOMPARE(entries[0].created, std::nullopt);
+    }
+
+    void entryReadFromJson()
+    {
+        const auto read
+            = [](const QByteArray& text) { return ImportedPassword::fromJson(QJsonDocument::fromJson(text).object()); };
+        const ImportedPassword entry = read(FullEntryJson);
+        QCOMPARE(entry.title, u"Mail"_qs);
+        QCOMPARE(entry.username, u"ann"_qs);
+        QCOMPARE(entry.password, u"pw"_qs);
+        QCOMPARE(entry.urls, QStringList({ u"https://a.com"_qs, u"b.com"_qs }));
+        QCOMPARE(entry.OTPAuth, u"otpauth://totp/a"_qs);
+        QCOMPARE(entry.note, u"n"_qs);
+        QCOMPARE(entry.favorited, true);
+        QCOMPARE(entry.archived, false);
+        QCOMPARE(entry.created, utc("2001-01-01T00:00:00Z"));
+        QCOMPARE(entry.updated, utc("2001-01-01T00:01:00Z"));
+        QCOMPARE(entry.lastUsed, utc("2001-01-01T00:02:00Z"));
+        QCOMPARE(entry.id, QUuid(u"e621e1f8-c36c-495a-93fc-0c247a3e6e5f"_qs));
+
+        // Dates follow the decoder in use.
+        {
+            const json::OptionsScope scope(json::DateEncoding::MillisecondsSince1970);
+            QCOMPARE(read(FullEntryJson).updated, utc("1970-01-01T00:00:00.060Z"));
+        }
+
+        // Only the four required keys: the rest is absent, and so is what is null.
+        const QByteArray bare = R"({"username": "", "password": "", "urls": [], "title": null, "favorited": null,)"
+                                R"( "id": "e621e1f8-c36c-495a-93fc-0c247a3e6e5f"})";
+        const ImportedPassword minimal = read(bare);
+        QCOMPARE(minimal.title, std::nullopt);
+        QCOMPARE(minimal.favorited, std::nullopt);
+        QCOMPARE(minimal.created, std::nullopt);
+        QCOMPARE(minimal.urls, QStringList());
+
+        // Equal entries hash alike; every member counts, the identity too.
+        QCOMPARE(qHash(read(FullEntryJson)), qHash(entry));
+        ImportedPassword other = entry;
+        other.id = QUuid::createUuid();
+        QVERIFY(other != entry);
+        QCOMPARE(QSet<ImportedPassword>({ entry, other, read(FullEntryJson) }).size(), 2);
+    }
+
+    void entryJsonThatFailsOrDropsAKey_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("no username") << entryJsonWith(u"username"_qs) << false;
+        QTest::newRow("no password") << entryJsonWith(u"password"_qs) << false;
+        QTest::newRow("no urls") << entryJsonWith(u"urls"_qs) << false;
+        QTest::newRow("no id") << entryJsonWith(u"id"_qs) << false;
+        QTest::newRow("Username") << entryJsonWith(u"username"_qs, u"Username"_qs) << false;
+        QTest::newRow("URLs") << entryJsonWith(u"urls"_qs, u"URLs"_qs) << false;
+        QTest::newRow("ID") << entryJsonWith(u"id"_qs, u"ID"_qs) << false;
+        QTest::newRow("null password") << entryJsonWith(u"password"_qs, u"password"_qs, QJsonValue::Null) << false;
+        QTest::newRow("urls a text") << entryJsonWith(u"urls"_qs, u"urls"_qs, u"https://a.com"_qs) << false;
+        QTest::newRow("urls holding a number")
+            << entryJsonWith(u"urls"_qs, u"urls"_qs, QJsonArray({ u"a.com"_qs, 1 })) << false;
+        QTest::newRow("id not a UUID") << entryJsonWith(u"id"_qs, u"id"_qs, u"e621e1f8"_qs) << false;
+        QTest::newRow("id in braces") << entryJsonWith(u"id"_qs, u"id"_qs, u"{e621e1f8-c36c-495a-93fc-0c247a3e6e5f}"_qs)
+                                      << false;
+        QTest::newRow("username a number") << entryJsonWith(u"username"_qs, u"username"_qs, 7) << false;
+        QTest::newRow("favorited a text") << entryJsonWith(u"favorited"_qs, u"favorited"_qs, u"true"_qs) << false;
+        QTest::newRow("created a text") << entryJsonWith(u"created"_qs, u"created"_qs, u"2020-01-01T00:00:00Z"_qs)
+                                        << false;
+        QTest::newRow("note a number") << entryJsonWith(u"note"_qs, u"note"_qs, 1) << false;
+        // An optional key in another letter case is another key: the entry reads without it.
+        QTest::newRow("Title") << entryJsonWith(u"title"_qs, u"Title"_qs) << true;
+        QTest::newRow("otpAuth") << entryJsonWith(u"OTPAuth"_qs, u"otpAuth"_qs) << true;
+        QTest::newRow("LastUsed") << entryJsonWith(u"lastUsed"_qs, u"LastUsed"_qs) << true;
+    }
+
+    void entryJsonThatFailsOrDropsAKey()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, reads);
+        const QJsonObject object = QJsonDocument::fromJson(text).object();
+        if (!reads) {
+            QVERIFY_THROWS_EXCEPTION(DecodingError, ImportedPassword::fromJson(object));
+            return;
+        }
+        ImportedPassword expected = ImportedPassword::fromJson(QJsonDocument::fromJson(FullEntryJson).object());
+        expected.title.reset();
+        expected.OTPAuth.reset();
+        expected.lastUsed.reset();
+        const ImportedPassword entry = ImportedPassword::fromJson(object);
+        // Exactly the renamed key is lost.
+        QCOMPARE(int(!entry.title) + int(!entry.OTPAuth) + int(!entry.lastUsed), 1);
+        ImportedPassword withoutThem = entry;
+        withoutThem.title.reset();
+        withoutThem.OTPAuth.reset();
+        withoutThem.lastUsed.reset();
+        QVERIFY(withoutThem == expected);
     }
 
     void dashlaneCredentials()
