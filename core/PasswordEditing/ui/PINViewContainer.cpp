@@ -201,7 +201,7 @@ void PINViewContainer::pinEdited(const QString& text)
 
 void PINViewContainer::refreshDots()
 {
-    const qsizetype typed = m_content->text().size();
+    const qsizetype typed = PinEntryRule::characterCount(m_content->text());
     for (int index = 0; index < m_dots.size(); ++index) {
         m_dots.at(index)->setHidden(index < typed);
     }

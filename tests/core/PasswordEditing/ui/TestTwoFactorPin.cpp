@@ -140,6 +140,23 @@ private Q_SLOTS:
                                             << "1234" << 1;
         QTest::newRow("letter inside stays") << "12a4"
                                              << "12a4" << 1;
+        // Characters as a reader sees them, one box each.
+        QTest::newRow("emoji inside counts once") << u"12\U0001F600"
+                                                     "4"_qs
+                                                  << u"12\U0001F600"
+                                                     "4"_qs
+                                                  << 1;
+        QTest::newRow("accent inside counts once") << u"12e\u03014"_qs << u"12e\u03014"_qs << 1;
+        QTest::newRow("digits outside the basic plane")
+            << u" \U0001D7CF\U0001D7D0\U0001D7D1\U0001D7D2 "_qs << u"\U0001D7CF\U0001D7D0\U0001D7D1\U0001D7D2"_qs << 1;
+        QTest::newRow("three characters, four units") << u"1\U0001F600"
+                                                         "2"_qs
+                                                      << u"1\U0001F600"
+                                                         "2"_qs
+                                                      << 0;
+        QTest::newRow("emoji at an end trimmed") << u"\U0001F600"
+                                                    "123"_qs
+                                                 << u"123"_qs << 0;
     }
     void boxesReportACompletePinOncePerChange()
     {
@@ -157,7 +174,7 @@ private Q_SLOTS:
         field->insert(typed);
         QCOMPARE(boxes.pin(), kept);
         QCOMPARE(calls, callbacks);
-        QCOMPARE(boxes.visibleDots(), std::max(0, 4 - int(kept.size())));
+        QCOMPARE(boxes.visibleDots(), std::max(0, 4 - int(PinEntryRule::characterCount(kept))));
     }
 
     // A masked PIN is corrected whole: Backspace empties the box, and only a PIN typed again in full
