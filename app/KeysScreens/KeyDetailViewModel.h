@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "base/EnumTable.h"
 #include "core/Account/LoginResponse.h"
 
 namespace quillmar {
@@ -22,7 +23,8 @@ class KeyDetailViewModel : public QObject {
     Q_OBJECT
 
 public:
-    // The range the key-range picker shows: derived from the key each time, never stored.
+    // The range the key-range picker shows: derived from the key each time, never stored. Its raw
+    // values are the case names; any other text is no range type.
     enum class KeyRangeType { appSetting, custom };
     Q_ENUM(KeyRangeType)
 
@@ -57,5 +59,12 @@ private:
     std::shared_ptr<NetworkingClient> m_networkClient;
     std::shared_ptr<UserStore> m_userStore;
 };
+
+template <>
+inline constexpr auto
+    enumTable<KeyDetailViewModel::KeyRangeType> = makeEnumTable<KeyDetailViewModel::KeyRangeType, QStringView>(
+        u"KeyDetailView.KeyRangeType",
+        { { KeyDetailViewModel::KeyRangeType::appSetting, u"appSetting" },
+            { KeyDetailViewModel::KeyRangeType::custom, u"custom" } });
 
 } // namespace quillmar

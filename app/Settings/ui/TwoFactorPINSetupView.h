@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "base/EnumTable.h"
+
 class QLabel;
 
 namespace quillmar {
@@ -20,6 +22,7 @@ class TwoFactorPINSetupView : public QWidget {
     Q_OBJECT
 
 public:
+    // The focusable inputs, in the order the focus walks them; a raw value outside 0…3 is no field.
     enum class Field { currentPin = 0, newPin = 1, confirmPin = 2, password = 3 };
 
     // The second before closing runs on `clock`. A running submit keeps the model alive: the page
@@ -50,5 +53,11 @@ private:
     VaultPasswordView* m_password;
     LoadingButton* m_button;
 };
+
+template <>
+inline constexpr auto enumTable<TwoFactorPINSetupView::Field> = makeEnumTable<TwoFactorPINSetupView::Field, int>(
+    u"TwoFactorPINSetupView.Field",
+    { { TwoFactorPINSetupView::Field::currentPin, 0 }, { TwoFactorPINSetupView::Field::newPin, 1 },
+        { TwoFactorPINSetupView::Field::confirmPin, 2 }, { TwoFactorPINSetupView::Field::password, 3 } });
 
 } // namespace quillmar

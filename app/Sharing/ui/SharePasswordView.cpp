@@ -61,7 +61,7 @@ SharePasswordView::SharePasswordView(
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);
     segments->addStretch(1);
-    for (Method method : { Method::email, Method::users, Method::group }) {
+    for (const Method method : allCases<Method>()) {
         auto* segment = new QPushButton(methodTitle(method));
         segment->setObjectName(QStringLiteral("segment") + QString::number(int(method)));
         segment->setCheckable(true);
@@ -80,15 +80,7 @@ SharePasswordView::SharePasswordView(
 
 QString SharePasswordView::methodTitle(Method method)
 {
-    switch (method) {
-    case Method::email:
-        return tr("Email");
-    case Method::users:
-        return tr("Previously Shared");
-    case Method::group:
-        return tr("Group");
-    }
-    return {};
+    return rawValue(method).toString();
 }
 
 void SharePasswordView::setSelectedMethod(Method method)

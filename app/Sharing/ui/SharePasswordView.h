@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "app/Sharing/SharingServices.h"
+#include "base/EnumTable.h"
 
 class QButtonGroup;
 class QVBoxLayout;
@@ -21,6 +22,8 @@ class SharePasswordView : public QWidget {
     Q_OBJECT
 
 public:
+    // Each method's raw value is its segment's title; a text is a method only when it is one of
+    // those titles exactly (`enumFromRawValue`).
     enum class Method { email, users, group };
 
     SharePasswordView(std::shared_ptr<User> user, std::shared_ptr<VaultObject> vaultObject,
@@ -46,5 +49,11 @@ private:
     QVBoxLayout* m_layout;
     QWidget* m_page = nullptr;
 };
+
+template <>
+inline constexpr auto enumTable<SharePasswordView::Method> = makeEnumTable<SharePasswordView::Method, QStringView>(
+    u"SharePasswordView.Method",
+    { { SharePasswordView::Method::email, u"Email" }, { SharePasswordView::Method::users, u"Previously Shared" },
+        { SharePasswordView::Method::group, u"Group" } });
 
 } // namespace quillmar

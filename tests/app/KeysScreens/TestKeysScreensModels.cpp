@@ -155,6 +155,18 @@ private Q_SLOTS:
         QCOMPARE(KeyDetailViewModel::keyRangeType(*fob), KeyDetailViewModel::KeyRangeType::appSetting);
     }
 
+    // The picker's choice is read back from its raw text only when it is exactly a case's.
+    void rangeTypesReadBackFromTheirRawText()
+    {
+        using Type = KeyDetailViewModel::KeyRangeType;
+        QCOMPARE(enumFromRawValue<Type>(u"appSetting"_qs), std::optional(Type::appSetting));
+        QCOMPARE(enumFromRawValue<Type>(u"custom"_qs), std::optional(Type::custom));
+        for (const QString& text : { u"Custom"_qs, u"appsetting"_qs, u"custom "_qs, QString() }) {
+            QVERIFY2(!enumFromRawValue<Type>(text), qPrintable(text));
+        }
+        QCOMPARE(rawValue(Type::custom), u"custom");
+    }
+
     void theLowBatteryEmailChangesOnlyWhenTheServiceTookIt()
     {
         const auto fob = f->addFob(QStringLiteral("Blue"), FobSerial);

@@ -155,6 +155,18 @@ private Q_SLOTS:
         QCOMPARE(view.viewModel().password, Password);
     }
 
+    // The inputs are numbered in the order the focus walks them; no number past the password names one.
+    void theInputsAreNumberedInTheirWalk()
+    {
+        using Field = TwoFactorPINSetupView::Field;
+        const QList<std::optional<Field>> read { enumFromRawValue<Field>(0), enumFromRawValue<Field>(1),
+            enumFromRawValue<Field>(2), enumFromRawValue<Field>(3), enumFromRawValue<Field>(4),
+            enumFromRawValue<Field>(-1) };
+        QCOMPARE(read,
+            QList<std::optional<Field>>(
+                { Field::currentPin, Field::newPin, Field::confirmPin, Field::password, std::nullopt, std::nullopt }));
+    }
+
     // Correcting a filled box: a click on it, between the dots as anywhere, selects the whole PIN, so
     // the digits typed next replace it and only the fourth moves on; Backspace empties a box whatever
     // it holds, and nothing else.

@@ -115,6 +115,30 @@ private Q_SLOTS:
         QTRY_VERIFY(!pane->sheet());
     }
 
+    // A method is read back only from its segment's title, exactly.
+    void methodsAreReadFromTheirTitles_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<SharePasswordView::Method>>("method");
+        QTest::newRow("Email") << u"Email"_qs << std::optional(SharePasswordView::Method::email);
+        QTest::newRow("Previously Shared")
+            << u"Previously Shared"_qs << std::optional(SharePasswordView::Method::users);
+        QTest::newRow("Group") << u"Group"_qs << std::optional(SharePasswordView::Method::group);
+        QTest::newRow("other letter case") << u"Previously shared"_qs << std::optional<SharePasswordView::Method>();
+        QTest::newRow("case name") << u"users"_qs << std::optional<SharePasswordView::Method>();
+        QTest::newRow("trailing blank") << u"Group "_qs << std::optional<SharePasswordView::Method>();
+        QTest::newRow("empty") << QString() << std::optional<SharePasswordView::Method>();
+    }
+    void methodsAreReadFromTheirTitles()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<SharePasswordView::Method>, method);
+        QCOMPARE(enumFromRawValue<SharePasswordView::Method>(QStringView(text)), method);
+        if (method) {
+            QCOMPARE(SharePasswordView::methodTitle(*method), text);
+        }
+    }
+
     void sharingByEmail_data()
     {
         QTest::addColumn<Setup>("setup");
