@@ -45,7 +45,7 @@ void UserViewModel::setShowRecoveryCodeView(bool show)
     Q_EMIT changed();
 }
 
-QCoro::Task<> UserViewModel::loadAccountDetails()
+QCoro::Task<> UserViewModel::refreshAccount()
 {
     // The pane may close while a request runs: the model is touched only while it lives.
     const QPointer<UserViewModel> self(this);

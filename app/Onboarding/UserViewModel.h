@@ -48,7 +48,7 @@ public:
 
     // Takes a changed display name (saved) and whether the public key lacks its signature. A failed
     // request ends it silently; a failed name request sends no key request.
-    QCoro::Task<> loadAccountDetails();
+    QCoro::Task<> refreshAccount();
     // Loaded true: a code exists; "Invalid Request": none; anything else: the error.
     QCoro::Task<> refreshRecoveryCodeState();
     // Reports through banners.

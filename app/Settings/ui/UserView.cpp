@@ -96,7 +96,7 @@ UserView::UserView(std::shared_ptr<User> user, AccountPages::Services services,
 void UserView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_viewModel->loadAccountDetails();
+    m_viewModel->refreshAccount();
 }
 
 void UserView::refresh()

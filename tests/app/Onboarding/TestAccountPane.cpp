@@ -231,7 +231,7 @@ private Q_SLOTS:
         using Call = platform::MemoryKeychain::Call;
         const int writesBefore = m_keychain->callCount(Call::Set);
         auto model = userModel();
-        await(model->loadAccountDetails());
+        await(model->refreshAccount());
         QCOMPARE(m_ann->name(), QStringLiteral("Ann Lee"));
         QVERIFY(model->needToCreateSignedKey());
         QCOMPARE(m_keychain->callCount(Call::Set), writesBefore + 1);
@@ -241,7 +241,7 @@ private Q_SLOTS:
 
         // The same name again is not saved again.
         const int writesAfterChange = m_keychain->callCount(Call::Set);
-        await(model->loadAccountDetails());
+        await(model->refreshAccount());
         QCOMPARE(m_keychain->callCount(Call::Set), writesAfterChange);
     }
 
@@ -250,7 +250,7 @@ private Q_SLOTS:
         service().on("POST", QStringLiteral("/api/get-email"), Response::envelope(-64));
         const int keyRequests = m_vault->requestsTo(QStringLiteral("get-vault-public-key"));
         auto model = userModel();
-        await(model->loadAccountDetails());
+        await(model->refreshAccount());
         QCOMPARE(m_vault->requestsTo(QStringLiteral("get-vault-public-key")), keyRequests);
         QVERIFY(!model->needToCreateSignedKey());
         QVERIFY(m_banners.isEmpty());
@@ -264,7 +264,7 @@ private Q_SLOTS:
                     { QStringLiteral("name"), QStringLiteral("Ann") } }));
         m_vault->vault().setKeySignature(AnnId, test::FakeVault::KeySignature::None);
         auto model = userModel();
-        await(model->loadAccountDetails());
+        await(model->refreshAccount());
         QVERIFY(model->needToCreateSignedKey());
 
         model->password = QStringLiteral("wrong");
@@ -281,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(model->password, Password);
         // The service now holds a signed key: the pane opened again does not ask for one.
         auto reopened = userModel();
-        await(reopened->loadAccountDetails());
+        await(reopened->refreshAccount());
         QVERIFY(!reopened->needToCreateSignedKey());
     }
 

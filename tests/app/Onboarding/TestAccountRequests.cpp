@@ -133,7 +133,7 @@ private Q_SLOTS:
             performer->thenThrow(URLError(QNetworkReply::TimeoutError, u"The request timed out."_qs));
             auto store = std::make_shared<UserStore>(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
             UserViewModel pane(user, UserViewModel::Services { client, nullptr, nullptr, store });
-            await(pane.loadAccountDetails());
+            await(pane.refreshAccount());
         } else {
             performer->thenThrow(URLError(QNetworkReply::TimeoutError, u"The request timed out."_qs));
             GroupShareService sharing(nullptr, client);
