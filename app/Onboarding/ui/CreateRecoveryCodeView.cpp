@@ -1,9 +1,12 @@
 #include "app/Onboarding/ui/CreateRecoveryCodeView.h"
 
+#include <algorithm>
+
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -16,6 +19,31 @@
 #include "platform/Clipboard/Clipboard.h"
 
 namespace quillmar {
+
+namespace {
+
+constexpr int QuestionGap = 12;
+
+// The question asks whether the code was written down: it stands under the code (above it where the
+// screen has no room below), never over it, so the code can still be read and copied out.
+void placeClearOf(QWidget* question, const QWidget* code)
+{
+    if (!code) {
+        return;
+    }
+    const QRect codeArea(code->mapToGlobal(QPoint(0, 0)), code->size());
+    const QRect room = code->screen()->availableGeometry();
+    const QSize size = question->frameGeometry().size();
+    const int x = std::clamp(
+        codeArea.center().x() - size.width() / 2, room.left(), std::max(room.left(), room.right() + 1 - size.width()));
+    int y = codeArea.bottom() + 1 + QuestionGap;
+    if (y + size.height() > room.bottom() + 1) {
+        y = std::max(room.top(), codeArea.top() - QuestionGap - size.height());
+    }
+    question->move(x, y);
+}
+
+} // namespace
 
 CreateRecoveryCodeView::CreateRecoveryCodeView(CreateRecoveryCodeViewModel* viewModel, const QString& email,
     std::shared_ptr<NetworkingClient> client, platform::Clipboard& clipboard, std::function<void()> action,
@@ -108,7 +136,12 @@ void CreateRecoveryCodeView::close()
     confirmClose->setObjectName(QStringLiteral("confirmClose"));
     // Closing may lose the only copy of the code: the dangerous choice, and it looks it.
     confirmClose->setStyleSheet(ButtonStyleSheet::primary(ButtonRole::destructive));
-    question->addButton(QMessageBox::Cancel);
+    // Return and the first focus stay on the side that keeps the code on screen; closing it takes a
+    // deliberate click (or Tab and Space).
+    confirmClose->setAutoDefault(false);
+    QPushButton* keep = question->addButton(QMessageBox::Cancel);
+    question->setDefaultButton(keep);
+    question->setEscapeButton(keep);
     question->setAttribute(Qt::WA_DeleteOnClose);
     connect(confirmClose, &QPushButton::clicked, this, [this] {
         if (m_action) {
@@ -117,6 +150,7 @@ void CreateRecoveryCodeView::close()
         Q_EMIT dismissRequested();
     });
     question->open();
+    placeClearOf(question, m_code);
 }
 
 } // namespace quillmar

@@ -4,12 +4,14 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "app/Onboarding/AccountPanePage.h"
 #include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
+#include "app/Onboarding/ui/CreateRecoveryCodeView.h"
 #include "app/Onboarding/ui/DeleteRecoveryCodeView.h"
 #include "app/Settings/ui/AccountPages.h"
 #include "app/Settings/ui/UserView.h"
@@ -18,6 +20,7 @@
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/SheetHost.h"
+#include "core/KeyDevices/CachedKeyStore.h"
 #include "core/PasswordEditing/ui/ConfirmPasswordView.h"
 #include "core/PasswordEditing/ui/VaultPasswordView.h"
 #include "core/Vault/VaultState.h"
@@ -25,6 +28,7 @@
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/DrawnContrast.h"
+#include "tests/support/Screenshot.h"
 
 using namespace quillmar;
 
@@ -276,6 +280,66 @@ private Q_SLOTS:
         QCOMPARE(m_scene->users().users().contains(ann), false);
         QCOMPARE(navigation.path().size(), withSecondAccount ? 0 : 1);
         QTRY_VERIFY(!qobject_cast<SheetHost*>(QApplication::activeModalWidget()));
+    }
+
+    // A new code is asked about before it goes: the question leaves the code in sight, and its
+    // destructive "Close" is never what Return or the first focus reaches, so Return keeps the code.
+    void theQuestionBeforeANewCodeGoesKeepsItInSight()
+    {
+        const test::DemoSeed& seed = m_scene->demo->seed();
+        const auto ann = person(seed.vaulted);
+        m_scene->users().setUsers({ ann });
+        // The account has no code yet; this computer holds its key data, which the new code seals.
+        m_scene->demo->web().on(
+            "POST", QStringLiteral("/api/recovery/get-recovery-key"), test::FakeWebService::Response::envelope(-64));
+        m_scene->demo->web().on(
+            "POST", QStringLiteral("/api/recovery/create-recovery-key"), test::FakeWebService::Response::envelope(0));
+        m_scene->container->resolve(ServiceKeys::cachedKeyStore)
+            ->saveCachedKeyData({ KeyEncryptionKey(QByteArray(32, 'K')),
+                *SerialNumber::fromString(QStringLiteral("A1:B2:C3:D4:E5:F6")), ann->id() });
+        OnboardingNavigationViewModel navigation(OnboardingType::manageAccounts(), m_scene->tracker);
+        QWidget window;
+        UserView* view = showInDarkWindow(window, ann, navigation);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* create = view->findChild<QPushButton*>(QStringLiteral("createRecoveryCode"));
+        QTRY_VERIFY(create->isVisible());
+        QTest::mouseClick(create, Qt::LeftButton);
+        CreateRecoveryCodeView* sheet = nullptr;
+        QTRY_VERIFY((sheet = findSheetContent<CreateRecoveryCodeView>()));
+        QVERIFY(QTest::qWaitForWindowActive(sheet->window()));
+        // The sheet puts the focus in its password field once it is up; the user types there.
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == u"vaultPasswordField");
+        QTest::keyClicks(QApplication::focusWidget(), seed.vaulted.password);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QLabel* code = nullptr;
+        QTRY_VERIFY((code = sheet->findChild<QLabel*>(QStringLiteral("recoveryCode"))) && code->isVisible());
+        const QString shown = code->text();
+
+        QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("closeRecoveryCode")), Qt::LeftButton);
+        QMessageBox* question = nullptr;
+        QTRY_VERIFY((question = sheet->findChild<QMessageBox*>(QStringLiteral("savedRecoveryCodeQuestion")))
+            && question->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(question));
+        auto* confirmClose = question->findChild<QPushButton*>(QStringLiteral("confirmClose"));
+        QTRY_COMPARE(QApplication::focusWidget(), question->button(QMessageBox::Cancel));
+        QVERIFY(!confirmClose->isDefault());
+        const QRect codeArea(code->mapToGlobal(QPoint(0, 0)), code->size());
+        QVERIFY2(!question->frameGeometry().intersects(codeArea),
+            qPrintable(u"question %1,%2 %3x%4 over the code at %5,%6 %7x%8"_qs.arg(question->frameGeometry().x())
+                           .arg(question->frameGeometry().y())
+                           .arg(question->frameGeometry().width())
+                           .arg(question->frameGeometry().height())
+                           .arg(codeArea.x())
+                           .arg(codeArea.y())
+                           .arg(codeArea.width())
+                           .arg(codeArea.height())));
+        test::saveScreenshot(window, u"recovery-code-question.png"_qs);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!sheet->findChild<QMessageBox*>(QStringLiteral("savedRecoveryCodeQuestion")));
+        QVERIFY(sheet->window()->isVisible());
+        QCOMPARE(code->text(), shown);
+        QVERIFY(code->isVisible());
     }
 };
 
