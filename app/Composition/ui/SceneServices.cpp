@@ -128,7 +128,7 @@ MainWindowScene::Services mainWindowSceneServices(const SceneHost& host)
     };
     // The system clock lives as long as the program: the pointer only lends it.
     auto onboarding = [&container, &appManager = host.appManager, urlOpener = host.urlOpener, &center = host.center,
-                          &clipboard = host.clipboard, sharing, makeDebugSettings = host.makeDebugSettings] {
+                          &pasteboard = host.pasteboard, sharing, makeDebugSettings = host.makeDebugSettings] {
         OnboardingServices services = onboardingServices(
             container, appManager, urlOpener, std::shared_ptr<Clock>(std::shared_ptr<Clock>(), &Clock::system()));
         services.makeDebugSettings = makeDebugSettings;
@@ -143,7 +143,7 @@ MainWindowScene::Services mainWindowSceneServices(const SceneHost& host)
             .appManager = &appManager,
             .cachedKeys = container.resolve(ServiceKeys::cachedKeyStore),
             .groupShare = sharing.groupShare,
-            .clipboard = &clipboard,
+            .pasteboard = &pasteboard,
             .center = &center,
             .clock = &Clock::system(),
         });

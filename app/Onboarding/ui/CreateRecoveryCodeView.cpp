@@ -15,8 +15,8 @@
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ui/ButtonStyleSheet.h"
 #include "core/DesignKit/ui/SheetHost.h"
+#include "core/Foundation/Pasteboard.h"
 #include "core/PasswordEditing/ui/ConfirmPasswordView.h"
-#include "platform/Clipboard/Clipboard.h"
 
 namespace quillmar {
 
@@ -46,12 +46,11 @@ void placeClearOf(QWidget* question, const QWidget* code)
 } // namespace
 
 CreateRecoveryCodeView::CreateRecoveryCodeView(CreateRecoveryCodeViewModel* viewModel, const QString& email,
-    std::shared_ptr<NetworkingClient> client, platform::Clipboard& clipboard, std::function<void()> action,
-    QWidget* parent)
+    std::shared_ptr<NetworkingClient> client, Pasteboard& pasteboard, std::function<void()> action, QWidget* parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_email(email)
-    , m_clipboard(clipboard)
+    , m_pasteboard(pasteboard)
     , m_action(std::move(action))
     , m_pages(new QStackedWidget(this))
 {
@@ -104,10 +103,11 @@ void CreateRecoveryCodeView::showCode()
     m_code->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* copy = new QPushButton(tr("Copy to Clipboard"));
     copy->setObjectName(QStringLiteral("copyRecoveryCode"));
-    // The one-line form, which reads back to the same key; the clipboard manager keeps no history of it.
+    // The one-line form, which reads back to the same key. It goes as a password does: kept out of the
+    // clipboard manager's history and taken off the clipboard again after a while.
     connect(copy, &QPushButton::clicked, this, [this, key] {
         BannerView::showInfo(QString(), tr("Recovery code copied"));
-        m_clipboard.setText(prettyString(key), true);
+        m_pasteboard.copyStringToPasteboard(prettyString(key), true);
     });
     auto* closeButton = new QPushButton(tr("Close"));
     closeButton->setObjectName(QStringLiteral("closeRecoveryCode"));

@@ -12,10 +12,7 @@ namespace quillmar {
 
 class CreateRecoveryCodeViewModel;
 class NetworkingClient;
-
-namespace platform {
-class Clipboard;
-}
+class Pasteboard;
 
 // The creation sheet: the password first, then the new code to write down and copy. It ends only
 // through "Close" and the question whether the code was saved; then `action` runs.
@@ -25,7 +22,7 @@ class CreateRecoveryCodeView : public QWidget {
 public:
     // Takes ownership of `viewModel`.
     CreateRecoveryCodeView(CreateRecoveryCodeViewModel* viewModel, const QString& email,
-        std::shared_ptr<NetworkingClient> client, platform::Clipboard& clipboard, std::function<void()> action,
+        std::shared_ptr<NetworkingClient> client, Pasteboard& pasteboard, std::function<void()> action,
         QWidget* parent = nullptr);
 
     CreateRecoveryCodeViewModel& viewModel() const { return *m_viewModel; }
@@ -40,7 +37,7 @@ private:
 
     CreateRecoveryCodeViewModel* m_viewModel;
     QString m_email;
-    platform::Clipboard& m_clipboard;
+    Pasteboard& m_pasteboard;
     std::function<void()> m_action;
     QStackedWidget* m_pages;
     QLabel* m_code = nullptr;

@@ -14,10 +14,7 @@ class GroupShareService;
 class NavigationStack;
 class NotificationCenter;
 class OnboardingNavigationViewModel;
-
-namespace platform {
-class Clipboard;
-}
+class Pasteboard;
 
 // The account pages the settings screens add to the onboarding's stack: the pane of one account, its
 // two-factor PIN set-up and its group share requests.
@@ -28,7 +25,8 @@ public:
         AppManager* appManager = nullptr;
         std::shared_ptr<CachedKeyStore> cachedKeys;
         std::shared_ptr<GroupShareService> groupShare;
-        platform::Clipboard* clipboard = nullptr;
+        // The recovery code's copy goes where passwords go, and is taken off the clipboard as they are.
+        Pasteboard* pasteboard = nullptr;
         NotificationCenter* center = nullptr;
         Clock* clock = nullptr;
     };

@@ -228,7 +228,7 @@ void UserView::presentRecoveryCodeSheet()
     } else if (exists) {
         auto* create = new CreateRecoveryCodeView(
             new CreateRecoveryCodeViewModel(m_user, m_services.cachedKeys, m_services.account.recoveryWeb),
-            m_user->email(), m_services.account.client, *m_services.clipboard, refreshState);
+            m_user->email(), m_services.account.client, *m_services.pasteboard, refreshState);
         content = create;
         connect(create, &CreateRecoveryCodeView::dismissRequested, create, [create] { dismissSheetOf(create); });
     } else {

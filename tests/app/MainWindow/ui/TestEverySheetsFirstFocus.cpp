@@ -46,6 +46,7 @@
 #include "core/DesignKit/ui/BannerHost.h"
 #include "core/DesignKit/ui/FocusRing.h"
 #include "core/DesignKit/ui/SheetHost.h"
+#include "core/Foundation/Pasteboard.h"
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultState.h"
 #include "core/VaultSessions/VaultStateManagerKeys.h"
@@ -135,6 +136,7 @@ private:
     std::unique_ptr<OnboardingNavigationViewModel> m_navigation;
     std::unique_ptr<QWidget> m_accountWindow;
     platform::MemoryClipboard m_clipboard;
+    Pasteboard m_pasteboard { m_clipboard };
     NotificationCenter m_center;
     std::unique_ptr<test::SignedInVault> m_vault;
     QTemporaryDir m_files;
@@ -430,7 +432,7 @@ private:
             onboarding.userStore };
         pages.appManager = m_scene->appManager.get();
         pages.cachedKeys = m_scene->container->resolve(ServiceKeys::cachedKeyStore);
-        pages.clipboard = &m_clipboard;
+        pages.pasteboard = &m_pasteboard;
         pages.center = &m_center;
         pages.clock = m_scene->clock.get();
         m_navigation

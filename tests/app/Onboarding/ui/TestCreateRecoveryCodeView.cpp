@@ -7,10 +7,12 @@
 #include "core/Account/RecoveryWebClient.h"
 #include "app/Onboarding/ui/CreateRecoveryCodeView.h"
 #include "core/Account/LoginResponse.h"
+#include "core/Account/RecoveryKeyText.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/SheetHost.h"
+#include "core/Foundation/Pasteboard.h"
 #include "core/KeyDevices/CachedKeyStore.h"
 #include "platform/Clipboard/memory/MemoryClipboard.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
@@ -27,6 +29,33 @@ namespace {
 
 const QString IdText = QStringLiteral("0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b");
 
+// A code created over the fake service and shown in the creation sheet, as the account pane opens it.
+struct ShownCode {
+    ShownCode()
+    {
+        service.on("POST", QStringLiteral("/api/recovery/create-recovery-key"), FakeWebService::Response::envelope(0));
+        const UserId userId = *UserId::fromString(IdText);
+        auto cachedKeys = std::make_shared<CachedKeyStore>(std::make_shared<platform::MemoryKeychain>());
+        cachedKeys->saveCachedKeyData({ KeyEncryptionKey(QByteArray(32, 'K')),
+            *SerialNumber::fromString(QStringLiteral("A1:B2:C3:D4:E5:F6")), userId });
+        model = new CreateRecoveryCodeViewModel(User::make(u"ann@example.com"_qs, u"Ann"_qs, userId, {}), cachedKeys,
+            std::make_shared<RecoveryWebClient>(service.makeClient()));
+        view = new CreateRecoveryCodeView(model, u"ann@example.com"_qs, service.makeClient(), pasteboard, {});
+        sheet = std::make_unique<SheetHost>(nullptr, view, QSize(500, 500), BannerView::center(), clock);
+        sheet->show();
+        await(model->createRecoveryCode(
+            LoginResponse { u"ann@example.com"_qs, u"Ann"_qs, *LoginId::fromString(IdText), userId }));
+    }
+
+    FakeWebService service;
+    platform::MemoryClipboard clipboard;
+    test::ManualClock clock;
+    Pasteboard pasteboard { clipboard, clock };
+    CreateRecoveryCodeViewModel* model = nullptr;
+    CreateRecoveryCodeView* view = nullptr;
+    std::unique_ptr<SheetHost> sheet;
+};
+
 } // namespace
 
 // The recovery code shows once: the sheet that shows it must not go without the person saying so.
@@ -36,23 +65,10 @@ class TestCreateRecoveryCodeView : public QObject {
 private Q_SLOTS:
     void escapeAsksBeforeTheCodeGoes()
     {
-        FakeWebService service;
-        service.on("POST", QStringLiteral("/api/recovery/create-recovery-key"), FakeWebService::Response::envelope(0));
-        const UserId userId = *UserId::fromString(IdText);
-        auto cachedKeys = std::make_shared<CachedKeyStore>(std::make_shared<platform::MemoryKeychain>());
-        cachedKeys->saveCachedKeyData({ KeyEncryptionKey(QByteArray(32, 'K')),
-            *SerialNumber::fromString(QStringLiteral("A1:B2:C3:D4:E5:F6")), userId });
-        auto* model = new CreateRecoveryCodeViewModel(User::make(u"ann@example.com"_qs, u"Ann"_qs, userId, {}),
-            cachedKeys, std::make_shared<RecoveryWebClient>(service.makeClient()));
-        platform::MemoryClipboard clipboard;
-        auto* view = new CreateRecoveryCodeView(model, u"ann@example.com"_qs, service.makeClient(), clipboard, {});
-        test::ManualClock clock;
-        SheetHost sheet(nullptr, view, QSize(500, 500), BannerView::center(), clock);
+        ShownCode shown;
+        CreateRecoveryCodeView* view = shown.view;
+        SheetHost& sheet = *shown.sheet;
         QSignalSpy dismissed(view, &CreateRecoveryCodeView::dismissRequested);
-        sheet.show();
-
-        await(model->createRecoveryCode(
-            LoginResponse { u"ann@example.com"_qs, u"Ann"_qs, *LoginId::fromString(IdText), userId }));
         QVERIFY(view->findChild<QWidget*>(QStringLiteral("recoveryCode")));
 
         QTest::keyClick(&sheet, Qt::Key_Escape);
@@ -69,6 +85,37 @@ private Q_SLOTS:
         QVERIFY(test::drawnContrast(drawn, drawn.rect()) >= 4.5);
         confirmClose->click();
         QCOMPARE(dismissed.count(), 1);
+    }
+
+    // The copied code is a secret like a password: kept out of clipboard histories and taken off the
+    // clipboard after the passwords' time, unless the person copied something else meanwhile.
+    void theCopiedCodeLeavesTheClipboardAsAPasswordDoes_data()
+    {
+        QTest::addColumn<std::optional<QString>>("copiedMeanwhile");
+        QTest::addColumn<std::optional<QString>>("left");
+        QTest::newRow("nothing else copied") << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("other text copied")
+            << std::optional<QString>(u"notes"_qs) << std::optional<QString>(u"notes"_qs);
+    }
+    void theCopiedCodeLeavesTheClipboardAsAPasswordDoes()
+    {
+        QFETCH(std::optional<QString>, copiedMeanwhile);
+        QFETCH(std::optional<QString>, left);
+        ShownCode shown;
+        const RecoveryKey key = *shown.model->recoveryKey();
+        auto* copy = shown.view->findChild<QPushButton*>(QStringLiteral("copyRecoveryCode"));
+        QVERIFY(copy && copy->isVisible());
+        QTest::mouseClick(copy, Qt::LeftButton);
+        QCOMPARE(shown.clipboard.text(), prettyString(key));
+        QVERIFY(shown.clipboard.isSecret());
+
+        shown.clock.advance(Pasteboard::PasswordLifetime - std::chrono::milliseconds(1));
+        QCOMPARE(shown.clipboard.text(), prettyString(key));
+        if (copiedMeanwhile) {
+            shown.clipboard.simulateExternalCopy(copiedMeanwhile);
+        }
+        shown.clock.advance(std::chrono::milliseconds(1));
+        QCOMPARE(shown.clipboard.text(), left);
     }
 };
 

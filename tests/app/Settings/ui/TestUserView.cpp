@@ -20,6 +20,7 @@
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/SheetHost.h"
+#include "core/Foundation/Pasteboard.h"
 #include "core/KeyDevices/CachedKeyStore.h"
 #include "core/PasswordEditing/ui/ConfirmPasswordView.h"
 #include "core/PasswordEditing/ui/VaultPasswordView.h"
@@ -39,6 +40,7 @@ class TestUserView : public QObject {
 
     std::unique_ptr<test::OnboardingScene> m_scene;
     platform::MemoryClipboard m_clipboard;
+    std::unique_ptr<Pasteboard> m_pasteboard;
     NotificationCenter m_center;
 
     // The pane filling a dark window of the settings' size, shown.
@@ -64,7 +66,7 @@ class TestUserView : public QObject {
             onboarding.userStore };
         services.appManager = m_scene->appManager.get();
         services.cachedKeys = m_scene->container->resolve(ServiceKeys::cachedKeyStore);
-        services.clipboard = &m_clipboard;
+        services.pasteboard = m_pasteboard.get();
         services.center = &m_center;
         services.clock = m_scene->clock.get();
         return services;
@@ -108,8 +110,16 @@ class TestUserView : public QObject {
     }
 
 private Q_SLOTS:
-    void init() { m_scene = std::make_unique<test::OnboardingScene>(); }
-    void cleanup() { m_scene.reset(); }
+    void init()
+    {
+        m_scene = std::make_unique<test::OnboardingScene>();
+        m_pasteboard = std::make_unique<Pasteboard>(m_clipboard, *m_scene->clock);
+    }
+    void cleanup()
+    {
+        m_pasteboard.reset();
+        m_scene.reset();
+    }
 
     void groupShareShowsOnlyWhenThereIsSomethingToDo()
     {

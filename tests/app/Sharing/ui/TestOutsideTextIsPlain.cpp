@@ -18,6 +18,7 @@
 #include "core/Account/LoginResponse.h"
 #include "core/Account/UserStore.h"
 #include "core/Analytics/AppTracking.h"
+#include "core/Foundation/Pasteboard.h"
 #include "core/KeyDevices/CachedKeyStore.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "tests/app/Sharing/ui/SharingFixture.h"
@@ -148,7 +149,7 @@ class TestOutsideTextIsPlain : public QObject {
             auto* model = new CreateRecoveryCodeViewModel(User::make(markup, u"Eve"_qs, Eve, {}), cachedKeys,
                 std::make_shared<RecoveryWebClient>(m_fixture->signedIn().client()));
             auto view = std::make_shared<CreateRecoveryCodeView>(
-                model, markup, m_fixture->signedIn().client(), m_clipboard, [] {});
+                model, markup, m_fixture->signedIn().client(), m_pasteboard, [] {});
             keep.push_back(view);
             await(model->createRecoveryCode(
                 LoginResponse { markup, u"Eve"_qs, *LoginId::fromString(Eve.uuidString()), Eve }));
@@ -158,6 +159,7 @@ class TestOutsideTextIsPlain : public QObject {
     }
 
     platform::MemoryClipboard m_clipboard;
+    Pasteboard m_pasteboard { m_clipboard };
     OnboardingNavigationViewModel m_navigation { OnboardingType::login(), std::make_shared<NoTracking>() };
 
 private Q_SLOTS:
