@@ -22,14 +22,12 @@
 #include <optional>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "app/Composition/CoreRegistrations.h"
+#include "bench/BenchApplicationRun.h"
 #include "bench/LargestImportFile.h"
 #include "platform/Keychain/KeychainFactory.h"
 #include "tests/support/FakeVault.h"
@@ -72,35 +70,10 @@ std::optional<Figures> figures(const QByteArray& output)
         match.captured(7).toDouble() / 1024.0, match.captured(8).toDouble() / 1024.0 };
 }
 
-// Runs the application to its end while this thread serves the fake web service; its standard output,
-// or nothing when it did not end well within the time-out. Its log goes to this program's standard error.
 std::optional<QByteArray> runApplication(
     const QStringList& arguments, const QProcessEnvironment& environment, const QString& password)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    QObject::connect(&process, &QProcess::readyReadStandardError, &process,
-        [&process] { std::fputs(process.readAllStandardError().constData(), stderr); });
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(ProcessTimeoutMs, &loop, &QEventLoop::quit);
-    process.start(QStringLiteral(QUILLMAR_APP), arguments);
-    // The account's password for the window's gate, on no command line.
-    process.write(password.toUtf8() + '\n');
-    process.closeWriteChannel();
-    loop.exec();
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        std::fprintf(stderr, "The application did not end within %d minutes\n", ProcessTimeoutMs / 60000);
-        return std::nullopt;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        return std::nullopt;
-    }
-    return process.readAllStandardOutput();
+    return benchRunApplication(QStringLiteral(QUILLMAR_APP), arguments, environment, password, ProcessTimeoutMs);
 }
 
 // The resident size `--quit-after-vault-loaded` prints ("RSS: <kB> kB, ..."), in megabytes.

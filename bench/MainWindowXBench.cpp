@@ -16,6 +16,16 @@
 // without one. A figure a row could not take (no answer, a fob not recognised, a difference below
 // zero) is "not judged".
 //
+// `MainWindowXBench --imported ROWS` (100,000 when no count follows) measures instead a later start of
+// a vault the import wrote: the application imports the largest CSV file of that many rows into the
+// demo's vault in a process of its own (offscreen, `--quit-after-import`), which leaves the items'
+// summaries cached for the next start; then it starts again on the X server and the password is typed
+// at its gate. From the password's Return until the window is idle with the items opened, the window
+// is pinged through the server as a window manager pings it (_NET_WM_PING, which Qt answers in the
+// window thread's event loop), from a thread of this program of its own, a ping 10 ms after the last
+// one or once it is answered:
+//   the window thread's longest stall (the longest wait for an answer)   <= 250 ms
+//
 // The application's bridge listens on fixed loopback ports: where another instance holds them, this
 // one retries now and then, on the window's thread. For figures of the window alone, run the program
 // in a network namespace of its own: `unshare -n sh -c 'ip link set lo up; bench/MainWindowXBench'`.
@@ -24,12 +34,17 @@
 // what the program waits for.
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
+
+#include <poll.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -40,9 +55,12 @@
 #include <QProcess>
 #include <QRect>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/Composition/CoreRegistrations.h"
+#include "bench/BenchApplicationRun.h"
+#include "bench/LargestImportFile.h"
 #include "core/Crypto/EncryptionKey.h"
 #include "core/KeyDevices/KeyMode.h"
 #include "core/KeyDevices/SerialNumber.h"
@@ -69,6 +87,8 @@ constexpr int WarmUpAdvertisements = 5;
 constexpr int Advertisements = 15;
 constexpr int AdvertisementLookMs = 150;
 constexpr double AdvertisementGoalMs = 0.5;
+constexpr double StallGoalMs = 250;
+constexpr int PingIntervalMs = 10;
 
 // The program measured: this build's, or the one QUILLMAR_BENCH_APP names (another build's, so that
 // two versions are measured in one sitting).
@@ -284,6 +304,88 @@ private:
     Display* m_display;
 };
 
+// Pings `window` through the X server as a window manager does (_NET_WM_PING), over a connection of
+// its own from a thread of its own, one ping at a time: the next goes `PingIntervalMs` after the last
+// one went, or as soon as that one is answered, whichever is later. Qt answers a ping in the window
+// thread's event loop, so the wait for an answer is how long that thread could not answer anything.
+// The probe's own thread keeps its figures apart from this program's, whose thread serves the fake
+// web service.
+class PingProbe {
+public:
+    PingProbe(const QString& display, ::Window window)
+        : m_display(display.toLocal8Bit())
+        , m_window(window)
+        , m_thread([this] { run(); })
+    {
+    }
+    ~PingProbe() { stop(); }
+    PingProbe(const PingProbe&) = delete;
+    PingProbe& operator=(const PingProbe&) = delete;
+
+    // Ends the pings; a ping still unanswered counts with its wait so far.
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+    // The waits for the answers, in milliseconds, once stopped.
+    const std::vector<double>& waits() const { return m_waits; }
+
+private:
+    void run()
+    {
+        Display* display = XOpenDisplay(m_display.constData());
+        if (!display) {
+            return;
+        }
+        // A window gone meanwhile is no reason to end this program.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+        const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+        // Qt sends its answer to the root window, to the clients that watch its structure.
+        XSelectInput(display, DefaultRootWindow(display), StructureNotifyMask);
+        using Clock = std::chrono::steady_clock;
+        long serial = 0;
+        while (!m_stop) {
+            XEvent event {};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = m_window;
+            event.xclient.message_type = protocols;
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = long(ping);
+            event.xclient.data.l[1] = ++serial;
+            event.xclient.data.l[2] = long(m_window);
+            XSendEvent(display, m_window, False, NoEventMask, &event);
+            XFlush(display);
+            const Clock::time_point sent = Clock::now();
+            bool answered = false;
+            while (!answered && !m_stop) {
+                while (!answered && XPending(display) > 0) {
+                    XEvent answer {};
+                    XNextEvent(display, &answer);
+                    answered = answer.type == ClientMessage && answer.xclient.message_type == protocols
+                        && answer.xclient.data.l[0] == long(ping) && answer.xclient.data.l[1] == serial;
+                }
+                if (!answered) {
+                    pollfd readable { ConnectionNumber(display), POLLIN, 0 };
+                    ::poll(&readable, 1, 2);
+                }
+            }
+            m_waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+            std::this_thread::sleep_until(sent + std::chrono::milliseconds(PingIntervalMs));
+        }
+        XCloseDisplay(display);
+    }
+
+    QByteArray m_display;
+    ::Window m_window;
+    std::atomic<bool> m_stop { false };
+    std::vector<double> m_waits;
+    std::thread m_thread;
+};
+
 // One keystroke's figure: the window thread's processor time from the key to the first look at the
 // server that found the watched pixels changed (read after that look, so it is not short of the paint).
 struct Answer {
@@ -377,9 +479,31 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// Runs the application offscreen to its end; false (the reason printed) when it did not end well in 15
+// minutes.
+bool runOffscreen(const QStringList& arguments, const QProcessEnvironment& base, const QString& password)
+{
+    QProcessEnvironment environment = base;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    const std::optional<QByteArray> output
+        = benchRunApplication(applicationPath(), arguments, environment, password, 15 * 60 * 1000);
+    if (!output) {
+        std::printf(
+            "not measured: %s %s did not end well\n", qPrintable(applicationPath()), qPrintable(arguments.join(u' ')));
+        return false;
+    }
+    if (qEnvironmentVariableIsSet("QUILLMAR_BENCH_VERBOSE")) {
+        std::fprintf(stderr, "%s", output->constData());
+    }
+    return true;
+}
+
 // One new process of the application over a vault of `items` items; false when it could not be
-// measured (the reason printed).
-bool measure(int items)
+// measured (the reason printed). With `importedRows`, the vault is the demo's own with that many rows
+// of the largest CSV file imported first, and the figure is the window thread's longest stall through
+// the later start (see the top of this file).
+bool measure(int items, int importedRows = 0)
 {
     const test::DemoSeed seed = test::DemoSeed::make(items);
     test::DemoService service(seed);
@@ -418,6 +542,16 @@ bool measure(int items)
     environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), service.web().baseUrl());
     environment.insert(QStringLiteral("QUILLMAR_SERVER_TIMEOUT"), QStringLiteral("30"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=false;*.info=false"));
+    QTemporaryDir importFolder;
+    if (importedRows > 0) {
+        const QString file = importFolder.filePath(QStringLiteral("passwords.csv"));
+        writeLargest(file, LargestFile::longCells, importedRows);
+        // The import reloads the vault before it quits: the next start finds the items' summaries.
+        if (!runOffscreen({ QStringLiteral("--demo"), QStringLiteral("--quit-after-import"), file }, environment,
+                seed.vaulted.password)) {
+            return false;
+        }
+    }
     QProcess app;
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -447,6 +581,10 @@ bool measure(int items)
     // The gate asks for the account's password; its field has the focus.
     x.focus(window);
     x.type(seed.vaulted.password);
+    std::optional<PingProbe> probe;
+    if (importedRows > 0) {
+        probe.emplace(server.display(), window);
+    }
     x.key(XK_Return);
     const QRect toolbar(x.geometry(window).topLeft(), QSize(x.geometry(window).width(), 60));
     const QByteArray gateToolbar = x.pixels(toolbar);
@@ -475,9 +613,29 @@ bool measure(int items)
         }
         return listShows();
     };
-    if (!serveUntil(searchReadyAndListShows, 120000, 5)) {
+    if (!serveUntil(probe ? std::function<bool()>(listShows) : searchReadyAndListShows, 120000, 5)) {
         std::printf("not measured: the list did not show the vault's items\n");
         return false;
+    }
+    if (probe) {
+        // Until the window is idle: the items opened and were handed to the screens.
+        const bool quiet = waitUntilQuiet(pid, 500, 300000);
+        probe->stop();
+        x.shot("later-start");
+        std::vector<double> waits = probe->waits();
+        std::sort(waits.begin(), waits.end(), std::greater<>());
+        const auto over = std::count_if(waits.begin(), waits.end(), [](double ms) { return ms > StallGoalMs; });
+        std::printf(
+            "\nA later start of the demo vault with %d items the import wrote, the window %dx%d on %s (Xvfb):\n",
+            importedRows, x.geometry(window).width(), x.geometry(window).height(), qPrintable(server.display()));
+        printRow({ QStringLiteral("longest stall of the window's thread, Return to idle"),
+            waits.empty() || !quiet ? std::nullopt : std::optional(waits.front()), StallGoalMs,
+            quiet ? QStringLiteral("no answer to any ping") : QStringLiteral("the window never went idle") });
+        if (waits.size() >= 3) {
+            std::printf("  (the next longest %.0f ms and %.0f ms; %lld of %zu pings waited over %.0f ms)\n", waits[1],
+                waits[2], static_cast<long long>(over), waits.size(), StallGoalMs);
+        }
+        return quiet;
     }
     // The rows may come with the toolbar in one paint, before any Ctrl+F reached the field: a click on
     // the field (at the toolbar's right end) makes sure of it. Its work, when the window has not done it
@@ -561,10 +719,19 @@ bool measure(int items)
 int main(int argc, char** argv)
 {
     std::vector<int> counts;
+    int importedRows = 0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], test::InsideThrowawayKeyringFlag) != 0) {
+        if (std::strcmp(argv[i], "--imported") == 0) {
+            importedRows = i + 1 < argc && std::atoi(argv[i + 1]) > 0 ? std::atoi(argv[++i]) : 100000;
+        } else if (std::strcmp(argv[i], test::InsideThrowawayKeyringFlag) != 0) {
             counts.push_back(std::max(1, std::atoi(argv[i])));
         }
+    }
+    if (importedRows > 0) {
+        return test::runInThrowawayKeyring(argc, argv, [importedRows](int count, char** arguments) {
+            QCoreApplication application(count, arguments);
+            return measure(test::DemoSeed::DefaultOwnedItems, importedRows) ? 0 : 1;
+        });
     }
     if (counts.empty()) {
         counts = { 10000, 100000 };

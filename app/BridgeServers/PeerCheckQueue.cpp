@@ -6,6 +6,7 @@
 
 #include "app/BridgeServers/PeerVerification.h"
 #include "base/QMLogger.h"
+#include "base/WorkerPool.h"
 
 namespace quillmar {
 
@@ -44,7 +45,7 @@ QFuture<std::optional<platform::VerifiedPeer>> PeerCheckQueue::check(const platf
         startPass = !std::exchange(m_state->passRunning, true);
     }
     if (startPass) {
-        QThreadPool::globalInstance()->start([state = m_state] { drain(state); });
+        workerPool().start([state = m_state] { drain(state); });
     }
     return future;
 }

@@ -17,8 +17,8 @@ class PortVerifierProtocol;
 // A check asked for while a pass runs waits for the next pass, which starts after it was asked for:
 // every connection is judged on a reading of the system taken after it was accepted, exactly as if it
 // had been checked alone, while a burst of connections costs a few passes instead of one each. The
-// passes run one at a time on the thread pool; nothing of the queue lives on the caller's thread, so
-// a check in flight finishes even when its server is gone.
+// passes run one at a time on the program's worker pool; nothing of the queue lives on the caller's
+// thread, so a check in flight finishes even when its server is gone.
 class PeerCheckQueue {
 public:
     PeerCheckQueue(

@@ -8,6 +8,7 @@
 
 #include "app/Proximity/AutolockMonitorProtocol.h"
 #include "base/QMLogger.h"
+#include "base/WorkerPool.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/Foundation/AppNotifications.h"
@@ -177,7 +178,7 @@ void LockOnWalkAway::refreshDeviceLists()
                 Q_EMIT devicesRefreshed();
             }
         });
-        watcher->setFuture(QtConcurrent::run([source, message] {
+        watcher->setFuture(QtConcurrent::run(&workerPool(), [source, message] {
             const QList<platform::MediaDevice> devices = source->allDevices();
             QMLogger::generic().notice(message, { platform::MediaDevice::describe(devices) });
             return devices;

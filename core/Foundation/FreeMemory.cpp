@@ -7,6 +7,8 @@
 
 #include <QThreadPool>
 
+#include "base/WorkerPool.h"
+
 // tcmalloc's calls, present where the program runs on it (see the programs' allocator in the build).
 extern "C" void MallocExtension_ReleaseToSystem(size_t bytes) __attribute__((weak));
 extern "C" int MallocExtension_GetNumericProperty(const char* property, size_t* value) __attribute__((weak));
@@ -53,7 +55,7 @@ void releaseFreeMemorySoon()
         return;
     }
     // A request made while the release runs has it go once more, for what was freed meanwhile.
-    QThreadPool::globalInstance()->start([] {
+    workerPool().start([] {
         int seen = 0;
         do {
             seen = s_requests.load();

@@ -4,6 +4,8 @@
 
 #include <QThreadPool>
 
+#include "base/WorkerPool.h"
+
 namespace quillmar {
 
 // Asks the program's allocator, on a worker thread, to hand the memory it holds free back to the
@@ -22,7 +24,7 @@ void releaseFreeMemoryNow();
 // QObject).
 template <typename T> void releaseOnWorker(T&& value)
 {
-    QThreadPool::globalInstance()->start(
+    workerPool().start(
         [held = std::forward<T>(value)]() mutable { [[maybe_unused]] const auto released = std::move(held); });
 }
 

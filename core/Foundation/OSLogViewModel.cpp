@@ -12,6 +12,7 @@
 #include <QtConcurrent>
 
 #include "base/QMLogger.h"
+#include "base/WorkerPool.h"
 #include "core/Foundation/BuildInfo.h"
 #include "core/Foundation/LogEntryStyle.h"
 #include "core/Foundation/TimeIntervals.h"
@@ -92,7 +93,7 @@ void OSLogViewModel::update()
 
     const LogStore* store = m_options.store;
     const QDateTime since = m_options.now().addSecs(-static_cast<qint64>(TimeInterval::oneDay));
-    auto read = QtConcurrent::run([store, since] { return getLogEntries(*store, since); });
+    auto read = QtConcurrent::run(&workerPool(), [store, since] { return getLogEntries(*store, since); });
     m_readsInFlight.append(QFuture<void>(read));
     // Connected before the future is set, so a read that has already finished is still delivered.
     auto* watcher = new QFutureWatcher<QList<LogEntry>>(this);

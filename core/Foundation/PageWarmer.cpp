@@ -11,6 +11,8 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 
+#include "base/WorkerPool.h"
+
 namespace quillmar {
 
 namespace {
@@ -60,7 +62,7 @@ void PageWarmer::scheduleUpTo(qsizetype end)
         if (last <= first) {
             continue;
         }
-        QThreadPool::globalInstance()->start([state = m_state, first, last] {
+        workerPool().start([state = m_state, first, last] {
             {
                 const QMutexLocker lock(&state->mutex);
                 if (state->stopped || !s_supported.load(std::memory_order_relaxed)) {

@@ -8,7 +8,7 @@
 
 namespace quillmar {
 
-// Faults in, on the thread pool, the pages of a large buffer just ahead of the one thread that fills
+// Faults in, on the worker pool, the pages of a large buffer just ahead of the one thread that fills
 // it front to back. The first touch of a fresh page is the system zeroing it (and, on a virtual
 // machine, often its host backing it), a cost the writer otherwise pays alone, page after page: for a
 // vault's download that was most of the time spent reading it. The pages are faulted without being

@@ -8,6 +8,7 @@
 #include <QtConcurrent>
 #include <qcoro/qcorosignal.h>
 
+#include "base/WorkerPool.h"
 #include "core/PasswordEditing/QRCodeScannerError.h"
 #include "platform/ScreenCapture/ScreenCapture.h"
 
@@ -37,7 +38,8 @@ QRCodeScannerError scannerError(const platform::ScreenCaptureError& error)
 QCoro::Task<std::optional<QString>> decodeInPool(QImage image)
 {
     QFutureWatcher<std::optional<QString>> watcher;
-    watcher.setFuture(QtConcurrent::run([image = std::move(image)] { return QRCodeScanner::decode(image); }));
+    watcher.setFuture(
+        QtConcurrent::run(&workerPool(), [image = std::move(image)] { return QRCodeScanner::decode(image); }));
     co_await qCoro(&watcher, &QFutureWatcherBase::finished);
     co_return watcher.result();
 }

@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "base/WorkerPool.h"
 #include "core/VaultSessions/VaultKeyServiceError.h"
 #include "core/KeyDevices/SetupWebClient.h"
 #include "base/QMLogger.h"
@@ -231,7 +232,7 @@ QCoro::Task<EncryptionKey> VaultKeyService::createPairingKey(LoginId loginId, Se
 
 QCoro::Task<PEM::KeyPair> VaultKeyService::generateKeyPair()
 {
-    QFuture<VaultKeyServiceKeyPairOutcome> future = QtConcurrent::run([make = m_makeKeyPair] {
+    QFuture<VaultKeyServiceKeyPairOutcome> future = QtConcurrent::run(&workerPool(), [make = m_makeKeyPair] {
         VaultKeyServiceKeyPairOutcome outcome;
         try {
             outcome.pair = make();

@@ -14,6 +14,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "base/QMLogger.h"
+#include "base/WorkerPool.h"
 #include "core/Account/User.h"
 #include "core/Foundation/DetachedTask.h"
 #include "core/Foundation/FreeMemory.h"
@@ -85,7 +86,8 @@ QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::getAllVaul
     }
     QMLogger::vault().info(u"Downloaded %{public}ld vault objects", { rawObjects.size() });
     // Opening a large vault's items and filing them by id and by title take seconds of processor time:
-    // done on a worker thread (opening on the thread pool besides), so that the window stays live.
+    // done on a worker thread (opening on the program's worker pool besides), so that the window stays
+    // live. Never on Qt's own pool: a paint that splits its work over that pool waits for it.
     struct Loaded {
         Decoded decoded;
         bool noneOpened = false;
@@ -99,7 +101,7 @@ QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::getAllVaul
     // their own, must never be let go of there. The frame waits on the worker, so it outlives it.
     const Context* const shared = &context;
     QFuture<std::shared_ptr<Loaded>> loading
-        = QtConcurrent::run([shared, home, userId, rawObjects = std::move(rawObjects)]() mutable {
+        = QtConcurrent::run(&workerPool(), [shared, home, userId, rawObjects = std::move(rawObjects)]() mutable {
               auto loaded = std::make_shared<Loaded>();
               try {
                   loaded->decoded = decode(*shared, rawObjects, home);
@@ -246,7 +248,7 @@ std::vector<VaultObjectAggregator::OpenedSlice> VaultObjectAggregator::openInSli
     const Context& context, const QList<RawVaultObject>& rawObjects, QThread* home)
 {
     const qsizetype count = rawObjects.size();
-    const qsizetype workers = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    const qsizetype workers = std::max(1, workerPool().maxThreadCount());
     // Slices of a few hundred items at least, so that handing one out costs little next to opening it,
     // and a few per worker, so that a worker slowed by other programs holds up no large share.
     const qsizetype sliceSize = std::max<qsizetype>(MinimumSliceItems, (count + workers * 4 - 1) / (workers * 4));
@@ -288,7 +290,7 @@ std::vector<VaultObjectAggregator::OpenedSlice> VaultObjectAggregator::openInSli
         }
     };
     if (slices.size() > 1 && workers > 1) {
-        QtConcurrent::blockingMap(slices, open);
+        QtConcurrent::blockingMap(&workerPool(), slices, open);
     } else {
         std::for_each(slices.begin(), slices.end(), open);
     }

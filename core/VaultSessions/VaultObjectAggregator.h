@@ -81,12 +81,12 @@ private:
         std::optional<DecryptedVaultKey> vaultKey;
     };
     Context context() const { return { m_user, m_web, m_vaultKey }; }
-    // Opens the items on the thread pool and on this thread, which need not be `home`; the items are
+    // Opens the items on the worker pool and on this thread, which need not be `home`; the items are
     // handed to `home`. Starts no request.
     static Decoded decode(const Context& context, const QList<RawVaultObject>& rawObjects, QThread* home);
     // Tells the service of the shares `decode` accepted, in the background. On the main thread.
     static void acceptShares(const Context& context, const VaultSessionId& sessionId, QList<RawVaultObject> accepted);
-    // One item opened on the thread pool: `done` when it was tried there, with the item (null when
+    // One item opened on the worker pool: `done` when it was tried there, with the item (null when
     // its payload is no JSON object) or what kept it closed.
     struct OpenedItem {
         bool done = false;
@@ -99,7 +99,7 @@ private:
         std::vector<OpenedItem> items;
     };
     static constexpr qsizetype MinimumSliceItems = 256;
-    // The items of `rawObjects` sealed under the user's own key, opened on the thread pool, in
+    // The items of `rawObjects` sealed under the user's own key, opened on the worker pool, in
     // consecutive slices that cover the list.
     static std::vector<OpenedSlice> openInSlices(
         const Context& context, const QList<RawVaultObject>& rawObjects, QThread* home);

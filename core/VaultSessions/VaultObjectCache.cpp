@@ -23,6 +23,7 @@
 #include <QtConcurrent>
 
 #include "base/QMLogger.h"
+#include "base/WorkerPool.h"
 #include "core/Foundation/DateExtensions.h"
 #include "core/Foundation/FreeMemory.h"
 #include "core/Foundation/KeychainStorageKey.h"
@@ -557,7 +558,7 @@ void VaultObjectCache::loadInBackground()
         return;
     }
     m_load = Load::running;
-    m_reading = QtConcurrent::run([storage = m_storage] {
+    m_reading = QtConcurrent::run(&workerPool(), [storage = m_storage] {
         std::optional<Cache> read = vaultobjectcache::readStored(storage);
         // The keychain's copies of a large vault's summaries, their inflated text and its parse are
         // tens of megabytes the allocator would otherwise keep through the vault's first open, the
@@ -654,16 +655,17 @@ void VaultObjectCache::startWrite()
     const quint64 id = ++m_writeId;
     // Encoded and stored on a worker thread, with the dates in the keychain item's own form. The copy
     // shares the summaries, which stay as they are until the write is done.
-    m_writing = QtConcurrent::run([storage = m_storage, snapshot = std::make_shared<Cache>(*m_cache)]() mutable {
-        const QByteArray bytes = encode(*snapshot);
-        snapshot.reset();
-        try {
-            storage.setEncoded(bytes);
-            return true;
-        } catch (const std::exception&) {
-            return false; // logged by the storage
-        }
-    });
+    m_writing = QtConcurrent::run(
+        &workerPool(), [storage = m_storage, snapshot = std::make_shared<Cache>(*m_cache)]() mutable {
+            const QByteArray bytes = encode(*snapshot);
+            snapshot.reset();
+            try {
+                storage.setEncoded(bytes);
+                return true;
+            } catch (const std::exception&) {
+                return false; // logged by the storage
+            }
+        });
     auto* watcher = new QFutureWatcher<bool>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id] {
         watcher->deleteLater();

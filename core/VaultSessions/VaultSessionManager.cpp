@@ -6,6 +6,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "base/QMLogger.h"
+#include "base/WorkerPool.h"
 #include "core/Account/TwoFactorError.h"
 #include "core/Account/TwoFactorWebProtocol.h"
 #include "core/Account/User.h"
@@ -159,8 +160,8 @@ QCoro::Task<std::optional<VaultSessionId>> VaultSessionManager::readCachedSessio
     if (!m_sessionCache) {
         co_return std::nullopt;
     }
-    QFuture<std::optional<VaultSessionId>> reading
-        = QtConcurrent::run([storage = *m_sessionCache, userId] { return sessionIdIn(storage, userId); });
+    QFuture<std::optional<VaultSessionId>> reading = QtConcurrent::run(
+        &workerPool(), [storage = *m_sessionCache, userId] { return sessionIdIn(storage, userId); });
     const std::optional<VaultSessionId> cached = co_await reading;
     co_return cached;
 }

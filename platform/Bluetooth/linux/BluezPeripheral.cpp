@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 
+#include "base/WorkerPool.h"
 #include "platform/Bluetooth/linux/BluezBluetoothRadio.h"
 
 namespace quillmar::platform {
@@ -443,7 +444,7 @@ void BluezPeripheral::readRssi()
         return;
     }
     // The reader may block on the kernel: it runs on the pool and its answer comes back here.
-    QThreadPool::globalInstance()->start(
+    workerPool().start(
         [answer, self = QPointer(this), reader = m_rssiReader, adapter = m_adapterPath, address = m_address] {
             int rssi = 0;
             std::optional<BluetoothError> error;

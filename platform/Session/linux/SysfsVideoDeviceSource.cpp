@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 #include <QThreadPool>
 
+#include "base/WorkerPool.h"
 #include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
 
 namespace quillmar::platform {
@@ -147,7 +148,7 @@ void SysfsVideoDeviceSource::nodesTouched()
         }
         m_state->walking = true;
     }
-    QThreadPool::globalInstance()->start([state = m_state, self = QPointer<SysfsVideoDeviceSource>(this)] {
+    workerPool().start([state = m_state, self = QPointer<SysfsVideoDeviceSource>(this)] {
         for (;;) {
             state->walk();
             const QMutexLocker lock(&state->mutex);

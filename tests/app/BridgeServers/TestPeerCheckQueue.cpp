@@ -1,11 +1,13 @@
 #include <QFuture>
 #include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 
 #include "app/BridgeServers/PeerCheckQueue.h"
 #include "app/BridgeServers/PeerVerification.h"
 #include "app/BridgeServers/PortVerifierProtocol.h"
 #include "platform/PeerProcess/PeerProcessResolver.h"
+#include "tests/support/HeldThreadPool.h"
 
 using namespace quillmar;
 using namespace quillmar::platform;
@@ -100,6 +102,17 @@ private Q_SLOTS:
         auto next = m_queue->check(queueClient(50001));
         next.waitForFinished();
         QVERIFY(next.result());
+    }
+
+    // Reading the process table takes long where there are many processes: the passes leave Qt's own
+    // thread pool alone, since a paint waits for the work it hands that pool.
+    void checksRunWhileQtsThreadPoolIsTaken()
+    {
+        test::HeldThreadPool taken(*QThreadPool::globalInstance());
+        m_resolver->release.release();
+        auto check = m_queue->check(queueClient(50000));
+        QTRY_VERIFY_WITH_TIMEOUT(check.isFinished(), 10000);
+        QVERIFY(check.result());
     }
 
     // The queue may go before its checks end; they still finish.

@@ -2,6 +2,7 @@
 #include <QJsonDocument>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
 #include "base/LogStore.h"
 #include "core/Account/User.h"
@@ -22,6 +23,7 @@
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeVault.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/HeldThreadPool.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ThrownCode.h"
 
@@ -261,6 +263,22 @@ private Q_SLOTS:
                      [&] { await(m_objects->request(session, items.isEmpty() ? wrong : key)); }),
             std::optional(error));
         QVERIFY(m_cache->allItems(ObjectsAnn).isEmpty());
+    }
+
+    // Opening the items leaves Qt's own thread pool alone: Qt splits a paint's work over that pool and
+    // waits for it, so items opened there held the window for as long. A vault large enough to be
+    // opened in slices on several threads opens while every thread of Qt's pool is taken.
+    void itemsOpenWhileQtsThreadPoolIsTaken()
+    {
+        // Three slices of the smallest size the items are opened in.
+        const qsizetype count = 3 * 256;
+        for (qsizetype i = 0; i < count; ++i) {
+            m_vault->addItem(ObjectsAnn, loginPayload(u"ann"_qs + QString::number(i)));
+        }
+        const VaultSessionId session = await(m_sessions->session());
+        test::HeldThreadPool taken(*QThreadPool::globalInstance());
+        const std::shared_ptr<VaultObjectStore> store = await(m_objects->request(session, *m_sessions->vaultKey()));
+        QCOMPARE(store->count(), count);
     }
 
     void downloadingWithoutASessionIsALogicError()

@@ -11,12 +11,14 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
 #include "base/LogStore.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/Foundation/FreeMemory.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
+#include "tests/support/HeldThreadPool.h"
 
 // tcmalloc's call, present where the test runs on the program's allocator.
 extern "C" int MallocExtension_GetNumericProperty(const char* property, size_t* value) __attribute__((weak));
@@ -463,9 +465,11 @@ private Q_SLOTS:
     }
 
     // Reading, and writing what changed, happen on a worker thread, a burst of changes in one write;
-    // a vault opened again to the summaries already stored writes nothing.
+    // a vault opened again to the summaries already stored writes nothing. The workers are the
+    // program's own: Qt's pool, whose work a paint waits for, is taken throughout.
     void theKeychainIsReadAndWrittenOffTheMainThread()
     {
+        test::HeldThreadPool qtsPool(*QThreadPool::globalInstance());
         auto keychain = std::make_shared<WatchedKeychain>();
         keychain->putRaw(StorageKey, stored({ summary(u"a"_qs, u"a"_qs) }));
         VaultObjectCache cache(keychain);

@@ -1,0 +1,15 @@
+#pragma once
+
+class QThreadPool;
+
+namespace quillmar {
+
+// The threads the program's own long work runs on: a vault's items opened, large answers decoded, the
+// item cache read and written, large containers let go of, processes looked through, freed memory
+// handed back. Qt's global pool is left to Qt: a paint splits large fills and image conversions over
+// it and waits for them, so that work of ours queued there held the window for as long as it ran.
+// As many threads as the machine has cores; the application waits for the work in flight when it ends,
+// as it does for Qt's pool.
+QThreadPool& workerPool();
+
+} // namespace quillmar
