@@ -2,10 +2,13 @@
 // fresh process through the real transport and the request's own record, against the goal of every
 // request: receiving and decoding the largest answer it accepts takes at most twice its answer size
 // limit and 100 MB more (2 x limit + 100 MB), and the request ends in an error (or, for the rows
-// marked so, a success) rather than a stall.
+// marked so, a success) rather than a stall. Each row also holds the thread that awaits the answer (the
+// window's, which the browser bridges share) to a goal: its longest stall, the longest its event loop
+// went without a turn while the request ran, is at most 250 ms.
 // For each row this program serves the answer itself, from a loopback socket, generating it as it goes,
 // and runs a child process (itself again, with --row) that makes the request and prints its figures:
-// the resident size before the request, the peak (VmHWM) and the time the request took. "peak" is the
+// the resident size before the request, the peak (VmHWM), the time the request took and the awaiting
+// thread's longest stall (from a timer that turns its event loop every 5 ms). "peak" is the
 // whole process's, Qt's start-up included (some 40 to 55 MB before any request); "growth", the peak
 // less the size before the request, is what the request took, and what the goal is held against.
 // --calibrate prints, for the costliest shapes, the memory Qt's tree of 8 MiB of each takes against
@@ -17,11 +20,13 @@
 //   a vault status (a list, 12 MiB):    zeros and small objects with snake-case keys up to the limit;
 //                                      100,000 changes as the service sends them
 //   a group's items (16 MiB):          small lists up to the limit; items as the service sends them
+//   an item's users (a list, 12 MiB):  9 MiB of strings opening with U+FEFF
 //   the vault's download (768 MiB):    zeros, deep nesting, one value and small items up to the limit;
 //                                      elements the reader leaves to the tree; blanks up to the limit
 //                                      and a byte after the answer's end, after strings opening with
 //                                      U+FEFF or alone (the tree reads and refuses them); zeros past
-//                                      the limit; a gzip bomb; an answer cut off at the limit
+//                                      the limit; a gzip bomb; an answer cut off at the limit; a
+//                                      failed status with a body at the limit
 //
 //   AnswerMemoryBench [--only ROW,...]       every row, or those named (see --list)
 //   AnswerMemoryBench --list                 the rows' names
@@ -37,11 +42,13 @@
 #include <zlib.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonValue>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -66,7 +73,10 @@ namespace {
 
 constexpr qint64 MiB = qint64(1) << 20;
 
-enum class Endpoint { login, vaultStatus, groupItems, download };
+enum class Endpoint { login, vaultStatus, groupItems, objectUsers, download };
+
+// The longest the awaiting thread may go without a turn of its event loop.
+constexpr double StallGoalMs = 250;
 enum class Framing { announced, chunked, closed };
 
 qint64 limitOf(Endpoint endpoint)
@@ -78,6 +88,8 @@ qint64 limitOf(Endpoint endpoint)
         return requestAnswerSizeLimit<VaultStatusRequest>();
     case Endpoint::groupItems:
         return requestAnswerSizeLimit<InitiateVaultShareToNewGroupUserRequest>();
+    case Endpoint::objectUsers:
+        return requestAnswerSizeLimit<GetVaultObjectUsersRequest>();
     case Endpoint::download:
         return requestAnswerSizeLimit<GetAllVaultRequest>();
     }
@@ -97,6 +109,8 @@ struct Row {
     qint64 cutAt = -1;
     // The request is to succeed.
     bool succeeds = false;
+    // The answer's HTTP status.
+    int status = 200;
 };
 
 // A base64 text of `size` characters.
@@ -199,6 +213,12 @@ QList<Row> rows()
             { vault, item(3000) + ",", item(3000) + "]}", download }, false, download - 4096 },
         { "download-cut-off-at-limit-announced", Endpoint::download, Framing::announced,
             { vault, item(3000) + ",", item(3000) + "]}", download }, false, download - 4096 },
+        { "download-failed-status-at-limit", Endpoint::download, Framing::announced,
+            { vault, item(3000) + ",", item(3000) + "]}", download }, false, -1, false, 500 },
+
+        // An item's users are a list of records: strings fail them, but only once Qt's tree is made.
+        { "users-marks-9-MiB", Endpoint::objectUsers, Framing::announced,
+            { R"({"status":0,"users":[)", "\"\xEF\xBB\xBF\",", "\"\xEF\xBB\xBF\"]}", 9 * MiB } },
     };
 }
 
@@ -219,7 +239,8 @@ void serve(std::promise<quint16>& port, const Row& row)
     while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(600'000)) {
         request += socket->readAll();
     }
-    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(row.status) + (row.status == 200 ? " OK" : " Failed")
+        + "\r\nContent-Type: application/json\r\n";
     if (row.gzipped) {
         head += "Content-Encoding: gzip\r\n";
     }
@@ -362,6 +383,19 @@ int measure(const Row& row, quint16 port)
         std::chrono::seconds(600), std::nullopt };
     NetworkingClient client(std::make_shared<WebRequestPerformer>(configuration), std::make_shared<Connected>());
     const qint64 before = statusBytes("VmRSS:");
+    // The awaiting thread's turns, 5 ms apart while it is free: a longer gap is a stall, which the
+    // window and the browser bridges would share.
+    QElapsedTimer sinceTurn;
+    qint64 longestStallNs = 0;
+    const auto turn = [&sinceTurn, &longestStallNs] {
+        longestStallNs = std::max(longestStallNs, sinceTurn.nsecsElapsed() - 5'000'000);
+        sinceTurn.restart();
+    };
+    QTimer turns;
+    turns.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&turns, &QTimer::timeout, turn);
+    turns.start(5);
+    sinceTurn.start();
     const auto started = std::chrono::steady_clock::now();
     QString result;
     const UserId user(*LowercaseUUID::fromString(u"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b"));
@@ -378,13 +412,21 @@ int measure(const Row& row, quint16 port)
         result = QCoro::waitFor(
             outcome(send(InitiateVaultShareToNewGroupUserRequest { session, user, group, user, true }, client)));
         break;
+    case Endpoint::objectUsers:
+        result = QCoro::waitFor(
+            outcome(send(GetVaultObjectUsersRequest { user, session,
+                             VaultObjectId(*LowercaseUUID::fromString(u"c2d3e4f5-a6b7-4c8d-9e0f-112233445566")) },
+                client)));
+        break;
     case Endpoint::download:
         result = QCoro::waitFor(outcome(send(GetAllVaultRequest { user, session }, client)));
         break;
     }
+    turn();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%lld %lld %.2f %s\n", static_cast<long long>(before), static_cast<long long>(statusBytes("VmHWM:")),
-        seconds, qPrintable(result.simplified()));
+    std::printf("%lld %lld %.2f %.0f %s\n", static_cast<long long>(before),
+        static_cast<long long>(statusBytes("VmHWM:")), seconds, double(longestStallNs) / 1e6,
+        qPrintable(result.simplified()));
     return 0;
 }
 
@@ -435,8 +477,8 @@ int main(int argc, char** argv)
     if (const qsizetype at = arguments.indexOf(u"--only"_qs); at >= 0 && at + 1 < arguments.size()) {
         only = arguments.at(at + 1).split(u',');
     }
-    std::printf(
-        "%-40s %9s %9s %9s %9s %7s  %s\n", "row", "limit MB", "goal MB", "peak MB", "growth", "time s", "outcome");
+    std::printf("%-40s %9s %9s %9s %9s %7s %9s  %s\n", "row", "limit MB", "goal MB", "peak MB", "growth", "time s",
+        "stall ms", "outcome");
     int failures = 0;
     for (const Row& row : all) {
         if (!only.isEmpty() && !only.contains(QLatin1String(row.name))) {
@@ -454,20 +496,22 @@ int main(int argc, char** argv)
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
         const qint64 limit = limitOf(row.endpoint);
         const double goal = double(2 * limit) / 1e6 + 100;
-        if (figures.size() < 4) {
+        if (figures.size() < 5) {
             std::printf("%-40s no figures (exit %d)\n", row.name, child.exitCode());
             ++failures;
             continue;
         }
         const double before = figures.at(0).toDouble() / 1e6;
         const double peak = figures.at(1).toDouble() / 1e6;
-        const QByteArray result = figures.mid(3).join(' ');
+        const double stall = figures.at(3).toDouble();
+        const QByteArray result = figures.mid(4).join(' ');
         const bool expected = row.succeeds == (result == "ok");
         const bool kept = peak - before <= goal;
-        failures += int(!expected || !kept);
-        std::printf("%-40s %9.0f %9.0f %9.0f %9.0f %7s  %s%s%s\n", row.name, double(limit) / 1e6, goal, peak,
-            peak - before, figures.at(2).constData(), result.constData(), expected ? "" : "  [UNEXPECTED]",
-            kept ? "" : "  [OVER GOAL]");
+        const bool live = stall <= StallGoalMs;
+        failures += int(!expected || !kept || !live);
+        std::printf("%-40s %9.0f %9.0f %9.0f %9.0f %7s %9.0f  %s%s%s%s\n", row.name, double(limit) / 1e6, goal, peak,
+            peak - before, figures.at(2).constData(), stall, result.constData(), expected ? "" : "  [UNEXPECTED]",
+            kept ? "" : "  [OVER GOAL]", live ? "" : "  [STALLED]");
         std::fflush(stdout);
     }
     return failures == 0 ? 0 : 1;

@@ -9,7 +9,6 @@
 #include <QThread>
 #include <QtConcurrent>
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
 #include "app/ImportExport/CSVImporter.h"
@@ -26,6 +25,7 @@
 #include "core/Foundation/FreeMemory.h"
 #include "core/Foundation/JsonCoding.h"
 #include "core/Foundation/ListChunks.h"
+#include "core/Foundation/OnWorker.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultWeb/RawVaultObject.h"
 #include "core/VaultSessions/VaultObjectStore.h"
@@ -35,44 +35,6 @@
 namespace quillmar {
 
 namespace {
-
-// A worker thread's result or its failure: QtConcurrent passes on only exceptions of its own kind.
-// The result is held through a pointer, so that the copy the future keeps is no second owner of a
-// large list, which would make the list's next change copy it whole.
-template <typename T> struct Outcome {
-    std::shared_ptr<T> value;
-    std::exception_ptr failure;
-};
-
-// Starts `work` on a worker thread. A future that is let go of leaves the work to finish on its own.
-template <typename T, typename Work> QFuture<Outcome<T>> startOnWorker(Work work)
-{
-    return QtConcurrent::run([work = std::move(work)]() mutable {
-        Outcome<T> outcome;
-        try {
-            outcome.value = std::make_shared<T>(work());
-        } catch (...) {
-            outcome.failure = std::current_exception();
-        }
-        return outcome;
-    });
-}
-
-template <typename T> QCoro::Task<T> finished(QFuture<Outcome<T>> future)
-{
-    Outcome<T> outcome = co_await future;
-    if (outcome.failure) {
-        std::rethrow_exception(outcome.failure);
-    }
-    T value = std::move(*outcome.value);
-    co_return value;
-}
-
-template <typename T, typename Work> QCoro::Task<T> onWorker(Work work)
-{
-    auto running = finished(startOnWorker<T>(std::move(work)));
-    co_return co_await running;
-}
 
 // A slice of new items ends sooner than `ChunkSize` once its entries' text comes to this many
 // characters: an item holds copies of its texts, and a few long notes make a slice of many MiB.
@@ -280,7 +242,7 @@ QCoro::Task<> ImportPasswordViewModel::runImport(QString path, PasswordFileType 
 {
     const auto self = shared_from_this();
     const QDateTime now = m_services.clock->now();
-    auto read = onWorker<QList<ImportedPassword>>([path, type, now] { return readPasswordFile(path, type, now); });
+    auto read = onWorker([path, type, now] { return readPasswordFile(path, type, now); });
     QList<ImportedPassword> entries = co_await read;
 
     auto manager = std::dynamic_pointer_cast<VaultSessionManager>(m_user->sessionManager());
@@ -294,10 +256,9 @@ QCoro::Task<> ImportPasswordViewModel::runImport(QString path, PasswordFileType 
     for (const auto& item : items) {
         existing.append(ExistingCredential::of(item));
     }
-    auto sorting
-        = onWorker<ImportedPasswordInfo>([existing = std::move(existing), entries = std::move(entries)]() mutable {
-              return PasswordImporter::passwordInfo(existing, std::move(entries));
-          });
+    auto sorting = onWorker([existing = std::move(existing), entries = std::move(entries)]() mutable {
+        return PasswordImporter::passwordInfo(existing, std::move(entries));
+    });
     const ImportedPasswordInfo info = co_await sorting;
 
     m_toSend = info.newPasswords.size() + info.updatedPasswords.size();
@@ -385,7 +346,7 @@ QCoro::Task<> ImportPasswordViewModel::create(
         QList<RawVaultObject> sealed;
     };
     const auto sealSlice = [&](qsizetype begin, qsizetype end) {
-        return startOnWorker<Slice>([entries, begin, end, owner, now, seal] {
+        return startOnWorker([entries, begin, end, owner, now, seal] {
             Slice slice;
             slice.items.reserve(end - begin);
             for (qsizetype i = begin; i < end; ++i) {
@@ -400,9 +361,9 @@ QCoro::Task<> ImportPasswordViewModel::create(
     };
     // The requests go strictly one after another, each once the one before has returned.
     qsizetype end = sliceEnd(0);
-    QFuture<Outcome<Slice>> sealing = sealSlice(0, end);
+    QFuture<WorkerOutcome<Slice>> sealing = sealSlice(0, end);
     while (true) {
-        auto sealed = finished(sealing);
+        auto sealed = workerResult(sealing);
         Slice slice = co_await sealed;
         const qsizetype count = slice.sealed.size();
         const qsizetype begin = end;

@@ -62,10 +62,14 @@ AnswerContent::AnswerContent(QByteArrayView contentEncoding, qint64 announcedSiz
 
 AnswerContent::~AnswerContent() = default;
 
-void AnswerContent::read(QIODevice& device)
+bool AnswerContent::read(QIODevice& device)
 {
-    while (m_fault == Fault::none && device.bytesAvailable() > 0) {
+    qsizetype budget = InflatedPerRead;
+    while (m_fault == Fault::none) {
         if (!m_inflater) {
+            if (device.bytesAvailable() <= 0) {
+                break;
+            }
             const char* room = m_body.constData();
             // Never past one byte over the limit, which tells that it was passed.
             appendAnswerBody(device, m_body, m_sizeLimit + 1 - m_body.size());
@@ -80,25 +84,33 @@ void AnswerContent::read(QIODevice& device)
             }
             continue;
         }
-        const QByteArray coded = device.read(InflatePiece);
-        if (coded.isEmpty()) {
-            break;
+        if (m_codedAt == m_coded.size()) {
+            m_coded = device.read(InflatePiece);
+            m_codedAt = 0;
+            if (m_coded.isEmpty()) {
+                break;
+            }
         }
-        inflate(coded);
+        budget -= inflatePending(budget);
+        if (budget <= 0) {
+            return m_fault == Fault::none && (m_codedAt < m_coded.size() || device.bytesAvailable() > 0);
+        }
     }
+    return false;
 }
 
-void AnswerContent::inflate(QByteArrayView coded)
+qsizetype AnswerContent::inflatePending(qsizetype budget)
 {
     z_stream& stream = m_inflater->stream;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(coded.data()));
-    stream.avail_in = uInt(coded.size());
-    while (stream.avail_in > 0) {
+    const qsizetype before = m_body.size();
+    while (m_codedAt < m_coded.size() && m_body.size() - before < budget) {
         if (m_inflater->ended) {
             // Bytes after the end of the stream are no part of the content.
             fail(Fault::undecodable);
-            return;
+            break;
         }
+        stream.next_in = reinterpret_cast<Bytef*>(m_coded.data() + m_codedAt);
+        stream.avail_in = uInt(m_coded.size() - m_codedAt);
         // Room for one piece, and never past one byte over the limit.
         const qsizetype size = m_body.size();
         const qsizetype room = qsizetype(std::min<qint64>(InflatePiece, m_sizeLimit + 1 - size));
@@ -111,27 +123,30 @@ void AnswerContent::inflate(QByteArrayView coded)
         stream.avail_out = uInt(room);
         const int result = ::inflate(&stream, Z_NO_FLUSH);
         m_body.resize(size + room - qsizetype(stream.avail_out));
+        m_codedAt = m_coded.size() - qsizetype(stream.avail_in);
         if (result == Z_STREAM_END) {
             m_inflater->ended = true;
         } else if (result != Z_OK && result != Z_BUF_ERROR) {
             fail(Fault::undecodable);
-            return;
+            break;
         }
         if (m_body.size() > m_sizeLimit) {
             fail(Fault::tooLarge);
-            return;
+            break;
         }
         if (result == Z_BUF_ERROR && stream.avail_out > 0) {
             // No progress with both input and room left: the stream is stuck.
             fail(Fault::undecodable);
-            return;
+            break;
         }
     }
+    // A fault drops the body: what came of this call no longer counts.
+    return std::max<qsizetype>(m_body.size() - before, 0);
 }
 
 void AnswerContent::finish()
 {
-    if (m_fault == Fault::none && m_inflater && !m_inflater->ended) {
+    if (m_fault == Fault::none && m_inflater && (!m_inflater->ended || m_codedAt < m_coded.size())) {
         // The coded stream was cut short: what it gave so far is not the content.
         fail(Fault::undecodable);
     }
@@ -142,6 +157,8 @@ void AnswerContent::fail(Fault fault)
     m_warmer.reset();
     m_fault = fault;
     m_body = QByteArray();
+    m_coded = QByteArray();
+    m_codedAt = 0;
 }
 
 QByteArray AnswerContent::takeBody()

@@ -29,9 +29,15 @@ public:
     AnswerContent(const AnswerContent&) = delete;
     AnswerContent& operator=(const AnswerContent&) = delete;
 
-    // Takes everything `device` holds now; nothing once a fault was found.
-    void read(QIODevice& device);
-    // After the last byte arrived: a coded content must have ended exactly there.
+    // The most content one `read` inflates: a little coded text may stand for the whole limit (a gzip
+    // bomb), and the reader's thread, the window's, is to take its other events meanwhile.
+    static constexpr qsizetype InflatedPerRead = qsizetype(16) << 20;
+
+    // Takes what `device` holds now; nothing once a fault was found. True when it stopped at
+    // `InflatedPerRead` with coded bytes taken but not yet inflated: the caller reads again, after
+    // its other events, until it is false.
+    bool read(QIODevice& device);
+    // After the last byte arrived and was read: a coded content must have ended exactly there.
     void finish();
 
     Fault fault() const { return m_fault; }
@@ -41,7 +47,9 @@ public:
 private:
     struct Inflater;
 
-    void inflate(QByteArrayView coded);
+    // Inflates the coded bytes taken and not yet inflated, until `budget` bytes of content came of
+    // them; returns how many came.
+    qsizetype inflatePending(qsizetype budget);
     void fail(Fault fault);
 
     qint64 m_sizeLimit;
@@ -52,6 +60,9 @@ private:
     std::optional<PageWarmer> m_warmer;
     // Set for a gzip-coded content; null for one sent as it is.
     std::unique_ptr<Inflater> m_inflater;
+    // Coded bytes taken from the device, inflated up to `m_codedAt`.
+    QByteArray m_coded;
+    qsizetype m_codedAt = 0;
 };
 
 } // namespace quillmar

@@ -2,12 +2,14 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
 #include "core/Foundation/JsonCoding.h"
+#include "core/Foundation/OnWorker.h"
 #include "core/Networking/NetworkMonitoring.h"
 #include "core/Networking/QMJSONDecoder.h"
 #include "core/Networking/WebRequestError.h"
@@ -43,7 +45,8 @@ public:
         int retryCount);
 
     // Encodes `requestObject` as the JSON body (`std::nullopt` for none) and decodes the answer as
-    // `Response` with `QMJSONDecoder`. An encoding failure is thrown before anything is sent.
+    // `Response` with `QMJSONDecoder`, on a worker thread when it is larger than
+    // `QMJSONDecoder::LargestReadInPlace`. An encoding failure is thrown before anything is sent.
     template <typename Response, typename Request>
     requires json::Encodable<Request> || std::same_as<Request, std::nullopt_t> QCoro::Task<Response> makeRequest(
         NetworkPath path, HTTPMethod requestMethod, Request requestObject, ExpectedError expectedError,
@@ -55,8 +58,22 @@ public:
         }
         auto sending
             = makeRequest(std::move(path), requestMethod, std::move(body), expectedError, apiCredential, retryCount);
-        const QByteArray answer = co_await std::move(sending);
-        co_return QMJSONDecoder::decode<Response>(answer);
+        QByteArray answer = co_await std::move(sending);
+        if (answer.size() <= QMJSONDecoder::LargestReadInPlace) {
+            co_return QMJSONDecoder::decode<Response>(std::move(answer));
+        }
+        auto decoding = decodeOnWorker<Response>(std::move(answer));
+        Response response = co_await decoding;
+        co_return response;
+    }
+
+    // Decodes `answer` as `Response` on a worker thread. The worker holds the text's only reference, so
+    // that it goes as soon as it is read.
+    template <typename Response> static QCoro::Task<Response> decodeOnWorker(QByteArray answer)
+    {
+        return onWorker([answer = std::move(answer)]() mutable {
+            return QMJSONDecoder::decode<Response>(std::exchange(answer, {}));
+        });
     }
 
     // Waits for an answer whose content the operation does not need (it still has to decode).

@@ -21,6 +21,13 @@ namespace quillmar {
 // without being parsed.
 class QMJSONDecoder {
 public:
+    // The largest answer read on the thread that awaits it; a larger one is read on a worker thread
+    // (`NetworkingClient`, `WebRequestPerformer`). The costliest texts (strings opening with U+FEFF,
+    // blanks and a stray byte after the value) take Qt's parser some 50 ms a megabyte, and the awaiting
+    // thread is the window's and the browser bridges'. Below it, the few milliseconds an answer costs
+    // at most are cheaper than the wait for another thread and the event that brings its result back.
+    static constexpr qsizetype LargestReadInPlace = qsizetype(256) << 10;
+
     // Takes the answer's text: one handed over (moved in) is let go once the tree has its own copy.
     template <typename T> static T decode(QByteArray bytes)
     {

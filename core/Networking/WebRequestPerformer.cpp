@@ -1,5 +1,6 @@
 #include "core/Networking/WebRequestPerformer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -12,9 +13,11 @@
 #include <QUrl>
 
 #include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorotimer.h>
 
 #include "base/QMLogger.h"
 #include "core/Foundation/JsonCoding.h"
+#include "core/Foundation/OnWorker.h"
 #include "core/Foundation/URLError.h"
 #include "core/Networking/APIError.h"
 #include "core/Networking/AnswerContent.h"
@@ -53,7 +56,39 @@ struct ReceivedAnswer {
     {
         return announcedTooLarge || (content && content->fault() == AnswerContent::Fault::tooLarge);
     }
+    // A read left coded bytes to inflate, and was asked to go on after this thread's other events.
+    bool resumeQueued = false;
 };
+
+// Takes what arrived of `reply`'s answer, a coded one only up to `AnswerContent::InflatedPerRead` of
+// content; true when more is waiting to be inflated. A faulty answer cancels the transfer.
+bool readArrived(ReceivedAnswer& answer, qint64 limit, QNetworkReply& reply)
+{
+    AnswerContent& content = answer.contentOf(reply, limit);
+    const bool more = content.read(reply);
+    if (content.fault() != AnswerContent::Fault::none && reply.isRunning()) {
+        reply.abort();
+    }
+    return more;
+}
+
+// As `readArrived`, and goes on after this thread's other events until all that arrived is taken: a
+// little coded text may inflate to the whole limit (a gzip bomb), which the window's thread would
+// wait for in one piece.
+void takeArrived(const std::shared_ptr<ReceivedAnswer>& answer, qint64 limit, QNetworkReply& reply)
+{
+    if (!readArrived(*answer, limit, reply) || answer->resumeQueued) {
+        return;
+    }
+    answer->resumeQueued = true;
+    QMetaObject::invokeMethod(
+        &reply,
+        [answer, limit, target = &reply] {
+            answer->resumeQueued = false;
+            takeArrived(answer, limit, *target);
+        },
+        Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -113,15 +148,8 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     QMetaObject::invokeMethod(
         reply.get(), [target = reply.get()] { target->setReadBufferSize(AnswerReadBufferSize); }, Qt::QueuedConnection);
     const auto answer = std::make_shared<ReceivedAnswer>();
-    const auto take = [answer, limit = path.answerSizeLimit](QNetworkReply& from) {
-        AnswerContent& content = answer->contentOf(from, limit);
-        content.read(from);
-        if (content.fault() != AnswerContent::Fault::none && from.isRunning()) {
-            from.abort();
-        }
-    };
-    QObject::connect(
-        reply.get(), &QNetworkReply::readyRead, reply.get(), [take, target = reply.get()] { take(*target); });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
+        [answer, limit = path.answerSizeLimit, target = reply.get()] { takeArrived(answer, limit, *target); });
     // An answer that announces more than the limit is abandoned before it is read: at its header,
     // since one that sends a little and then waits would otherwise hold the request until the
     // transfer's time-out, and at the first progress where no header told it.
@@ -148,7 +176,11 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     QObject::connect(deadline, &QTimer::timeout, reply.get(), [target = reply.get()] { target->abort(); });
     deadline->start(m_attemptDeadline);
     co_await reply.get();
-    take(*reply);
+    // What is left, a part at a time.
+    while (readArrived(*answer, path.answerSizeLimit, *reply)) {
+        auto otherEvents = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await otherEvents;
+    }
 
     if (answer->tooLarge()) {
         QMLogger::network().error(u"Answer from %{public}s exceeds %ld bytes", { path.rawValue, path.answerSizeLimit });
@@ -193,15 +225,27 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
     const int statusCode = statusAttribute.toInt();
     content.finish();
     throwIfUndecodable();
-    const QByteArray body = content.takeBody();
+    QByteArray body = content.takeBody();
     if (statusCode != 200 && statusCode != 201) {
-        // The body may hold what the request carried; only its size is public.
+        // The body may hold what the request carried; only its size is public. Its head is all the
+        // line could show: a body up to the limit is not made text as a whole on this thread.
         QMLogger::network().error(u"Request failed with status %ld, %ld bytes: %{private}s",
-            { statusCode, body.size(), QString::fromUtf8(body) });
+            { statusCode, body.size(), QString::fromUtf8(body.first(std::min<qsizetype>(body.size(), 4096))) });
         throw WebRequestError::failedRequest(statusCode, body);
     }
     if (!path.basePath) {
-        validateRequest(body, path, expectedError);
+        if (body.size() <= QMJSONDecoder::LargestReadInPlace) {
+            validateRequest(body, path, expectedError);
+        } else {
+            // Reading a large answer's envelope may take a full parse (an answer that is no plain
+            // success): on a worker thread, as its records' decoding is. The text goes there and back
+            // without a copy.
+            auto validating = onWorker([body, path, expectedError] {
+                validateRequest(body, path, expectedError);
+                return true;
+            });
+            co_await validating;
+        }
     }
     co_return body;
 }

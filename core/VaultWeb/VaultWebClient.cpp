@@ -5,10 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include <QtConcurrent>
-
-#include <qcoro/qcorofuture.h>
-
 #include "core/Networking/NetworkRequest.h"
 #include "core/Networking/QMJSONDecoder.h"
 
@@ -26,27 +22,8 @@ template <NetworkRequest R> QCoro::Task<typename R::Response> sendDecodingOnWork
     auto sending = client.makeRequest(requestPath<R>(), requestHttpMethod<R>(), json::encodeToBytes(request),
         ExpectedError::of<typename R::Error>(), requestCredential<R>(), requestRetryCount<R>());
     QByteArray answer = co_await sending;
-    struct Decoded {
-        std::optional<Response> response;
-        std::exception_ptr failure;
-    };
-    // The worker holds the answer's only reference, so that its text goes as soon as it is read; the
-    // answer it makes is shared rather than copied out of the future, so that its records go as soon
-    // as their reader lets go of them.
-    QFuture<std::shared_ptr<Decoded>> decoding = QtConcurrent::run([answer = std::move(answer)]() mutable {
-        auto decoded = std::make_shared<Decoded>();
-        try {
-            decoded->response = QMJSONDecoder::decode<Response>(std::exchange(answer, {}));
-        } catch (...) {
-            decoded->failure = std::current_exception();
-        }
-        return decoded;
-    });
-    const std::shared_ptr<Decoded> decoded = co_await decoding;
-    if (decoded->failure) {
-        std::rethrow_exception(decoded->failure);
-    }
-    Response response = std::move(*decoded->response);
+    auto decoding = NetworkingClient::decodeOnWorker<Response>(std::move(answer));
+    Response response = co_await decoding;
     co_return response;
 }
 
@@ -132,27 +109,11 @@ QCoro::Task<VaultStatusResponse> VaultWebClient::getVaultStatus(QList<VaultSessi
     auto sending = client->makeRequest(requestPath<Request>(), requestHttpMethod<Request>(),
         json::encodeToBytes(Request { std::move(sessions) }), ExpectedError::of<Request::Error>(),
         requestCredential<Request>(), requestRetryCount<Request>());
-    const QByteArray answer = co_await sending;
+    QByteArray answer = co_await sending;
     // The service lists every change of a session at each poll, after a large import hundreds of
     // thousands: they are decoded on a worker thread, not on the window's.
-    struct Decoded {
-        std::optional<VaultStatusResponse> response;
-        std::exception_ptr failure;
-    };
-    QFuture<Decoded> decoding = QtConcurrent::run([answer] {
-        Decoded decoded;
-        try {
-            decoded.response = QMJSONDecoder::decode<VaultStatusResponse>(answer);
-        } catch (...) {
-            decoded.failure = std::current_exception();
-        }
-        return decoded;
-    });
-    Decoded decoded = co_await decoding;
-    if (decoded.failure) {
-        std::rethrow_exception(decoded.failure);
-    }
-    VaultStatusResponse response = std::move(*decoded.response);
+    auto decoding = NetworkingClient::decodeOnWorker<VaultStatusResponse>(std::move(answer));
+    VaultStatusResponse response = co_await decoding;
     co_return response;
 }
 

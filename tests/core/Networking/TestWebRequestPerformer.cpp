@@ -8,18 +8,22 @@
 #include <vector>
 
 #include <QAbstractEventDispatcher>
+#include <QBuffer>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
 
 #include "core/Account/AuthenticationRecords.h"
 #include "core/Account/TwoFactorError.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Networking/APIError.h"
+#include "core/Networking/AnswerContent.h"
 #include "core/Networking/NetworkRequest.h"
 #include "core/Networking/NetworkingClient.h"
+#include "core/Networking/QMJSONDecoder.h"
 #include "core/Networking/SetupError.h"
 #include "core/Networking/UnexpectedAPIResponseError.h"
 #include "core/Networking/WebRequestError.h"
@@ -316,6 +320,34 @@ template <typename Task> QString failure(Task task)
 const QByteArray LoginFields = R"("status":0,"email":"ann@example.com","name":"Ann",)"
                                R"("loginId":"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b",)"
                                R"("userId":"1b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b")";
+
+// An answer record and a service error read whole from the answer, each noting the thread it was
+// read on.
+struct ThreadNotedAnswer {
+    static inline std::atomic<QThread*> readOn = nullptr;
+
+    static ThreadNotedAnswer fromJson(const QJsonObject&)
+    {
+        readOn = QThread::currentThread();
+        return {};
+    }
+};
+
+class ThreadNotedError : public Error {
+public:
+    static inline std::atomic<QThread*> readOn = nullptr;
+
+    ThreadNotedError()
+        : Error(QStringLiteral("Refused"))
+    {
+    }
+    static std::optional<ThreadNotedError> fromRawValue(int) { return std::nullopt; }
+    static ThreadNotedError fromJson(const QJsonObject&)
+    {
+        readOn = QThread::currentThread();
+        return {};
+    }
+};
 
 } // namespace
 
@@ -735,6 +767,67 @@ private Q_SLOTS:
             const qint64 read = *bytesReadByThisProcess() - *readBefore;
             QVERIFY2(read < limit + 4 * WebRequestPerformer::AnswerReadBufferSize, qPrintable(QString::number(read)));
         }
+    }
+
+    // The thread that awaits an answer is the window's, which the browser bridges share: an answer
+    // larger than `LargestReadInPlace` is read on a worker thread, its envelope when it is no plain
+    // success (a refusal read whole, a text that only a full parse can judge) as well as its record,
+    // and a small one where it arrived.
+    void largeAnswersAreReadOffTheAwaitingThread_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("inPlace");
+        // (Written without a raw string: moc misreads one that ends in a quote.)
+        const QByteArray padding = ",\"pad\":\"" + QByteArray(QMJSONDecoder::LargestReadInPlace, 'A') + '"';
+        QTest::newRow("small success") << QByteArray(R"({"status":0})") << false << true;
+        QTest::newRow("large success") << QByteArray(R"({"status":0)" + padding + "}") << false << false;
+        // An escape in the key: no plain success to the scan, the envelope is parsed in full.
+        QTest::newRow("large success the scan cannot judge")
+            << QByteArray(R"({"\u0073tatus":0)" + padding + "}") << false << false;
+        QTest::newRow("small refusal") << QByteArray(R"({"status":-5})") << true << true;
+        QTest::newRow("large refusal") << QByteArray(R"({"status":-5)" + padding + "}") << true << false;
+    }
+    void largeAnswersAreReadOffTheAwaitingThread()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, refused);
+        QFETCH(bool, inPlace);
+        ThreadNotedAnswer::readOn = nullptr;
+        ThreadNotedError::readOn = nullptr;
+        m_service->on("POST", "/api/2fa/check", Response::raw(200, body));
+        NetworkingClient client(std::shared_ptr<WebRequestPerformer>(std::move(m_performer)),
+            std::make_shared<test::FixedNetworkMonitor>(true));
+        auto request = client.makeRequest<ThreadNotedAnswer>(
+            Check, HTTPMethod::post, std::nullopt, ExpectedError::of<ThreadNotedError>(), APICredential::none, 1);
+        if (refused) {
+            QVERIFY_THROWS_EXCEPTION(ThreadNotedError, await(std::move(request)));
+        } else {
+            await(std::move(request));
+        }
+        QThread* const readOn = refused ? ThreadNotedError::readOn.load() : ThreadNotedAnswer::readOn.load();
+        QVERIFY(readOn);
+        QCOMPARE(readOn == QThread::currentThread(), inPlace);
+    }
+
+    // A little coded text may stand for the whole limit (a gzip bomb): a read inflates a part of it and
+    // says that more is waiting, so that the thread that reads, the window's, takes its other events
+    // between the parts; the content is whole once the reads went on until nothing was left.
+    void codedContentIsInflatedAPartAtATime()
+    {
+        const QByteArray text(4 * AnswerContent::InflatedPerRead + 5, 'x');
+        QByteArray sent = gzip(text);
+        QBuffer device(&sent);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        AnswerContent content("gzip", sent.size(), 8 * AnswerContent::InflatedPerRead);
+        int reads = 1;
+        while (content.read(device)) {
+            ++reads;
+        }
+        QCOMPARE(reads, 5);
+        content.finish();
+        QCOMPARE(content.fault(), AnswerContent::Fault::none);
+        QCOMPARE(content.takeBody(), text);
     }
 
     void anAttemptEndsAtItsDeadlineAsATimeOut()
