@@ -13,6 +13,7 @@ namespace quillmar {
 struct PeerCheckQueue::State {
     struct Request {
         platform::SocketEndpoints endpoints;
+        PeerVerification::Check kind;
         std::shared_ptr<QPromise<std::optional<platform::VerifiedPeer>>> promise;
     };
 
@@ -33,7 +34,8 @@ PeerCheckQueue::PeerCheckQueue(
 
 PeerCheckQueue::~PeerCheckQueue() = default;
 
-QFuture<std::optional<platform::VerifiedPeer>> PeerCheckQueue::check(const platform::SocketEndpoints& endpoints)
+QFuture<std::optional<platform::VerifiedPeer>> PeerCheckQueue::check(
+    const platform::SocketEndpoints& endpoints, PeerVerification::Check kind)
 {
     auto promise = std::make_shared<QPromise<std::optional<platform::VerifiedPeer>>>();
     promise->start();
@@ -41,7 +43,7 @@ QFuture<std::optional<platform::VerifiedPeer>> PeerCheckQueue::check(const platf
     bool startPass = false;
     {
         const QMutexLocker lock(&m_state->mutex);
-        m_state->waiting.append({ endpoints, std::move(promise) });
+        m_state->waiting.append({ endpoints, kind, std::move(promise) });
         startPass = !std::exchange(m_state->passRunning, true);
     }
     if (startPass) {
@@ -63,12 +65,14 @@ void PeerCheckQueue::drain(const std::shared_ptr<State>& state)
             pass.swap(state->waiting);
         }
         QList<platform::SocketEndpoints> connections;
+        QList<PeerVerification::Check> kinds;
         for (const State::Request& request : std::as_const(pass)) {
             connections.append(request.endpoints);
+            kinds.append(request.kind);
         }
         QList<std::optional<platform::VerifiedPeer>> peers;
         try {
-            peers = state->verification->verifyAll(connections, *state->verifier);
+            peers = state->verification->verifyAll(connections, *state->verifier, kinds);
         } catch (const std::exception& error) {
             // Fails closed: no connection of this pass is served.
             QMLogger::websocket().error(u"Peer check failed: %@", { LogArgument(error) });

@@ -5,12 +5,12 @@
 
 #include <QFuture>
 
+#include "app/BridgeServers/PeerVerification.h"
 #include "platform/LocalWebSocket/SocketEndpoints.h"
 #include "platform/LocalWebSocket/VerifiedPeer.h"
 
 namespace quillmar {
 
-class PeerVerification;
 class PortVerifierProtocol;
 
 // Runs the peer checks of connections that arrive close together as one pass over the process table.
@@ -25,7 +25,8 @@ public:
         std::shared_ptr<const PeerVerification> verification, std::shared_ptr<PortVerifierProtocol> verifier);
     ~PeerCheckQueue();
 
-    QFuture<std::optional<platform::VerifiedPeer>> check(const platform::SocketEndpoints& endpoints);
+    QFuture<std::optional<platform::VerifiedPeer>> check(
+        const platform::SocketEndpoints& endpoints, PeerVerification::Check kind = PeerVerification::Check::first);
 
 private:
     struct State;

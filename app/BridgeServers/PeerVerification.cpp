@@ -20,15 +20,18 @@ std::optional<platform::VerifiedPeer> PeerVerification::verify(
 }
 
 QList<std::optional<platform::VerifiedPeer>> PeerVerification::verifyAll(
-    const QList<platform::SocketEndpoints>& connections, PortVerifierProtocol& verifier) const
+    const QList<platform::SocketEndpoints>& connections, PortVerifierProtocol& verifier,
+    const QList<Check>& checks) const
 {
     QList<std::optional<platform::VerifiedPeer>> peers(connections.size());
     QList<platform::SocketEndpoints> loopback;
     QList<qsizetype> positions;
+    QList<Check> loopbackChecks;
     for (qsizetype i = 0; i < connections.size(); ++i) {
         if (connections[i].peerAddress.isLoopback()) {
             loopback.append(connections[i]);
             positions.append(i);
+            loopbackChecks.append(checks.value(i, Check::first));
         } else {
             QMLogger::websocket().error(u"Peer is not on this computer: %{public}s", { connections[i].text() });
         }
@@ -37,6 +40,7 @@ QList<std::optional<platform::VerifiedPeer>> PeerVerification::verifyAll(
         return peers;
     }
     const QList<platform::PeerSocketOwners> owners = m_resolver->resolveAll(loopback);
+    logPassedOver(loopback, owners, loopbackChecks);
     // Steps 2 and 3 for each connection; the programs of those that pass go to the verifier together,
     // so that the allow-list is read once for the burst.
     struct Asked {
@@ -63,17 +67,6 @@ QList<std::optional<platform::VerifiedPeer>> PeerVerification::verifyAll(
         return peers;
     }
     const QList<std::optional<QString>> names = verifier.validatedBrowserNames(programs);
-    // The resolver tells every connection of the pass about the same processes: each is logged once.
-    QSet<qint64> passedOver;
-    for (const Asked& connection : std::as_const(asked)) {
-        for (const platform::PeerHiddenProcess& process : owners.value(connection.resolved).hidden) {
-            if (!passedOver.contains(process.pid)) {
-                passedOver.insert(process.pid);
-                QMLogger::websocket().debug(
-                    u"Can't list the open files of pid %{public}d; passed over", { process.pid });
-            }
-        }
-    }
     for (const Asked& connection : std::as_const(asked)) {
         bool allTrusted = true;
         for (qsizetype k = connection.first; k < connection.first + connection.count; ++k) {
@@ -85,6 +78,35 @@ QList<std::optional<platform::VerifiedPeer>> PeerVerification::verifyAll(
         }
     }
     return peers;
+}
+
+void PeerVerification::logPassedOver(const QList<platform::SocketEndpoints>& connections,
+    const QList<platform::PeerSocketOwners>& owners, const QList<Check>& checks)
+{
+    // Where most processes are out of sight (a user namespace, another user's desktop) a line for each
+    // would bury the log: one count per connection, the pids only for whoever asked for debug output.
+    const QMLogger& logger = QMLogger::websocket();
+    QSet<qint64> named;
+    for (qsizetype j = 0; j < connections.size(); ++j) {
+        const QList<platform::PeerHiddenProcess> hidden = owners.value(j).hidden;
+        if (hidden.isEmpty()) {
+            continue;
+        }
+        if (checks.value(j) == Check::first) {
+            logger.info(u"%{public}s: passed over %ld processes whose open files can't be listed",
+                { connections[j].text(), qint64(hidden.size()) });
+        }
+        if (!logger.debugWanted()) {
+            continue;
+        }
+        // The resolver tells every connection of the pass about the same processes: each is named once.
+        for (const platform::PeerHiddenProcess& process : hidden) {
+            if (!named.contains(process.pid)) {
+                named.insert(process.pid);
+                logger.debug(u"Can't list the open files of pid %{public}d; passed over", { process.pid });
+            }
+        }
+    }
 }
 
 bool PeerVerification::readableHolders(

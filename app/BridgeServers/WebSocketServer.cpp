@@ -156,7 +156,7 @@ QCoro::Task<> WebSocketServer::confirmPeer(quint64 connectionId, Recheck recheck
 {
     const QPointer<WebSocketServer> self(this);
     QFuture<std::optional<platform::VerifiedPeer>> future
-        = m_peerChecks->check(m_connections.value(connectionId).endpoints);
+        = m_peerChecks->check(m_connections.value(connectionId).endpoints, PeerVerification::Check::again);
     const std::optional<platform::VerifiedPeer> peer = co_await future;
     if (!self) {
         co_return;

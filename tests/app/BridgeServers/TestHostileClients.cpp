@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QNetworkInterface>
 #include <QProcess>
@@ -636,6 +637,8 @@ private Q_SLOTS:
     // to do with the connection: the browser is served, and the program is named at debug level.
     void nonDumpableSleeperLeavesTheBrowserServed()
     {
+        QLoggingCategory::setFilterRules(QStringLiteral("com.quillmar.quillmarGo.WebSocket.debug=true"));
+        const auto quiet = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
         const bool root = geteuid() == 0;
         const EffectiveUser nobody(root ? std::optional<quint32>(65534) : std::nullopt);
         // The sleeper lives until the test closes its end of this pipe.

@@ -155,8 +155,10 @@ private Q_SLOTS:
             QCOMPARE(peer->pid, qint64(10));
             QCOMPARE(peer->name, QStringLiteral("testbrowser"));
             QCOMPARE(errors, QStringList());
-            QVERIFY(test::logLines(u"WebSocket", LogLevel::Debug)
-                        .contains(QStringLiteral("Can't list the open files of pid 20; passed over")));
+            // One line for the connection, whatever else the check logs.
+            QCOMPARE(test::logLines(u"WebSocket", LogLevel::Info).filter(u"passed over"),
+                QStringList {
+                    VerificationClient.text() + u": passed over 1 processes whose open files can't be listed" });
         } else if (!refusal.isEmpty()) {
             QCOMPARE(errors, QStringList { refusal });
         }

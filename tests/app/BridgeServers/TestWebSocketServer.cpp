@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -201,27 +203,66 @@ private Q_SLOTS:
     }
 
     // Processes of ours that cannot be looked into (agents make themselves non-dumpable) neither serve
-    // nor refuse anyone, whoever started them: each is named at debug level.
+    // nor refuse anyone, whoever started them. Where most are out of sight (a user namespace) a line for
+    // each on every check would bury the log: a connection gets one line with their count, and each is
+    // named only for whoever turned on debug output.
+    void unreadableProcessesArePassedOver_data()
+    {
+        QTest::addColumn<bool>("debugWanted");
+        QTest::newRow("default output") << false;
+        QTest::newRow("debug output turned on") << true;
+    }
     void unreadableProcessesArePassedOver()
     {
+        QFETCH(bool, debugWanted);
+        if (debugWanted) {
+            QLoggingCategory::setFilterRules(QStringLiteral("com.quillmar.quillmarGo.WebSocket.debug=true"));
+        }
+        const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
         const ExecutableIdentity firefox { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 };
         const ExecutableIdentity shell { QStringLiteral("/usr/bin/bash"), 1, 4 };
         const QList<PeerHiddenProcess> hidden { { 9, { PeerSocketHolder { 3, shell, false } } },
             { 11, { PeerSocketHolder { 7, firefox, false } } }, { 12, {} } };
         m_resolver->setOwners(50000, { 1000, 9, { PeerSocketHolder { 7, firefox, false } }, hidden });
-        QVERIFY(connect(QStringLiteral("good"), 50000).connection);
-        QCOMPARE(m_server->connections().size(), 1);
+        m_resolver->setOwners(50001, { 1000, 9, { PeerSocketHolder { 7, firefox, false } }, hidden });
+        QPointer<MemoryLocalWebSocketConnection> first = connect(QStringLiteral("good"), 50000).connection;
+        QVERIFY(first);
+        QVERIFY(connect(QStringLiteral("good"), 50001).connection);
+        // Both checks after the upgrade, the timed one and the first text's, pass over the same processes.
+        checkAgain();
+        first->receive(QStringLiteral("one"));
+        QTRY_COMPARE(first->sentTexts(), QStringList { QStringLiteral("reply to one") });
+        QCOMPARE(m_server->connections().size(), 2);
         QCOMPARE(test::logLines(u"WebSocket", LogLevel::Error), QStringList());
+
+        QStringList counted;
+        for (const QString& line : test::logLines(u"WebSocket", LogLevel::Info)) {
+            if (line.contains(u"passed over")) {
+                counted.append(line);
+            }
+        }
+        QCOMPARE(counted,
+            (QStringList {
+                QStringLiteral("127.0.0.1:35727 <- 127.0.0.1:50000: passed over 3 processes whose open files can't be "
+                               "listed"),
+                QStringLiteral("127.0.0.1:35727 <- 127.0.0.1:50001: passed over 3 processes whose open files can't be "
+                               "listed") }));
         QStringList named;
         for (const QString& line : test::logLines(u"WebSocket", LogLevel::Debug)) {
             if (line.startsWith(u"Can't list the open files of pid ")) {
                 named.append(line);
             }
         }
-        QCOMPARE(named,
+        if (!debugWanted) {
+            QCOMPARE(named, QStringList());
+            return;
+        }
+        // Once a check, whatever the number of connections it judged.
+        QCOMPARE(named.mid(0, 3),
             (QStringList { QStringLiteral("Can't list the open files of pid 9; passed over"),
                 QStringLiteral("Can't list the open files of pid 11; passed over"),
                 QStringLiteral("Can't list the open files of pid 12; passed over") }));
+        QCOMPARE(named.size() % 3, 0);
     }
 
     // The first text waits for the holders to be looked at once more: a decoy that held the socket for
