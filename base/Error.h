@@ -24,6 +24,10 @@ public:
     // The banner title; empty when the error has no title of its own.
     virtual QString errorTitle() const { return {}; }
 
+    // True for an error whose text may quote what it was given (a value that did not read, the keys
+    // leading to it): a log line shows it as private whatever its format says.
+    virtual bool mayQuoteInput() const { return false; }
+
     const char* what() const noexcept override { return m_utf8.constData(); }
 
 private:

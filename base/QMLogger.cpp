@@ -1,5 +1,6 @@
 #include "base/QMLogger.h"
 
+#include "base/Error.h"
 #include "base/LogStore.h"
 
 namespace quillmar {
@@ -10,6 +11,9 @@ LogArgument::LogArgument(const std::exception& error)
     : m_text(QString::fromUtf8(error.what()))
     , m_kind(Kind::Text)
 {
+    if (const auto* ours = dynamic_cast<const Error*>(&error); ours && ours->mayQuoteInput()) {
+        m_kind = Kind::PrivateText;
+    }
 }
 
 QMLogger::QMLogger(QString category)
@@ -116,7 +120,7 @@ QString QMLogger::render(QStringView format, std::initializer_list<LogArgument> 
         if (argument == arguments.end()) {
             continue;
         }
-        const bool shown = privacy == Privacy::Public
+        const bool shown = (privacy == Privacy::Public && argument->kind() != LogArgument::Kind::PrivateText)
             || (privacy == Privacy::Unmarked && argument->kind() == LogArgument::Kind::Scalar);
         out += shown ? argument->text() : Redacted.toString();
         ++argument;

@@ -13,10 +13,12 @@ namespace quillmar {
 enum class LogLevel { Debug, Info, Default, Error, Fault };
 
 // One argument of a log message. Scalars are recorded in clear unless marked private; strings and
-// objects only when the format marks them "%{public}", otherwise they are stored as "<private>".
+// objects only when the format marks them "%{public}", otherwise they are stored as "<private>". An
+// error that may quote its input (`Error::mayQuoteInput`, a decoding error) is always stored as
+// "<private>".
 class LogArgument {
 public:
-    enum class Kind { Scalar, Text };
+    enum class Kind { Scalar, Text, PrivateText };
 
     LogArgument(const QString& text)
         : m_text(text)

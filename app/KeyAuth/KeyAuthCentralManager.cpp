@@ -52,10 +52,10 @@ bool centralHasKeyCommand(const BluetoothPeripheral& peripheral)
     return keyCommandCharacteristic(peripheral).has_value();
 }
 
-QString centralPeripheralText(const BluetoothPeripheral& peripheral)
+// A phone by its identifier: its name is the one its owner gave it, often their own.
+QString centralPeripheralId(const BluetoothPeripheral& peripheral)
 {
-    return peripheral.name().value_or(QString()) + u" (" + peripheral.identifier().toString(QUuid::WithoutBraces)
-        + u')';
+    return peripheral.identifier().toString(QUuid::WithoutBraces);
 }
 
 QString centralUuidList(const QList<QUuid>& uuids)
@@ -317,11 +317,11 @@ bool KeyAuthCentralManager::phoneSeen(const std::shared_ptr<BluetoothPeripheral>
     }
     backOff->stop();
     if (returned) {
-        centralLog().info(u"'%{public}@' is back: reconnecting", { centralPeripheralText(*peripheral) });
+        centralLog().info(u"'%{public}@' is back: reconnecting", { centralPeripheralId(*peripheral) });
         m_reconnectFailures.insert(identifier, 1);
     } else {
         centralLog().info(
-            u"'%{public}@' is heard again after its link ended: reconnecting", { centralPeripheralText(*peripheral) });
+            u"'%{public}@' is heard again after its link ended: reconnecting", { centralPeripheralId(*peripheral) });
     }
     peripheral->setDelegate(this);
     m_manager->connect(peripheral);
@@ -330,7 +330,7 @@ bool KeyAuthCentralManager::phoneSeen(const std::shared_ptr<BluetoothPeripheral>
 
 void KeyAuthCentralManager::centralManagerDidConnect(const std::shared_ptr<BluetoothPeripheral>& peripheral)
 {
-    centralLog().info(u"Connected to '%{public}@'", { centralPeripheralText(*peripheral) });
+    centralLog().info(u"Connected to '%{public}@'", { centralPeripheralId(*peripheral) });
     m_reconnectFailures.remove(peripheral->identifier());
     m_unheardSinceLinkEnd.remove(peripheral->identifier());
     // A failed attempt took the handle from the keys; they need it back to be read and reached.
@@ -343,7 +343,7 @@ void KeyAuthCentralManager::centralManagerDidFailToConnect(
     const std::shared_ptr<BluetoothPeripheral>& peripheral, const std::optional<BluetoothError>& error)
 {
     centralLog().error(
-        u"Failed to connect %{public}@: %s", { centralPeripheralText(*peripheral), centralErrorText(error) });
+        u"Failed to connect %{public}@: %s", { centralPeripheralId(*peripheral), centralErrorText(error) });
     m_keyManager.detach(*peripheral);
     connectionLost(peripheral);
 }
@@ -352,7 +352,7 @@ void KeyAuthCentralManager::centralManagerDidDisconnect(
     const std::shared_ptr<BluetoothPeripheral>& peripheral, const std::optional<BluetoothError>& error)
 {
     centralLog().info(
-        u"Disconnected from '%{public}@': %s", { centralPeripheralText(*peripheral), centralErrorText(error) });
+        u"Disconnected from '%{public}@': %s", { centralPeripheralId(*peripheral), centralErrorText(error) });
     if (m_manager->state() == platform::BluetoothRadio::State::poweredOn) {
         // The phone is awaited, not gone yet: the radio may be going down, ending its links first.
         m_keyManager.setDisconnected(*peripheral);
@@ -501,7 +501,7 @@ void KeyAuthCentralManager::peripheralDidDiscoverServices(
         return;
     }
     centralLog().info(u"KeyAuthCentralManager: Discovered service for '%{public}@': %{public}@",
-        { centralPeripheralText(peripheral), displayName(GattServices::keyService()) });
+        { centralPeripheralId(peripheral), displayName(GattServices::keyService()) });
     peripheral.discoverCharacteristics({ centralKeyCommand() }, centralKeyService());
 }
 
@@ -514,7 +514,7 @@ void KeyAuthCentralManager::peripheralDidDiscoverCharacteristics(
     }
     const QList<QUuid> characteristics = peripheral.characteristics(service);
     centralLog().info(u"KeyAuthCentralManager: Discovered characteristics for '%{public}@': %{public}s",
-        { centralPeripheralText(peripheral), centralUuidList(characteristics) });
+        { centralPeripheralId(peripheral), centralUuidList(characteristics) });
     if (!characteristics.contains(centralKeyCommand())) {
         return;
     }
@@ -533,7 +533,7 @@ void KeyAuthCentralManager::peripheralDidUpdateNotificationState(BluetoothPeriph
     }
     if (error) {
         centralLog().error(u"Failed to subscribe '%{public}@': characteristic %{public}@: %@",
-            { centralPeripheralText(peripheral), characteristic.toString(QUuid::WithoutBraces).toUpper(),
+            { centralPeripheralId(peripheral), characteristic.toString(QUuid::WithoutBraces).toUpper(),
                 error->userMessage() });
         return;
     }
@@ -542,9 +542,9 @@ void KeyAuthCentralManager::peripheralDidUpdateNotificationState(BluetoothPeriph
         return;
     }
     centralLog().info(u"Subscribed to '%{public}@': %{public}@",
-        { centralPeripheralText(peripheral), displayName(GattCharacteristics::keyCommand()) });
+        { centralPeripheralId(peripheral), displayName(GattCharacteristics::keyCommand()) });
     if (const std::optional<int> mtu = peripheral.mtu(service, characteristic)) {
-        centralLog().info(u"MTU of '%{public}@': %ld", { centralPeripheralText(peripheral), qint64(*mtu) });
+        centralLog().info(u"MTU of '%{public}@': %ld", { centralPeripheralId(peripheral), qint64(*mtu) });
     }
     sendLockName(peripheral);
 }
@@ -553,7 +553,7 @@ void KeyAuthCentralManager::peripheralDidModifyServices(
     BluetoothPeripheral& peripheral, const QList<QUuid>& invalidated)
 {
     centralLog().info(u"Did modify services for %{public}@. state: %s",
-        { centralPeripheralText(peripheral), enumText(peripheral.state()) });
+        { centralPeripheralId(peripheral), enumText(peripheral.state()) });
     // BlueZ lists no services for a device whose services are gone or not yet resolved.
     if (peripheral.services().isEmpty()) {
         centralLog().error(u"Service no longer available");
@@ -594,7 +594,7 @@ QCoro::Task<> KeyAuthCentralManager::addKey(std::shared_ptr<QuillmarGo> key)
 void KeyAuthCentralManager::runAddKey(QuillmarGo& key)
 {
     const auto describe = [](const std::shared_ptr<BluetoothPeripheral>& peripheral) {
-        return peripheral ? centralPeripheralText(*peripheral) : QStringLiteral("nil");
+        return peripheral ? centralPeripheralId(*peripheral) : QStringLiteral("nil");
     };
     const auto keys = m_keyManager.quillmarGoKeys();
     const auto partner = std::find_if(keys.cbegin(), keys.cend(), [&key](const auto& other) {
@@ -604,7 +604,7 @@ void KeyAuthCentralManager::runAddKey(QuillmarGo& key)
         const std::shared_ptr<BluetoothPeripheral> existing = (*partner)->peripheral();
         centralLog().info(u"%{public}s",
             { QString(u"New peripheral:      " + describe(key.peripheral()) + u"\nExisting peripheral: "
-                + centralPeripheralText(*existing)) });
+                + centralPeripheralId(*existing)) });
         key.setPeripheral(existing);
         existing->setDelegate(this);
         if (centralHasKeyCommand(*existing) && key.keyLockId()) {
@@ -626,7 +626,7 @@ void KeyAuthCentralManager::runAddKey(QuillmarGo& key)
         if (match != connected.cend()) {
             centralLog().info(u"%{public}s",
                 { QString(u"New peripheral:       " + describe(key.peripheral()) + u"\nConnected Peripheral: "
-                    + centralPeripheralText(**match)) });
+                    + centralPeripheralId(**match)) });
             key.setPeripheral(*match);
             connectOrDiscover(*match);
             m_keyManager.updateName(key);
@@ -638,7 +638,7 @@ void KeyAuthCentralManager::runAddKey(QuillmarGo& key)
         if (!known.isEmpty()) {
             centralLog().info(u"%{public}s",
                 { QString(u"New peripheral:   " + describe(key.peripheral()) + u"\nKnown Peripheral: "
-                    + centralPeripheralText(*known.first())) });
+                    + centralPeripheralId(*known.first())) });
             key.setPeripheral(known.first());
             connectOrDiscover(known.first());
             m_keyManager.updateName(key);
@@ -646,7 +646,7 @@ void KeyAuthCentralManager::runAddKey(QuillmarGo& key)
         }
     }
     if (const std::shared_ptr<BluetoothPeripheral> own = key.peripheral()) {
-        centralLog().info(u"New peripheral: %{public}@", { centralPeripheralText(*own) });
+        centralLog().info(u"New peripheral: %{public}@", { centralPeripheralId(*own) });
         connectOrDiscover(own);
     } else {
         centralLog().info(u"Unable to pair with peripheral");
@@ -669,7 +669,7 @@ void KeyAuthCentralManager::deleteKey(const std::shared_ptr<QuillmarGo>& key)
         others.removeAll(key);
         if (others.isEmpty()) {
             if (centralHasKeyCommand(*peripheral)) {
-                centralLog().info(u"Deleting key for %{public}@", { centralPeripheralText(*peripheral) });
+                centralLog().info(u"Deleting key for %{public}@", { centralPeripheralId(*peripheral) });
                 peripheral->setNotifyValue(false, centralKeyService(), centralKeyCommand());
             }
             if (peripheral->state() != LinkState::disconnected) {
@@ -721,11 +721,11 @@ void KeyAuthCentralManager::sendSalt(QuillmarGo& key, BluetoothPeripheral& perip
     const Salt salt = makeSalt();
     const std::optional<Encrypted<Salt>> encrypted = key.encryptionKey().encrypt(salt, EncryptionKey::Padding::None);
     if (!encrypted) {
-        centralLog().error(u"Failed to encrypt salt for %{public}s", { key.description() });
+        centralLog().error(u"Failed to encrypt salt for %s", { key.description() });
         return;
     }
     if (m_waitingAck.contains(peripheral.identifier())) {
-        centralLog().error(u"peripheral %{public}@ might not be available", { centralPeripheralText(peripheral) });
+        centralLog().error(u"peripheral %{public}@ might not be available", { centralPeripheralId(peripheral) });
     }
     QList<VerifyingSalt>& salts = m_verifyingSalt[keyLockId->id()];
     dropExpiredSalts(salts);
@@ -766,7 +766,7 @@ void KeyAuthCentralManager::peripheralDidUpdateValue(BluetoothPeripheral& periph
     }
     if (error) {
         centralLog().error(u"Error reading value from %{public}@ %{public}@: %@",
-            { centralPeripheralText(peripheral), characteristic.toString(QUuid::WithoutBraces).toUpper(),
+            { centralPeripheralId(peripheral), characteristic.toString(QUuid::WithoutBraces).toUpper(),
                 error->userMessage() });
         m_waitingAck.remove(peripheral.identifier());
         m_keyManager.setDisconnected(peripheral);
@@ -777,7 +777,7 @@ void KeyAuthCentralManager::peripheralDidUpdateValue(BluetoothPeripheral& periph
     }
     m_lastCommand.insert(peripheral.identifier(), *value);
     if (m_keyManager.keys(peripheral).isEmpty()) {
-        centralLog().error(u"No key available for %{public}s", { peripheral.name().value_or(QString()) });
+        centralLog().error(u"No key available for %{public}s", { centralPeripheralId(peripheral) });
         return;
     }
     std::optional<PeripheralCommand> command;
@@ -790,12 +790,12 @@ void KeyAuthCentralManager::peripheralDidUpdateValue(BluetoothPeripheral& periph
     if (const auto* otp = command->as<PeripheralCommand::NotifyOTP>()) {
         // The answer carries the request's challenge: kept out of the stored log.
         centralLog().info(u"Read key command from '%{public}@': %{private}s",
-            { centralPeripheralText(peripheral), command->description() });
+            { centralPeripheralId(peripheral), command->description() });
         handleOTPResponse(otp->requestId, otp->response, otp->challenge);
         return;
     }
-    centralLog().info(u"Read key command from '%{public}@': %{public}s",
-        { centralPeripheralText(peripheral), command->description() });
+    centralLog().info(
+        u"Read key command from '%{public}@': %{public}s", { centralPeripheralId(peripheral), command->description() });
     if (const auto* request = command->as<PeripheralCommand::RequestSalt>()) {
         handleSaltRequest(request->keyLockIds, peripheral);
     } else if (const auto* status = command->as<PeripheralCommand::NotifyKeyStatus>()) {
@@ -851,13 +851,13 @@ bool KeyAuthCentralManager::decryptKeyStatus(const QByteArray& data, QuillmarGo&
 {
     const std::optional<KeyStatusData> status = KeyStatusData::fromEncrypted(data, key.encryptionKey());
     if (!status) {
-        centralLog().error(u"Failed to decrypt KeyEnableCommand for %{public}s", { key.description() });
+        centralLog().error(u"Failed to decrypt KeyEnableCommand for %s", { key.description() });
         return false;
     }
     const std::optional<KeyLockId> keyLockId = key.keyLockId();
     const auto entry = keyLockId ? m_verifyingSalt.find(keyLockId->id()) : m_verifyingSalt.end();
     if (entry == m_verifyingSalt.end()) {
-        centralLog().error(u"Can not find salt for %{public}s", { key.description() });
+        centralLog().error(u"Can not find salt for %s", { key.description() });
         return false;
     }
     QList<VerifyingSalt>& salts = *entry;
@@ -866,7 +866,7 @@ bool KeyAuthCentralManager::decryptKeyStatus(const QByteArray& data, QuillmarGo&
         [&status](const VerifyingSalt& sent) { return sent.salt.rawValue() == status->salt.rawValue(); });
     if (match == salts.cend()) {
         centralLog().error(
-            u"No matching salt available for %{public}s in %ld salts", { key.description(), qint64(salts.size()) });
+            u"No matching salt available for %s in %ld salts", { key.description(), qint64(salts.size()) });
         return false;
     }
     key.setRoundtripTime(std::chrono::duration<double, std::milli>(m_clock.monotonicNow() - match->sentAt).count());
@@ -901,7 +901,7 @@ void KeyAuthCentralManager::handleWriteError(BluetoothPeripheral& peripheral, co
     centralLog().error(u"Error writing value to %{public}@: %@",
         { displayName(GattCharacteristics::keyCommand()), error.userMessage() });
     const auto keys = m_keyManager.keys(peripheral);
-    centralLog().error(u"Peripheral error for keys %{public}s", { centralKeyList(keys) });
+    centralLog().error(u"Peripheral error for keys %s", { centralKeyList(keys) });
     if (keys.size() >= 2) {
         centralLog().error(u"There are multiple keys for this peripheral and can't determine which key gets error");
         return;

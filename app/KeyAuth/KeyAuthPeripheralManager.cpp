@@ -122,7 +122,9 @@ bool KeyAuthPeripheralManager::isPoweredOn() const
 
 QString KeyAuthPeripheralManager::describe(const BluetoothCentral& central) const
 {
-    return m_userStore->describe(central);
+    // The phone by its identifier: the name of its lock is the one the phone gives itself, often its
+    // owner's.
+    return central.identifier().toString(QUuid::WithoutBraces).toUpper();
 }
 
 // MARK: the switch
@@ -176,7 +178,7 @@ void KeyAuthPeripheralManager::deleteLock(const std::shared_ptr<Lock>& lock)
     if (!lock) {
         return;
     }
-    peripheralLog().error(u"Deleting lock %{public}s", { lock->name() });
+    peripheralLog().error(u"Deleting lock %{public}s (%s)", { lock->keyLockId().id(), lock->name() });
     if (!lock->central()) {
         return;
     }
@@ -496,7 +498,7 @@ KeyAuthError KeyAuthPeripheralManager::updateKeyStatus(
         peripheralLog().error(u"Failed to encrypt KeyEnable command");
         return KeyAuthError::insufficientEncryption;
     }
-    peripheralLog().info(u"Update key status for '%{public}s': %{public}s", { lock->name(), status.description() });
+    peripheralLog().info(u"Update key status for %{public}s: %{public}s", { keyLockId.id(), status.description() });
     send(*command, QList<std::shared_ptr<BluetoothCentral>> { lock->central() });
     return KeyAuthError::success;
 }
@@ -520,7 +522,8 @@ KeyAuthError KeyAuthPeripheralManager::answerDeletedLock(
         peripheralLog().error(u"Failed to encrypt KeyEnable command");
         return KeyAuthError::insufficientEncryption;
     }
-    peripheralLog().info(u"Update key status for '%{public}s': %{public}s", { deleted.name, status.description() });
+    peripheralLog().info(
+        u"Update key status for %{public}s: %{public}s", { deleted.keyLockId.id(), status.description() });
     send(*command, QList<std::shared_ptr<BluetoothCentral>> { deleted.central });
     return KeyAuthError::success;
 }
@@ -541,14 +544,12 @@ KeyAuthError KeyAuthPeripheralManager::verifyKey(
         if (success) {
             return KeyAuthError::success;
         }
-        peripheralLog().error(
-            u"Failed to verify key for %{public}s, keyLockId: %{public}s", { lock->name(), keyLockId.id() });
+        peripheralLog().error(u"Failed to verify key for %s, keyLockId: %{public}s", { lock->name(), keyLockId.id() });
         return KeyAuthError::insufficientEncryption;
     }
     if (success) {
-        peripheralLog().error(
-            u"The key is in wrong state (%{public}s), but verify status succeeded: %{public}s, keyLockId: "
-            u"%{public}s",
+        peripheralLog().error(u"The key is in wrong state (%{public}s), but verify status succeeded: %s, keyLockId: "
+                              u"%{public}s",
             { enumText(state), lock->name(), keyLockId.id() });
         m_userStore->updateState(Lock::AuthState::authenticated, lock->keyLockId());
         return KeyAuthError::success;

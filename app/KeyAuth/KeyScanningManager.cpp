@@ -224,7 +224,7 @@ void KeyScanningManager::handleConnection(bool isFob, const std::shared_ptr<plat
     if (isFob) {
         return;
     }
-    log().info(u"Connected to %{public}@", { peripheralDescription(*peripheral) });
+    log().info(u"Connected to %@", { peripheralDescription(*peripheral) });
     peripheral->discoverServices(pairingServices());
 }
 
@@ -246,8 +246,8 @@ void KeyScanningManager::handleDiscoveredServices(
     if (device == m_discoveredDevices.cend()) {
         return;
     }
-    log().info(u"Discover %{public}@ for iOS %{public}@",
-        { displayName(ServiceId(*service)), peripheralDescription(peripheral) });
+    log().info(
+        u"Discover %{public}@ for iOS %@", { displayName(ServiceId(*service)), peripheralDescription(peripheral) });
     (*device)->setQuillmarGoService(ServiceId(*service));
     if (services.contains(GattServices::quillmarGoAdditional().rawValue())) {
         log().info(u"Found Additional Pairing UUID. Updating pairing mode.");
@@ -278,16 +278,15 @@ void KeyScanningManager::ManagerDelegate::centralManagerDidFailToConnect(
     const std::shared_ptr<platform::BluetoothPeripheral>& peripheral,
     const std::optional<platform::BluetoothError>& error)
 {
-    log().error(u"Failed to connect peripheral %{public}@: %{public}@",
-        { peripheralDescription(*peripheral), errorText(error) });
+    log().error(
+        u"Failed to connect peripheral %@: %{public}@", { peripheralDescription(*peripheral), errorText(error) });
 }
 
 void KeyScanningManager::ManagerDelegate::centralManagerDidDisconnect(
     const std::shared_ptr<platform::BluetoothPeripheral>& peripheral,
     const std::optional<platform::BluetoothError>& error)
 {
-    log().error(
-        u"Did disconnect peripheral %{public}@: %{public}@", { peripheralDescription(*peripheral), errorText(error) });
+    log().error(u"Did disconnect peripheral %@: %{public}@", { peripheralDescription(*peripheral), errorText(error) });
 }
 
 void KeyScanningManager::PhoneDelegate::peripheralDidDiscoverServices(

@@ -282,7 +282,7 @@ QCoro::Task<> DeviceUnlock::unlockScreen(std::shared_ptr<Key> key)
     m_unlockingInProgress = true;
     const QPointer<DeviceUnlock> self(this);
     const std::shared_ptr<platform::SessionLock> lock = m_session.lock;
-    deviceUnlockLog().info(u"Try unlocking screen with %{public}s", { key->name() });
+    deviceUnlockLog().info(u"Try unlocking screen with %s", { key->name() });
     // The display stays lit while the attempt runs.
     auto inhibiting = lock->inhibitIdle(QStringLiteral("Quillmar"), QStringLiteral("Login with Quillmar"));
     std::unique_ptr<platform::IdleInhibitor> inhibitor = co_await inhibiting;

@@ -93,8 +93,8 @@ void GeoFenceMonitor::updateState(platform::RegionState state, const QString& id
     for (GeofenceRegion& region : regions) {
         if (region.identifierText() == identifier) {
             region.state = state;
-            QMLogger::tethering().info(
-                u"Update state for region %{public}s, state: %{public}s", { region.name, enumText(state) });
+            QMLogger::tethering().info(u"Update state for region %{public}s (%s), state: %{public}s",
+                { identifier, region.name, enumText(state) });
         }
     }
     m_monitoredRegions = regions;

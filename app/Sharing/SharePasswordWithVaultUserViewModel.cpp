@@ -130,7 +130,8 @@ QCoro::Task<> SharePasswordWithVaultUserViewModel::fetchFriends()
             [](const VaultUser& a, const VaultUser& b) { return QString::compare(a.name(), b.name()) < 0; });
         m_recipients = eligibleRecipients(candidates);
     } catch (const std::exception& error) {
-        QMLogger::generic().error(u"Failed to get friends list for %{public}s: %{public}@", { m_user->email(), error });
+        QMLogger::generic().error(
+            u"Failed to get friends list for %{private}s: %{public}@", { m_user->email(), error });
         BannerView::showError(error);
     }
     m_isLoadingFriends = false;

@@ -116,7 +116,8 @@ bool MigrationAssistant::migrate(const QuillmarDaemonClient::Result& result)
         }
         const std::shared_ptr<Key> key = makeKey(record);
         if (!key) {
-            logger.error(u"Dropped a key record: %{public}@", { record.description() });
+            // The record's text holds its serial number.
+            logger.error(u"Dropped a key record: %@", { record.description() });
             continue;
         }
         auto account = std::find_if(accounts.begin(), accounts.end(),

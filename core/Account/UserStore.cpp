@@ -370,22 +370,6 @@ void UserStore::disconnectFrom(const platform::BluetoothCentral& central)
         });
 }
 
-QString UserStore::describe(const platform::BluetoothCentral& central) const
-{
-    for (const auto& user : m_users) {
-        for (const auto& lock : user->locks()) {
-            if (isLockOfCentral(*lock, central)) {
-                if (!lock->name().isEmpty()) {
-                    return lock->name();
-                }
-                // An unnamed pairing says nothing; another account may have named the same computer.
-                break;
-            }
-        }
-    }
-    return central.identifier().toString(QUuid::WithoutBraces).toUpper();
-}
-
 void UserStore::disconnectAll()
 {
     updateLocks([](const Lock&) { return true; },

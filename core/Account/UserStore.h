@@ -81,9 +81,6 @@ public:
     bool connectTo(const std::shared_ptr<platform::BluetoothCentral>& central);
     void disconnectFrom(const platform::BluetoothCentral& central);
     void disconnectAll();
-    // How a central shows in logs and lists: the name of its first pairing that has one, else its
-    // identifier in upper case.
-    QString describe(const platform::BluetoothCentral& central) const;
     void updateState(Lock::AuthState state, const KeyLockId& keyLockId);
     // Of the central's locks, those named (all when none is named) get the state.
     void updateAllState(

@@ -50,7 +50,8 @@ void BannerView::showError(const std::optional<QString>& title, const std::excep
     }
     const auto* ours = dynamic_cast<const Error*>(&error);
     data.detail = ours ? ours->userMessage() : describeException(error);
-    QMLogger::generic().error(u"Banner(error): %{public}s %{public}s %{public}@", { data.title, data.detail, error });
+    // A banner's texts may name people (whom an item was shared with): only the error is public.
+    QMLogger::generic().error(u"Banner(error): %{private}s %{private}s %{public}@", { data.title, data.detail, error });
     bannerview_detail::post(data);
 }
 
@@ -76,7 +77,7 @@ void BannerView::showError(const std::optional<QString>& title, const std::excep
 void BannerView::showWarning(const QString& title, const QString& detail, std::optional<double> duration,
     const std::optional<QString>& buttonTitle, std::function<void()> callback)
 {
-    QMLogger::generic().error(u"Banner(warning): %{public}s %{public}s", { title, detail });
+    QMLogger::generic().error(u"Banner(warning): %{private}s %{private}s", { title, detail });
     bannerview_detail::post(BannerData {
         title, detail, BannerKind::warning, duration.value_or(WarningDuration), buttonTitle, std::move(callback) });
 }

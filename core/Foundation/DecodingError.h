@@ -37,6 +37,8 @@ public:
     }
 
     const QStringList& codingPath() const { return m_codingPath; }
+    // The path may hold a map's keys and the description the text that did not read.
+    bool mayQuoteInput() const override { return true; }
     const QString& debugDescription() const { return m_debugDescription; }
 
     // The same error with `key` in front of its coding path, as an enclosing container reports it.

@@ -139,7 +139,7 @@ void QuillmarGo::setReferenceRSSI(std::optional<double> reference)
     // A reference that is not a number (the mean of no samples) would keep the phone out of range for
     // good, and an infinite one in or out for good: the key keeps the reference it had.
     if (reference && !std::isfinite(*reference)) {
-        QMLogger::keyAuth().error(u"Ignoring a reference RSSI that is not a finite number for %{public}s", { name() });
+        QMLogger::keyAuth().error(u"Ignoring a reference RSSI that is not a finite number for %s", { name() });
         return;
     }
     m_referenceRSSI = reference;
@@ -217,8 +217,11 @@ void QuillmarGo::updateRSSI(int rssi)
         return;
     }
     setInRange(present);
-    QMLogger::keyAuth().info(u"%{public}s is %{public}s",
-        { description(), present ? QStringLiteral("in range") : QStringLiteral("out of range") });
+    // The key's name and serial number are private; its state, link and signal are not.
+    const QString peripheral = peripheralId() ? peripheralId()->uuidString().left(8) : QString();
+    QMLogger::keyAuth().info(u"%s (%{public}s, %{public}s, RSSI %ld) is %{public}s",
+        { name(), statusLabel(), peripheral, qint64(rssi),
+            present ? QStringLiteral("in range") : QStringLiteral("out of range") });
 }
 
 } // namespace quillmar

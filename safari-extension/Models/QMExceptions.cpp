@@ -70,7 +70,7 @@ void QMExceptions::checkForUpdate()
         const QJsonValue data = JSONValue::member(answer, LinkWire::Data.toString());
         if (!data.isDouble() && !data.isBool()) {
             exceptionsLog().debug(
-                u"data value doesn't exist in website-exceptions/updated API response. data: %{public}@",
+                u"data value doesn't exist in website-exceptions/updated API response. data: %{private}@",
                 { JSONValue::redactedText(answer) });
             return;
         }

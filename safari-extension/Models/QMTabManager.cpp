@@ -79,7 +79,7 @@ void QMTabManager::dispatchQueuedMessages(platform::SafariPage& page, const QJso
     const auto queue = m_messageQueue.find(tabId);
     if (queue == m_messageQueue.end()) {
         if (logging) {
-            tabLog().debug(u"No messages for tabId: %{public}@ messages: %{public}@", { tabId, shownQueues() });
+            tabLog().debug(u"No messages for tabId: %{public}@ messages: %{private}@", { tabId, shownQueues() });
         }
         return;
     }
@@ -90,7 +90,7 @@ void QMTabManager::dispatchQueuedMessages(platform::SafariPage& page, const QJso
         const bool isDictionary = message && message->isObject();
         if (logging) {
             const QString shown = shownMessage(message);
-            tabLog().debug(u"Dispatching Message: %{public}@ to name: %{public}@ msgDict: %{public}@",
+            tabLog().debug(u"Dispatching Message: %{private}@ to name: %{public}@ msgDict: %{private}@",
                 { shown, name, isDictionary ? shown : QStringLiteral("nil") });
         }
         page.dispatchMessageToScript(

@@ -316,12 +316,12 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 3);
         QVERIFY2(lines[0].startsWith("No messages for tabId: TAB-B messages: "), qPrintable(lines[0]));
         QVERIFY2(lines[1].startsWith("Dispatching Message: "), qPrintable(lines[1]));
-        QVERIFY2(lines[1].contains("to name:  msgDict: "), qPrintable(lines[1]));
-        QVERIFY2(lines[1].contains("fill") && lines[1].contains("ann"), qPrintable(lines[1]));
-        QVERIFY2(lines[2].contains("to name: named msgDict: "), qPrintable(lines[2]));
+        QCOMPARE(lines[1], u"Dispatching Message: <private> to name:  msgDict: <private>"_qs);
+        QCOMPARE(lines[2], u"Dispatching Message: <private> to name: named msgDict: <private>"_qs);
+        // What a page is sent (the user name it fills, its secrets) is private.
         for (const QString& line : lines) {
-            QVERIFY2(line.contains("<redacted>"), qPrintable(line));
-            for (const char* secret : { "Hunter-2-Secret", "2468", "N0NCE" }) {
+            QVERIFY2(line.contains("<private>"), qPrintable(line));
+            for (const char* secret : { "Hunter-2-Secret", "2468", "N0NCE", "ann" }) {
                 QVERIFY2(!line.contains(QLatin1String(secret)), qPrintable(line));
             }
         }

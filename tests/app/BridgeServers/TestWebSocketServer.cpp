@@ -478,7 +478,8 @@ private Q_SLOTS:
         }) << -203 << QStringLiteral("WebSocket Error: <private>");
         QTest::newRow("decoding error") << std::function<void()>([] {
             throw DecodingError::keyNotFound({}, QStringLiteral("userId"));
-        }) << -64 << QStringLiteral("Failed to parse request: keyNotFound: No value associated with key \"userId\".");
+            // A decoding error may quote what the page sent: private.
+        }) << -64 << QStringLiteral("Failed to parse request: <private>");
         QTest::newRow("api error -64") << std::function<void()>([] { throw APIError(APIErrorCode::invalidRequest); })
                                        << -64 << QStringLiteral("API Error: <private>");
         QTest::newRow("api error -36") << std::function<void()>([] { throw APIError(APIErrorCode::rateLimitReached); })

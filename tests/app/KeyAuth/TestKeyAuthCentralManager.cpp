@@ -547,7 +547,8 @@ private Q_SLOTS:
         LogStore::shared().clear();
         phone.sendKeyStatus(*key->keyLockId(), unanswered);
         settle();
-        QVERIFY(lastLine(u"Can not find salt for"_qs).startsWith(u"Can not find salt for Ann's phone"_qs));
+        // The key is named by neither its name nor its serial number, which are private.
+        QCOMPARE(lastLine(u"Can not find salt for"_qs), u"Can not find salt for <private>"_qs);
         QVERIFY(!phone.receivedOf<CentralCommand::VerifyStatus>().last().success);
 
         // A read error disconnects the phone's keys.
@@ -608,7 +609,8 @@ private Q_SLOTS:
         }
         if (!failure.isEmpty()) {
             const QString line = lastLine(u"No matching salt available"_qs);
-            QVERIFY2(line.startsWith(u"No matching salt available for Ann's phone"_qs) && line.endsWith(u' ' + failure),
+            QVERIFY2(
+                line.startsWith(u"No matching salt available for <private> in "_qs) && line.endsWith(u' ' + failure),
                 qPrintable(line));
         }
     }
@@ -975,8 +977,10 @@ private Q_SLOTS:
         QVERIFY(first.isReady() && second.isReady());
         QCOMPARE(key->state(), State::connected);
         QVERIFY(test::logLines(u"KeyAuth")
-                    .contains(u"New peripheral:   "_qs + u"Ann's phone (" + identifier.toString(QUuid::WithoutBraces)
-                        + u")\nKnown Peripheral: Ann's phone (" + identifier.toString(QUuid::WithoutBraces) + u')'));
+                    .contains(u"New peripheral:   "_qs + identifier.toString(QUuid::WithoutBraces)
+                        + u"\nKnown Peripheral: " + identifier.toString(QUuid::WithoutBraces)));
+        // The phone shows by its identifier only: its name is its owner's.
+        QVERIFY(!test::logLines(u"KeyAuth").join(u'\n').contains(u"Ann's phone"));
 
         // With the radio on it runs at once: a second key of the same phone takes its peripheral and
         // is asked to authenticate without a new connection.

@@ -237,7 +237,10 @@ private Q_SLOTS:
         phone->unsubscribe();
         QTRY_COMPARE(f.desk->state(), AuthState::notAuthenticated);
         QVERIFY(!f.desk->central());
-        QVERIFY(test::logLines(u"KeyAuth").contains(u"Unsubscribe from 'Ann's laptop' for Key Command"_qs));
+        // The phone shows by its identifier: the name it gives its lock is often its owner's.
+        const QStringList lines = test::logLines(u"KeyAuth");
+        QVERIFY(lines.contains(u"Unsubscribe from '11111111-1111-4111-8111-111111111111' for Key Command"_qs));
+        QVERIFY(!lines.join(u'\n').contains(u"Ann's laptop"));
     }
 
     void aSubscriberWithoutLocksIsAskedForNone()
@@ -317,26 +320,27 @@ private Q_SLOTS:
             << notAuthenticated << 0x0F << notAuthenticated << "Failed to decrypt salt for " + desk.id();
         row("salt makes a lock verifying")
             << "phone" << encode(CentralCommand(CentralCommand::KeyUpdateSalt { salt(AnnKey), desk }))
-            << notAuthenticated << 0x00 << verifying << "Update key status for 'Desk': Key Enabled";
+            << notAuthenticated << 0x00 << verifying << "Update key status for " + desk.id() + ": Key Enabled";
         row("salt of an authenticated lock keeps it")
             << "phone" << encode(CentralCommand(CentralCommand::KeyUpdateSalt { salt(AnnKey), desk })) << authenticated
-            << 0x00 << authenticated << "Update key status for 'Desk': Key Enabled";
+            << 0x00 << authenticated << "Update key status for " + desk.id() + ": Key Enabled";
         row("verdict for an unknown lock")
             << "phone" << encode(CentralCommand(CentralCommand::VerifyStatus { true, unknown })) << verifying << 0x05
-            << verifying << "Verify Status: No lock available for Desk";
+            << verifying << "Verify Status: No lock available for {phone}";
         row("verdict for another phone's lock")
             << "phone" << encode(CentralCommand(CentralCommand::VerifyStatus { true, office })) << verifying << 0x05
-            << verifying << "Verify Status: No lock available for Desk";
+            << verifying << "Verify Status: No lock available for {phone}";
         row("failed verdict while verifying")
             << "phone" << encode(CentralCommand(CentralCommand::VerifyStatus { false, desk })) << verifying << 0x0F
-            << failure << "Failed to verify key for Desk, keyLockId: " + desk.id();
+            << failure << "Failed to verify key for <private>, keyLockId: " + desk.id();
         row("failed verdict after a failure")
             << "phone" << encode(CentralCommand(CentralCommand::VerifyStatus { false, desk })) << failure << 0x11
             << failure << "The key is in wrong state: Failure";
         row("good verdict without a salt")
             << "phone" << encode(CentralCommand(CentralCommand::VerifyStatus { true, desk })) << notAuthenticated
             << 0x00 << authenticated
-            << "The key is in wrong state (Not Connected), but verify status succeeded: Desk, keyLockId: " + desk.id();
+            << "The key is in wrong state (Not Connected), but verify status succeeded: <private>, keyLockId: "
+                + desk.id();
 
         for (const bool bluez : { false, true }) {
             for (const WriteRow& r : std::as_const(table)) {
@@ -428,6 +432,7 @@ private Q_SLOTS:
         QCOMPARE(*central.result(request), result);
         QCOMPARE(int(f.desk->state()), deskStateAfter);
         logLine.replace(u"{stranger}"_qs, strangerId.toString(QUuid::WithoutBraces).toUpper());
+        logLine.replace(u"{phone}"_qs, phoneId.toString(QUuid::WithoutBraces).toUpper());
         QVERIFY2(test::logLines(u"KeyAuth").contains(logLine), qPrintable(test::logLines(u"KeyAuth").join(u'\n')));
         QCOMPARE(f.radio->unansweredRequests(), 0);
     }
@@ -666,7 +671,7 @@ private Q_SLOTS:
         QVERIFY(!f.desk->isEnabled());
         QTRY_COMPARE(phone->statuses(id).size(), 2);
         QVERIFY(!phone->statuses(id).last().isEnabled);
-        QVERIFY(test::logLines(u"KeyAuth").contains(u"Deleting lock Desk"_qs));
+        QVERIFY(test::logLines(u"KeyAuth").contains(u"Deleting lock "_qs + id.id() + u" (<private>)"));
 
         f.clock.advance(60s);
         const quint64 late = phone->keyUpdateSalt(id);

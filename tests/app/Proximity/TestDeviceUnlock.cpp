@@ -223,7 +223,8 @@ private Q_SLOTS:
         // Every modifier change at the lock screen traces the flags it left, in hexadecimal.
         const QString shift = u"Check user intent 1"_qs;
         const QString released = u"Check user intent 0"_qs;
-        const QString tried = u"Try unlocking screen with Key"_qs;
+        // The key's name is the one its owner gave it: private.
+        const QString tried = u"Try unlocking screen with <private>"_qs;
         QTest::newRow("nothing") << "" << 1 << QStringList { shift, tried };
         QTest::newRow("a second trigger is refused")
             << "shift again" << 1 << QStringList { shift, tried, released, shift };

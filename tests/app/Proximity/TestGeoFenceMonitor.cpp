@@ -164,7 +164,8 @@ private Q_SLOTS:
         QCOMPARE(monitor.monitoredRegions().at(0).state, RegionState::unknown);
         QCOMPARE(monitor.monitoredRegions().at(1).state, RegionState::inside);
         QCOMPARE(test::logLines(u"Tethering", LogLevel::Info),
-            QStringList { u"Update state for region Office, state: Inside"_qs });
+            QStringList { u"Update state for region "_qs + region(OfficeId, {}).identifierText()
+                + u" (<private>), state: Inside" });
     }
 
     // What the keychain item holds, and the regions read from it at construction.

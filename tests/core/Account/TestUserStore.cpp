@@ -392,17 +392,6 @@ private Q_SLOTS:
         const auto store = makeStore();
         store->addUser(owner);
 
-        // Unnamed, the central is its identifier; another account's named pairing of it names it.
-        const QString identifierText = central->identifier().toString(QUuid::WithoutBraces).toUpper();
-        QCOMPARE(store->describe(*central), identifierText);
-        const auto other = user(2);
-        other->addLock(
-            std::make_shared<Lock>(lock->centralId(), *LockId::fromString(u"44444444-4444-4444-8444-444444444444"),
-                QStringLiteral("Study"), *SerialNumber::fromString(u"AA:BB:CC:DD:EE:02"_qs)));
-        store->addUser(other);
-        QCOMPARE(store->describe(*central), QStringLiteral("Study"));
-        store->logout(*other);
-
         QVERIFY(!store->connectTo(std::make_shared<platform::MemoryBluetoothCentral>()));
         QVERIFY(store->connectTo(central));
         store->updateAllState(Lock::AuthState::authenticated, {}, *central);
@@ -411,7 +400,6 @@ private Q_SLOTS:
         store->updateLockName(QStringLiteral("Desk"), central);
         QCOMPARE(storedUsers().first().toObject().value(u"locks").toArray().first().toObject().value(u"name"),
             QJsonValue(u"Desk"_qs));
-        QCOMPARE(store->describe(*central), QStringLiteral("Desk"));
         store->disconnectFrom(*central);
         QVERIFY(store->connectedLocks().isEmpty());
         store->deleteLockable(*lock, *owner);

@@ -2,6 +2,8 @@
 
 #include "base/LogStore.h"
 #include "base/QMLogger.h"
+#include "core/Foundation/DecodingError.h"
+#include "core/Foundation/JsonCoding.h"
 
 using namespace quillmar;
 
@@ -27,6 +29,22 @@ private Q_SLOTS:
         const QString rendered
             = usesNumber ? QMLogger::render(format, { 42 }) : QMLogger::render(format, { "Users", "x" });
         QCOMPARE(rendered, expected);
+    }
+
+    // An error is shown where the line marks it public, except one that may quote what it read: a
+    // decoding error names the keys that led to the value and often the value itself.
+    void errorsThatQuoteTheirInputStayPrivate()
+    {
+        try {
+            json::decode<QMap<QString, int>>(QJsonObject { { u"ann@example.com"_qs, u"Ann"_qs } });
+            QFAIL("expected a decoding error");
+        } catch (const DecodingError& error) {
+            QVERIFY(QString::fromUtf8(error.what()).contains(u"ann@example.com"));
+            QCOMPARE(QMLogger::render(u"Failed: %{public}@", { error }), u"Failed: <private>"_qs);
+        }
+        const Error plain(u"The answer is too large."_qs);
+        QCOMPARE(QMLogger::render(u"Failed: %{public}@", { plain }), u"Failed: The answer is too large."_qs);
+        QCOMPARE(QMLogger::render(u"Failed: %@", { plain }), u"Failed: <private>"_qs);
     }
 
     void storesEntriesWithCategoryAndOrder()

@@ -483,8 +483,7 @@ private Q_SLOTS:
         const std::shared_ptr<PlacedPhone> phone = makePhone();
         phone->updateRSSI(-60);
         phone->updateRSSI(-60);
-        QCOMPARE(logLines(u"KeyAuth"),
-            QStringList { u"Phone (Disconnected): 0A:1B:2C:3D:4E:5F - abcdef01, RSSI: -60 is in range"_qs });
+        QCOMPARE(logLines(u"KeyAuth"), QStringList { u"<private> (Disconnected, abcdef01, RSSI -60) is in range"_qs });
     }
 
 private:

@@ -21,6 +21,7 @@
 #include "core/Networking/NetworkingClient.h"
 #include "tests/app/Sharing/ui/SharingFixture.h"
 #include "tests/support/DrawnContrast.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/ScriptedRequestPerformer.h"
 
 using namespace quillmar;
@@ -302,6 +303,51 @@ private Q_SLOTS:
         for (const auto& call : calls) {
             QVERIFY2(call.path.path.endsWith(list), qPrintable(call.path.path));
             QCOMPARE(call.credential, APICredential::basic);
+        }
+    }
+
+    // Whom a user shares with, and the user's own address, stay out of the log when sharing fails: the
+    // lines keep their error, and say "<private>" where a person was named.
+    void failedSharingNamesNobodyInTheLog_data()
+    {
+        QTest::addColumn<bool>("listFails"); // the list of people fails, else the share with Carol
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("people");
+        QTest::newRow("the list of people")
+            << true
+            << QString(u"Failed to get friends list for <private>: Unexpected error occured. "_qs
+                   + u"Updating Quillmar app may solve this issue: Code -50")
+            << QStringList { u"ann@example.com"_qs, u"Ann"_qs };
+        QTest::newRow("a share with one of them")
+            << false << u"Banner(error): <private> <private> No signed key found"_qs
+            << QStringList { u"alice"_qs, u"carol@example.com"_qs };
+    }
+    void failedSharingNamesNobodyInTheLog()
+    {
+        QFETCH(bool, listFails);
+        QFETCH(QString, line);
+        QFETCH(QStringList, people);
+        FakeVault& vault = m_fixture->vault();
+        const VaultObjectId credId = vault.addItem(ShareAnn, m_fixture->login(u"ann"_qs));
+        vault.addFriend(ShareAnn, ShareCarol);
+        if (listFails) {
+            vault.failNext(u"friends/get-all"_qs, -50);
+        }
+        LogStore::shared().clear();
+        auto model = std::make_shared<SharePasswordWithVaultUserViewModel>(
+            m_fixture->ann, m_fixture->loaded(credId), m_fixture->services);
+        await(model->fetchFriends());
+        if (!listFails) {
+            // Carol has no signed key.
+            model->toggleSelection(ShareCarol);
+            QVERIFY(!await(model->shareVaultObject()));
+        }
+        const QStringList lines = test::logLines(u"Generic", LogLevel::Error);
+        QVERIFY2(lines.contains(line), qPrintable(lines.join(u'\n')));
+        for (const LogEntry& entry : LogStore::shared().entries(QDateTime())) {
+            for (const QString& person : people) {
+                QVERIFY2(!entry.message.contains(person), qPrintable(entry.message));
+            }
         }
     }
 

@@ -181,8 +181,8 @@ private Q_SLOTS:
         BannerView::showInfo(QStringLiteral("Quiet"), QStringLiteral("not logged"));
         BannerView::showSuccess(QStringLiteral("Quiet"), QStringLiteral("not logged"));
         QCOMPARE(test::logLines(u"Generic", LogLevel::Error),
-            (QStringList { QStringLiteral("Banner(error): Server Error The vault is busy The vault is busy"),
-                QStringLiteral("Banner(warning): Careful Key far away") }));
+            (QStringList { QStringLiteral("Banner(error): <private> <private> The vault is busy"),
+                QStringLiteral("Banner(warning): <private> <private>") }));
         QVERIFY(settle());
     }
 
