@@ -1,24 +1,60 @@
 #include "base/WorkerPool.h"
 
+#include <array>
 #include <atomic>
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QThreadPool>
 
 namespace quillmar {
 
-// One pool for the whole process, made at its first use. A plain pointer with external linkage: the
-// libraries that carry a copy of this file share the one object, where a static inside the function
-// would be one per library.
+// The pools of the process, made at their first use. Plain objects with external linkage: the libraries
+// that carry a copy of this file share the one object, where a static inside a function would be one
+// per library.
 std::atomic<QThreadPool*> sharedWorkerPool { nullptr };
+std::array<std::atomic<QThreadPool*>, 4> processPools {};
+std::atomic<bool> processPoolsWaitedFor { false };
 
 namespace {
 
-void waitForWorkers()
+// Work still running when the application object goes may reach for what goes with it (its event loop,
+// the log): it ends first. QThreadPool::waitForDone() is not used: it also ends the threads, and a
+// thread that ends runs its libraries' per-thread clean-up, which can then still be running when the
+// process's exit handlers free what that clean-up takes (OpenSSL frees the lock its thread clean-up
+// waits on): a crash at exit, now and then, on a busy machine. Idle threads are left waiting until the
+// process is gone.
+void waitForProcessPools()
 {
-    if (QThreadPool* pool = sharedWorkerPool.load()) {
-        pool->waitForDone();
+    for (const std::atomic<QThreadPool*>& slot : processPools) {
+        if (QThreadPool* pool = slot.load(std::memory_order_acquire)) {
+            while (pool->activeThreadCount() > 0) {
+                QThread::msleep(1);
+            }
+        }
     }
+}
+
+QThreadPool* lastingPool()
+{
+    auto* pool = new QThreadPool;
+    // An idle thread would otherwise end after 30 s, which may be while the process ends.
+    pool->setExpiryTimeout(-1);
+    return pool;
+}
+
+void keepForProcess(QThreadPool* pool)
+{
+    for (std::atomic<QThreadPool*>& slot : processPools) {
+        QThreadPool* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, pool, std::memory_order_acq_rel)) {
+            if (!processPoolsWaitedFor.exchange(true)) {
+                qAddPostRoutine(&waitForProcessPools);
+            }
+            return;
+        }
+    }
+    qFatal("More process pools were made than there are places for");
 }
 
 } // namespace
@@ -29,16 +65,20 @@ QThreadPool& workerPool()
     if (pool) {
         return *pool;
     }
-    auto* made = new QThreadPool;
+    QThreadPool* made = lastingPool();
     if (!sharedWorkerPool.compare_exchange_strong(pool, made, std::memory_order_acq_rel)) {
         delete made;
         return *pool;
     }
-    // Work still running when the application object goes may reach for what goes with it (its event
-    // loop, the log): it ends first, as Qt's own pool's does. The pool itself lives as long as the
-    // process.
-    qAddPostRoutine(&waitForWorkers);
+    keepForProcess(made);
     return *made;
+}
+
+QThreadPool* makeProcessPool()
+{
+    QThreadPool* pool = lastingPool();
+    keepForProcess(pool);
+    return pool;
 }
 
 } // namespace quillmar

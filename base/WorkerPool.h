@@ -12,4 +12,9 @@ namespace quillmar {
 // as it does for Qt's pool.
 QThreadPool& workerPool();
 
+// A pool for work kept apart from the worker pool's, made once by its user and kept as the worker pool
+// is: it lives as long as the process, its threads never end, and the application waits for its work
+// in flight when it ends. At most a few such pools are made in a process.
+QThreadPool* makeProcessPool();
+
 } // namespace quillmar

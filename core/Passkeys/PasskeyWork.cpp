@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <QThread>
+#include <QThreadPool>
+
+#include "base/WorkerPool.h"
 
 namespace quillmar {
 
@@ -23,9 +26,9 @@ constexpr int LowestPriorityNiceness = 19;
 QThreadPool* passkeyWorkPool()
 {
     static QThreadPool* const pool = [] {
-        static QThreadPool threads;
-        threads.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
-        return &threads;
+        QThreadPool* threads = makeProcessPool();
+        threads->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        return threads;
     }();
     return pool;
 }
