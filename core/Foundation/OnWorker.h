@@ -23,12 +23,14 @@ template <typename T> struct WorkerOutcome {
     std::exception_ptr failure;
 };
 
-// Starts `work` on the program's worker pool (`workerPool`). It runs on another thread: it must own
-// what it reads (values, not references to the caller's objects), and it makes no QObject, which
-// would belong to that thread. A future that is let go of leaves the work to finish on its own.
-template <typename Work, typename T = std::invoke_result_t<Work&>> QFuture<WorkerOutcome<T>> startOnWorker(Work work)
+// Starts `work` on `pool`, the program's worker pool (`workerPool`) unless the work is kept apart. It runs
+// on another thread: it must own what it reads (values, not references to the caller's objects), and it
+// makes no QObject, which would belong to that thread. A future that is let go of leaves the work to
+// finish on its own.
+template <typename Work, typename T = std::invoke_result_t<Work&>>
+QFuture<WorkerOutcome<T>> startOnWorker(QThreadPool& pool, Work work)
 {
-    return QtConcurrent::run(&workerPool(), [work = std::move(work)]() mutable {
+    return QtConcurrent::run(&pool, [work = std::move(work)]() mutable {
         WorkerOutcome<T> outcome;
         try {
             outcome.value = std::make_shared<T>(work());
@@ -37,6 +39,11 @@ template <typename Work, typename T = std::invoke_result_t<Work&>> QFuture<Worke
         }
         return outcome;
     });
+}
+
+template <typename Work, typename T = std::invoke_result_t<Work&>> QFuture<WorkerOutcome<T>> startOnWorker(Work work)
+{
+    return startOnWorker(workerPool(), std::move(work));
 }
 
 // The result of work started with `startOnWorker`, on the awaiting thread; what the work threw is
@@ -51,12 +58,17 @@ template <typename T> QCoro::Task<T> workerResult(QFuture<WorkerOutcome<T>> futu
     co_return value;
 }
 
-// `work` done on the worker pool while the awaiting thread goes on with its events.
-template <typename Work, typename T = std::invoke_result_t<Work&>> QCoro::Task<T> onWorker(Work work)
+// `work` done on `pool` (the worker pool unless given) while the awaiting thread goes on with its events.
+template <typename Work, typename T = std::invoke_result_t<Work&>> QCoro::Task<T> onWorker(QThreadPool& pool, Work work)
 {
-    auto running = workerResult(startOnWorker(std::move(work)));
+    auto running = workerResult(startOnWorker(pool, std::move(work)));
     T value = co_await running;
     co_return value;
+}
+
+template <typename Work, typename T = std::invoke_result_t<Work&>> QCoro::Task<T> onWorker(Work work)
+{
+    return onWorker(workerPool(), std::move(work));
 }
 
 } // namespace quillmar

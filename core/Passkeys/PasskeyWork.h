@@ -1,17 +1,13 @@
 #pragma once
 
-#include <exception>
-#include <optional>
 #include <type_traits>
 #include <utility>
 
-#include <QFutureWatcher>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
+#include "core/Foundation/OnWorker.h"
 #include "core/Passkeys/COSEAlgorithmIdentifier.h"
 
 namespace quillmar {
@@ -35,30 +31,11 @@ QCoro::Task<std::invoke_result_t<Work&>> passkeyWork(COSEAlgorithmIdentifier alg
     if (algorithm != COSEAlgorithmIdentifier::rs256) {
         co_return work();
     }
-    // QtConcurrent hands back only QException failures: anything else is carried across by hand.
-    struct Outcome {
-        std::optional<Result> value;
-        std::exception_ptr failure;
-    };
-    QFutureWatcher<Outcome> watcher;
-    watcher.setFuture(QtConcurrent::run(passkeyWorkPool(), [work = std::move(work)]() mutable {
+    auto running = onWorker(*passkeyWorkPool(), [work = std::move(work)]() mutable {
         lowerThisThreadsPriorityForPasskeyWork();
-        try {
-            return Outcome { work(), nullptr };
-        } catch (...) {
-            return Outcome { std::nullopt, std::current_exception() };
-        }
-    }));
-    // The watcher reports the end through this thread's event loop even when the work is already
-    // done, so the signal cannot be missed between the check and the wait.
-    if (!watcher.isFinished()) {
-        co_await qCoro(&watcher, &QFutureWatcherBase::finished);
-    }
-    Outcome outcome = watcher.result();
-    if (outcome.failure) {
-        std::rethrow_exception(outcome.failure);
-    }
-    Result result = std::move(*outcome.value);
+        return work();
+    });
+    Result result = co_await running;
     co_return result;
 }
 

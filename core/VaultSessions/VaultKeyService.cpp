@@ -4,12 +4,9 @@
 #include <exception>
 #include <optional>
 
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <qcoro/qcorofuture.h>
 
-#include "base/WorkerPool.h"
+#include "core/Foundation/OnWorker.h"
 #include "core/VaultSessions/VaultKeyServiceError.h"
 #include "core/KeyDevices/SetupWebClient.h"
 #include "base/QMLogger.h"
@@ -31,13 +28,6 @@ namespace {
 
 constexpr int VaultKeyMaxRetries = 10;
 constexpr std::chrono::milliseconds VaultKeyRetryWait { 3000 };
-
-// What a worker thread hands back: the key pair, or what stopped it (QtConcurrent would wrap a
-// plain exception into one that hides its type).
-struct VaultKeyServiceKeyPairOutcome {
-    std::optional<PEM::KeyPair> pair;
-    std::exception_ptr failure;
-};
 
 } // namespace
 
@@ -232,20 +222,9 @@ QCoro::Task<EncryptionKey> VaultKeyService::createPairingKey(LoginId loginId, Se
 
 QCoro::Task<PEM::KeyPair> VaultKeyService::generateKeyPair()
 {
-    QFuture<VaultKeyServiceKeyPairOutcome> future = QtConcurrent::run(&workerPool(), [make = m_makeKeyPair] {
-        VaultKeyServiceKeyPairOutcome outcome;
-        try {
-            outcome.pair = make();
-        } catch (...) {
-            outcome.failure = std::current_exception();
-        }
-        return outcome;
-    });
-    VaultKeyServiceKeyPairOutcome outcome = co_await future;
-    if (outcome.failure) {
-        std::rethrow_exception(outcome.failure);
-    }
-    co_return std::move(*outcome.pair);
+    auto making = onWorker(m_makeKeyPair);
+    PEM::KeyPair pair = co_await making;
+    co_return pair;
 }
 
 QCoro::Task<KeyEncryptionKey> VaultKeyService::createVaultKey(SerialNumber serialNumber, EncryptionKey encryptionKey,
