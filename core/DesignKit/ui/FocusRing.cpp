@@ -14,6 +14,7 @@ namespace quillmar {
 namespace focusring_detail {
 
 constexpr const char* HiddenProperty = "quillmarHidesFocusRing";
+constexpr const char* AroundProperty = "quillmarFocusRingAround";
 // The ring's width, and the gap between it and the widget it surrounds.
 constexpr int RingWidth = 2;
 constexpr int Gap = 1;
@@ -119,10 +120,15 @@ private:
         if (!m_frame) {
             m_frame = new RingFrame(m_metrics);
         }
+        QWidget* ringed = now;
+        if (auto* around = qobject_cast<QWidget*>(now->property(AroundProperty).value<QObject*>());
+            around && around->isAncestorOf(now)) {
+            ringed = around;
+        }
         // Set afresh: the frame keeps a widget it was hidden with, and would not show again for it.
         m_frame->setWidget(nullptr);
-        m_frame->setWidget(now);
-        if (now->isVisible()) {
+        m_frame->setWidget(ringed);
+        if (ringed->isVisible()) {
             m_frame->show();
         }
     }
@@ -150,6 +156,11 @@ void FocusRing::install(QApplication& application)
 void FocusRing::hideFor(QWidget* widget)
 {
     widget->setProperty(focusring_detail::HiddenProperty, true);
+}
+
+void FocusRing::drawAround(QWidget* widget, QWidget* around)
+{
+    widget->setProperty(focusring_detail::AroundProperty, QVariant::fromValue<QObject*>(around));
 }
 
 QColor FocusRing::colour()

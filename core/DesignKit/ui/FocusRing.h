@@ -22,6 +22,9 @@ public:
     static void install(QApplication& application);
     // `widget` never gets the ring.
     static void hideFor(QWidget* widget);
+    // While `widget` has the focus the ring goes round `around`, which holds it and is what the user
+    // sees as the control (a field drawn inside a box of its own).
+    static void drawAround(QWidget* widget, QWidget* around);
     // The ring's colour: the accent, which reads at 3:1 or more on every background the kit draws
     // controls on.
     static QColor colour();

@@ -18,6 +18,7 @@
 #include "core/DesignKit/CornerRadius.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Padding.h"
+#include "core/DesignKit/ui/FocusRing.h"
 #include "core/PasswordEditing/PinEntryRule.h"
 
 namespace quillmar {
@@ -86,8 +87,10 @@ PINViewContainer::PINViewContainer(int count, std::function<void()> callback, QL
 
     connect(m_content, &QLineEdit::textChanged, this, &PINViewContainer::pinEdited);
     m_content->installEventFilter(this);
-    // A click anywhere on the boxes types into the field.
+    // A click anywhere on the boxes types into the field, and the focus shows round the boxes, not
+    // round the field inside them.
     setFocusProxy(m_content);
+    FocusRing::drawAround(m_content, this);
     refreshDots();
 }
 

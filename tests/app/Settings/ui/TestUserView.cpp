@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QDialog>
 #include <QLabel>
+#include <QFocusFrame>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,25 +14,36 @@
 #include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 #include "app/Onboarding/ui/CreateRecoveryCodeView.h"
 #include "app/Onboarding/ui/DeleteRecoveryCodeView.h"
+#include "app/MainWindow/ui/MainSplitView.h"
 #include "app/Settings/ui/AccountPages.h"
+#include "app/Settings/ui/TwoFactorPINRowView.h"
 #include "app/Settings/ui/UserView.h"
 #include "core/Account/AuthenticationClient.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/FocusRing.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/Foundation/Pasteboard.h"
 #include "core/KeyDevices/CachedKeyStore.h"
+#include "core/PasswordEditing/ui/PINViewContainer.h"
 #include "core/PasswordEditing/ui/ConfirmPasswordView.h"
 #include "core/PasswordEditing/ui/VaultPasswordView.h"
 #include "core/Vault/VaultState.h"
 #include "platform/Clipboard/memory/MemoryClipboard.h"
+#include "tests/app/MainWindow/ui/VaultSplitWindow.h"
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/DrawnContrast.h"
 #include "tests/support/Screenshot.h"
 
 using namespace quillmar;
+
+namespace {
+
+const UserId MainWindowOwner = *UserId::fromString(u"3f2b9c1d-6a4e-4d8b-9c7a-1e2f3a4b5c6d");
+
+} // namespace
 
 // One account's pane over the demo's web service: its group share section and its logout, which
 // returns to the account list only while another account remains.
@@ -110,6 +122,9 @@ class TestUserView : public QObject {
     }
 
 private Q_SLOTS:
+    // The ring the application draws round the focus.
+    void initTestCase() { FocusRing::install(*qApp); }
+
     void init()
     {
         m_scene = std::make_unique<test::OnboardingScene>();
@@ -350,6 +365,64 @@ private Q_SLOTS:
         QVERIFY(sheet->window()->isVisible());
         QCOMPARE(code->text(), shown);
         QVERIFY(code->isVisible());
+    }
+
+    // The PIN set-up page, reached as a user reaches it: File > Manage Accounts in the main window,
+    // the account's row, its "Two Factor PIN" row. The focus shows round the box being typed into,
+    // centred on it, as Tab moves through the boxes.
+    void theFocusRingGoesRoundThePINBox()
+    {
+        const auto ann = person(m_scene->demo->seed().vaulted);
+        m_scene->users().setUsers({ ann });
+        test::VaultSplitWindow main(MainWindowOwner);
+        test::OnboardingScene* scene = m_scene.get();
+        const AccountPages::Services accountPages = pages();
+        MainSplitView* split = main.open(QRect(100, 80, 1100, 760), {}, [scene, accountPages] {
+            OnboardingServices services = scene->services();
+            services.registerAccountPages = AccountPages::registrar(accountPages);
+            return services;
+        });
+        main.window->setPalette(darkPalette());
+        main.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.window.get()));
+        main.appManager->openOnboarding(OnboardingType::manageAccounts());
+        SheetHost* sheet = split->onboardingSheet();
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QPushButton* account = nullptr;
+        QTRY_VERIFY((account = sheet->findChild<QPushButton*>(QStringLiteral("accountRow"))) && account->isVisible());
+        QTest::mouseClick(account, Qt::LeftButton);
+        TwoFactorPINRowView* pinRow = nullptr;
+        QTRY_VERIFY((pinRow = sheet->findChild<TwoFactorPINRowView*>(QStringLiteral("twoFactorPINRow")))
+            && pinRow->isVisible() && pinRow->detail() == u"Enabled");
+        QTest::mouseClick(pinRow->findChild<QPushButton*>(QStringLiteral("twoFactorPINLink")), Qt::LeftButton);
+        PINViewContainer* box = nullptr;
+        QTRY_VERIFY((box = sheet->findChild<PINViewContainer*>(QStringLiteral("currentPin"))) && box->isVisible());
+        for (const QString& name : { u"currentPin"_qs, u"newPin"_qs, u"confirmPin"_qs }) {
+            box = sheet->findChild<PINViewContainer*>(name);
+            QTRY_COMPARE(QApplication::focusWidget(), box->content());
+            QTRY_COMPARE(FocusRing::ringedWidget(), box);
+            // The frame sits in the nearest scroll area or window, not beside the box.
+            QFocusFrame* ring = nullptr;
+            for (QFocusFrame* frame : box->window()->findChildren<QFocusFrame*>(QStringLiteral("focusRing"))) {
+                ring = frame->widget() == box ? frame : ring;
+            }
+            QVERIFY(ring && ring->isVisible());
+            const QRect boxArea(box->mapToGlobal(QPoint(0, 0)), box->size());
+            const QRect ringArea(ring->mapToGlobal(QPoint(0, 0)), ring->size());
+            QVERIFY2(ringArea.contains(boxArea) && ringArea.center() == boxArea.center(),
+                qPrintable(u"%1: ring %2,%3 %4x%5, box %6,%7 %8x%9"_qs.arg(name)
+                               .arg(ringArea.x())
+                               .arg(ringArea.y())
+                               .arg(ringArea.width())
+                               .arg(ringArea.height())
+                               .arg(boxArea.x())
+                               .arg(boxArea.y())
+                               .arg(boxArea.width())
+                               .arg(boxArea.height())));
+            test::saveScreenshot(*sheet, u"pin-setup-ring-"_qs + name + u".png"_qs);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
     }
 };
 
