@@ -294,22 +294,49 @@ private Q_SLOTS:
         QVERIFY(test::nearColour(test::drawnTextColour(drawn, drawn.rect(), fill), narrow->iconColour(), 12));
     }
 
+    void favoriteIconTakesNoSpaceWhenPlain_data()
+    {
+        QTest::addColumn<bool>("made");
+        QTest::addColumn<bool>("placedIntoShownRow");
+        QTest::newRow("plain, row shown after") << false << false;
+        QTest::newRow("favourite, row shown after") << true << false;
+        QTest::newRow("plain then favourite, into a shown row") << false << true;
+        QTest::newRow("favourite, into a shown row") << true << true;
+    }
+    // A star is only in its row: made before the row is shown or added to a shown row, it never
+    // opens a window of its own; a plain item's row closes the gap.
     void favoriteIconTakesNoSpaceWhenPlain()
     {
+        QFETCH(bool, made);
+        QFETCH(bool, placedIntoShownRow);
         QWidget row;
         auto* layout = new QHBoxLayout(&row);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* star = new FavoriteIcon(false);
         auto* title = new QLabel(QStringLiteral("Bank"));
-        layout->addWidget(star);
         layout->addWidget(title);
         layout->addStretch(1);
+        if (placedIntoShownRow) {
+            row.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&row));
+        }
+        auto* star = new FavoriteIcon(made);
+        if (placedIntoShownRow && !made) {
+            star->setFavorited(true);
+        }
+        QVERIFY(!star->isVisible());
+        layout->insertWidget(0, star);
         row.show();
         QVERIFY(QTest::qWaitForWindowExposed(&row));
-        QCOMPARE(title->x(), 0);
         QCOMPARE(star->accessibleName(), QStringLiteral("Favorite"));
-        star->setFavorited(true);
-        QTRY_VERIFY(title->x() > 0);
+        const bool favourite = made || placedIntoShownRow;
+        QTRY_COMPARE(title->x() > 0, favourite);
+        QCOMPARE(star->isVisible(), favourite);
+        if (!favourite) {
+            star->setFavorited(true);
+            QTRY_VERIFY(title->x() > 0);
+        }
+        star->setFavorited(false);
+        QTRY_COMPARE(title->x(), 0);
     }
 
     void textViews()
