@@ -1,7 +1,6 @@
 #include "app/MainWindow/ui/HomeView.h"
 
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/MainWindow/UserTileSets.h"
@@ -10,6 +9,7 @@
 #include "app/Shell/ui/QMSheet.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/ui/NavigationStack.h"
+#include "core/DesignKit/ui/QMList.h"
 #include "core/DesignKit/ui/SectionFooterButton.h"
 #include "core/DesignKit/ui/SheetHost.h"
 
@@ -22,22 +22,15 @@ HomeView::HomeView(std::shared_ptr<User> user, Services services, QWidget* paren
 {
     setObjectName(QStringLiteral("homeView"));
     setWindowTitle(QString());
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* column = new QWidget;
-    auto* columnLayout = new QVBoxLayout(column);
-    m_sections = new QVBoxLayout;
-    m_sections->setContentsMargins(0, 0, 0, 0);
-    columnLayout->addLayout(m_sections);
+    // The sections are rows of the list, before the "Customize" row, which stays last.
+    m_list = new QMList(false);
+    m_list->setObjectName(QStringLiteral("homeList"));
     m_customize = new QPushButton(tr("Customize"));
     m_customize->setObjectName(QStringLiteral("customizeButton"));
-    columnLayout->addWidget(new SectionFooterButton(m_customize));
-    columnLayout->addStretch();
-    scroll->setWidget(column);
+    m_list->addSection(new SectionFooterButton(m_customize));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    layout->addWidget(m_list);
 
     connect(m_customize, &QPushButton::clicked, this, &HomeView::presentCustomize);
     connect(m_user.get(), &User::homeViewConfigChanged, this, &HomeView::rebuild);
@@ -47,8 +40,8 @@ HomeView::HomeView(std::shared_ptr<User> user, Services services, QWidget* paren
 QList<HomeSectionView*> HomeView::sections() const
 {
     QList<HomeSectionView*> sections;
-    for (int i = 0; i < m_sections->count(); ++i) {
-        if (auto* section = qobject_cast<HomeSectionView*>(m_sections->itemAt(i)->widget())) {
+    for (int row = 0; row < m_list->count(); ++row) {
+        if (auto* section = qobject_cast<HomeSectionView*>(m_list->itemWidget(m_list->item(row)))) {
             sections.append(section);
         }
     }
@@ -57,15 +50,12 @@ QList<HomeSectionView*> HomeView::sections() const
 
 void HomeView::rebuild()
 {
-    while (QLayoutItem* item = m_sections->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
+    while (m_list->count() > 1) {
+        delete m_list->takeItem(0);
     }
+    int row = 0;
     for (const auto& tile : homeTileSet(*m_user).usedTiles) {
-        m_sections->addWidget(new HomeSectionView(m_user, tile.kind, m_services.sections));
+        m_list->insertSection(row++, new HomeSectionView(m_user, tile.kind, m_services.sections), tile.id);
     }
 }
 

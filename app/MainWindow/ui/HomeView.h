@@ -11,7 +11,6 @@
 #include "app/MainWindow/ui/HomeSectionView.h"
 
 class QPushButton;
-class QVBoxLayout;
 
 namespace quillmar {
 
@@ -19,13 +18,14 @@ class Clock;
 class Key;
 class Lock;
 class NotificationCenter;
+class QMList;
 class SheetHost;
 class TabContainer;
 class UserStore;
 class WindowOpener;
 
-// One user's home screen: a section for each used home tile, in the stored order (tips, lock control
-// and locks never show), then "Customize", which opens the tile editor over `homeTileSet`. The
+// One user's home screen, one plain list without selection: a section for each used home tile, in the stored order
+// (tips, lock control and locks never show), then "Customize", which opens the tile editor over `homeTileSet`. The
 // editor's "Done" writes the edited tiles back into the user's home configuration; the screen
 // redraws whenever the user announces a change.
 class HomeView : public QWidget {
@@ -52,6 +52,7 @@ public:
     // (deleting the item goes back to the home view), a key's or a lock's detail.
     static TabContainer* inContainer(std::shared_ptr<User> user, Services services);
 
+    QMList* list() const { return m_list; }
     QList<HomeSectionView*> sections() const;
     QPushButton* customizeButton() const { return m_customize; }
     SheetHost* customizeSheet() const { return m_sheet; }
@@ -63,7 +64,7 @@ private:
 
     std::shared_ptr<User> m_user;
     Services m_services;
-    QVBoxLayout* m_sections;
+    QMList* m_list;
     QPushButton* m_customize;
     QPointer<SheetHost> m_sheet;
 };

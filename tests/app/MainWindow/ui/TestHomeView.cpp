@@ -1,8 +1,10 @@
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -35,7 +37,9 @@
 #include "core/PasswordScreens/ui/WebsiteIcon.h"
 #include "core/DesignKit/ui/NavigationStack.h"
 #include "core/DesignKit/ui/PlaceholderView.h"
+#include "core/DesignKit/ui/QMList.h"
 #include "core/DesignKit/ui/QMSection.h"
+#include "core/DesignKit/ui/SectionFooterButton.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/Foundation/Clock.h"
 #include "core/KeyDevices/Fob.h"
@@ -289,6 +293,88 @@ private Q_SLOTS:
         detail->click();
         QVERIFY(stack->path().isEmpty());
         QCOMPARE(stack->currentPage(), home);
+    }
+
+    // The home is one plain list in its navigation stack: the sections are its rows in the stored
+    // order with "Customize" last; a click selects nothing; a section that fills or empties later
+    // takes or gives back its room; Tab walks the rows in order and brings "Customize" into view,
+    // where Space opens the editor.
+    void theHomeIsOnePlainList()
+    {
+        std::unique_ptr<TabContainer> container(HomeView::inContainer(m_user, services()));
+        container->resize(420, 300);
+        container->show();
+        container->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(container.get()));
+        auto* home = qobject_cast<HomeView*>(container->navigationStack()->root());
+        QMList* list = home->list();
+        QCOMPARE(list->selectionMode(), QAbstractItemView::NoSelection);
+        QList<QVariant> tags;
+        for (int row = 0; row < list->count(); ++row) {
+            tags.append(list->item(row)->data(Qt::UserRole));
+        }
+        QList<QVariant> tiles;
+        for (const auto& tile : homeTileSet(*m_user).usedTiles) {
+            tiles.append(tile.id);
+        }
+        tiles.append(QVariant());
+        QCOMPARE(tags, tiles);
+        QVERIFY(qobject_cast<SectionFooterButton*>(list->itemWidget(list->item(list->count() - 1))));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QVERIFY(list->selectedItems().isEmpty());
+
+        const QList<HomeSectionView*> sections = home->sections();
+        const auto keys = std::find_if(sections.cbegin(), sections.cend(),
+            [](const HomeSectionView* section) { return section->kind() == Kind::keys; });
+        QListWidgetItem* keysRow = list->item(int(keys - sections.cbegin()));
+        QVERIFY(list->visualItemRect(keysRow).height() <= 1);
+        m_user->addKey(std::make_shared<Fob>(u"Blue"_qs, ann(), *SerialNumber::fromString(u"B1:00:00:00:00:01"_qs),
+            EncryptionKey(AESKey(QByteArray(16, 'k'))), 0.0, FirmwareVersion(731)));
+        // Every row is as tall as its section asks, the one that filled included.
+        const auto rowsFit = [list] {
+            for (int row = 0; row < list->count(); ++row) {
+                if (list->visualItemRect(list->item(row)).height()
+                    < list->itemWidget(list->item(row))->sizeHint().height()) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        QTRY_VERIFY((*keys)->section() && (*keys)->section()->isVisible());
+        QTRY_VERIFY(rowsFit());
+        QVERIFY(list->visualItemRect(keysRow).height() > 1);
+        m_user->setKeys({});
+        QTRY_VERIFY(list->visualItemRect(keysRow).height() <= 1);
+
+        // Every section redraws as the keys change, and the window keeps the keyboard.
+        QCOMPARE(QApplication::activeWindow(), container.get());
+        QTRY_VERIFY(std::all_of(sections.cbegin(), sections.cend(),
+            [](const HomeSectionView* section) { return !section->section() || section->section()->isVisible(); }));
+        QTRY_VERIFY(rowsFit());
+        QList<QWidget*> rows;
+        for (const HomeSectionView* section : sections) {
+            if (!section->section()) {
+                continue;
+            }
+            for (QPushButton* row : section->section()->findChildren<QPushButton*>(u"homeRow"_qs)) {
+                rows.append(row);
+            }
+        }
+        rows.append(home->customizeButton());
+        rows.first()->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> reached { QApplication::focusWidget() };
+        while (reached.size() < rows.size() && reached.last()) {
+            QTest::keyClick(reached.last(), Qt::Key_Tab);
+            reached.append(QApplication::focusWidget());
+        }
+        QCOMPARE(reached, rows);
+        const QRect customize(
+            home->customizeButton()->mapTo(list->viewport(), QPoint(0, 0)), home->customizeButton()->size());
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        QVERIFY(list->viewport()->rect().contains(customize));
+        QTest::keyClick(home->customizeButton(), Qt::Key_Space);
+        QVERIFY(home->customizeSheet());
+        home->customizeSheet()->close();
     }
 
     // Rows show their site's icon from the loader (letters for a row without an address).
