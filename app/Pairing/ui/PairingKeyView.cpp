@@ -214,7 +214,8 @@ void PairingKeyView::followProgress()
 void PairingKeyView::followRecoveryFlag(bool need)
 {
     if (!need) {
-        if (m_sheet) {
+        // A sheet closed by the user has gone already; its closing clears the flag.
+        if (m_sheet && m_sheet->isVisible()) {
             m_sheet->dismiss();
         }
         return;
@@ -233,10 +234,20 @@ void PairingKeyView::followRecoveryFlag(bool need)
             self->pair();
         });
     QPointer<PairingKeyViewModel> model(m_viewModel);
-    m_sheet = QMSheet::present(
-        window(), content, BannerView::center(), pairingscreen::clock(m_services), m_services.windowOpener, [model] {
-            if (model) {
-                model->setNeedToEnterRecoveryCode(false);
+    QPointer<OnboardingNavigationViewModel> navigation = m_navigation;
+    m_sheet = QMSheet::present(window(), content, BannerView::center(), pairingscreen::clock(m_services),
+        m_services.windowOpener, [model, navigation] {
+            if (!model) {
+                return;
+            }
+            // A code clears the flag before the sheet closes, and the pairing goes on.
+            const bool closedWithoutCode = model->needToEnterRecoveryCode();
+            model->setNeedToEnterRecoveryCode(false);
+            // Without one this pairing cannot go on, and its screen would stand still with an empty
+            // bar: back to the keys found, where the primary key can be paired first.
+            if (closedWithoutCode && navigation) {
+                QMetaObject::invokeMethod(
+                    navigation.data(), &OnboardingNavigationViewModel::popLast, Qt::QueuedConnection);
             }
         });
 }

@@ -133,6 +133,17 @@ void SheetHost::keyPressEvent(QKeyEvent* event)
 void SheetHost::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // A sheet of a sheet lies over it, from its top edge: the dialog's own centring guesses at the
+    // window frame and would set it askew, a second window beside the first.
+    auto* beneath = qobject_cast<SheetHost*>(parentWidget() ? parentWidget()->window() : nullptr);
+    if (beneath && !event->spontaneous() && !testAttribute(Qt::WA_Moved)) {
+        QRect placed(QPoint(), size());
+        placed.moveCenter(beneath->geometry().center());
+        placed.moveTop(beneath->geometry().top());
+        setGeometry(placed);
+        // Placed afresh at the next showing, as the dialog's own centring is.
+        setAttribute(Qt::WA_Moved, false);
+    }
     if (m_height == Height::content) {
         // Measured once laid out, as a view reports its size after its first layout.
         QTimer::singleShot(0, this, &SheetHost::measure);
@@ -164,9 +175,18 @@ void SheetHost::setVisible(bool visible)
             }
         }
     }
+    const bool wasActive = !visible && isActiveWindow();
     QDialog::setVisible(visible);
     if (visible) {
         placeFirstFocus();
+        return;
+    }
+    // The window beneath takes the keyboard back, where the system would not hand it on (no window
+    // manager, or none that follows a closed sheet to its parent): the user goes on there.
+    QWidget* beneath = parentWidget() ? parentWidget()->window() : nullptr;
+    const QWidget* active = QApplication::activeWindow();
+    if (wasActive && beneath && beneath->isVisible() && (!active || active == this)) {
+        beneath->activateWindow();
     }
 }
 

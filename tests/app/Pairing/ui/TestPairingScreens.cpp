@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -18,6 +19,7 @@
 #include "app/Pairing/ui/PairingFobIcon.h"
 #include "app/Pairing/ui/PairingKeyView.h"
 #include "app/Pairing/ui/ScanningKeyView.h"
+#include "app/Shell/OnboardingType.h"
 #include "core/Account/RecoveryKeyText.h"
 #include "core/Account/User.h"
 #include "core/Crypto/EllipticCurve.h"
@@ -29,12 +31,14 @@
 #include "core/Foundation/WebLinks.h"
 #include "core/KeyDevices/Fob.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
+#include "tests/app/MainWindow/ui/VaultSplitWindow.h"
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
 #include "tests/support/FakeKeyService.h"
 #include "tests/support/SimulatedFob.h"
 #include "tests/support/SilentCentralDelegate.h"
 #include "tests/support/SimulatedPairingPeer.h"
 #include "tests/support/QueueDrained.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/LogLines.h"
 
 using namespace quillmar;
@@ -46,6 +50,7 @@ using quillmar::test::SimulatedPairingPeer;
 namespace {
 
 const QString SerialText = QStringLiteral("A1:B2:C3:D4:E5:F6");
+const UserId WindowOwner = *UserId::fromString(u"6e1d3c2b-4f5a-4b7c-9d8e-0f1a2b3c4d5e");
 // A sign-in after a first pairing makes the vault's keys, which takes its time on a busy machine.
 constexpr int SignInTimeout = 60000;
 
@@ -463,6 +468,68 @@ private Q_SLOTS:
         QVERIFY(!view.viewModel()->isPairing());
         QCOMPARE(m_scene->demo->web().requestsTo(QStringLiteral("/api/recovery/get-recovery-key")).size(), 0);
         QCOMPARE(m_radio->connectionAttempts(), 0);
+    }
+
+    // Adding an account whose key pairs for the first time while this computer cannot reach the
+    // account's vault, in the main window's Add Account sheet: the recovery code sheet lies over the
+    // Add Account sheet, not beside it, and closing it without a code leaves the keys found, where the
+    // user goes on, instead of a pairing screen that waits for nothing.
+    void closingTheRecoverySheetLeavesTheKeysFound()
+    {
+        const auto seed = m_scene->demo->keys().seedVaultedAccount(QStringLiteral("vaulted2@example.com"));
+        test::VaultSplitWindow main(WindowOwner);
+        test::OnboardingScene* scene = m_scene.get();
+        MainSplitView* split = main.open(QRect(100, 80, 1100, 760), {}, [scene] { return scene->services(); });
+        main.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.window.get()));
+        main.appManager->openOnboarding(OnboardingType::manageAccounts());
+        SheetHost* addAccount = split->onboardingSheet();
+        QVERIFY(addAccount);
+        QVERIFY(QTest::qWaitForWindowActive(addAccount));
+        auto* onboarding = addAccount->findChild<OnboardingNavigationView*>();
+        // Signed in as the account (the sign-in screens have tests of their own), on to its key.
+        onboarding->viewModel()->push(Destination::ChooseKeyType { seed.login });
+        QTest::mouseClick(
+            onboarding->currentPage()->findChild<QPushButton*>(QStringLiteral("chooseFob")), Qt::LeftButton);
+        QTest::mouseClick(onboarding->currentPage()->findChild<QPushButton*>(QStringLiteral("search")), Qt::LeftButton);
+        QTRY_COMPARE(m_radio->scanningManagers(), 1);
+        const auto peripheral = m_radio->peripheral(QUuid::createUuid());
+        m_peer = std::make_unique<SimulatedPairingPeer>(
+            *m_radio, peripheral, *SerialNumber::fromString(SerialText), fobInMode(PairingMode::firstTime).report());
+        peripheral->setGattTable(m_peer->gattTable());
+        m_radio->advertise(peripheral, fobInMode(PairingMode::firstTime).report(), -60);
+        QPushButton* row = nullptr;
+        QTRY_VERIFY((row = onboarding->currentPage()->findChild<QPushButton*>(QStringLiteral("deviceRow"))));
+        QTest::mouseClick(row, Qt::LeftButton);
+        // Both go with the pairing screen once it is left: watched, not held.
+        const QPointer<PairingKeyView> pairing = qobject_cast<PairingKeyView*>(onboarding->currentPage());
+        QVERIFY(pairing);
+        QTRY_VERIFY(pairing->recoverySheet() && pairing->recoverySheet()->isVisible());
+        const QPointer<SheetHost> recovery = pairing->recoverySheet();
+        QVERIFY(QTest::qWaitForWindowActive(recovery));
+
+        // One screen: the recovery sheet covers the Add Account sheet it belongs to.
+        QCOMPARE(recovery->parentWidget(), addAccount);
+        QTRY_VERIFY2(recovery->frameGeometry().contains(addAccount->geometry()),
+            qPrintable(u"recovery %1,%2 %3x%4, add account %5,%6 %7x%8"_qs.arg(recovery->frameGeometry().x())
+                           .arg(recovery->frameGeometry().y())
+                           .arg(recovery->frameGeometry().width())
+                           .arg(recovery->frameGeometry().height())
+                           .arg(addAccount->geometry().x())
+                           .arg(addAccount->geometry().y())
+                           .arg(addAccount->geometry().width())
+                           .arg(addAccount->geometry().height())));
+        test::saveScreenshot(*main.window, u"pairing-recovery-sheet.png"_qs);
+
+        auto* sheet = recovery->findChild<EnterRecoveryCodeForFirstTimePairView*>();
+        QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!recovery);
+        QTRY_COMPARE(onboarding->currentPage()->objectName(), QStringLiteral("scanningKeyView"));
+        QVERIFY(QTest::qWaitForWindowActive(addAccount));
+        QTRY_VERIFY(QApplication::focusWidget() && addAccount->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(onboarding->currentPage()->isVisible() && onboarding->currentPage()->isEnabled());
+        QCOMPARE(m_radio->connectionAttempts(), 0);
+        test::saveScreenshot(*main.window, u"pairing-recovery-closed.png"_qs);
     }
 };
 
