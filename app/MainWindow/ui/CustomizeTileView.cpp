@@ -12,6 +12,7 @@
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/IconRegistry.h"
+#include "core/DesignKit/ui/QMForm.h"
 #include "core/DesignKit/ui/QMSection.h"
 
 namespace quillmar {
@@ -67,8 +68,11 @@ CustomizeTileView::CustomizeTileView(std::shared_ptr<User> user, Set tileSet, st
     m_included->setDefaultDropAction(Qt::MoveAction);
     m_more = new QListWidget;
     m_more->setObjectName(QStringLiteral("moreItems"));
-    layout->addWidget(new QMSection(tr("Included Items"), m_included, QMSectionStyle::form));
-    layout->addWidget(new QMSection(tr("More Items"), m_more, QMSectionStyle::form));
+    // The two lists are sections of a grouped form.
+    auto* form = new QMForm;
+    form->addSection(new QMSection(tr("Included Items"), m_included, QMSectionStyle::form));
+    form->addSection(new QMSection(tr("More Items"), m_more, QMSectionStyle::form));
+    layout->addWidget(form);
 
     connect(m_included->model(), &QAbstractItemModel::rowsMoved, this,
         [this](const QModelIndex&, int start, int, const QModelIndex&, int destination) {

@@ -37,6 +37,7 @@
 #include "core/PasswordScreens/ui/WebsiteIcon.h"
 #include "core/DesignKit/ui/NavigationStack.h"
 #include "core/DesignKit/ui/PlaceholderView.h"
+#include "core/DesignKit/ui/QMForm.h"
 #include "core/DesignKit/ui/QMList.h"
 #include "core/DesignKit/ui/QMSection.h"
 #include "core/DesignKit/ui/SectionFooterButton.h"
@@ -432,6 +433,8 @@ private Q_SLOTS:
         view.customizeButton()->click();
         editor = qobject_cast<CustomizeTileView*>(view.customizeSheet()->content());
         QCOMPARE(editor->includedItems()->count(), 6);
+        const auto* form = editor->findChild<QMForm*>();
+        QVERIFY(form && form->isAncestorOf(editor->includedItems()) && form->isAncestorOf(editor->moreItems()));
         while (!editor->tileSet().usedTiles.isEmpty()) {
             editor->includedItems()
                 ->itemWidget(editor->includedItems()->item(0))
