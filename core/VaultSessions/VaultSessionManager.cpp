@@ -599,7 +599,7 @@ QCoro::Task<QList<VaultObjectId>> VaultSessionManager::createSealedVaultObjects(
         [web, userId, sealed](VaultSessionId sessionId) { return web->createVaultObjects(userId, sessionId, sealed); });
     const CreateVaultObjectsResponse created = co_await creating;
     for (const VaultObjectId& id : created.credIds) {
-        m_writing.insert(id, std::nullopt);
+        m_writing.emplace(id);
     }
     co_return created.credIds;
 }
