@@ -131,10 +131,10 @@ double windowThreadMs(qint64 pid)
     return schedstat.readAll().split(' ').value(0).toDouble() / 1e6;
 }
 
-// Waits until the window's thread used less than 1 ms in a `quietMs`-long stretch: the window finished
-// what it was doing (work done a part at a time, such as the search's warm-up, keeps it busier), and
-// the timers that wake it now and then are apart.
-bool waitUntilQuiet(qint64 pid, int quietMs, int timeoutMs)
+// Waits until the window's thread used less than `busiestMs` in a `quietMs`-long stretch: the window
+// finished what it was doing (work done a part at a time, such as the search's warm-up, keeps it
+// busier), and the timers that wake it now and then are apart.
+bool waitUntilQuiet(qint64 pid, int quietMs, int timeoutMs, double busiestMs = 1.0)
 {
     QElapsedTimer clock;
     clock.start();
@@ -148,7 +148,7 @@ bool waitUntilQuiet(qint64 pid, int quietMs, int timeoutMs)
         if (qEnvironmentVariableIsSet("QUILLMAR_BENCH_VERBOSE")) {
             std::fprintf(stderr, "window thread: %.2f ms in %d ms\n", after - before, quietMs);
         }
-        if (after - before < 1.0) {
+        if (after - before < busiestMs) {
             return true;
         }
     }
@@ -553,8 +553,23 @@ bool measure(int items, int importedRows = 0)
         }
     }
     QProcess app;
+    // The later start is measured until the vault's items opened, which the vault's log tells.
+    QByteArray vaultLog;
+    if (importedRows > 0) {
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+            QStringLiteral("*.debug=false;*.info=false;com.quillmar.quillmarGo.Vault.info=true"));
+        app.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        QObject::connect(&app, &QProcess::readyReadStandardError, &app, [&app, &vaultLog] {
+            const QByteArray lines = app.readAllStandardError();
+            vaultLog += lines;
+            if (qEnvironmentVariableIsSet("QUILLMAR_BENCH_VERBOSE")) {
+                std::fputs(lines.constData(), stderr);
+            }
+        });
+    } else {
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
     app.setProcessEnvironment(environment);
-    app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.start(applicationPath(), { QStringLiteral("--demo") });
     if (!app.waitForStarted()) {
         std::printf("not measured: the application did not start\n");
@@ -618,8 +633,10 @@ bool measure(int items, int importedRows = 0)
         return false;
     }
     if (probe) {
-        // Until the window is idle: the items opened and were handed to the screens.
-        const bool quiet = waitUntilQuiet(pid, 500, 300000);
+        // Until the items opened and the window is idle again, having taken them. Answering the pings
+        // keeps its thread a little busy of itself.
+        const auto opened = [&vaultLog] { return vaultLog.contains("Decoded ") && vaultLog.endsWith('\n'); };
+        const bool quiet = serveUntil(opened, 300000) && waitUntilQuiet(pid, 500, 300000, 10.0);
         probe->stop();
         x.shot("later-start");
         std::vector<double> waits = probe->waits();
@@ -628,12 +645,17 @@ bool measure(int items, int importedRows = 0)
         std::printf(
             "\nA later start of the demo vault with %d items the import wrote, the window %dx%d on %s (Xvfb):\n",
             importedRows, x.geometry(window).width(), x.geometry(window).height(), qPrintable(server.display()));
-        printRow({ QStringLiteral("longest stall of the window's thread, Return to idle"),
+        printRow({ QStringLiteral("longest stall of the window's thread, Return to items opened"),
             waits.empty() || !quiet ? std::nullopt : std::optional(waits.front()), StallGoalMs,
-            quiet ? QStringLiteral("no answer to any ping") : QStringLiteral("the window never went idle") });
+            quiet ? QStringLiteral("no answer to any ping")
+                  : QStringLiteral("the items never opened, or the window never went idle") });
         if (waits.size() >= 3) {
             std::printf("  (the next longest %.0f ms and %.0f ms; %lld of %zu pings waited over %.0f ms)\n", waits[1],
                 waits[2], static_cast<long long>(over), waits.size(), StallGoalMs);
+        }
+        // How many items the start opened: fewer than the import wrote when it did not store them all.
+        if (const qsizetype at = vaultLog.indexOf("Decoded "); at >= 0) {
+            std::printf("  (the vault's log: %s)\n", vaultLog.mid(at, vaultLog.indexOf('\n', at) - at).constData());
         }
         return quiet;
     }
