@@ -52,7 +52,9 @@ QString KeyTile::rangeText() const
 
 QColor KeyTile::textColor() const
 {
-    return inRange ? QColor(Qt::black) : QColor::fromRgbF(0.804f, 0.8f, 0.8f, 1.0f);
+    // A key out of range is told by a quieter grey, but one that still reads: the light grey of the
+    // gauge (1.6:1 on the tile's white) deepened to 4.6:1.
+    return inRange ? QColor(Qt::black) : QColor(0x76, 0x75, 0x75);
 }
 
 } // namespace KeyPages
@@ -62,15 +64,22 @@ BatteryGauge BatteryGauge::make(float progress, bool inRange, bool charging)
     return { progress < 0.01f ? 0.01f : std::min(progress, 1.0f), inRange, charging };
 }
 
+// Out of range the whole gauge greys out. The light grey (0.804, 0.8, 0.8) left its outline at 1.6:1
+// on the white tile, where the gauge all but vanished; this one keeps the 3:1 of a mark.
+static QColor outOfRangeGrey()
+{
+    return QColor(0x95, 0x94, 0x94);
+}
+
 QColor BatteryGauge::borderColor() const
 {
-    return inRange ? QColor::fromRgbF(0.4f, 0.4f, 0.4f) : QColor::fromRgbF(0.804f, 0.8f, 0.8f);
+    return inRange ? QColor::fromRgbF(0.4f, 0.4f, 0.4f) : outOfRangeGrey();
 }
 
 QColor BatteryGauge::batteryColor() const
 {
     if (!inRange) {
-        return QColor::fromRgbF(0.804f, 0.8f, 0.8f);
+        return outOfRangeGrey();
     }
     if (charging) {
         return QColor::fromRgbF(0.0f, 0.522f, 0.961f);

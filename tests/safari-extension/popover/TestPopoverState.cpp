@@ -1,10 +1,14 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include "core/DesignKit/ColorName.h"
 #include "safari-extension/popover/KeyPages.h"
 #include "safari-extension/popover/PopoverStatus.h"
 
 using namespace quillmar::safari;
+using quillmar::contrastRatio;
+using quillmar::MinimumMarkContrast;
+using quillmar::MinimumTextContrast;
 
 namespace {
 
@@ -135,7 +139,9 @@ private Q_SLOTS:
         QCOMPARE(tile.charging, charging);
         QCOMPARE(tile.settingsPage(), settings);
         QCOMPARE(tile.rangeText(), "Searching");
-        QCOMPARE(tile.textColor(), QColor::fromRgbF(0.804f, 0.8f, 0.8f));
+        // Quieter than a key in range, yet still text that reads on the tile's white.
+        QVERIFY(tile.textColor() != QColor(Qt::black));
+        QVERIFY(contrastRatio(tile.textColor(), Qt::white) >= MinimumTextContrast);
     }
 
     void gauge_data()
@@ -154,7 +160,8 @@ private Q_SLOTS:
         QTest::newRow("quarter") << 0.25f << true << false << 0.25f << yellow;
         QTest::newRow("below a quarter") << 0.2499f << true << false << 0.2499f << red;
         QTest::newRow("charging") << 0.3f << true << true << 0.3f << QColor::fromRgbF(0.0f, 0.522f, 0.961f);
-        QTest::newRow("out of range") << 0.9f << false << true << 0.9f << QColor::fromRgbF(0.804f, 0.8f, 0.8f);
+        // Out of range the level takes the outline's grey, checked below.
+        QTest::newRow("out of range") << 0.9f << false << true << 0.9f << QColor();
     }
 
     void gauge()
@@ -166,9 +173,14 @@ private Q_SLOTS:
         QFETCH(QColor, level);
         const BatteryGauge gauge = BatteryGauge::make(progress, inRange, charging);
         QCOMPARE(gauge.progress, shown);
-        QCOMPARE(gauge.batteryColor(), level);
-        QCOMPARE(
-            gauge.borderColor(), inRange ? QColor::fromRgbF(0.4f, 0.4f, 0.4f) : QColor::fromRgbF(0.804f, 0.8f, 0.8f));
+        if (inRange) {
+            QCOMPARE(gauge.batteryColor(), level);
+            QCOMPARE(gauge.borderColor(), QColor::fromRgbF(0.4f, 0.4f, 0.4f));
+        } else {
+            // Greyed out whole, outline and level alike, but still a mark that shows on the tile.
+            QCOMPARE(gauge.batteryColor(), gauge.borderColor());
+            QVERIFY(contrastRatio(gauge.borderColor(), Qt::white) >= MinimumMarkContrast);
+        }
     }
 };
 

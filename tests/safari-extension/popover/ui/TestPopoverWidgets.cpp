@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/ActivityIndicator.h"
 #include "platform/Safari/memory/MemorySafari.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
@@ -168,8 +169,8 @@ private Q_SLOTS:
         QCOMPARE(first->rangeLabel()->text(), "In Range");
         QVERIFY(first->progressBar2()->state().charging);
         QCOMPARE(first->progressBar2()->state().progress, 0.72f);
-        QCOMPARE(view.keyTiles()[1]->rangeLabel()->palette().color(QPalette::WindowText),
-            QColor::fromRgbF(0.804f, 0.8f, 0.8f));
+        QVERIFY(view.keyTiles()[1]->rangeLabel()->palette().color(QPalette::WindowText)
+            != first->rangeLabel()->palette().color(QPalette::WindowText));
 
         QTest::mouseClick(view.rightImage(), Qt::LeftButton);
         QCOMPARE(std::make_pair(view.leftOpacity(), view.rightOpacity()), std::make_pair(1.0, 0.5));
@@ -256,7 +257,7 @@ private Q_SLOTS:
         Fixture f;
         f.group.setRawValue("licenseAgreement", false);
         f.link.isAuthenticated = true;
-        f.link.keys = { key(4, true, 60) };
+        f.link.keys = { key(4, true, 60), key(5, false, 60) };
         SafariExtensionHandler handler(f.manager);
         QMPopover popover(f.manager, handler);
         const auto readable = [](QWidget* screen, const QList<QWidget*>& texts) {
@@ -281,11 +282,14 @@ private Q_SLOTS:
         popover.popUp({ 200, 100 });
         QMKeysViewController* keys = popover.keysView();
         QCOMPARE(popover.currentView(), keys);
-        QMKeyInfoViewController* tile = keys->keyTiles().value(0);
-        QVERIFY(tile);
-        readable(keys,
-            { tile->keyNameLabel(), tile->rangeLabel(), tile->batteryPercentLabel(),
-                keys->findChild<QMEmptyButton*>("quillmarsTab"), keys->findChild<QMEmptyButton*>("passwordsTab") });
+        QCOMPARE(keys->keyTiles().size(), 2);
+        // A key out of range reads in a quieter grey, still as text.
+        for (QMKeyInfoViewController* tile : keys->keyTiles()) {
+            readable(keys, { tile->keyNameLabel(), tile->rangeLabel(), tile->batteryPercentLabel() });
+        }
+        QCOMPARE(keys->keyTiles()[1]->rangeLabel()->text(), "Searching");
+        readable(
+            keys, { keys->findChild<QMEmptyButton*>("quillmarsTab"), keys->findChild<QMEmptyButton*>("passwordsTab") });
     }
 
     void batteryDrawing()
@@ -302,6 +306,14 @@ private Q_SLOTS:
         QImage empty = bar.grab().toImage();
         QCOMPARE(empty.pixelColor(4, 9).rgb(), QColor(Qt::white).rgb());
         QCOMPARE(empty.pixelColor(1, 9).rgb(), QColor::fromRgbF(0.4f, 0.4f, 0.4f).rgb());
+        // Out of range the gauge greys out, but its outline and level still show on the white tile.
+        bar.batteryStateWithProgress(0.5f, false, false);
+        const QImage away = bar.grab().toImage();
+        for (const QPoint at : { QPoint(1, 9), QPoint(57, 9), QPoint(4, 9) }) {
+            QVERIFY2(contrastRatio(away.pixelColor(at), Qt::white) >= MinimumMarkContrast,
+                qPrintable(away.pixelColor(at).name()));
+        }
+        QCOMPARE(away.pixelColor(50, 9).rgb(), QColor(Qt::white).rgb());
     }
 
     void oneChargingTimer()
