@@ -23,6 +23,7 @@
 #include "safari-extension/popover/ui/QMKeyInfoViewController.h"
 #include "safari-extension/popover/ui/QMKeysViewController.h"
 #include "safari-extension/popover/ui/QMPopover.h"
+#include "safari-extension/popover/ui/QMProgressBar.h"
 #include "safari-extension/popover/ui/SafariExtensionViewController.h"
 #include "tests/support/DrawnContrast.h"
 #include "tests/support/ManualClock.h"
@@ -314,6 +315,46 @@ private Q_SLOTS:
                 qPrintable(away.pixelColor(at).name()));
         }
         QCOMPARE(away.pixelColor(50, 9).rgb(), QColor(Qt::white).rgb());
+    }
+
+    // The range bar draws full width in red unless its tween runs; hiding it stops the tween.
+    void rangeBar()
+    {
+        QWidget host;
+        auto* bar = new QMProgressBar(&host);
+        bar->resize(80, 6);
+        host.show();
+        const QImage full = bar->grab().toImage();
+        QCOMPARE(full.pixelColor(0, 3), QColor(Qt::red));
+        QCOMPARE(full.pixelColor(79, 3), QColor(Qt::red));
+
+        QMTween& tween = bar->progressTween();
+        tween.timer = new QTimer(bar);
+        tween.handler = [](float) {};
+        tween.currentValue = 0.25f;
+        const QImage quarter = bar->grab().toImage();
+        QCOMPARE(quarter.pixelColor(19, 3), QColor(Qt::red));
+        QVERIFY(quarter.pixelColor(21, 3) != QColor(Qt::red));
+
+        bar->hide();
+        QVERIFY(!tween.isRunning());
+        QVERIFY(!tween.handler);
+        QCOMPARE(bar->grab().toImage().pixelColor(79, 3), QColor(Qt::red));
+    }
+
+    // The framed button takes the background it is given; both buttons show a pointing hand.
+    void buttons()
+    {
+        QMCustomButton framed(QStringLiteral("Open"));
+        framed.resize(120, 32);
+        framed.setBackgroundColor(QColor(0xee, 0xf6, 0xfb));
+        const QImage drawn = framed.grab().toImage();
+        QCOMPARE(drawn.pixelColor(1, 16), QMCustomButton::borderColor());
+        QCOMPARE(drawn.pixelColor(6, 4), QColor(0xee, 0xf6, 0xfb));
+        QMEmptyButton empty(QStringLiteral("Tab"));
+        for (const QPushButton* button : std::initializer_list<const QPushButton*> { &framed, &empty }) {
+            QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
+        }
     }
 
     void oneChargingTimer()
