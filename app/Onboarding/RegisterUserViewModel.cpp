@@ -11,10 +11,11 @@ namespace quillmar {
 
 namespace register_detail {
 
-// White space other than line breaks, at both ends.
+// White space other than line breaks, at both ends: tabs and the space separators. Vertical tab, form
+// feed, next line and the line and paragraph separators break lines and are kept, like line feeds.
 QString trimmedName(const QString& name)
 {
-    const auto isTrimmed = [](QChar c) { return c.isSpace() && c != u'\n' && c != u'\r'; };
+    const auto isTrimmed = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
     qsizetype begin = 0;
     qsizetype end = name.size();
     while (begin < end && isTrimmed(name.at(begin)))

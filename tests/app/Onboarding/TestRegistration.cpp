@@ -82,6 +82,9 @@ private Q_SLOTS:
         QTest::newRow("blank name and short password") << "\t "
                                                        << "short"
                                                        << "other" << QStringList { "Please Enter Name", "", "" } << "";
+        QTest::newRow("line breaks kept, spaces around them trimmed")
+            << QString::fromUtf16(u"\u00a0\t\nAda\u2028 \u3000") << "password1"
+            << "password1" << QStringList { "", "", "" } << QString::fromUtf16(u"\nAda\u2028");
         QTest::newRow("seven characters")
             << "Ada"
             << "1234567"
