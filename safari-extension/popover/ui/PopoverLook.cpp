@@ -30,6 +30,11 @@ QPalette palette()
     return palette;
 }
 
+QColor focusColour()
+{
+    return QColor(0x0f, 0x3d, 0x5c);
+}
+
 QColor symbolTint()
 {
     return QColor(0x4a, 0x4a, 0x4a);

@@ -6,7 +6,7 @@
 namespace quillmar::safari {
 
 // The status screen's framed button: a square blue frame two pixels wide on its background colour, and a
-// pointing hand over it.
+// pointing hand over it. The frame deepens while the button has the keyboard focus.
 class QMCustomButton : public QPushButton {
     Q_OBJECT
 

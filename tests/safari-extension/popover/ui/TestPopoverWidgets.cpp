@@ -16,6 +16,7 @@
 #include "safari-extension/Models/QMExtensionManager.h"
 #include "safari-extension/Models/QMLink.h"
 #include "safari-extension/Models/SafariExtensionHandler.h"
+#include "safari-extension/popover/ui/PopoverLook.h"
 #include "safari-extension/popover/ui/QMBatteryBar.h"
 #include "safari-extension/popover/ui/QMCustomButton.h"
 #include "safari-extension/popover/ui/QMEmptyButton.h"
@@ -291,6 +292,56 @@ private Q_SLOTS:
         QCOMPARE(keys->keyTiles()[1]->rangeLabel()->text(), "Searching");
         readable(
             keys, { keys->findChild<QMEmptyButton*>("quillmarsTab"), keys->findChild<QMEmptyButton*>("passwordsTab") });
+    }
+
+    // Tab reaches the popover's buttons, and the one it reaches shows it in a colour that reads on the
+    // popover's white (the flat buttons draw no focus of their own in the style).
+    void keyboardFocusShowsOnThePopover()
+    {
+        Fixture f;
+        f.group.setRawValue("licenseAgreement", false);
+        f.link.isAuthenticated = true;
+        SafariExtensionHandler handler(f.manager);
+        QMPopover popover(f.manager, handler);
+        popover.popUp({ 200, 100 });
+        QVERIFY(QTest::qWaitForWindowActive(&popover));
+        const auto focusRing = [](QWidget* button) {
+            const QImage drawn = button->grab().toImage();
+            int ring = 0;
+            for (int x = 0; x < drawn.width(); ++x) {
+                ring += drawn.pixelColor(x, 1) == PopoverLook::focusColour() ? 1 : 0;
+            }
+            return ring;
+        };
+        const auto tabTo = [&popover](QWidget* button) {
+            for (int i = 0; i < 12 && !button->hasFocus(); ++i) {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &popover, Qt::Key_Tab);
+            }
+            return button->hasFocus();
+        };
+        QVERIFY(contrastRatio(PopoverLook::focusColour(), Qt::white) >= MinimumMarkContrast);
+        // The framed button's focus is its frame deepening: the change itself must show.
+        QVERIFY(contrastRatio(PopoverLook::focusColour(), QMCustomButton::borderColor()) >= MinimumMarkContrast);
+
+        QMCustomButton* accept = popover.statusView()->primaryButton();
+        QCOMPARE(focusRing(accept), 0);
+        QVERIFY(tabTo(accept));
+        QVERIFY(focusRing(accept) > accept->width() / 2);
+
+        f.group.setRawValue("licenseAgreement", true);
+        f.link.keys = { key(4, true, 60) };
+        f.showPopup(popup("display-paired-quillmars-data", QJsonArray {}));
+        popover.popUp({ 200, 100 });
+        QCOMPARE(popover.currentView(), popover.keysView());
+        auto* passwords = popover.keysView()->findChild<QMEmptyButton*>("passwordsTab");
+        QCOMPARE(focusRing(passwords), 0);
+        QVERIFY(tabTo(passwords));
+        QVERIFY(focusRing(passwords) > passwords->width() / 2);
+        // A click opens the page and leaves no ring behind.
+        QMEmptyButton* settings = popover.keysView()->keyTiles().value(0)->settingsButton();
+        QTest::mouseClick(settings, Qt::LeftButton);
+        QVERIFY(!settings->hasFocus());
+        QCOMPARE(focusRing(settings), 0);
     }
 
     void batteryDrawing()
