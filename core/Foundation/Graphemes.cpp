@@ -40,4 +40,23 @@ QString Graphemes::left(const QString& text, qsizetype count)
     return text.left(end);
 }
 
+QString Graphemes::capitalizedWords(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    bool wordStart = true;
+    // Case is changed a whole character at a time: QChar's own mapping leaves a letter outside the
+    // basic plane (two UTF-16 units) as it was, and a combining accent stays with its letter.
+    for (const QString& character : of(text)) {
+        if (character.front().isSpace()) {
+            result += character;
+            wordStart = true;
+        } else {
+            result += wordStart ? character.toUpper() : character.toLower();
+            wordStart = false;
+        }
+    }
+    return result;
+}
+
 } // namespace quillmar

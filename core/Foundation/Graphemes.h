@@ -17,6 +17,9 @@ public:
     static qsizetype count(const QString& text);
     // At most the first `count` characters of the text; the whole text when it is shorter.
     static QString left(const QString& text, qsizetype count);
+    // Every word's first character upper case and its other characters lower case, words being
+    // separated by white space only ("one-time password" -> "One-time Password").
+    static QString capitalizedWords(const QString& text);
 };
 
 } // namespace quillmar

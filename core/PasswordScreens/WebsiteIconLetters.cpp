@@ -3,13 +3,12 @@
 #include <array>
 
 #include "core/Foundation/Graphemes.h"
-#include "core/PasswordScreens/FieldViewText.h"
 
 namespace quillmar {
 
 QString WebsiteIconLetters::letters(const QString& label)
 {
-    return FieldViewText::capitalized(Graphemes::left(label, 2));
+    return Graphemes::capitalizedWords(Graphemes::left(label, 2));
 }
 
 ColorName WebsiteIconLetters::color(const QString& label)

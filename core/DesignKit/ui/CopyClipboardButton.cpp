@@ -1,9 +1,8 @@
 #include "core/DesignKit/ui/CopyClipboardButton.h"
 
-#include <QRegularExpression>
-
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/Foundation/Graphemes.h"
 #include "platform/Clipboard/Clipboard.h"
 
 namespace quillmar {
@@ -24,17 +23,7 @@ CopyClipboardButton::CopyClipboardButton(
 
 QString CopyClipboardButton::confirmation(const QString& title)
 {
-    QString text = title.toLower();
-    bool wordStart = true;
-    for (QChar& c : text) {
-        if (c.isSpace()) {
-            wordStart = true;
-        } else if (wordStart) {
-            c = c.toUpper();
-            wordStart = false;
-        }
-    }
-    return text + QStringLiteral(" copied.");
+    return Graphemes::capitalizedWords(title) + QStringLiteral(" copied.");
 }
 
 void CopyClipboardButton::copy()

@@ -67,6 +67,8 @@ private Q_SLOTS:
         row("accent kept on the capital", "énorme", "Én");
         row("decomposed accent is one character", "e\u0301x", "E\u0301x");
         row("digit then letter", "1password", "1p");
+        // A letter outside the basic plane is two UTF-16 units and still takes its capital.
+        row("letter of two units", "\U00010428\U00010429x", "\U00010400\U00010429");
     }
     void letterIcon()
     {
@@ -103,6 +105,13 @@ private Q_SLOTS:
                                  << "Website copied.";
         QTest::newRow("words") << "recovery CODE two"
                                << "Recovery Code Two copied.";
+        // Only white space starts a word, as on the copy button of the one-time code.
+        QTest::newRow("hyphen joins") << "one-time PASSWORD"
+                                      << "One-time Password copied.";
+        QTest::newRow("emoji inside a word")
+            << QString::fromUtf8("wi\U0001F600FI") << QString::fromUtf8("Wi\U0001F600fi copied.");
+        QTest::newRow("letter of two units")
+            << QString::fromUtf8("\U00010428\U00010429 key") << QString::fromUtf8("\U00010400\U00010429 Key copied.");
     }
     void copiedDetails()
     {

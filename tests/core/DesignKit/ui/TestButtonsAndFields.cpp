@@ -196,6 +196,9 @@ private Q_SLOTS:
         QTest::newRow("tabs split words") << "user\tname"
                                           << "ann"
                                           << "User\tName copied.";
+        // A letter outside the basic plane (two UTF-16 units) still takes its capital.
+        QTest::newRow("letter of two units") << QString::fromUtf8("\U00010428\U00010429 key") << "1"
+                                             << QString::fromUtf8("\U00010400\U00010429 Key copied.");
     }
     void copyButton()
     {
