@@ -1,5 +1,6 @@
 #include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 
+#include "app/KeyAuth/DiscoveredDevice.h"
 #include "core/Account/User.h"
 #include "core/Analytics/AppTracking.h"
 #include "core/KeyDevices/Key.h"
@@ -12,6 +13,14 @@ using Destination = OnboardingNavigationViewModel::Destination;
 
 // Users compare by id, keys by their serial number's text in any letter case.
 bool sameUser(const std::shared_ptr<User>& a, const std::shared_ptr<User>& b)
+{
+    if (!a || !b)
+        return a == b;
+    return a->id() == b->id();
+}
+
+// A device found twice (a second scan, a record replacing another) is still the same device.
+bool sameDevice(const std::shared_ptr<DiscoveredDevice>& a, const std::shared_ptr<DiscoveredDevice>& b)
 {
     if (!a || !b)
         return a == b;
@@ -67,7 +76,7 @@ bool equalPayloads(const Destination::KeySearching& a, const Destination::KeySea
 }
 bool equalPayloads(const Destination::PairingWithFob& a, const Destination::PairingWithFob& b)
 {
-    return a.login == b.login && a.device == b.device;
+    return a.login == b.login && sameDevice(a.device, b.device);
 }
 bool equalPayloads(const Destination::ConfirmRecoveryCodeWithKey& a, const Destination::ConfirmRecoveryCodeWithKey& b)
 {
@@ -92,7 +101,8 @@ struct PayloadHasher {
     size_t operator()(const Destination::KeySearching& p) const { return qHashMulti(seed, p.login, p.isQuillmarGo); }
     size_t operator()(const Destination::PairingWithFob& p) const
     {
-        return qHashMulti(seed, p.login, quintptr(p.device.get()));
+        const size_t hash = qHashMulti(seed, p.login);
+        return p.device ? qHashMulti(hash, p.device->id()) : qHashMulti(hash, 0);
     }
     size_t operator()(const Destination::ConfirmRecoveryCodeWithKey& p) const
     {

@@ -4,7 +4,11 @@
 #include "app/Onboarding/Flow/OnboardingNavigationViewModel.h"
 #include "core/Account/User.h"
 #include "core/Analytics/AppTracking.h"
+#include "app/KeyAuth/DiscoveredDevice.h"
 #include "core/KeyDevices/Fob.h"
+#include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/SilentCentralDelegate.h"
 
 using namespace quillmar;
 using Destination = OnboardingNavigationViewModel::Destination;
@@ -147,6 +151,28 @@ private Q_SLOTS:
         QVERIFY(QVariant::fromValue(upper) == QVariant::fromValue(lower));
         QVERIFY(!(upper == otherKey));
         QVERIFY(!(upper == notFirstTime));
+    }
+
+    void devicesCompareByTheirId()
+    {
+        platform::MemoryBluetoothRadio radio;
+        test::SilentCentralDelegate delegate;
+        const auto scanner = radio.makeCentralManager(delegate);
+        test::ManualClock clock;
+        const QUuid deskId = QUuid::createUuid();
+        const auto found = [&](const QUuid& id, int rssi) {
+            return std::make_shared<DiscoveredDevice>(QStringLiteral("Quillmar E5F6"), radio.peripheral(id), *scanner,
+                PairingMode::firstTime, rssi, std::nullopt, std::nullopt, clock);
+        };
+        const LoginResponse login = sampleLogin();
+        // The same device found by two scans, with another signal: two records, one destination.
+        const Destination first = Destination::PairingWithFob { login, found(deskId, -55) };
+        const Destination again = Destination::PairingWithFob { login, found(deskId, -70) };
+        const Destination other = Destination::PairingWithFob { login, found(QUuid::createUuid(), -55) };
+        QVERIFY(first == again);
+        QCOMPARE(qHash(first, 7), qHash(again, 7));
+        QVERIFY(!(first == other));
+        QVERIFY(!(first == Destination(Destination::PairingWithFob { login, nullptr })));
     }
 
     void equalityNeedsTheSameCaseAndEveryField()
