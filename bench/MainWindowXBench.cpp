@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -374,6 +375,14 @@ private:
                 }
             }
             m_waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+            // With QUILLMAR_BENCH_VERBOSE, when each long wait began (CLOCK_MONOTONIC, as `perf record -k
+            // CLOCK_MONOTONIC` stamps its samples), to find in a profile what the window thread did.
+            if (m_waits.back() > StallGoalMs / 2 && qEnvironmentVariableIsSet("QUILLMAR_BENCH_VERBOSE")) {
+                timespec now {};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                std::fprintf(stderr, "stall %.0f ms from %.6f\n", m_waits.back(),
+                    double(now.tv_sec) + double(now.tv_nsec) / 1e9 - m_waits.back() / 1e3);
+            }
             std::this_thread::sleep_until(sent + std::chrono::milliseconds(PingIntervalMs));
         }
         XCloseDisplay(display);
