@@ -174,7 +174,6 @@ QCoro::Task<> PasswordProtectedViewModel::confirmPassword(std::shared_ptr<User> 
     const QPointer<PasswordProtectedViewModel> self(this);
     // Held by this frame: the check may end after the gate went away.
     const std::shared_ptr<NetworkingClient> client = m_dependencies.networkClient;
-    const std::shared_ptr<UserStore> store = m_dependencies.userStore;
     const QString email = user->email();
     const QString password = m_password;
     setState(ConfirmPasswordState(ConfirmPasswordState::Loading {}));
@@ -186,8 +185,9 @@ QCoro::Task<> PasswordProtectedViewModel::confirmPassword(std::shared_ptr<User> 
     setState(answer);
     if (const auto* confirmed = std::get_if<ConfirmPasswordState::Confirmed>(&answer.value())) {
         const std::shared_ptr<BiometricAuthProtocol> openPrompt = std::exchange(m_biometricAuth, nullptr);
+        // Stored once, with the confirmation, by passwordConfirmed: each keychain write is a round trip
+        // to the keyring on this (the window's) thread.
         user->setName(confirmed->response.name);
-        store->saveUsers();
         setPassword(QString());
         passwordConfirmed(*user);
         // Closes a biometric prompt that is still open. Only now: its attempt may end at once, and must

@@ -55,8 +55,8 @@ struct GateFixture {
     std::shared_ptr<platform::ManualSleepLockEvents> events = std::make_shared<platform::ManualSleepLockEvents>();
     std::shared_ptr<SleepMonitor> sleepMonitor = std::make_shared<SleepMonitor>(events);
     FakeWebService service;
-    std::shared_ptr<UserStore> store
-        = std::make_shared<UserStore>(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
+    std::shared_ptr<platform::MemoryKeychain> keychain = std::make_shared<platform::MemoryKeychain>();
+    std::shared_ptr<UserStore> store = std::make_shared<UserStore>(keychain, UserEnvironment {});
     std::shared_ptr<test::ScriptedKey> annKey;
     std::shared_ptr<test::ScriptedKey> bobKey;
     std::shared_ptr<User> ann;
@@ -219,8 +219,16 @@ private Q_SLOTS:
         f.ann->setManuallyLocked(true);
         f.answerLogin(opened ? GateFixture::accepted() : Response::raw(200, answer));
         f.model->setPassword(u"secret"_qs);
+        const int writes = f.keychain->callCount(platform::MemoryKeychain::Call::Set);
         await(f.model->confirmPassword(f.ann));
         QCOMPARE(f.ann->authenticated(), opened);
+        // The accounts are stored with the new name in one keychain write, which the window waits for.
+        QCOMPARE(f.keychain->callCount(platform::MemoryKeychain::Call::Set) - writes, opened ? 1 : 0);
+        if (opened) {
+            const std::shared_ptr<User> stored = UserStore(f.keychain, UserEnvironment {}).getUser(f.ann->id());
+            QVERIFY(stored);
+            QCOMPARE(stored->name(), u"Ann Lee"_qs);
+        }
         QCOMPARE(f.ann->authenticationState() == State::authenticatedByPassword, opened);
         QCOMPARE(f.ann->name(), opened ? u"Ann Lee"_qs : u"Ann"_qs);
         // A password does not lift a manual lock: only a key or biometrics do.
