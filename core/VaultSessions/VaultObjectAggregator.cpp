@@ -100,24 +100,32 @@ QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::getAllVaul
     // on the worker, and the user and the web client it names, objects of this thread with timers of
     // their own, must never be let go of there. The frame waits on the worker, so it outlives it.
     const Context* const shared = &context;
-    QFuture<std::shared_ptr<Loaded>> loading
-        = QtConcurrent::run(&workerPool(), [shared, home, userId, rawObjects = std::move(rawObjects)]() mutable {
-              auto loaded = std::make_shared<Loaded>();
-              try {
-                  loaded->decoded = decode(*shared, rawObjects, home);
-                  QMLogger::vault().info(u"Decoded %{public}ld vault objects", { loaded->decoded.objects.size() });
-                  loaded->noneOpened = !rawObjects.isEmpty() && loaded->decoded.failures == rawObjects.size();
-                  // The download's records are as large as the items again: let go before the
-                  // summaries are made, which then take the memory they leave.
-                  rawObjects = {};
-                  if (!loaded->noneOpened) {
-                      loaded->prepared = VaultObjectStore::prepare(loaded->decoded.objects, userId);
-                  }
-              } catch (...) {
-                  loaded->failure = std::current_exception();
-              }
-              return loaded;
-          });
+    // The summaries cached now, compared with the new ones on the worker rather than on this thread.
+    std::optional<VaultObjectCache::UserItems> cached = cache ? cache->storedSummaries(userId) : std::nullopt;
+    QFuture<std::shared_ptr<Loaded>> loading = QtConcurrent::run(&workerPool(),
+        [shared, home, userId, rawObjects = std::move(rawObjects), cached = std::move(cached)]() mutable {
+            auto loaded = std::make_shared<Loaded>();
+            try {
+                loaded->decoded = decode(*shared, rawObjects, home);
+                QMLogger::vault().info(u"Decoded %{public}ld vault objects", { loaded->decoded.objects.size() });
+                loaded->noneOpened = !rawObjects.isEmpty() && loaded->decoded.failures == rawObjects.size();
+                // The download's records are as large as the items again: let go before the
+                // summaries are made, which then take the memory they leave.
+                rawObjects = {};
+                if (!loaded->noneOpened) {
+                    loaded->prepared = VaultObjectStore::prepare(loaded->decoded.objects, userId, std::move(cached));
+                    // Where the prepared store holds every item (no id came twice), the list of them
+                    // goes here, where letting go of a hundred thousand references does not hold the
+                    // window. An item only the list holds is let go of on its own thread.
+                    if (loaded->prepared->store.size() == loaded->decoded.objects.size()) {
+                        loaded->decoded.objects = {};
+                    }
+                }
+            } catch (...) {
+                loaded->failure = std::current_exception();
+            }
+            return loaded;
+        });
     const std::shared_ptr<Loaded> loaded = co_await loading;
     if (aggregator.expired()) {
         // The vault ended while its items were opened: none of them is handed over or cached, and
@@ -125,8 +133,14 @@ QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::getAllVaul
         for (const std::shared_ptr<VaultObject>& object : std::as_const(loaded->decoded.objects)) {
             object->wipeSecrets();
         }
+        if (loaded->prepared) {
+            for (const std::shared_ptr<VaultObject>& object : std::as_const(loaded->prepared->store)) {
+                object->wipeSecrets();
+            }
+        }
         // Let go here, on their own thread, not wherever the future's last copy of them goes.
         loaded->decoded.objects = {};
+        loaded->prepared.reset();
         throw VaultSessionManagerError(VaultSessionManagerErrorCode::needLogin);
     }
     if (loaded->failure) {

@@ -731,17 +731,40 @@ VaultObjectCache::UserItems VaultObjectCache::summariesOf(
     return vaultobjectcache::summariesOf(objects, userId);
 }
 
-void VaultObjectCache::replaceAllWithSummaries(UserItems items, const UserId& userId)
+std::optional<VaultObjectCache::UserItems> VaultObjectCache::storedSummaries(const UserId& userId) const
 {
-    change([userId, items = std::move(items)](Cache& cache) {
+    if (m_load != Load::done || !m_waitingEdits.isEmpty() || !m_cache) {
+        return std::nullopt;
+    }
+    const auto stored = m_cache->constFind(userId);
+    return stored == m_cache->cend() ? std::nullopt : std::optional(*stored);
+}
+
+void VaultObjectCache::replaceAllWithSummaries(
+    UserItems items, const UserId& userId, std::optional<ComparedSummaries> compared)
+{
+    change([userId, items = std::move(items), compared = std::move(compared)](Cache& cache) mutable {
         // Each start of the application loads the vault anew, mostly to the summaries the keychain
         // already holds: those are not written again (for a large vault, megabytes every start). The
         // new ones are kept all the same, since their texts are the items' own rather than copies.
-        const auto stored = cache.constFind(userId);
-        const bool changed = stored == cache.cend() || *stored != items;
-        cache.insert(userId, items);
-        // The replaced summaries of a large vault are megabytes the allocator would otherwise keep.
-        releaseFreeMemorySoon();
+        const auto stored = cache.find(userId);
+        bool changed = true;
+        if (stored != cache.end()) {
+            // Unchanged since they were compared (any change detaches them from the compared copy).
+            changed = compared && stored->isSharedWith(compared->stored) ? !compared->equal : *stored != items;
+        }
+        compared.reset();
+        if (stored == cache.end()) {
+            cache.insert(userId, items);
+            releaseFreeMemorySoon();
+            return changed;
+        }
+        // The replaced summaries of a large vault lie scattered through memory, and are megabytes the
+        // allocator would otherwise keep: let go of and handed back where the window does not wait.
+        workerPool().start([replaced = std::exchange(*stored, items)]() mutable {
+            replaced = {};
+            releaseFreeMemorySoon();
+        });
         return changed;
     });
     // Announced after the change, so that an observer that reads again sees the new summaries.

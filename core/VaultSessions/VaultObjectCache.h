@@ -60,8 +60,19 @@ public:
 
     // The user's summaries become exactly those of `objects` (a later duplicate id wins).
     void replaceAllWithVaultObjects(const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId);
+    // The user's summaries as they stand now, without waiting: none while they are still read (or when
+    // they could not be) and none for a user without any. Taken before a large vault is opened, so that
+    // its summaries are compared with them where they are made (see ComparedSummaries).
+    std::optional<UserItems> storedSummaries(const UserId& userId) const;
+    // Summaries already compared with what `storedSummaries` answered: where the user's summaries are
+    // still those, the comparison stands, and a hundred thousand of them are not compared again.
+    struct ComparedSummaries {
+        UserItems stored;
+        bool equal = false;
+    };
     // The same with the summaries made beforehand by `summariesOf`.
-    void replaceAllWithSummaries(UserItems items, const UserId& userId);
+    void replaceAllWithSummaries(
+        UserItems items, const UserId& userId, std::optional<ComparedSummaries> compared = std::nullopt);
     // The summaries of `objects` by id (a later duplicate id wins). Reads the items only, so a large
     // vault's may be made on a worker thread.
     static UserItems summariesOf(const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId);

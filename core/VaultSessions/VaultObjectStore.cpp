@@ -77,8 +77,8 @@ VaultObjectStore::VaultObjectStore(const QList<std::shared_ptr<VaultObject>>& ob
     m_vaultObjectCache->replaceAllWithVaultObjects(objects, m_userId);
 }
 
-VaultObjectStore::Prepared VaultObjectStore::prepare(
-    const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId)
+VaultObjectStore::Prepared VaultObjectStore::prepare(const QList<std::shared_ptr<VaultObject>>& objects,
+    const UserId& userId, std::optional<VaultObjectCache::UserItems> cached)
 {
     Prepared prepared;
     prepared.store.reserve(objects.size());
@@ -88,6 +88,10 @@ VaultObjectStore::Prepared VaultObjectStore::prepare(
     // The order a first read would make from this very table.
     std::tie(prepared.sorted, prepared.spare) = withSpare(VaultObjectSorter::sortedByTitle(prepared.store.values()));
     prepared.summaries = VaultObjectCache::summariesOf(objects, userId);
+    if (cached) {
+        const bool equal = *cached == prepared.summaries;
+        prepared.compared = VaultObjectCache::ComparedSummaries { std::move(*cached), equal };
+    }
     return prepared;
 }
 
@@ -98,7 +102,7 @@ VaultObjectStore::VaultObjectStore(
     , m_userId(userId)
     , m_vaultObjectCache(std::move(vaultObjectCache))
 {
-    m_vaultObjectCache->replaceAllWithSummaries(std::move(prepared.summaries), m_userId);
+    m_vaultObjectCache->replaceAllWithSummaries(std::move(prepared.summaries), m_userId, std::move(prepared.compared));
 }
 
 void VaultObjectStore::merge(const VaultObjectStore& other)

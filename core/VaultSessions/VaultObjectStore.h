@@ -43,9 +43,13 @@ public:
         QList<std::shared_ptr<VaultObject>> sorted;
         QList<std::shared_ptr<VaultObject>> spare;
         VaultObjectCache::UserItems summaries;
+        // The summaries compared with the cached ones, when those were given.
+        std::optional<VaultObjectCache::ComparedSummaries> compared;
     };
-    // Reads the items only; touches no store and no cache.
-    static Prepared prepare(const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId);
+    // Reads the items only; touches no store and no cache. `cached` are the user's cached summaries
+    // (VaultObjectCache::storedSummaries), compared here with the new ones.
+    static Prepared prepare(const QList<std::shared_ptr<VaultObject>>& objects, const UserId& userId,
+        std::optional<VaultObjectCache::UserItems> cached = std::nullopt);
     // The store of the prepared items, as the constructor above would file them, with the user's
     // cached summaries replaced by the prepared ones.
     VaultObjectStore(Prepared prepared, const UserId& userId, std::shared_ptr<VaultObjectCache> vaultObjectCache);

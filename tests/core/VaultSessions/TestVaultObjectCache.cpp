@@ -16,6 +16,7 @@
 #include "base/LogStore.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultObjectCache.h"
+#include "core/VaultSessions/VaultObjectStore.h"
 #include "core/Foundation/FreeMemory.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "tests/support/HeldThreadPool.h"
@@ -201,6 +202,45 @@ private Q_SLOTS:
         cache->replaceAllWithVaultObjects({}, ann());
         cache->flush();
         QCOMPARE(m_keychain->items().value(StorageKey), QByteArray("[\"" + AnnText.toLatin1() + "\",[]]"));
+    }
+
+    // A large vault's new summaries are compared with the cached ones on the worker that makes them;
+    // the comparison holds only while the cached summaries are still the ones it was made with.
+    void summariesComparedBeforehandAreStoredOnlyWhenNew_data()
+    {
+        QTest::addColumn<bool>("renamed");
+        QTest::addColumn<bool>("editedMeanwhile");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("the same items") << false << false << false;
+        QTest::newRow("an item renamed") << true << false << true;
+        QTest::newRow("the cache changed and was stored after the comparison") << false << true << true;
+    }
+    void summariesComparedBeforehandAreStoredOnlyWhenNew()
+    {
+        QFETCH(bool, renamed);
+        QFETCH(bool, editedMeanwhile);
+        QFETCH(bool, written);
+        auto cache = std::make_shared<VaultObjectCache>(m_keychain);
+        const QList<std::shared_ptr<VaultObject>> objects { VaultObject::make(ann(), u"a"_qs, u"pw"_qs),
+            VaultObject::make(ann(), u"b"_qs, u"pw"_qs) };
+        cache->replaceAllWithVaultObjects(objects, ann());
+        cache->flush();
+        const std::optional<VaultObjectCache::UserItems> cached = cache->storedSummaries(ann());
+        QVERIFY(cached);
+        if (renamed) {
+            objects.first()->setUsername(u"renamed"_qs);
+        }
+        VaultObjectStore::Prepared prepared = VaultObjectStore::prepare(objects, ann(), cached);
+        if (editedMeanwhile) {
+            cache->updateVaultObjects({ VaultObject::make(ann(), u"edited"_qs, u"pw"_qs) }, ann());
+            cache->flush();
+        }
+        const int writes = m_keychain->callCount(MemoryKeychain::Call::Set);
+        const VaultObjectStore store(std::move(prepared), ann(), cache);
+        cache->flush();
+        QCOMPARE(m_keychain->callCount(MemoryKeychain::Call::Set) - writes, written ? 1 : 0);
+        QCOMPARE(sortedTitles(VaultObjectCache(m_keychain).allItems(ann())),
+            renamed ? (QStringList { u"b"_qs, u"renamed"_qs }) : (QStringList { u"a"_qs, u"b"_qs }));
     }
 
     void aSignedOutUserLeavesNoSummaries()
