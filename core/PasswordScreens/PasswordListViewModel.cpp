@@ -176,7 +176,13 @@ void PasswordListViewModel::vaultObjectsLoaded()
     const quint64 generation = beginStateWrite();
     const auto store = m_services.source->vaultObjectStore();
     if (store) {
-        commitState(generation, Loaded { store->sortedCachedObjects() });
+        Objects objects = store->sortedCachedObjects();
+        // The load that brought the items has shown this very list already: sectioning a large vault's
+        // list again for nothing holds the window.
+        if (const auto* shown = std::get_if<Loaded>(&m_state); shown && sharesStorage(shown->objects, objects)) {
+            return;
+        }
+        commitState(generation, Loaded { std::move(objects) });
     } else {
         commitState(generation, Loading {});
     }

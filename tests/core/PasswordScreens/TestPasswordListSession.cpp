@@ -144,9 +144,12 @@ private Q_SLOTS:
         QVERIFY(test::settled(*m_center));
         QCOMPARE(changed.size(), 0);
 
-        // Ann's own load: the answer, then her session's notification, which reads her store.
+        // Ann's own load: the answer. Her session's notification that follows reads her store, whose
+        // list the answer was: it is not listed a second time.
         list->getAllVaultObjects(false);
-        QTRY_COMPARE(changed.size(), 2);
+        QTRY_COMPARE(changed.size(), 1);
+        QVERIFY(test::settled(*m_center));
+        QCOMPARE(changed.size(), 1);
         QCOMPARE(usernamesOf(*list), (QStringList { u"amy"_qs, u"zed"_qs }));
         QCOMPARE(requestsTo(u"get-all-vault-objects"_qs), 2); // Bob's and Ann's
 
@@ -156,7 +159,7 @@ private Q_SLOTS:
         auto bobsUpdate = m_managers[1]->updateVaultObjects(bobs);
         await(std::move(bobsUpdate));
         QCoreApplication::processEvents();
-        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.size(), 1);
 
         // Ann's edit: her list follows the store.
         const auto anns = await(ann->sessionManager()->getAllVaultObjects());
@@ -181,7 +184,7 @@ private Q_SLOTS:
         // Loaded: a plain load answers from the session, a forced one downloads again.
         m_vault->addItem(SessionAnn, sessionLogin(u"new"_qs));
         list->getAllVaultObjects(false);
-        QTRY_VERIFY(changed.size() >= 3);
+        QTRY_VERIFY(changed.size() >= 2);
         QCOMPARE(requestsTo(u"get-all-vault-objects"_qs), 1);
         list->getAllVaultObjects(true);
         QTRY_COMPARE(usernamesOf(*list), (QStringList { u"amy"_qs, u"new"_qs }));

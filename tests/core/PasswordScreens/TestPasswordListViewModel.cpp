@@ -17,6 +17,7 @@
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/SettledCenter.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -199,6 +200,27 @@ private Q_SLOTS:
         QTRY_COMPARE(changed.size(), 2);
         QCOMPARE(std::make_pair(m_source->reloads, m_source->fetches), std::make_pair(1, 1));
         QCOMPARE(loadedObjects(*model), Objects { item });
+    }
+
+    void theLoadsOwnAnnouncementDoesNotListTheSameItemsAgain()
+    {
+        // As the session does: a load answers the store's list and announces it; the list it showed
+        // is not sectioned again for the announcement, a newer store's list is.
+        auto model = makeModel();
+        m_source->store = storeOf({ titled(u"beta"_qs), titled(u"alpha"_qs) });
+        m_source->answers = { { m_source->store->sortedCachedObjects(), {}, nullptr } };
+        QSignalSpy changed(model.get(), &ListViewModel::stateChanged);
+        model->getAllVaultObjects(false);
+        QTRY_COMPARE(changed.size(), 1);
+        m_center->post(u"getAllVaultObjects"_qs, m_user.get());
+        QVERIFY(test::settled(*m_center));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(titlesOf(loadedObjects(*model)), (QStringList { u"alpha"_qs, u"beta"_qs }));
+
+        m_source->store = storeOf({ titled(u"gamma"_qs) });
+        m_center->post(u"getAllVaultObjects"_qs, m_user.get());
+        QTRY_COMPARE(changed.size(), 2);
+        QCOMPARE(titlesOf(loadedObjects(*model)), QStringList { u"gamma"_qs });
     }
 
     void loadFailures_data()
