@@ -54,18 +54,25 @@ bool AppAuthRequestHandler::recognises(const QByteArray& frame) const
     return Request::fromFrame(frame).has_value();
 }
 
+// Only 0 to 9 make a number: another script's digit is a character like any other, since a run of
+// mixed digits ("4" then an Arabic-Indic nine) has no value the text comparison below could read.
+static bool isVersionDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 int AppAuthRequestHandler::compareVersions(const QString& first, const QString& second)
 {
     qsizetype i = 0;
     qsizetype j = 0;
     while (i < first.size() && j < second.size()) {
-        if (first.at(i).isDigit() && second.at(j).isDigit()) {
+        if (isVersionDigit(first.at(i)) && isVersionDigit(second.at(j))) {
             qsizetype endI = i;
-            while (endI < first.size() && first.at(endI).isDigit()) {
+            while (endI < first.size() && isVersionDigit(first.at(endI))) {
                 ++endI;
             }
             qsizetype endJ = j;
-            while (endJ < second.size() && second.at(endJ).isDigit()) {
+            while (endJ < second.size() && isVersionDigit(second.at(endJ))) {
                 ++endJ;
             }
             // Compare the runs by value without overflowing: strip leading zeros, then length, then text.

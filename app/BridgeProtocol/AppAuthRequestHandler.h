@@ -39,8 +39,8 @@ public:
     bool recognises(const QByteArray& frame) const override;
     QCoro::Task<Result> exchange(QByteArray frame, QString browser) override;
 
-    // Dotted versions compared as people read them: runs of digits by value, anything else character
-    // by character, and a text that is the start of the other sorts first ("5.0" < "5.0.0").
+    // Dotted versions compared as people read them: runs of the digits 0 to 9 by value, anything else
+    // character by character, and a text that is the start of the other sorts first ("5.0" < "5.0.0").
     static int compareVersions(const QString& first, const QString& second);
 
 private:

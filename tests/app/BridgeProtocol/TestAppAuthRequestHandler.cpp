@@ -132,6 +132,9 @@ private Q_SLOTS:
         QTest::newRow("5.0.0") << QStringLiteral("5.0.0") << 0;
         QTest::newRow("5.0.1") << QStringLiteral("5.0.1") << 0;
         QTest::newRow("5.10.0 by value, not text") << QStringLiteral("5.10.0") << 0;
+        // Only 0 to 9 are digits: "4" followed by an Arabic-Indic nine is the number 4, then a character.
+        QTest::newRow("4 and another script's 9") << QStringLiteral("4\u0669.0.0") << -130;
+        QTest::newRow("leading zeros") << QStringLiteral("05.00.0") << 0;
     }
 
     void checksTheExtensionVersion()
