@@ -98,6 +98,18 @@ void QMKeysViewController::updateArrows()
     m_rightOpacity = right;
     setOpacity(m_leftImage, left);
     setOpacity(m_rightImage, right);
+    // Only an arrow at full opacity leads anywhere, and only there does its focus ring show: a faded or
+    // hidden one is left out of Tab (a click still reaches it). The focus on an arrow that just faded
+    // moves to the other one, which now leads back.
+    const bool leftLeads = left == 1.0;
+    const bool rightLeads = right == 1.0;
+    m_leftImage->setFocusPolicy(leftLeads ? Qt::TabFocus : Qt::NoFocus);
+    m_rightImage->setFocusPolicy(rightLeads ? Qt::TabFocus : Qt::NoFocus);
+    if (m_rightImage->hasFocus() && !rightLeads && leftLeads) {
+        m_leftImage->setFocus(Qt::TabFocusReason);
+    } else if (m_leftImage->hasFocus() && !leftLeads && rightLeads) {
+        m_rightImage->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void QMKeysViewController::setOpacity(QWidget* widget, double opacity)

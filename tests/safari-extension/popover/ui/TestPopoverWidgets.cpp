@@ -337,6 +337,20 @@ private Q_SLOTS:
         QCOMPARE(focusRing(passwords), 0);
         QVERIFY(tabTo(passwords));
         QVERIFY(focusRing(passwords) > passwords->width() / 2);
+        // Only an arrow that leads somewhere is reached by Tab; paging from the keyboard hands the focus
+        // from the arrow that fades to the one that now leads back.
+        f.link.keys = { key(4, true, 60), key(5, true, 60) };
+        popover.hide();
+        popover.popUp({ 200, 100 });
+        QMKeysViewController* keys = popover.keysView();
+        QCOMPARE(keys->customLayout()->currentPage(), 0);
+        QCOMPARE(keys->leftImage()->focusPolicy(), Qt::NoFocus);
+        QVERIFY(tabTo(keys->rightImage()));
+        QTest::keyClick(keys->rightImage(), Qt::Key_Space);
+        QCOMPARE(keys->customLayout()->currentPage(), 1);
+        QTRY_VERIFY(keys->leftImage()->hasFocus());
+        QCOMPARE(keys->rightImage()->focusPolicy(), Qt::NoFocus);
+        QVERIFY(focusRing(keys->leftImage()) > 0);
         // A click opens the page and leaves no ring behind.
         QMEmptyButton* settings = popover.keysView()->keyTiles().value(0)->settingsButton();
         QTest::mouseClick(settings, Qt::LeftButton);
