@@ -45,7 +45,9 @@ QColor colorOf(ColorName name)
     case ColorName::qmPurpleDark:
         return QColor(0x4a, 0x2f, 0x85);
     case ColorName::qmBlueColor:
-        return QColor(0x3d, 0x8b, 0xf2);
+        // A frozen key's status is written in it on the backdrop's glow (#2d2552), where it must read
+        // at 4.5:1.
+        return QColor(0x55, 0x9c, 0xf5);
     case ColorName::qmWarningColor:
         return QColor(0xf0, 0xa2, 0x2e);
     case ColorName::containerColor:

@@ -227,6 +227,41 @@ private Q_SLOTS:
         QCOMPARE(row.findChild<QLabel*>(u"keyRowBatteryText"_qs)->text(), u"24%"_qs);
     }
 
+    void coloredStatusLinesReadOnTheKeysTab_data()
+    {
+        QTest::addColumn<bool>("frozen");
+        QTest::addColumn<bool>("needsRepair");
+        QTest::newRow("frozen, blue") << true << false;
+        QTest::newRow("needs repair, warning") << false << true;
+        QTest::newRow("out of range, secondary") << false << false;
+    }
+    void coloredStatusLinesReadOnTheKeysTab()
+    {
+        QFETCH(bool, frozen);
+        QFETCH(bool, needsRepair);
+        // Rows from the top of the list down, so that one sits on the backdrop's lightest part.
+        for (int i = 0; i < 3; ++i) {
+            const auto fob
+                = f->addFob(u"Key "_qs + QString::number(i), FobSerial.left(FobSerial.size() - 1) + QString::number(i));
+            fob->setIsFrozen(frozen);
+            fob->setState(needsRepair ? Fob::State::needsRepair : Fob::State::normal);
+        }
+        KeyTabView tab(f->user, *f->appManager, f->services());
+        tab.setPalette(darkPalette());
+        tab.resize(480, 640);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        const QImage drawn = tab.grab().toImage();
+        const QList<QLabel*> statuses = tab.findChildren<QLabel*>(u"keyRowStatus"_qs);
+        QCOMPARE(statuses.size(), 3);
+        for (QLabel* status : statuses) {
+            const QRect place(status->mapTo(&tab, QPoint(0, 0)), status->size());
+            const double contrast = test::drawnContrast(drawn, place);
+            QVERIFY2(
+                contrast >= MinimumTextContrast, qPrintable(status->text() + u": "_qs + QString::number(contrast)));
+        }
+    }
+
     void theKeyDetailListsItsRowsByKind()
     {
         const auto fob = f->addFob(u"Blue"_qs, FobSerial);
