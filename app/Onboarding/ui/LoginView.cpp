@@ -22,7 +22,7 @@
 #include "core/DesignKit/ui/BackgroundView.h"
 #include "core/DesignKit/ui/ContinuousInputFieldContainer.h"
 #include "core/DesignKit/ui/NavigationStack.h"
-#include "core/DesignKit/ui/QMTextField.h"
+#include "core/DesignKit/ui/EmailField.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/DesignKit/ui/TertiaryButtonStyle.h"
 #include "core/Foundation/DetachedTask.h"
@@ -85,10 +85,8 @@ LoginView::LoginView(Context context, OnboardingNavigationViewModel& navigation,
     entry->setSpacing(int(Spacing::tiny));
     auto* prompt = new QLabel(tr("Please enter your email address"), form);
     entry->addWidget(prompt);
-    m_email = new QMTextField(
-        tr("Email address"), TextContentType::email, QMTextField::Autocapitalization::never, false, form);
+    m_email = new EmailField(form);
     m_email->setObjectName(QStringLiteral("emailField"));
-    m_email->setAccessibleName(tr("Email address"));
     m_field = new ContinuousInputFieldContainer(
         m_viewModel->buttonState(), [this] { continueAction(); }, m_email, form);
     m_field->continueButton()->setAccessibleName(tr("Continue"));

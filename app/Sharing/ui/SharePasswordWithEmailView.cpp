@@ -11,6 +11,7 @@
 #include "base/QMLogger.h"
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/EmailField.h"
 #include "core/DesignKit/ui/InputFieldContainer.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/Foundation/DetachedTask.h"
@@ -23,14 +24,13 @@ SharePasswordWithEmailView::SharePasswordWithEmailView(std::shared_ptr<SharePass
     , m_viewModel(std::move(viewModel))
     , m_dismiss(std::move(dismiss))
     , m_isLoading(isLoading)
-    , m_email(new QLineEdit)
+    , m_email(new EmailField)
     , m_field(new InputFieldContainer(tr("Vault email address"), QString(), m_email))
     , m_menu(new PermissionLevelMenu(m_viewModel->permission()))
     , m_button(LoadingButton::primary(tr("Share Password"), ButtonRole::cancel, [this] { share(); }))
 {
     setObjectName(QStringLiteral("shareWithEmail"));
     m_email->setObjectName(QStringLiteral("email"));
-    m_email->setPlaceholderText(tr("Email address"));
     m_button->setObjectName(QStringLiteral("shareButton"));
 
     auto* permissionRow = new QHBoxLayout;

@@ -97,7 +97,12 @@ private Q_SLOTS:
         QCOMPARE(sheet->findChild<QLabel*>(u"shareHeading"_qs)->text(), u"Share password of "_qs + object->title());
         auto* page = qobject_cast<SharePasswordWithEmailView*>(sheet->page());
         QVERIFY(page);
-        QTest::keyClicks(page->findChild<QLineEdit*>(u"email"_qs), u"bob@"_qs);
+        // The address is typed as on the sign-in page: no predictions, the e-mail keys, no frame of its own.
+        auto* address = page->findChild<QLineEdit*>(u"email"_qs);
+        QCOMPARE(address->placeholderText(), u"Email address"_qs);
+        QCOMPARE(address->inputMethodHints(), Qt::ImhNoPredictiveText | Qt::ImhEmailCharactersOnly);
+        QVERIFY(!address->hasFrame());
+        QTest::keyClicks(address, u"bob@"_qs);
         QVERIFY(!page->findChild<LoadingButton*>(u"shareButton"_qs)->isEnabled());
         QTest::keyClicks(page->findChild<QLineEdit*>(u"email"_qs), u"example.com"_qs);
         QVERIFY(page->findChild<LoadingButton*>(u"shareButton"_qs)->isEnabled());
