@@ -103,6 +103,7 @@ void CreateRecoveryCodeView::showCode()
     m_code->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* copy = new QPushButton(tr("Copy to Clipboard"));
     copy->setObjectName(QStringLiteral("copyRecoveryCode"));
+    copy->setStyleSheet(ButtonStyleSheet::secondary());
     // The one-line form, which reads back to the same key. It goes as a password does: kept out of the
     // clipboard manager's history and taken off the clipboard again after a while.
     connect(copy, &QPushButton::clicked, this, [this, key] {

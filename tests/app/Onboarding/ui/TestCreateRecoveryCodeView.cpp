@@ -105,6 +105,10 @@ private Q_SLOTS:
         const RecoveryKey key = *shown.model->recoveryKey();
         auto* copy = shown.view->findChild<QPushButton*>(QStringLiteral("copyRecoveryCode"));
         QVERIFY(copy && copy->isVisible());
+        // A quiet secondary button, its label readable on its fill.
+        const QImage drawn = copy->grab().toImage();
+        QVERIFY(test::nearColour(test::commonColour(drawn, drawn.rect()), colorOf(ColorName::buttonSecondaryFill)));
+        QVERIFY(test::drawnContrast(drawn, drawn.rect()) >= MinimumTextContrast);
         QTest::mouseClick(copy, Qt::LeftButton);
         QCOMPARE(shown.clipboard.text(), prettyString(key));
         QVERIFY(shown.clipboard.isSecret());
