@@ -1,8 +1,12 @@
 #include "core/Account/UserStore.h"
 
+#include <QMutex>
 #include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include "base/QMLogger.h"
+#include "base/WorkerPool.h"
 #include "core/Foundation/KeychainStorageKey.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/Key.h"
@@ -23,11 +27,30 @@ bool isLockOfCentral(const Lock& lock, const platform::BluetoothCentral& central
     return lock.centralId().rawValue().uuid() == central.identifier();
 }
 
+// The one thread that stores the accounts for saveUsersSoon: apart from the worker pool, whose threads
+// may all be opening a vault's items for seconds.
+QThreadPool* userStoreSavingThread()
+{
+    static QThreadPool* const pool = [] {
+        QThreadPool* threads = makeProcessPool();
+        threads->setMaxThreadCount(1);
+        return threads;
+    }();
+    return pool;
+}
+
 } // namespace
+
+struct UserStore::PendingSave {
+    QMutex lock;
+    std::optional<QJsonArray> next;
+    bool storing = false;
+};
 
 UserStore::UserStore(std::shared_ptr<platform::Keychain> keychain, UserEnvironment environment, QObject* parent)
     : QObject(parent)
     , m_usersInKeychain(keychain, KeychainStorageKey::users)
+    , m_pendingSave(std::make_shared<PendingSave>())
     , m_activeUserId(keychain, KeychainStorageKey::activeUserId)
     , m_environment(std::move(environment))
 {
@@ -51,7 +74,10 @@ UserStore::UserStore(std::shared_ptr<platform::Keychain> keychain, UserEnvironme
     }
 }
 
-UserStore::~UserStore() = default;
+UserStore::~UserStore()
+{
+    finishSaving();
+}
 
 std::optional<QList<std::shared_ptr<User>>> UserStore::readStoredUsers(bool logFailure)
 {
@@ -258,6 +284,8 @@ void UserStore::logout(const User& user)
 
 void UserStore::logoutAll()
 {
+    // A save still on its way would bring the accounts back after they were cleared.
+    finishSaving();
     removeUsers([](const User&) { return true; });
     // Signing out of every account leaves none behind, also none this version cannot read: the item
     // goes first, so that its unreadable entries (or a value that is no list) go with it.
@@ -409,6 +437,8 @@ std::shared_ptr<Key> UserStore::getKey(const SerialNumber& serialNumber) const
 
 void UserStore::saveUsers()
 {
+    // A save still on its way must not land over this newer one.
+    finishSaving();
     if (!m_persisting) {
         return;
     }
@@ -419,8 +449,50 @@ void UserStore::saveUsers()
     }
 }
 
+void UserStore::saveUsersSoon()
+{
+    if (!m_persisting) {
+        return;
+    }
+    // The accounts are objects of this thread: encoded here, stored there.
+    const QJsonArray written = KeychainStorage<QList<std::shared_ptr<User>>>::encodeList(m_users);
+    {
+        const QMutexLocker locked(&m_pendingSave->lock);
+        m_pendingSave->next = written;
+        if (std::exchange(m_pendingSave->storing, true)) {
+            // The running store takes it next.
+            return;
+        }
+    }
+    m_saving = QtConcurrent::run(userStoreSavingThread(), [pending = m_pendingSave, storage = m_usersInKeychain] {
+        for (;;) {
+            std::optional<QJsonArray> next;
+            {
+                const QMutexLocker locked(&pending->lock);
+                next = std::exchange(pending->next, std::nullopt);
+                if (!next) {
+                    pending->storing = false;
+                    return;
+                }
+            }
+            try {
+                storage.setEncodedList(*next);
+            } catch (const std::exception&) {
+                // Logged by the storage; the accounts in memory stay as they are.
+            }
+        }
+    });
+}
+
+void UserStore::finishSaving()
+{
+    m_saving.waitForFinished();
+}
+
 void UserStore::syncUsers()
 {
+    // What this process stored last is read back as stored.
+    finishSaving();
     std::optional<QList<std::shared_ptr<User>>> stored = readStoredUsers(false);
     if (!stored) {
         return;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -87,7 +88,14 @@ public:
         Lock::AuthState state, const QList<KeyLockId>& keyLockIds, const platform::BluetoothCentral& central);
     std::shared_ptr<Key> getKey(const SerialNumber& serialNumber) const;
 
+    // Writes the accounts to "Users" before it returns. Waits first for a save still running.
     void saveUsers();
+    // The same, with the keychain's round trips on a thread of their own: the accounts are encoded
+    // now, stored soon, in order with every other save. For the moments the window must not stand
+    // still (a keyring rewrites its whole file on each write, which can take a second).
+    void saveUsersSoon();
+    // Waits until the saves `saveUsersSoon` started are stored (or failed, which is logged).
+    void finishSaving();
     // Merges another process's changes to "Users": its removals and additions, and for the users in
     // both only the password date.
     void syncUsers();
@@ -109,7 +117,13 @@ private:
     void removeUsers(const std::function<bool(const User&)>& removed);
     template <typename Match, typename Update> void updateLocks(Match match, Update update);
 
+    // The latest accounts `saveUsersSoon` encoded and not yet stored, shared with the thread that
+    // stores them one after the other.
+    struct PendingSave;
+
     KeychainStorage<QList<std::shared_ptr<User>>> m_usersInKeychain;
+    std::shared_ptr<PendingSave> m_pendingSave;
+    QFuture<void> m_saving;
     KeychainStorage<UserId> m_activeUserId;
     UserEnvironment m_environment;
     QList<std::shared_ptr<User>> m_users;

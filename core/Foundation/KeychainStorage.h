@@ -132,6 +132,24 @@ public:
         }
     }
 
+    // A list as `set` writes it, made where its elements live, for `setEncodedList` to store on
+    // another thread.
+    static QJsonArray encodeList(const T& value) requires isQList<T> { return json::encode(value).toArray(); }
+    // Stores a list `encodeList` made, as `set` stores the list: the item is read first to keep its
+    // undecodable elements, and nothing is written when that read fails. Touches the keychain only, so
+    // that the keychain's round trips (which a keyring that rewrites its whole file on each write makes
+    // long) may be taken on a worker thread. A failure is logged and thrown as `set` does.
+    void setEncodedList(const QJsonArray& written) const requires isQList<T>
+    {
+        try {
+            const std::optional<QByteArray> stored = readData();
+            storeData(keepingUnread(written, stored, &rereadElement));
+        } catch (const std::exception& error) {
+            logSetFailure(error);
+            throw;
+        }
+    }
+
     // Reads the value, lets `change` edit it (an `std::optional<T>&`) and writes the whole value back,
     // also when nothing changed. When the read fails nothing is written: saving a default over data
     // that could not be read would lose it. Not atomic: holders serialise their own accesses.
@@ -167,20 +185,23 @@ public:
     }
 
 private:
+    // A stored list element as this version writes it back, or nothing when it cannot read it.
+    static std::optional<QJsonValue> rereadElement(const QJsonValue& element) requires isQList<T>
+    {
+        try {
+            return json::encode(json::decode<typename T::value_type>(element));
+        } catch (const DecodingError&) {
+            return std::nullopt;
+        }
+    }
+
     // Stores `newValue` over the item's `stored` bytes (only a list looks at them).
     void write(const std::optional<T>& newValue, const std::optional<QByteArray>& stored) const
     {
         if (!newValue) {
             storeData(std::nullopt);
         } else if constexpr (isQList<T>) {
-            storeData(keepingUnread(
-                json::encode(*newValue).toArray(), stored, [](const QJsonValue& element) -> std::optional<QJsonValue> {
-                    try {
-                        return json::encode(json::decode<typename T::value_type>(element));
-                    } catch (const DecodingError&) {
-                        return std::nullopt;
-                    }
-                }));
+            storeData(keepingUnread(encodeList(*newValue), stored, &rereadElement));
         } else {
             storeData(json::encodeToBytes(*newValue));
         }

@@ -185,8 +185,7 @@ QCoro::Task<> PasswordProtectedViewModel::confirmPassword(std::shared_ptr<User> 
     setState(answer);
     if (const auto* confirmed = std::get_if<ConfirmPasswordState::Confirmed>(&answer.value())) {
         const std::shared_ptr<BiometricAuthProtocol> openPrompt = std::exchange(m_biometricAuth, nullptr);
-        // Stored once, with the confirmation, by passwordConfirmed: each keychain write is a round trip
-        // to the keyring on this (the window's) thread.
+        // Stored with the confirmation, by passwordConfirmed.
         user->setName(confirmed->response.name);
         setPassword(QString());
         passwordConfirmed(*user);
@@ -206,7 +205,9 @@ void PasswordProtectedViewModel::passwordConfirmed(User& user)
 {
     user.passwordConfirmed();
     didAuthenticate(user);
-    m_dependencies.userStore->saveUsers();
+    // The window has just been unlocked and is building the vault's screens: it does not wait for the
+    // keyring.
+    m_dependencies.userStore->saveUsersSoon();
 }
 
 void PasswordProtectedViewModel::didAuthenticate(User&) { }

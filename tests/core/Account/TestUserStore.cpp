@@ -1,7 +1,11 @@
+#include <atomic>
+
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include "base/LogStore.h"
 #include "core/Account/BiometricAuth.h"
@@ -37,6 +41,28 @@ std::shared_ptr<User> user(int n, const QString& email = {})
     return User::make(email.isEmpty() ? QStringLiteral("u%1@example.com").arg(n) : email, QStringLiteral("U%1").arg(n),
         idNumber(n), {});
 }
+
+// A keychain whose writes of "Users" wait, while it holds them, until the test lets each go, and that
+// notes the thread of each such write.
+class HeldUsersKeychain : public MemoryKeychain {
+public:
+    std::atomic<bool> holding { false };
+    QSemaphore started;
+    QSemaphore mayStore;
+    std::atomic<QThread*> lastThread { nullptr };
+
+    void set(const QByteArray& data, const QString& key) override
+    {
+        if (key == UsersItem) {
+            lastThread = QThread::currentThread();
+        }
+        if (key == UsersItem && holding) {
+            started.release();
+            mayStore.acquire();
+        }
+        MemoryKeychain::set(data, key);
+    }
+};
 
 // A fob whose presence a test can set.
 class PlacedFob : public Fob {
@@ -297,6 +323,40 @@ private Q_SLOTS:
         QVERIFY(!kept.contains(u"serialNumber"));
         QCOMPARE(kept.value(u"id"), QJsonValue(idNumber(1).uuidString()));
         QCOMPARE(written.at(1).toObject(), third->toJson());
+    }
+
+    void savingSoonLeavesTheCallerFreeAndLandsInOrder()
+    {
+        auto keychain = std::make_shared<HeldUsersKeychain>();
+        m_keychain = keychain;
+        const auto store = makeStore();
+        store->addUser(user(1));
+        const auto first = store->getUser(idNumber(1));
+
+        // The keychain holds the write: the caller goes on all the same, and the write is on its way
+        // on another thread.
+        keychain->holding = true;
+        first->setName(u"Soon"_qs);
+        store->saveUsersSoon();
+        QVERIFY(keychain->started.tryAcquire(1, 10000));
+        QCOMPARE(storedUsers().first().toObject().value(u"name").toString(), u"U1"_qs);
+        QVERIFY(keychain->lastThread != QThread::currentThread());
+        // Saved again meanwhile: the later accounts are stored after it.
+        first->setName(u"Later"_qs);
+        store->saveUsersSoon();
+        keychain->holding = false;
+        keychain->mayStore.release();
+
+        // A save made at once lands after those on their way, never under them.
+        store->addUser(user(2));
+        QCOMPARE(storedUsers().size(), 2);
+        QCOMPARE(storedUsers().first().toObject().value(u"name").toString(), u"Later"_qs);
+
+        // Signing everyone out leaves nobody stored, whatever was still on its way.
+        store->getUser(idNumber(2))->setName(u"Gone"_qs);
+        store->saveUsersSoon();
+        store->logoutAll();
+        QCOMPARE(m_keychain->items().value(UsersItem), QByteArray("[]"));
     }
 
     void logoutAllLeavesNoEntryBehind_data()

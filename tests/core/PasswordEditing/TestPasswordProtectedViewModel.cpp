@@ -1,5 +1,8 @@
 #include <QJsonDocument>
+#include <QMutex>
+#include <QSet>
 #include <QTest>
+#include <QThread>
 
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
@@ -32,6 +35,33 @@ using platform::SessionEvent;
 
 namespace {
 
+// A keychain that notes the threads its writes come from.
+class ThreadNotingKeychain : public platform::MemoryKeychain {
+public:
+    void set(const QByteArray& data, const QString& key) override
+    {
+        {
+            const QMutexLocker locked(&m_threadsLock);
+            m_threads.insert(QThread::currentThread());
+        }
+        MemoryKeychain::set(data, key);
+    }
+    void forgetThreads()
+    {
+        const QMutexLocker locked(&m_threadsLock);
+        m_threads.clear();
+    }
+    QSet<QThread*> threads() const
+    {
+        const QMutexLocker locked(&m_threadsLock);
+        return m_threads;
+    }
+
+private:
+    mutable QMutex m_threadsLock;
+    QSet<QThread*> m_threads;
+};
+
 const QString AnnId = u"11111111-1111-4111-8111-111111111111"_qs;
 const QString BobId = u"22222222-2222-4222-8222-222222222222"_qs;
 
@@ -55,7 +85,7 @@ struct GateFixture {
     std::shared_ptr<platform::ManualSleepLockEvents> events = std::make_shared<platform::ManualSleepLockEvents>();
     std::shared_ptr<SleepMonitor> sleepMonitor = std::make_shared<SleepMonitor>(events);
     FakeWebService service;
-    std::shared_ptr<platform::MemoryKeychain> keychain = std::make_shared<platform::MemoryKeychain>();
+    std::shared_ptr<ThreadNotingKeychain> keychain = std::make_shared<ThreadNotingKeychain>();
     std::shared_ptr<UserStore> store = std::make_shared<UserStore>(keychain, UserEnvironment {});
     std::shared_ptr<test::ScriptedKey> annKey;
     std::shared_ptr<test::ScriptedKey> bobKey;
@@ -220,11 +250,16 @@ private Q_SLOTS:
         f.answerLogin(opened ? GateFixture::accepted() : Response::raw(200, answer));
         f.model->setPassword(u"secret"_qs);
         const int writes = f.keychain->callCount(platform::MemoryKeychain::Call::Set);
+        f.keychain->forgetThreads();
         await(f.model->confirmPassword(f.ann));
         QCOMPARE(f.ann->authenticated(), opened);
-        // The accounts are stored with the new name in one keychain write, which the window waits for.
+        // The accounts are stored with the new name in one keychain write, which the window does not
+        // wait for (waited for here without taking it over).
+        QTRY_COMPARE(f.keychain->callCount(platform::MemoryKeychain::Call::Set) - writes, opened ? 1 : 0);
+        f.store->finishSaving();
         QCOMPARE(f.keychain->callCount(platform::MemoryKeychain::Call::Set) - writes, opened ? 1 : 0);
         if (opened) {
+            QVERIFY(!f.keychain->threads().contains(QThread::currentThread()));
             const std::shared_ptr<User> stored = UserStore(f.keychain, UserEnvironment {}).getUser(f.ann->id());
             QVERIFY(stored);
             QCOMPARE(stored->name(), u"Ann Lee"_qs);
