@@ -14,6 +14,7 @@
 #include "core/Account/BiometricAuth.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/DesignKit/NotificationObservation.h"
 #include "core/Foundation/AppNotifications.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/Clock.h"
@@ -149,13 +150,14 @@ QCoro::Task<> AuthenticateForBrowserExtension::authenticateWithVaultPassword()
         std::shared_ptr<BiometricAuthProtocol> biometric = m_services.biometricFactory();
         AuthorisationWait wait(*m_services.clock, m_services.waitLimit);
         // Unlocked another way meanwhile: the prompt is no longer needed.
-        const ObservationToken unlocked
-            = m_services.notifications->observe(AccountNotifications::userIsAuthenticated.toString(), &wait,
-                [this, biometric](const Notification& notification) {
-                    if (authorisationIsUser(notification, *m_user)) {
-                        biometric->invalidate();
-                    }
-                });
+        SubscriptionStore unlocked;
+        NotificationObservation::addObserver(*m_services.notifications,
+            AccountNotifications::userIsAuthenticated.toString(), nullptr, unlocked, &wait,
+            [this, biometric](const Notification& notification) {
+                if (authorisationIsUser(notification, *m_user)) {
+                    biometric->invalidate();
+                }
+            });
         wait.onTimeout([biometric] { biometric->invalidate(); });
         std::shared_ptr<User> user = m_user;
         runDetached(authorisationPrompt([user, biometric] { return user->authenticate(biometric); }, &wait),

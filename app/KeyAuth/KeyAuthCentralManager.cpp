@@ -19,6 +19,7 @@
 #include "core/Account/TwoFactorWebProtocol.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/NotificationObservation.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/DeviceInfo.h"
 #include "core/KeyDevices/GattIdentifiers.h"
@@ -119,12 +120,9 @@ KeyAuthCentralManager::KeyAuthCentralManager(std::shared_ptr<platform::Bluetooth
     connect(m_readRSSITimer, &Timer::timeout, this, &KeyAuthCentralManager::readRSSIOfConnectedKeys);
     m_otpAuthenticationTimer = m_clock.createTimer(this);
     connect(m_otpAuthenticationTimer, &Timer::timeout, this, &KeyAuthCentralManager::pollApproval);
-    m_approvalObserver = m_notifications.observe(BridgeAuthorisationKeys::notificationAuthenticateWithOTP.toString(),
-        this, [this](const Notification& notification) {
-            if (const auto* notice = qobject_cast<const AuthRequestNotice*>(notification.object.data())) {
-                authenticateWithOTP(notice->request());
-            }
-        });
+    NotificationObservation::addObserver<AuthRequestNotice>(m_notifications,
+        BridgeAuthorisationKeys::notificationAuthenticateWithOTP.toString(), nullptr, m_subscriptions, this,
+        [this](AuthRequestNotice* notice) { authenticateWithOTP(notice->request()); });
 }
 
 KeyAuthCentralManager::~KeyAuthCentralManager()

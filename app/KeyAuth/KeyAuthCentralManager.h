@@ -14,6 +14,7 @@
 #include "app/KeyAuth/QuillmarGoKeyManager.h"
 #include "core/Account/AuthRequestService.h"
 #include "core/Crypto/AesKeys.h"
+#include "core/DesignKit/SubscriptionStore.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "platform/Bluetooth/BluetoothCentralManager.h"
 #include "platform/Bluetooth/BluetoothPeripheral.h"
@@ -188,7 +189,7 @@ private:
     bool m_approvalQueryInFlight = false;
     qint64 m_retryCount = 0;
     qint64 m_timerCounter = 0;
-    ObservationToken m_approvalObserver;
+    SubscriptionStore m_subscriptions;
     // Per phone: the pending insufficient-encryption retry, the reconnection back-off.
     QHash<QUuid, QPointer<Timer>> m_encryptionRetries;
     QHash<QUuid, int> m_reconnectFailures;

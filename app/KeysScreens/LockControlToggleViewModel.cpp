@@ -3,6 +3,7 @@
 #include "app/KeyAuth/KeyAuthPeripheralManagerProtocol.h"
 #include "app/KeysScreens/KeysScreensKeys.h"
 #include "app/Proximity/GeoFenceMonitorKeys.h"
+#include "core/DesignKit/NotificationObservation.h"
 
 namespace quillmar {
 
@@ -12,11 +13,11 @@ LockControlToggleViewModel::LockControlToggleViewModel(KeysScreensServices servi
 {
     readFlag();
     if (m_services.center) {
-        m_notifications.push_back(m_services.center->observe(
-            GeoFenceMonitorKeys::didUpdateRegion.toString(), this, [this](const Notification&) { Q_EMIT changed(); }));
+        NotificationObservation::addObserver(*m_services.center, GeoFenceMonitorKeys::didUpdateRegion.toString(),
+            nullptr, m_notifications, this, [this](const Notification&) { Q_EMIT changed(); });
         // The flag also changes through "Enable All" and the desktop actions: the switch follows.
-        m_notifications.push_back(m_services.center->observe(
-            KeysScreensNotifications::allKeysEnabled.toString(), this, [this](const Notification&) { readFlag(); }));
+        NotificationObservation::addObserver(*m_services.center, KeysScreensNotifications::allKeysEnabled.toString(),
+            nullptr, m_notifications, this, [this](const Notification&) { readFlag(); });
     }
 }
 

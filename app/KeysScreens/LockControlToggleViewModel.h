@@ -1,11 +1,9 @@
 #pragma once
 
-#include <vector>
-
 #include <QObject>
 
 #include "app/KeysScreens/KeysScreensServices.h"
-#include "core/Foundation/NotificationCenter.h"
+#include "core/DesignKit/SubscriptionStore.h"
 
 namespace quillmar {
 
@@ -34,7 +32,7 @@ private:
     void readFlag();
 
     KeysScreensServices m_services;
-    std::vector<ObservationToken> m_notifications;
+    SubscriptionStore m_notifications;
     bool m_isKeyEnabled = true;
 };
 

@@ -6,6 +6,7 @@
 #include "core/Account/User.h"
 #include "core/Analytics/QMEventLogger.h"
 #include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/NotificationObservation.h"
 #include "core/Foundation/DetachedTask.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultSessionManager.h"
@@ -49,32 +50,27 @@ void ItemDetailViewModel::observeCommands()
     namespace commands = PasswordCommandNotifications;
     // The sender filter is the item itself: a command for another item (or none) never gets here.
     QObject* const item = m_vaultObject.get();
-    m_notifications.push_back(center.observe(
-        VaultSessionNotifications::updateVaultObjectUsers.toString(), this,
-        [this](const Notification& notification) { vaultObjectUsersUpdated(notification.userInfo); }, m_user.get()));
-    m_notifications.push_back(center.observe(
-        commands::toggleFavorite.toString(), this, [this](const Notification&) { toggleFavorite(); }, item));
+    const auto observe = [&](QStringView name, QObject* sender, std::function<void(const Notification&)> callback) {
+        NotificationObservation::addObserver(
+            center, name.toString(), sender, m_notifications, this, std::move(callback));
+    };
+    observe(VaultSessionNotifications::updateVaultObjectUsers, m_user.get(),
+        [this](const Notification& notification) { vaultObjectUsersUpdated(notification.userInfo); });
+    observe(commands::toggleFavorite, item, [this](const Notification&) { toggleFavorite(); });
     // The edit sheet shows the password, and sharing hands the item on: neither is offered to a holder
     // without that right, whoever posts the command.
-    m_notifications.push_back(center.observe(
-        commands::editPassword.toString(), this,
-        [this](const Notification&) {
-            if (m_vaultObject->canEdit()) {
-                requireTwoFactorPin([this] { setEditingPassword(true); });
-            }
-        },
-        item));
-    m_notifications.push_back(center.observe(
-        commands::sharePassword.toString(), this,
-        [this](const Notification&) {
-            if (m_vaultObject->canShare()) {
-                requireTwoFactorPin([this] { setSharingPassword(true); });
-            }
-        },
-        item));
-    m_notifications.push_back(center.observe(
-        commands::deletePassword.toString(), this,
-        [this](const Notification&) { requireTwoFactorPin([this] { setRemovingPassword(true); }); }, item));
+    observe(commands::editPassword, item, [this](const Notification&) {
+        if (m_vaultObject->canEdit()) {
+            requireTwoFactorPin([this] { setEditingPassword(true); });
+        }
+    });
+    observe(commands::sharePassword, item, [this](const Notification&) {
+        if (m_vaultObject->canShare()) {
+            requireTwoFactorPin([this] { setSharingPassword(true); });
+        }
+    });
+    observe(commands::deletePassword, item,
+        [this](const Notification&) { requireTwoFactorPin([this] { setRemovingPassword(true); }); });
 }
 
 void ItemDetailViewModel::setSharingPassword(bool sharing)

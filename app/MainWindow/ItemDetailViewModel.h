@@ -2,13 +2,13 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include <QObject>
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
 #include "core/Account/TwoFactorChecker.h"
+#include "core/DesignKit/SubscriptionStore.h"
 #include "core/Foundation/NotificationCenter.h"
 
 namespace quillmar {
@@ -104,7 +104,7 @@ private:
     bool m_removingPassword = false;
     bool m_isTogglingFavorite = false;
     bool m_isDeleting = false;
-    std::vector<ObservationToken> m_notifications;
+    SubscriptionStore m_notifications;
 };
 
 } // namespace quillmar

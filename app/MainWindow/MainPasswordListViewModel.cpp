@@ -9,6 +9,7 @@
 #include "app/Shell/ShellKeys.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/DesignKit/NotificationObservation.h"
 #include "core/KeyDevices/CachedKeyStore.h"
 #include "core/KeyDevices/Key.h"
 #include "core/KeyDevices/LocalLockId.h"
@@ -48,18 +49,19 @@ SidebarItem MainPasswordListViewModel::listEntry(SidebarTileKind kind)
 
 void MainPasswordListViewModel::observeSelectionCommands(NotificationCenter& center)
 {
-    m_selectionCommands.push_back(center.observe(MainWindowNotifications::selectPassword.toString(), this,
-        [this](const Notification& notification) { selectPassword(notification); }));
-    m_selectionCommands.push_back(center.observe(MainWindowNotifications::selectKey.toString(), this,
-        [this](const Notification& notification) { selectKey(notification); }));
+    using NotificationObservation::addObserver;
+    addObserver(center, MainWindowNotifications::selectPassword.toString(), nullptr, m_selectionCommands, this,
+        [this](const Notification& notification) { selectPassword(notification); });
+    addObserver(center, MainWindowNotifications::selectKey.toString(), nullptr, m_selectionCommands, this,
+        [this](const Notification& notification) { selectKey(notification); });
     const std::pair<QStringView, SidebarTileKind> categories[] = {
         { ShellNotifications::allPasswords, SidebarTileKind::allItems },
         { ShellNotifications::favorites, SidebarTileKind::favorites },
         { ShellNotifications::shared, SidebarTileKind::shared },
     };
     for (const auto& [name, kind] : categories) {
-        m_selectionCommands.push_back(center.observe(
-            name.toString(), this, [this, kind = kind](const Notification&) { setSidebarSelection(listEntry(kind)); }));
+        addObserver(center, name.toString(), nullptr, m_selectionCommands, this,
+            [this, kind = kind](const Notification&) { setSidebarSelection(listEntry(kind)); });
     }
 }
 

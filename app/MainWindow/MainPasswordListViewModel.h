@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include <QString>
 
@@ -11,6 +10,7 @@
 #include "app/MainWindow/MainWindowLayout.h"
 #include "app/MainWindow/SidebarItem.h"
 #include "core/Account/LoginResponse.h"
+#include "core/DesignKit/SubscriptionStore.h"
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/PasswordScreens/PasswordListViewModel.h"
 #include "core/PasswordScreens/WebsiteIconSources.h"
@@ -108,7 +108,7 @@ private:
     std::shared_ptr<VaultObject> m_selectedObject;
     std::shared_ptr<VaultObject> m_shownObject;
     std::optional<QString> m_addingPasswordURL;
-    std::vector<ObservationToken> m_selectionCommands;
+    SubscriptionStore m_selectionCommands;
 };
 
 } // namespace quillmar

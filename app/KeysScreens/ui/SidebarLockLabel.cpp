@@ -7,6 +7,7 @@
 #include "app/KeysScreens/ui/LockableLabel.h"
 #include "app/Proximity/GeoFenceMonitorKeys.h"
 #include "core/Account/UserStore.h"
+#include "core/DesignKit/NotificationObservation.h"
 #include "core/DesignKit/ui/CenteringLabel.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/KeyDevices/Lock.h"
@@ -34,8 +35,8 @@ SidebarLockLabel::SidebarLockLabel(std::shared_ptr<Lock> lock, KeysScreensServic
     if (m_services.center) {
         for (const QStringView name :
             { KeysScreensNotifications::allKeysEnabled, GeoFenceMonitorKeys::didUpdateRegion }) {
-            m_observations.push_back(
-                m_services.center->observe(name.toString(), this, [this](const Notification&) { refresh(); }));
+            NotificationObservation::onReceive(
+                *m_services.center, name.toString(), this, [this](const Notification&) { refresh(); });
         }
     }
     refresh();

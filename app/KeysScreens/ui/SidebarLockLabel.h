@@ -1,13 +1,11 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include <QWidget>
 
 #include "app/KeysScreens/KeyLabelRules.h"
 #include "app/KeysScreens/KeysScreensServices.h"
-#include "core/Foundation/NotificationCenter.h"
 
 namespace quillmar {
 
@@ -37,7 +35,6 @@ private:
     LockableLabel* m_label;
     CenteringLabel* m_centering;
     KeyLabelRules::LockLabel m_shown;
-    std::vector<ObservationToken> m_observations;
 };
 
 } // namespace quillmar

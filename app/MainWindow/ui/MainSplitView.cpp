@@ -30,6 +30,7 @@
 #include "app/Onboarding/ui/OnboardingNavigationView.h"
 #include "app/Shell/ui/QMSheet.h"
 #include "core/Account/User.h"
+#include "core/DesignKit/NotificationObservation.h"
 #include "core/DesignKit/Sizing.h"
 #include "core/DesignKit/ui/QMForm.h"
 #include "core/DesignKit/ui/SheetHost.h"
@@ -121,13 +122,14 @@ MainSplitView::MainSplitView(std::shared_ptr<User> user, Environment environment
         [this] { m_sidebarSlot->setVisible(!m_sidebarSlot->isVisible()); });
 
     NotificationCenter& center = m_environment.center;
-    m_observations.push_back(center.observe(ShellNotifications::addPassword.toString(), this,
-        [this](const Notification& notification) { addPasswordRequested(notification); }));
-    m_observations.push_back(center.observe(
-        ShellNotifications::showUninstaller.toString(), this, [this](const Notification&) { presentUninstaller(); }));
+    using NotificationObservation::onReceive;
+    onReceive(center, ShellNotifications::addPassword.toString(), this,
+        [this](const Notification& notification) { addPasswordRequested(notification); });
+    onReceive(center, ShellNotifications::showUninstaller.toString(), this,
+        [this](const Notification&) { presentUninstaller(); });
     // Ctrl+F is the Edit menu's "Search", which posts this.
-    m_observations.push_back(center.observe(PasswordCommandNotifications::searchPassword.toString(), this,
-        [this](const Notification&) { m_toolbar->focusSearch(); }));
+    onReceive(center, PasswordCommandNotifications::searchPassword.toString(), this,
+        [this](const Notification&) { m_toolbar->focusSearch(); });
 
     connect(&m_environment.appManager, &AppManager::showOnboardingChanged, this, &MainSplitView::followOnboardingFlag);
     refresh();

@@ -146,7 +146,6 @@ private:
     QPointer<SheetHost> m_onboardingSheet;
     UninstallerAlert* m_uninstaller = nullptr;
     bool m_shownOnce = false;
-    std::vector<ObservationToken> m_observations;
 };
 
 } // namespace quillmar
