@@ -508,7 +508,8 @@ private Q_SLOTS:
         }
         QCOMPARE(closed.count(), removed ? 1 : 0);
         QCOMPARE(deleted, removed ? 1 : 0);
-        QCOMPARE(m_banners.size(), removed ? 0 : 1);
+        // The refusal's banner is delivered through the notification centre, after the sheet stopped loading.
+        QTRY_COMPARE(m_banners.size(), removed ? 0 : 1);
         if (lock) {
             QCOMPARE(f->user->locks().isEmpty(), removed);
             QCOMPARE(f->peripheral().deletedLocks, (QList<std::shared_ptr<Lock>> { lock }));
