@@ -84,7 +84,7 @@ GroupShareRequestView::GroupShareRequestView(
             // The answer given is drawn prominent (filled in the primary fill), the other plain.
             button->setStyleSheet(ButtonStyleSheet::segment());
             const std::shared_ptr<GroupShareRequestViewModel> model = m_viewModel;
-            connect(button, &QPushButton::clicked, this, [model, i, state] { model->setState(i, state); });
+            connect(button, &QPushButton::clicked, this, [model, i, chosen = state] { model->setState(i, chosen); });
             rowLayout->addWidget(button);
         }
         m_rows->addWidget(row);

@@ -44,7 +44,15 @@ int printLocalLockId()
 // AddressSanitizer keeps freed blocks resident in its quarantine, so there the peak counts every copy
 // a call ever made rather than those alive at once (27 MiB for the 16 MiB item below; with the
 // quarantine off it stays under the item's size, as without the sanitizer).
-#ifdef __SANITIZE_ADDRESS__
+// (g++ names the sanitizer with a macro, clang 14 only as a feature.)
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLMAR_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLMAR_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef QUILLMAR_ADDRESS_SANITIZER
 constexpr bool PeakCountsLiveCopies = false;
 #else
 constexpr bool PeakCountsLiveCopies = true;

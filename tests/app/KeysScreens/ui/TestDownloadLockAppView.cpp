@@ -83,7 +83,7 @@ class TestDownloadLockAppView : public QObject {
     // What a new lock application does: a computer registered as a lock of the account.
     LockId installLockApp()
     {
-        const LockId lockId(LowercaseUUID(QUuid::createUuid()));
+        const LockId lockId { LowercaseUUID(QUuid::createUuid()) };
         m_registry->registerLock(m_login.userId, lockId);
         return lockId;
     }

@@ -135,10 +135,10 @@ void addRow(
             button->setCheckable(true);
             button->setChecked(answer == ApprovalAnswer::silence);
             answers->addButton(button);
-            QObject::connect(button, &QPushButton::toggled, button, [&radio, &key, answer](bool on) {
+            QObject::connect(button, &QPushButton::toggled, button, [&radio, &key, chosen = answer](bool on) {
                 if (on) {
-                    key.phone->setApprovalAnswer(answer);
-                    key.approval = answer;
+                    key.phone->setApprovalAnswer(chosen);
+                    key.approval = chosen;
                     Q_EMIT radio.keyChanged(&key);
                 }
             });
