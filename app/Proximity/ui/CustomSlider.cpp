@@ -49,7 +49,10 @@ void CustomSlider::paintEvent(QPaintEvent*)
     clip.addRoundedRect(track, 10, 10);
     painter.save();
     painter.setClipPath(clip);
-    painter.fillRect(track, colorOf(Tint { ColorName::secondary, 0.5 }));
+    // The empty part of the track shows how far the range can go: at half strength the secondary grey
+    // fades below what a mark needs on the window, so it is made only as strong as it must be to read.
+    painter.fillRect(
+        track, legibleOn(Tint { ColorName::secondary, 0.5 }, palette().color(QPalette::Window), MinimumMarkContrast));
     painter.fillRect(QRectF(track.left(), track.top(), thumbX(), track.height()), colorOf(ColorName::accentColor));
     painter.restore();
 

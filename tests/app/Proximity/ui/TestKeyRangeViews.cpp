@@ -10,6 +10,7 @@
 #include "app/Proximity/ui/CustomizeKeyRangeSlider.h"
 #include "app/Proximity/ui/PhoneMarker.h"
 #include "app/Proximity/ui/SliderWithTicks.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/Foundation/DeviceInfo.h"
 #include "core/KeyDevices/QuillmarGo.h"
 #include "tests/support/ManualClock.h"
@@ -62,6 +63,7 @@ private Q_SLOTS:
         m_phone->setCustomKeyRange(-12);
         m_phone->updateRSSI(-62);
         std::unique_ptr<CustomizeKeyRangeSlider> view(CustomizeKeyRangeSlider::forKey(m_phone));
+        view->setPalette(darkPalette()); // as every window of the application has it
         view->resize(460, 120);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -95,6 +97,13 @@ private Q_SLOTS:
         QCOMPARE(m_phone->customKeyRange(), std::optional(-20.0));
         drag(track, -50);
         QCOMPARE(m_phone->customKeyRange(), std::optional(-3.0));
+
+        // The empty track, the thumb at its left end, reads as a mark on the window behind it.
+        const QImage shot = view->grab().toImage();
+        const QPoint groove = track->mapTo(view.get(), QPoint(track->width() * 9 / 10, 22));
+        const QColor window = shot.pixelColor(view->width() - 2, 2);
+        QVERIFY2(contrastRatio(shot.pixelColor(groove), window) >= MinimumMarkContrast,
+            qPrintable(shot.pixelColor(groove).name() + u" on "_qs + window.name()));
 
         // The phone glides to the right end once it reads 30 dB below the reference.
         m_phone->updateRSSI(-80);
