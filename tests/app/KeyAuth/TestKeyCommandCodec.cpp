@@ -121,9 +121,10 @@ private Q_SLOTS:
         QCOMPARE(decoded<CentralCommand>(hex("03ff61")).as<CentralCommand::LockName>()->name, u"\uFFFDa"_qs);
 
         // An inner terminator ends the text, and what follows is the next field; 0x02 is not true.
-        const auto otp = decoded<PeripheralCommand>(QByteArray("\x04R\0X\0\x02", 6));
+        const auto otp = decoded<PeripheralCommand>(QByteArray("\x04R\0\x02X\0", 6));
         QCOMPARE(otp.as<PeripheralCommand::NotifyOTP>()->requestId, u"R"_qs);
         QCOMPARE(otp.as<PeripheralCommand::NotifyOTP>()->response, false);
+        QCOMPARE(otp.as<PeripheralCommand::NotifyOTP>()->challenge, u"X"_qs);
 
         // Trailing bytes after the last field are ignored.
         const auto request
