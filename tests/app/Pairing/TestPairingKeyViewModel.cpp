@@ -194,6 +194,23 @@ private Q_SLOTS:
         QVERIFY(!model->isPairing());
     }
 
+    // Any other failure of the first-pairing check (here the server) is shown as it is: no recovery
+    // code is asked for and the radio is never touched.
+    void aFirstPairingCheckThatFailsOtherwiseReachesTheScreen()
+    {
+        m_login = m_keys->seedVaultedAccount().login;
+        m_web->on("POST", QStringLiteral("/api/get-vault-public-key"), FakeWebService::Response::raw(500, "down"));
+        const auto model = makeModel(PairingMode::firstTime);
+        model->pair(outcome());
+        QTRY_COMPARE(m_outcomes, 1);
+        QVERIFY2(!m_error.isEmpty(), "the failure reaches the error handler");
+        QCOMPARE(m_web->requestsTo(QStringLiteral("/api/get-vault-public-key")).size(), 1);
+        QVERIFY(!m_recovery);
+        QVERIFY(!model->needToEnterRecoveryCode());
+        QCOMPARE(m_radio->connectionAttempts(), 0);
+        QVERIFY(!model->isPairing());
+    }
+
     // A keychain that cannot give this computer's lock id ends a first pairing with a clear error,
     // before the service or the radio is asked anything.
     void aFirstPairingWithoutALockIdStopsWithAnError()
