@@ -817,6 +817,11 @@ private Q_SLOTS:
         settle();
         QCOMPARE(key->state(), State::disconnected);
         QCOMPARE(m_radio->connectionAttempts(), attempts + 1);
+        // Both lines name the phone by its identifier; the reason, empty for a link that simply ended,
+        // stays private.
+        const QString id = peripheral->identifier().toString(QUuid::WithoutBraces);
+        QCOMPARE(lastLine(u"Disconnected from"_qs), u"Disconnected from '"_qs + id + u"': <private>");
+        QCOMPARE(lastLine(u"Failed to connect"_qs), u"Failed to connect "_qs + id + u": <private>");
 
         for (const int waitMs : { 1'000, 2'000, 4'000 }) {
             const int before = m_radio->connectionAttempts();
