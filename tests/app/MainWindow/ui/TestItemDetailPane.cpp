@@ -22,6 +22,7 @@
 #include "core/PasswordScreens/ui/AddPasswordView.h"
 #include "core/DesignKit/ui/BackgroundView.h"
 #include "core/DesignKit/BannerKeys.h"
+#include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/FocusableLabel.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/Sizing.h"
@@ -53,6 +54,30 @@ QJsonObject paneLogin(const QString& username)
         { "usages",
             QJsonArray { QJsonObject {
                 { "type", "credWeb" }, { "url", QStringLiteral("https://%1.example.com").arg(username) } } } } };
+}
+
+// The star's colour (where it is drawn most solidly) and how much of its square it covers.
+struct StarInk {
+    QColor colour;
+    qint64 coverage = 0;
+};
+
+StarInk starInk(const LoadingButton& star)
+{
+    const QImage image = star.icon().pixmap(star.iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+    StarInk ink;
+    int solidest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            ink.coverage += qAlpha(pixel);
+            if (qAlpha(pixel) > solidest) {
+                solidest = qAlpha(pixel);
+                ink.colour = QColor(qRed(pixel), qGreen(pixel), qBlue(pixel));
+            }
+        }
+    }
+    return ink;
 }
 
 } // namespace
@@ -276,13 +301,21 @@ private Q_SLOTS:
         pane->show();
         LoadingButton* star = pane->favoriteButton();
         QCOMPARE(star->accessibleName(), u"Favorite"_qs);
+        const StarInk hollow = starInk(*star);
+        QVERIFY(test::nearColour(hollow.colour, colorOf(ColorName::secondary)));
         m_vault->vault().failNext(u"update-vault-object"_qs, test::FakeVault::InvalidRequest);
         QTest::mouseClick(star, Qt::LeftButton);
         QVERIFY(object->isFavorited());
         QVERIFY(star->isLoading());
+        const StarInk filled = starInk(*star);
+        QVERIFY(test::nearColour(filled.colour, colorOf(ColorName::yellow)));
+        QVERIFY2(filled.coverage > hollow.coverage * 3 / 2, "the favourite's star is filled, the other only outlined");
         QTest::mouseClick(star, Qt::LeftButton);
         QTRY_VERIFY(!star->isLoading());
         QVERIFY(!object->isFavorited());
+        const StarInk back = starInk(*star);
+        QVERIFY(test::nearColour(back.colour, colorOf(ColorName::secondary)));
+        QCOMPARE(back.coverage, hollow.coverage);
         QTRY_COMPARE(m_banners, 1);
         QCOMPARE(m_vault->requestsTo(u"update-vault-object"_qs), 1);
     }

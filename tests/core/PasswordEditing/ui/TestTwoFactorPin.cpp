@@ -260,9 +260,11 @@ private Q_SLOTS:
         QVERIFY(screen.results.isEmpty());
         QVERIFY(screen.window.isVisible());
 
-        // The next try starts with the message hidden until the service answers again.
+        // The message stays while the next PIN is typed, and hides only once its check starts.
         m_service->on("POST", CheckPath, Response::envelope(-222).delayedBy(100));
-        QTest::keyClicks(screen.field(), QStringLiteral("5678"));
+        QTest::keyClicks(screen.field(), QStringLiteral("567"));
+        QCOMPARE(screen.invalidPinShown(), invalidPin);
+        QTest::keyClicks(screen.field(), QStringLiteral("8"));
         QVERIFY(!screen.invalidPinShown());
         QTRY_VERIFY(!screen.view->isChecking());
         QVERIFY(screen.invalidPinShown());
