@@ -705,18 +705,28 @@ void FakeBluez::notify(
 
 void FakeBluez::setLinkRssi(const QString& address, int rssi)
 {
-    const QMutexLocker locker(&m_linkRssiLock);
-    m_linkRssi.insert(address, rssi);
+    const QMutexLocker locker(&m_linkRssi->lock);
+    m_linkRssi->byAddress.insert(address, rssi);
+}
+
+int FakeBluez::LinkRssi::read(const QString& address)
+{
+    const QMutexLocker locker(&lock);
+    const auto found = byAddress.constFind(address);
+    if (found == byAddress.cend()) {
+        throw platform::BluetoothError(platform::BluetoothError::Kind::notConnected, QStringLiteral("No LE link"));
+    }
+    return *found;
 }
 
 int FakeBluez::linkRssi(const QString&, const QString& address) const
 {
-    const QMutexLocker locker(&m_linkRssiLock);
-    const auto found = m_linkRssi.constFind(address);
-    if (found == m_linkRssi.cend()) {
-        throw platform::BluetoothError(platform::BluetoothError::Kind::notConnected, QStringLiteral("No LE link"));
-    }
-    return *found;
+    return m_linkRssi->read(address);
+}
+
+std::function<int(const QString&, const QString&)> FakeBluez::rssiReader() const
+{
+    return [links = m_linkRssi](const QString&, const QString& address) { return links->read(address); };
 }
 
 } // namespace quillmar::test

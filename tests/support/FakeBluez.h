@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
@@ -97,9 +98,12 @@ public:
     // The device notifies a characteristic's new value, heard only while StartNotify holds.
     void notify(const QString& device, const QUuid& service, const QUuid& characteristic, const QByteArray& value);
     // The signal of the link to the device with `address`, as the kernel would read it; a radio
-    // under test reads it through `linkRssi`, from any thread.
+    // under test reads it through `linkRssi` or `rssiReader`, from any thread.
     void setLinkRssi(const QString& address, int rssi);
     int linkRssi(const QString& adapterPath, const QString& address) const;
+    // A reader for a radio under test. It shares the links' table with this fake, so a read that a
+    // worker thread is still making when the test has dropped the fake stays safe.
+    std::function<int(const QString& adapterPath, const QString& address)> rssiReader() const;
 
     bool discovering() const { return m_discovering; }
     int filterCalls() const { return m_filterCalls; }
@@ -191,8 +195,12 @@ private:
     QHash<int, std::optional<CentralAnswer>> m_centralAnswers;
     int m_lastCentralRequest = 0;
     QList<std::pair<QUuid, QByteArray>> m_notifications;
-    mutable QMutex m_linkRssiLock;
-    QHash<QString, int> m_linkRssi;
+    struct LinkRssi {
+        QMutex lock;
+        QHash<QString, int> byAddress;
+        int read(const QString& address);
+    };
+    std::shared_ptr<LinkRssi> m_linkRssi = std::make_shared<LinkRssi>();
 };
 
 } // namespace quillmar::test

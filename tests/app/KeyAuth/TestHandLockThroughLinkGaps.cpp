@@ -87,8 +87,7 @@ public:
         if (!fake.start()) {
             return false;
         }
-        radio = std::make_shared<platform::BluezBluetoothRadio>(m_backendBus, nullptr,
-            [this](const QString& adapter, const QString& address) { return fake.linkRssi(adapter, address); });
+        radio = std::make_shared<platform::BluezBluetoothRadio>(m_backendBus, nullptr, fake.rssiReader());
         if (!QTest::qWaitFor([this] { return radio->state() == platform::BluetoothRadio::State::poweredOn; })) {
             return false;
         }

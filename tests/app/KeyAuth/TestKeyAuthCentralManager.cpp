@@ -418,8 +418,7 @@ private Q_SLOTS:
         const QString path = fake.addDevice(phoneDevice);
         fake.setLinkRssi(phoneDevice.address, -50);
         QVERIFY(fake.start());
-        const auto radio = std::make_shared<platform::BluezBluetoothRadio>(backend, nullptr,
-            [&fake](const QString& adapter, const QString& address) { return fake.linkRssi(adapter, address); });
+        const auto radio = std::make_shared<platform::BluezBluetoothRadio>(backend, nullptr, fake.rssiReader());
         QTRY_COMPARE(radio->state(), BluetoothRadio::State::poweredOn);
 
         const auto key = addPhoneKey(radio->identifierAt(path));

@@ -148,8 +148,7 @@ class TestBluezBluetoothRadio : public QObject {
         if (!fake.start()) {
             return {};
         }
-        m_radio = std::make_unique<BluezBluetoothRadio>(*m_backend, nullptr,
-            [&fake](const QString& adapter, const QString& address) { return fake.linkRssi(adapter, address); });
+        m_radio = std::make_unique<BluezBluetoothRadio>(*m_backend, nullptr, fake.rssiReader());
         m_manager = m_radio->makeCentralManager(m_recorder);
         if (!QTest::qWaitFor([this] { return m_radio->state() == BluetoothRadio::State::poweredOn; })) {
             return {};

@@ -193,10 +193,8 @@ private Q_SLOTS:
         QVERIFY(phone.connected);
 
         const QDBusConnection app = QDBusConnection::connectToBus(m_daemon.address(), u"app-phone"_qs);
-        const auto radioShared = std::make_shared<platform::BluezBluetoothRadio>(
-            app, nullptr, [&radio](const QString& adapter, const QString& address) {
-                return radio.bluez().linkRssi(adapter, address);
-            });
+        const auto radioShared
+            = std::make_shared<platform::BluezBluetoothRadio>(app, nullptr, radio.bluez().rssiReader());
         platform::BluezBluetoothRadio& bluetooth = *radioShared;
         struct AnyDevice : platform::BluetoothCentralManagerDelegate {
             void centralManagerDidUpdateState(platform::BluetoothRadio::State) override { }
