@@ -225,6 +225,68 @@ private Q_SLOTS:
         QCOMPARE(component.web[1], CredWeb());
     }
 
+    // Each usage as "kind:name", the name being a site's url or an app's pretty name: the title lands
+    // on the first site, else on the first app, and only on the copies handed out.
+    void usagesTakeTheTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("sites");
+        QTest::addColumn<QStringList>("apps");
+        QTest::addColumn<bool>("withPasskey");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("two sites: only the first renamed")
+            << u"Shop"_qs << QStringList { u"a.example.com"_qs, u"b.example.org"_qs } << QStringList { u"App"_qs }
+            << false << QStringList { u"web:Shop"_qs, u"web:b.example.org"_qs, u"app:App"_qs };
+        QTest::newRow("no title: every name kept")
+            << QString() << QStringList { u"a.example.com"_qs, u"b.example.org"_qs } << QStringList() << false
+            << QStringList { u"web:a.example.com"_qs, u"web:b.example.org"_qs };
+        QTest::newRow("apps only: the first app renamed")
+            << u"Shop"_qs << QStringList() << QStringList { u"App"_qs, u"Other"_qs } << false
+            << QStringList { u"app:Shop"_qs, u"app:Other"_qs };
+        QTest::newRow("passkey last") << u"Shop"_qs << QStringList { u"a.example.com"_qs } << QStringList() << true
+                                      << QStringList { u"web:Shop"_qs, u"passkey"_qs };
+        QTest::newRow("nothing to name") << u"Shop"_qs << QStringList() << QStringList() << false << QStringList();
+    }
+
+    void usagesTakeTheTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QStringList, sites);
+        QFETCH(QStringList, apps);
+        QFETCH(bool, withPasskey);
+        QFETCH(QStringList, expected);
+        PasswordEditingComponent component = PasswordEditingComponent::withDomains(QStringList());
+        component.title = title;
+        for (const QString& site : std::as_const(sites)) {
+            component.web.append(CredWeb(site, u"https://"_qs + site));
+        }
+        for (const QString& app : std::as_const(apps)) {
+            component.android.append(CredAndroid(u"com.example."_qs + app.toLower(), app));
+        }
+        if (withPasskey) {
+            component.passkey = CredPasskey(QJsonObject { { "type", "credPasskey" },
+                { "id", "6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9" }, { "rpId", "example.com" } });
+        }
+        component.OTPUri = FirstOtp;
+        const PasswordEditingComponent before = component;
+
+        QStringList described;
+        for (const VaultUsage& usage : component.toVaultUsages()) {
+            if (const CredWeb* web = usage.web()) {
+                described.append(u"web:"_qs + web->url());
+            } else if (const CredAndroid* app = usage.android()) {
+                described.append(u"app:"_qs + app->prettyName());
+            } else if (usage.passkey()) {
+                described.append(u"passkey"_qs);
+            } else {
+                described.append(u"other"_qs);
+            }
+        }
+        // The one-time password is the item builders' to add, not a usage of the form's.
+        QCOMPARE(described, expected);
+        QCOMPARE(component, before);
+    }
+
     void equalityComparesEveryField()
     {
         const PasswordEditingComponent base = PasswordEditingComponent::withDomains(std::nullopt);
