@@ -171,6 +171,12 @@ PasswordEditingComponentView::PasswordEditingComponentView(
     m_addField->setAutoRaise(true);
     m_addField->setPopupMode(QToolButton::InstantPopup);
     m_addField->setFocusPolicy(Qt::StrongFocus);
+    // The menu's title is drawn in the accent colour, like its symbol, in either window state.
+    QPalette accent = m_addField->palette();
+    for (const auto group : { QPalette::Active, QPalette::Inactive }) {
+        accent.setColor(group, QPalette::ButtonText, colorOf(ColorName::accentColor));
+    }
+    m_addField->setPalette(accent);
     auto* menu = new QMenu(m_addField);
     menu->setObjectName(QStringLiteral("addFieldMenu"));
     for (const HTMLInputFieldType& type : HTMLInputFieldType::allCases()) {

@@ -262,6 +262,58 @@ private Q_SLOTS:
         QCOMPARE(form.autofillEditors()->findChildren<EditHTMLInputFieldView*>().size(), 1);
     }
 
+    // The "Add field" menu is titled in the accent colour, like its symbol, on the add screen.
+    void addFieldIsTitledInTheAccentColour()
+    {
+        AddPasswordView screen(m_ann, std::nullopt, AppContext(AppContext::Main {}),
+            PasswordFormServices { m_vault->cache(), {}, {}, {} }, {});
+        screen.resize(600, 900);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QToolButton* button = screen.form()->addFieldButton();
+        const QImage drawn = button->grab().toImage();
+        const qreal ratio = drawn.devicePixelRatio();
+        // Right of the symbol and left of the menu's arrow: the title alone.
+        const int start = qRound((button->iconSize().width() + 4) * ratio);
+        const int width = qRound(button->fontMetrics().horizontalAdvance(button->text()) * ratio);
+        const QRect title(start, 0, width, drawn.height());
+        const QColor colour = test::drawnTextColour(drawn, title);
+        QVERIFY2(test::nearColour(colour, colorOf(ColorName::accentColor), 12), qPrintable(colour.name()));
+    }
+
+    // A tap on a fixed caption puts the cursor into the value under it; an editable caption (a
+    // recorded input's label) keeps the tap for itself.
+    void aTapOnACaptionFocusesTheValueUnlessItIsEditable()
+    {
+        PasswordEditingComponent component = PasswordEditingComponent::withDomains(QStringList { u"example.com"_qs });
+        AutofillData data;
+        data.setUnclassifiedInputsData({ input(u"Member number"_qs, u"42"_qs) });
+        component.web[0].setAutofillData(data);
+        FormModel model(component);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* form = new PasswordEditingComponentView(m_ann, model, {}, &window);
+        layout->addWidget(form);
+        window.resize(600, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        auto* caption = form->usernameView()->findChild<QLabel*>();
+        QVERIFY(caption);
+        QCOMPARE(caption->text(), u"username"_qs);
+        QTest::mouseClick(caption, Qt::LeftButton);
+        QVERIFY(form->usernameView()->valueField()->hasFocus());
+
+        const auto editors = form->autofillEditors()->findChildren<EditHTMLInputFieldView*>();
+        QCOMPARE(editors.size(), 1);
+        QLineEdit* label = editors.first()->labelField();
+        QVERIFY(label);
+        QCOMPARE(label->placeholderText(), u"label"_qs);
+        QTest::mouseClick(label, Qt::LeftButton);
+        QVERIFY(label->hasFocus());
+        QVERIFY(!editors.first()->valueField()->hasFocus());
+    }
+
     // Each input's label and value can be edited; a new label is written under "label" and "name".
     // An input with nothing in it gets no row.
     void autofillInputsTakeANewLabelAndAnEmptyOneHasNoRow()
