@@ -1,19 +1,20 @@
 #include "app/LegacyBridge/LegacySaveRequest.h"
 
 #include <QJsonObject>
-#include <QUuid>
 
 #include "app/BridgeProtocol/BridgeCredentialRecords.h"
+#include "core/Foundation/LowercaseUUID.h"
 #include "core/Foundation/RecordStorage.h"
 
 namespace quillmar {
 
 namespace {
 
+// Only the hyphenated form, in either letter case: braces or trailing text make no identifier, so a
+// page cannot have its save land on an item it did not name exactly.
 std::optional<LowercaseUUID> uuid(const RecordStorage& body, QStringView key)
 {
-    const QUuid value = QUuid::fromString(body.text(key));
-    return value.isNull() ? std::nullopt : std::optional<LowercaseUUID>(LowercaseUUID(value));
+    return LowercaseUUID::fromString(body.text(key));
 }
 
 } // namespace

@@ -763,6 +763,31 @@ private Q_SLOTS:
         QCOMPARE(saveP1({}), p1Reply(true, false, {}, std::nullopt, std::nullopt));
     }
 
+    void saveP1TakesTheItemIdOnlyInItsHyphenatedForm_data()
+    {
+        QTest::addColumn<QString>("credId");
+        QTest::addColumn<bool>("matched");
+        const QString id = commandItemId(1).uuidString();
+        QTest::newRow("lower case") << id << true;
+        QTest::newRow("upper case") << id.toUpper() << true;
+        QTest::newRow("in braces") << "{" + id + "}" << false;
+        QTest::newRow("text after it") << id + "x" << false;
+        QTest::newRow("without hyphens") << QString(id).remove(u'-') << false;
+        QTest::newRow("a blank before it") << " " + id << false;
+    }
+
+    void saveP1TakesTheItemIdOnlyInItsHyphenatedForm()
+    {
+        QFETCH(QString, credId);
+        QFETCH(bool, matched);
+        ownItem(1, m_first, VaultUser::PermissionOptions::owner);
+        m_accounts->store->setActiveUser(m_second->id());
+        const QJsonArray ann { "ann" };
+        QCOMPARE(saveP1({ { "credId", credId }, { "usernames", ann }, { "password", "other" } }),
+            matched ? p1Reply(true, false, ann, m_first->id(), commandItemId(1))
+                    : p1Reply(true, false, ann, m_second->id(), std::nullopt));
+    }
+
     void saveP1MatchesATypedNameContainingTheStoredOne()
     {
         ownItem(1, m_first, VaultUser::PermissionOptions::owner);

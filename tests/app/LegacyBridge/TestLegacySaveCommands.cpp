@@ -168,7 +168,8 @@ private Q_SLOTS:
     {
         const QJsonObject fields { { "unclassifiedInputsData", QJsonArray { QJsonObject { { "id", "pass" } } } } };
         // Nothing is checked: an empty user name still makes an item.
-        QVERIFY(saveP2({ { "userId", LegacyBob.uuidString() }, { "username", "" }, { "password", "s3cret" },
+        // The account's id is read in either letter case.
+        QVERIFY(saveP2({ { "userId", LegacyBob.uuidString().toUpper() }, { "username", "" }, { "password", "s3cret" },
                            { "url", "https://new.example.org" }, { "navigateUrl", "https://new.example.org/in" },
                            { "autofillData", fields }, { "enable2fa", true } })
                     .isEmpty());
@@ -201,6 +202,8 @@ private Q_SLOTS:
         QTest::newRow("missing") << QJsonValue();
         QTest::newRow("unknown") << QJsonValue(QStringLiteral("9f9f9f9f-0000-4000-8000-000000000000"));
         QTest::newRow("no text") << QJsonValue(7);
+        QTest::newRow("an account's id in braces") << QJsonValue("{" + LegacyBob.uuidString() + "}");
+        QTest::newRow("an account's id and more") << QJsonValue(LegacyBob.uuidString() + "0");
     }
 
     void createForNoKnownAccountIsRefused()
