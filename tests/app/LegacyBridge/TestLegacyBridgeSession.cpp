@@ -31,6 +31,7 @@
 #include "tests/app/BridgeProtocol/BridgeCommandFixture.h"
 #include "tests/support/BrowserClient/LegacyBrowserClient.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedKey.h"
 #include "tests/support/SignedInVault.h"
@@ -287,16 +288,20 @@ private Q_SLOTS:
         m_service->on("POST", QStringLiteral("/api/send-nonce"), FakeWebService::Response::envelope(-1));
         const QString request
             = frame(QStringLiteral("lock-auth-request"), QJsonObject { { "version", "3.12.13" }, { "nonce", "n" } });
+        LogStore::shared().clear();
         client->sendRaw(request);
         QList<QJsonObject> frames = client->receive(1);
         QCOMPARE(frames.size(), 1);
         QCOMPARE(frames.first().value(u"status").toInt(), -83);
         QCOMPARE(frames.first().value(u"command").toString(), QStringLiteral("lock-auth-request"));
+        QVERIFY(
+            test::logLines(u"WebSocket", LogLevel::Error).contains(QStringLiteral("Failed to send nonce: <private>")));
 
         m_accounts->store->setUsers({});
         frames = answerOf(*client, request);
         QCOMPARE(frames.size(), 1);
         QCOMPARE(frames.first().value(u"status").toInt(), -41);
+        QVERIFY(test::logLines(u"WebSocket", LogLevel::Info).contains(QStringLiteral("No paired quillmar found")));
 
         frames
             = answerOf(*client, frame(QStringLiteral("lock-auth-request"), QJsonObject { { "version", "3.12.13" } }));
@@ -475,6 +480,15 @@ private Q_SLOTS:
             return true;
         };
         QTRY_VERIFY(checked());
+        // Each connection's handler names itself by the browser and the peer's port.
+        for (WebSocketServer* server : { &m_manager->server(), &m_manager->safariServer() }) {
+            const WebSocketServer::Connection& connection = *server->connections().cbegin();
+            const auto* handler = dynamic_cast<const LegacyWebSocketHandler*>(connection.handler.get());
+            QVERIFY(handler);
+            QCOMPARE(
+                handler->description(), connection.browser + u':' + QString::number(connection.endpoints.peerPort));
+            QVERIFY(!connection.browser.isEmpty());
+        }
         const auto commands = [](LegacyBrowserClient& client, int count) {
             QStringList names;
             for (const QJsonObject& frame : client.receive(count)) {

@@ -382,7 +382,8 @@ private Q_SLOTS:
         m_contacts->failingEmails = { QStringLiteral("user1@example.com") };
         QCOMPARE(
             lookup(R"([{"type":"address"}])").value(u"addresses").toObject().keys(), QStringList { "Shared Rd 9" });
-        QCOMPARE(logLines(u"WebSocket", LogLevel::Error).size(), 1);
+        QCOMPARE(
+            logLines(u"WebSocket", LogLevel::Error), QStringList { "Failed to get address for <private>: <private>" });
         m_contacts->granted = false;
         QCOMPARE(lookup(R"([{"type":"address"}])").value(u"addresses").toObject(), QJsonObject {});
         QCOMPARE(logLines(u"WebSocket", LogLevel::Error).mid(1),
