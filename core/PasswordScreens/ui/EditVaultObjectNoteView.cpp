@@ -34,6 +34,9 @@ EditVaultObjectNoteView::EditVaultObjectNoteView(const QString& note, QWidget* p
                                 .arg(int(CornerRadius::standard)));
     caption->setBuddy(m_editor);
 
+    // No taller than caption and editor: room the editor may not take would otherwise go to the
+    // caption, which would float away from the field it names.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(static_cast<int>(Spacing::tiny));

@@ -17,6 +17,7 @@
 #include "core/Account/User.h"
 #include "core/DesignKit/BannerKeys.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/DesignKit/ui/SwitchToggle.h"
 #include "core/DesignKit/ui/ToolbarLoadingButton.h"
@@ -30,6 +31,7 @@
 #include "core/PasswordScreens/ui/EditAutofillDataView.h"
 #include "core/PasswordScreens/ui/EditHTMLInputFieldView.h"
 #include "core/PasswordScreens/ui/EditVaultObjectFieldView.h"
+#include "core/PasswordScreens/ui/EditVaultObjectNoteView.h"
 #include "core/PasswordScreens/ui/EditVaultObjectOTPAuthView.h"
 #include "core/PasswordScreens/ui/PasswordEditingComponentView.h"
 #include "core/PasswordScreens/ui/UsernameSuggestionStrip.h"
@@ -279,6 +281,32 @@ private Q_SLOTS:
         const QRect title(start, 0, width, drawn.height());
         const QColor colour = test::drawnTextColour(drawn, title);
         QVERIFY2(test::nearColour(colour, colorOf(ColorName::accentColor), 12), qPrintable(colour.name()));
+    }
+
+    // The note's caption sits just above its editor however tall the add screen is: the room the
+    // editor may not take (it grows to 100 points at most) goes below the form, not into the caption.
+    void theNoteCaptionSitsOnItsEditor_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("roomy") << 1200;
+        QTest::newRow("snug") << 500;
+    }
+
+    void theNoteCaptionSitsOnItsEditor()
+    {
+        QFETCH(int, height);
+        AddPasswordView screen(m_ann, std::nullopt, AppContext(AppContext::Main {}),
+            PasswordFormServices { m_vault->cache(), {}, {}, {} }, {});
+        screen.resize(600, height);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto* note = screen.form()->findChild<EditVaultObjectNoteView*>(u"noteView"_qs);
+        QVERIFY(note);
+        auto* caption = note->findChild<QLabel*>();
+        QVERIFY(caption);
+        QCOMPARE(caption->text(), u"note"_qs);
+        QCOMPARE(caption->height(), caption->sizeHint().height());
+        QCOMPARE(note->editor()->geometry().top() - caption->geometry().bottom() - 1, int(Spacing::tiny));
     }
 
     // A tap on a fixed caption puts the cursor into the value under it; an editable caption (a

@@ -11,6 +11,7 @@
 #include "core/Foundation/Pasteboard.h"
 #include "core/PasswordEditing/ui/PasskeyRowView.h"
 #include "core/PasswordScreens/ui/AutofillDataView.h"
+#include "core/PasswordScreens/ui/PasswordAdditionalDataSection.h"
 #include "core/PasswordScreens/ui/PasswordDetailView.h"
 #include "core/PasswordScreens/ui/VaultObjectOTPCodeView.h"
 #include "core/PasswordScreens/ui/VaultObjectSecureFieldView.h"
@@ -166,6 +167,48 @@ private Q_SLOTS:
         }
         // A copy of an unrevealable secret never happens.
         QCOMPARE(m_clipboard->text().has_value(), revealable);
+    }
+
+    // The unframed section under the card, in each of its shapes: its parts top to bottom, inset by
+    // the fields' padding; a title given as text is shown as it stands, markup included.
+    void anUnframedSectionStacksWhatItIsGiven_data()
+    {
+        QTest::addColumn<bool>("withHeader");
+        QTest::addColumn<bool>("withFooter");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("header, content, footer")
+            << true << true << QStringList { u"header"_qs, u"content"_qs, u"footer"_qs };
+        QTest::newRow("content only") << false << false << QStringList { u"content"_qs };
+        QTest::newRow("content and footer") << false << true << QStringList { u"content"_qs, u"footer"_qs };
+        QTest::newRow("header and content") << true << false << QStringList { u"header"_qs, u"content"_qs };
+    }
+
+    void anUnframedSectionStacksWhatItIsGiven()
+    {
+        QFETCH(bool, withHeader);
+        QFETCH(bool, withFooter);
+        QFETCH(QStringList, parts);
+        const auto part = [](const QString& name) {
+            auto* widget = new QLabel(name);
+            widget->setObjectName(name);
+            return widget;
+        };
+        PasswordAdditionalDataSection section(
+            part(u"content"_qs), withHeader ? part(u"header"_qs) : nullptr, withFooter ? part(u"footer"_qs) : nullptr);
+        QStringList stacked;
+        for (int i = 0; i < section.layout()->count(); ++i) {
+            stacked.append(section.layout()->itemAt(i)->widget()->objectName());
+        }
+        QCOMPARE(stacked, parts);
+        QCOMPARE(section.layout()->contentsMargins(), QMargins(10, 10, 10, 10));
+
+        PasswordAdditionalDataSection titled(u"<b>Extra</b> & more"_qs, part(u"content"_qs));
+        auto* title = qobject_cast<QLabel*>(titled.layout()->itemAt(0)->widget());
+        QVERIFY(title);
+        QCOMPARE(title->text(), u"<b>Extra</b> & more"_qs);
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+        QCOMPARE(titled.layout()->itemAt(1)->widget()->objectName(), u"content"_qs);
+        QCOMPARE(titled.layout()->count(), 2);
     }
 
     void everyControlIsNamedAndReachedByTab()
