@@ -31,6 +31,20 @@ QJsonObject popup(const char* command, const QJsonValue& data)
     return { { "command", command }, { "data", data } };
 }
 
+// The secure generator, or one that cannot produce bytes while `failing` is set.
+class SwitchableRandom final : public RandomSource {
+public:
+    bool failing = false;
+
+    void fill(unsigned char* data, qsizetype count) override
+    {
+        if (failing) {
+            throw std::runtime_error("no random bytes");
+        }
+        SecureRandom::shared().fill(data, count);
+    }
+};
+
 QJsonObject handshakeReply(const QJsonValue& version)
 {
     QJsonObject data { { "status", 0 } };
@@ -78,7 +92,8 @@ class TestApplicationLink : public QObject {
         QList<Refresh> refreshes;
         QList<bool> availability;
         QStringList acceptedNonces;
-        QMWebsocketWrapper link { { clock, storage, defaults, api, SecureRandom::shared(), sockets.factory(),
+        SwitchableRandom random;
+        QMWebsocketWrapper link { { clock, storage, defaults, api, random, sockets.factory(),
             [this](const QJsonValue& message) { popups.append(message); }, "3.12.13" } };
 
         Fixture()
@@ -230,6 +245,25 @@ private Q_SLOTS:
         QCOMPARE(f.web.requestsTo("/api/check-nonce").size(), 0);
     }
 
+    void noHandshakeWithoutRandomBytes()
+    {
+        Fixture f;
+        f.random.failing = true;
+        auto [socket, nonce] = f.open();
+        QVERIFY(socket);
+        QVERIFY(socket->written.isEmpty());
+        QCOMPARE(f.popups.last(), popup("ws-initializing", "Authenticating..."));
+        QVERIFY(!f.link.authenticated());
+
+        // The next connection draws its nonce again.
+        f.random.failing = false;
+        socket->close();
+        auto [again, fresh] = f.open();
+        QVERIFY(again);
+        QCOMPARE(again->writtenCommands(), QStringList { "lock-auth-request" });
+        QCOMPARE(fresh.size(), 32);
+    }
+
     void oneRequestOnTheWire()
     {
         Fixture f;
@@ -366,6 +400,20 @@ private Q_SLOTS:
         push({});
         QCOMPARE(f.refreshes.size(), 3);
         QVERIFY(f.link.accountsJSON().isEmpty());
+
+        // One account twice: both entries listed, the later account object kept. Only a true Bool is
+        // in range.
+        QJsonObject later = key("a@example.com", false, 5);
+        const QJsonObject laterAccount { { "email", "a@example.com" }, { "userId", "u-5" }, { "name", "Ann" } };
+        later["account"] = laterAccount;
+        QJsonObject textual = key("e@example.com", true, 6);
+        textual["inRange"] = "true";
+        push({ key("a@example.com", true, 1), later, textual });
+        QCOMPARE(f.link.pairedQuillmarsData(), (QJsonArray { key("a@example.com", true, 1), later, textual }));
+        QCOMPARE(f.link.accountsJSON().value("a@example.com"), QJsonValue(laterAccount));
+        QCOMPARE(f.link.accountsInRangeJSON(),
+            (QJsonObject { { "a@example.com", key("a@example.com", true, 1)["account"] } }));
+        QCOMPARE(f.link.accountsJSON().keys(), (QStringList { "a@example.com", "e@example.com" }));
     }
 
     void commands()

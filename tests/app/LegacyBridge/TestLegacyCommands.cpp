@@ -318,6 +318,18 @@ private Q_SLOTS:
         QCOMPARE(summary(lookup(items, keyOutOfRange)), parsed(expected));
     }
 
+    void getVaultObjectWithNobodySignedInAnswersEveryKindEmpty()
+    {
+        m_accounts->store->setUsers({});
+        const QJsonObject answer
+            = lookup(R"([{"type":"credWeb","url":"https://shop.example.de"},)"
+                     R"({"type":"credWeb/usages","url":""},{"type":"address"},)"
+                     R"({"type":"credWeb/usernames","maxMatches":4,"includeShared":true,"onlyEmail":false}])");
+        QCOMPARE(answer,
+            (QJsonObject { { "credentials", QJsonArray {} }, { "usages", QJsonArray {} },
+                { "usernames", QJsonArray {} }, { "addresses", QJsonObject {} } }));
+    }
+
     void getVaultObjectRefusesMalformedRequestsWhole_data()
     {
         QTest::addColumn<QString>("data");
