@@ -98,7 +98,8 @@ std::optional<QString> FaviconLoader::host(const QString& url)
     QString secure;
     if (parsed.isValid() && !parsed.scheme().isEmpty()) {
         secure = url;
-        secure.replace(parsed.scheme() + QStringLiteral("://"), QStringLiteral("https://"));
+        // The parsed scheme is lower-cased; the text keeps it as typed ("Ftp://").
+        secure.replace(parsed.scheme() + QStringLiteral("://"), QStringLiteral("https://"), Qt::CaseInsensitive);
     } else {
         secure = QStringLiteral("https://") + url;
     }

@@ -93,6 +93,10 @@ private Q_SLOTS:
                                << "example.com";
         QTest::newRow("upper case, port and query") << "http://Login.Example.com:8443/x?y=1"
                                                     << "login.example.com";
+        QTest::newRow("scheme in capitals") << "HTTPS://Example.com/login"
+                                            << "example.com";
+        QTest::newRow("other scheme in mixed case") << "Ftp://example.com"
+                                                    << "example.com";
         QTest::newRow("underscore and hyphen") << "my_host-1.example.org"
                                                << "my_host-1.example.org";
         QTest::newRow("space") << "exa mple.com"
