@@ -302,6 +302,13 @@ private Q_SLOTS:
         QCOMPARE(frames.size(), 1);
         QCOMPARE(frames.first().value(u"status").toInt(), -41);
         QVERIFY(test::logLines(u"WebSocket", LogLevel::Info).contains(QStringLiteral("No paired quillmar found")));
+        // An old extension is turned away before anything else, signed in or not.
+        const qsizetype nonces = m_service->requestsTo(QStringLiteral("/api/send-nonce")).size();
+        frames = answerOf(*client,
+            frame(QStringLiteral("lock-auth-request"), QJsonObject { { "version", "3.9" }, { "nonce", "n" } }));
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(frames.first().value(u"command").toString(), QStringLiteral("update-extension"));
+        QCOMPARE(m_service->requestsTo(QStringLiteral("/api/send-nonce")).size(), nonces);
 
         frames
             = answerOf(*client, frame(QStringLiteral("lock-auth-request"), QJsonObject { { "version", "3.12.13" } }));
