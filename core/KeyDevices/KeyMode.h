@@ -16,7 +16,8 @@ enum class KeyMode : quint8 {
     additionalPair = 44,
 };
 
-// A byte outside the five modes reads as `unknown`, whose text shows its own byte, 0.
+// A byte outside the five modes is no mode at all; the advertisement reads it as `unknown`, whose
+// text shows its own byte, 0.
 template <>
 inline constexpr auto enumTable<KeyMode> = makeEnumTable<KeyMode, quint8>(u"KeyMode",
     {
@@ -25,7 +26,6 @@ inline constexpr auto enumTable<KeyMode> = makeEnumTable<KeyMode, quint8>(u"KeyM
         { KeyMode::unpaired, 11, u"Unpaired" },
         { KeyMode::firstTimePair, 28, u"First Time Pair" },
         { KeyMode::additionalPair, 44, u"Additional Pair" },
-    },
-    KeyMode::unknown);
+    });
 
 } // namespace quillmar

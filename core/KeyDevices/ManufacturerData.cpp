@@ -35,7 +35,7 @@ std::optional<ManufacturerData> ManufacturerData::fromData(QByteArrayView data)
     if (companyId != 0x0174 && companyId != 0x7401) {
         return std::nullopt;
     }
-    return ManufacturerData { companyId, *enumFromRawValue<KeyMode>(quint8(data[2])),
+    return ManufacturerData { companyId, enumFromRawValue<KeyMode>(quint8(data[2])).value_or(KeyMode::unknown),
         EncryptedBlock(data.sliced(BlockOffset, AesEcbKeyProtocol::BlockLength).toByteArray()),
         FobUid(qFromBigEndian<quint16>(data.data() + UidOffset)),
         FirmwareVersion(qFromLittleEndian<quint16>(data.data() + FirmwareOffset)) };

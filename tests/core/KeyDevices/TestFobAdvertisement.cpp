@@ -105,8 +105,35 @@ private Q_SLOTS:
         QVERIFY(misread->timestamp.isValid());
         QVERIFY(!(misread->serialNumber == opened.serialNumber));
 
-        QCOMPARE(ManufacturerData::fromData(advertisement(QByteArray::fromHex("7401"), 12))->mode, KeyMode::unknown);
         QVERIFY(!ManufacturerData::testFobData().decrypt(AdvertisedFobKey));
+    }
+
+    // A mode byte outside the table is no mode; the advertisement still parses, with mode unknown.
+    void modeBytes_data()
+    {
+        QTest::addColumn<quint8>("byte");
+        QTest::addColumn<std::optional<KeyMode>>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << quint8(0) << std::optional(KeyMode::unknown) << u"Unknown 0"_qs;
+        QTest::newRow("10") << quint8(10) << std::optional(KeyMode::unlocking) << u"Unlocking"_qs;
+        QTest::newRow("11") << quint8(11) << std::optional(KeyMode::unpaired) << u"Unpaired"_qs;
+        QTest::newRow("28") << quint8(28) << std::optional(KeyMode::firstTimePair) << u"First Time Pair"_qs;
+        QTest::newRow("44") << quint8(44) << std::optional(KeyMode::additionalPair) << u"Additional Pair"_qs;
+        QTest::newRow("12") << quint8(12) << std::optional<KeyMode>() << u"Unknown 0"_qs;
+        QTest::newRow("255") << quint8(255) << std::optional<KeyMode>() << u"Unknown 0"_qs;
+    }
+
+    void modeBytes()
+    {
+        QFETCH(quint8, byte);
+        QFETCH(std::optional<KeyMode>, mode);
+        QFETCH(QString, text);
+        QCOMPARE(enumFromRawValue<KeyMode>(byte), mode);
+        const std::optional<ManufacturerData> parsed
+            = ManufacturerData::fromData(advertisement(QByteArray::fromHex("7401"), byte));
+        QVERIFY(parsed);
+        QCOMPARE(parsed->mode, mode.value_or(KeyMode::unknown));
+        QVERIFY(parsed->description().startsWith(u"CompanyId: 7401,Mode: " + text + u", UID: "));
     }
 
     // Both clocks are read in local time; the offset is real seconds, also across a change of daylight
