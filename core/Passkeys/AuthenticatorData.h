@@ -71,6 +71,11 @@ template <> struct Coder<AuthenticatorData> {
     static QJsonValue encode(const AuthenticatorData& data) { return base64Text(data.rawData()); }
 };
 
+// The flags travel as their one byte, a number.
+template <> struct Coder<AuthenticatorData::Flags> {
+    static QJsonValue encode(AuthenticatorData::Flags flags) { return int(flags.toInt()); }
+};
+
 } // namespace json
 
 } // namespace quillmar

@@ -74,6 +74,8 @@ private Q_SLOTS:
         QVERIFY(AuthenticatorData(QStringLiteral("Example.com")).rpIdHash() != exampleComHash);
         // Authenticator data travels as one Base64 string of its bytes.
         QCOMPARE(json::encode(data), QJsonValue(QString::fromLatin1(data.rawData().toBase64())));
+        // The flags alone are their byte.
+        QCOMPARE(json::encode(data.flags()), QJsonValue(0x1D));
     }
 
     // Without all three of id, key and algorithm no attested data is written, and the flag that
@@ -134,6 +136,7 @@ private Q_SLOTS:
         QCOMPARE(data.rawData().toHex(), expected.toHex());
         QVERIFY(data.flags().testFlag(Flag::attestedData));
         QCOMPARE(data.flags().toInt(), 0x5Du);
+        QCOMPARE(json::encode(data.flags()), QJsonValue(0x5D));
         QCOMPARE(test::logLines(u"KeyPair", LogLevel::Info),
             QStringList { QStringLiteral("Total assertion authenticator data len: %1 bytes").arg(expected.size()) });
 
