@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -232,6 +233,30 @@ private Q_SLOTS:
         QCOMPARE(m_service->totalCalls(), 1);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), icon);
+    }
+
+    // A cache folder that cannot be made (a file stands where it goes): the icon still arrives and
+    // stays in memory, its digest is recorded, and the failed write is logged once, the host private.
+    void anIconFileThatCannotBeWrittenIsLoggedAndTheIconKept()
+    {
+        QFile blocker(m_dir->path() + QStringLiteral("/com.quillmar.ios"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QByteArray icon = png(Qt::blue);
+        m_service->setReply(QStringLiteral("example.com"), icon);
+        const std::optional<QImage> image = load(QStringLiteral("example.com"));
+        QVERIFY(image);
+        QCOMPARE(image->pixelColor(0, 0), QColor(Qt::blue));
+        const QStringList errors = test::logLines(u"Generic", LogLevel::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(
+            errors.first().startsWith(u"Failed to save image file for <private>: "_qs), qPrintable(errors.first()));
+        QVERIFY(load(QStringLiteral("example.com")));
+        QCOMPARE(m_service->totalCalls(), 1);
+        m_loader->flushIndex();
+        const QJsonObject index = QJsonDocument::fromJson(storedIndex()).object();
+        QCOMPARE(index.value(u"example.com"_qs).toObject().value(u"sha1"_qs).toObject().value(u"_0"_qs).toString(),
+            sha1Of(icon));
     }
 
     void indexEntryWithoutExactlyOneKeyReadsAsNothing_data()
