@@ -123,11 +123,11 @@ bool FirefoxVerifier::reloadProfiles()
             }
         }
     }
+    m_extensionUUIDs = uuids;
     if (!foundRoot) {
         QMLogger::websocket().error(u"Can't find firefox profile");
         return false;
     }
-    m_extensionUUIDs = uuids;
     return true;
 }
 

@@ -22,8 +22,9 @@ public:
 
     bool contains(const LowercaseUUID& uuid);
 
-    // Re-reads every profile; false when no Firefox folder can be listed or when the last re-read was
-    // less than `MinimumReloadInterval` ago. A failed re-read keeps what was known.
+    // Re-reads every profile; false when no Firefox folder can be listed (what was known is forgotten:
+    // the profiles that named those UUIDs are gone) or when the last re-read was less than
+    // `MinimumReloadIntervalMs` ago (nothing was read, so what was known stays).
     bool reloadProfiles();
 
     // The extension ids of one prefs.js line, by their UUIDs' owners; none for any other line.

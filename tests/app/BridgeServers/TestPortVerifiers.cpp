@@ -117,13 +117,16 @@ private Q_SLOTS:
         FirefoxVerifier firefox({ OurExtension }, m_home.path(), m_clock);
         QVERIFY(firefox.reloadProfiles());
         QVERIFY(firefox.contains(*LowercaseUUID::fromString(KnownUuid)));
+        // Which extension matched, and under which UUID, are the user's: neither is shown in the log.
+        QCOMPARE(test::logLines(u"WebSocket", LogLevel::Info).filter(QStringLiteral("Firefox ID match")),
+            QStringList { QStringLiteral("Firefox ID match: <private> <private>") });
         QVERIFY(firefox.contains(*LowercaseUUID::fromString(SnapUuid)));
         QVERIFY(!firefox.contains(*LowercaseUUID::fromString(QStringLiteral("11111111-2222-4333-8444-555555555555"))));
         QVERIFY(test::logLines(u"WebSocket", LogLevel::Error)
                     .contains(QStringLiteral("Found duplicate extension ID in firefox, <private>")));
 
         // Removing the profiles: a re-read within 5 s is refused and keeps the map; a later one
-        // fails for want of a profile folder and keeps it too.
+        // fails for want of a profile folder and forgets the UUIDs those profiles named.
         QVERIFY(QDir(m_home.path()).removeRecursively());
         m_clock.advance(4999ms);
         QVERIFY(!firefox.reloadProfiles());
@@ -131,25 +134,33 @@ private Q_SLOTS:
         m_clock.advance(1ms);
         QVERIFY(!firefox.reloadProfiles());
         QVERIFY(test::logLines(u"WebSocket", LogLevel::Error).contains(QStringLiteral("Can't find firefox profile")));
-        QVERIFY(firefox.contains(*LowercaseUUID::fromString(KnownUuid)));
+        QVERIFY(!firefox.contains(*LowercaseUUID::fromString(KnownUuid)));
+        QVERIFY(!firefox.contains(*LowercaseUUID::fromString(SnapUuid)));
     }
 
     void prefsLines_data()
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<int>("entries"); // -1: no map
-        QTest::newRow("uuids") << uuidsLine(QStringLiteral(R"({"a@b":"%1","c@d":"%2"})").arg(KnownUuid, SnapUuid)) << 2;
-        QTest::newRow("other preference") << QStringLiteral("user_pref(\"extensions.other\", \"{}\");") << -1;
-        QTest::newRow("not a UUID") << uuidsLine(QStringLiteral(R"({"a@b":"nope"})")) << -1;
-        QTest::newRow("not JSON") << uuidsLine(QStringLiteral("{")) << -1;
+        QTest::addColumn<bool>("wrongFormat"); // the uuids preference, but no map of UUIDs in it
+        QTest::newRow("uuids") << uuidsLine(QStringLiteral(R"({"a@b":"%1","c@d":"%2"})").arg(KnownUuid, SnapUuid)) << 2
+                               << false;
+        QTest::newRow("other preference") << QStringLiteral("user_pref(\"extensions.other\", \"{}\");") << -1 << false;
+        QTest::newRow("not a UUID") << uuidsLine(QStringLiteral(R"({"a@b":"nope"})")) << -1 << true;
+        QTest::newRow("not JSON") << uuidsLine(QStringLiteral("{")) << -1 << true;
     }
 
     void prefsLines()
     {
         QFETCH(QString, line);
         QFETCH(int, entries);
+        QFETCH(bool, wrongFormat);
         const auto map = FirefoxVerifier::parseExtensionUUIDs(line);
         QCOMPARE(map ? int(map->size()) : -1, entries);
+        const QStringList expected = wrongFormat
+            ? QStringList { QStringLiteral("extensions.webextensions.uuids is in wrong format: <private>") }
+            : QStringList {};
+        QCOMPARE(test::logLines(u"WebSocket", LogLevel::Info), expected);
     }
 
     void safariPort_data()
@@ -183,6 +194,11 @@ private Q_SLOTS:
             quint64(info.st_ino) };
         QCOMPARE(safari.validatedBrowserName(same), std::optional<QString>(QStringLiteral("safari-host")));
         QCOMPARE(safari.validatedBrowserName({ host, quint64(info.st_dev), quint64(info.st_ino) + 1 }), std::nullopt);
+        // Every check says it began; only the host's own file is named as validated, and a refusal
+        // adds no line of its own.
+        QCOMPARE(test::logLines(u"WebSocket", LogLevel::Info),
+            (QStringList { QStringLiteral("Validating Safari extension"), host + QStringLiteral(" is validated"),
+                QStringLiteral("Validating Safari extension") }));
     }
     // The programs of one burst of connections are judged on one reading of the allow-list, each
     // with its own answer.
