@@ -50,6 +50,15 @@ void SetupGeofenceViewModel::setMapRegion(const MapRegion& region)
     Q_EMIT mapRegionChanged();
 }
 
+void SetupGeofenceViewModel::setAnnotations(const QList<GeofenceRegion>& annotations)
+{
+    if (m_annotations == annotations) {
+        return;
+    }
+    m_annotations = annotations;
+    Q_EMIT annotationsChanged();
+}
+
 void SetupGeofenceViewModel::setRadius(double radius)
 {
     if (m_radius == radius) {

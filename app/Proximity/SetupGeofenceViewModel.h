@@ -46,6 +46,7 @@ public:
     const MapRegion& mapRegion() const { return m_mapRegion; }
     void setMapRegion(const MapRegion& region);
     const QList<GeofenceRegion>& annotations() const { return m_annotations; }
+    void setAnnotations(const QList<GeofenceRegion>& annotations);
     platform::LocationAuthorization authorizationStatus() const { return m_authorizationStatus; }
     // Metres.
     double radius() const { return m_radius; }
@@ -57,6 +58,7 @@ public:
 
 Q_SIGNALS:
     void mapRegionChanged();
+    void annotationsChanged();
     void authorizationStatusChanged();
     void radiusChanged();
     void nameChanged();

@@ -1,3 +1,4 @@
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/Proximity/GeoFenceMonitor.h"
@@ -141,6 +142,36 @@ private Q_SLOTS:
         QCOMPARE(model.mapRegion(), expected);
         QCOMPARE(test::logLines(u"Tethering", LogLevel::Error).last(),
             u"Location Manager did change authorization: "_qs + enumText(status));
+    }
+
+    // What the map shows follows the model: each published value tells of a change once, and not of
+    // a value set again unchanged.
+    void publishedValuesTellTheirChanges()
+    {
+        SetupFixture fixture({ savedRegion(52.52, 13.4) });
+        SetupGeofenceViewModel& model = *fixture.model;
+        QSignalSpy regionSpy(&model, &SetupGeofenceViewModel::mapRegionChanged);
+        QSignalSpy annotationsSpy(&model, &SetupGeofenceViewModel::annotationsChanged);
+        QSignalSpy radiusSpy(&model, &SetupGeofenceViewModel::radiusChanged);
+        QSignalSpy nameSpy(&model, &SetupGeofenceViewModel::nameChanged);
+
+        MapRegion region = model.mapRegion();
+        region.center = { 48.85, 2.35 };
+        const QList<GeofenceRegion> annotations { savedRegion(48.85, 2.35), savedRegion(1, 2) };
+        for (int round = 0; round < 2; ++round) {
+            model.setMapRegion(region);
+            model.setAnnotations(annotations);
+            model.setRadius(250);
+            model.setName(u"Office"_qs);
+        }
+        QCOMPARE(regionSpy.size(), 1);
+        QCOMPARE(annotationsSpy.size(), 1);
+        QCOMPARE(radiusSpy.size(), 1);
+        QCOMPARE(nameSpy.size(), 1);
+        QCOMPARE(model.mapRegion(), region);
+        QCOMPARE(model.annotations(), annotations);
+        QCOMPARE(model.radius(), 250.0);
+        QCOMPARE(model.name(), u"Office"_qs);
     }
 
     void failuresAreOnlyLogged()
