@@ -67,9 +67,10 @@ private:
         return user;
     }
 
-    std::shared_ptr<VaultObject> item(bool twoFactor, bool chime = false)
+    std::shared_ptr<VaultObject> item(
+        bool twoFactor, bool chime = false, const QString& url = QStringLiteral("https://shop.example.com"))
     {
-        QJsonObject payload = webItem(QStringLiteral("ann"), QStringLiteral("https://shop.example.com"));
+        QJsonObject payload = webItem(QStringLiteral("ann"), url);
         payload = withMeta(
             payload, QJsonObject { { "type", "2fa" }, { "data", QJsonObject { { "enabled", twoFactor } } } });
         payload = withMeta(
@@ -123,6 +124,22 @@ private:
     void dismissWindowOf(User& user)
     {
         m_center->post(BridgeAuthorisationKeys::notificationUserWindowDidDismiss.toString(), &user);
+    }
+
+    void addPhoneKey()
+    {
+        m_other->addKey(std::make_shared<QuillmarGo>(QStringLiteral("Phone"), m_other->id(), std::nullopt,
+            *SerialNumber::fromString(QStringLiteral("AA:BB:CC:DD:EE:01")),
+            EncryptionKey(AESKey(QByteArray(16, '\x01'))), PeripheralId(LowercaseUUID())));
+    }
+
+    void acceptLastApproval()
+    {
+        QVERIFY(m_lastRequest);
+        auto* notice = new AuthResponseNotice(
+            AuthResponse { m_lastRequest->requestID(), AuthResponseStatus::accepted, m_lastRequest->challengeValue() },
+            m_center.get());
+        m_center->post(BridgeAuthorisationKeys::notificationAuthenticateWithOTPResponse.toString(), notice);
     }
 
 private Q_SLOTS:
@@ -328,6 +345,76 @@ private Q_SLOTS:
         QVERIFY(!m_posted.contains(QStringLiteral("openConfirmPINWindow")));
     }
 
+    // A locked account asked for an item under approval and PIN protection meets all three steps, one
+    // after the other; a PIN refused at the end does not lock the account the password step opened.
+    void stepsComeInOrderAndNothingIsUndone()
+    {
+        addPhoneKey();
+        m_defaults->setValue(SettingsKeys::mfaEnabled, true);
+        m_user->setTwoFactorPINStatus(User::TwoFactorPINStatus::set);
+        QVERIFY(!m_user->authenticated());
+        const auto pending = start(item(true), true);
+        QTRY_COMPARE(m_posted, QStringList { "notificationAuthenticateWithOTP" });
+        acceptLastApproval();
+        QTRY_COMPARE(m_posted, (QStringList { "notificationAuthenticateWithOTP", "openAuthenticationWindow" }));
+        m_user->passwordConfirmed();
+        dismissWindowOf(*m_user);
+        QTRY_COMPARE(m_posted,
+            (QStringList { "notificationAuthenticateWithOTP", "openAuthenticationWindow", "openConfirmPINWindow" }));
+        postPinConfirmed(m_user->id(), false);
+        QTRY_VERIFY(pending->done);
+        QCOMPARE(pending->status, -203);
+        QVERIFY(m_user->authenticated());
+    }
+
+    // The phone shows which site asks: the item's address, or its title when it has none.
+    void approvalNamesTheSite_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("address") << "https://shop.example.com/login";
+        QTest::newRow("no address: the title") << "";
+    }
+
+    void approvalNamesTheSite()
+    {
+        QFETCH(QString, url);
+        addPhoneKey();
+        m_user->passwordConfirmed();
+        const std::shared_ptr<VaultObject> asked = item(false, true, url);
+        const QString shown = url.isEmpty() ? asked->title() : url;
+        QVERIFY(!shown.isEmpty());
+        const auto pending = start(asked, true);
+        QTRY_VERIFY(m_lastRequest);
+        QCOMPARE(m_lastRequest->websiteUrl(), shown);
+        acceptLastApproval();
+        QTRY_VERIFY(pending->done);
+        QCOMPARE(pending->status, std::nullopt);
+    }
+
+    // Approval belongs to an item: a request for the account alone, or one whose caller does not
+    // allow it, never asks the phone, whatever the setting says.
+    void noApprovalWithoutAnItemOrWhenNotAllowed_data()
+    {
+        QTest::addColumn<bool>("withItem");
+        QTest::addColumn<bool>("requireMFA");
+        QTest::newRow("no item") << false << true;
+        QTest::newRow("item, approval not allowed") << true << false;
+    }
+
+    void noApprovalWithoutAnItemOrWhenNotAllowed()
+    {
+        QFETCH(bool, withItem);
+        QFETCH(bool, requireMFA);
+        addPhoneKey();
+        m_defaults->setValue(SettingsKeys::mfaEnabled, true);
+        m_user->passwordConfirmed();
+        const auto pending = start(withItem ? item(false, true) : nullptr, requireMFA);
+        QTRY_VERIFY(pending->done);
+        QCOMPARE(pending->status, std::nullopt);
+        settle();
+        QVERIFY(m_posted.isEmpty());
+    }
+
     void mfaStep_data()
     {
         QTest::addColumn<bool>("phoneKey");
@@ -355,9 +442,7 @@ private Q_SLOTS:
         QFETCH(std::optional<int>, status);
         m_user->passwordConfirmed();
         if (phoneKey) {
-            m_other->addKey(std::make_shared<QuillmarGo>(QStringLiteral("Phone"), m_other->id(), std::nullopt,
-                *SerialNumber::fromString(QStringLiteral("AA:BB:CC:DD:EE:01")),
-                EncryptionKey(AESKey(QByteArray(16, '\x01'))), PeripheralId(LowercaseUUID())));
+            addPhoneKey();
         }
         m_defaults->setValue(SettingsKeys::mfaEnabled, mfaEnabled);
         const auto pending = start(item(false, itemFlag), true);

@@ -2,13 +2,16 @@
 #include <QTest>
 
 #include "app/BridgeProtocol/BridgeCommandRouter.h"
+#include "app/BridgeProtocol/BridgeAuthorisationKeys.h"
 #include "app/BridgeProtocol/OpenAppHandler.h"
+#include "app/Shell/BoolBox.h"
 #include "core/Foundation/AppNotifications.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/VaultObjectIdBox.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/SettingsKeys.h"
+#include "core/Vault/UsageHistoryItem.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/app/BridgeProtocol/BridgeCommandFixture.h"
 #include "tests/support/AsyncTest.h"
@@ -315,16 +318,96 @@ private Q_SLOTS:
             manager->store->addVaultObjects({ manager->saved.last() });
         }
         QCOMPARE(item->usageCount(), 2);
-        int histories = 0;
+        QJsonArray histories;
         for (const VaultMeta& meta : item->meta()) {
             if (meta.type() == VaultMeta::MetaType::usageHistory) {
-                histories = int(meta.rawDictionary().value(u"data").toArray().size());
+                histories = meta.rawDictionary().value(u"data").toArray();
             }
         }
-        QCOMPARE(histories, 2);
+        QCOMPARE(histories.size(), 2);
+        // Each use names the account of the request, the browser and page the extension reported, and
+        // when the command ran.
+        for (const QJsonValue& entry : std::as_const(histories)) {
+            const UsageHistoryItem use(entry.toObject());
+            QCOMPARE(use.usedBy(), std::optional(commandUserId(1)));
+            QCOMPARE(use.timestamp(), std::optional(m_clock->now()));
+            const UsageHistoryApplication application(entry.toObject().value(u"application").toObject());
+            QCOMPARE(application.type(), UsageHistoryApplication::Kind::browser);
+            QCOMPARE(application.name(), QStringLiteral("Chrome"));
+            QCOMPARE(application.url(), std::optional<QString>(QStringLiteral("https://shop.example.de/login")));
+        }
         const auto events = m_service->requestsTo(QStringLiteral("/api/log-event"));
         QCOMPARE(events.size(), 2);
-        QVERIFY(events.first().body.contains("website_login"));
+        for (const auto& event : events) {
+            QVERIFY(event.body.contains("website_login"));
+            QVERIFY(event.body.contains("\"website_url\":\"https://shop.example.de/login\""));
+        }
+    }
+
+    // Handing out an item waits for what its account and the item need: the vault password while the
+    // account is locked, the PIN for a PIN-protected item even in an unlocked account. Nothing is sent
+    // before the answer.
+    void getAsksFirst_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("pinProtected");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("locked account: the password window")
+            << true << false << QString(AppNotifications::openAuthenticationWindow.toString());
+        QTest::newRow("PIN-protected item: the PIN window")
+            << false << true << QString(AppNotifications::openConfirmPINWindow.toString());
+    }
+
+    void getAsksFirst()
+    {
+        QFETCH(bool, locked);
+        QFETCH(bool, pinProtected);
+        QFETCH(QString, window);
+        QStringList windows;
+        std::vector<ObservationToken> tokens;
+        for (QStringView name :
+            { AppNotifications::openAuthenticationWindow, AppNotifications::openConfirmPINWindow }) {
+            tokens.push_back(m_center->observe(name.toString(), this,
+                [&windows](const Notification& notification) { windows.append(notification.name); }));
+        }
+        int itemNumber = 4;
+        if (pinProtected) {
+            itemNumber = 7;
+            QJsonObject payload = withMeta(webItem(QStringLiteral("pinned"), QStringLiteral("https://pin.example.org")),
+                QJsonObject { { QStringLiteral("type"), QStringLiteral("2fa") },
+                    { QStringLiteral("data"), QJsonObject { { QStringLiteral("enabled"), true } } } });
+            payload.insert(QStringLiteral("type"), QStringLiteral("credBase"));
+            payload.insert(QStringLiteral("credId"), commandItemId(itemNumber).uuidString());
+            m_accounts->managers.at(0)->store->addVaultObjects(
+                { std::make_shared<VaultObject>(m_first->id(), commandItemId(itemNumber), QList<VaultUser> {},
+                    DecryptedVaultRawObject(payload), makeAESKey<AESKey>()) });
+            m_first->setTwoFactorPINStatus(User::TwoFactorPINStatus::set);
+        }
+        if (locked) {
+            m_first->invalidateAuthenticationState();
+        }
+        const std::unique_ptr<WebSocketRequestHandler> handler
+            = m_router->makeHandler(BrowserCommand::getVaultObject, QStringLiteral("chrome"));
+        auto pending = std::make_shared<PendingCommand>();
+        runCommand(handler->handle(commandPayload({ { "credId", commandItemId(itemNumber).uuidString() } })), pending);
+        QTRY_COMPARE(windows, QStringList { window });
+        QVERIFY(test::settled(*m_center));
+        QVERIFY(!pending->done);
+
+        if (locked) {
+            m_first->passwordConfirmed();
+            m_center->post(BridgeAuthorisationKeys::notificationUserWindowDidDismiss.toString(), m_first.get());
+        } else {
+            m_center->post(AppNotifications::pinConfirmed.toString(), new BoolBox(true, m_center.get()),
+                { { AppNotifications::pinConfirmedUserId.toString(), m_first->id().uuidString() } });
+        }
+        QTRY_VERIFY(pending->done);
+        QVERIFY(!pending->status && !pending->other);
+        QVERIFY(pending->reply);
+        const QJsonObject credential
+            = QJsonDocument::fromJson(*pending->reply).object().value(u"credential").toObject();
+        QCOMPARE(credential.value(u"password").toString(), QStringLiteral("pw"));
+        QCOMPARE(windows, QStringList { window });
     }
 
     void usedRefusesAnItemOfAnotherAccount()

@@ -176,30 +176,44 @@ private Q_SLOTS:
     void refusedPeersAreDroppedAndLogged_data()
     {
         QTest::addColumn<PeerSocketOwners>("owners");
+        // The line of the step that refused; none where the verifier (a stand-in here) refused.
+        QTest::addColumn<QString>("reason");
         const ExecutableIdentity firefox { QStringLiteral("/usr/lib/firefox/firefox"), 1, 2 };
-        QTest::newRow("no socket row") << PeerSocketOwners {};
-        QTest::newRow("other user") << PeerSocketOwners { 65534, 9, { PeerSocketHolder { 7, firefox, false } } };
-        QTest::newRow("no holder") << PeerSocketOwners { 1000, 9, {} };
+        const QString connection = QStringLiteral("127.0.0.1:35727 <- 127.0.0.1:50000");
+        QTest::newRow("no socket row") << PeerSocketOwners {} << "Failed to get PID: " + connection;
+        QTest::newRow("other user") << PeerSocketOwners { 65534, 9, { PeerSocketHolder { 7, firefox, false } } }
+                                    << "Peer belongs to another user (uid 65534): " + connection;
+        QTest::newRow("no holder") << PeerSocketOwners { 1000, 9, {} } << "Failed to get PID: " + connection;
+        QTest::newRow("holder's program unreadable")
+            << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 7, std::nullopt, false } } }
+            << "Can't get running application of " + connection + ", pid: 7";
         QTest::newRow("unlisted program") << PeerSocketOwners { 1000, 9,
-            { PeerSocketHolder { 7, ExecutableIdentity { QStringLiteral("/tmp/evil"), 1, 3 }, false } } };
+            { PeerSocketHolder { 7, ExecutableIdentity { QStringLiteral("/tmp/evil"), 1, 3 }, false } } }
+                                          << QString();
         QTest::newRow("one of two holders unlisted") << PeerSocketOwners { 1000, 9,
             { PeerSocketHolder { 7, firefox, false },
-                PeerSocketHolder { 8, ExecutableIdentity { QStringLiteral("/tmp/evil"), 1, 3 }, false } } };
+                PeerSocketHolder { 8, ExecutableIdentity { QStringLiteral("/tmp/evil"), 1, 3 }, false } } }
+                                                     << QString();
         QTest::newRow("browser updated while running")
-            << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 7, firefox, true } } };
+            << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 7, firefox, true } } }
+            << "/usr/lib/firefox/firefox was replaced while it ran (pid 7); restart it to connect: " + connection;
         // Held at its exec under a tracer, it runs none of the browser while its tracer talks.
         QTest::newRow("browser traced or stopped")
-            << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 7, firefox, false, true } } };
+            << PeerSocketOwners { 1000, 9, { PeerSocketHolder { 7, firefox, false, true } } }
+            << "/usr/lib/firefox/firefox (pid 7) is traced or stopped: " + connection;
     }
 
     void refusedPeersAreDroppedAndLogged()
     {
         QFETCH(PeerSocketOwners, owners);
+        QFETCH(QString, reason);
         m_resolver->setOwners(50000, owners);
         const auto result = connect(QStringLiteral("good"), 50000);
         QVERIFY(result.dropped);
         QVERIFY(m_server->connections().isEmpty());
-        QVERIFY(test::logLines(u"WebSocket", LogLevel::Error).contains(QStringLiteral("Browser signature not valid.")));
+        const QStringList errors = test::logLines(u"WebSocket", LogLevel::Error);
+        QVERIFY2(reason.isEmpty() || errors.contains(reason), qPrintable(errors.join(u'\n')));
+        QVERIFY(errors.contains(QStringLiteral("Browser signature not valid.")));
     }
 
     // Processes of ours that cannot be looked into (agents make themselves non-dumpable) neither serve

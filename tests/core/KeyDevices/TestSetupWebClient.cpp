@@ -3,9 +3,11 @@
 
 #include <QTest>
 
+#include "core/KeyDevices/PairStatusResponse.h"
 #include "core/KeyDevices/SetupWebClient.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Foundation/DeviceInfo.h"
+#include "core/Foundation/JsonCoding.h"
 #include "core/Networking/NetworkingClient.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeWebService.h"
@@ -255,10 +257,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("decodes");
         QTest::addColumn<int>("lockCount");
 
-        QTest::newRow("empty map") << QJsonObject { { "0", QJsonObject() } } << true << 0;
-        QTest::newRow("missing key") << QJsonObject() << false << 0;
-        QTest::newRow("spelled lockIds") << QJsonObject { { "lockIds", QJsonObject() } } << false << 0;
-        QTest::newRow("not a uuid") << QJsonObject { { "0", QJsonObject { { "id", "nope" } } } } << false << 0;
+        QTest::addColumn<QJsonObject>("encoded"); // the decoded answer written back
+        const QJsonObject oneLock { { "0", QJsonObject { { "a", IdText } } } };
+
+        QTest::newRow("empty map") << QJsonObject { { "0", QJsonObject() } } << true << 0
+                                   << QJsonObject { { "0", QJsonObject() } };
+        QTest::newRow("one lock, in capitals")
+            << QJsonObject { { "0", QJsonObject { { "a", IdText.toUpper() } } } } << true << 1 << oneLock;
+        QTest::newRow("missing key") << QJsonObject() << false << 0 << QJsonObject();
+        QTest::newRow("spelled lockIds") << QJsonObject { { "lockIds", QJsonObject() } } << false << 0 << QJsonObject();
+        QTest::newRow("not a uuid") << QJsonObject { { "0", QJsonObject { { "id", "nope" } } } } << false << 0
+                                    << QJsonObject();
     }
 
     void pairStatusNeedsItsOneKey()
@@ -269,7 +278,11 @@ private Q_SLOTS:
 
         m_service->on("POST", "/api/dezuziduze/get-pair-status", Response::envelope(0, fields));
         if (decodes) {
-            QCOMPARE(await(m_client->getPairStatus(idOf<LoginId>())).lockIds.size(), lockCount);
+            QFETCH(QJsonObject, encoded);
+            const PairStatusResponse status = await(m_client->getPairStatus(idOf<LoginId>()));
+            QCOMPARE(status.lockIds.size(), lockCount);
+            // Written back under the same one-character key, the lock ids in lower case.
+            QCOMPARE(json::encode(status), QJsonValue(encoded));
         } else {
             QVERIFY_THROWS_EXCEPTION(std::exception, await(m_client->getPairStatus(idOf<LoginId>())));
         }
