@@ -17,6 +17,21 @@ std::optional<LowercaseUUID> uuid(const RecordStorage& body, QStringView key)
     return LowercaseUUID::fromString(body.text(key));
 }
 
+// The typed names: a list of texts only. A list holding anything else is a value of another type and
+// reads as no names at all, not as the texts among it.
+QStringList texts(const RecordStorage& body, QStringView key)
+{
+    const QJsonValue value = body.rawDictionary().value(key);
+    QStringList list;
+    for (const QJsonValue& entry : value.toArray()) {
+        if (!entry.isString()) {
+            return {};
+        }
+        list.append(entry.toString());
+    }
+    return list;
+}
+
 } // namespace
 
 LegacySaveRequest LegacySaveRequest::read(const QByteArray& frame)
@@ -24,7 +39,7 @@ LegacySaveRequest LegacySaveRequest::read(const QByteArray& frame)
     const QJsonValue data = BridgeCredentialRecords::payloadObject(frame).value(QStringLiteral("data"));
     const RecordStorage body(data.toObject());
     LegacySaveRequest request;
-    request.usernames = body.list<QString>(u"usernames");
+    request.usernames = texts(body, u"usernames");
     request.username = body.text(u"username");
     request.password = body.text(u"password");
     request.url = body.text(u"url");

@@ -761,6 +761,10 @@ private Q_SLOTS:
             p1Reply(true, false, {}, m_second->id(), std::nullopt));
         QCOMPARE(saveP1({ { "credId", commandItemId(99).uuidString() }, { "usernames", ann }, { "password", "pw" } }),
             p1Reply(true, false, ann, m_second->id(), std::nullopt));
+        // Names among other values are no list of names: nothing to match by.
+        QCOMPARE(saveP1({ { "matchUsernames", true }, { "usernames", QJsonArray { "ann", 5 } }, { "password", "pw" },
+                     { "url", "https://shop.example.de" } }),
+            p1Reply(true, false, {}, m_second->id(), std::nullopt));
         // A login shared with the account but not owned is not matched by page, only by its id.
         ownItem(1, m_first, VaultUser::PermissionOptions::view);
         const QJsonObject byPage { { "matchUsernames", true }, { "usernames", ann }, { "password", "pw" },
