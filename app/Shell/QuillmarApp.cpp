@@ -5,7 +5,6 @@
 #include "app/Proximity/LockOnWalkAwayProtocol.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/WebSocketManagerProtocol.h"
-#include "base/QMLogger.h"
 #include "core/Account/UserStore.h"
 #include "platform/LoginItem/LoginItem.h"
 #include "platform/Settings/SettingsStore.h"
@@ -59,11 +58,11 @@ void QuillmarApp::registerLoginItemOnce()
     }
     try {
         m_loginItem.registerItem();
-        m_services.userDefaults->setValue(ShellSettings::setupLoginItem, true);
-        QMLogger::generic().info(u"Login item registered");
-    } catch (const std::exception& error) {
-        QMLogger::generic().error(u"Login item not registered, trying again at the next start: %{public}@", { error });
+    } catch (const std::exception&) {
+        // One attempt per settings suite: a failure is dropped, unlogged, and not tried again, so a
+        // login item the session will not take is not pressed on it at every start.
     }
+    m_services.userDefaults->setValue(ShellSettings::setupLoginItem, true);
 }
 
 } // namespace quillmar

@@ -57,8 +57,8 @@ public:
     void setShowExporter(bool show);
     bool oldAppUninstalled() const;
 
-    // Writes the login item unless "setupLoginItem" says it was written. The flag is set only once
-    // the entry exists; a failure is logged and the next start tries again.
+    // Writes the login item unless "setupLoginItem" says it was attempted. The flag is set after the
+    // attempt whether or not it succeeded: a failure is silent and final.
     void registerLoginItemOnce();
 
 Q_SIGNALS:

@@ -97,22 +97,24 @@ private Q_SLOTS:
         QVERIFY(!m_doubles.made->contains(ServiceKeys::geofenceMonitor.name.toString()));
     }
 
-    void theLoginItemIsWrittenOnceAndRetriedAfterAFailure_data()
+    // One attempt per settings suite, successful or not, and silent either way; only a suite that has
+    // lost the flag attempts it again.
+    void theLoginItemIsAttemptedOnceEvenWhenItFails_data()
     {
         QTest::addColumn<bool>("flagBefore");
         QTest::addColumn<bool>("fails");
         QTest::addColumn<int>("attempts");
-        QTest::addColumn<bool>("flagAfter");
-        QTest::newRow("first start") << false << false << 1 << true;
-        QTest::newRow("already written") << true << false << 0 << true;
-        QTest::newRow("failure leaves the flag for the next start") << false << true << 1 << false;
+        QTest::addColumn<LoginItemStatus>("status");
+        QTest::newRow("first start") << false << false << 1 << LoginItemStatus::enabled;
+        QTest::newRow("already attempted") << true << false << 0 << LoginItemStatus::notRegistered;
+        QTest::newRow("failure is final") << false << true << 1 << LoginItemStatus::notRegistered;
     }
-    void theLoginItemIsWrittenOnceAndRetriedAfterAFailure()
+    void theLoginItemIsAttemptedOnceEvenWhenItFails()
     {
         QFETCH(bool, flagBefore);
         QFETCH(bool, fails);
         QFETCH(int, attempts);
-        QFETCH(bool, flagAfter);
+        QFETCH(LoginItemStatus, status);
         if (flagBefore) {
             suite().setValue(ShellSettings::setupLoginItem, true);
         }
@@ -121,12 +123,17 @@ private Q_SLOTS:
         }
         const auto app = start();
         QCOMPARE(m_loginItem.registerAttempts, attempts);
-        QCOMPARE(suite().value(ShellSettings::setupLoginItem), flagAfter);
-        QCOMPARE(test::logLines(u"Generic", LogLevel::Error).size(), fails ? 1 : 0);
-        // The next start: tries again only when the entry was never written.
-        app->registerLoginItemOnce();
-        QCOMPARE(m_loginItem.registerAttempts, attempts + (flagAfter ? 0 : 1));
+        QCOMPARE(m_loginItem.status(), status);
         QVERIFY(suite().value(ShellSettings::setupLoginItem));
+        QVERIFY(test::logLines(u"Generic", LogLevel::Error).isEmpty());
+        // The next start makes no attempt.
+        app->registerLoginItemOnce();
+        QCOMPARE(m_loginItem.registerAttempts, attempts);
+        // Without the flag it is attempted again.
+        suite().removeValue(ShellSettings::setupLoginItem.name.toString());
+        app->registerLoginItemOnce();
+        QCOMPARE(m_loginItem.registerAttempts, attempts + 1);
+        QCOMPARE(m_loginItem.status(), LoginItemStatus::enabled);
     }
 
     void lifecycleEventsAreLogged()
