@@ -278,6 +278,9 @@ private Q_SLOTS:
         f.link.send(QJsonObject { { "command", "second" } }, [&](const QJsonValue& reply) {
             seen.append("second answered with " + QString::number(reply["data"]["status"].toInteger()));
         });
+        f.link.send(QJsonObject { { "command", "third" } }, [&](const QJsonValue& reply) {
+            seen.append("third answered with " + QString::number(reply["data"]["status"].toInteger()));
+        });
         QCOMPARE(socket->writtenCommands(), QStringList { "first" });
 
         // A command while a request waits is handled; the request keeps waiting.
@@ -286,10 +289,15 @@ private Q_SLOTS:
         QVERIFY(seen.isEmpty());
 
         socket->answer(QJsonObject { { "data", QJsonObject { { "n", 1 } } } });
-        // The application's error reply names the request it answers; -61 reaches the callback too.
+        // The application's error reply names the request it answers. An unknown command (-61) only
+        // frees the wire: its asker hears nothing, the next request goes out.
         socket->answer(
             QJsonObject { { "status", -61 }, { "command", "second" }, { "data", QJsonObject { { "status", -61 } } } });
-        QCOMPARE(seen, (QStringList { "first answered, written: first,second", "second answered with -61" }));
+        QCOMPARE(seen, (QStringList { "first answered, written: first,second" }));
+        QCOMPARE(socket->writtenCommands(), (QStringList { "first", "second", "third" }));
+        socket->answer(
+            QJsonObject { { "status", -64 }, { "command", "third" }, { "data", QJsonObject { { "status", -64 } } } });
+        QCOMPARE(seen, (QStringList { "first answered, written: first,second", "third answered with -64" }));
         QVERIFY(!f.link.messageExecuting());
     }
 

@@ -410,6 +410,14 @@ void QMWebsocketWrapper::messageReceived(const QJsonValue& message)
     m_outstanding.reset();
     // The next request goes out before this one's answer is handled.
     sendNextQueuedMessage();
+    // An application that does not know the command has nothing to say to the one who asked: the
+    // answer only frees the wire.
+    const qint64 status = JSONValue::integerValue(
+        JSONValue::member(JSONValue::member(*reply, linkKey(LinkWire::Data)), linkKey(LinkWire::Status)));
+    if (status == UnknownCommandStatus) {
+        linkLog().info(u"%{public}@ is unknown to the application", { commandOf(answered.message) });
+        return;
+    }
     if (answered.callback) {
         answered.callback(*reply);
     }

@@ -51,6 +51,8 @@ public:
     static constexpr int CheckNonceTimeoutMs = 60'000;
     // The least time between two connection attempts, whatever the timings say.
     static constexpr int MinimumAttemptGapMs = 1'000;
+    // The application's status for a command it does not know.
+    static constexpr qint64 UnknownCommandStatus = -61;
 
     struct QueuedMessage {
         QJsonValue message;
