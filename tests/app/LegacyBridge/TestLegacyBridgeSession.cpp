@@ -531,6 +531,51 @@ private Q_SLOTS:
         QCOMPARE(safari->receive(2), timedOut);
     }
 
+    // "credentials-updated" names every site of the changed items once, from their addresses and
+    // their navigation addresses; ids the vault does not hold add nothing, and the message still goes.
+    void credentialsUpdatedNamesEachChangedSiteOnce_data()
+    {
+        QTest::addColumn<QList<int>>("changed");
+        QTest::addColumn<QStringList>("sites");
+        QTest::newRow("nothing held") << QList<int> { 9 } << QStringList {};
+        QTest::newRow("two items on one site") << QList<int> { 1, 2 } << QStringList { "example.de" };
+        QTest::newRow("one item, two sites") << QList<int> { 3 } << QStringList { "example.com", "example.org" };
+    }
+
+    void credentialsUpdatedNamesEachChangedSiteOnce()
+    {
+        QFETCH(QList<int>, changed);
+        QFETCH(QStringList, sites);
+        QJsonObject twoSites = webItem(QStringLiteral("cy"), QString());
+        twoSites.insert(QStringLiteral("usages"),
+            QJsonArray { QJsonObject { { "type", "credWeb" }, { "url", "https://login.example.com" },
+                { "navigateUrl", "https://www.example.org/account" } } });
+        m_accounts->load(m_user,
+            { { 1, webItem(QStringLiteral("ann"), QStringLiteral("https://shop.example.de")) },
+                { 2, webItem(QStringLiteral("bob"), QStringLiteral("https://www.example.de/login")) },
+                { 3, twoSites } });
+        const auto client = connected();
+        QVERIFY(client);
+        QTRY_VERIFY(
+            m_manager->server().connections().size() == 1 && m_manager->server().connections().cbegin()->confirmed);
+
+        QList<VaultObjectId> ids;
+        for (const int n : std::as_const(changed)) {
+            ids.append(commandItemId(n));
+        }
+        m_center->post(
+            QStringLiteral("updateVaultObjects"), nullptr, { { QStringLiteral("credIds"), QVariant::fromValue(ids) } });
+        const QList<QJsonObject> frames = client->receive(1);
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(frames.first().value(u"command").toString(), QStringLiteral("credentials-updated"));
+        QStringList named;
+        for (const QJsonValue& site : frames.first().value(u"data").toObject().value(u"urls").toArray()) {
+            named.append(site.toString());
+        }
+        named.sort();
+        QCOMPARE(named, sites);
+    }
+
     // The client program as a person runs it by hand: every frame printed as it came, and a failed
     // command makes its exit status 1.
     void theClientProgramSpeaksThePlainBridgeOnBothPorts()

@@ -248,6 +248,30 @@ private Q_SLOTS:
         QVERIFY(m_fobCentral.addedFobs.isEmpty());
     }
 
+    // The check before the radio finds the vault open with the cached key data, but after the radio
+    // pairing the vault's key cannot be handed to the new key (here the service refuses the pair
+    // request): the recovery page takes over, as a first pairing, with the key not yet added.
+    void aFirstPairingWhoseVaultKeyCannotFollowLeadsToTheRecoveryPage()
+    {
+        const QString oldSerial = QStringLiteral("0A:0B:0C:0D:0E:0F");
+        m_login = m_keys->seedVaultedAccount().login;
+        m_keys->addKey(m_login.userId, oldSerial, QByteArray(16, 'k'), *m_localLockId->value());
+        m_cachedKeys->saveCachedKeyData(
+            { m_keys->seededKek(m_login.userId), *SerialNumber::fromString(oldSerial), m_login.userId });
+        m_web->on("PUT", QStringLiteral("/api/pair"), FakeWebService::Response::envelope(-1));
+        const auto model = makeModel(PairingMode::firstTime);
+        model->pair(outcome());
+        QTRY_COMPARE(m_outcomes, 1);
+        QVERIFY2(m_recovery, qPrintable(m_error));
+        QCOMPARE(m_recovery->code(), RecoveryCode::Code::needRecoveryCode);
+        QCOMPARE(m_recovery->isFirstTime(), true);
+        QVERIFY(m_recovery->publicKey());
+        QVERIFY(m_radio->connectionAttempts() > 0);
+        QVERIFY(!model->needToEnterRecoveryCode());
+        QVERIFY(m_recovery->user()->keys().isEmpty());
+        QVERIFY(m_fobCentral.addedFobs.isEmpty());
+    }
+
     // A radio failure reaches the screen as it is, title and all.
     void aRadioFailureReachesTheScreen()
     {

@@ -246,6 +246,36 @@ private Q_SLOTS:
         chart.setSelectedDate(std::nullopt);
         QVERIFY(!chart.markerVisible());
     }
+
+    // The pointer picks the sample: over the plot the nearest sample's value shows, off the plot
+    // nothing does.
+    void thePointerPicksTheSampleUnderIt()
+    {
+        Stats stats(std::chrono::seconds(300), { Statistic::raw }, -100, m_clock);
+        m_clock.advance(std::chrono::seconds(150));
+        const QDateTime hovered = m_clock.now();
+        stats.append(Statistic(hovered, -61.7, Statistic::raw));
+        m_clock.advance(std::chrono::seconds(20));
+        stats.append(Statistic(m_clock.now(), -80, Statistic::raw));
+        LineChart chart(QStringLiteral("RSSI"), Qt::green, QStringLiteral("dBm"), &stats);
+        chart.setYRange({ -100, -25 });
+        chart.resize(600, 400);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+
+        const QPointF sample(double(hovered.toMSecsSinceEpoch()), -61.7);
+        const QPointF inChart = chart.chart()->mapToPosition(sample, chart.lines().constFirst());
+        const QPoint at = chart.mapFromScene(chart.chart()->mapToScene(inChart));
+        QTest::mouseMove(chart.viewport(), at);
+        QTRY_VERIFY(chart.markerVisible());
+        QCOMPARE(chart.annotation(), QStringLiteral("-61dBm"));
+        QVERIFY(chart.selectedDate());
+        QVERIFY(qAbs(chart.selectedDate()->msecsTo(hovered)) < 5000);
+
+        QTest::mouseMove(chart.viewport(), QPoint(1, 1));
+        QTRY_VERIFY(!chart.selectedDate());
+        QVERIFY(!chart.markerVisible());
+    }
 };
 
 QTEST_MAIN(TestKeyStatsView)
