@@ -223,8 +223,9 @@ QColor Password::green()
 
 QColor Password::symbolRed()
 {
-    // 7.5:1 in a field, where a thin stroke of it still reads at 4.5:1.
-    return QColor(0xff, 0xa4, 0x9e);
+    // 8.4:1 in a field: the thinnest symbol (`) of the fixed-pitch font reaches only about 70 % of its
+    // colour at its strongest pixel, which still reads at 4.5:1.
+    return QColor(0xff, 0xb4, 0xaf);
 }
 
 QColor Password::blue()
