@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QHash>
+#include <QTextBoundaryFinder>
 
 #include "core/Vault/VaultObject.h"
 
@@ -140,16 +141,12 @@ QString VaultObjectSorter::titleSectionKey(const QString& title)
     if (const int common = sorterCommonKey(title); common >= 0) {
         return sorterCommonKeyTexts()[std::size_t(common)];
     }
-    qsizetype end = 0;
-    const char32_t first = sorterCodePointAt(title, end);
-    // One user-perceived character: the base and the combining marks that follow it.
-    while (end < title.size()) {
-        qsizetype next = end;
-        if (!QChar::isMark(sorterCodePointAt(title, next))) {
-            break;
-        }
-        end = next;
-    }
+    qsizetype scalarEnd = 0;
+    const char32_t first = sorterCodePointAt(title, scalarEnd);
+    // One user-perceived character, as the reader sees it: the base with its combining marks, and a
+    // Hangul syllable written as its separate jamo, which composes to the same key as the syllable.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, title);
+    const qsizetype end = std::max(graphemes.toNextBoundary(), scalarEnd);
     if (QChar::isNumber(first)) {
         return SorterNumberKey;
     }

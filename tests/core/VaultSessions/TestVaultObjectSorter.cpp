@@ -95,6 +95,10 @@ private Q_SLOTS:
         QTest::newRow("single ASCII letter") << u"z"_qs << u"Z"_qs;
         QTest::newRow("sharp s") << u"ßtraße"_qs << u"SS"_qs;
         QTest::newRow("letter beyond the BMP") << u"𐐨x"_qs << u"𐐀"_qs;
+        QTest::newRow("hangul syllable") << u"\uAC00\uB098"_qs << u"\uAC00"_qs;
+        QTest::newRow("hangul syllable as jamo") << u"\u1100\u1161\u1102\u1161"_qs << u"\uAC00"_qs;
+        QTest::newRow("hangul syllable with final as jamo") << u"\u1100\u1161\u11A8x"_qs << u"\uAC01"_qs;
+        QTest::newRow("devanagari with vowel sign") << u"\u0915\u093F\u0924\u093E\u092C"_qs << u"\u0915\u093F"_qs;
     }
     void titleSectionKey()
     {
@@ -106,11 +110,14 @@ private Q_SLOTS:
     void titleSectionsRunNumberOtherLettersThenBeyondZ()
     {
         const Sorter::Items items { titled(u"Tango"_qs), titled(u"éclair"_qs), titled(u"Zebra"_qs), titled(u"ßa"_qs),
-            titled(u"sugar"_qs), titled(u""_qs), titled(u"9lives"_qs), titled(u"apple"_qs), titled(u"e\u0301tude"_qs) };
+            titled(u"sugar"_qs), titled(u""_qs), titled(u"9lives"_qs), titled(u"apple"_qs), titled(u"e\u0301tude"_qs),
+            titled(u"\u1100\u1161\u1102\u1161"_qs), titled(u"\uAC00\uB2E4"_qs) };
         const auto sections = Sorter::sectionsByTitle(items);
         QCOMPARE(sectionTitles(sections),
-            (QStringList { u"#"_qs, u"*"_qs, u"A"_qs, u"S"_qs, u"SS"_qs, u"T"_qs, u"Z"_qs, u"É"_qs }));
-        QCOMPARE(sections.last().objects.size(), 2); // composed and decomposed are one section
+            (QStringList { u"#"_qs, u"*"_qs, u"A"_qs, u"S"_qs, u"SS"_qs, u"T"_qs, u"Z"_qs, u"É"_qs, u"\uAC00"_qs }));
+        // Composed and decomposed first characters are one section.
+        QCOMPARE(sections.at(sections.size() - 2).objects.size(), 2);
+        QCOMPARE(sections.last().objects.size(), 2);
         qsizetype total = 0;
         for (const Section& section : sections) {
             QVERIFY(!section.objects.isEmpty());
