@@ -19,6 +19,7 @@
 #include "core/Networking/SetupError.h"
 #include "core/Vault/VaultState.h"
 #include "core/VaultWeb/RawVaultObject.h"
+#include "core/VaultWeb/VaultNetworkPaths.h"
 
 // Bodies and answers of the vault's exchanges with the web service. Each body goes by POST to
 // "/api/" and its endpoint name; the vault session id travels as "token".
@@ -68,7 +69,7 @@ using DeleteVaultObjectsResponse = VaultObjectIdsResponse;
 
 // The vault's keys for a login (`loginId`) or for this computer as a lock (`lockId`); exactly one is set.
 struct GetVaultKeyRequest {
-    static constexpr QStringView path = u"get-vault-key";
+    static constexpr QStringView path = rawValue(VaultNetworkPaths::getVaultKey);
     using Response = GetVaultKeyResponse;
     using Error = SetupError;
 
@@ -87,7 +88,7 @@ struct GetVaultKeyRequest {
 };
 
 struct AcceptShareRequest {
-    static constexpr QStringView path = u"accept-share";
+    static constexpr QStringView path = rawValue(VaultNetworkPaths::acceptShare);
     using Response = APIResponse;
     using Error = SetupError;
 
@@ -107,7 +108,7 @@ struct AcceptShareRequest {
 };
 
 struct GetVaultPublicKeyRequest {
-    static constexpr QStringView path = u"get-vault-public-key";
+    static constexpr QStringView path = rawValue(VaultNetworkPaths::getVaultPublicKey);
     using Response = GetVaultPublicKeyResponse;
     using Error = SetupError;
 
@@ -134,21 +135,21 @@ struct VaultObjectsRequest {
 };
 
 struct CreateVaultObjectsRequest : VaultObjectsRequest {
-    static constexpr QStringView path = u"create-vault-object";
+    static constexpr QStringView path = rawValue(VaultNetworkPaths::createVaultObject);
     static constexpr qint64 answerSizeLimit = AnswerSizeLimit::list;
     using Response = CreateVaultObjectsResponse;
     using Error = SetupError;
 };
 
 struct UpdateVaultObjectsRequest : VaultObjectsRequest {
-    static constexpr QStringView path = u"update-vault-object";
+    static constexpr QStringView path = rawValue(VaultNetworkPaths::updateVaultObject);
     static constexpr qint64 answerSizeLimit = AnswerSizeLimit::list;
     using Response = UpdateVaultsObjectResponse;
     using Error = SetupError;
 };
 
 struct DeleteVaultObjectsRequest {
-    static constexpr QStringView path = u"delete-vault-object";
+    static constexpr QStringView path = rawValue(VaultNetworkPaths::deleteVaultObject);
     static constexpr qint64 answerSizeLimit = AnswerSizeLimit::list;
     using Response = DeleteVaultObjectsResponse;
     using Error = SetupError;
@@ -166,7 +167,7 @@ struct DeleteVaultObjectsRequest {
 };
 
 struct DropVaultObjectRequest {
-    static constexpr QStringView path = u"drop-vault-object";
+    static constexpr QStringView path = rawValue(VaultNetworkPaths::dropVaultObject);
     using Response = APIResponse;
     using Error = SetupError;
 
@@ -183,7 +184,7 @@ struct DropVaultObjectRequest {
 };
 
 struct VaultStatusRequest {
-    static constexpr QStringView path = u"vault-status";
+    static constexpr QStringView path = rawValue(VaultNetworkPaths::vaultStatus);
     static constexpr qint64 answerSizeLimit = AnswerSizeLimit::list;
     using Response = VaultStatusResponse;
     using Error = SetupError;

@@ -14,6 +14,7 @@
 #include "core/Networking/SetupError.h"
 #include "core/Vault/VaultUser.h"
 #include "core/VaultWeb/RawVaultObject.h"
+#include "core/VaultWeb/VaultNetworkPaths.h"
 
 // Bodies and answers of the vault's session and download exchanges. Every field is required both
 // ways; the session id travels as "token".
@@ -30,7 +31,7 @@ struct RegisterVaultSessionResponse {
 };
 
 struct RegisterVaultSessionRequest {
-    static constexpr QStringView path = u"register-vault-session";
+    static constexpr QStringView path = rawValue(VaultNetworkPaths::registerVaultSession);
     using Response = RegisterVaultSessionResponse;
     using Error = SetupError;
 
@@ -52,7 +53,7 @@ struct OpenVaultSessionResponse {
 };
 
 struct OpenVaultSessionRequest {
-    static constexpr QStringView path = u"open-vault-session";
+    static constexpr QStringView path = rawValue(VaultNetworkPaths::openVaultSession);
     using Response = OpenVaultSessionResponse;
     using Error = SetupError;
 
@@ -88,7 +89,7 @@ struct GetVaultResponse {
 };
 
 struct GetAllVaultRequest {
-    static constexpr QStringView path = u"get-all-vault-objects";
+    static constexpr QStringView path = rawValue(VaultNetworkPaths::getAllVaultObject);
     static constexpr qint64 answerSizeLimit = AnswerSizeLimit::vaultDownload;
     using Response = GetVaultResponse;
     using Error = SetupError;
@@ -104,7 +105,7 @@ struct GetAllVaultRequest {
 };
 
 struct GetVaultObjectRequest {
-    static constexpr QStringView path = u"get-vault-object";
+    static constexpr QStringView path = rawValue(VaultNetworkPaths::getVaultObject);
     static constexpr qint64 answerSizeLimit = AnswerSizeLimit::vaultDownload;
     using Response = GetVaultResponse;
     using Error = SetupError;
@@ -131,7 +132,7 @@ struct GetVaultObjectUsersResponse {
 };
 
 struct GetVaultObjectUsersRequest {
-    static constexpr QStringView path = u"get-vault-object-users";
+    static constexpr QStringView path = rawValue(VaultNetworkPaths::getVaultObjectUsers);
     static constexpr qint64 answerSizeLimit = AnswerSizeLimit::list;
     using Response = GetVaultObjectUsersResponse;
     using Error = SetupError;

@@ -7,6 +7,7 @@
 #include "core/Networking/SetupError.h"
 #include "core/Networking/UnexpectedAPIResponseError.h"
 #include "core/Networking/WebRequestError.h"
+#include "core/VaultWeb/VaultNetworkPaths.h"
 #include "core/VaultWeb/VaultWebClient.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeWebService.h"
@@ -383,6 +384,20 @@ private Q_SLOTS:
             result = error.userMessage();
         }
         QCOMPARE(result, outcome);
+    }
+
+    // An endpoint's case is found only from its exact name; the all-items case is singular while its
+    // endpoint's name is plural.
+    void endpointCasesAreFoundByTheirExactName()
+    {
+        QCOMPARE(enumFromRawValue<VaultNetworkPaths>(u"get-all-vault-objects"_qs),
+            std::optional(VaultNetworkPaths::getAllVaultObject));
+        QCOMPARE(
+            enumFromRawValue<VaultNetworkPaths>(u"vault-status"_qs), std::optional(VaultNetworkPaths::vaultStatus));
+        for (const QString& text : { u"get-all-vault-object"_qs, u"Vault-status"_qs, u"getAllVaultObject"_qs,
+                 u" vault-status"_qs, QString() }) {
+            QVERIFY2(!enumFromRawValue<VaultNetworkPaths>(text), qPrintable(text));
+        }
     }
 
     void vaultRequestsAreTriedOnce()
