@@ -29,7 +29,19 @@ QString displayString(const RecoveryKey& key)
 
 std::optional<RecoveryKey> recoveryKeyFromCode(const QString& code)
 {
-    QString text = code.trimmed();
+    // Full-width forms (as an East Asian input method types them) become their ASCII letters and
+    // digits, and a decimal digit of any other script becomes the ASCII digit of its value: skipped
+    // as a separator instead, it would split its byte and could still leave 16 bytes of a wrong key.
+    QString text;
+    for (const char32_t character : code.normalized(QString::NormalizationForm_KC).toUcs4()) {
+        const int digit = QChar::digitValue(character);
+        if (digit >= 0 && digit <= 9 && QChar::category(character) == QChar::Number_DecimalDigit) {
+            text += QChar(u'0' + digit);
+        } else {
+            text += QString::fromUcs4(&character, 1);
+        }
+    }
+    text = text.trimmed();
     text.remove(u' ');
     text = text.toUpper();
     text.replace(u'O', u'0');

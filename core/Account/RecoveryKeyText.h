@@ -16,7 +16,8 @@ QString prettyString(const RecoveryKey& key);
 QString displayString(const RecoveryKey& key);
 
 // Reads what the owner typed: either case, with or without dashes, blanks and line breaks, and with
-// the letters O, I and L in place of the digits they look like; any other letter that is no hex digit
+// the letters O, I and L in place of the digits they look like, and with digits of any script or in
+// full width; any other letter that is no hex digit
 // makes the code unreadable, while other characters only separate digits. Nothing unless it gives
 // 16 bytes.
 std::optional<RecoveryKey> recoveryKeyFromCode(const QString& code);

@@ -33,6 +33,16 @@ private Q_SLOTS:
         QTest::newRow("I for one") << QStringLiteral("00A1B2C3D4E5F607I8293A4B5C6D7E8F") << true;
         QTest::newRow("tabs and line ends between groups")
             << QStringLiteral("00A1\tB2C3\tD4E5\tF607\r\n1829\t3A4B\t5C6D\t7E8F") << true;
+        // 00A1B2C3D4E5F60718293A4B5C6D7E8F with some digits and letters in other forms.
+        QTest::newRow("full-width digits and letters")
+            << QStringLiteral("\uFF10\uFF10\uFF21\uFF11-B2C3-D4E5-F607-1829-3A4B-5C6D-7E8F") << true;
+        QTest::newRow("one full-width digit inside a byte")
+            << QStringLiteral("00A\uFF11-B2C3-D4E5-F607-1829-3A4B-5C6D-7E8F") << true;
+        QTest::newRow("arabic-indic and devanagari digits")
+            << QStringLiteral("\u0660\u0660A\u0661-B\u0662C\u0663-D4E5-F607-\u0967\u096E\u0968\u096F-3A4B-5C6D-7E8F")
+            << true;
+        QTest::newRow("one arabic-indic digit inside a byte")
+            << QStringLiteral("00A\u0661-B2C3-D4E5-F607-1829-3A4B-5C6D-7E8F") << true;
         QTest::newRow("one wrong letter") << QStringLiteral("00A1-B2C3-D4E5-F607-1829-2G3D-5C6D-7E8F") << false;
         QTest::newRow("letter beyond F at the end")
             << QStringLiteral("00A1-B2C3-D4E5-F607-1829-3A4B-5C6D-7E8Z") << false;
