@@ -9,15 +9,17 @@ namespace quillmar {
 
 namespace {
 
-// Whole milliseconds of a pause, rounded; a negative or undefined pause is none.
-std::chrono::milliseconds wholeMilliseconds(std::chrono::duration<double> pause)
+// The pause in whole seconds: the fraction is dropped, so 2.5 s pauses 2 s and anything below a
+// second gives no pause (the next run still waits for the event loop). A negative or undefined
+// pause is none.
+std::chrono::milliseconds wholeSeconds(std::chrono::duration<double> pause)
 {
-    const double seconds = pause.count();
+    const double seconds = std::trunc(pause.count());
     if (!(seconds > 0)) {
         return std::chrono::milliseconds(0);
     }
-    constexpr double longest = double(std::chrono::milliseconds::max().count());
-    return std::chrono::milliseconds(qint64(std::min(std::round(seconds * 1000), longest / 2)));
+    constexpr double longest = double(std::chrono::milliseconds::max().count()) / 2;
+    return std::chrono::milliseconds(qint64(std::min(seconds * 1000, longest)));
 }
 
 } // namespace
@@ -25,7 +27,7 @@ std::chrono::milliseconds wholeMilliseconds(std::chrono::duration<double> pause)
 PeriodicTask::PeriodicTask(std::chrono::duration<double> timeInterval, Callback callback, Clock& clock)
     : m_callback(std::move(callback))
     , m_clock(clock)
-    , m_pause(wholeMilliseconds(timeInterval))
+    , m_pause(wholeSeconds(timeInterval))
 {
 }
 

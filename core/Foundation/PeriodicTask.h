@@ -21,7 +21,7 @@ public:
     using Callback = std::function<QCoro::Task<>(PeriodicTask&)>;
 
     // Starts the loop at once (the first run happens before this returns or at the callback's first
-    // suspension) with a pause of `timeInterval`, fractions of a second included.
+    // suspension) with a pause of `timeInterval` in whole seconds: the fraction is dropped.
     static std::shared_ptr<PeriodicTask> start(
         std::chrono::duration<double> timeInterval, Callback callback, Clock& clock = Clock::system());
 

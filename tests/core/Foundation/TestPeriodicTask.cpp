@@ -47,15 +47,17 @@ private Q_SLOTS:
         task->invalidate();
     }
 
-    void fractionalPausesAreHonoured_data()
+    void pausesCountWholeSeconds_data()
     {
         QTest::addColumn<double>("seconds");
         QTest::addColumn<int>("pauseMs");
-        QTest::newRow("half a second") << 0.5 << 500;
-        QTest::newRow("two and a half seconds") << 2.5 << 2500;
+        QTest::newRow("half a second is none") << 0.5 << 0;
+        QTest::newRow("just under a second is none") << 0.999 << 0;
+        QTest::newRow("two and a half seconds") << 2.5 << 2000;
+        QTest::newRow("three seconds") << 3.0 << 3000;
         QTest::newRow("negative is none") << -3.0 << 0;
     }
-    void fractionalPausesAreHonoured()
+    void pausesCountWholeSeconds()
     {
         QFETCH(double, seconds);
         QFETCH(int, pauseMs);
@@ -72,9 +74,11 @@ private Q_SLOTS:
         if (pauseMs > 0) {
             clock.advance(std::chrono::milliseconds(pauseMs - 1));
             QCOMPARE(calls, 1);
+            clock.advance(1ms);
+        } else {
+            // Even without a pause the next run waits for the clock instead of spinning.
+            clock.advance(0ms);
         }
-        // Even without a pause the next run waits for the clock instead of spinning.
-        clock.advance(std::chrono::milliseconds(pauseMs));
         QCOMPARE(calls, 2);
         task->invalidate();
     }
