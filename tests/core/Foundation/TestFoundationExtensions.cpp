@@ -1,8 +1,10 @@
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrlQuery>
 
 #include "core/Foundation/Cached.h"
 #include "core/Foundation/DateExtensions.h"
+#include "core/Foundation/ProcessProbe.h"
 #include "core/Foundation/RecordCodecs.h"
 #include "core/Foundation/WebLinks.h"
 #include "tests/support/ManualClock.h"
@@ -193,6 +195,27 @@ private Q_SLOTS:
         QCOMPARE(title.getValue(compute), QStringLiteral("Bank"));
         QCOMPARE(title.getValue(compute), QStringLiteral("Bank"));
         QCOMPARE(calls, 1);
+    }
+
+    // Any value of the variable counts, an empty one too; only its absence does not.
+    void unitTestProbeFollowsTheEnvironment()
+    {
+        const QByteArray name(UnitTestEnvironmentVariable);
+        const bool wasSet = qEnvironmentVariableIsSet(name.constData());
+        const QByteArray previous = qgetenv(name.constData());
+        const auto restore = qScopeGuard([&] {
+            if (wasSet) {
+                qputenv(name.constData(), previous);
+            } else {
+                qunsetenv(name.constData());
+            }
+        });
+        qunsetenv(name.constData());
+        QVERIFY(!isRunningUnitTest());
+        qputenv(name.constData(), QByteArray());
+        QVERIFY(isRunningUnitTest());
+        qputenv(name.constData(), QByteArrayLiteral("core_Foundation_TestFoundationExtensions"));
+        QVERIFY(isRunningUnitTest());
     }
 };
 
