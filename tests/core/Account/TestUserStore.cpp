@@ -465,6 +465,81 @@ private Q_SLOTS:
         store->deleteLockable(*lock, *owner);
         QVERIFY(owner->locks().isEmpty());
     }
+
+    // The questions asked across every account: who has locks or fobs, which keys count as active, and
+    // finding a lock by itself, by its key-lock id in any letter case, or by its id under one address.
+    void lookupsAcrossAccounts()
+    {
+        const auto fob = [](int n) {
+            return std::make_shared<PlacedFob>(QStringLiteral("Fob %1").arg(n), idNumber(1),
+                *SerialNumber::fromString(QStringLiteral("0A:1B:2C:3D:4E:%1").arg(n, 2, 10, QLatin1Char('0'))),
+                EncryptionKey(AESKey(QByteArray(16, char(n)))), 0.0, FirmwareVersion(731), std::nullopt, nullptr);
+        };
+        const auto near = fob(1);
+        const auto away = fob(2);
+        const auto frozen = fob(3);
+        near->setInRange(true);
+        frozen->setInRange(true);
+        frozen->setIsFrozen(true);
+        const auto lock = std::make_shared<Lock>(CentralId(LowercaseUUID()),
+            *LockId::fromString(u"abcdef12-3333-4333-8333-333333333333"), QString(),
+            *SerialNumber::fromString(u"AA:BB:CC:DD:EE:01"_qs));
+
+        const auto store = makeStore();
+        QVERIFY(!store->requireBluetooth());
+        QVERIFY(!store->hasAnyLock());
+        const auto keyHolder = User::make(u"keys@example.com"_qs, u"K"_qs, idNumber(1), { near, away, frozen });
+        store->addUser(keyHolder);
+        QVERIFY(store->requireBluetooth());
+        QVERIFY(!store->hasAnyLock());
+        const auto lockHolder = user(2, u"Locks@example.com"_qs);
+        lockHolder->addLock(lock);
+        store->addUser(lockHolder);
+        store->addUser(user(3));
+        QVERIFY(store->hasAnyLock());
+
+        QCOMPARE(store->allKeys().size(), 3);
+        QCOMPARE(store->allActiveKeys(), (QList<std::shared_ptr<Key>> { near }));
+        QCOMPARE(store->usersWithFobPaired(), QList<std::shared_ptr<User>> { keyHolder });
+
+        // Another object describing the same lock finds the stored one.
+        const Lock twin(CentralId(LowercaseUUID()), lock->id(), u"Other name"_qs, lock->serialNumber());
+        QCOMPARE(store->getLock(twin), lock);
+        const KeyLockId lowerCase { lock->keyLockId().lockId.toLower(), lock->keyLockId().serialNumber.toLower() };
+        QCOMPARE(store->getLock(lowerCase), lock);
+        QCOMPARE(store->getLock(KeyLockId { u"00000000"_qs, u"EE01"_qs }), nullptr);
+        QCOMPARE(store->getLock(lock->id(), u"Locks@example.com"_qs), lock);
+        QCOMPARE(store->getLock(lock->id(), u"locks@example.com"_qs), nullptr);
+        QCOMPARE(store->getLock(lock->id(), u"keys@example.com"_qs), nullptr);
+    }
+
+    void disconnectingEveryLockAndRemovingEveryone()
+    {
+        const auto central = std::make_shared<platform::MemoryBluetoothCentral>();
+        const auto owner = user(1);
+        for (int n = 1; n <= 2; ++n) {
+            owner->addLock(std::make_shared<Lock>(CentralId(LowercaseUUID(central->identifier())),
+                *LockId::fromString(QStringLiteral("3333333%1-3333-4333-8333-333333333333").arg(n)), QString(),
+                *SerialNumber::fromString(QStringLiteral("AA:BB:CC:DD:EE:0%1").arg(n))));
+        }
+        const auto store = makeStore();
+        store->addUser(owner);
+        store->addUser(user(2));
+        QVERIFY(store->connectTo(central));
+        store->updateAllState(Lock::AuthState::authenticated, {}, *central);
+        QCOMPARE(store->connectedLocks().size(), 2);
+
+        store->disconnectAll();
+        QVERIFY(store->connectedLocks().isEmpty());
+        for (const auto& lock : owner->locks()) {
+            QCOMPARE(lock->central(), nullptr);
+            QCOMPARE(lock->state(), Lock::AuthState::notAuthenticated);
+        }
+
+        store->removeAllUsers();
+        QVERIFY(!store->hasAnyUser());
+        QCOMPARE(storedUsers(), QJsonArray());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUserStore)
