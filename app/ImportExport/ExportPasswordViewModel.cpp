@@ -37,7 +37,7 @@ void ExportPasswordViewModel::setPassword(const QString& password)
 
 bool ExportPasswordViewModel::canExport() const
 {
-    return !m_password.isEmpty() && !std::holds_alternative<Exporting>(m_state);
+    return !m_password.isEmpty();
 }
 
 void ExportPasswordViewModel::setState(State state)
@@ -49,7 +49,8 @@ void ExportPasswordViewModel::setState(State state)
 QCoro::Task<> ExportPasswordViewModel::exportPasswords()
 {
     const auto self = shared_from_this();
-    setState(Exporting {});
+    // The state is left alone while the attempt runs: an earlier error stays on screen until a new
+    // one replaces it, and the form stays usable.
     try {
         auto check = ConfirmPasswordState::confirmPassword(*m_services.networkClient, m_user->email(), m_password);
         m_passwordState = co_await check;
@@ -71,7 +72,6 @@ QCoro::Task<> ExportPasswordViewModel::exportPasswords()
             type == PasswordExporter::FileType::csv ? DocumentType::commaSeparatedText : DocumentType::json);
         const std::optional<QString> path = co_await choice;
         if (!path) {
-            setState(Initial {});
             co_return;
         }
         m_exportingFile->write(*path);

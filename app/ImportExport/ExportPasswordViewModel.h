@@ -21,8 +21,9 @@ class NetworkingClient;
 class User;
 
 // Behind the export screen: checks the account password with the web service, builds the file's
-// content, asks where to save it and writes it, readable by the owner only. Each attempt clears the
-// last error and shows progress until it ends. Main thread.
+// content, asks where to save it and writes it, readable by the owner only. An attempt only ever
+// sets an error: the last one stays shown while a later attempt runs and after it succeeds, and the
+// exporting and exported states are the screen's to render, entered by no attempt. Main thread.
 class ExportPasswordViewModel : public QObject, public std::enable_shared_from_this<ExportPasswordViewModel> {
     Q_OBJECT
 
@@ -58,11 +59,11 @@ public:
     const ConfirmPasswordState& passwordState() const { return m_passwordState; }
     // The last document built, kept until the next one replaces it.
     const std::optional<ExportingDocument>& exportingFile() const { return m_exportingFile; }
-    // A typed password and no attempt running.
+    // A typed password; a running attempt does not hold the button back.
     bool canExport() const;
 
-    // Never throws: every failure ends in the `Error` state; a cancelled save dialog returns to the
-    // form; a written file emits `saved`.
+    // Never throws: every failure ends in the `Error` state; a cancelled save dialog changes nothing;
+    // a written file emits `saved`.
     QCoro::Task<> exportPasswords();
 
 Q_SIGNALS:

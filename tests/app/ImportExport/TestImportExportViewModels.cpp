@@ -515,23 +515,27 @@ private Q_SLOTS:
         model->setPassword(u"w"_qs);
         QVERIFY(model->canExport());
 
-        QList<bool> exportingSeen;
+        int stateChanges = 0;
         // Gone with this function: an export still running after a failed wait holds the model.
         QObject handlers;
-        connect(model.get(), &ExportPasswordViewModel::stateChanged, &handlers,
-            [&] { exportingSeen.append(std::holds_alternative<ExportPasswordViewModel::Exporting>(model->state())); });
+        connect(model.get(), &ExportPasswordViewModel::stateChanged, &handlers, [&] { ++stateChanges; });
         await(model->exportPasswords());
         QCOMPARE(std::get<ExportPasswordViewModel::Error>(model->state()).message, u"Invalid password"_qs);
         QVERIFY(m_chooser->asked.isEmpty());
-        QCOMPARE(exportingSeen, QList<bool>({ true, false }));
+        QCOMPARE(stateChanges, 1);
 
-        // The next attempt clears the red line while it runs.
+        // The next attempt leaves the red line as it is, while it runs and after it succeeds, and the
+        // button stays usable meanwhile.
         model->setPassword(u"right"_qs);
         const QString target = m_dir->filePath(u"export.csv"_qs);
         m_chooser->answer(target);
         QSignalSpy saved(model.get(), &ExportPasswordViewModel::saved);
-        await(model->exportPasswords());
-        QCOMPARE(exportingSeen.mid(2), QList<bool> { true });
+        auto running = model->exportPasswords();
+        QCOMPARE(std::get<ExportPasswordViewModel::Error>(model->state()).message, u"Invalid password"_qs);
+        QVERIFY(model->canExport());
+        await(std::move(running));
+        QCOMPARE(std::get<ExportPasswordViewModel::Error>(model->state()).message, u"Invalid password"_qs);
+        QCOMPARE(stateChanges, 1);
         QCOMPARE(saved.size(), 1);
         QCOMPARE(m_chooser->asked.size(), 1);
         QVERIFY(m_chooser->asked[0].save);
@@ -558,13 +562,13 @@ private Q_SLOTS:
         await(model->exportPasswords());
         QCOMPARE(std::get<ExportPasswordViewModel::Error>(model->state()).message, u"Unconfirmed Email"_qs);
 
-        // A cancelled save returns to the form; a failed write shows why.
+        // A cancelled save changes nothing on screen; a failed write shows why.
         answerLogins();
         m_vault->vault().addItem(Ann, payload(u"ann"_qs, u"pw"_qs, u"https://shop.example"_qs));
         await(manager()->reloadAllVaultObject());
         m_chooser->answer(std::nullopt);
         await(model->exportPasswords());
-        QVERIFY(std::holds_alternative<ExportPasswordViewModel::Initial>(model->state()));
+        QCOMPARE(std::get<ExportPasswordViewModel::Error>(model->state()).message, u"Unconfirmed Email"_qs);
         m_chooser->answer(m_dir->filePath(u"no/such/folder.csv"_qs));
         await(model->exportPasswords());
         QVERIFY(!std::get<ExportPasswordViewModel::Error>(model->state()).message.isEmpty());
