@@ -171,6 +171,33 @@ private Q_SLOTS:
         QVERIFY(!window.isVisible());
     }
 
+    // The summary that carries only counts: its two lines, no lists and no toggle, and the file is
+    // never removed by it.
+    void aCountsSummaryShowsItsNumbersAndKeepsTheFile()
+    {
+        const QString path = file("url,username,password\n", u"counted.csv"_qs);
+        QWidget window;
+        auto* view = new ImportPasswordView(m_ann, { m_chooser, &m_clock }, &window);
+        window.show();
+        view->viewModel()->setState(ImportPasswordViewModel::Imported { ImportedVaultObjectInfo { 2, 5 }, path });
+        QStringList texts;
+        for (const QLabel* label : view->findChildren<QLabel*>()) {
+            if (label->isVisible()) {
+                texts.append(label->text());
+            }
+        }
+        QCOMPARE(
+            texts, QStringList({ u"Import completed"_qs, u"5 passwords imported."_qs, u"2 passwords skipped."_qs }));
+        QVERIFY(!child<QCheckBox>(*view, "deleteFileToggle"));
+        auto* confirm = child<QPushButton>(*view, "confirmButton");
+        QVERIFY(confirm->isVisible());
+        QCOMPARE(confirm->text(), u"Done"_qs);
+        QVERIFY(child<QPushButton>(*view, "cancelButton")->isHidden());
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+        QVERIFY(QFile::exists(path));
+    }
+
     void importFailureAndRetry()
     {
         QWidget window;
@@ -291,6 +318,10 @@ private Q_SLOTS:
         field->setText(u"right"_qs);
         m_chooser->answer(m_dir.filePath(u"out.csv"_qs));
         QTest::keyClick(field, Qt::Key_Return);
+        // While the check runs the form stays as it was: the last error shown, the button usable.
+        QCOMPARE(errorLine->text(), u"Invalid password"_qs);
+        QVERIFY(field->isVisible());
+        QVERIFY(button->isEnabled());
         QTRY_VERIFY(!sheet);
         QVERIFY(QFile::exists(m_dir.filePath(u"out.csv"_qs)));
     }
