@@ -1,7 +1,5 @@
 #include "app/Sharing/SharingSupport.h"
 
-#include <algorithm>
-
 #include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/Analytics/QMEventLogger.h"
@@ -52,13 +50,7 @@ QCoro::Task<> logEvent(LogEventRequest::Event event, std::shared_ptr<User> user,
 void recordRecipient(VaultObject& vaultObject, const VaultUser& recipient)
 {
     QList<VaultUser> users = vaultObject.users();
-    auto entry = std::find_if(users.begin(), users.end(),
-        [&recipient](const VaultUser& user) { return user.userId() == recipient.userId(); });
-    if (entry != users.end()) {
-        *entry = recipient;
-    } else {
-        users.append(recipient);
-    }
+    users.append(recipient);
     vaultObject.setUsers(users);
 }
 

@@ -26,8 +26,8 @@ std::shared_ptr<VaultSessionManager> sessionManagerOf(User& user);
 QCoro::Task<> logEvent(LogEventRequest::Event event, std::shared_ptr<User> user,
     std::shared_ptr<NetworkingClient> client, std::shared_ptr<VaultObject> vaultObject);
 
-// Lists the recipient on the item; an entry left from a stopped share is brought back rather than
-// listed twice.
+// Appends the recipient to the item's users. An entry left from a stopped share stays as it is: the
+// stopped entry is not shown, and a later change of the share rewrites every entry of that person.
 void recordRecipient(VaultObject& vaultObject, const VaultUser& recipient);
 
 // Marks the item changed now and saves it without waiting; a failed save is only logged, as

@@ -168,7 +168,7 @@ private Q_SLOTS:
         QTest::newRow("signature does not match")
             << Setup::bobWronglySigned << u"bob@example.com"_qs << QString() << u"Failed to verify key"_qs << false;
         QTest::newRow("success") << Setup::none << u"bob@example.com"_qs << QString() << QString() << true;
-        QTest::newRow("a stopped share comes back in its entry")
+        QTest::newRow("a stopped share is shared again in a second entry")
             << Setup::bobDunked << u"bob@example.com"_qs << QString() << QString() << true;
         QTest::newRow("the timestamp save fails after the share")
             << Setup::saveFails << u"bob@example.com"_qs << QString() << QString() << true;
@@ -222,9 +222,14 @@ private Q_SLOTS:
 
         if (shared) {
             QTRY_VERIFY(!pane->sheet());
-            QTRY_COMPARE(m_fixture->entriesOf(*object, ShareBob).size(), 1);
-            QCOMPARE(m_fixture->entriesOf(*object, ShareBob).constFirst().permission(), Permission::use);
-            QCOMPARE(object->users().size(), usersBefore + (setup == Setup::bobDunked ? 0 : 1));
+            // Exactly one entry more: after a stopped share the person is listed twice, the stopped
+            // entry first.
+            QCOMPARE(object->users().size(), usersBefore + 1);
+            const QList<VaultUser> entries = m_fixture->entriesOf(*object, ShareBob);
+            QCOMPARE(entries.size(), setup == Setup::bobDunked ? 2 : 1);
+            QCOMPARE(entries.constLast().permission(), Permission::use);
+            QCOMPARE(
+                entries.constFirst().permission(), setup == Setup::bobDunked ? Permission::dunked : Permission::use);
             QCOMPARE(m_fixture->events(), QStringList { u"password_sharing"_qs });
             QVERIFY(object->updatedAt() != updatedBefore);
             QVERIFY(vault.payload(credId, ShareBob));
