@@ -167,11 +167,9 @@ QCoro::Task<bool> SharePasswordWithVaultUserViewModel::shareVaultObject()
         SharingSupport::recordRecipient(*m_vaultObject, recipient);
         ++shared;
     }
-    // Only a share changes the item.
-    if (shared > 0) {
-        SharingSupport::refreshTimestamp(
-            m_user, m_vaultObject, QStringLiteral("Failed to update timestamp of vault object: %{public}@"));
-    }
+    // Every run ends by marking the item changed and saving it, also one that shared with nobody.
+    SharingSupport::refreshTimestamp(
+        m_user, m_vaultObject, QStringLiteral("Failed to update timestamp of vault object: %{public}@"));
     m_isSharingVaultObject = false;
     Q_EMIT changed();
     co_return shared > 0;

@@ -152,15 +152,18 @@ private Q_SLOTS:
         const VaultObjectId credId = m_fixture->vault().addItem(ShareAnn, m_fixture->login(u"ann"_qs));
         m_fixture->vault().shareItem(credId, ShareBob, 15);
         m_fixture->vault().addFriend(ShareAnn, ShareBob);
-        auto model = std::make_shared<SharePasswordWithVaultUserViewModel>(
-            m_fixture->ann, m_fixture->loaded(credId), m_fixture->services);
+        const auto object = m_fixture->loaded(credId);
+        auto model = std::make_shared<SharePasswordWithVaultUserViewModel>(m_fixture->ann, object, m_fixture->services);
         SharePasswordWithVaultUserView view(model, [] {});
         view.show();
         QTRY_VERIFY(!model->isLoadingFriends());
         QVERIFY(view.findChild<QLabel*>(u"emptyState"_qs)->isVisible());
-        // Nothing ticked: nothing shared and the item not saved.
+        // Nothing ticked: nothing shared, yet the run still marks the item changed and saves it.
+        const auto updatedBefore = object->updatedAt();
         QVERIFY(!await(model->shareVaultObject()));
-        QCOMPARE(m_fixture->signedIn().requestsTo(u"update-vault-object"_qs), 0);
+        QVERIFY(object->updatedAt() != updatedBefore);
+        QTRY_COMPARE(m_fixture->signedIn().requestsTo(u"update-vault-object"_qs), 1);
+        QVERIFY(m_fixture->events().isEmpty());
     }
 
     void groupsShowTheirSignedMembersAndShareOneRequestEach()
@@ -184,6 +187,12 @@ private Q_SLOTS:
         QVERIFY(!team->users()[1]->isSelected()); // no signed key: never ticked
         model->setSearchText(u"BOB"_qs);
         QCOMPARE(model->searchResult().size(), 2); // once per group
+        // Each listing is its own member, known by the person's id and then the group's, in lower case.
+        const QString bobInTeam = model->searchResult()[0]->id();
+        QCOMPARE(bobInTeam.size(), 72);
+        QCOMPARE(bobInTeam, (ShareBob.uuidString() + team->collective().groupId.uuidString()).toLower());
+        QCOMPARE(model->searchResult()[1]->id(),
+            (ShareBob.uuidString() + family->collective().groupId.uuidString()).toLower());
         model->searchResult()[1]->setSelected(true);
         QVERIFY(family->users()[0]->isSelected());
         model->setSearchText(QString());
