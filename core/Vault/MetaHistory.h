@@ -1,11 +1,13 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <optional>
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QString>
 
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/Foundation/RecordStorage.h"
@@ -26,6 +28,10 @@ public:
     {
     }
     explicit MetaHistory(const Item& item) { setHistory({ item }); }
+    // A usage history holding one use by `userId` on this device, of the address `url` when given.
+    MetaHistory(const UserId& userId, const std::optional<QString>& url) requires std::constructible_from < Item,
+        const UserId&, const std::optional<QString>
+    & > : MetaHistory(Item(userId, url)) { }
 
     const QJsonObject& rawDictionary() const { return m_storage.rawDictionary(); }
 

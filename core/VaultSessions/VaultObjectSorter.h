@@ -62,7 +62,7 @@ public:
         const QTimeZone& zone = QTimeZone::systemTimeZone(), bool inTitleOrder = false);
 
     // The letter section of a title: "#" for a leading number, the locale-free upper case of a
-    // leading letter (with its combining marks, composed), "*" for anything else or nothing.
+    // leading letter (the whole character a reader sees, composed), "*" for anything else or nothing.
     static QString titleSectionKey(const QString& title);
     static Frequency frequency(qint64 usageCount);
     static bool passes(const VaultObject& object, FilterOption option);

@@ -242,6 +242,29 @@ private Q_SLOTS:
         QCOMPARE(browser.name(), QStringLiteral("Quillmar iOS"));
     }
 
+    // The browser bridge names the browser and the page it filled; a one-use history is of this device.
+    void applicationPartAndOneUseHistoryWriteTheirKeys()
+    {
+        UsageHistoryApplication browser(
+            UsageHistoryApplication::Kind::browser, u"Firefox"_qs, u"https://example.com/login"_qs);
+        QCOMPARE(browser.rawDictionary(),
+            (QJsonObject { { "type", "browser" }, { "name", "Firefox" }, { "url", "https://example.com/login" } }));
+        browser.setUrl(std::nullopt);
+        browser.setType(UsageHistoryApplication::Kind::app);
+        QCOMPARE(browser.rawDictionary(), (QJsonObject { { "type", "app" }, { "name", "Firefox" } }));
+        QVERIFY(!browser.url());
+        QVERIFY(!UsageHistoryApplication(QJsonObject { { "url", 5 } }).url());
+
+        const VaultMeta::UsageHistory history(userU(), u"https://example.com"_qs);
+        QCOMPARE(history.history().size(), 1);
+        const QJsonObject entry = history.history().constFirst().rawDictionary();
+        QCOMPARE(entry.value("application").toObject(),
+            (QJsonObject { { "type", "app" }, { "name", "Quillmar iOS" }, { "url", "https://example.com" } }));
+        QVERIFY(entry.value("device").toObject().value("platform").toString().startsWith("macOS "));
+        QVERIFY(history.lastUsedAt(userU()));
+        QCOMPARE(VaultMeta(history).rawDictionary().value("type"), QJsonValue("usageHistory"));
+    }
+
     void credentialHistorySortsByChangeElseLastUse()
     {
         const PasswordHistoryItem changed("a", "1", std::nullopt, daysAgo(3));
