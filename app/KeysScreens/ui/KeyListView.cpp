@@ -9,6 +9,7 @@
 #include "app/Shell/AppManager.h"
 #include "core/Account/User.h"
 #include "core/Analytics/AppTracking.h"
+#include "core/Analytics/ui/ViewTracking.h"
 #include "core/DesignKit/ui/AddItemButton.h"
 #include "core/DesignKit/ui/EmptyItemPlaceholderView.h"
 #include "core/DesignKit/ui/QMForm.h"
@@ -27,17 +28,12 @@ KeyListView::KeyListView(
 {
     setObjectName(QStringLiteral("keyListView"));
     setWindowTitle(QStringLiteral("Your Keys"));
+    if (m_services.tracker) {
+        logPageView(this, *m_services.tracker, PageEvent::keysTab);
+    }
     m_layout->setContentsMargins(0, 0, 0, 0);
     connect(m_user.get(), &User::keysChanged, this, &KeyListView::rebuild);
     rebuild();
-}
-
-void KeyListView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_services.tracker) {
-        m_services.tracker->logPageView(PageEvent::keysTab);
-    }
 }
 
 void KeyListView::rebuild()

@@ -28,9 +28,6 @@ Q_SIGNALS:
     // A key's row was chosen (its page was pushed when a stack shows the list).
     void keyChosen(std::shared_ptr<quillmar::Key> key);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void rebuild();
     void addKey();

@@ -8,7 +8,6 @@
 namespace quillmar {
 
 class AppManager;
-class AppTracking;
 class User;
 
 // The "Locks" tab: the user's lock list in the tab frame, where a chosen lock's detail is pushed.
@@ -19,12 +18,6 @@ class LockTabView : public TabContainer {
 public:
     LockTabView(
         std::shared_ptr<User> user, AppManager& appManager, KeysScreensServices services, QWidget* parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    AppTracking* m_tracker;
 };
 
 } // namespace quillmar

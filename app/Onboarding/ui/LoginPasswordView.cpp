@@ -9,6 +9,7 @@
 #include "app/Onboarding/Flow/ui/OnboardingViewModifier.h"
 #include "base/QMLogger.h"
 #include "core/Analytics/AppTracking.h"
+#include "core/Analytics/ui/ViewTracking.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Spacing.h"
@@ -17,6 +18,24 @@
 #include "core/Foundation/DetachedTask.h"
 
 namespace quillmar {
+
+namespace {
+
+// The page a password entry counts as: signing in, or confirming the account to add a lock or a key.
+PageEvent pageEvent(LoginPasswordViewModel::Kind kind)
+{
+    switch (kind) {
+    case LoginPasswordViewModel::Kind::login:
+        return PageEvent::loginPassword;
+    case LoginPasswordViewModel::Kind::addLock:
+        return PageEvent::addLock;
+    case LoginPasswordViewModel::Kind::addKey:
+        return PageEvent::addKey;
+    }
+    return PageEvent::loginPassword;
+}
+
+} // namespace
 
 QString LoginPasswordView::title(LoginPasswordViewModel::Kind kind)
 {
@@ -40,6 +59,9 @@ LoginPasswordView::LoginPasswordView(const QString& email, LoginPasswordViewMode
     , m_viewModel(new LoginPasswordViewModel(email, kind, std::move(authentication), this))
 {
     setObjectName(QStringLiteral("loginPasswordView"));
+    if (m_tracker) {
+        logPageView(this, m_tracker, pageEvent(kind));
+    }
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setSpacing(int(Spacing::extraLarge));
@@ -117,19 +139,6 @@ void LoginPasswordView::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     m_password->setFocus();
-    if (!m_tracker)
-        return;
-    switch (m_viewModel->kind()) {
-    case LoginPasswordViewModel::Kind::login:
-        m_tracker->logPageView(PageEvent::loginPassword);
-        break;
-    case LoginPasswordViewModel::Kind::addLock:
-        m_tracker->logPageView(PageEvent::addLock);
-        break;
-    case LoginPasswordViewModel::Kind::addKey:
-        m_tracker->logPageView(PageEvent::addKey);
-        break;
-    }
 }
 
 } // namespace quillmar

@@ -15,6 +15,7 @@
 #include "app/Shell/ui/QMSheet.h"
 #include "base/QMLogger.h"
 #include "core/Analytics/AppTracking.h"
+#include "core/Analytics/ui/ViewTracking.h"
 #include "core/Foundation/Clock.h"
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/FontStyle.h"
@@ -44,6 +45,9 @@ LoginView::LoginView(Context context, OnboardingNavigationViewModel& navigation,
     , m_fadeIn(new QPropertyAnimation(this, "opacity", this))
 {
     setObjectName(QStringLiteral("loginView"));
+    if (m_tracker) {
+        logPageView(this, m_tracker, PageEvent::login);
+    }
     const QString title = context == Context::newAccount ? tr("Login") : tr("Add Account");
     setWindowTitle(context == Context::newAccount ? QString() : title);
 
@@ -166,8 +170,6 @@ void LoginView::showEvent(QShowEvent* event)
     m_fadeIn->stop();
     m_fadeIn->setStartValue(m_opacity);
     m_fadeIn->start();
-    if (m_tracker)
-        m_tracker->logPageView(PageEvent::login);
 }
 
 } // namespace quillmar

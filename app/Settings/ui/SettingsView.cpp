@@ -10,6 +10,7 @@
 #include "app/Settings/SettingsViewModel.h"
 #include "app/Shell/ui/ConditionalToggle.h"
 #include "core/Analytics/AppTracking.h"
+#include "core/Analytics/ui/ViewTracking.h"
 #include "core/DesignKit/ui/Footnote.h"
 #include "core/DesignKit/ui/ListRowView.h"
 #include "core/DesignKit/ui/QMForm.h"
@@ -59,9 +60,11 @@ ConditionalToggle* selfWritingToggle(
 SettingsView::SettingsView(SettingsViewModel* viewModel, std::shared_ptr<AppTracking> tracker, QWidget* parent)
     : QWidget(parent)
     , m_model(viewModel)
-    , m_tracker(std::move(tracker))
 {
     setObjectName(QStringLiteral("settingsView"));
+    if (tracker) {
+        logPageView(this, std::move(tracker), PageEvent::settings);
+    }
     setWindowTitle(tr("Settings"));
     m_model->setParent(this);
     SettingsViewModel* model = m_model;
@@ -178,9 +181,6 @@ QWidget* SettingsView::row(const QString& title, QWidget* control, const QString
 void SettingsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_tracker) {
-        m_tracker->logPageView(PageEvent::settings);
-    }
     refresh();
 }
 

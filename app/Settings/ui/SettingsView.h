@@ -33,7 +33,6 @@ private:
     void refresh();
 
     SettingsViewModel* m_model;
-    std::shared_ptr<AppTracking> m_tracker;
     QCheckBox* m_startAtLogin;
     ConditionalToggle* m_biometrics;
     ConditionalToggle* m_mfa;

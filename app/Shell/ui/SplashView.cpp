@@ -8,6 +8,7 @@
 #include "app/Shell/ui/AppAssets.h"
 #include "app/Shell/ui/LogoHeaderComponent.h"
 #include "core/Analytics/AppTracking.h"
+#include "core/Analytics/ui/ViewTracking.h"
 #include "core/DesignKit/ui/ActivityIndicator.h"
 #include "core/DesignKit/Sizing.h"
 #include "core/DesignKit/Spacing.h"
@@ -17,9 +18,9 @@ namespace quillmar {
 SplashView::SplashView(LaunchGate& gate, AppTracking& tracker, QWidget* parent)
     : QWidget(parent)
     , m_gate(gate)
-    , m_tracker(tracker)
 {
     setObjectName(QStringLiteral("splash"));
+    logPageView(this, tracker, PageEvent::splash);
     auto* outer = new QVBoxLayout(this);
     auto* column = new QWidget(this);
     column->setMaximumWidth(int(Sizing::maxContentWidth));
@@ -57,7 +58,6 @@ void SplashView::refresh()
 void SplashView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_tracker.logPageView(PageEvent::splash);
     refresh();
     m_gate.start();
 }

@@ -33,7 +33,6 @@ private:
     void refresh();
 
     LaunchGate& m_gate;
-    AppTracking& m_tracker;
     QLabel* m_message;
     ActivityIndicator* m_progress;
 };

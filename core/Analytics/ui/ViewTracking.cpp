@@ -13,18 +13,19 @@ namespace {
 // Lives as a child of the view it watches.
 class PageViewFilter final : public QObject {
 public:
-    PageViewFilter(QWidget* view, std::shared_ptr<AppTracking> tracker, PageEvent event)
+    PageViewFilter(QWidget* view, std::shared_ptr<AppTracking> owned, AppTracking& tracker, PageEvent event)
         : QObject(view)
-        , m_tracker(std::move(tracker))
+        , m_owned(std::move(owned))
+        , m_tracker(tracker)
         , m_event(event)
     {
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == parent() && event->type() == QEvent::Show) {
+        if (watched == parent() && event->type() == QEvent::Show && !event->spontaneous()) {
             try {
-                m_tracker->logPageView(m_event);
+                m_tracker.logPageView(m_event);
             } catch (const std::exception& error) {
                 // Usage tracking never disturbs the view it describes.
                 QMLogger::generic().error(u"Failed to track a page view: %{public}@", { LogArgument(error) });
@@ -34,7 +35,8 @@ public:
     }
 
 private:
-    std::shared_ptr<AppTracking> m_tracker;
+    std::shared_ptr<AppTracking> m_owned;
+    AppTracking& m_tracker;
     PageEvent m_event;
 };
 
@@ -42,7 +44,14 @@ private:
 
 QWidget* logPageView(QWidget* view, std::shared_ptr<AppTracking> tracker, PageEvent event)
 {
-    view->installEventFilter(new PageViewFilter(view, std::move(tracker), event));
+    AppTracking& kept = *tracker;
+    view->installEventFilter(new PageViewFilter(view, std::move(tracker), kept, event));
+    return view;
+}
+
+QWidget* logPageView(QWidget* view, AppTracking& tracker, PageEvent event)
+{
+    view->installEventFilter(new PageViewFilter(view, nullptr, tracker, event));
     return view;
 }
 

@@ -8,6 +8,8 @@
 #include "app/Shell/ui/TabContainer.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/Windows/ui/HomeTabView.h"
+#include "core/Analytics/AppTracking.h"
+#include "core/Analytics/ui/ViewTracking.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "platform/Settings/SettingsStore.h"
 
@@ -30,8 +32,12 @@ MainTabView::MainTabView(std::shared_ptr<User> user, Services services, QWidget*
     const QColor tint = palette().color(QPalette::WindowText);
     // Added in tag order, so a tab's index is its tag.
     addTab(HomeTabView::make(user, services.home), tabSymbol(QStringLiteral("qm.logo"), tint), tr("Home"));
-    addTab(new PasswordTabView(user, services.passwords, services.standardDefaults),
-        tabSymbol(QStringLiteral("ellipsis.rectangle"), tint), tr("Passwords"));
+    auto* passwords = new PasswordTabView(user, services.passwords, services.standardDefaults);
+    // The password list knows no tracker of its own; its tab reports with the one the other tabs use.
+    if (services.keys.tracker) {
+        logPageView(passwords, *services.keys.tracker, PageEvent::passwordTab);
+    }
+    addTab(passwords, tabSymbol(QStringLiteral("ellipsis.rectangle"), tint), tr("Passwords"));
     addTab(new LockTabView(user, services.appManager, services.keys), tabSymbol(QStringLiteral("lock.fill"), tint),
         tr("Locks"));
     addTab(new KeyTabView(user, services.appManager, services.keys), tabSymbol(QStringLiteral("key.horizontal"), tint),

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -24,6 +25,8 @@
 #include "app/KeysScreens/ui/LockTabView.h"
 #include "app/Shell/AppManager.h"
 #include "app/Shell/Windows/ui/MainTabView.h"
+#include "core/Analytics/AppTracker.h"
+#include "platform/UsageAnalytics/memory/MemoryUsageAnalytics.h"
 #include "core/Foundation/ServiceContainer.h"
 #include "tests/support/DrawnContrast.h"
 #include "tests/support/ShellDoubles.h"
@@ -524,6 +527,29 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<LockTabView*>(tabs.widget(2)));
         QVERIFY(qobject_cast<KeyTabView*>(tabs.widget(3)));
         QVERIFY(tabs.widget(3)->findChild<KeyListView*>());
+    }
+
+    // Turning to a tab reports its page, every time; the home tab reports none.
+    void theTabsReportTheirPagesWhenTurnedTo()
+    {
+        auto analytics = std::make_shared<platform::MemoryUsageAnalytics>();
+        AppTracker tracker(analytics);
+        MainTabView::Services layout = tabServices(std::make_shared<platform::MemorySettingsStore>(u"standard"_qs));
+        layout.keys.tracker = &tracker;
+        MainTabView tabs(m_user, layout);
+        tabs.resize(900, 700);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        QCOMPARE(analytics->eventNames(), QStringList());
+        auto* bar = tabs.findChild<QTabBar*>();
+        QVERIFY(bar);
+        for (const int tag : { 1, 2, 3, 1 }) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tag).center());
+            QCOMPARE(tabs.currentIndex(), tag);
+        }
+        QCOMPARE(analytics->eventNames(),
+            (QStringList { "pageView_PASSWORDTABPAGE", "pageView_LOCKTABPAGE", "pageView_KEYSTABPAGE",
+                "pageView_PASSWORDTABPAGE" }));
     }
 };
 
