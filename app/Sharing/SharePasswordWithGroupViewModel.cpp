@@ -16,6 +16,17 @@
 
 namespace quillmar {
 
+namespace {
+
+// What the screen shows in place of the list for a failure.
+QString errorTextOf(const std::exception& error)
+{
+    const auto* known = dynamic_cast<const Error*>(&error);
+    return known ? known->userMessage() : describeException(error);
+}
+
+} // namespace
+
 SharePasswordWithGroupViewModel::SharePasswordWithGroupViewModel(
     std::shared_ptr<User> admin, std::shared_ptr<VaultObject> vaultObject, SharingServices services)
     : m_admin(std::move(admin))
@@ -94,8 +105,7 @@ QCoro::Task<> SharePasswordWithGroupViewModel::fetchGroups()
     } catch (const std::exception& error) {
         QMLogger::vault().error(u"Failed to get group info: %@", { error });
         BannerView::showError(error);
-        const auto* known = dynamic_cast<const Error*>(&error);
-        setState(State::error, known ? known->userMessage() : describeException(error));
+        setState(State::error, errorTextOf(error));
     }
 }
 
@@ -112,14 +122,15 @@ QCoro::Task<> SharePasswordWithGroupViewModel::shareWithGroups()
         co_await sharing;
     } catch (const std::exception& error) {
         QMLogger::vault().error(u"Failed to share password: %@", { error });
+        // The list gives way to the error; the groups already sent stay shared.
+        setState(State::error, errorTextOf(error));
         setLoading(false);
         throw;
     }
-    if (!m_sentGroups.isEmpty()) {
-        auto reporting = SharingSupport::logEvent(
-            LogEventRequest::Event::password_sharing, m_admin, m_services.networkClient, m_vaultObject);
-        co_await reporting;
-    }
+    // A run counts as a share even when nothing was ticked or every ticked member was left out.
+    auto reporting = SharingSupport::logEvent(
+        LogEventRequest::Event::password_sharing, m_admin, m_services.networkClient, m_vaultObject);
+    co_await reporting;
     if (!m_leftOut.isEmpty()) {
         BannerView::showWarning(tr("Can not share"), tr("Not shared with ") + m_leftOut.join(QStringLiteral(", ")));
     }

@@ -220,10 +220,28 @@ private Q_SLOTS:
         await(model->shareWithGroups());
         QCOMPARE(m_fixture->signedIn().requestsTo(u"share-vault-object-to-group"_qs), 0);
         QTRY_COMPARE(m_fixture->bannerTexts(), QStringList { u"Can not share / Not shared with Dave"_qs });
-        QVERIFY(m_fixture->events().isEmpty());
+        // The run still counts as a share.
+        QCOMPARE(m_fixture->events(), QStringList { u"password_sharing"_qs });
     }
 
-    void aFailingSecondGroupLeavesTheFirstSharedAndTheListAsItWas()
+    // Pressing the button with nothing ticked sends no request, reports the share and closes the sheet.
+    void nothingTickedStillClosesAsAShare()
+    {
+        const VaultObjectId credId = m_fixture->vault().addItem(ShareAnn, m_fixture->login(u"ann"_qs));
+        auto model = std::make_shared<SharePasswordWithGroupViewModel>(
+            m_fixture->ann, m_fixture->loaded(credId), m_fixture->services);
+        bool closed = false;
+        SharePasswordWithGroupView view(model, [&closed] { closed = true; });
+        view.show();
+        QTRY_COMPARE(model->state(), SharePasswordWithGroupViewModel::State::loaded);
+        QTest::mouseClick(view.findChild<LoadingButton*>(u"shareButton"_qs), Qt::LeftButton);
+        QTRY_VERIFY(closed);
+        QCOMPARE(m_fixture->signedIn().requestsTo(u"share-vault-object-to-group"_qs), 0);
+        QCOMPARE(m_fixture->events(), QStringList { u"password_sharing"_qs });
+        QVERIFY(m_fixture->bannerTexts().isEmpty());
+    }
+
+    void aFailingSecondGroupLeavesTheFirstSharedAndShowsTheError()
     {
         const VaultObjectId credId = m_fixture->vault().addItem(ShareAnn, m_fixture->login(u"ann"_qs));
         auto model = std::make_shared<SharePasswordWithGroupViewModel>(
@@ -240,8 +258,13 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->bannerTexts().constFirst(),
             u"Failed to share / A user(s) you tried to share has not been approved"_qs);
         QCOMPARE(m_fixture->vault().groupShareRecipients(credId), QList<UserId> { ShareBob });
-        QCOMPARE(model->state(), SharePasswordWithGroupViewModel::State::loaded);
-        QVERIFY(model->groups()[1]->isSelected());
+        // The list gives way to the error's text.
+        QCOMPARE(model->state(), SharePasswordWithGroupViewModel::State::error);
+        auto* error = view.findChild<QLabel*>(u"groupError"_qs);
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), u"A user(s) you tried to share has not been approved"_qs);
+        QVERIFY(!view.findChild<LoadingButton*>(u"shareButton"_qs)->isVisible());
+        QVERIFY(m_fixture->events().isEmpty());
         QVERIFY(!model->isLoading());
     }
 
