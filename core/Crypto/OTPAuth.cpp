@@ -29,7 +29,8 @@ void initialiseOath()
 // A base-10 integer: an optional sign and ASCII digits, nothing else; nothing when out of range.
 std::optional<int> readInteger(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    // Anchored at the very end: "$" alone would also let a trailing line break through.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
     if (!pattern.match(text).hasMatch()) {
         return std::nullopt;
     }
@@ -149,7 +150,7 @@ std::optional<QByteArray> OTPAuth::base32Decode(const QString& text)
 OTPParams OTPAuth::parseOTPURI(const QString& text)
 {
     static const QRegularExpression bareSecret(
-        QStringLiteral("^[A-Z0-9]+$"), QRegularExpression::CaseInsensitiveOption);
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Z0-9]+")), QRegularExpression::CaseInsensitiveOption);
     if (bareSecret.match(text).hasMatch()) {
         if (auto secret = base32Decode(text)) {
             return OTPParams { *secret, defaultPeriod, OTPAlgorithm::Sha1, defaultDigits, std::nullopt };

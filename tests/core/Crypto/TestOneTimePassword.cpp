@@ -117,6 +117,11 @@ private Q_SLOTS:
                                         << OTPAlgorithm::Sha1 << -7 << none;
         QTest::newRow("period with trailing text is unreadable")
             << "otpauth://totp/a?secret=JBSWY3DP&period=45s" << 30 << OTPAlgorithm::Sha1 << 6 << none;
+        QTest::newRow("numbers with a line break or blank after them are unreadable")
+            << "otpauth://totp/a?secret=JBSWY3DP&period=45%0A&digits=8%20" << 30 << OTPAlgorithm::Sha1 << 6 << none;
+        QTest::newRow("numbers in other scripts are unreadable")
+            << "otpauth://totp/a?secret=JBSWY3DP&period=%D9%A4%D9%A5&digits=%EF%BC%98" << 30 << OTPAlgorithm::Sha1 << 6
+            << none;
         QTest::newRow("later item wins") << "otpauth://totp/a?secret=AAAA&period=10&secret=JBSWY3DP&period=20" << 20
                                          << OTPAlgorithm::Sha1 << 6 << none;
         QTest::newRow("double-encoded issuer decodes twice")
@@ -156,6 +161,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << OTPErrorCode::invalidURI << invalidUri;
         QTest::newRow("bare with space") << "JBSW Y3DP" << OTPErrorCode::invalidURI << invalidUri;
         QTest::newRow("bare with padding") << "JBSWY3DP=" << OTPErrorCode::invalidURI << invalidUri;
+        QTest::newRow("bare with a line break after it") << "JBSWY3DP\n" << OTPErrorCode::invalidURI << invalidUri;
         QTest::newRow("bare but not base 32") << "JBSWY3DP1" << OTPErrorCode::invalidURI << invalidUri;
         QTest::newRow("other scheme") << "https://totp/a?secret=JBSWY3DP" << OTPErrorCode::invalidURI << invalidUri;
         QTest::newRow("no host") << "otpauth:totp?secret=JBSWY3DP" << OTPErrorCode::invalidURI << invalidUri;
