@@ -51,8 +51,10 @@ int comparePlain(const QString& a, const QString& b)
 
 const QRegularExpression& emailPattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("\\b[A-Z0-9._%+-]+@[A-Z0-9.-]+\\.[A-Z]{2,}\\b"), QRegularExpression::CaseInsensitiveOption);
+    // Word boundaries by Unicode letters: an address that runs on into a letter such as é is no address
+    // standing on its own, as it is not after an a.
+    static const QRegularExpression pattern(QStringLiteral("\\b[A-Z0-9._%+-]+@[A-Z0-9.-]+\\.[A-Z]{2,}\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
 }
 

@@ -343,6 +343,9 @@ private Q_SLOTS:
         QTest::newRow("words around") << u"mail ann@example.com now"_qs << absent << true << true << true;
         QTest::newRow("no at sign") << u"ann"_qs << absent << true << true << false;
         QTest::newRow("single label") << u"ann@localhost"_qs << absent << true << true << false;
+        QTest::newRow("runs on into a letter") << u"ann@example.comé"_qs << absent << true << true << false;
+        QTest::newRow("letter right before") << u"éann@example.com"_qs << absent << true << true << false;
+        QTest::newRow("non-ASCII word around") << u"café ann@example.com"_qs << absent << true << true << true;
         QTest::newRow("no at sign, all names") << u"ann"_qs << absent << false << true << true;
         QTest::newRow("shared left out") << u"ann"_qs << QJsonValue(true) << false << false << false;
         QTest::newRow("absent counts as unshared") << u"ann"_qs << absent << false << false << true;
