@@ -501,6 +501,9 @@ private Q_SLOTS:
         QCOMPARE(store->allKeys().size(), 3);
         QCOMPARE(store->allActiveKeys(), (QList<std::shared_ptr<Key>> { near }));
         QCOMPARE(store->usersWithFobPaired(), QList<std::shared_ptr<User>> { keyHolder });
+        // A key is found by its serial number in either letter case.
+        QCOMPARE(store->getKey(*SerialNumber::fromString(u"0a:1b:2c:3d:4e:02"_qs)), away);
+        QCOMPARE(store->getKey(*SerialNumber::fromString(u"0A:1B:2C:3D:4E:09"_qs)), nullptr);
 
         // Another object describing the same lock finds the stored one.
         const Lock twin(CentralId(LowercaseUUID()), lock->id(), u"Other name"_qs, lock->serialNumber());
