@@ -12,6 +12,7 @@
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/BackgroundView.h"
 #include "core/DesignKit/ui/InputFieldContainer.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/PasswordField.h"
@@ -69,10 +70,15 @@ SetKeyNameView::SetKeyNameView(SetKeyNameViewModel* viewModel, QWidget* parent)
     stack->addWidget(m_passwordContainer);
     stack->addWidget(m_rename);
     stack->addStretch(1);
-    auto* layout = new QVBoxLayout(this);
+    // The sheet's bar and form lie on the application's background.
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(20, 12, 20, 20);
     layout->addLayout(toolbar);
     layout->addLayout(stack, 1);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new BackgroundView(content, false, this));
     setTabOrder(m_name, m_password);
     setTabOrder(m_password, m_rename);
     setTabOrder(m_rename, m_cancel);

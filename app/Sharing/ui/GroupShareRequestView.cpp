@@ -13,6 +13,7 @@
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/Padding.h"
 #include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/BackgroundView.h"
 #include "core/DesignKit/ui/ButtonStyleSheet.h"
 #include "core/DesignKit/ui/ListRowTwoRowView.h"
 #include "core/DesignKit/ui/LoadingButton.h"
@@ -34,7 +35,12 @@ GroupShareRequestView::GroupShareRequestView(
     setAccessibleName(tr("Group Share Request"));
     m_button->setObjectName(QStringLiteral("submitButton"));
     m_button->setAutoDefault(false);
-    auto* layout = new QVBoxLayout(this);
+    // The screen lies on the application's background.
+    auto* content = new QWidget;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new BackgroundView(content, false, this));
+    auto* layout = new QVBoxLayout(content);
     layout->setSpacing(int(Spacing::small));
     auto* title = new QLabel(tr("Group Share Request"));
     title->setObjectName(QStringLiteral("sheetTitle"));

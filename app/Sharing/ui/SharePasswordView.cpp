@@ -17,6 +17,7 @@
 #include "core/Account/User.h"
 #include "core/DesignKit/Sizing.h"
 #include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/BackgroundView.h"
 #include "core/DesignKit/ui/ButtonStyleSheet.h"
 #include "core/Vault/VaultObject.h"
 
@@ -29,8 +30,12 @@ SharePasswordView::SharePasswordView(
     , m_vaultObject(std::move(vaultObject))
     , m_services(std::move(services))
     , m_segments(new QButtonGroup(this))
-    , m_layout(new QVBoxLayout(this))
+    // The sheet's content, laid on the application's background below.
+    , m_layout(new QVBoxLayout(new QWidget))
 {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new BackgroundView(m_layout->parentWidget(), false, this));
     setObjectName(QStringLiteral("sharePassword"));
     setAccessibleName(tr("Share Password"));
     setWindowTitle(tr("Share Password"));

@@ -26,6 +26,7 @@
 #include "app/KeysScreens/KeyDetailViewModel.h"
 #include "app/KeysScreens/SetKeyNameViewModel.h"
 #include "app/Shell/ui/ConditionalToggle.h"
+#include "core/DesignKit/ui/BackgroundView.h"
 #include "core/DesignKit/ui/SwitchToggle.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/LoadingButton.h"
@@ -429,6 +430,9 @@ private Q_SLOTS:
         const auto* title = renameView->findChild<QLabel*>(u"navigationTitle"_qs);
         QVERIFY(title && title->isVisible());
         QCOMPARE(title->text(), u"Rename Key"_qs);
+        // The bar and the form lie on the application's background.
+        auto* background = renameView->findChild<BackgroundView*>();
+        QVERIFY(background && background->isAncestorOf(title) && background->isAncestorOf(renameView->passwordField()));
         renameView->passwordField()->setFocus();
         QTest::keyClicks(renameView->passwordField(), u"wrong"_qs);
         QTest::keyClick(renameView->passwordField(), Qt::Key_Return);

@@ -16,6 +16,7 @@
 #include "app/Sharing/ui/SharePasswordWithEmailView.h"
 #include "app/MainWindow/PasswordCommandKeys.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/BackgroundView.h"
 #include "core/DesignKit/ui/InputFieldContainer.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/SheetHost.h"
@@ -97,6 +98,9 @@ private Q_SLOTS:
         QCOMPARE(sheet->findChild<QLabel*>(u"shareHeading"_qs)->text(), u"Share password of "_qs + object->title());
         auto* page = qobject_cast<SharePasswordWithEmailView*>(sheet->page());
         QVERIFY(page);
+        // The sheet lies on the application's background, its page included.
+        auto* background = sheet->findChild<BackgroundView*>();
+        QVERIFY(background && background->isAncestorOf(page));
         // The address is typed as on the sign-in page: no predictions, the e-mail keys, no frame of its own.
         auto* address = page->findChild<QLineEdit*>(u"email"_qs);
         QCOMPARE(address->placeholderText(), u"Email address"_qs);

@@ -21,6 +21,7 @@
 #include "app/Shell/ui/SplashView.h"
 #include "core/DesignKit/ui/ActivityIndicator.h"
 #include "core/Account/User.h"
+#include "core/DesignKit/ui/BackgroundView.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/Account/UserStore.h"
 #include "core/Analytics/AppTracker.h"
@@ -290,8 +291,12 @@ private Q_SLOTS:
             QCOMPARE(view->groupShareRequest()->userId, contentUserId(1));
             QVERIFY(view->groupShareSheet()->minimumWidth() >= 500);
             // The answer screen, with the hint that it can wait.
-            QVERIFY(view->groupShareSheet()->findChild<GroupShareRequestView*>());
+            auto* answer = view->groupShareSheet()->findChild<GroupShareRequestView*>();
+            QVERIFY(answer);
             QVERIFY(view->groupShareSheet()->findChild<QLabel*>(u"doItLater"_qs));
+            // It lies on the application's background, its answer button included.
+            auto* background = answer->findChild<BackgroundView*>();
+            QVERIFY(background && background->isAncestorOf(answer->findChild<QWidget*>(u"submitButton"_qs)));
             // Switching users discards the sheet with the previous user's window.
             store().setActiveUser(contentUserId(2));
             QTRY_VERIFY(!view->groupShareSheet());
