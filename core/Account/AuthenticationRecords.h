@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "core/Account/AuthenticationNetworkPaths.h"
 #include "core/Account/LoginError.h"
 #include "core/Account/LoginResponse.h"
 #include "core/Foundation/APICredential.h"
@@ -19,7 +20,7 @@
 namespace quillmar {
 
 struct LoginRequest {
-    static constexpr QStringView path = u"login";
+    static constexpr QStringView path = rawValue(AuthenticationNetworkPaths::login);
     using Response = LoginResponse;
     using Error = LoginError;
 
@@ -45,7 +46,7 @@ struct RegisterUserResponse {
 };
 
 struct RegisterUserRequest {
-    static constexpr QStringView path = u"register";
+    static constexpr QStringView path = rawValue(AuthenticationNetworkPaths::register_);
     static constexpr HTTPMethod httpMethod = HTTPMethod::put;
     using Response = RegisterUserResponse;
     using Error = LoginError;
@@ -63,7 +64,7 @@ struct RegisterUserRequest {
 };
 
 struct ResendConfirmationEmailRequest {
-    static constexpr QStringView path = u"resend-conf-email";
+    static constexpr QStringView path = rawValue(AuthenticationNetworkPaths::resendConfirmation);
     using Response = APIResponse;
     using Error = LoginError;
 
@@ -87,7 +88,7 @@ struct GetUserIdResponse {
 };
 
 struct GetUserIdRequest {
-    static constexpr QStringView path = u"get-user-id";
+    static constexpr QStringView path = rawValue(AuthenticationNetworkPaths::getUserId);
     using Response = GetUserIdResponse;
     using Error = LoginError;
 
@@ -97,7 +98,7 @@ struct GetUserIdRequest {
 };
 
 struct SendLowBatteryEmailRequest {
-    static constexpr QStringView path = u"send-low-battery-email";
+    static constexpr QStringView path = rawValue(AuthenticationNetworkPaths::sendLowBattery);
     using Response = APIResponse;
     using Error = LoginError;
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "core/Account/TwoFactorError.h"
+#include "core/Account/TwoFactorNetworkPaths.h"
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/Foundation/JsonCoding.h"
 #include "core/Networking/APIResponse.h"
@@ -14,7 +15,7 @@
 namespace quillmar {
 
 struct TwoFactorEnabledRequest {
-    static constexpr QStringView path = u"2fa/enabled";
+    static constexpr QStringView path = rawValue(TwoFactorNetworkPaths::enabled);
     using Response = APIResponse;
     using Error = TwoFactorError;
 
@@ -29,7 +30,7 @@ struct TwoFactorEnabledRequest {
 };
 
 struct TwoFactorCheckRequest {
-    static constexpr QStringView path = u"2fa/check";
+    static constexpr QStringView path = rawValue(TwoFactorNetworkPaths::check);
     using Response = APIResponse;
     using Error = TwoFactorError;
 
@@ -46,7 +47,7 @@ struct TwoFactorCheckRequest {
 };
 
 struct TwoFactorSetRequest {
-    static constexpr QStringView path = u"2fa/set";
+    static constexpr QStringView path = rawValue(TwoFactorNetworkPaths::set);
     using Response = APIResponse;
     using Error = TwoFactorError;
 

@@ -2,9 +2,11 @@
 #include <QTest>
 
 #include "core/Account/AuthenticationClient.h"
+#include "core/Account/AuthenticationNetworkPaths.h"
 #include "core/Account/GivenName.h"
 #include "core/Account/TwoFactorClient.h"
 #include "core/Account/TwoFactorError.h"
+#include "core/Account/TwoFactorNetworkPaths.h"
 #include "core/Foundation/DecodingError.h"
 #include "core/Networking/NetworkingClient.h"
 #include "core/Networking/NetworkRequest.h"
@@ -137,6 +139,45 @@ private Q_SLOTS:
         QCOMPARE(request.path, path);
         QCOMPARE(sortedKeys(request.json()), sortedKeys(body));
         QCOMPARE(request.json(), body);
+    }
+
+    // Each family's endpoint is built from its exact name only: another letter case or the whole path
+    // names none.
+    void pathFamiliesReadTheirExactNames_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("authentication"); // -1: none
+        QTest::addColumn<int>("twoFactor"); // -1: none
+        const auto authentication = [](AuthenticationNetworkPaths path) { return int(path); };
+        const auto twoFactor = [](TwoFactorNetworkPaths path) { return int(path); };
+        QTest::newRow("login") << "login" << authentication(AuthenticationNetworkPaths::login) << -1;
+        QTest::newRow("register") << "register" << authentication(AuthenticationNetworkPaths::register_) << -1;
+        QTest::newRow("low battery") << "send-low-battery-email"
+                                     << authentication(AuthenticationNetworkPaths::sendLowBattery) << -1;
+        QTest::newRow("resend") << "resend-conf-email" << authentication(AuthenticationNetworkPaths::resendConfirmation)
+                                << -1;
+        QTest::newRow("user id") << "get-user-id" << authentication(AuthenticationNetworkPaths::getUserId) << -1;
+        QTest::newRow("pin set?") << "2fa/enabled" << -1 << twoFactor(TwoFactorNetworkPaths::enabled);
+        QTest::newRow("pin check") << "2fa/check" << -1 << twoFactor(TwoFactorNetworkPaths::check);
+        QTest::newRow("pin set") << "2fa/set" << -1 << twoFactor(TwoFactorNetworkPaths::set);
+        QTest::newRow("capital letter") << "Login" << -1 << -1;
+        QTest::newRow("whole path") << "/api/2fa/check" << -1 << -1;
+        QTest::newRow("e-mail look-up is a record of its own") << "get-email" << -1 << -1;
+    }
+    void pathFamiliesReadTheirExactNames()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, authentication);
+        QFETCH(int, twoFactor);
+        const auto read = [](auto path) { return path ? int(*path) : -1; };
+        QCOMPARE(read(enumFromRawValue<AuthenticationNetworkPaths>(QStringView(text))), authentication);
+        QCOMPARE(read(enumFromRawValue<TwoFactorNetworkPaths>(QStringView(text))), twoFactor);
+        if (authentication >= 0) {
+            QCOMPARE(rawValue(AuthenticationNetworkPaths(authentication)), QStringView(text));
+        }
+        if (twoFactor >= 0) {
+            QCOMPARE(rawValue(TwoFactorNetworkPaths(twoFactor)), QStringView(text));
+        }
     }
 
     void answersAreReadWithTheServiceDecoder()
