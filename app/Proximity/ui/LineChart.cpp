@@ -64,7 +64,10 @@ LineChart::LineChart(QString label, QColor color, QString unit, Stats* stats, QW
     m_marker->attachAxis(m_y);
     // The marker is not a series of the data: no legend entry.
     chart->legend()->markers(m_marker).constFirst()->setVisible(false);
+    // The view came with a chart of its own, which it lets go of but never frees when given this one.
+    QChart* placeholder = QChartView::chart();
     setChart(chart);
+    delete placeholder;
     m_markerText = new QGraphicsSimpleTextItem(chart);
     QFont small = m_markerText->font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
