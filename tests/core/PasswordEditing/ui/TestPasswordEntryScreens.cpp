@@ -1,10 +1,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
@@ -15,6 +18,7 @@
 #include "core/DesignKit/ui/InputFieldContainer.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/PasswordField.h"
+#include "core/Foundation/Clock.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Networking/NetworkingClient.h"
 #include "core/DesignKit/ui/BackgroundView.h"
@@ -24,6 +28,9 @@
 #include "core/PasswordEditing/ui/EditSecureVaultObjectFieldEditingView.h"
 #include "core/PasswordEditing/ui/PasskeyRowView.h"
 #include "core/PasswordEditing/ui/VaultPasswordView.h"
+#include "core/PasswordGenerator/ui/PasswordGeneratorView.h"
+#include "platform/Settings/SettingsSuites.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/DrawnContrast.h"
 #include "tests/support/FakeWebService.h"
 
@@ -280,6 +287,53 @@ private Q_SLOTS:
         QTest::mouseClick(field->findChild<QPushButton*>(QStringLiteral("generateButton")), Qt::LeftButton);
         QCOMPARE(generatorRequests, 1);
         QCOMPARE(field->text(), QStringLiteral("Gen-3r4ted-Pass!"));
+        QCOMPARE(changes.size(), 1);
+    }
+
+    // The real generator, opened from the field's "Generate": "Cancel" closes it and leaves the field
+    // as it was; "Use" closes it and puts the proposal it showed into the field.
+    void theGeneratorOpensOnTheFieldAndUseFillsIt()
+    {
+        platform::MemorySettingsStore standardDefaults(platform::SettingsSuites::Standard.toString());
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* field = new EditSecureVaultObjectFieldEditingView(EditSecureVaultObjectFieldEditingView::Password {},
+            QString(), QString(), false,
+            EditSecureVaultObjectFieldEditingView::generatorPresenter(
+                standardDefaults, true, NotificationCenter::defaultCenter(), Clock::system(), nullptr));
+        layout->addWidget(field);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        const auto openGenerator = [&]() -> QPointer<PasswordGeneratorView> {
+            QTest::mouseClick(field->findChild<QPushButton*>(QStringLiteral("generateButton")), Qt::LeftButton);
+            for (QWidget* shown : QApplication::topLevelWidgets()) {
+                if (auto* generator = shown->findChild<PasswordGeneratorView*>(); generator && shown->isVisible()) {
+                    return generator;
+                }
+            }
+            return nullptr;
+        };
+        const auto proposal = [](const PasswordGeneratorView* generator) {
+            QTextDocument document;
+            document.setHtml(generator->findChild<QLabel*>(QStringLiteral("passwordLabel"))->text());
+            return document.toPlainText();
+        };
+
+        QPointer<PasswordGeneratorView> generator = openGenerator();
+        QVERIFY(generator);
+        QCOMPARE(proposal(generator).size(), 15);
+        QTest::mouseClick(generator->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QTRY_VERIFY(!generator || !generator->isVisible());
+        QCOMPARE(field->text(), QString());
+
+        generator = openGenerator();
+        QVERIFY(generator);
+        const QString shown = proposal(generator);
+        QSignalSpy changes(field, &EditSecureVaultObjectFieldEditingView::textChanged);
+        QTest::mouseClick(generator->findChild<QPushButton*>(QStringLiteral("useButton")), Qt::LeftButton);
+        QTRY_VERIFY(!generator || !generator->isVisible());
+        QCOMPARE(field->text(), shown);
         QCOMPARE(changes.size(), 1);
     }
 

@@ -127,6 +127,15 @@ private Q_SLOTS:
         // 64 characters carry far more than 48 bits: the bar is full.
         auto* bar = generator.find<QProgressBar>("strengthBar");
         QCOMPARE(bar->value(), bar->maximum());
+        // The bar is drawn in the strength's colour: 64 characters are strong, so green.
+        QCOMPARE(generator.model.password().strength(), Password::Strength::strong);
+        generator.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&generator.view));
+        const QImage drawnBar = bar->grab().toImage();
+        const QColor filled = test::commonColour(drawnBar, drawnBar.rect().adjusted(4, 4, -4, -4));
+        // The style shades the chunk a little lighter than its colour; its hue stays the strength's.
+        QVERIFY2(std::abs(filled.hslHue() - Password::green().hslHue()) <= 10 && filled.hslSaturation() > 100,
+            qPrintable(filled.name()));
 
         generator.find<QCheckBox>("numbersToggle")->click();
         generator.find<QCheckBox>("symbolsToggle")->click();
