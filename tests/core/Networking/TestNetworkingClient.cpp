@@ -229,6 +229,9 @@ private Q_SLOTS:
             QCOMPARE(error.debugDescription(), QStringLiteral("Failed to decode Base64 data"));
         }
         QVERIFY(!m_performer->calls().last().body.has_value());
+        // The text that failed is an answer's content: it is logged, as an error, only privately.
+        QCOMPARE(logLines(u"Generic", LogLevel::Error),
+            QStringList { QStringLiteral("Failed to decode base64 string: <private>") });
     }
 
     void sendDefaultsToTheNamedEndpointWithoutCredentialAndOneAttempt()

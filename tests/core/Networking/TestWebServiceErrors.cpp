@@ -87,6 +87,7 @@ private Q_SLOTS:
         const auto entries = LogStore::shared().entries(QDateTime());
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries[0].level, LogLevel::Fault);
+        QCOMPARE(entries[0].category, QStringLiteral("Networking"));
         QVERIFY(entries[0].message.startsWith(QStringLiteral("Unexpected error: -22 in <private> at <private>:")));
     }
 
