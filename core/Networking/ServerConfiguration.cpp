@@ -21,25 +21,33 @@ constexpr double MaximumTimeoutSeconds = 3600;
 
 std::optional<double> parseSeconds(const QString& text)
 {
-    // Exactly a number, as C reads one (a leading plus sign included): no blank before it, no unit
-    // after it.
+    // Exactly a number, as C reads one: one sign at most, decimal or hexadecimal ("0x1E"), no blank
+    // before it, no unit after it.
     QByteArray latin = text.toLatin1();
     if (text.size() != latin.size()) {
         return std::nullopt;
     }
-    if (latin.startsWith('+')) {
+    bool negative = false;
+    if (latin.startsWith('+') || latin.startsWith('-')) {
+        negative = latin.startsWith('-');
         latin.remove(0, 1);
-        if (latin.startsWith('+') || latin.startsWith('-')) {
-            return std::nullopt;
-        }
+    }
+    std::chars_format format = std::chars_format::general;
+    if (latin.startsWith("0x") || latin.startsWith("0X")) {
+        latin.remove(0, 2);
+        format = std::chars_format::hex;
+    }
+    // from_chars takes a minus sign of its own; C takes only the one before the number.
+    if (latin.isEmpty() || latin.startsWith('+') || latin.startsWith('-')) {
+        return std::nullopt;
     }
     double value = 0;
     const char* end = latin.constData() + latin.size();
-    const auto [rest, error] = std::from_chars(latin.constData(), end, value);
-    if (latin.isEmpty() || error != std::errc() || rest != end || !std::isfinite(value)) {
+    const auto [rest, error] = std::from_chars(latin.constData(), end, value, format);
+    if (error != std::errc() || rest != end || !std::isfinite(value)) {
         return std::nullopt;
     }
-    return value;
+    return negative ? -value : value;
 }
 
 std::chrono::milliseconds roundedMilliseconds(std::chrono::duration<double> seconds)

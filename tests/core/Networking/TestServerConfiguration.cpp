@@ -69,6 +69,21 @@ private Q_SLOTS:
                                                        << "" << invalid(u"3e9"_qs);
         QTest::newRow("two signs") << https << "+-5"
                                    << "" << invalid(u"+-5"_qs);
+        // Written as C reads a number: hexadecimal too, with the one sign before it.
+        QTest::newRow("hexadecimal") << https << "0x1E"
+                                     << ""
+                                     << "";
+        QTest::newRow("hexadecimal with exponent") << https << "0X1p-1"
+                                                   << ""
+                                                   << "";
+        QTest::newRow("hexadecimal without digits") << https << "0x"
+                                                    << "" << invalid(u"0x"_qs);
+        QTest::newRow("sign after the hexadecimal prefix") << https << "0x-1E"
+                                                           << "" << invalid(u"0x-1E"_qs);
+        QTest::newRow("negative hexadecimal") << https << "-0x1E"
+                                              << "" << invalid(u"-0x1E"_qs);
+        QTest::newRow("two minus signs") << https << "--5"
+                                         << "" << invalid(u"--5"_qs);
         QTest::newRow("missing base url") << QString() << "30"
                                           << ""
                                           << "Base url not set in configuration";
@@ -96,7 +111,7 @@ private Q_SLOTS:
             QCOMPARE(configuration.baseURL, baseUrl);
             // What the transport is given.
             const QHash<QString, qint64> milliseconds { { "30", 30000 }, { "+30", 30000 }, { "0.5", 500 },
-                { "3600", 3600000 }, { "0.0005", 1 } };
+                { "3600", 3600000 }, { "0.0005", 1 }, { "0x1E", 30000 }, { "0X1p-1", 500 } };
             QCOMPARE(configuration.transferTimeout().count(), milliseconds.value(timeout, -1));
         } else {
             QVERIFY(std::holds_alternative<QString>(result));
