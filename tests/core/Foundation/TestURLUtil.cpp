@@ -314,6 +314,10 @@ private Q_SLOTS:
         QVERIFY(RegexUtil::isIPAddress(u"10.0.0.1"));
         QVERIFY(!RegexUtil::isIPAddress(u"1.2.3"));
         QVERIFY(!RegexUtil::isIPAddress(u" 1.2.3.4"));
+        // The whole text, so nothing may follow, not even a line break.
+        QVERIFY(!RegexUtil::isIPAddress(u"1.2.3.4\n"));
+        QVERIFY(!RegexUtil::isIPAddress(u"1.2.3.4\r\n"));
+        QVERIFY(!RegexUtil::isIPAddress(u"1.2.3.4 "));
 
         QVERIFY(RegexUtil::isURL(u"see ab.cd"));
         QVERIFY(RegexUtil::isURL(u"HTTPS://EXAMPLE.COM/PATH"));
