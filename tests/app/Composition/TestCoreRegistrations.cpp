@@ -189,6 +189,25 @@ private Q_SLOTS:
             std::optional(VaultSessionManagerErrorCode::needLogin));
     }
 
+    // The registration builds a manager at every resolution; a user asks once and keeps its own.
+    void eachResolutionIsANewSessionManagerButAUserKeepsOne()
+    {
+        ServiceContainer container(&registerCoreServices, ServiceContext::Test);
+        const auto store = container.resolve(ServiceKeys::userStore);
+        const UserId id = *UserId::fromString(u"44444444-4444-4444-8444-444444444444");
+        store->addUser(User::make(u"g@h.i"_qs, u"G"_qs, id, {}));
+        const auto user = store->getUser(id);
+
+        const auto first = container.resolve(ServiceKeys::vaultSessionManager, user);
+        const auto second = container.resolve(ServiceKeys::vaultSessionManager, user);
+        QVERIFY(first && second && first != second);
+        const auto own = user->sessionManager();
+        QVERIFY(own != first && own != second);
+        QCOMPARE(user->sessionManager(), own);
+
+        QCOMPARE(container.resolve(ServiceKeys::fobCentralManager), container.resolve(ServiceKeys::fobCentralManager));
+    }
+
     void testContextHandsOutTheTestKeychain()
     {
         ServiceContainer container(&registerCoreServices, ServiceContext::Test);
