@@ -91,6 +91,15 @@ private Q_SLOTS:
         QVERIFY(test::logLines(u"Generic").isEmpty());
     }
 
+    // Only the exact names are events: no other case, no blank around them, no number.
+    void otherNamesAreNoEvent()
+    {
+        for (const QString& name : { u""_qs, u"Password_creation"_qs, u"PASSKEY_CREATED"_qs, u" website_login"_qs,
+                 u"website_login\n"_qs, u"password-creation"_qs, u"0"_qs }) {
+            QVERIFY2(!enumFromRawValue<Event>(QStringView(name)), qPrintable(name));
+        }
+    }
+
     void reportsAnItemsAddressOrTitle()
     {
         m_performer->thenReturn(StatusOk);
