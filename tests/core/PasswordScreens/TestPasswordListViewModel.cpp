@@ -162,6 +162,9 @@ private Q_SLOTS:
     {
         auto model = makeModel();
         QVERIFY(std::holds_alternative<ListViewModel::Loading>(model->state()));
+        QCOMPARE(model->sortOption(), VaultObjectSorter::SortOption::title);
+        QCOMPARE(model->filterOption(), VaultObjectSorter::FilterOption::all);
+        QCOMPARE(model->searchText(), QString());
 
         m_source->store = storeOf({ titled(u"beta"_qs), titled(u"Alpha"_qs, u"b"_qs), titled(u"alpha"_qs, u"a"_qs) });
         const auto other = User::make(

@@ -113,6 +113,9 @@ private Q_SLOTS:
         const VaultObjectId shared = m_vault->addItem(ObjectsBob, loginPayload(u"bob"_qs));
         m_vault->shareItem(shared, ObjectsAnn, 3);
         QVERIFY(!m_vault->package(shared, ObjectsAnn).value("aes").isObject());
+        // A fresh aggregator holds nothing, so the first request starts the download.
+        using Aggregator = std::remove_reference_t<decltype(m_objects->aggregator())>;
+        QVERIFY(std::holds_alternative<Aggregator::Initial>(m_objects->aggregator().loadingState()));
 
         auto first = download();
         QCOMPARE(first->count(), 2);
