@@ -22,6 +22,7 @@
 #include "core/Crypto/EncryptionKey.h"
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/KeyDevices/SerialNumber.h"
+#include "core/Vault/UserProtocol.h"
 #include "core/Vault/VaultState.h"
 
 namespace quillmar {
@@ -208,6 +209,9 @@ private:
 };
 
 size_t qHash(const User& user, size_t seed = 0) noexcept;
+
+// The sharing screens take the account wherever they take any user.
+static_assert(UserProtocol<User>);
 
 template <>
 inline constexpr auto enumTable<User::TwoFactorPINStatus> = makeEnumTable<User::TwoFactorPINStatus, QStringView>(
