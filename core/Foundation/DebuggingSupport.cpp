@@ -15,6 +15,11 @@ bool DebuggingSupport::useStagingEnv() const
     return m_standardStore->value(DebugSettigStorageKey::useStagingEnv);
 }
 
+void DebuggingSupport::setUseStagingEnv(bool on) const
+{
+    m_standardStore->setValue(DebugSettigStorageKey::useStagingEnv, on);
+}
+
 void DebuggingSupport::logNetworkRequest(const QString&, const QByteArray&) const { }
 
 void DebuggingSupport::logNetworkResponse(const QString&, const QByteArray&) const { }

@@ -20,8 +20,10 @@ class DebuggingSupport {
 public:
     explicit DebuggingSupport(std::shared_ptr<platform::SettingsStore> standardStore);
 
-    // The debug screen writes the switch straight to the standard suite.
+    // The debug screen writes the switch straight to the standard suite; a view bound to this object
+    // writes it through `setUseStagingEnv`, to the same key.
     bool useStagingEnv() const;
+    void setUseStagingEnv(bool on) const;
 
     void logNetworkRequest(const QString& path, const QByteArray& json) const;
     void logNetworkResponse(const QString& path, const QByteArray& json) const;

@@ -28,6 +28,13 @@ private Q_SLOTS:
         standard->setValue(DebugSettigStorageKey::useStagingEnv, false);
         QCOMPARE(debugging.useStagingEnv(), false);
         QCOMPARE(standard->rawValue(QStringLiteral("useStagingEnv")), QVariant(false));
+
+        // The binding writes the same key of the standard suite, never the group's.
+        group->setRawValue(DebugSettigStorageKey::useStagingEnv.name.toString(), false);
+        debugging.setUseStagingEnv(true);
+        QCOMPARE(debugging.useStagingEnv(), true);
+        QCOMPARE(standard->rawValue(QStringLiteral("useStagingEnv")), QVariant(true));
+        QCOMPARE(group->rawValue(QStringLiteral("useStagingEnv")), QVariant(false));
     }
 
     void hooksWriteNothingEvenWithEverySwitchOn()
