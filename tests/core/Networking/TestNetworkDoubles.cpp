@@ -53,8 +53,12 @@ private Q_SLOTS:
 
     void aThrowingTransportFailsEveryRequestWithItsError()
     {
-        AuthenticationClient authentication(std::make_shared<MockNetworkingClient>(
-            std::make_shared<MockThrowingErrorPerformer>(LoginError(LoginErrorCode::invalidPassword))));
+        const auto performer
+            = std::make_shared<MockThrowingErrorPerformer>(LoginError(LoginErrorCode::invalidPassword));
+        const auto* kept = dynamic_cast<const LoginError*>(&performer->error());
+        QVERIFY(kept);
+        QCOMPARE(kept->code(), LoginErrorCode::invalidPassword);
+        AuthenticationClient authentication(std::make_shared<MockNetworkingClient>(performer));
 
         for (int attempt = 0; attempt < 2; ++attempt) {
             QCOMPARE(thrownCode<LoginError>([&] { await(authentication.performLogin(u"a@example.com"_qs, u"pw"_qs)); }),
