@@ -306,11 +306,9 @@ void User::deleteKey(const Key& key)
     const VaultSessionCredential& valid = *m_validVaultSessionCredential;
     const bool keyRemains = std::any_of(m_keys.cbegin(), m_keys.cend(),
         [&valid](const auto& remaining) { return sameSerial(remaining->serialNumber(), valid.serialNumber); });
-    // This computer's own credential does not depend on any key: it stays usable as long as the
-    // account's own serial and key do.
-    const bool localRemains = valid.localLockAndKey && m_serialNumber && m_encryptionKey
-        && valid == VaultSessionCredential { {}, *m_serialNumber, *m_encryptionKey, true };
-    if (!keyRemains && !localRemains) {
+    // This computer's own credential goes too unless a key shares its serial: the next unwrap finds
+    // whichever credential still works, the local one among them.
+    if (!keyRemains) {
         m_validVaultSessionCredential.reset();
     }
 }

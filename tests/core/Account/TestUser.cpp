@@ -207,7 +207,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("validKept");
         QTest::newRow("fob in lower case, its credential goes") << u"0a:1b:2c:3d:4e:5f"_qs << u"fob"_qs << 1 << false;
         QTest::newRow("fob, the phone's credential stays") << u"0A:1B:2C:3D:4E:5F"_qs << u"phone"_qs << 1 << true;
-        QTest::newRow("fob, the local credential stays") << u"0A:1B:2C:3D:4E:5F"_qs << u"local"_qs << 1 << true;
+        QTest::newRow("fob, the local credential goes too") << u"0A:1B:2C:3D:4E:5F"_qs << u"local"_qs << 1 << false;
         QTest::newRow("unknown key changes nothing") << u"00:00:00:00:00:01"_qs << u"fob"_qs << 2 << true;
     }
     void deleteKey()
