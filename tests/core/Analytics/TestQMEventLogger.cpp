@@ -164,8 +164,10 @@ private Q_SLOTS:
             QMEventLogger::logEvent(Event::password_creation, m_userId, m_session, m_client, QStringLiteral("x")));
 
         QCOMPARE(m_performer->calls().size(), sent);
+        // One error line, both arguments public: the event and the error read in clear.
         QCOMPARE(test::logLines(u"Generic"),
             QStringList { QStringLiteral("Failed to log event: password_creation: ") + logged });
+        QCOMPARE(test::logLines(u"Generic", LogLevel::Error).size(), 1);
     }
 };
 
