@@ -69,25 +69,45 @@ private Q_SLOTS:
         QVERIFY(!view->viewModel()->isRefreshScheduled());
     }
 
-    void colorsErrorRowsByScheme()
+    // Error and fault rows carry their own fixed shade in each scheme; every other level has none.
+    void colorsRowsByLevelAndScheme_data()
     {
+        QTest::addColumn<LogLevel>("level");
+        QTest::addColumn<QColor>("light");
+        QTest::addColumn<QColor>("dark");
+        QTest::newRow("error") << LogLevel::Error << QColor::fromRgbF(1.0f, 0.97f, 0.9f)
+                               << QColor::fromRgbF(0.3f, 0.26f, 0.17f);
+        QTest::newRow("fault") << LogLevel::Fault << QColor::fromRgbF(0.98f, 0.9f, 0.9f)
+                               << QColor::fromRgbF(0.26f, 0.15f, 0.17f);
+        QTest::newRow("info") << LogLevel::Info << QColor() << QColor();
+        QTest::newRow("debug") << LogLevel::Debug << QColor() << QColor();
+    }
+
+    void colorsRowsByLevelAndScheme()
+    {
+        QFETCH(LogLevel, level);
+        QFETCH(QColor, light);
+        QFETCH(QColor, dark);
         LogStore store;
-        store.append(LogLevel::Error, QMLogger::Subsystem, QStringLiteral("Vault"), QStringLiteral("failed"));
-        store.append(LogLevel::Info, QMLogger::Subsystem, QStringLiteral("Vault"), QStringLiteral("fine"));
+        store.append(level, QMLogger::Subsystem, QStringLiteral("Vault"), QStringLiteral("entry"));
         std::unique_ptr<OSLogView> view(makeView(store));
         auto* list = view->findChild<QListView*>(QStringLiteral("logEntries"));
         view->show();
-        QTRY_COMPARE(list->model()->rowCount(), 2);
+        QTRY_COMPARE(list->model()->rowCount(), 1);
 
-        const auto background = [list](int row) { return list->model()->index(row, 0).data(Qt::BackgroundRole); };
-        QCOMPARE(background(0).value<QBrush>().color(), QColor::fromRgbF(1.0f, 0.97f, 0.9f));
-        QVERIFY(!background(1).isValid());
-
-        QPalette dark = view->palette();
-        dark.setColor(QPalette::Window, QColor(30, 30, 30));
-        view->setPalette(dark);
-        QCOMPARE(background(0).value<QBrush>().color(), QColor::fromRgbF(0.3f, 0.26f, 0.17f));
-        QVERIFY(!background(1).isValid());
+        const auto background = [list] { return list->model()->index(0, 0).data(Qt::BackgroundRole); };
+        const auto expect = [&background](const QColor& colour) {
+            if (colour.isValid()) {
+                QCOMPARE(background().value<QBrush>().color(), colour);
+            } else {
+                QVERIFY(!background().isValid());
+            }
+        };
+        expect(light);
+        QPalette darkPalette = view->palette();
+        darkPalette.setColor(QPalette::Window, QColor(30, 30, 30));
+        view->setPalette(darkPalette);
+        expect(dark);
     }
 
     // On the windows' dark palette, the quiet category-and-date line reads on every row colour, the
