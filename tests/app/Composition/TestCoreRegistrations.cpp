@@ -206,6 +206,9 @@ private Q_SLOTS:
         QCOMPARE(user->sessionManager(), own);
 
         QCOMPARE(container.resolve(ServiceKeys::fobCentralManager), container.resolve(ServiceKeys::fobCentralManager));
+        // A user keeps its manager until it signs out; signing out lets the store, the user and the
+        // manager go with the container.
+        store->logout(*user);
     }
 
     void testContextHandsOutTheTestKeychain()
