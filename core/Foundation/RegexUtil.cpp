@@ -30,16 +30,13 @@ bool RegexUtil::isEmail(QStringView email)
     return matches(email, expression);
 }
 
-// The whole text: "$" also matches before a final line break, so the match must end the text.
+// Anchored at the very end: "$" alone would also let a trailing line break through.
 bool RegexUtil::isIPAddress(QStringView text)
 {
     thread_local const QRegularExpression expression(
-        QStringLiteral(R"(^\d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3}$)"), QRegularExpression::CaseInsensitiveOption);
-    if (!expression.isValid()) {
-        return false;
-    }
-    const QRegularExpressionMatch match = expression.match(text);
-    return match.hasMatch() && match.capturedEnd(0) == text.size();
+        QRegularExpression::anchoredPattern(QStringLiteral(R"(\d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3})")),
+        QRegularExpression::CaseInsensitiveOption);
+    return matches(text, expression);
 }
 
 } // namespace quillmar

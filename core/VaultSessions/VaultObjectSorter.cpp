@@ -5,8 +5,8 @@
 #include <vector>
 
 #include <QHash>
-#include <QTextBoundaryFinder>
 
+#include "core/Foundation/Graphemes.h"
 #include "core/Vault/VaultObject.h"
 
 namespace quillmar {
@@ -145,8 +145,7 @@ QString VaultObjectSorter::titleSectionKey(const QString& title)
     const char32_t first = sorterCodePointAt(title, scalarEnd);
     // One user-perceived character, as the reader sees it: the base with its combining marks, and a
     // Hangul syllable written as its separate jamo, which composes to the same key as the syllable.
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, title);
-    const qsizetype end = std::max(graphemes.toNextBoundary(), scalarEnd);
+    const qsizetype end = std::max(Graphemes::left(title, 1).size(), scalarEnd);
     if (QChar::isNumber(first)) {
         return SorterNumberKey;
     }
