@@ -2,10 +2,15 @@
 
 #include <array>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QThreadPool>
+
+#include "base/QMLogger.h"
 
 namespace quillmar {
 
@@ -24,11 +29,22 @@ namespace {
 // process's exit handlers free what that clean-up takes (OpenSSL frees the lock its thread clean-up
 // waits on): a crash at exit, now and then, on a busy machine. Idle threads are left waiting until the
 // process is gone.
+// The wait is bounded: a task can be held in the kernel for good (a read from a hung network mount),
+// and quitting must still end the process. Past the bound, the process ends at once, without its exit
+// handlers: those would free what the held task reaches for once its call returns.
 void waitForProcessPools()
 {
+    QDeadlineTimer deadline(ProcessPoolsExitWait);
     for (const std::atomic<QThreadPool*>& slot : processPools) {
         if (QThreadPool* pool = slot.load(std::memory_order_acquire)) {
             while (pool->activeThreadCount() > 0) {
+                if (deadline.hasExpired()) {
+                    QMLogger::generic().error(u"Work still running %{public}ld ms after the application ended: "
+                                              u"ending the process",
+                        { qint64(ProcessPoolsExitWait.count()) });
+                    std::fflush(nullptr);
+                    std::_Exit(EXIT_SUCCESS);
+                }
                 QThread::msleep(1);
             }
         }

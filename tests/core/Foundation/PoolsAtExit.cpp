@@ -1,14 +1,18 @@
 // A program whose work on the process's pools is still running when its application object goes.
 // It prints how much of the work was done when the application had gone, and how many threads the
 // process had before and after, and ends as any program does.
+// With `--held-by FIFO`, one task is held for good opening the FIFO, which has no writer (as a read
+// from a hung network mount is held), and the program quits once that task has started.
 
 #include <atomic>
 #include <cstdio>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include "base/WorkerPool.h"
 
@@ -21,8 +25,32 @@ int threadCount()
 
 } // namespace
 
+int heldByFifo(int argc, char** argv, const QString& fifo)
+{
+    QCoreApplication application(argc, argv);
+    std::atomic<bool> started { false };
+    quillmar::workerPool().start([fifo, &started] {
+        QFile file(fifo);
+        started.store(true);
+        // Held here until a writer opens the FIFO, which none does.
+        if (file.open(QIODevice::ReadOnly)) {
+            std::printf("the FIFO was opened\n");
+        }
+    });
+    while (!started.load()) {
+        QThread::msleep(1);
+    }
+    std::printf("quitting\n");
+    std::fflush(stdout);
+    QTimer::singleShot(0, &application, &QCoreApplication::quit);
+    return application.exec();
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--held-by") == 0) {
+        return heldByFifo(argc, argv, QString::fromLocal8Bit(argv[2]));
+    }
     constexpr int Tasks = 8;
     std::atomic<int> done { 0 };
     int before = 0;
