@@ -162,6 +162,13 @@ std::shared_ptr<VaultObject> VaultObject::detachedCopy() const
     return copy;
 }
 
+VaultObject::~VaultObject()
+{
+    vaultobjectdetail::wipeIfSoleHolder(m_aesKey.rawValue());
+    vaultobjectdetail::wipeIfSoleHolder(m_password);
+    vaultobjectdetail::wipeIfSoleHolder(m_username);
+}
+
 void VaultObject::wipeSecrets()
 {
     vaultobjectdetail::wipeIfSoleHolder(m_aesKey.rawValue());

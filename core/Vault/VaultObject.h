@@ -43,6 +43,9 @@ public:
         UserId userId, VaultObjectId credId, QList<VaultUser> users, DecryptedVaultRawObject payload, AESKey aesKey);
     // The same from a payload read with its login apart, whose strings the item takes as they are.
     VaultObject(UserId userId, VaultObjectId credId, QList<VaultUser> users, OpenedPayload payload, AESKey aesKey);
+    // Overwrites the secrets this item alone holds, as `wipeSecrets` does: an item let go of without a
+    // sign-out (a store replaced by a reload, a download no longer wanted) leaves none in freed memory.
+    ~VaultObject() override;
 
     // A new item with a fresh id and a fresh 32-byte key.
     static std::shared_ptr<VaultObject> make(const UserId& userId, const QString& username, const QString& password);

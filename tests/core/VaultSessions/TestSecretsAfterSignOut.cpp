@@ -67,9 +67,18 @@ private Q_SLOTS:
     }
 
     // Every item carries the secret as its password: once loaded it is in memory once an item at
-    // least; after the sign-out nowhere, neither in the items nor in what opening them made and freed.
+    // least; after the sign-out nowhere, neither in the items nor in what opening them made and freed,
+    // nor in the items of a store a reload replaced.
+    void noPasswordOutlivesTheSignOut_data()
+    {
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("loaded once") << 0;
+        QTest::newRow("reloaded twice") << 2;
+    }
+
     void noPasswordOutlivesTheSignOut()
     {
+        QFETCH(int, reloads);
         constexpr int Items = 2000;
         SecretInMemory secret;
         auto vault = std::make_unique<test::SignedInVault>();
@@ -87,6 +96,10 @@ private Q_SLOTS:
             QCOMPARE(items.first()->password().size(), secret.size());
         }
         QVERIFY(secret.copies().total() >= Items);
+        for (int i = 0; i < reloads; ++i) {
+            const auto items = await(manager->reloadAllVaultObject());
+            QCOMPARE(items.size(), Items);
+        }
 
         manager->endVault();
         const SecretInMemory::Copies left = secret.copies();
