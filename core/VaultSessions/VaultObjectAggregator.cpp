@@ -53,9 +53,27 @@ QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::request(
 {
     m_sessionId = sessionId;
     m_vaultKey = std::move(vaultKey);
-    auto load = m_aggregator.load([this] { return getAllVaultObjects(); });
+    auto load = m_aggregator.load([this] { return loadAll(); });
     std::shared_ptr<VaultObjectStore> store = co_await load;
     co_return store;
+}
+
+QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::loadAll()
+{
+    const std::weak_ptr<const int> aggregator = m_lifetime;
+    m_loadSessionId = m_sessionId;
+    const std::optional<VaultSessionId> requestedWith = m_loadSessionId;
+    try {
+        auto loading = getAllVaultObjects();
+        std::shared_ptr<VaultObjectStore> store = co_await loading;
+        co_return store;
+    } catch (...) {
+        // A later load under another session may have started meanwhile: its session stays.
+        if (!aggregator.expired() && m_loadSessionId == requestedWith) {
+            m_loadSessionId.reset();
+        }
+        throw;
+    }
 }
 
 QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::getAllVaultObjects()

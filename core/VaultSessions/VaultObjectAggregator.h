@@ -64,8 +64,13 @@ public:
     std::shared_ptr<VaultObject> decryptVaultObject(const RawVaultObject& rawObject, const VaultSessionId& sessionId);
 
     RequestAggregator<std::shared_ptr<VaultObjectStore>>& aggregator() { return m_aggregator; }
+    // The session the latest full download was requested with, while it runs and once it brought
+    // the store the aggregator holds; none before the first and after one that failed.
+    const std::optional<VaultSessionId>& loadSessionId() const { return m_loadSessionId; }
 
 private:
+    // `getAllVaultObjects` as the aggregator's load, noting the session it is requested with.
+    QCoro::Task<std::shared_ptr<VaultObjectStore>> loadAll();
     struct Decoded {
         QList<std::shared_ptr<VaultObject>> objects;
         qsizetype failures = 0;
@@ -114,6 +119,7 @@ private:
     std::shared_ptr<VaultObjectCache> m_vaultObjectCache;
     std::optional<VaultSessionId> m_sessionId;
     std::optional<DecryptedVaultKey> m_vaultKey;
+    std::optional<VaultSessionId> m_loadSessionId;
     RequestAggregator<std::shared_ptr<VaultObjectStore>> m_aggregator;
     // Held by this aggregator alone: a running load sees by it whether the aggregator is still there.
     std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);

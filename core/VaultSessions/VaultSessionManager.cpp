@@ -71,7 +71,7 @@ public:
     QCoro::Task<> reloadAllVaultObject() override
     {
         const auto manager = m_manager;
-        auto reloading = manager->reloadAllVaultObject();
+        auto reloading = manager->reloadForCurrentSession();
         co_await reloading;
     }
     QCoro::Task<> updateVaultState(VaultState state) override
@@ -390,6 +390,25 @@ QCoro::Task<VaultSessionManager::Objects> VaultSessionManager::reloadAllVaultObj
         loaded->merge(*old);
     }
     co_return objects;
+}
+
+QCoro::Task<VaultSessionManager::Objects> VaultSessionManager::reloadForCurrentSession()
+{
+    const auto self = shared_from_this();
+    requireUser();
+    const std::optional<VaultSessionId> current = sessionId();
+    using Loading = RequestAggregator<std::shared_ptr<VaultObjectStore>>;
+    const Loading::LoadingState& state = m_objects->aggregator().loadingState();
+    // A start's list asks for the items while the polling renews a session the service forgot: a
+    // download already under the new session would otherwise be dropped and made again, the whole
+    // vault fetched and opened twice.
+    if (current && m_objects->loadSessionId() == current && !std::holds_alternative<Loading::Initial>(state)) {
+        QMLogger::vault().info(u"Joining the download already made under the renewed session");
+        auto joining = getAllVaultObjects();
+        co_return co_await joining;
+    }
+    auto reloading = reloadAllVaultObject();
+    co_return co_await reloading;
 }
 
 QCoro::Task<VaultSessionManager::Objects> VaultSessionManager::getVaultObject(QList<VaultObjectId> objectIds)

@@ -115,6 +115,10 @@ public:
     // Downloads every item anew; the items keep the users lists the old store had. When the download
     // fails the old store stays.
     virtual QCoro::Task<Objects> reloadAllVaultObject();
+    // After the session was renewed: the items as the service holds them since. A full download
+    // requested under the session held now (one a screen started once the session opened) already
+    // reads them, and is joined or taken as it is; otherwise as `reloadAllVaultObject()`.
+    virtual QCoro::Task<Objects> reloadForCurrentSession();
     // Fetches the given items; with a store loaded, files them and announces the given ids.
     virtual QCoro::Task<Objects> getVaultObject(QList<VaultObjectId> objectIds);
     virtual QCoro::Task<GetVaultObjectUsersResponse> getVaultObjectUsers(VaultObjectId objectId);

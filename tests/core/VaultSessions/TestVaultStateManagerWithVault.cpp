@@ -15,6 +15,7 @@
 #include "core/VaultSessions/VaultObjectStore.h"
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "core/VaultSessions/VaultStateManager.h"
+#include "core/VaultSessions/VaultStateManagerSession.h"
 #include "core/VaultWeb/VaultWebClient.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/FakeVault.h"
@@ -167,6 +168,64 @@ private Q_SLOTS:
 
         nextPoll();
         QCOMPARE(lastAskedSessions(), QJsonArray { m_manager->sessionId()->uuidString() });
+    }
+
+    // At a start the list asks for the items while the polling renews the session the service forgot
+    // and reloads them: the list's download under the renewed session is the reload's too, whether it
+    // is still on its way or done, and the vault is downloaded once.
+    void aReloadAfterARenewalTakesTheListsDownload_data()
+    {
+        QTest::addColumn<bool>("listDone");
+        QTest::newRow("list's download on its way") << false;
+        QTest::newRow("list's download done") << true;
+    }
+
+    void aReloadAfterARenewalTakesTheListsDownload()
+    {
+        QFETCH(bool, listDone);
+        m_vault->addItem(StateAnn, stateLoginPayload(u"ann"_qs));
+        const VaultSessionId stale = await(m_manager->requestSession());
+        m_vault->expireSession(stale);
+        const std::shared_ptr<VaultStateManagerSession> polling = m_manager->pollingSession();
+        // Each started and not awaited, as the list and the polling run.
+        const auto started = [](QCoro::Task<> task) {
+            auto run = [](QCoro::Task<> running, std::shared_ptr<bool> done) -> QCoro::Task<> {
+                co_await running;
+                *done = true;
+            };
+            const auto done = std::make_shared<bool>(false);
+            run(std::move(task), done);
+            return done;
+        };
+        const auto list = [](std::shared_ptr<VaultSessionManager> manager) -> QCoro::Task<> {
+            auto loading = manager->getAllVaultObjects();
+            co_await loading;
+        };
+
+        await(polling->resetSession());
+        std::shared_ptr<bool> reloaded;
+        QObject handlers;
+        if (!listDone) {
+            // The moment the list's request reaches the service, before it is answered.
+            connect(m_service.get(), &test::FakeWebService::requestReceived, &handlers, [&] {
+                if (!reloaded && requestsTo(u"get-all-vault-objects"_qs) == 1) {
+                    reloaded = started(polling->reloadAllVaultObject());
+                }
+            });
+        }
+        const std::shared_ptr<bool> listed = started(list(m_manager));
+        if (listDone) {
+            QTRY_VERIFY(*listed);
+            reloaded = started(polling->reloadAllVaultObject());
+        }
+        QTRY_VERIFY(reloaded && *reloaded && *listed);
+        QCOMPARE(m_manager->vaultObjectStore()->count(), 1);
+        QCOMPARE(requestsTo(u"get-all-vault-objects"_qs), 1);
+
+        // A reload under a session the download did not use still downloads anew.
+        await(polling->resetSession());
+        await(polling->reloadAllVaultObject());
+        QCOMPARE(requestsTo(u"get-all-vault-objects"_qs), 2);
     }
 };
 
