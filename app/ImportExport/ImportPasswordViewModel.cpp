@@ -1,7 +1,13 @@
 #include "app/ImportExport/ImportPasswordViewModel.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,16 +83,44 @@ qsizetype jsonValueCount(QByteArrayView text)
     return count;
 }
 
+// Opens `path` for reading when it is a regular file; anything else (a folder, a FIFO, a socket, a
+// device) is refused before it is opened, since opening or reading a FIFO without a writer waits for
+// ever and holds a worker thread that quitting waits for. The file is opened without waiting and
+// looked at again once open, so that a file swapped for a pipe in between is refused too.
+void openRegularFile(QFile& file, const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status { };
+    if (::stat(name.constData(), &status) != 0) {
+        throw quillmar::Error(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw PasswordImporterError::notAFile();
+    }
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw quillmar::Error(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0
+        || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(descriptor);
+        throw PasswordImporterError::notAFile();
+    }
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        throw quillmar::Error(file.errorString());
+    }
+}
+
 } // namespace
 
 QList<ImportedPassword> ImportPasswordViewModel::readPasswordFile(
     const QString& path, PasswordFileType type, const QDateTime& now)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw quillmar::Error(file.errorString());
-    }
-    // Refused before anything is read; a file that is no regular one (no size) is still cut off there.
+    QFile file;
+    openRegularFile(file, path);
+    // Refused before anything is read.
     const qint64 maxBytes
         = type == PasswordFileType::csv ? PasswordImporter::MaxFileBytes : PasswordImporter::MaxJsonFileBytes;
     if (file.size() > maxBytes) {
@@ -309,6 +343,10 @@ QCoro::Task<> ImportPasswordViewModel::runImport(QString path, PasswordFileType 
 
 QCoro::Task<QList<std::shared_ptr<VaultObject>>> ImportPasswordViewModel::existingItems(VaultSessionManager& manager)
 {
+    // An earlier import's request that timed out may have been stored: what of it the service holds is
+    // read first, or a Retry would make those entries a second time.
+    auto settling = manager.settleUnansweredCreations();
+    co_await settling;
     // Without loaded items every entry would count as new and be created a second time.
     if (const auto store = manager.vaultObjectStore()) {
         co_return store->cachedObjects();

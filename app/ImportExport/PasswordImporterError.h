@@ -12,7 +12,8 @@ enum class PasswordImporterErrorCode {
     invalidCsv,
     tooLarge,
     tooManyEntries,
-    cellTooLong
+    cellTooLong,
+    notAFile
 };
 
 // Why a password file could not be read; the text is what the import screen shows.
@@ -48,6 +49,15 @@ public:
                            "imported.")
                 .arg(line)
                 .arg(maxBytes / 1024) };
+    }
+
+    // The chosen path is a folder, a pipe, a socket or a device: reading one may never end, and none of
+    // them holds a password file.
+    static PasswordImporterError notAFile()
+    {
+        return { Code::notAFile,
+            u"The chosen item is not a file (it is a folder, a pipe or a device). Choose a password file. Nothing "
+            u"was imported."_qs };
     }
 
 private:

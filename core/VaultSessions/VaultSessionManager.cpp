@@ -614,13 +614,46 @@ QCoro::Task<QList<VaultObjectId>> VaultSessionManager::createSealedVaultObjects(
     const auto self = shared_from_this();
     const UserId userId = requireUser()->id();
     const std::shared_ptr<VaultWebProtocol> web = m_dependencies.web;
+    QList<VaultObjectId> ids;
+    ids.reserve(sealed.size());
+    for (const RawVaultObject& item : std::as_const(sealed)) {
+        ids.append(item.credId());
+    }
     auto creating = makeRequestReturning<CreateVaultObjectsResponse>(
         [web, userId, sealed](VaultSessionId sessionId) { return web->createVaultObjects(userId, sessionId, sealed); });
-    const CreateVaultObjectsResponse created = co_await creating;
+    CreateVaultObjectsResponse created;
+    try {
+        created = co_await creating;
+    } catch (...) {
+        // A request that timed out or lost its connection may still have been carried out: its items
+        // are unknown until the service is asked. An error the service answered made none of them,
+        // and looking them up then finds nothing, which costs one small request.
+        if (!m_ended) {
+            m_unansweredCreations.unite(QSet<VaultObjectId>(ids.cbegin(), ids.cend()));
+        }
+        throw;
+    }
     for (const VaultObjectId& id : created.credIds) {
         m_writing.emplace(id);
     }
     co_return created.credIds;
+}
+
+QCoro::Task<> VaultSessionManager::settleUnansweredCreations()
+{
+    const auto self = shared_from_this();
+    requireUser();
+    if (m_unansweredCreations.isEmpty() || !vaultObjectStore()) {
+        co_return;
+    }
+    const QList<VaultObjectId> ids(m_unansweredCreations.cbegin(), m_unansweredCreations.cend());
+    QMLogger::vault().info(u"Looking up %ld items whose creation was not answered", { ids.size() });
+    // Filed and announced by the fetch; one the service does not hold is simply left out of its answer.
+    auto fetching = fetchVaultObjects(ids);
+    co_await fetching;
+    for (const VaultObjectId& id : ids) {
+        m_unansweredCreations.remove(id);
+    }
 }
 
 void VaultSessionManager::endBulkWrite(const QList<VaultObjectId>& created, bool reloaded)
@@ -834,6 +867,7 @@ void VaultSessionManager::endVault()
         store->wipe();
     }
     m_ended = true;
+    m_unansweredCreations.clear();
     // Dropping the aggregators drops the session, the vault key (wiped by its last holder) and the
     // items; loads still running finish for their waiters only. It also lets go of the user.
     m_sessions.reset();

@@ -134,6 +134,12 @@ public:
     // reloads the vault once it is done, so the change records the service reports for these
     // creations are not downloaded item by item meanwhile. The writer ends that with `endBulkWrite`.
     virtual QCoro::Task<QList<VaultObjectId>> createSealedVaultObjects(QList<RawVaultObject> sealed);
+    // Before a bulk write that may repeat an earlier one: the items of creations whose answer never
+    // came (a time-out, a dropped connection; the service may have stored them all the same) are
+    // looked up at the service, and those it holds are filed in the store and announced, so that the
+    // writer counts them rather than making them again. Does nothing when every creation was answered
+    // or no items are loaded (a full load reads them from the service anyway).
+    virtual QCoro::Task<> settleUnansweredCreations();
     // Ends a bulk write that made the items `created` (ids `createSealedVaultObjects` handed back).
     // `reloaded`: the writer's reload went through, so the items are in the store; the creation
     // records already skipped are forgotten and those still to come are skipped. Otherwise (the write
@@ -258,6 +264,8 @@ private:
     QHash<VaultObjectId, std::optional<VaultState::ChangeStatus>> m_writing;
     // Creation records skipped for a bulk write that ended without a reload: they go with the next state.
     QList<VaultState::ChangeStatus> m_releasedCreations;
+    // The items of sealed creations that failed without an answer saying what the service did.
+    QSet<VaultObjectId> m_unansweredCreations;
 };
 
 } // namespace quillmar

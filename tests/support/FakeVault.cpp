@@ -95,7 +95,9 @@ FakeVault::FakeVault(FakeWebService& service, std::shared_ptr<FakeKeyRegistry> k
                     return queued.takeFirst();
                 }
                 try {
-                    return (this->*handler)(request.json());
+                    Response answer = (this->*handler)(request.json());
+                    QList<Response>& lost = m_lostAnswers[endpoint];
+                    return lost.isEmpty() ? answer : lost.takeFirst();
                 } catch (const std::exception&) {
                     // A body the vault cannot use is the client's fault, answered as the service does.
                     return Response::envelope(InvalidRequest);
@@ -383,6 +385,11 @@ void FakeVault::failNext(const QString& endpoint, int statusCode)
 void FakeVault::failNext(const QString& endpoint, const FakeWebService::Response& response)
 {
     m_failures[endpoint].append(response);
+}
+
+void FakeVault::loseAnswerOfNext(const QString& endpoint, const FakeWebService::Response& response)
+{
+    m_lostAnswers[endpoint].append(response);
 }
 
 KeyEncryptionKey FakeVault::kek(const UserId& userId) const

@@ -117,6 +117,9 @@ public:
     // queue up in order.
     void failNext(const QString& endpoint, int statusCode);
     void failNext(const QString& endpoint, const FakeWebService::Response& response);
+    // The next request to `endpoint` is carried out, and its answer lost on the way: the client gets
+    // `response` in its place (dropped, or late past its time-out).
+    void loseAnswerOfNext(const QString& endpoint, const FakeWebService::Response& response);
 
     // What the service holds, for assertions.
     KeyEncryptionKey kek(const UserId& userId) const;
@@ -219,6 +222,7 @@ private:
     QHash<VaultSessionId, Session> m_sessions;
     QHash<QString, QByteArray> m_challenges; // by user id + lock id
     QHash<QString, QList<Response>> m_failures;
+    QHash<QString, QList<Response>> m_lostAnswers;
     QHash<CollectiveId, Group> m_groups;
     QList<CollectiveId> m_groupOrder;
     QHash<VaultObjectId, QList<UserId>> m_groupShares;

@@ -1,6 +1,10 @@
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QJsonArray>
+#include <QLocalServer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -453,6 +457,58 @@ private Q_SLOTS:
         // Nothing of it comes again.
         await(poller->checkVaultState());
         QCOMPARE(requests(u"get-vault-object"_qs), secondCreateFails ? 1 : 0);
+    }
+
+    // The service stored the request whose answer timed out: a Retry of the same file reads what the
+    // service holds of that batch first and makes only what is missing, so every row is there once.
+    void aRetryAfterATimeOutMakesEachRowOnce()
+    {
+        QByteArray csv = "url,username,password\n";
+        for (int i = 0; i < 150; ++i) {
+            csv += "https://site" + QByteArray::number(i) + ".example,u,pw" + QByteArray::number(i) + "\n";
+        }
+        const QString path = file(csv);
+        auto model = importer();
+        QObject handlers;
+        connect(model.get(), &ImportPasswordViewModel::progressChanged, &handlers, [&] {
+            if (model->sent() == 100) {
+                // Past the client's five-second time-out.
+                m_vault->vault().loseAnswerOfNext(u"create-vault-object"_qs, Response::json({}).delayedBy(7000));
+            }
+        });
+        model->startImport(path, FileType::csv);
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<ImportPasswordViewModel::Error>(model->state()), ImportEnds);
+        QCOMPARE(m_vault->vault().itemIds(Ann).size(), 150);
+
+        model->setState(ImportPasswordViewModel::SelectFile {});
+        model->startImport(path, FileType::csv);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !std::holds_alternative<ImportPasswordViewModel::Importing>(model->state()), ImportEnds);
+        QCOMPARE(errorOf(*model), u"<no error>"_qs);
+        QCOMPARE(summaryOf(*model).newPasswords.size(), 0);
+        QCOMPARE(summaryOf(*model).duplicatedPasswords.size(), 150);
+        QCOMPARE(m_vault->vault().itemIds(Ann).size(), 150);
+        QCOMPARE(requests(u"create-vault-object"_qs), 2);
+    }
+
+    // Anything but a regular file is refused with its reason before it is opened: reading a FIFO
+    // without a writer, or a device, never ends.
+    void whatIsNoFileIsRefusedBeforeItIsRead()
+    {
+        const QString fifo = m_dir->filePath(u"passwords.fifo"_qs);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString folder = m_dir->filePath(u"folder.csv"_qs);
+        QVERIFY(QDir().mkdir(folder));
+        QLocalServer socket;
+        QVERIFY(socket.listen(m_dir->filePath(u"passwords.sock"_qs)));
+        for (const QString& path : { fifo, folder, socket.fullServerName(), u"/dev/zero"_qs }) {
+            auto model = importer();
+            model->startImport(path, FileType::csv);
+            QTRY_COMPARE(errorOf(*model),
+                u"The chosen item is not a file (it is a folder, a pipe or a device). Choose a password file. "
+                u"Nothing was imported."_qs);
+        }
+        QCOMPARE(requests(u"get-all-vault-objects"_qs), 0);
     }
 
     // A refused update takes the added set-up off the items again.
