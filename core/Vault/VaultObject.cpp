@@ -164,17 +164,20 @@ std::shared_ptr<VaultObject> VaultObject::detachedCopy() const
 
 VaultObject::~VaultObject()
 {
-    vaultobjectdetail::wipeIfSoleHolder(m_aesKey.rawValue());
-    vaultobjectdetail::wipeIfSoleHolder(m_password);
-    vaultobjectdetail::wipeIfSoleHolder(m_username);
+    wipeHeldSecrets();
 }
 
 void VaultObject::wipeSecrets()
 {
+    wipeHeldSecrets();
+    m_payload = DecryptedVaultRawObject();
+}
+
+void VaultObject::wipeHeldSecrets()
+{
     vaultobjectdetail::wipeIfSoleHolder(m_aesKey.rawValue());
     vaultobjectdetail::wipeIfSoleHolder(m_password);
     vaultobjectdetail::wipeIfSoleHolder(m_username);
-    m_payload = DecryptedVaultRawObject();
 }
 
 void VaultObject::setPassword(const QString& password)

@@ -172,6 +172,7 @@ Q_SIGNALS:
     void metaChanged();
 
 private:
+    void wipeHeldSecrets();
     DecryptedVaultRawObject payloadWithPassword(const QString& password) const;
     VaultObject(UserId userId, VaultObjectId credId, QList<VaultUser> users, vaultobjectdetail::PayloadParts parts,
         AESKey aesKey);
