@@ -133,7 +133,7 @@ void CSVImporter::read(QIODevice& input)
     if (!hasRequiredColumns()) {
         throw PasswordImporterError::notEnoughField();
     }
-    QMLogger::importer().info(u"Found columns: %{public}s", { describeColumns() });
+    QMLogger::importer().info(u"Found columns: %s", { describeColumns() });
     if (rows > MaxEntries) {
         throw PasswordImporterError::tooManyEntries(MaxEntries);
     }

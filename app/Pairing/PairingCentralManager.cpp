@@ -225,7 +225,7 @@ PairingCentralManager::PairingCentralManager(
                 didDisconnect(std::nullopt);
             }
         });
-    pairingLog().info(u"Pairing mode: %{public}s", { enumText(m_discoveredDevice->pairingMode()) });
+    pairingLog().info(u"Pairing mode: %s", { enumText(m_discoveredDevice->pairingMode()) });
 }
 
 PairingCentralManager::~PairingCentralManager()
@@ -298,7 +298,7 @@ void PairingCentralManager::centralManagerDidDiscover(
     if (peripheral->identifier() != m_peripheral->identifier() || !m_discoveredDevice->isWaitingKeyGeneration()) {
         return;
     }
-    pairingLog().info(u"Reconnecting to Fob: %{public}@", { peripheral->identifier().toString(QUuid::WithoutBraces) });
+    pairingLog().info(u"Reconnecting to Fob: %@", { peripheral->identifier().toString(QUuid::WithoutBraces) });
     // One connection is enough; further advertisements of the fob would only ask again.
     m_manager->stopScan();
     m_discoveredDevice->setWaitingKeyGeneration(false);
@@ -311,7 +311,7 @@ void PairingCentralManager::centralManagerDidConnect(const std::shared_ptr<platf
         return;
     }
     m_ownsLink = true;
-    pairingLog().info(u"Connected to %{public}@", { peripheral->identifier().toString(QUuid::WithoutBraces) });
+    pairingLog().info(u"Connected to %@", { peripheral->identifier().toString(QUuid::WithoutBraces) });
     discoverServices();
 }
 
@@ -322,7 +322,7 @@ void PairingCentralManager::centralManagerDidFailToConnect(
     if (peripheral != m_peripheral) {
         return;
     }
-    pairingLog().error(u"Failed to connect to %{public}@: %{public}@",
+    pairingLog().error(u"Failed to connect to %@: %@",
         { peripheral->identifier().toString(QUuid::WithoutBraces), error ? error->userMessage() : QString() });
     fail(PairingError(PairingError::Code::failedToConnect));
 }
@@ -354,7 +354,7 @@ void PairingCentralManager::linkStayedOpen()
 
 void PairingCentralManager::didDisconnect(const std::optional<platform::BluetoothError>& error)
 {
-    pairingLog().info(u"Disconnect from %{public}@ - %{public}@",
+    pairingLog().info(u"Disconnect from %@ - %@",
         { m_peripheral->identifier().toString(QUuid::WithoutBraces), error ? error->userMessage() : QString() });
     m_proceededThisConnection = false;
     m_pendingCharacteristicDiscoveries = 0;
@@ -366,8 +366,7 @@ void PairingCentralManager::didDisconnect(const std::optional<platform::Bluetoot
         if (!m_completion) {
             return;
         }
-        pairingLog().info(
-            u"Re-discovering Fob... %{public}@", { m_peripheral->identifier().toString(QUuid::WithoutBraces) });
+        pairingLog().info(u"Re-discovering Fob... %@", { m_peripheral->identifier().toString(QUuid::WithoutBraces) });
         m_discoveredServices.clear();
         m_discoveredCharacteristics.clear();
         m_discoveredDevice->setWaitingKeyGeneration(true);
@@ -389,7 +388,7 @@ void PairingCentralManager::peripheralDidDiscoverServices(
     platform::BluetoothPeripheral& peripheral, const std::optional<platform::BluetoothError>& error)
 {
     if (error) {
-        pairingLog().error(u"Failed to discover service %{public}@", { error->userMessage() });
+        pairingLog().error(u"Failed to discover service %@", { error->userMessage() });
         return;
     }
     if (m_state.kind() == State::Kind::initial) {
@@ -407,7 +406,7 @@ void PairingCentralManager::peripheralDidDiscoverServices(
         if (!offered.contains(gattUuid(service)) || m_discoveredServices.contains(gattUuid(service))) {
             continue;
         }
-        pairingLog().info(u"Discover service %{public}@ for %{public}@",
+        pairingLog().info(u"Discover service %@ for %@",
             { displayName(service), peripheral.identifier().toString(QUuid::WithoutBraces) });
         m_discoveredServices.append(gattUuid(service));
         ++m_pendingCharacteristicDiscoveries;
@@ -420,7 +419,7 @@ void PairingCentralManager::peripheralDidDiscoverCharacteristics(
 {
     m_pendingCharacteristicDiscoveries = std::max(0, m_pendingCharacteristicDiscoveries - 1);
     const QList<QUuid> characteristics = peripheral.characteristics(service);
-    pairingLog().info(u"Discover characteristics %{public}s for %{public}@",
+    pairingLog().info(u"Discover characteristics %s for %@",
         { characteristicDisplayNames(characteristics), displayName(ServiceId(service)) });
     for (const QUuid& characteristic : characteristics) {
         if (!m_discoveredCharacteristics.contains(qMakePair(service, characteristic))) {
@@ -477,17 +476,17 @@ void PairingCentralManager::peripheralDidUpdateValue(platform::BluetoothPeripher
 {
     const CharacteristicId id(characteristic);
     if (!value) {
-        pairingLog().error(u"Failed to read value from %{public}@: %{public}@",
-            { displayName(id), error ? error->userMessage() : QString() });
+        pairingLog().error(
+            u"Failed to read value from %@: %@", { displayName(id), error ? error->userMessage() : QString() });
         return;
     }
     const std::optional<ReadingCharacteristic> kind = readingCharacteristic(id);
     if (!kind) {
-        pairingLog().error(u"Unknown read %{public}@", { displayName(id) });
+        pairingLog().error(u"Unknown read %@", { displayName(id) });
         return;
     }
     // What the device says stays out of the stored log.
-    pairingLog().info(u"Did read value from %{public}@: %s", { displayName(id), Bytes::hexadecimal(*value) });
+    pairingLog().info(u"Did read value from %@: %s", { displayName(id), Bytes::hexadecimal(*value) });
     switch (*kind) {
     case ReadingCharacteristic::serialNumber:
         readSerialNumber(*value);
@@ -506,18 +505,17 @@ void PairingCentralManager::peripheralDidWriteValue(platform::BluetoothPeriphera
 {
     const CharacteristicId id(characteristic);
     if (error) {
-        pairingLog().error(
-            u"Failed to write value to %{public}@: %{public}@", { displayName(id), error->userMessage() });
+        pairingLog().error(u"Failed to write value to %@: %@", { displayName(id), error->userMessage() });
         return;
     }
     const std::optional<WritingCharacteristic> kind = writingCharacteristic(id);
     if (!kind) {
-        pairingLog().error(u"Unknown write %{public}@", { displayName(id) });
+        pairingLog().error(u"Unknown write %@", { displayName(id) });
         return;
     }
     switch (*kind) {
     case WritingCharacteristic::controlPoint:
-        pairingLog().info(u"Did write control point in state: %{public}s", { m_state.description() });
+        pairingLog().info(u"Did write control point in state: %s", { m_state.description() });
         didWriteControlPoint();
         return;
     case WritingCharacteristic::quillmar:
@@ -595,8 +593,7 @@ QCoro::Task<> PairingCentralManager::fetchKeyName(SerialNumber serialNumber)
         m_keyName = name;
     } catch (const std::exception& error) {
         if (*alive) {
-            pairingLog().error(
-                u"Failed to get key name: %s %{public}@", { serialNumber.text(), describeException(error) });
+            pairingLog().error(u"Failed to get key name: %s %@", { serialNumber.text(), describeException(error) });
         }
     }
 }
@@ -619,7 +616,7 @@ void PairingCentralManager::writeControlPoint(ControlPoint command)
         return;
     }
     reportProgress(Progress::fraction(0.3f + float(rawValue(command)) / 10.0f));
-    pairingLog().info(u"Writing control point: %{public}s", { enumText(command) });
+    pairingLog().info(u"Writing control point: %s", { enumText(command) });
     watch(StepTimeout, PairingError::Code::keyDisconnected);
     m_peripheral->writeValue(controlPointData(command), target->first, target->second);
 }
@@ -929,7 +926,7 @@ void PairingCentralManager::cancelConnection()
 
 void PairingCentralManager::fail(const PairingError& error)
 {
-    pairingLog().error(u"Pairing Error: %{public}@", { error.userMessage() });
+    pairingLog().error(u"Pairing Error: %@", { error.userMessage() });
     finish(error);
 }
 

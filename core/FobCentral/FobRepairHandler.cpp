@@ -132,7 +132,7 @@ void FobRepairHandler::didDiscoverServices(
     }
     const QUuid fobService = GattServices::fobService().rawValue();
     if (!peripheral.services().contains(fobService)) {
-        repairLog().error(u"Can't find fob service. %{public}s", { serviceDisplayNames(peripheral.services()) });
+        repairLog().error(u"Can't find fob service. %s", { serviceDisplayNames(peripheral.services()) });
         abandon(peripheral.identifier());
         return;
     }
@@ -146,7 +146,7 @@ void FobRepairHandler::didDiscoverCharacteristics(platform::BluetoothPeripheral&
     const auto repair = m_repairs.find(id);
     if (repair == m_repairs.end()) {
         repairLog().info(
-            u"Can't find peripheral in repairingKeys: %{public}s", { id.toString(QUuid::WithoutBraces).toUpper() });
+            u"Can't find peripheral in repairingKeys: %s", { id.toString(QUuid::WithoutBraces).toUpper() });
         return;
     }
     if (error) {
@@ -161,7 +161,7 @@ void FobRepairHandler::didDiscoverCharacteristics(platform::BluetoothPeripheral&
     }
     const QList<QUuid> characteristics = peripheral.characteristics(service);
     if (!characteristics.isEmpty()) {
-        repairLog().info(u"Discover characteristics %{public}s for %@",
+        repairLog().info(u"Discover characteristics %s for %@",
             { characteristicDisplayNames(characteristics), repair->description });
     }
     repair->characteristicFound = characteristics.contains(GattCharacteristics::quillmar().rawValue());

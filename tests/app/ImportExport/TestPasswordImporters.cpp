@@ -207,8 +207,8 @@ private Q_SLOTS:
         QCOMPARE(found.archived, std::nullopt);
         QCOMPARE(found.created, utc("2023-11-14T22:13:20Z"));
         QCOMPARE(found.OTPAuth, std::nullopt);
-        QCOMPARE(test::logLines(u"Importer"),
-            QStringList { u"Found columns: Login Name, PWD, URL, Title, Notes, fav, archived, timeCreated"_qs });
+        // The header is the user's own text.
+        QCOMPARE(test::logLines(u"Importer"), QStringList { u"Found columns: <private>"_qs });
         // Every call gives fresh ids.
         QVERIFY(importCsv("url,username,password\na,b,c")[0].id != importCsv("url,username,password\na,b,c")[0].id);
     }

@@ -342,6 +342,23 @@ private Q_SLOTS:
         QCOMPARE(m_radio->scanningManagers(), 0);
     }
 
+    // A serial number the device sends is its own: the failure it causes names it to the user but
+    // not to the stored log.
+    void aRefusedSerialStaysOutOfTheLog()
+    {
+        const auto device = makeDevice(PairingMode::firstTime);
+        m_peer->setFault(Fault::shortSerial);
+        const auto central = makeCentral(device);
+        start(*central);
+        QTRY_VERIFY(m_result);
+        QCOMPARE(failureText(), QStringLiteral("Invalid serial number A1B2C3D4E5"));
+        QVERIFY(
+            test::logLines(u"Pairing Central", LogLevel::Error).contains(QStringLiteral("Pairing Error: <private>")));
+        for (const LogEntry& entry : LogStore::shared().entries(QDateTime())) {
+            QVERIFY2(!entry.message.contains(u"A1B2C3D4E5", Qt::CaseInsensitive), qPrintable(entry.message));
+        }
+    }
+
     // A value the central did not ask for while nothing has started is refused; what arrives after
     // the attempt ended is only logged.
     void eventsOutOfTurnAreRefusedAndLateOnesOnlyLogged()
@@ -480,9 +497,11 @@ private Q_SLOTS:
         QTRY_COMPARE(m_peripheral->state(), platform::BluetoothPeripheral::LinkState::connected);
         const auto central = makeCentral(device);
         start(*central);
-        // The device took the command: the link is let go of now.
-        QTRY_VERIFY(test::logLines(u"Pairing Central")
-                        .contains(QStringLiteral("Did write control point in state: Generating Shared Secret")));
+        // The device took the command and the central has its confirmation, as of every command before
+        // it: the link is let go of now.
+        QTRY_VERIFY(m_peer->commands().contains(ControlPoint::generateSharedSecret)
+            && test::logLines(u"Pairing Central").count(QStringLiteral("Did write control point in state: <private>"))
+                == m_peer->commands().size());
         // Nothing goes on before the link had its time to drop.
         m_clock.advance(PairingCentralManager::LinkReleaseWait - std::chrono::milliseconds(1));
         // A write started early would have reached the device through these hops of the radio.

@@ -437,7 +437,7 @@ private Q_SLOTS:
 
         const QStringList lines = logLines(u"Fob Central");
         const QStringList expected { u"Fob timestamp difference is out of tolerance, repairing fob: "_qs,
-            u"Did connect peripheral "_qs, u"Discover characteristics [Quillmar] for "_qs,
+            u"Did connect peripheral "_qs, u"Discover characteristics <private> for "_qs,
             u"DTU completed! adjusted offset 4"_qs, u"Peripheral Disconnected "_qs };
         int at = 0;
         for (const QString& line : lines) {
@@ -481,7 +481,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QStringList>("logged");
-        QTest::newRow("no fob service") << u"service"_qs << QStringList { u"Can't find fob service. []"_qs };
+        QTest::newRow("no fob service") << u"service"_qs << QStringList { u"Can't find fob service. <private>"_qs };
         QTest::newRow("random bytes differ")
             << u"answer"_qs
             << QStringList { u"Encryption Data does not match!"_qs, u"Failed to decrypt remote data"_qs };
