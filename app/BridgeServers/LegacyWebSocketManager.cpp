@@ -74,9 +74,11 @@ void LegacyWebSocketManager::broadcastPairedKeysAndOptions()
 QStringList LegacyWebSocketManager::changedSites(const UserStore& userStore, const QList<VaultObjectId>& credIds)
 {
     QStringList sites;
+    // A usage without one of its two addresses names the empty site, which goes out like any other: a
+    // peer matches it only to a page that connected without an address, so no other page restarts.
     const auto add = [&sites](const QString& address) {
         const QString site = URLUtil::prettyDomainName(address);
-        if (!site.isEmpty() && !sites.contains(site)) {
+        if (!sites.contains(site)) {
             sites.append(site);
         }
     };

@@ -519,7 +519,7 @@ private Q_SLOTS:
             QCOMPARE(updated.size(), 1);
             QCOMPARE(updated.first(),
                 (QJsonObject { { "command", "credentials-updated" },
-                    { "data", QJsonObject { { "urls", QJsonArray { "example.de" } } } } }));
+                    { "data", QJsonObject { { "urls", QJsonArray { "example.de", "" } } } } }));
         }
 
         m_center->post(AppNotifications::lockTimeoutReached.toString());
@@ -532,13 +532,15 @@ private Q_SLOTS:
     }
 
     // "credentials-updated" names every site of the changed items once, from their addresses and
-    // their navigation addresses; ids the vault does not hold add nothing, and the message still goes.
+    // their navigation addresses, an empty one as the empty name; ids the vault does not hold add
+    // nothing, and the message still goes.
     void credentialsUpdatedNamesEachChangedSiteOnce_data()
     {
         QTest::addColumn<QList<int>>("changed");
         QTest::addColumn<QStringList>("sites");
         QTest::newRow("nothing held") << QList<int> { 9 } << QStringList {};
-        QTest::newRow("two items on one site") << QList<int> { 1, 2 } << QStringList { "example.de" };
+        QTest::newRow("two items on one site, no navigation address")
+            << QList<int> { 1, 2 } << QStringList { "", "example.de" };
         QTest::newRow("one item, two sites") << QList<int> { 3 } << QStringList { "example.com", "example.org" };
     }
 
