@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHashFunctions>
 #include <QString>
+#include <QUuid>
 
 #include "core/Foundation/LowercaseUUID.h"
 
@@ -14,6 +15,41 @@ namespace quillmar {
 
 // The name of a type without namespaces; a pointer type names its pointee (tags may be incomplete).
 QString unqualifiedTypeName(const std::type_info& type);
+
+namespace typesafewrapper_detail {
+
+template <typename Value>
+concept OwnDescription = requires(const Value& value)
+{
+    {
+        value.description()
+        } -> std::convertible_to<QString>;
+};
+
+// Values that render as text the way string interpolation renders them.
+template <typename Value>
+concept Describable = OwnDescription<Value> || std::integral<Value> || std::same_as<Value,
+    QString> || std::same_as<Value, QByteArray> || std::same_as<Value, QUuid>;
+
+template <Describable Value> QString describe(const Value& value)
+{
+    if constexpr (OwnDescription<Value>) {
+        return value.description();
+    } else if constexpr (std::same_as<Value, bool>) {
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    } else if constexpr (std::integral<Value>) {
+        return QString::number(value);
+    } else if constexpr (std::same_as<Value, QString>) {
+        return value;
+    } else if constexpr (std::same_as<Value, QByteArray>) {
+        // Only the size: a wrapped byte string is often a key.
+        return QStringLiteral("%1 bytes").arg(value.size());
+    } else {
+        return value.toString(QUuid::WithoutBraces).toUpper();
+    }
+}
+
+} // namespace typesafewrapper_detail
 
 // A value tagged with the type it identifies or protects. The tag exists only at compile time, so a
 // user id and a lock id (both UUIDs) or a key-encryption key and a nonce (both bytes) are different
@@ -47,8 +83,12 @@ public:
     const LowercaseUUID& uuid() const requires std::same_as<Value, LowercaseUUID> { return m_rawValue; }
     QString uuidString() const requires std::same_as<Value, LowercaseUUID> { return m_rawValue.uuidString(); }
 
-    // The upper-case form, as string interpolation of an identifier renders it.
-    QString description() const requires std::same_as<Value, LowercaseUUID> { return m_rawValue.description(); }
+    // The value as string interpolation renders it: an identifier in upper case, a number in decimal,
+    // a byte string by its size.
+    QString description() const requires typesafewrapper_detail::Describable<Value>
+    {
+        return typesafewrapper_detail::describe(m_rawValue);
+    }
 
     // "TypesafeWrapper<LowercaseUUID, User>: 0A1B…" for log lines and test failures.
     QString debugDescription() const
@@ -63,14 +103,8 @@ public:
 private:
     QString renderValue() const
     {
-        if constexpr (std::same_as<Value, LowercaseUUID>) {
-            return m_rawValue.description();
-        } else if constexpr (std::same_as<Value, QString>) {
-            return m_rawValue;
-        } else if constexpr (std::same_as<Value, QByteArray>) {
-            return QStringLiteral("%1 bytes").arg(m_rawValue.size());
-        } else if constexpr (std::integral<Value>) {
-            return QString::number(m_rawValue);
+        if constexpr (typesafewrapper_detail::Describable<Value>) {
+            return description();
         } else {
             return QStringLiteral("…");
         }

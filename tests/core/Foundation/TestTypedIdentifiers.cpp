@@ -102,6 +102,28 @@ private Q_SLOTS:
         QVERIFY(id.debugDescription().endsWith(id.description()));
     }
 
+    // Every wrapper renders as its value does: an identifier in upper case, a number in decimal, a
+    // byte string by its size (never its bytes), text as itself, a wrapped wrapper as the inner one.
+    void wrappersDescribeTheirValue()
+    {
+        struct FobTag;
+        struct ServiceTag;
+        struct PublicKeyTag;
+        using Sealed = TypesafeWrapper<QByteArray, CEKWrapper>;
+        const QByteArray key(16, '\x5a');
+        QCOMPARE((TypesafeWrapper<quint16, FobTag>(513).description()), QStringLiteral("513"));
+        QCOMPARE((TypesafeWrapper<QUuid, ServiceTag>(QUuid(QStringLiteral("6e6712c1-0000-4000-8000-00805f9b34fb")))
+                         .description()),
+            QStringLiteral("6E6712C1-0000-4000-8000-00805F9B34FB"));
+        QCOMPARE((TypesafeWrapper<QByteArray, KEKWrapper>(key).description()), QStringLiteral("16 bytes"));
+        QCOMPARE((TypesafeWrapper<QString, PublicKeyTag>(QStringLiteral("-----BEGIN")).description()),
+            QStringLiteral("-----BEGIN"));
+        QCOMPARE(
+            (TypesafeWrapper<Sealed, EncryptedWrapper<Sealed>>(Sealed(key)).description()), QStringLiteral("16 bytes"));
+        const TypesafeWrapper<quint16, FobTag> uid(7);
+        QVERIFY(uid.debugDescription().endsWith(QStringLiteral(": 7")));
+    }
+
     void recordRoundTripsWithConventions()
     {
         const SampleUserId first;
