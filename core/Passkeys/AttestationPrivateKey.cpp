@@ -1,5 +1,6 @@
 #include "core/Passkeys/AttestationPrivateKey.h"
 
+#include <cstdio>
 #include <memory>
 
 #include <openssl/bio.h>
@@ -8,7 +9,6 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
-#include "base/QMLogger.h"
 #include "core/Crypto/CryptoError.h"
 #include "core/Crypto/OpenSslKeyHandles.h"
 #include "core/Passkeys/AuthenticatorData.h"
@@ -21,6 +21,14 @@ struct Free {
     void operator()(BIO* p) const { BIO_free(p); }
     void operator()(ECDSA_SIG* p) const { ECDSA_SIG_free(p); }
 };
+
+// The signing trace goes to standard output, for whoever runs the program from a terminal, and never
+// to the stored log: the signed base holds the credential's id and its relying party's hash.
+void trace(const QString& line)
+{
+    std::fputs((line + u'\n').toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
 
 // An encrypted PEM is refused rather than asking anyone for its pass phrase.
 int noPassphrase(char*, int, int, void*)
@@ -78,7 +86,7 @@ QByteArray AttestationPrivateKey::getAttestationStatementSignature(
         throw CryptoError(CryptoErrorCode::InvalidParameter, QStringLiteral("The client-data hash is not Base64."));
     }
     QByteArray base = authenticatorData.rawData() + *hash;
-    QMLogger::keyPair().debug(u"!!!sigBase %{public}s", { QString::fromLatin1(base.toBase64()) });
+    attestationkey::trace(QStringLiteral("!!!sigBase ") + QString::fromLatin1(base.toBase64()));
     QByteArray signature = sign(base);
     m_sigBase = std::move(base);
     return signature;
@@ -87,12 +95,12 @@ QByteArray AttestationPrivateKey::getAttestationStatementSignature(
 bool AttestationPrivateKey::verifySignature(const QByteArray& signature) const
 {
     if (!m_sigBase) {
-        QMLogger::keyPair().debug(u"No sigBase found during verification");
+        attestationkey::trace(QStringLiteral("No sigBase found during verification"));
         return false;
     }
     const QByteArray publicKey = m_keyPair.publicKey();
-    QMLogger::keyPair().debug(
-        u"Attestation derived public key: %{public}s ", { QString::fromLatin1(publicKey.toBase64()) });
+    attestationkey::trace(
+        QStringLiteral("Attestation derived public key: ") + QString::fromLatin1(publicKey.toBase64()) + u' ');
 
     const unsigned char* cursor = openssl::bytes(signature);
     const std::unique_ptr<ECDSA_SIG, attestationkey::Free> parsed(

@@ -1,4 +1,7 @@
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 #include <openssl/asn1.h>
 #include <openssl/bn.h>
@@ -10,8 +13,10 @@
 #include <QCborValue>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QTemporaryFile>
 #include <QTest>
 
+#include "base/LogStore.h"
 #include "core/Crypto/CryptoError.h"
 #include "core/Passkeys/AttestationPrivateKey.h"
 #include "core/Passkeys/AuthenticatorData.h"
@@ -104,6 +109,42 @@ CredPasskey storedPasskey(const PasskeyCredentialKeyPair& keyPair)
 {
     return VaultPasskeys::makeCredPasskey(QStringLiteral("example.com"), QByteArray("user-7"), keyPair);
 }
+
+// What the process writes to its standard output while it lives: the descriptor itself is pointed
+// at a file, so whatever path a line takes to it is caught.
+class CapturedStandardOutput {
+public:
+    CapturedStandardOutput()
+    {
+        m_file.open();
+        std::fflush(stdout);
+        m_saved = ::dup(STDOUT_FILENO);
+        ::dup2(m_file.handle(), STDOUT_FILENO);
+    }
+    ~CapturedStandardOutput() { restore(); }
+
+    // Stops capturing and gives what was written.
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stdout);
+            ::dup2(m_saved, STDOUT_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+    }
+
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
 
 } // namespace
 
@@ -305,6 +346,39 @@ private Q_SLOTS:
                      [&] { key.getAttestationStatementSignature(authenticatorData, QStringLiteral("a-b_")); }),
             CryptoErrorCode::InvalidParameter);
         QCOMPARE(key.sigBase(), std::optional<QByteArray>(authenticatorData.rawData() + hash));
+    }
+
+    // Signing and checking trace to standard output, the signed base (which names the credential)
+    // included, and leave the stored log alone.
+    void attestationKeyTracesToStandardOutput()
+    {
+        LogStore::shared().clear();
+        const PasskeyCredentialKeyPair keyPair(Algorithm::es256);
+        AttestationPrivateKey key(pem("PRIVATE KEY", keyPair.privateKey()));
+        const AuthenticatorData authenticatorData(QStringLiteral("example.com"));
+        const QByteArray hash(32, '\x07');
+        CapturedStandardOutput output;
+        QVERIFY(!key.verifySignature(key.sign("anything")));
+        const QByteArray signature
+            = key.getAttestationStatementSignature(authenticatorData, QString::fromLatin1(hash.toBase64()));
+        const bool verified = key.verifySignature(signature);
+        const QString printed = output.text();
+        QVERIFY(verified);
+        // The test runner prints the other loggers' lines to the same output.
+        QStringList lines;
+        for (const QString& line : printed.split(u'\n', Qt::SkipEmptyParts)) {
+            if (!line.startsWith(u"QINFO") && !line.startsWith(u"QDEBUG") && !line.startsWith(u"QWARN")) {
+                lines.append(line);
+            }
+        }
+        const QString base = QString::fromLatin1(QByteArray(authenticatorData.rawData() + hash).toBase64());
+        QCOMPARE(lines,
+            (QStringList { QStringLiteral("No sigBase found during verification"), QStringLiteral("!!!sigBase ") + base,
+                QStringLiteral("Attestation derived public key: ") + QString::fromLatin1(keyPair.publicKey().toBase64())
+                    + u' ' }));
+        for (const LogEntry& entry : LogStore::shared().entries(QDateTime())) {
+            QVERIFY2(!entry.message.contains(u"sigBase") && !entry.message.contains(base), qPrintable(entry.message));
+        }
     }
 };
 
