@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,6 +170,25 @@ private Q_SLOTS:
         QMUtils utils { strings == u"shipped" ? ExtensionResources() : ExtensionResources(m_onlyStrings.path()) };
         QCOMPARE(utils.filterUsages(usages, url), matched);
         QCOMPARE(usages, QJsonValue(kept));
+    }
+
+    // Asked for, the filter names its input in the debug log, as private: usages carry the page's
+    // address. Not asked for, nothing is written.
+    void filteringUsagesIsTracedOnlyWhenAsked()
+    {
+        QMUtils utils { ExtensionResources() };
+        const QJsonValue usages(QJsonArray { usage("credWeb", "https://example.com/login") });
+        QLoggingCategory::setFilterRules(QStringLiteral("com.quillmar.quillmarGo.Autofill.debug=true"));
+        LogStore::shared().clear();
+        QJsonValue filtered = usages;
+        QVERIFY(utils.filterUsages(filtered, "https://example.com/login"));
+        QCOMPARE(test::logLines(u"Autofill", LogLevel::Debug), QStringList { "Filtering usages2: <private>" });
+
+        QLoggingCategory::setFilterRules(QString());
+        LogStore::shared().clear();
+        filtered = usages;
+        QVERIFY(utils.filterUsages(filtered, "https://example.com/login"));
+        QVERIFY(test::logLines(u"Autofill").isEmpty());
     }
 
     void jsonEntries()

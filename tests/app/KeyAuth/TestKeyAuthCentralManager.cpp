@@ -1116,6 +1116,22 @@ private Q_SLOTS:
         QCOMPARE(m_responses.size(), 1);
     }
 
+    // Without a phone key there is no challenge to seal: nothing goes to the gateway and no polling
+    // starts.
+    void withoutAPhoneKeyNoChallengeIsPosted()
+    {
+        auto manager = makeManager();
+        settle();
+        manager->authenticateWithOTP(AuthRequest(u"REQ-3"_qs, u"https://example.com"_qs, AuthResponseStatus::pending));
+        settle();
+        QVERIFY(m_gateway->registered.isEmpty());
+        QVERIFY(!manager->isPollingApproval());
+        QVERIFY(test::logLines(u"KeyAuth", LogLevel::Error).contains(u"Challenge generation failed"_qs));
+        m_clock.advance(KeyAuthCentralManager::ApprovalPollInterval * 2);
+        settle();
+        QVERIFY(m_gateway->queries.isEmpty());
+    }
+
     // A request the phone denied over Bluetooth is done with: a later gateway flow, answered at its
     // first query, asks about its own request only and stops at the next tick.
     void aRequestDeniedOverBluetoothIsNotPolledAfterwards()

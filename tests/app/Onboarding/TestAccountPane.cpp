@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "base/LogStore.h"
 #include "core/Account/RecoveryWebClient.h"
 #include "app/Onboarding/TwoFactorPINRowViewModel.h"
 #include "app/Onboarding/TwoFactorPINSetupViewModel.h"
@@ -18,6 +19,7 @@
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/SignedInAccount.h"
 #include "tests/support/SignedInVault.h"
 #include "tests/support/ThrownCode.h"
@@ -329,6 +331,36 @@ private Q_SLOTS:
         await(model->deleteAllVaultObjects());
         QCOMPARE(service().requestsTo(QStringLiteral("/api/login")).size(), 0);
         QVERIFY(m_banners.isEmpty());
+    }
+
+    // A wrong password deletes nothing, and says so in a banner and the log; the right one deletes
+    // every item the vault held.
+    void deletingEverythingProvesThePasswordFirst()
+    {
+        LogStore::shared().clear();
+        for (const QString& username : { QStringLiteral("ann"), QStringLiteral("bob") }) {
+            m_vault->vault().addItem(AnnId,
+                { { "type", "credBase" }, { "username", username }, { "password", "pw" },
+                    { "usages",
+                        QJsonArray { QJsonObject { { "type", "credWeb" }, { "url", "https://example.com" } } } },
+                    { "meta", QJsonArray {} } });
+        }
+        await(m_vault->managerOf(*m_ann)->reloadAllVaultObject());
+        auto model = userModel();
+        QCOMPARE(model->numObjects(), 2);
+
+        model->password = QStringLiteral("wrong");
+        await(model->deleteAllVaultObjects());
+        QTRY_COMPARE(m_banners, QStringList { QStringLiteral("Login Error / Invalid Password") });
+        QVERIFY(test::logLines(u"Generic", LogLevel::Error)
+                    .contains(QStringLiteral("Failed to delete all vault objects for <private>: <private>")));
+        QCOMPARE(m_vault->requestsTo(QStringLiteral("delete-vault-object")), 0);
+        QCOMPARE(m_vault->vault().itemIds(AnnId).size(), 2);
+
+        model->password = Password;
+        await(model->deleteAllVaultObjects());
+        QVERIFY(m_vault->vault().itemIds(AnnId).isEmpty());
+        QCOMPARE(m_banners.size(), 1);
     }
 };
 

@@ -285,14 +285,36 @@ private Q_SLOTS:
         QVERIFY(m_service->requests().isEmpty());
     }
 
+    // Two answers are one only when all four fields agree: a second login of the same account is
+    // another answer.
     void loginAnswersAreKeysOfAHash()
     {
         const LoginResponse first { "a@b.c", "Ann", *LoginId::fromString(SessionText), userId() };
         LoginResponse otherLogin = first;
         otherLogin.loginId = *LoginId::fromString(UserText);
+        QVERIFY(!(first == otherLogin));
         QSet<LoginResponse> answers { first, first, otherLogin };
         QCOMPARE(answers.size(), 2);
         QVERIFY(answers.contains(otherLogin));
+        LoginResponse otherUser = first;
+        otherUser.userId = *UserId::fromString(SessionText);
+        LoginResponse otherEmail = first;
+        otherEmail.email = "b@b.c";
+        LoginResponse otherName = first;
+        otherName.name = "Bob";
+        for (const LoginResponse& other : { otherUser, otherEmail, otherName }) {
+            QVERIFY(!(first == other));
+        }
+    }
+
+    // A user id that is no UUID makes the whole answer unreadable: the login fails rather than
+    // yield an account without an id.
+    void aLoginAnswerWithoutAUuidUserIdFails()
+    {
+        m_service->on("POST", "/api/login",
+            Response::envelope(
+                0, { { "email", "a@b.c" }, { "name", "Ann" }, { "loginId", SessionText }, { "userId", "user-7" } }));
+        QVERIFY_THROWS_EXCEPTION(DecodingError, await(m_authentication->performLogin("a@b.c", "pw")));
     }
 
     void givenNameOfAFullName_data()

@@ -21,7 +21,11 @@
 #include "app/Shell/ui/LogoHeaderComponent.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/Vault/VaultState.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/InitialIconStyle.h"
+#include "core/DesignKit/ui/Icon.h"
+#include "core/DesignKit/ui/InitialIcon.h"
 #include "core/DesignKit/ui/NavigationStack.h"
 #include "core/DesignKit/ui/QMTextField.h"
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
@@ -176,6 +180,42 @@ private Q_SLOTS:
                     .value<OnboardingNavigationView::Destination>()
                     .as<OnboardingNavigationView::Destination::AddAccount>());
         QCOMPARE(m_scene->tracker->pages.count(addAccountPage), 1);
+    }
+
+    // Each row's letter icon takes its colour from the row's position, so two people of one name read
+    // apart; a pending group-share request puts its symbol at the row's end while it lasts.
+    void accountRowsShowTheirPositionAndAGroupShareRequest()
+    {
+        const auto first = User::make(QStringLiteral("ann@example.com"), QStringLiteral("Ann Lee"),
+            *UserId::fromString(u"6f0c2b1a-1d2e-4f30-8a41-5b6c7d8e9f01"), {});
+        const auto second = User::make(QStringLiteral("ann@example.org"), QStringLiteral("Ann Lee"),
+            *UserId::fromString(u"7f0c2b1a-1d2e-4f30-8a41-5b6c7d8e9f02"), {});
+        m_scene->users().setUsers({ first, second });
+        OnboardingNavigationView view(OnboardingType::manageAccounts(), nullptr, m_scene->services());
+        view.show();
+        const auto rows = [&view] { return view.findChildren<QPushButton*>(QStringLiteral("accountRow")); };
+        QCOMPARE(rows().size(), 2);
+        QList<QColor> backgrounds;
+        for (int i = 0; i < 2; ++i) {
+            auto* icon = rows().at(i)->findChild<InitialIcon*>();
+            QCOMPARE(icon->text(), QStringLiteral("AL"));
+            const QColor drawn = icon->grab().toImage().pixelColor(2, icon->height() / 2);
+            QCOMPARE(drawn, colorOf(InitialIconStyle::backgroundOf(i)));
+            backgrounds.append(drawn);
+            QVERIFY(!rows().at(i)->findChild<Icon*>(QStringLiteral("groupShareRequest")));
+        }
+        QVERIFY(backgrounds.at(0) != backgrounds.at(1));
+
+        VaultState request;
+        request.groupShareRequests = { GroupShareRequest {} };
+        second->setGroupShareRequest(request);
+        QTRY_VERIFY(rows().size() == 2 && rows().at(1)->findChild<Icon*>(QStringLiteral("groupShareRequest")));
+        auto* symbol = rows().at(1)->findChild<Icon*>(QStringLiteral("groupShareRequest"));
+        QCOMPARE(symbol->name(), QStringLiteral("person.3.sequence.fill"));
+        QTRY_VERIFY(symbol->isVisible());
+        QVERIFY(!rows().at(0)->findChild<Icon*>(QStringLiteral("groupShareRequest")));
+        second->setGroupShareRequest(std::nullopt);
+        QTRY_VERIFY(rows().size() == 2 && !rows().at(1)->findChild<Icon*>(QStringLiteral("groupShareRequest")));
     }
 
     // In the account sheet Return in the e-mail field signs in; it pressed the header's back button
