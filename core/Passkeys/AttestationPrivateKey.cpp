@@ -85,11 +85,9 @@ QByteArray AttestationPrivateKey::getAttestationStatementSignature(
     if (!hash) {
         throw CryptoError(CryptoErrorCode::InvalidParameter, QStringLiteral("The client-data hash is not Base64."));
     }
-    QByteArray base = authenticatorData.rawData() + *hash;
-    attestationkey::trace(QStringLiteral("!!!sigBase ") + QString::fromLatin1(base.toBase64()));
-    QByteArray signature = sign(base);
-    m_sigBase = std::move(base);
-    return signature;
+    m_sigBase = QByteArray(authenticatorData.rawData() + *hash);
+    attestationkey::trace(QStringLiteral("!!!sigBase ") + QString::fromLatin1(m_sigBase->toBase64()));
+    return sign(*m_sigBase);
 }
 
 bool AttestationPrivateKey::verifySignature(const QByteArray& signature) const
