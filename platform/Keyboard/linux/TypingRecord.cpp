@@ -102,8 +102,8 @@ QByteArray TypingRecord::format(const Contents& contents)
     QByteArray text = "writer " + QByteArray::number(contents.writer.pid) + ' '
         + QByteArray::number(contents.writer.started) + "\nlayout " + contents.layout.toHex() + "\nlocks "
         + QByteArray::number(contents.locks) + '\n';
-    for (const int code : contents.keys) {
-        text += "key " + QByteArray::number(code) + '\n';
+    for (const Binding& key : contents.keys) {
+        text += "key " + QByteArray::number(key.code) + ' ' + QByteArray::number(key.keysym) + '\n';
     }
     return text;
 }
@@ -138,13 +138,15 @@ std::optional<TypingRecord::Contents> TypingRecord::parse(const QByteArray& text
             }
             contents.locks = unsigned(*mask);
             locks = true;
-        } else if (name == "key" && fields.size() == 2) {
-            // X keycodes run from 8 to 255.
+        } else if (name == "key" && fields.size() == 3) {
+            // X keycodes run from 8 to 255, keysyms (other than none) up to 29 bits.
             const auto code = numberIn(fields[1], 8, 255);
-            if (!code || contents.keys.contains(int(*code))) {
+            const auto keysym = numberIn(fields[2], 1, 0x1fffffff);
+            const auto same = [&code](const Binding& key) { return key.code == int(*code); };
+            if (!code || !keysym || std::any_of(contents.keys.cbegin(), contents.keys.cend(), same)) {
                 return std::nullopt;
             }
-            contents.keys.append(int(*code));
+            contents.keys.append({ int(*code), quint32(*keysym) });
         } else {
             return std::nullopt;
         }

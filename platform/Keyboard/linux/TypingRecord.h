@@ -9,11 +9,14 @@
 namespace quillmar::platform {
 
 // What typing changed in the session's keyboard and has not put back yet (the locks it lifted, the
-// empty keycodes it bound, and the layout they were empty in), kept in a file in the user's runtime
-// folder before each change, so that the next start can put back what a crash left; no file once all
-// is put back. No character is written: a keycode is known to be ours by having been empty in the
-// layout, which the record names. The record names its writer too: a record whose writer still runs
-// (another keyboard of this program, or another instance on the display) is that writer's to put back.
+// empty keycodes it bound with the keysym each was bound to, and the layout they were empty in), kept in
+// a file in the user's runtime folder before each change, so that the next start can put back what a
+// crash left; no file once all is put back. A keycode is put back only while it was empty in the
+// layout the record names and still holds the keysym written, so that a binding someone made since (the
+// user, or another program typing as we do) is left alone. The keysyms written are those the server's
+// keymap shows every client while they are bound, and the record goes once they are cleared. The
+// record names its writer too: a record whose writer still runs (another keyboard of this program, or
+// another instance on the display) is that writer's to put back.
 //
 // The folder is the user's, but what is found there is read as untrusted: only a small regular file
 // of the user's own, not reached through a link, in the form `save` writes, is taken; anything else
@@ -30,14 +33,20 @@ public:
         bool running() const;
         friend bool operator==(const Writer&, const Writer&) = default;
     };
+    // A keycode bound for typing, and the keysym bound to it.
+    struct Binding {
+        int code = 0;
+        quint32 keysym = 0;
+        friend bool operator==(const Binding&, const Binding&) = default;
+    };
     struct Contents {
         Writer writer;
         // The XKB names of the layout (`_XKB_RULES_NAMES`), NUL-separated.
         QByteArray layout;
         // Modifier bits, 8 of them.
         unsigned int locks = 0;
-        // X keycodes, 8 to 255.
-        QList<int> keys;
+        // X keycodes, 8 to 255, each once, with keysyms other than none.
+        QList<Binding> keys;
         friend bool operator==(const Contents&, const Contents&) = default;
     };
 
@@ -50,7 +59,7 @@ public:
     const QString& path() const { return m_path; }
     void setLayout(const QByteArray& names) { m_contents.layout = names; }
     void setLocks(unsigned int locks) { m_contents.locks = locks; }
-    void setKeys(QList<int> keys) { m_contents.keys = std::move(keys); }
+    void setKeys(QList<Binding> keys) { m_contents.keys = std::move(keys); }
 
     // Writes the contents as they are now, or removes the record when nothing is changed.
     void save() const;

@@ -93,6 +93,13 @@ bool X11KeyLayout::learn(std::optional<unsigned int> locked, X11SpareKeys* spare
         return false;
     }
     const unsigned int lockedMods = locked.value_or(state.locked_mods);
+    // What a keycode the layout leaves empty makes was bound by someone: another program typing as we
+    // do, which clears or rebinds it whenever its text is done, or the user. Never typed through.
+    const QByteArray names = m_x.layoutNames();
+    if (names != m_namesEmptyKnown) {
+        m_emptyInLayout = keycodesEmptyIn(names);
+        m_namesEmptyKnown = names;
+    }
     const int minCode = map->min_key_code;
     const int maxCode = map->max_key_code;
 
@@ -157,6 +164,9 @@ bool X11KeyLayout::learn(std::optional<unsigned int> locked, X11SpareKeys* spare
             emptyKeys.append(KeyCode(code));
             continue;
         }
+        if (m_emptyInLayout.contains(code)) {
+            continue;
+        }
         const int group = groupOfKey(map, KeyCode(code), state.group);
         const XkbKeyTypeRec& type = *XkbKeyKeyType(map, code, group);
         const int width = XkbKeyGroupWidth(map, code, group);
@@ -192,6 +202,44 @@ bool X11KeyLayout::learn(std::optional<unsigned int> locked, X11SpareKeys* spare
     }
     m_known = true;
     return true;
+}
+
+QList<int> X11KeyLayout::keycodesEmptyIn(const QByteArray& names)
+{
+    // rules, model, layouts, variants, options: NUL-separated.
+    const QList<QByteArray> parts = names.split('\0');
+    if (parts.size() < 5) {
+        return {};
+    }
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
+    if (!context) {
+        return {};
+    }
+    const auto freeContext = qScopeGuard([context] { xkb_context_unref(context); });
+    xkb_context_set_log_level(context, XKB_LOG_LEVEL_CRITICAL);
+    const xkb_rule_names rules { parts[0].constData(), parts[1].constData(), parts[2].constData(), parts[3].constData(),
+        parts[4].constData() };
+    xkb_keymap* keymap = xkb_keymap_new_from_names(context, &rules, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!keymap) {
+        return {};
+    }
+    const auto freeKeymap = qScopeGuard([keymap] { xkb_keymap_unref(keymap); });
+    QList<int> empty;
+    for (xkb_keycode_t code = 8; code <= 255; ++code) {
+        bool symbols = false;
+        for (xkb_layout_index_t layout = 0; layout < xkb_keymap_num_layouts_for_key(keymap, code) && !symbols;
+             ++layout) {
+            for (xkb_level_index_t level = 0; level < xkb_keymap_num_levels_for_key(keymap, code, layout) && !symbols;
+                 ++level) {
+                const xkb_keysym_t* keysyms = nullptr;
+                symbols = xkb_keymap_key_get_syms_by_level(keymap, code, layout, level, &keysyms) > 0;
+            }
+        }
+        if (!symbols) {
+            empty.append(int(code));
+        }
+    }
+    return empty;
 }
 
 const X11KeyLayout::Stroke* X11KeyLayout::strokeFor(KeySym keysym) const

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 
@@ -15,7 +16,9 @@ class X11SpareKeys;
 // What the active group's keys make with the modifiers locked now (or with none, for typing, which
 // lifts them), learned anew after any change of the keymap, the group or the locks: the cheapest press
 // for each keysym and each character, by the key and the level keys (Shift, the level-three and
-// level-five shifts) held for it.
+// level-five shifts) held for it. Only the layout's own keys count: a keycode the layout the session
+// names leaves empty holds someone's binding (another program that types through spare keycodes, which
+// it clears or rebinds when it will), never pressed for what it makes now.
 class X11KeyLayout {
 public:
     using KeyCode = unsigned char;
@@ -45,8 +48,15 @@ public:
     const Stroke* strokeFor(KeySym keysym) const;
     const Stroke* strokeForCharacter(char32_t character) const;
 
+    // The keycodes that the layout the XKB names `names` (`_XKB_RULES_NAMES`, NUL-separated) make leaves
+    // without symbols; none for names that make no layout.
+    static QList<int> keycodesEmptyIn(const QByteArray& names);
+
 private:
     X11KeyboardConnection& m_x;
+    // The keycodes the session's layout leaves empty, for the layout names they were found for.
+    QByteArray m_namesEmptyKnown;
+    QList<int> m_emptyInLayout;
     bool m_known = false;
     QHash<KeySym, Stroke> m_byKeysym;
     QHash<char32_t, Stroke> m_byCharacter;

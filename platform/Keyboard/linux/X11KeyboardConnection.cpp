@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include <QFile>
@@ -244,6 +245,21 @@ QByteArray X11KeyboardConnection::layoutNames() const
         XFree(data);
     }
     return names;
+}
+
+bool X11KeyboardConnection::keycodeHolds(unsigned char code, unsigned long keysym) const
+{
+    int perCode = 0;
+    KeySym* symbols = XGetKeyboardMapping(m_display, code, 1, &perCode);
+    if (!symbols) {
+        // A keycode out of the server's range holds nothing.
+        return keysym == NoSymbol;
+    }
+    const bool others
+        = std::any_of(symbols, symbols + perCode, [keysym](KeySym s) { return s != NoSymbol && s != keysym; });
+    const bool made = keysym == NoSymbol || std::find(symbols, symbols + perCode, KeySym(keysym)) != symbols + perCode;
+    XFree(symbols);
+    return !others && made;
 }
 
 void X11KeyboardConnection::tap(unsigned char code, const QList<unsigned char>& held) const

@@ -64,6 +64,10 @@ public:
     // root's `_XKB_RULES_NAMES` holds them (NUL-separated).
     QByteArray layoutNames() const;
 
+    // Whether keycode `code` makes `keysym` and nothing else, at any level or group (nothing at all for
+    // none), as the server holds it now.
+    bool keycodeHolds(unsigned char code, unsigned long keysym) const;
+
     // Presses and releases `code` through XTest with the keys `held` held down around it, in order.
     void tap(unsigned char code, const QList<unsigned char>& held) const;
 

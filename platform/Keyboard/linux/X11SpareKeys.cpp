@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <QLoggingCategory>
 
@@ -88,26 +89,87 @@ bool X11SpareKeys::awaitPressesRead(const SpareKey& spare, Clock::time_point dea
 
 void X11SpareKeys::record()
 {
-    QList<int> codes;
+    QList<TypingRecord::Binding> bindings;
     for (const SpareKey& spare : std::as_const(m_keys)) {
         if (spare.keysym != NoSymbol) {
-            codes.append(spare.code);
+            bindings.append({ spare.code, quint32(spare.keysym) });
         }
     }
-    m_record.setKeys(codes);
+    m_record.setKeys(bindings);
     m_record.save();
+}
+
+void X11SpareKeys::forgetKeys(QList<qsizetype> places)
+{
+    std::sort(places.begin(), places.end(), std::greater<>());
+    for (const qsizetype place : std::as_const(places)) {
+        m_keys.removeAt(place);
+    }
 }
 
 bool X11SpareKeys::bind(const QList<KeySym>& keysyms)
 {
+    // Another program may bind an empty keycode between our look at the keymap and our binding, as we
+    // may: the keycodes are looked at again under a grab of the server, and bound in it. One taken
+    // meanwhile is someone else's, and others are chosen in its place.
+    for (int attempt = 0; attempt < ClaimAttempts; ++attempt) {
+        const QList<KeySym> unbound = unboundOf(keysyms);
+        const std::optional<QList<qsizetype>> chosen = choose(unbound, keysyms);
+        if (!chosen) {
+            return false;
+        }
+        Display* display = m_x.display();
+        XGrabServer(display);
+        // The keys the text needs, already bound or to bind: each must hold what we know it to.
+        QList<qsizetype> lost;
+        for (qsizetype i = 0; i < m_keys.size(); ++i) {
+            const bool needed = chosen->contains(i) || keysyms.contains(m_keys[i].keysym);
+            if (needed && !m_x.keycodeHolds(m_keys[i].code, m_keys[i].keysym)) {
+                lost.append(i);
+            }
+        }
+        if (!lost.isEmpty()) {
+            XUngrabServer(display);
+            XFlush(display);
+            qCInfo(lcKeyboard, "Keyboard: %d spare keycodes were bound by another program meanwhile", int(lost.size()));
+            forgetKeys(lost);
+            continue;
+        }
+        for (qsizetype i = 0; i < unbound.size(); ++i) {
+            m_keys[chosen->at(i)].keysym = unbound[i];
+            m_keys[chosen->at(i)].awaitedPing = 0;
+        }
+        if (!unbound.isEmpty()) {
+            record();
+            ++m_changes;
+        }
+        for (qsizetype i = 0; i < unbound.size(); ++i) {
+            KeySym symbols[2] = { unbound[i], unbound[i] };
+            XChangeKeyboardMapping(display, m_keys[chosen->at(i)].code, 2, symbols, 1);
+        }
+        XUngrabServer(display);
+        XFlush(display);
+        return true;
+    }
+    qCWarning(lcKeyboard, "Keyboard: other programs kept binding the spare keycodes this text needs; it is refused");
+    return false;
+}
+
+QList<X11SpareKeys::KeySym> X11SpareKeys::unboundOf(const QList<KeySym>& keysyms)
+{
     QList<KeySym> unbound;
     for (const KeySym keysym : keysyms) {
-        if (!boundTo(keysym)) {
+        if (!boundTo(keysym) && !unbound.contains(keysym)) {
             unbound.append(keysym);
         }
     }
+    return unbound;
+}
+
+std::optional<QList<qsizetype>> X11SpareKeys::choose(const QList<KeySym>& unbound, const QList<KeySym>& keysyms)
+{
     if (unbound.isEmpty()) {
-        return true;
+        return QList<qsizetype> {};
     }
     // The keys to take, by their place in `m_keys`: the empty ones, then the least recently pressed of
     // those bound to other characters.
@@ -131,7 +193,7 @@ bool X11SpareKeys::bind(const QList<KeySym>& keysyms)
         if (taken.size() < unbound.size() - chosen.size()) {
             qCWarning(lcKeyboard, "Keyboard: %d characters have no key, and the layout leaves %d keycodes empty",
                 int(keysyms.size()), int(m_keys.size()));
-            return false;
+            return std::nullopt;
         }
         std::stable_sort(taken.begin(), taken.end(),
             [this](qsizetype a, qsizetype b) { return m_keys[a].lastPress < m_keys[b].lastPress; });
@@ -148,22 +210,12 @@ bool X11SpareKeys::bind(const QList<KeySym>& keysyms)
                         "a text that needs their keycodes is refused until it ends, or for %d s",
                         int(std::chrono::seconds(AnswerLimit).count()));
                 }
-                return false;
+                return std::nullopt;
             }
             chosen.append(taken[i]);
         }
     }
-    for (qsizetype i = 0; i < unbound.size(); ++i) {
-        m_keys[chosen[i]].keysym = unbound[i];
-        m_keys[chosen[i]].awaitedPing = 0;
-    }
-    record();
-    ++m_changes;
-    for (qsizetype i = 0; i < unbound.size(); ++i) {
-        KeySym symbols[2] = { unbound[i], unbound[i] };
-        XChangeKeyboardMapping(m_x.display(), m_keys[chosen[i]].code, 2, symbols, 1);
-    }
-    return true;
+    return chosen;
 }
 
 std::optional<X11SpareKeys::Clock::duration> X11SpareKeys::unbind(std::optional<Clock::duration> age)
@@ -174,8 +226,9 @@ std::optional<X11SpareKeys::Clock::duration> X11SpareKeys::unbind(std::optional<
     }
     std::optional<Clock::duration> next;
     const auto later = [&next](Clock::duration wait) { next = std::min(next.value_or(wait), wait); };
-    QList<KeyCode> cleared;
-    for (SpareKey& spare : m_keys) {
+    QList<qsizetype> due;
+    for (qsizetype i = 0; i < m_keys.size(); ++i) {
+        const SpareKey& spare = m_keys[i];
         if (spare.keysym == NoSymbol) {
             continue;
         }
@@ -191,18 +244,36 @@ std::optional<X11SpareKeys::Clock::duration> X11SpareKeys::unbind(std::optional<
                 continue;
             }
         }
+        due.append(i);
+    }
+    if (due.isEmpty()) {
+        return next;
+    }
+    // A keycode is cleared only while it holds what we bound: one that holds anything else was bound
+    // since by someone else (the user, or another program typing), who may be typing through it. The
+    // look and the clearing are one under a grab of the server.
+    Display* display = m_x.display();
+    XGrabServer(display);
+    QList<qsizetype> lost;
+    for (const qsizetype i : std::as_const(due)) {
+        SpareKey& spare = m_keys[i];
+        if (!m_x.keycodeHolds(spare.code, spare.keysym)) {
+            lost.append(i);
+            continue;
+        }
+        KeySym nothing[2] = { NoSymbol, NoSymbol };
+        XChangeKeyboardMapping(display, spare.code, 2, nothing, 1);
         spare.keysym = NoSymbol;
         spare.awaitedPing = 0;
-        cleared.append(spare.code);
     }
-    for (const KeyCode code : std::as_const(cleared)) {
-        KeySym nothing[2] = { NoSymbol, NoSymbol };
-        XChangeKeyboardMapping(m_x.display(), code, 2, nothing, 1);
+    XUngrabServer(display);
+    XSync(display, False);
+    if (!lost.isEmpty()) {
+        qCInfo(
+            lcKeyboard, "Keyboard: left %d spare keycodes bound, which someone else has bound since", int(lost.size()));
     }
-    if (!cleared.isEmpty()) {
-        XSync(m_x.display(), False);
-        record();
-    }
+    forgetKeys(lost);
+    record();
     return next;
 }
 

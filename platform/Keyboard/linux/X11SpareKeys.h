@@ -37,6 +37,9 @@ public:
     static constexpr auto AnswerWait = std::chrono::seconds(3);
     static constexpr auto AnswerLimit = std::chrono::seconds(30);
     static constexpr auto Release = std::chrono::seconds(2);
+    // How many times a text looks for other keycodes when the ones it chose were bound by another
+    // program meanwhile.
+    static constexpr int ClaimAttempts = 4;
 
     struct SpareKey {
         KeyCode code = 0;
@@ -66,10 +69,14 @@ public:
     // Binds a spare key to each of `keysyms` that has none, before any of them is pressed: an empty
     // one first, then the one whose binding was pressed longest ago, once its presses are read. False,
     // with nothing bound, when there are fewer spare keycodes than the keysyms need, or when a binding
-    // to take over is not known to be read in time.
+    // to take over is not known to be read in time. A keycode is bound only while it still holds what
+    // we know it to (nothing, or our own binding), and the keys already bound for `keysyms` only while
+    // they still hold them: a keycode someone else bound meanwhile is theirs, and left alone.
     bool bind(const QList<KeySym>& keysyms);
     // Clears the bindings that nothing pressed for `age` and whose presses are read (all of them when
-    // `age` is none). How long until the next one is due, if any is still bound.
+    // `age` is none), each only while its keycode still holds what we bound; one that holds anything
+    // else is someone else's now, and forgotten. How long until the next one is due, if any is still
+    // bound.
     std::optional<Clock::duration> unbind(std::optional<Clock::duration> age);
     // The presses of the keys bound to `keysyms` are read once the ask `id` is answered.
     void awaitReading(const QList<KeySym>& keysyms, long id);
@@ -81,6 +88,13 @@ private:
     // Waits, off the window's thread, until the presses of `spare` are read; false when that is not
     // known by `deadline`.
     bool awaitPressesRead(const SpareKey& spare, Clock::time_point deadline);
+    // Those of `keysyms` without a key, each once.
+    QList<KeySym> unboundOf(const QList<KeySym>& keysyms);
+    // The keys `bind` takes for `unbound`, those of the text's `keysyms` without one, by their place in
+    // `m_keys` and in the order of `unbound`; none when there are not enough.
+    std::optional<QList<qsizetype>> choose(const QList<KeySym>& unbound, const QList<KeySym>& keysyms);
+    // Forgets the keys at `places` in `m_keys`: their keycodes are someone else's.
+    void forgetKeys(QList<qsizetype> places);
     void record();
 
     X11KeyboardConnection& m_x;

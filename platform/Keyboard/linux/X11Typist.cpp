@@ -37,64 +37,6 @@ KeySym keysymOfCharacter(char32_t character)
     return keysym != XKB_KEY_NoSymbol ? KeySym(keysym) : KeySym(0x01000000 + character);
 }
 
-// The modifiers a key of the keymap locks.
-unsigned int lockableModifiers(XkbDescPtr map)
-{
-    unsigned int lockable = 0;
-    for (int code = map->min_key_code; code <= map->max_key_code; ++code) {
-        const XkbAction* actions = XkbKeyActionsPtr(map, code);
-        for (int i = 0; i < XkbKeyNumActions(map, code); ++i) {
-            if (actions[i].type == XkbSA_LockMods) {
-                lockable |= actions[i].mods.mask;
-                if (actions[i].mods.flags & XkbSA_UseModMapMods) {
-                    lockable |= map->map->modmap[code];
-                }
-            }
-        }
-    }
-    return lockable;
-}
-
-// The keycodes that the layout the XKB names `names` make leaves without symbols; none for names
-// that make no layout.
-QList<int> keycodesEmptyIn(const QByteArray& names)
-{
-    // rules, model, layouts, variants, options: NUL-separated.
-    const QList<QByteArray> parts = names.split('\0');
-    if (parts.size() < 5) {
-        return {};
-    }
-    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
-    if (!context) {
-        return {};
-    }
-    const auto freeContext = qScopeGuard([context] { xkb_context_unref(context); });
-    xkb_context_set_log_level(context, XKB_LOG_LEVEL_CRITICAL);
-    const xkb_rule_names rules { parts[0].constData(), parts[1].constData(), parts[2].constData(), parts[3].constData(),
-        parts[4].constData() };
-    xkb_keymap* keymap = xkb_keymap_new_from_names(context, &rules, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    if (!keymap) {
-        return {};
-    }
-    const auto freeKeymap = qScopeGuard([keymap] { xkb_keymap_unref(keymap); });
-    QList<int> empty;
-    for (xkb_keycode_t code = 8; code <= 255; ++code) {
-        bool symbols = false;
-        for (xkb_layout_index_t layout = 0; layout < xkb_keymap_num_layouts_for_key(keymap, code) && !symbols;
-             ++layout) {
-            for (xkb_level_index_t level = 0; level < xkb_keymap_num_levels_for_key(keymap, code, layout) && !symbols;
-                 ++level) {
-                const xkb_keysym_t* keysyms = nullptr;
-                symbols = xkb_keymap_key_get_syms_by_level(keymap, code, layout, level, &keysyms) > 0;
-            }
-        }
-        if (!symbols) {
-            empty.append(int(code));
-        }
-    }
-    return empty;
-}
-
 } // namespace
 
 X11Typist::X11Typist()
@@ -102,6 +44,7 @@ X11Typist::X11Typist()
     , m_spares(m_x, m_pings, m_record)
     , m_layout(m_x)
     , m_focus(m_x)
+    , m_locks(m_x)
 {
 }
 
@@ -114,6 +57,7 @@ bool X11Typist::open(const QByteArray& name)
     // The answers to the pings after a text come to the root, sent to the window manager: some
     // toolkits send them to the clients that watch the root's structure, others its children's.
     XSelectInput(display, m_x.root(), StructureNotifyMask | SubstructureNotifyMask);
+    m_locks.open();
     m_record = TypingRecord(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
         + QStringLiteral("/quillmar-typing-") + QString::fromLocal8Bit(XDisplayString(display)));
     restoreLeftovers();
@@ -130,32 +74,31 @@ void X11Typist::restoreLeftovers()
 {
     const std::optional<TypingRecord::Contents> left = m_record.takeLeftovers();
     if (!left) {
+        // Locks that a typist of another user lifted before it ended mid-text are put back all the same.
+        m_locks.handOver(0);
         return;
     }
     Display* display = m_x.display();
-    // A key has as many actions as symbols: those are needed to read them.
-    XkbDescPtr map
-        = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask | XkbKeyActionsMask | XkbModifierMapMask, XkbUseCoreKbd);
-    if (!map) {
-        return;
-    }
-    const auto freeMap = qScopeGuard([map] { XkbFreeKeyboard(map, XkbAllComponentsMask, True); });
-    // Typing lifts only locks a key can set: a record naming others is not what a text left.
-    const bool locks = left->locks != 0 && (left->locks & ~lockableModifiers(map)) == 0;
-    if (locks) {
-        XkbLockModifiers(display, XkbUseCoreKbd, left->locks, left->locks);
-    }
-    // Typing binds only keycodes the session's layout leaves empty, while it is the session's.
+    // Typing lifts only locks a key can set: a record naming others is not what a text left. Should
+    // another typist be in a text, the locks are put back when it ends, not in its midst.
+    const bool locks = left->locks != 0 && (left->locks & ~m_locks.lockable()) == 0;
+    m_locks.handOver(locks ? left->locks : 0);
+    // Typing binds only keycodes the session's layout leaves empty, while it is the session's, and a
+    // keycode is cleared only while it holds what the record says was bound: one bound since is
+    // someone else's (the user's, or another typist's in its midst). The look and the clearing are
+    // one under a grab of the server.
     int cleared = 0;
     if (left->layout == m_x.layoutNames()) {
-        const QList<int> empty = keycodesEmptyIn(left->layout);
-        for (const int code : left->keys) {
-            if (code >= map->min_key_code && code <= map->max_key_code && empty.contains(code)) {
+        const QList<int> empty = X11KeyLayout::keycodesEmptyIn(left->layout);
+        XGrabServer(display);
+        for (const TypingRecord::Binding& key : left->keys) {
+            if (empty.contains(key.code) && m_x.keycodeHolds(KeyCode(key.code), key.keysym)) {
                 KeySym nothing[2] = { NoSymbol, NoSymbol };
-                XChangeKeyboardMapping(display, code, 2, nothing, 1);
+                XChangeKeyboardMapping(display, key.code, 2, nothing, 1);
                 ++cleared;
             }
         }
+        XUngrabServer(display);
     }
     XSync(display, False);
     qCInfo(lcKeyboard,
@@ -247,23 +190,20 @@ TypingResult X11Typist::type(
         }
     }
 
-    XkbStateRec state {};
-    XkbGetState(display, XkbUseCoreKbd, &state);
-    const unsigned int lifted = state.locked_mods;
+    // Lifted for every typist on the display at once, and put back once the last one's text is done.
+    const unsigned int lifted = m_locks.lift();
     if (lifted) {
         m_record.setLocks(lifted);
         m_record.save();
-        XkbLockModifiers(display, XkbUseCoreKbd, lifted, 0);
     }
     const auto finish = qScopeGuard([&] {
+        // Every press has reached the server before the locks come back.
+        XSync(display, False);
+        m_locks.putBack();
         if (lifted) {
-            XkbLockModifiers(display, XkbUseCoreKbd, lifted, lifted);
-            XSync(display, False);
             m_record.setLocks(0);
             m_record.save();
         }
-        // Every press has reached the server once typing returns.
-        XSync(display, False);
     });
     // The window last found to be the rule's, watched for its end: while the focus stays on it and it
     // has not been destroyed, no other window can have its id, and its owner need not be asked again. A

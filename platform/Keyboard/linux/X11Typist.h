@@ -11,13 +11,15 @@
 #include "platform/Keyboard/linux/X11FocusHold.h"
 #include "platform/Keyboard/linux/X11KeyLayout.h"
 #include "platform/Keyboard/linux/X11KeyboardConnection.h"
+#include "platform/Keyboard/linux/X11LiftedLocks.h"
 #include "platform/Keyboard/linux/X11ReaderPings.h"
 #include "platform/Keyboard/linux/X11SpareKeys.h"
 
 namespace quillmar::platform {
 
 // Types on a connection of its own, from one thread at a time: by keysym through the active group
-// with the level keys each character's level needs, with the locked modifiers lifted for the text; a
+// with the level keys each character's level needs, with the locked modifiers lifted for the text
+// (`X11LiftedLocks`, shared with the other typists on the display); a
 // character no key of the layout makes goes through a spare keycode (`X11SpareKeys`), every one the
 // text needs bound before its first press. The presses are made in batches, each under a grab of the
 // server that also covers the look at the focus before it, with the focus held (`X11FocusHold`), and
@@ -50,6 +52,7 @@ private:
     X11SpareKeys m_spares;
     X11KeyLayout m_layout;
     X11FocusHold m_focus;
+    X11LiftedLocks m_locks;
 };
 
 } // namespace quillmar::platform

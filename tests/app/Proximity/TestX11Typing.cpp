@@ -243,9 +243,10 @@ private:
         return text;
     }
 
-    QCoro::Task<LegacyMessages> request(const QJsonObject& body, const platform::ExecutableIdentity& peer)
+    QCoro::Task<LegacyMessages> request(const QJsonObject& body, const platform::ExecutableIdentity& peer,
+        std::shared_ptr<KeyboardEmulator> emulator = {})
     {
-        TypeInWindowHandler handler(m_emulator, QStringLiteral("test"), peer,
+        TypeInWindowHandler handler(emulator ? emulator : m_emulator, QStringLiteral("test"), peer,
             std::make_shared<platform::MemorySettingsStore>(QStringLiteral("standard")), Clock::system());
         const QByteArray data = QJsonDocument(
             QJsonObject { { "command", "type-in-window" },
@@ -271,7 +272,10 @@ private:
     }
 
     int typeNow(const QJsonObject& body) { return statusOf(request(body, thisProgram())); }
-    int typeInto(Reader& target, const QJsonObject& body) { return statusOf(request(body, target.program())); }
+    int typeInto(Reader& target, const QJsonObject& body, std::shared_ptr<KeyboardEmulator> emulator = {})
+    {
+        return statusOf(request(body, target.program(), std::move(emulator)));
+    }
 
     // Switches the session to `layout` as a user would ("us,ru@1": both, the second one active), and
     // waits until the keyboard has heard of it.
@@ -359,6 +363,50 @@ private:
     {
         return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/quillmar-typing-")
             + g_display;
+    }
+
+    // A keyboard started as the application starts, with its records in `runtime`: another user's, or
+    // the next start of a run that crashed there.
+    static std::unique_ptr<platform::X11Keyboard> startKeyboard(const QString& runtime)
+    {
+        const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        auto keyboard = std::make_unique<platform::X11Keyboard>(g_display);
+        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+        return keyboard;
+    }
+
+    // Starts the typing program with `arguments` on the test's display, with its records in `runtime`.
+    static void startTypingProcess(QProcess& process, const QString& runtime, const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), g_display);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(QUILLMAR_TYPING_PROCESS), arguments);
+    }
+
+    // A process with its records in `runtime` types `text` (a long text of Latin letters when empty)
+    // into a window of its own, and ends as a crash ends it once it has bound its spare keycodes and
+    // lifted the locks, away from `keymapBefore`.
+    bool crashMidText(const QString& runtime, const QString& text, const QList<KeySym>& keymapBefore)
+    {
+        QProcess typist;
+        startTypingProcess(typist, runtime, text.isEmpty() ? QStringList {} : QStringList { text });
+        if (!typist.waitForStarted()) {
+            return false;
+        }
+        const bool typing = QTest::qWaitFor([&] { return lockedModifiers() == 0 && keymap() != keymapBefore; }, 30000);
+        typist.kill();
+        return typist.waitForFinished() && typing;
+    }
+
+    // A runtime folder of another user's, or of a run of its own.
+    static bool makeRuntime(const QTemporaryDir& runtime)
+    {
+        return runtime.isValid()
+            && QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     // Types `text` into `target` again and again until a text is stopped, as a text that the reader's
@@ -833,27 +881,96 @@ private Q_SLOTS:
         QVERIFY(lockedBefore != 0);
         const QList<KeySym> keymapBefore = keymap();
         QTemporaryDir runtime;
-        QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QProcess typist;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), g_display);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        typist.setProcessEnvironment(environment);
-        typist.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        typist.start(QStringLiteral(QUILLMAR_TYPING_PROCESS), QStringList {});
-        QVERIFY(typist.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(lockedModifiers() == 0 && keymap() != keymapBefore, 30000);
-        typist.kill();
-        QVERIFY(typist.waitForFinished());
+        QVERIFY(makeRuntime(runtime));
+        QVERIFY(crashMidText(runtime.path(), {}, keymapBefore));
         QCOMPARE(lockedModifiers(), 0u);
 
-        const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        const auto putBack = qScopeGuard([&runtimeBefore] { qputenv("XDG_RUNTIME_DIR", runtimeBefore); });
-        platform::X11Keyboard started(g_display);
+        const auto started = startKeyboard(runtime.path());
         QCOMPARE(lockedModifiers(), lockedBefore);
         QCOMPARE(keymap(), keymapBefore);
         QVERIFY(QDir(runtime.path()).isEmpty());
+    }
+
+    // Two typists on the display, as two users' applications are: one types characters no key of the
+    // layout makes into a window, and the other types the same ones just after into a reader busy for
+    // longer than the first one keeps its bindings. The second binds keycodes of its own: had it typed
+    // through the first one's, which go once that one's window has read them, the busy reader would
+    // read its keys as nothing. Round after round, no text arrives wrong.
+    void anotherTypistsKeysAreNeverTypedThrough()
+    {
+        QTemporaryDir otherUser;
+        QVERIFY(makeRuntime(otherUser));
+        const std::shared_ptr<platform::X11Keyboard> other = startKeyboard(otherUser.path());
+        const auto otherEmulator = std::make_shared<KeyboardEmulator>(other, other, other, other);
+        const QList<QString> shared { QStringLiteral("\u00e4\u00f6\u00fc\u00df"), QStringLiteral("\u00e9\u00e8\u00ea"),
+            QStringLiteral("\u00e5\u00f8\u00e6\u00e4") };
+        for (const QString& characters : shared) {
+            QVERIFY(focusEmpty(*m_qt, QStringLiteral("us")));
+            QCOMPARE(typeInto(*m_qt, { { "text", characters } }, otherEmulator), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(m_qt->text(), characters, 10000);
+            QVERIFY(focusEmpty(*m_xlib, QStringLiteral("us")));
+            m_xlib->stallAt(1, 3000);
+            QTRY_VERIFY(m_xlib->settled());
+            const QString text = characters.repeated(8);
+            QCOMPARE(typeInto(*m_xlib, { { "text", text } }), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(m_xlib->text(), text, 15000);
+        }
+    }
+
+    // A start puts back what a run that crashed left (its keycodes, and the locks it lifted) while
+    // another typist on the display, another user's, types a long text with the same characters: the
+    // text arrives whole and as typed, and the locks come back once it is done.
+    void aRestoreDuringAnotherTypistsTextLosesNothing()
+    {
+        QVERIFY(useLayout(QStringLiteral("gr")));
+        setLocks(true);
+        const auto unlock = qScopeGuard([this] { setLocks(false); });
+        const unsigned int lockedBefore = lockedModifiers();
+        QTemporaryDir crashed;
+        QVERIFY(makeRuntime(crashed));
+        const QString letters = QStringLiteral("abcdefgh");
+        QVERIFY(crashMidText(crashed.path(), letters.repeated(2000), keymap()));
+        QCOMPARE(lockedModifiers(), 0u);
+        XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
+        typedIntoWindow();
+
+        // The next start of the crashed run's program, in a process of its own as another user's is,
+        // comes while the text is being typed into this test's window.
+        QProcess restart;
+        startTypingProcess(restart, crashed.path(), { QStringLiteral("--start") });
+        const QString text = letters.repeated(2500);
+        QCOMPARE(typeNow({ { "text", text } }), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(restart.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(restart.exitCode(), 0);
+        QVERIFY(QDir(crashed.path()).isEmpty());
+        QCOMPARE(waitForTyped(text.size()), text);
+        QCOMPARE(lockedModifiers(), lockedBefore);
+    }
+
+    // A keycode that a crashed run bound and the user bound to a key of their own since (F20 on a
+    // spare keycode) is the user's: the next start leaves it as the user set it, and clears the others.
+    void aKeycodeBoundSinceTheRecordIsLeftAlone()
+    {
+        QVERIFY(useLayout(QStringLiteral("gr")));
+        const QList<KeySym> keymapBefore = keymap();
+        QTemporaryDir crashed;
+        QVERIFY(makeRuntime(crashed));
+        QVERIFY(crashMidText(crashed.path(), QStringLiteral("abcdefgh").repeated(2000), keymapBefore));
+        const QList<int> left = keycodesOf(XK_a) + keycodesOf(XK_b);
+        QCOMPARE(left.size(), 2);
+        KeySym users[1] = { XK_F20 };
+        XChangeKeyboardMapping(m_display, left[0], 1, users, 1);
+        XSync(m_display, False);
+        const auto clear = qScopeGuard([this, &left] {
+            KeySym nothing[1] = { NoSymbol };
+            XChangeKeyboardMapping(m_display, left[0], 1, nothing, 1);
+            XSync(m_display, False);
+        });
+
+        const auto restarted = startKeyboard(crashed.path());
+        QCOMPARE(keycodesOf(XK_F20), QList<int> { left[0] });
+        QVERIFY(keycodesOf(XK_b).isEmpty());
+        QVERIFY(keycodesOf(XK_h).isEmpty());
     }
 
     void aRecordOfWhatWeNeverChangeChangesNothing_data()
@@ -883,9 +1000,12 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QVERIFY(useLayout(QStringLiteral("us")));
         int code = key.toInt();
+        // What the record says was bound there: what the keycode holds, where it holds anything.
+        KeySym keysym = XK_a;
         if (key == u"a") {
             code = keycodesOf(XK_a).value(0);
         } else if (key == u"spare") {
+            keysym = XK_F35;
             code = keycodesOf(NoSymbol).value(0);
             KeySym bound[1] = { XK_F35 };
             XChangeKeyboardMapping(m_display, code, 1, bound, 1);
@@ -925,7 +1045,7 @@ private Q_SLOTS:
         QByteArray text = "writer " + QByteArray::number(gone) + " 1\nlayout " + layout.toHex() + "\nlocks "
             + locks.toLatin1() + '\n';
         if (!key.isEmpty()) {
-            text += "key " + QByteArray::number(code) + '\n';
+            text += "key " + QByteArray::number(code) + ' ' + QByteArray::number(quint64(keysym)) + '\n';
         }
         const QString record = recordPath();
         QFile file(record);

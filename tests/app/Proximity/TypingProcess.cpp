@@ -1,6 +1,7 @@
 // A program that types into a window of its own through the application's X11 keyboard, for the typing
 // test to end it mid-text as a crash would. Types its first argument, or a long text of Latin letters,
-// and tells the test "typing" on its standard output as it starts.
+// and tells the test "typing" and its window on its standard output as it starts. With "--start" it only starts the
+// keyboard, as the application's start does, and ends: another user's start on the display.
 
 #include <cstdio>
 
@@ -16,6 +17,10 @@ using namespace quillmar;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (app.arguments().value(1) == u"--start") {
+        platform::X11Keyboard keyboard;
+        return keyboard.isConnected() ? 0 : 1;
+    }
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "typing-process: no display\n");
@@ -33,7 +38,7 @@ int main(int argc, char** argv)
     for (const QChar character : text) {
         strokes.append({ character.unicode(), 0, platform::KeySynthesizer::Modifier::none });
     }
-    std::puts("typing");
+    std::printf("typing %lu\n", window);
     std::fflush(stdout);
     auto typing = keyboard.type(strokes, [](const platform::DesktopAutomation::FocusOwner&) { return true; });
     typing.then(&app, [](platform::DesktopAutomation::TypingResult) { QCoreApplication::quit(); });

@@ -53,7 +53,7 @@ private Q_SLOTS:
         Record record(path());
         record.setLayout(QByteArray("evdev\0pc105\0gr\0\0", 16));
         record.setLocks(0x12);
-        record.setKeys({ 255, 254, 8 });
+        record.setKeys({ { 255, 0x3b1 }, { 254, 0x1000430 }, { 8, 0x61 } });
         record.save();
         // This process wrote it and runs.
         QCOMPARE(Record(path()).takeLeftovers(), std::nullopt);
@@ -73,7 +73,7 @@ private Q_SLOTS:
         QCOMPARE(left->writer, gone);
         QCOMPARE(left->layout, QByteArray("evdev\0pc105\0gr\0\0", 16));
         QCOMPARE(left->locks, 0x12u);
-        QCOMPARE(left->keys, (QList<int> { 255, 254, 8 }));
+        QCOMPARE(left->keys, (QList<Record::Binding> { { 255, 0x3b1 }, { 254, 0x1000430 }, { 8, 0x61 } }));
         QVERIFY(!QFile::exists(path()));
         QCOMPARE(Record(path()).takeLeftovers(), std::nullopt);
 
@@ -89,18 +89,22 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         const Record::Writer gone { 4194303, 1 };
         const QByteArray layout = "layout 6576646576\n";
-        QTest::newRow("keycode beyond X's") << recordOf(gone, layout + "locks 2\nkey 300\n");
-        QTest::newRow("keycode below X's") << recordOf(gone, layout + "locks 2\nkey 7\n");
-        QTest::newRow("keycode in hex") << recordOf(gone, layout + "locks 2\nkey 0x2c\n");
-        QTest::newRow("negative keycode") << recordOf(gone, layout + "locks 2\nkey -1\n");
-        QTest::newRow("keycode twice") << recordOf(gone, layout + "locks 0\nkey 250\nkey 250\n");
+        QTest::newRow("keycode beyond X's") << recordOf(gone, layout + "locks 2\nkey 300 97\n");
+        QTest::newRow("keycode below X's") << recordOf(gone, layout + "locks 2\nkey 7 97\n");
+        QTest::newRow("keycode in hex") << recordOf(gone, layout + "locks 2\nkey 0x2c 97\n");
+        QTest::newRow("negative keycode") << recordOf(gone, layout + "locks 2\nkey -1 97\n");
+        QTest::newRow("keycode twice") << recordOf(gone, layout + "locks 0\nkey 250 97\nkey 250 98\n");
+        QTest::newRow("keycode without its keysym, as older runs wrote")
+            << recordOf(gone, layout + "locks 2\nkey 250\n");
+        QTest::newRow("keysym none") << recordOf(gone, layout + "locks 2\nkey 250 0\n");
+        QTest::newRow("keysym beyond 29 bits") << recordOf(gone, layout + "locks 2\nkey 250 536870912\n");
         QTest::newRow("locks beyond eight modifiers") << recordOf(gone, layout + "locks 511\n");
-        QTest::newRow("no locks line") << recordOf(gone, layout + "key 250\n");
-        QTest::newRow("no writer") << QByteArray(layout + "locks 2\nkey 250\n");
+        QTest::newRow("no locks line") << recordOf(gone, layout + "key 250 97\n");
+        QTest::newRow("no writer") << QByteArray(layout + "locks 2\nkey 250 97\n");
         QTest::newRow("writer without start") << QByteArray("writer 12\n" + layout + "locks 2\n");
         QTest::newRow("layout not in hex") << recordOf(gone, "layout us\nlocks 2\n");
         QTest::newRow("line of another kind") << recordOf(gone, layout + "locks 2\nchars abc\n");
-        QTest::newRow("cut short") << recordOf(gone, layout + "locks 2\nkey 25");
+        QTest::newRow("cut short") << recordOf(gone, layout + "locks 2\nkey 25 97");
         QTest::newRow("blanks") << recordOf(gone, layout + "locks  2\n");
         QTest::newRow("bytes") << QByteArray("\x7f"
                                              "ELF\x02\x01\x01\0\0\0\n",
@@ -138,7 +142,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         const QString other = m_runtime.filePath(QStringLiteral("other"));
         // A record in the right form, as it would be taken.
-        const QByteArray text = recordOf(goneWriter(), "layout 6576646576\nlocks 2\nkey 250\n");
+        const QByteArray text = recordOf(goneWriter(), "layout 6576646576\nlocks 2\nkey 250 97\n");
         QFile file(kind == u"link" || kind == u"hard link" ? other : path());
         if (kind != u"pipe") {
             QVERIFY(file.open(QIODevice::WriteOnly));
