@@ -87,7 +87,7 @@ void X11LiftedLocks::write(const State& state) const
     }
     XDeleteProperty(display, m_x.root(), m_property);
     // Between texts: whatever a typist lifted, the last one puts back, and only what a key locks.
-    if (const unsigned int locks = state.lifted & lockable()) {
+    if (const unsigned int locks = state.lifted != 0 ? state.lifted & lockable() : 0) {
         XkbLockModifiers(display, XkbUseCoreKbd, locks, locks);
     }
 }
