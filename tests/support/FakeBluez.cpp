@@ -1,5 +1,7 @@
 #include "tests/support/FakeBluez.h"
 
+#include <utility>
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -90,6 +92,14 @@ bool FakeBluez::start(bool queue)
 
 void FakeBluez::release()
 {
+    // A call bluetoothd has not answered when it goes is answered by the bus.
+    const QHash<QString, QList<QDBusMessage>> held = std::exchange(m_heldConnects, {});
+    for (const QList<QDBusMessage>& calls : held) {
+        for (const QDBusMessage& call : calls) {
+            m_bus.send(call.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
+                QStringLiteral("Message recipient disconnected from message bus without replying")));
+        }
+    }
     // bluetoothd forgets every registration when it goes.
     m_application.clear();
     m_applicationPath.clear();

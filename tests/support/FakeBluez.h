@@ -60,8 +60,9 @@ public:
     explicit FakeBluez(QDBusConnection bus, QObject* parent = nullptr);
     ~FakeBluez() override;
 
-    // Takes "org.bluez" and serves; `release` gives the name up. With `queue`, while another holds the
-    // name it waits in the bus's queue and takes the name straight from that one when it lets go.
+    // Takes "org.bluez" and serves; `release` gives the name up, a Connect still held answered by the
+    // bus as when bluetoothd exits. With `queue`, while another holds the name it waits in the bus's
+    // queue and takes the name straight from that one when it lets go.
     bool start(bool queue = false);
     void release();
     // Every call is answered with AccessDenied.

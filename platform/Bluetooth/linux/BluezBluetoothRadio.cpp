@@ -158,28 +158,36 @@ void BluezBluetoothRadio::refresh()
         m_authorization = Authorization::allowedAlways;
         const BluezManagedObjects objects = reply.value();
         m_adapterPath.clear();
+        bool powered = false;
         for (auto object = objects.cbegin(); object != objects.cend(); ++object) {
             if (object->contains(kRadioAdapter)) {
                 m_adapterPath = object.key().path();
                 const QVariantMap adapter = object->value(kRadioAdapter);
                 m_adapterAddress = adapter.value(QStringLiteral("Address")).toString();
+                powered = adapter.value(QStringLiteral("Powered")).toBool();
                 qCInfo(lcBluetoothRadio) << "Bluetooth: adapter" << m_adapterPath << m_adapterAddress;
-                setState(adapter.value(QStringLiteral("Powered")).toBool() ? State::poweredOn : State::poweredOff);
                 break;
             }
         }
-        // Devices BlueZ remembers from earlier are known, not heard: they are no reports.
+        // Devices BlueZ remembers from earlier are known, not heard: they are no reports. A device this
+        // radio met before takes on what this BlueZ says of it (a BlueZ started anew may hold no link).
+        // They are listed before the state is told, so that a manager told of the power-on finds them.
         m_devices.clear();
         for (auto object = objects.cbegin(); object != objects.cend(); ++object) {
             if (object->contains(kRadioDevice)) {
                 QVariantMap device = object->value(kRadioDevice);
                 device.remove(QStringLiteral("RSSI"));
                 m_devices.insert(object.key().path(), device);
+                if (const auto peripheral = m_peripherals.value(object.key().path())) {
+                    peripheral->update(device);
+                }
             }
         }
         if (m_adapterPath.isEmpty()) {
             qCInfo(lcBluetoothRadio) << "Bluetooth: BlueZ has no adapter; unsupported";
             setState(State::unsupported);
+        } else {
+            setState(powered ? State::poweredOn : State::poweredOff);
         }
     });
 }
@@ -195,6 +203,13 @@ void BluezBluetoothRadio::onServiceOwnerChanged(const QString&, const QString& o
         m_adapterPath.clear();
         m_devices.clear();
         setState(State::resetting);
+        // Every link went with the BlueZ that carried it. Each peripheral reads disconnected, and the
+        // manager that held its link hears of the end with the radio already down: a link that goes
+        // with the radio is no departure of the device, and the next BlueZ is asked for a new one.
+        const auto peripherals = m_peripherals;
+        for (const std::shared_ptr<BluezPeripheral>& peripheral : peripherals) {
+            peripheral->bluezGone();
+        }
     }
     if (!newOwner.isEmpty()) {
         refresh();
@@ -209,6 +224,9 @@ void BluezBluetoothRadio::onInterfacesAdded(const QDBusObjectPath& path, const B
     }
     if (interfaces.contains(kRadioDevice)) {
         m_devices.insert(path.path(), interfaces.value(kRadioDevice));
+        if (const auto peripheral = m_peripherals.value(path.path())) {
+            peripheral->update(interfaces.value(kRadioDevice));
+        }
         if (m_discovering) {
             report(path.path());
         }

@@ -127,6 +127,16 @@ void BluezPeripheral::update(const QVariantMap& changed)
     }
 }
 
+void BluezPeripheral::bluezGone()
+{
+    if (m_state == LinkState::connecting) {
+        return;
+    }
+    m_pendingDiscovery.reset();
+    m_invalidatedServices.clear();
+    setState(LinkState::disconnected);
+}
+
 void BluezPeripheral::connectDevice(QObject* context, std::function<void(std::optional<BluetoothError>)> done)
 {
     if (m_state == LinkState::connected) {

@@ -46,6 +46,9 @@ public:
     void disconnectDevice();
     // Device1 properties that changed.
     void update(const QVariantMap& changed);
+    // BlueZ left the bus: the link it carried is gone, and what it resolved of the device with it. A
+    // Connect under way is left to its answer, which the bus gives when BlueZ goes.
+    void bluezGone();
     const QString& path() const { return m_path; }
     bool isPaired() const { return m_paired; }
     // The identifier follows the device's address, which bonding may turn from a private one into

@@ -704,6 +704,74 @@ private Q_SLOTS:
         QTRY_COMPARE(second.events, QStringList { u"disconnected"_qs });
         QCOMPARE(m_recorder.events.last(), u"disconnected"_qs);
     }
+
+    void aLinkEndsWithTheBluezThatCarriedIt_data()
+    {
+        QTest::addColumn<bool>("handOver");
+        QTest::newRow("BlueZ gone and started again") << false;
+        QTest::newRow("new BlueZ takes the name straight on") << true;
+    }
+    // BlueZ restarts with a link up and a connection under way: the link ends with it, told to the
+    // manager once the radio reads as down, and the connection fails; the device, heard again from the
+    // new BlueZ, is reported and connected anew.
+    void aLinkEndsWithTheBluezThatCarriedIt()
+    {
+        QFETCH(bool, handOver);
+        // Each BlueZ remembers the device to be linked and the one whose connection will be under way.
+        const auto describe = [](FakeBluez& bluez) {
+            bluez.addAdapter(true);
+            FakeBluez::DeviceDescription device;
+            device.address = u"A0:00:00:00:00:04"_qs;
+            device.paired = true;
+            const QString linked = bluez.addDevice(device);
+            device.address = u"A0:00:00:00:00:05"_qs;
+            device.holdConnect = true;
+            return std::pair { linked, bluez.addDevice(device) };
+        };
+        auto previous = std::make_unique<FakeBluez>(*m_peer);
+        const auto [linkedPath, waitingPath] = describe(*previous);
+        const auto linked = discover(*previous, linkedPath);
+        QVERIFY(linked);
+        m_manager->connect(linked);
+        QTRY_COMPARE(m_recorder.events, QStringList { u"connected"_qs });
+        previous->advertise(waitingPath, -60);
+        QTRY_COMPARE(m_recorder.reports.size(), 2);
+        const auto waiting = m_recorder.reports.last().peripheral;
+        m_manager->connect(waiting);
+        QTRY_COMPARE(previous->heldConnects(waitingPath), 1);
+        QList<BluetoothRadio::State> statesAtLinkEnd;
+        QObject watching;
+        connect(linked.get(), &BluetoothPeripheral::stateChanged, &watching,
+            [this, &statesAtLinkEnd] { statesAtLinkEnd.append(m_radio->state()); });
+
+        const QDBusConnection successorBus = m_daemon.connect(u"bluez"_qs);
+        const auto disconnect = qScopeGuard([name = successorBus.name()] { QDBusConnection::disconnectFromBus(name); });
+        FakeBluez successor(successorBus);
+        describe(successor);
+        QVERIFY(!handOver || successor.start(true));
+        previous.reset();
+        // The link's end and the connection's failure, in whichever order the bus delivers them.
+        QTRY_COMPARE(m_recorder.events.size(), 3);
+        QStringList outcomes = m_recorder.events.mid(1);
+        outcomes.sort();
+        QCOMPARE(outcomes, (QStringList { u"disconnected"_qs, u"failed"_qs }));
+        QCOMPARE(linked->state(), BluetoothPeripheral::LinkState::disconnected);
+        QCOMPARE(waiting->state(), BluetoothPeripheral::LinkState::disconnected);
+        QCOMPARE(statesAtLinkEnd, QList<BluetoothRadio::State> { BluetoothRadio::State::resetting });
+        QVERIFY(handOver || successor.start());
+        QTRY_COMPARE(m_radio->state(), BluetoothRadio::State::poweredOn);
+
+        m_manager->scanForPeripherals();
+        QTRY_VERIFY(successor.discovering());
+        const qsizetype seen = m_recorder.seen.size();
+        successor.advertise(linkedPath, -60);
+        QTRY_COMPARE(m_recorder.seen.size(), seen + 1);
+        QCOMPARE(m_recorder.seen.last(), linked);
+        m_manager->connect(linked);
+        QTRY_COMPARE(m_recorder.events.size(), 4);
+        QCOMPARE(m_recorder.events.last(), u"connected"_qs);
+        QVERIFY(successor.connected(linkedPath));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBluezBluetoothRadio)
