@@ -34,9 +34,11 @@ public:
         const std::shared_ptr<BluetoothPeripheral>&, const std::optional<BluetoothError>&)
     {
     }
-    // A device the radio knows, not linked to this manager, was heard from: an advertisement caught by
-    // any discovery the adapter runs (whether or not this manager scans), or a link to it that came up
-    // from the device's side. Told again at every such report while the device stays in range.
+    // A device the radio knows, without a link to this manager up, was heard from: an advertisement
+    // caught by any discovery the adapter runs (whether or not this manager scans), or a link to it that
+    // came up from the device's side. Told again at every such report while the device stays in range,
+    // also while a connection this manager asked for is under way: the device is in range whether or
+    // not that connection comes up.
     virtual void centralManagerDidSee(const std::shared_ptr<BluetoothPeripheral>&) { }
     // Bonding moved the peripheral from a private address to its identity address: it is known by a
     // new identifier from now on. Told before the connection is reported.

@@ -64,7 +64,7 @@ void BluezCentralManager::report(
 
 void BluezCentralManager::seen(const std::shared_ptr<BluezPeripheral>& peripheral)
 {
-    if (!m_links.contains(peripheral->identifier())) {
+    if (!m_connected.contains(peripheral->identifier())) {
         m_delegate.centralManagerDidSee(peripheral);
     }
 }

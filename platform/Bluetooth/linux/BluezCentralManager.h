@@ -31,7 +31,7 @@ public:
 
     void report(
         const std::shared_ptr<BluezPeripheral>& peripheral, const BluetoothAdvertisement& advertisement, int rssi);
-    // Tells the delegate the device was heard from, unless this manager holds a link to it.
+    // Tells the delegate the device was heard from, unless this manager's link to it is up.
     void seen(const std::shared_ptr<BluezPeripheral>& peripheral);
 
 private:

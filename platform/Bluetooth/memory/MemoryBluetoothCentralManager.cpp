@@ -52,7 +52,8 @@ void MemoryBluetoothCentralManager::report(
 
 void MemoryBluetoothCentralManager::seen(const std::shared_ptr<MemoryBluetoothPeripheral>& peripheral)
 {
-    if (!m_links.contains(peripheral->identifier())) {
+    if (!m_links.contains(peripheral->identifier())
+        || peripheral->state() != BluetoothPeripheral::LinkState::connected) {
         m_delegate.centralManagerDidSee(peripheral);
     }
 }

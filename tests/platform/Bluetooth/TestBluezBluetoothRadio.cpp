@@ -634,7 +634,8 @@ private Q_SLOTS:
     }
 
     // A manager that does not scan still hears that a device came in range: heard by the discovery
-    // another manager runs, or connecting to this computer by itself; not while it holds a link to it.
+    // another manager runs, also while a connection it asked for is under way, or connecting to this
+    // computer by itself; not while its link to the device is up.
     void aDeviceInRangeIsSeenByEveryManager()
     {
         FakeBluez fake(*m_peer);
@@ -652,20 +653,30 @@ private Q_SLOTS:
         QCOMPARE(keys.seen.first(), peripheral);
         QVERIFY(keys.reports.isEmpty());
 
+        fake.setHoldConnect(path, true);
+        keyCentral->connect(peripheral);
+        QTRY_COMPARE(fake.heldConnects(path), 1);
+        fake.advertise(path, -65);
+        QTRY_COMPARE(keys.seen.size(), 2);
+        fake.setConnectError(path, u"org.bluez.Error.Failed"_qs, u"le-connection-abort-by-local"_qs);
+        fake.releaseConnects(path);
+        QTRY_COMPARE(keys.events, QStringList { u"failed"_qs });
+        fake.setConnectError(path, {});
+
         m_manager->stopScan();
         QTRY_VERIFY(!fake.discovering());
         fake.connectCentral(path);
-        QTRY_COMPARE(keys.seen.size(), 2);
+        QTRY_COMPARE(keys.seen.size(), 3);
         QCOMPARE(keys.seen.last(), peripheral);
 
         keyCentral->connect(peripheral);
-        QTRY_COMPARE(keys.events, QStringList { u"connected"_qs });
+        QTRY_COMPARE(keys.events, (QStringList { u"failed"_qs, u"connected"_qs }));
         const qsizetype heard = m_recorder.seen.size();
         m_manager->scanForPeripherals();
         QTRY_VERIFY(fake.discovering());
         fake.advertise(path, -55);
         QTRY_COMPARE(m_recorder.seen.size(), heard + 1);
-        QCOMPARE(keys.seen.size(), 2);
+        QCOMPARE(keys.seen.size(), 3);
     }
 
     void aRetrievedLinkReportsItsLoss_data()
