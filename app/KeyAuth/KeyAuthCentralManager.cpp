@@ -205,6 +205,7 @@ void KeyAuthCentralManager::centralManagerDidUpdateState(platform::BluetoothRadi
     }
     m_departureChecks.clear();
     m_unheardSinceLinkEnd.clear();
+    m_lastLook.clear();
     m_keyManager.setAllDisconnected();
     m_readRSSITimer->stop();
 }
@@ -294,26 +295,39 @@ void KeyAuthCentralManager::centralManagerDidSee(const std::shared_ptr<Bluetooth
 
 // A phone that comes back is connected as soon as it is heard, not when its back-off (by then up to
 // a minute) runs out, and starts a fresh back-off; failures while it stays in sight keep backing off,
-// so a phone that is here but refuses is not asked at every advertisement. A phone heard for the first
-// time since its link ended is connected at once too, however recently it was heard before: a short
-// gap in its link would otherwise last until the back-off's next attempt.
+// so a phone that is here but refuses is not asked at every advertisement. A phone that was found gone
+// is back at its first sighting, however recently it was heard before it left. A phone heard for the
+// first time since its link ended is connected at once too: a short gap in its link would otherwise
+// last until the back-off's next attempt.
 bool KeyAuthCentralManager::phoneSeen(const std::shared_ptr<BluetoothPeripheral>& peripheral)
 {
     const QUuid identifier = peripheral->identifier();
     const std::chrono::nanoseconds now = m_clock.monotonicNow();
     const auto last = m_lastSeen.constFind(identifier);
-    const bool returned = last == m_lastSeen.cend() || now - *last >= AbsenceBeforeReturn;
+    const bool returned
+        = last == m_lastSeen.cend() || now - *last >= AbsenceBeforeReturn || m_departed.contains(identifier);
     const bool firstSinceLinkEnd = m_unheardSinceLinkEnd.remove(identifier);
     m_lastSeen.insert(identifier, now);
     // A pending back-off means the phone has no link of ours and no connection under way.
     const QPointer<Timer> backOff = m_reconnectTimers.value(identifier);
     if (!backOff || !backOff->isActive()) {
-        return false;
+        // Without one, a phone heard with no link and no connection under way is reached by nothing
+        // else (a radio back after a restart that did not list it yet): it is connected now.
+        if (peripheral->state() != LinkState::disconnected || m_released.contains(identifier)
+            || m_manager->state() != platform::BluetoothRadio::State::poweredOn) {
+            return false;
+        }
+        centralLog().info(u"'%{public}@' is heard without a link: connecting", { centralPeripheralId(*peripheral) });
+        m_departed.remove(identifier);
+        peripheral->setDelegate(this);
+        m_manager->connect(peripheral);
+        return true;
     }
     if (!returned && !firstSinceLinkEnd) {
         return true;
     }
     backOff->stop();
+    m_departed.remove(identifier);
     if (returned) {
         centralLog().info(u"'%{public}@' is back: reconnecting", { centralPeripheralId(*peripheral) });
         m_reconnectFailures.insert(identifier, 1);
@@ -331,6 +345,8 @@ void KeyAuthCentralManager::centralManagerDidConnect(const std::shared_ptr<Bluet
     centralLog().info(u"Connected to '%{public}@'", { centralPeripheralId(*peripheral) });
     m_reconnectFailures.remove(peripheral->identifier());
     m_unheardSinceLinkEnd.remove(peripheral->identifier());
+    m_lastLook.remove(peripheral->identifier());
+    m_departed.remove(peripheral->identifier());
     // A failed attempt took the handle from the keys; they need it back to be read and reached.
     m_keyManager.attach(peripheral);
     peripheral->setDelegate(this);
@@ -343,6 +359,10 @@ void KeyAuthCentralManager::centralManagerDidFailToConnect(
     centralLog().error(
         u"Failed to connect %{public}@: %s", { centralPeripheralId(*peripheral), centralErrorText(error) });
     m_keyManager.detach(*peripheral);
+    // The last look did not find the phone: it has left, unless it was heard meanwhile.
+    if (m_lastLook.remove(peripheral->identifier())) {
+        confirmDepartures(peripheral->identifier());
+    }
     connectionLost(peripheral);
 }
 
@@ -352,10 +372,13 @@ void KeyAuthCentralManager::centralManagerDidDisconnect(
     centralLog().info(
         u"Disconnected from '%{public}@': %s", { centralPeripheralId(*peripheral), centralErrorText(error) });
     if (m_manager->state() == platform::BluetoothRadio::State::poweredOn) {
-        // The phone is awaited, not gone yet: the radio may be going down, ending its links first.
+        // The phone is awaited, not gone yet: the radio may be going down, ending its links first. One
+        // let go of is not looked for.
         m_keyManager.setDisconnected(*peripheral);
-        m_unheardSinceLinkEnd.insert(peripheral->identifier());
-        checkDepartureAfter(peripheral->identifier(), LinkEndSettling);
+        if (!m_released.contains(peripheral->identifier())) {
+            m_unheardSinceLinkEnd.insert(peripheral->identifier());
+            checkDepartureAfter(peripheral->identifier(), LinkEndSettling);
+        }
     } else {
         // The link went with the radio, not with the phone: no departure.
         for (const auto& key : m_keyManager.keys(*peripheral)) {
@@ -404,8 +427,10 @@ void KeyAuthCentralManager::centralManagerDidChangeIdentifier(
     if (m_departureChecks.contains(previous)) {
         m_departureChecks.insert(current, m_departureChecks.take(previous));
     }
-    if (m_unheardSinceLinkEnd.remove(previous)) {
-        m_unheardSinceLinkEnd.insert(current);
+    for (QSet<QUuid>* phones : { &m_unheardSinceLinkEnd, &m_lastLook, &m_departed }) {
+        if (phones->remove(previous)) {
+            phones->insert(current);
+        }
     }
     if (m_released.remove(previous)) {
         m_released.insert(current);
@@ -414,7 +439,8 @@ void KeyAuthCentralManager::centralManagerDidChangeIdentifier(
 
 // A lost link is tried again at once; each further failure in a row waits twice as long (1 s up to
 // a minute), so a phone that is away does not keep the radio busy. Hearing the phone again ends the
-// wait (`phoneSeen`).
+// wait (`phoneSeen`). While the settling time after its link ended runs and the phone is unheard, it
+// is tried every `SettlingRetryInterval` instead, and those tries count as one failure.
 void KeyAuthCentralManager::connectionLost(const std::shared_ptr<BluetoothPeripheral>& peripheral)
 {
     const QUuid identifier = peripheral->identifier();
@@ -425,13 +451,18 @@ void KeyAuthCentralManager::connectionLost(const std::shared_ptr<BluetoothPeriph
         return;
     }
     const int failures = m_reconnectFailures.value(identifier);
-    m_reconnectFailures.insert(identifier, failures + 1);
+    const bool settling = failures > 0 && m_unheardSinceLinkEnd.contains(identifier);
+    if (!settling) {
+        m_reconnectFailures.insert(identifier, failures + 1);
+    }
     if (failures == 0) {
         m_manager->connect(peripheral);
         return;
     }
-    const auto delay = std::min<std::chrono::milliseconds>(
-        std::chrono::milliseconds(1'000) * (qint64(1) << std::min(failures - 1, 6)), MaxReconnectDelay);
+    const auto delay = settling
+        ? SettlingRetryInterval
+        : std::min<std::chrono::milliseconds>(
+            std::chrono::milliseconds(1'000) * (qint64(1) << std::min(failures - 1, 6)), MaxReconnectDelay);
     QPointer<Timer>& timer = m_reconnectTimers[identifier];
     if (!timer) {
         timer = m_clock.createTimer(this);
@@ -474,7 +505,12 @@ void KeyAuthCentralManager::confirmDepartures(const QUuid& identifier)
             return;
         }
     }
-    m_unheardSinceLinkEnd.remove(identifier);
+    // Unheard all through its settling time, the phone is looked for once more and that look decides:
+    // one back in reach at the last moment is linked by it.
+    if (m_unheardSinceLinkEnd.remove(identifier) && lookOnceMore(identifier)) {
+        return;
+    }
+    bool gone = false;
     for (const auto& key : m_keyManager.quillmarGoKeys()) {
         if (!key->peripheralId() || key->peripheralId()->rawValue().uuid() != identifier) {
             continue;
@@ -485,7 +521,34 @@ void KeyAuthCentralManager::confirmDepartures(const QUuid& identifier)
             continue;
         }
         key->confirmDeparture();
+        gone = true;
     }
+    if (gone) {
+        m_departed.insert(identifier);
+    }
+}
+
+bool KeyAuthCentralManager::lookOnceMore(const QUuid& identifier)
+{
+    const auto found = m_manager->retrievePeripherals({ identifier });
+    if (found.isEmpty()) {
+        return false;
+    }
+    const std::shared_ptr<BluetoothPeripheral>& peripheral = found.first();
+    if (!belongsToKey(*peripheral)) {
+        return false;
+    }
+    if (peripheral->state() == LinkState::disconnected) {
+        if (const QPointer<Timer> retry = m_reconnectTimers.value(identifier)) {
+            retry->stop();
+        }
+        peripheral->setDelegate(this);
+        m_manager->connect(peripheral);
+    } else if (peripheral->state() != LinkState::connecting) {
+        return false;
+    }
+    m_lastLook.insert(identifier);
+    return true;
 }
 
 void KeyAuthCentralManager::peripheralDidDiscoverServices(
@@ -685,6 +748,8 @@ void KeyAuthCentralManager::deleteKey(const std::shared_ptr<QuillmarGo>& key)
             }
             m_lastSeen.remove(peripheral->identifier());
             m_unheardSinceLinkEnd.remove(peripheral->identifier());
+            m_lastLook.remove(peripheral->identifier());
+            m_departed.remove(peripheral->identifier());
         }
     }
     m_keyManager.notifyUpdated(*key);

@@ -57,8 +57,13 @@ public:
     // radio is still on this long after, and the phone has been neither linked again nor heard for as
     // long: the kernel ends every link before it reports the adapter powered off, and a link that goes
     // with the radio is no departure. A phone heard meanwhile is here whether or not our reconnection
-    // has brought its link back yet, so its time is counted again from that sighting.
+    // has brought its link back yet, so its time is counted again from that sighting. A phone not heard
+    // is looked for all through this time, and once more at its end, whose outcome decides.
     static constexpr std::chrono::milliseconds LinkEndSettling { 2'000 };
+    // How often a phone whose link just ended, and that has not been heard since, is tried while its
+    // settling time runs. A connection asked for catches the phone as soon as it is back in reach,
+    // where its next advertisement may be heard only a second later, too late for the settling time.
+    static constexpr std::chrono::milliseconds SettlingRetryInterval { 250 };
     // A phone whose link went with the radio and that is not linked again this long after the radio is
     // back has left, as a fob not heard for as long after it has.
     static constexpr std::chrono::milliseconds ReturnAfterRadio { 30'000 };
@@ -141,6 +146,9 @@ private:
     // up have left.
     void checkDepartureAfter(const QUuid& identifier, std::chrono::milliseconds delay);
     void confirmDepartures(const QUuid& identifier);
+    // A connection attempt to the phone whose outcome decides its departure; false when none can be
+    // made (its link is up, or it is not known).
+    bool lookOnceMore(const QUuid& identifier);
     void runAddKey(QuillmarGo& key);
 
     void write(platform::BluetoothPeripheral& peripheral, const CentralCommand& command);
@@ -197,8 +205,13 @@ private:
     // Per phone: the pending check of whether its awaited keys left.
     QHash<QUuid, QPointer<Timer>> m_departureChecks;
     // Phones whose link ended with the radio on, not heard since, and neither linked again nor found
-    // gone yet: the first sighting of one is relinked at once.
+    // gone yet: they are tried every `SettlingRetryInterval`, and the first sighting of one is relinked
+    // at once.
     QSet<QUuid> m_unheardSinceLinkEnd;
+    // Phones whose settling time ran out unheard, whose departure waits on the attempt looking for them.
+    QSet<QUuid> m_lastLook;
+    // Phones found gone and not linked since: the first sighting of one is its return.
+    QSet<QUuid> m_departed;
     // When each key's phone was last heard from, on the clock's monotonic time.
     QHash<QUuid, std::chrono::nanoseconds> m_lastSeen;
     // Phones let go by `deleteKey`, whose coming disconnection is not answered.

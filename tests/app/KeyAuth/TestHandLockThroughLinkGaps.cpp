@@ -35,30 +35,39 @@ const QString GapPhoneAddress = u"5E:11:22:33:44:77"_qs;
 constexpr std::chrono::milliseconds GapStep = 50ms;
 // From a Connect to the link being up, for a phone in reach.
 constexpr std::chrono::milliseconds GapLinkLatency = 150ms;
-// How often a phone in reach and without a link advertises.
-constexpr std::chrono::milliseconds GapAdvertisingInterval = 500ms;
+// How often a phone without a link advertises; heard only while it is in reach.
+constexpr std::chrono::milliseconds GapAdvertisingInterval = 1s;
+
+// BlueZ with the adapter on and the phone as a bonded device it remembers.
+std::unique_ptr<test::FakeBluez> gapBluez(const QDBusConnection& bus, QString& phonePath)
+{
+    auto bluez = std::make_unique<test::FakeBluez>(bus);
+    bluez->addAdapter(true);
+    test::FakeBluez::DeviceDescription device;
+    device.address = GapPhoneAddress;
+    device.addressType = u"public"_qs;
+    device.paired = true;
+    device.holdConnect = true;
+    phonePath = bluez->addDevice(device);
+    bluez->setLinkRssi(GapPhoneAddress, -50);
+    return bluez;
+}
 
 // Ann's account with her phone key, the key central over the BlueZ backend against a fake BlueZ on a
 // private bus, a discovery running as the fob central keeps one running whenever a user has a key,
 // and the password gate's model, all on one manual clock. The phone is as the radio meets it: out of
-// reach, every Connect fails at once; in reach, it advertises and a Connect brings its link up after
-// `GapLinkLatency`.
+// reach, every Connect fails at once; in reach, a Connect brings its link up after `GapLinkLatency`,
+// and without a link it is heard once a second, `advertisingPhase` after each drop and every second
+// from there.
 class GapDesk {
 public:
     explicit GapDesk(test::PrivateDBusDaemon& daemon)
         : m_bluezBus(daemon.connect(u"gap-bluez"_qs))
+        , m_successorBus(daemon.connect(u"gap-bluez"_qs))
         , m_backendBus(daemon.connect(u"gap-backend"_qs))
-        , m_fake(std::make_unique<test::FakeBluez>(m_bluezBus))
-        , fake(*m_fake)
+        , m_fake(gapBluez(m_bluezBus, path))
+        , fake(m_fake.get())
     {
-        fake.addAdapter(true);
-        test::FakeBluez::DeviceDescription device;
-        device.address = GapPhoneAddress;
-        device.addressType = u"public"_qs;
-        device.paired = true;
-        device.holdConnect = true;
-        path = fake.addDevice(device);
-        fake.setLinkRssi(GapPhoneAddress, -50);
         environment.authentication.settings = group;
         environment.authentication.clock = &clock;
         environment.keys.clock = &clock;
@@ -75,6 +84,7 @@ public:
         radio.reset();
         m_fake.reset();
         QDBusConnection::disconnectFromBus(m_bluezBus.name());
+        QDBusConnection::disconnectFromBus(m_successorBus.name());
         QDBusConnection::disconnectFromBus(m_backendBus.name());
     }
 
@@ -84,10 +94,10 @@ public:
     // BlueZ up, Ann's vault opened by her phone.
     bool start()
     {
-        if (!fake.start()) {
+        if (!fake->start()) {
             return false;
         }
-        radio = std::make_shared<platform::BluezBluetoothRadio>(m_backendBus, nullptr, fake.rssiReader());
+        radio = std::make_shared<platform::BluezBluetoothRadio>(m_backendBus, nullptr, fake->rssiReader());
         if (!QTest::qWaitFor([this] { return radio->state() == platform::BluetoothRadio::State::poweredOn; })) {
             return false;
         }
@@ -99,19 +109,16 @@ public:
         store->setUsers({ ann });
         phone.serveKeyService(
             test::SimulatedPhoneKey::Host { [this](platform::MemoryBluetoothPeripheral::GattTable table) {
-                                               fake.setGatt(path, std::move(table));
-                                               fake.refreshGatt(path);
+                                               m_gatt = std::move(table);
+                                               fake->setGatt(path, m_gatt);
+                                               fake->refreshGatt(path);
                                            },
                 [this](const QByteArray& value) {
-                    fake.notify(path, GattServices::keyService().rawValue(),
+                    fake->notify(path, GattServices::keyService().rawValue(),
                         GattCharacteristics::keyCommand().rawValue(), value);
                 } },
             { { *key->keyLockId(), key->encryptionKey() } });
-        fake.setSubscriptionChanged(path, [this](const QUuid&, const QUuid& characteristic, bool on) {
-            if (characteristic == GattCharacteristics::keyCommand().rawValue()) {
-                phone.subscriptionChanged(on);
-            }
-        });
+        servePhone(*fake);
 
         gate = std::make_unique<PasswordProtectedViewModel>(
             test::gateDependencies(store, web.makeClient(), group, reader, clock));
@@ -123,8 +130,38 @@ public:
             return false;
         }
         scanner->scanForPeripherals({ GattServices::keyService().rawValue() });
-        return QTest::qWaitFor([this] { return fake.discovering(); }) && run(3s)
+        return QTest::qWaitFor([this] { return fake->discovering(); }) && run(3s)
             && ann->authenticationState() == User::AuthenticationState::authenticatedByKey;
+    }
+
+    // BlueZ started anew, the phone's link going with the old one; with `handOver` the new one takes
+    // the bus name straight from the old one. The discovery is started again, as the fob central does
+    // when the radio is back.
+    bool restartBluez(bool handOver)
+    {
+        using State = platform::BluetoothRadio::State;
+        QList<State> states;
+        QObject watching;
+        QObject::connect(radio.get(), &platform::BluetoothRadio::stateChanged, &watching,
+            [&states](State state) { states.append(state); });
+        QString successorPath;
+        std::unique_ptr<test::FakeBluez> successor = gapBluez(m_successorBus, successorPath);
+        servePhone(*successor);
+        if (successorPath != path || (handOver && !successor->start(true))) {
+            return false;
+        }
+        std::unique_ptr<test::FakeBluez> gone = std::exchange(m_fake, std::move(successor));
+        fake = m_fake.get();
+        gone.reset();
+        if (!QTest::qWaitFor([&states] { return states.contains(State::resetting); })
+            || (!handOver && !fake->start())) {
+            return false;
+        }
+        if (!QTest::qWaitFor([this] { return radio->state() == State::poweredOn; })) {
+            return false;
+        }
+        scanner->scanForPeripherals({ GattServices::keyService().rawValue() });
+        return QTest::qWaitFor([this] { return fake->discovering(); }) && quiet();
     }
 
     // Time goes by in steps; at each the phone does what it does, and BlueZ and the application have
@@ -138,8 +175,11 @@ public:
                 return false;
             }
             // A Connect made in this step brings the link up `GapLinkLatency` after it.
-            if (fake.heldConnects(path) > 0 && !m_connectSince) {
+            if (fake->heldConnects(path) > 0 && !m_connectSince) {
                 m_connectSince = clock.monotonicNow();
+            }
+            if (fake->connected(path) && !linkedAt) {
+                linkedAt = clock.monotonicNow();
             }
             openedMeanwhile = openedMeanwhile || ann->authenticated();
         }
@@ -159,27 +199,29 @@ public:
     bool phoneGoes()
     {
         m_inReach = false;
-        fake.setHoldConnect(path, false);
+        fake->setHoldConnect(path, false);
         refuseConnections();
-        fake.releaseConnects(path);
-        if (fake.connected(path)) {
-            fake.dropConnection(path);
+        fake->releaseConnects(path);
+        if (fake->connected(path)) {
+            fake->dropConnection(path);
         }
+        m_nextAdvertisement = clock.monotonicNow() + advertisingPhase;
         return quiet();
     }
 
-    // Back in reach: it advertises at once and takes the next Connect.
+    // Back in reach: it takes the next Connect, and is heard at its next advertisement.
     bool phoneComes()
     {
         m_inReach = true;
-        fake.setConnectError(path, {});
-        fake.setHoldConnect(path, true);
-        m_nextAdvertisement = clock.monotonicNow();
+        fake->setConnectError(path, {});
+        fake->setHoldConnect(path, true);
+        heardAt.reset();
+        linkedAt.reset();
         phoneActs();
         return quiet();
     }
 
-    // Back in reach and heard, but refusing every connection.
+    // Back in reach and heard at once, but refusing every connection.
     bool phoneComesRefusing()
     {
         m_inReach = true;
@@ -195,10 +237,11 @@ public:
     }
 
     QDBusConnection m_bluezBus;
+    QDBusConnection m_successorBus;
     QDBusConnection m_backendBus;
-    std::unique_ptr<test::FakeBluez> m_fake;
-    test::FakeBluez& fake;
     QString path;
+    std::unique_ptr<test::FakeBluez> m_fake;
+    test::FakeBluez* fake;
     test::ManualClock clock;
     NotificationCenter center;
     test::FakeWebService web;
@@ -219,25 +262,47 @@ public:
     ObservationToken observation;
     // Whether Ann's vault was open at any step of `run`.
     bool openedMeanwhile = false;
+    // From a drop to the phone's first advertisement after it, below a second.
+    std::chrono::milliseconds advertisingPhase = 0ms;
+    // Since the phone last came back: when it was first heard, and when its link came up.
+    std::optional<std::chrono::nanoseconds> heardAt;
+    std::optional<std::chrono::nanoseconds> linkedAt;
 
 private:
+    void servePhone(test::FakeBluez& bluez)
+    {
+        bluez.setGatt(path, m_gatt);
+        bluez.setSubscriptionChanged(path, [this](const QUuid&, const QUuid& characteristic, bool on) {
+            if (characteristic == GattCharacteristics::keyCommand().rawValue()) {
+                phone.subscriptionChanged(on);
+            }
+        });
+    }
+
     void refuseConnections()
     {
-        fake.setConnectError(path, u"org.bluez.Error.Failed"_qs, u"le-connection-abort-by-local"_qs);
+        fake->setConnectError(path, u"org.bluez.Error.Failed"_qs, u"le-connection-abort-by-local"_qs);
     }
 
     void phoneActs()
     {
         const std::chrono::nanoseconds now = clock.monotonicNow();
-        if (fake.heldConnects(path) == 0) {
+        if (fake->heldConnects(path) == 0) {
             m_connectSince.reset();
         } else if (m_connectSince && now - *m_connectSince >= GapLinkLatency) {
             m_connectSince.reset();
-            fake.releaseConnects(path);
+            fake->releaseConnects(path);
         }
-        if (m_inReach && !fake.connected(path) && now >= m_nextAdvertisement) {
-            fake.advertise(path, -55);
-            m_nextAdvertisement = now + GapAdvertisingInterval;
+        // It keeps its own rhythm, heard or not.
+        if (now < m_nextAdvertisement) {
+            return;
+        }
+        m_nextAdvertisement += GapAdvertisingInterval * ((now - m_nextAdvertisement) / GapAdvertisingInterval + 1);
+        if (m_inReach && !fake->connected(path)) {
+            fake->advertise(path, -55);
+            if (!heardAt) {
+                heardAt = now;
+            }
         }
     }
 
@@ -247,7 +312,7 @@ private:
     {
         int calm = 0;
         for (int round = 0; round < 500 && calm < 2; ++round) {
-            const qsizetype before = fake.calls().size();
+            const qsizetype before = fake->calls().size();
             QDBusMessage ping = QDBusMessage::createMethodCall(
                 u"org.bluez"_qs, u"/org/bluez/hci0"_qs, u"org.freedesktop.DBus.Properties"_qs, u"GetAll"_qs);
             ping.setArguments({ u"org.bluez.Adapter1"_qs });
@@ -257,7 +322,7 @@ private:
             if (!answered.wait(10'000)) {
                 return false;
             }
-            calm = fake.calls().size() == before + 1 ? calm + 1 : 0;
+            calm = fake->calls().size() == before + 1 ? calm + 1 : 0;
         }
         return calm >= 2;
     }
@@ -265,13 +330,15 @@ private:
     bool m_inReach = true;
     std::chrono::nanoseconds m_nextAdvertisement { 0 };
     std::optional<std::chrono::nanoseconds> m_connectSince;
+    platform::MemoryBluetoothPeripheral::GattTable m_gatt;
 };
 
 } // namespace
 
 // A vault locked by hand with Ann's phone on the desk, the phone's link dropping for a moment, once or
 // again and again a few seconds apart: a link that comes back within two seconds is the phone staying,
-// which opens nothing; a phone that was away for long does open the vault when it comes back.
+// which opens nothing, however late in that time the phone is next heard; a phone that was away for
+// long does open the vault when it comes back.
 class TestHandLockThroughLinkGaps : public QObject {
     Q_OBJECT
 
@@ -288,21 +355,27 @@ private Q_SLOTS:
     void aShortGapOpensNothing_data()
     {
         QTest::addColumn<int>("gapMs");
+        QTest::addColumn<int>("phaseMs");
         QTest::addColumn<int>("flaps");
         QTest::addColumn<bool>("opens");
+        // The phase puts the phone's first advertisement after its return anywhere in the second that
+        // follows: just before the settling time ends, or up to a second after it.
         for (const int gap : { 300, 500, 800, 1'000, 1'200, 1'500, 1'900 }) {
-            for (const int flaps : { 1, 10 }) {
-                QTest::addRow("gap %d ms, %d flaps", gap, flaps) << gap << flaps << false;
+            for (const int phase : { 0, 250, 500, 750 }) {
+                QTest::addRow("gap %d ms, heard %d ms into each second", gap, phase) << gap << phase << 1 << false;
             }
+            QTest::addRow("gap %d ms, 10 flaps", gap) << gap << (gap + 100) % 1'000 << 10 << false;
         }
-        QTest::newRow("away 30 s and back") << 30'000 << 1 << true;
+        QTest::newRow("away 30 s and back") << 30'000 << 500 << 1 << true;
     }
     void aShortGapOpensNothing()
     {
         QFETCH(int, gapMs);
+        QFETCH(int, phaseMs);
         QFETCH(int, flaps);
         QFETCH(bool, opens);
         GapDesk desk(m_daemon);
+        desk.advertisingPhase = std::chrono::milliseconds(phaseMs);
         QVERIFY(desk.start());
         QVERIFY(desk.lockByHand());
 
@@ -314,7 +387,7 @@ private Q_SLOTS:
             // The next drop comes 4 s after this one, well within the 15 s in which a phone counts as
             // in sight.
             QVERIFY(desk.run(std::max<std::chrono::milliseconds>(4s - gap, 3s)));
-            QVERIFY2(desk.fake.connected(desk.path), qPrintable(QStringLiteral("flap %1").arg(flap + 1)));
+            QVERIFY2(desk.fake->connected(desk.path), qPrintable(QStringLiteral("flap %1").arg(flap + 1)));
             if (!opens) {
                 QVERIFY2(!desk.openedMeanwhile, qPrintable(QStringLiteral("opened at flap %1").arg(flap + 1)));
             }
@@ -323,6 +396,9 @@ private Q_SLOTS:
         if (opens) {
             QCOMPARE(desk.ann->authenticationState(), User::AuthenticationState::authenticatedByKey);
             QVERIFY(!desk.ann->heldByHandLock(*desk.key));
+            // Found gone, it was linked at its first advertisement, not at its back-off's next attempt.
+            QVERIFY(desk.heardAt && desk.linkedAt);
+            QVERIFY(*desk.linkedAt - *desk.heardAt <= GapLinkLatency + GapStep);
         } else {
             QVERIFY(!desk.openedMeanwhile);
             QVERIFY(desk.lockedWithThePhonePresent());
@@ -330,9 +406,17 @@ private Q_SLOTS:
     }
 
     // The link gone, the phone goes on being heard but takes no connection: it has not left while it is
-    // heard; unheard for two seconds it has, and back it opens the vault.
+    // heard; unheard for two seconds it has, and back it opens the vault, linked at its first
+    // advertisement rather than at its back-off's next attempt.
+    void aPhoneHeardWithoutALinkIsHeldUntilItIsNoLongerHeard_data()
+    {
+        QTest::addColumn<int>("awayMs");
+        QTest::newRow("back 1 s after it was found gone") << 3'000;
+        QTest::newRow("back 6 s after it was found gone") << 8'000;
+    }
     void aPhoneHeardWithoutALinkIsHeldUntilItIsNoLongerHeard()
     {
+        QFETCH(int, awayMs);
         GapDesk desk(m_daemon);
         QVERIFY(desk.start());
         QVERIFY(desk.lockByHand());
@@ -340,17 +424,53 @@ private Q_SLOTS:
         QVERIFY(desk.phoneGoes());
         QVERIFY(desk.phoneComesRefusing());
         QVERIFY(desk.run(8s));
-        QVERIFY(!desk.fake.connected(desk.path));
+        QVERIFY(!desk.fake->connected(desk.path));
         QVERIFY(desk.ann->heldByHandLock(*desk.key));
+
+        QVERIFY(desk.phoneGoes());
+        QVERIFY(desk.run(std::chrono::milliseconds(awayMs)));
+        QVERIFY(!desk.ann->heldByHandLock(*desk.key));
+        QVERIFY(!desk.ann->authenticated());
+
+        QVERIFY(desk.phoneComes());
+        QVERIFY(desk.run(2s));
+        QCOMPARE(desk.ann->authenticationState(), User::AuthenticationState::authenticatedByKey);
+        QVERIFY(desk.heardAt && desk.linkedAt);
+        QVERIFY2(*desk.linkedAt - *desk.heardAt <= GapLinkLatency + GapStep,
+            qPrintable(QStringLiteral("linked %1 ms after it was heard")
+                           .arg(std::chrono::duration_cast<std::chrono::milliseconds>(*desk.linkedAt - *desk.heardAt)
+                                    .count())));
+    }
+
+    void aPhoneLinkedThroughABluezRestartIsLinkedAgain_data()
+    {
+        QTest::addColumn<bool>("handOver");
+        QTest::newRow("BlueZ gone and started again") << false;
+        QTest::newRow("new BlueZ takes the name straight on") << true;
+    }
+    // BlueZ restarts while the phone is linked: the link goes with it, which is no departure, and the
+    // new BlueZ is asked for a new one; the hand lock still holds. Taken away afterwards, the phone is
+    // let go by the lock, and back it opens the vault.
+    void aPhoneLinkedThroughABluezRestartIsLinkedAgain()
+    {
+        QFETCH(bool, handOver);
+        GapDesk desk(m_daemon);
+        QVERIFY(desk.start());
+        QVERIFY(desk.lockByHand());
+
+        QVERIFY(desk.restartBluez(handOver));
+        QVERIFY(desk.run(3s));
+        QVERIFY(desk.fake->calls().contains(u"Connect"_qs));
+        QVERIFY(desk.fake->connected(desk.path));
+        QVERIFY(!desk.openedMeanwhile);
+        QVERIFY(desk.lockedWithThePhonePresent());
 
         QVERIFY(desk.phoneGoes());
         QVERIFY(desk.run(3s));
         QVERIFY(!desk.ann->heldByHandLock(*desk.key));
         QVERIFY(!desk.ann->authenticated());
-
-        // Heard within 15 s of its last sighting, it is linked at its back-off's next attempt.
         QVERIFY(desk.phoneComes());
-        QVERIFY(desk.run(12s));
+        QVERIFY(desk.run(2s));
         QCOMPARE(desk.ann->authenticationState(), User::AuthenticationState::authenticatedByKey);
     }
 };

@@ -806,6 +806,8 @@ private Q_SLOTS:
         QCOMPARE(ticks, readTicks);
     }
 
+    // A phone whose link ended and that is not heard is looked for all through its settling time, a
+    // quarter second apart, and once more as that time ends; found gone, it is tried with back-off.
     void aLostPhoneIsReconnectedWithBackOff()
     {
         SimulatedPhoneKey phone;
@@ -822,15 +824,16 @@ private Q_SLOTS:
         QCOMPARE(lastLine(u"Disconnected from"_qs), u"Disconnected from '"_qs + id + u"': <private>");
         QCOMPARE(lastLine(u"Failed to connect"_qs), u"Failed to connect "_qs + id + u": <private>");
 
-        for (const int waitMs : { 1'000, 2'000, 4'000 }) {
+        QList<int> attemptsAtMs;
+        for (int elapsed = 50; elapsed <= 9'500; elapsed += 50) {
             const int before = m_radio->connectionAttempts();
-            m_clock.advance(std::chrono::milliseconds(waitMs - 1));
+            m_clock.advance(50ms);
             settle();
-            QCOMPARE(m_radio->connectionAttempts(), before);
-            m_clock.advance(1ms);
-            settle();
-            QCOMPARE(m_radio->connectionAttempts(), before + 1);
+            if (m_radio->connectionAttempts() > before) {
+                attemptsAtMs.append(elapsed);
+            }
         }
+        QCOMPARE(attemptsAtMs, (QList<int> { 250, 500, 750, 1'000, 1'250, 1'500, 1'750, 2'000, 3'000, 5'000, 9'000 }));
 
         peripheral->setConnectionError(std::nullopt);
         m_clock.advance(8s);
