@@ -33,7 +33,9 @@ FobClockDriftChartView::FobClockDriftChartView(std::shared_ptr<Fob> fob, QWidget
 {
     setObjectName(QStringLiteral("clockDriftChart"));
     m_chart->setYTitle(QStringLiteral("sec"));
-    m_chart->setSeriesColor(Statistic::kalman, colorOf(ColorName::green));
+    // Any series besides these two would be drawn in red's gradient.
+    m_chart->setDefaultGradient(colorOf(ColorName::red));
+    m_chart->setSeriesGradient(Statistic::kalman, colorOf(ColorName::green));
     stackChartOverCaption(this, m_chart, tr("Clock Drift (second)"));
     // Fresh statistics come when the fob's date offset changes.
     connect(m_fob.get(), &Fob::clockDriftStatsChanged, this, [this] {
@@ -50,7 +52,7 @@ void FobClockDriftChartView::refresh()
 {
     const QColor color = driftColor(m_fob->clockDrift());
     m_chart->setColor(color);
-    m_chart->setSeriesColor(Statistic::raw, color);
+    m_chart->setSeriesGradient(Statistic::raw, color);
     m_chart->setYRange(SignalChartRules::clockDriftRange(m_fob->clockDriftStats().values()));
 }
 

@@ -15,6 +15,7 @@
 #include <QValueAxis>
 
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/ColorGradient.h"
 #include "core/KeyDevices/Stats.h"
 
 namespace quillmar {
@@ -73,6 +74,12 @@ LineChart::LineChart(QString label, QColor color, QString unit, Stats* stats, QW
     small.setPointSizeF(small.pointSizeF() * 0.8);
     m_markerText->setFont(small);
     m_markerText->setBrush(palette().color(QPalette::PlaceholderText));
+    // The gradients span the plot area, which moves and grows with the window and the axis labels.
+    connect(chart, &QChart::plotAreaChanged, this, [this] {
+        for (QLineSeries* line : std::as_const(m_lines)) {
+            applyGradient(line);
+        }
+    });
     setColor(m_color);
     setStats(stats);
 }
@@ -97,11 +104,44 @@ void LineChart::setColor(const QColor& color)
     m_marker->setBorderColor(faint);
 }
 
-void LineChart::setSeriesColor(const QString& type, const QColor& color)
+void LineChart::setSeriesGradient(const QString& type, const QColor& color)
 {
     m_seriesColors.insert(type, color);
     if (QLineSeries* line = m_lines.value(type)) {
-        line->setColor(color);
+        applyGradient(line);
+    }
+}
+
+void LineChart::setDefaultGradient(const QColor& color)
+{
+    m_defaultColor = color;
+    for (QLineSeries* line : std::as_const(m_lines)) {
+        applyGradient(line);
+    }
+}
+
+QColor LineChart::seriesColor(const QString& type) const
+{
+    return m_seriesColors.value(type, m_defaultColor);
+}
+
+void LineChart::applyGradient(QLineSeries* line)
+{
+    const QColor color = seriesColor(line->name());
+    if (!color.isValid()) {
+        return;
+    }
+    // A line's points stand in the plot area's own coordinates, its top at 0: the gradient runs from
+    // the top of the plot to its foot whatever the line's own extent.
+    const qreal height = qMax<qreal>(1, chart()->plotArea().height());
+    QPen pen = line->pen();
+    pen.setBrush(gradientOf(color, QPointF(0, 0), QPointF(0, height)));
+    line->setPen(pen);
+    line->setUseOpenGL(false);
+    // The legend takes a line's colour from its pen, which a gradient leaves black: it is given the colour.
+    for (QLegendMarker* marker : chart()->legend()->markers(line)) {
+        marker->setBrush(color);
+        marker->setPen(QPen(color));
     }
 }
 
@@ -185,14 +225,13 @@ QLineSeries* LineChart::lineFor(const QString& type)
     }
     auto* line = new QLineSeries();
     line->setName(type);
-    // Stroked in software, a line of thousands of points costs milliseconds at every new sample.
+    // Stroked in software, a line of thousands of points costs milliseconds at every new sample; the
+    // OpenGL path draws one flat colour, though, so a line in a gradient is stroked in software.
     line->setUseOpenGL(openGLAvailable());
     chart()->addSeries(line);
     line->attachAxis(m_x);
     line->attachAxis(m_y);
-    if (m_seriesColors.contains(type)) {
-        line->setColor(m_seriesColors.value(type));
-    }
+    applyGradient(line);
     m_lines.insert(type, line);
     return line;
 }

@@ -32,8 +32,12 @@ public:
     void setStats(Stats* stats);
     Stats* stats() const { return m_stats; }
     void setColor(const QColor& color);
-    // A series drawn in a fixed colour rather than the chart's palette.
-    void setSeriesColor(const QString& type, const QColor& color);
+    // A series stroked in the standard gradient of a fixed colour rather than in the chart's palette.
+    void setSeriesGradient(const QString& type, const QColor& color);
+    // The gradient of the series that have none of their own; without it they take the palette.
+    void setDefaultGradient(const QColor& color);
+    // The colour whose gradient strokes `type`; invalid where the palette's colour does.
+    QColor seriesColor(const QString& type) const;
     void setYTitle(const QString& title);
     void setYRange(SignalChartRules::Range range);
     // Labelled marks at these values; `highlighted` ones get a red line across the chart.
@@ -58,6 +62,7 @@ private:
     void refresh();
     void refreshMarker();
     QLineSeries* lineFor(const QString& type);
+    void applyGradient(QLineSeries* line);
 
     QString m_label;
     QColor m_color;
@@ -67,6 +72,7 @@ private:
     QValueAxis* m_y;
     QHash<QString, QLineSeries*> m_lines;
     QHash<QString, QColor> m_seriesColors;
+    QColor m_defaultColor;
     QList<QLineSeries*> m_markLines;
     // The marks last set and which of them are drawn red.
     std::pair<QList<double>, QList<double>> m_marks;

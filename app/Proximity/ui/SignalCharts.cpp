@@ -99,8 +99,8 @@ KalmanFilterRSSIChartView::KalmanFilterRSSIChartView(std::shared_ptr<Key> key, Q
     m_chart->setYTitle(QStringLiteral("dBm"));
     m_chart->setYRange(SignalChartRules::FobRSSIRange);
     m_chart->setYMarks(SignalChartRules::FobRSSIMarks);
-    m_chart->setSeriesColor(Statistic::kalman, colorOf(ColorName::green));
-    m_chart->setSeriesColor(Statistic::aema, colorOf(ColorName::orange));
+    m_chart->setSeriesGradient(Statistic::kalman, colorOf(ColorName::green));
+    m_chart->setSeriesGradient(Statistic::aema, colorOf(ColorName::orange));
     stackChartOverCaption(this, m_chart, tr("RSSI (dBm)"));
     layout()->setContentsMargins(layout()->contentsMargins() + QMargins(0, 0, 0, 20));
     connect(m_key.get(), &Key::rssiStatsChanged, this, [this] { m_chart->setStats(&m_key->rssiStats()); });
@@ -112,7 +112,7 @@ void KalmanFilterRSSIChartView::refresh()
 {
     const QColor color = rangeColor(*m_key, ColorName::qmBlueColor);
     m_chart->setColor(color);
-    m_chart->setSeriesColor(Statistic::raw, color);
+    m_chart->setSeriesGradient(Statistic::raw, color);
 }
 
 } // namespace quillmar

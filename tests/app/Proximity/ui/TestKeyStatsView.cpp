@@ -1,4 +1,6 @@
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QTest>
 #include <QValueAxis>
@@ -8,6 +10,7 @@
 #include "app/Proximity/ui/LineChart.h"
 #include "app/Proximity/ui/SignalCharts.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/ColorGradient.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/SettingsKeys.h"
 #include "core/KeyDevices/Fob.h"
@@ -15,6 +18,7 @@
 #include "core/KeyDevices/Stats.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/SimulatedFob.h"
 
 using namespace quillmar;
@@ -54,15 +58,8 @@ class TestKeyStatsView : public QObject {
         return label ? label->text() : QStringLiteral("<none>");
     }
 
-    static QColor lineColor(LineChart& chart, const QString& type)
-    {
-        for (QLineSeries* line : chart.lines()) {
-            if (line->name() == type) {
-                return line->color();
-            }
-        }
-        return {};
-    }
+    // The colour whose gradient strokes the series.
+    static QColor lineColor(LineChart& chart, const QString& type) { return chart.seriesColor(type); }
 
     static QValueAxis* verticalAxis(LineChart& chart)
     {
@@ -218,14 +215,93 @@ private Q_SLOTS:
         QVERIFY(!charts.isEmpty());
         for (LineChart* chart : charts) {
             for (QLineSeries* line : chart->lines()) {
-                QVERIFY2(
-                    contrastRatio(line->color(), panel) >= 3.0, qPrintable(line->name() + u' ' + line->color().name()));
+                // A line in a gradient reads at both of its ends; one in the palette's colour, in that.
+                const QColor base = chart->seriesColor(line->name());
+                const QList<QColor> shades
+                    = base.isValid() ? QList<QColor> { base, gradientTopOf(base) } : QList<QColor> { line->color() };
+                for (const QColor& shade : shades) {
+                    QVERIFY2(contrastRatio(shade, panel) >= 3.0, qPrintable(line->name() + u' ' + shade.name()));
+                }
             }
         }
         if (!phone) {
             // The fob's measured line is coloured by its presence; a phone's lines keep the chart's palette.
             LineChart* signal = view.findChild<KalmanFilterRSSIChartView*>()->chart();
             QCOMPARE(lineColor(*signal, Statistic::raw), colorOf(inRange ? ColorName::qmBlueColor : ColorName::red));
+        }
+    }
+
+    // The charts stroke their lines in a colour's gradient: a climbing line is drawn in its colour at
+    // the foot of the plot and brightens towards the top, in the drift chart and the fob's signal chart.
+    void theLinesAreDrawnInGradients_data()
+    {
+        QTest::addColumn<bool>("signal");
+        QTest::newRow("clock drift, red") << false;
+        QTest::newRow("fob signal, out of range") << true;
+    }
+    void theLinesAreDrawnInGradients()
+    {
+        QFETCH(bool, signal);
+        m_fob->setClockDrift(3.5);
+        // The fob's statistics window, its charts on their dark panels.
+        KeyStatsView view(StatsFobSerial, keys(), m_settings);
+        view.resize(800, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        LineChart* chart = signal ? view.findChild<KalmanFilterRSSIChartView*>()->chart()
+                                  : view.findChild<FobClockDriftChartView*>()->chart();
+        QCOMPARE(chart->seriesColor(Statistic::raw), colorOf(ColorName::red));
+
+        // One raw line climbing the whole scale, nothing else.
+        const double low = signal ? -97.0 : 0.1;
+        const double high = signal ? -28.0 : 2.9;
+        QList<Statistic> ramp;
+        for (int i = 0; i <= 100; ++i) {
+            ramp.append(Statistic(m_clock.now().addSecs(i), low + (high - low) * i / 100, Statistic::raw));
+        }
+        Stats& stats = signal ? static_cast<Stats&>(m_fob->rssiStats()) : m_fob->clockDriftStats();
+        stats.setValues(ramp);
+        const auto rawLine = [chart]() -> QLineSeries* {
+            for (QLineSeries* series : chart->lines()) {
+                if (series->name() == Statistic::raw && series->count() == 101) {
+                    return series;
+                }
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(rawLine());
+        QCoreApplication::processEvents();
+        test::saveScreenshot(view, signal ? u"fob-signal-gradient.png"_qs : u"clock-drift-gradient.png"_qs);
+        const QImage picture = view.grab().toImage();
+        const QRectF plot = chart->chart()->plotArea();
+        const QColor base = colorOf(ColorName::red);
+        const QColor top = gradientTopOf(base);
+        // How far, channel by channel, the line's pixel nearest to the colour the gradient gives at
+        // sample `i` lies from that colour.
+        const auto missAt = [&](int i) {
+            const QPointF position = chart->chart()->mapToPosition(
+                QPointF(double(ramp.at(i).date.toMSecsSinceEpoch()), ramp.at(i).value), rawLine());
+            const double fromTop = (position.y() - plot.top()) / plot.height();
+            const auto mix
+                = [fromTop](int upper, int lower) { return int(std::lround(upper + (lower - upper) * fromTop)); };
+            const QColor expected(
+                mix(top.red(), base.red()), mix(top.green(), base.green()), mix(top.blue(), base.blue()));
+            const QPoint at = chart->mapTo(&view, chart->mapFromScene(chart->chart()->mapToScene(position)));
+            int best = 255;
+            for (int dx = -3; dx <= 3; ++dx) {
+                for (int dy = -3; dy <= 3; ++dy) {
+                    const QColor pixel = picture.pixelColor(at + QPoint(dx, dy));
+                    best = std::min(best,
+                        std::max({ std::abs(pixel.red() - expected.red()), std::abs(pixel.green() - expected.green()),
+                            std::abs(pixel.blue() - expected.blue()) }));
+                }
+            }
+            return best;
+        };
+        // The legend names the line in its colour.
+        QCOMPARE(chart->chart()->legend()->markers(rawLine()).constFirst()->brush().color(), base);
+        for (const int i : { 5, 50, 95 }) {
+            QVERIFY2(missAt(i) <= 16, qPrintable(QStringLiteral("sample %1 misses by %2").arg(i).arg(missAt(i))));
         }
     }
 
