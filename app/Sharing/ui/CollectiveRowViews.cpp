@@ -20,14 +20,17 @@ CollectiveUserRowView::CollectiveUserRowView(CollectiveUserViewModel* member, QW
 {
     setObjectName(QStringLiteral("memberRow"));
     setFlat(true);
-    setMinimumHeight(40);
     const bool enabled = member->canBeSelected();
     const QString detail = enabled ? member->user().email() : tr("Sharing disabled");
     setAccessibleName(member->user().name());
-    m_row = new SelectUserListRowView(member->user().name(), detail, member->isSelected(), enabled);
+    m_row = new SelectUserListRowView(
+        member->user().name(), detail, member->isSelected(), enabled, SelectUserListRowView::TickPlacement::trailing);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->addWidget(m_row);
+    // A button sizes itself by its own text, not by the rows laid inside it: it is made as tall as
+    // both lines with their margins, or the second line's descenders are cut off.
+    setMinimumHeight(std::max(40, layout->totalSizeHint().height()));
     setEnabled(enabled);
     connect(this, &QPushButton::clicked, this, [this] { m_member->setSelected(!m_member->isSelected()); });
     connect(member, &CollectiveUserViewModel::isSelectedChanged, this,

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/Spacing.h"
@@ -16,7 +15,7 @@ constexpr int TickSize = 18;
 }
 
 SelectUserListRowView::SelectUserListRowView(
-    const QString& name, const QString& detail, bool isSelected, bool enabled, QWidget* parent)
+    const QString& name, const QString& detail, bool isSelected, bool enabled, TickPlacement placement, QWidget* parent)
     : QWidget(parent)
     , m_tick(new QLabel(this))
     , m_selected(isSelected)
@@ -30,8 +29,14 @@ SelectUserListRowView::SelectUserListRowView(
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(int(Spacing::small));
-    layout->addWidget(m_tick);
-    layout->addWidget(text, 1);
+    if (placement == TickPlacement::leading) {
+        layout->addWidget(m_tick);
+        layout->addWidget(text, 1);
+    } else {
+        // The name takes the room between, so the tick stands at the row's end.
+        layout->addWidget(text, 1);
+        layout->addWidget(m_tick);
+    }
     setSelected(isSelected);
 }
 
@@ -45,18 +50,8 @@ void SelectUserListRowView::setSelected(bool selected)
 QPixmap SelectUserListRowView::tick(bool selected, bool enabled, qreal devicePixelRatio)
 {
     const QColor tint = colorOf(enabled ? ColorName::accentColor : ColorName::secondary);
-    if (selected) {
-        return IconRegistry::symbol(
-            QStringLiteral("checkmark.circle.fill"), QSize(TickSize, TickSize), tint, devicePixelRatio);
-    }
-    QPixmap circle(QSize(TickSize, TickSize) * devicePixelRatio);
-    circle.setDevicePixelRatio(devicePixelRatio);
-    circle.fill(Qt::transparent);
-    QPainter painter(&circle);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(tint, 1.5));
-    painter.drawEllipse(QRectF(1.5, 1.5, TickSize - 3, TickSize - 3));
-    return circle;
+    return IconRegistry::symbol(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+        QSize(TickSize, TickSize), tint, devicePixelRatio);
 }
 
 } // namespace quillmar

@@ -23,6 +23,8 @@
 #include "tests/support/DrawnContrast.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ScriptedRequestPerformer.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/TextFit.h"
 
 using namespace quillmar;
 using namespace quillmar::test;
@@ -203,6 +205,57 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->entriesOf(*object, ShareBob).size(), 1); // refreshed by id, no duplicates
         QCOMPARE(m_fixture->events(), QStringList { u"password_sharing"_qs });
         QVERIFY(m_fixture->vault().payload(credId, ShareBob));
+    }
+
+    // A member row reads name over e-mail with the tick at its far end, both lines whole; the tick is a
+    // filled circle with the check cut out of it once ticked, an empty ring before, as the group's is.
+    void memberRowsShowBothLinesAndEndWithTheirTick()
+    {
+        const auto object = m_fixture->loaded(m_fixture->vault().addItem(ShareAnn, m_fixture->login(u"ann"_qs)));
+        auto model = std::make_shared<SharePasswordWithGroupViewModel>(m_fixture->ann, object, m_fixture->services);
+        SharePasswordWithGroupView view(model, [] {});
+        view.resize(500, 600);
+        view.show();
+        QTRY_COMPARE(model->state(), SharePasswordWithGroupViewModel::State::loaded);
+        CollectiveViewModel* team = model->groups()[0];
+        team->setExpanded(true);
+        team->setSelected(true);
+        QCoreApplication::processEvents();
+        test::saveScreenshot(view, u"group-member-rows.png"_qs);
+        const QStringList misfits = test::textThatDoesNotFit(&view);
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(u'\n')));
+        const QList<CollectiveUserRowView*> rows = view.findChildren<CollectiveUserRowView*>();
+        QVERIFY(!rows.isEmpty());
+        for (CollectiveUserRowView* row : rows) {
+            if (!row->isVisible()) {
+                continue;
+            }
+            const QString who = row->member()->user().name();
+            auto* title = row->findChild<QLabel*>(u"rowTitle"_qs);
+            auto* detail = row->findChild<QLabel*>(u"rowDetail"_qs);
+            auto* tick = row->findChild<QLabel*>(u"tick"_qs);
+            QVERIFY(title && detail && tick);
+            for (QLabel* line : { title, detail }) {
+                const QRect inRow(line->mapTo(row, QPoint(0, 0)), line->size());
+                QVERIFY2(row->rect().contains(inRow) && line->height() >= line->fontMetrics().height(),
+                    qPrintable(QStringLiteral("%1: line %2+%3 in a row of %4")
+                                   .arg(who)
+                                   .arg(inRow.y())
+                                   .arg(line->height())
+                                   .arg(row->height())));
+            }
+            const QRect tickInRow(tick->mapTo(row, QPoint(0, 0)), tick->size());
+            QVERIFY2(tickInRow.left() > title->mapTo(row, QPoint(title->width(), 0)).x(), qPrintable(who));
+            QVERIFY2(row->width() - tickInRow.right() < 24, qPrintable(who));
+
+            // Inside the ring, off the check: filled once ticked, clear before; on the check: clear.
+            const QImage picture = tick->pixmap().toImage();
+            const qreal scale = picture.width() / 22.0;
+            const auto alphaAt
+                = [&](qreal x, qreal y) { return qAlpha(picture.pixel(int(x * scale), int(y * scale))); };
+            QCOMPARE(alphaAt(7, 7) > 200, row->member()->isSelected());
+            QCOMPARE(alphaAt(9.5, 14.5), 0);
+        }
     }
 
     void aTickedMemberLeftOutByTheCheckIsNamed()
