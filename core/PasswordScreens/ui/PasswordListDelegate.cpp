@@ -107,11 +107,12 @@ void PasswordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         break;
     }
     case PasswordListRows::Kind::item: {
-        if (option.state & QStyle::State_Selected) {
-            painter->fillRect(rect, option.palette.color(QPalette::Highlight));
-        } else if (option.state & QStyle::State_MouseOver) {
-            painter->fillRect(rect, option.palette.color(QPalette::AlternateBase));
-        }
+        // The selected row on the selection colour (the palette's inactive one while the window is not
+        // the active one), every other row on the container's colour; a row under the pointer or
+        // pressed is drawn as it stands.
+        painter->fillRect(rect,
+            option.state & QStyle::State_Selected ? option.palette.color(QPalette::Highlight)
+                                                  : colorOf(ColorName::containerColor));
         const bool selected = option.state & QStyle::State_Selected;
         // Laid out as the rows' centring label: the icon in its column (24 points, wider than the
         // column, so the gap after it is shorter) and the texts where every label's title starts.

@@ -350,6 +350,31 @@ private Q_SLOTS:
         QTRY_COMPARE(background(), colorOf(ColorName::selection));
     }
 
+    // A row not selected lies on the container's colour, and stays so under the pointer: only the
+    // selection changes a row's fill.
+    void unselectedRowsLieOnTheContainerColourHoveredOrNot()
+    {
+        PasswordListView view(
+            m_model.get(), VaultObjectSorter::FilterOption::all, VaultObjectSorter::SortOption::title);
+        view.setPalette(darkPalette());
+        view.resize(320, 260);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QAbstractItemView* list = view.itemView();
+        const QModelIndex selected = view.adapter()->index(view.adapter()->rowOf(m_items[1]->credId()).value());
+        const QModelIndex other = view.adapter()->index(view.adapter()->rowOf(m_items[2]->credId()).value());
+        list->setCurrentIndex(selected);
+        const auto background = [list](const QModelIndex& index) {
+            const QRect rect = list->visualRect(index);
+            return list->viewport()->grab().toImage().pixelColor(rect.right() - 4, rect.top() + 3);
+        };
+        QCOMPARE(background(other), colorOf(ColorName::containerColor));
+        QTest::mouseMove(list->viewport(), list->visualRect(other).center());
+        QCoreApplication::processEvents();
+        QCOMPARE(background(other), colorOf(ColorName::containerColor));
+        QVERIFY(background(selected) != colorOf(ColorName::containerColor));
+    }
+
     // A favourite's row ends with the yellow star; the other rows have none.
     void aFavouritesRowEndsWithTheStar()
     {
