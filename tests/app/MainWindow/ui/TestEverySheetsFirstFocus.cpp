@@ -64,6 +64,7 @@
 #include "tests/support/SimulatedPairingPeer.h"
 #include "tests/support/ShellComposition.h"
 #include "tests/support/SignedInVault.h"
+#include "tests/support/TextFit.h"
 
 using namespace quillmar;
 
@@ -639,6 +640,44 @@ private Q_SLOTS:
         }
         sheet->dismiss();
         QTRY_VERIFY(!sheet || !sheet->isVisible());
+    }
+
+    // Every text on the sheet and on the screens behind it has the room it needs, across and down: no
+    // label or button cuts its words or the feet of its letters.
+    void everyTextHasItsRoom_data() { opensInItsFirstFieldAndReturnKeepsItOpen_data(); }
+    void everyTextHasItsRoom()
+    {
+        QFETCH(Opener, open);
+        const QPointer<SheetHost> sheet = open(*this);
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        // Once the sheet has been laid out at the size it shows at.
+        QTRY_VERIFY(sheet->testAttribute(Qt::WA_WState_Polished) && !sheet->testAttribute(Qt::WA_PendingResizeEvent));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QStringList misfits = test::textThatDoesNotFitOnScreen();
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(u'\n')));
+        sheet->dismiss();
+        QTRY_VERIFY(!sheet || !sheet->isVisible());
+    }
+
+    // The same for the main window's screens, each as the sidebar shows it beside the selected item.
+    void everyScreenTextHasItsRoom_data()
+    {
+        QTest::addColumn<int>("entry");
+        for (const SidebarTileKind kind : allCases<SidebarTileKind>()) {
+            QTest::newRow(qPrintable(rawValue(kind).toString())) << int(kind);
+        }
+    }
+    void everyScreenTextHasItsRoom()
+    {
+        QFETCH(int, entry);
+        MainSplitView* view = openSplit();
+        QVERIFY(view);
+        view->model()->setSidebarSelection(MainPasswordListViewModel::listEntry(SidebarTileKind(entry)));
+        QTRY_VERIFY(view->listContent() && view->listContent()->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QStringList misfits = test::textThatDoesNotFitOnScreen();
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(u'\n')));
     }
 };
 
