@@ -5,13 +5,14 @@
 #include <QTimer>
 
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/TextFit.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "gallery/GalleryWindow.h"
 
 using namespace quillmar;
 
 // Shows the gallery, or with --screenshots DIR saves one picture per page into DIR and exits: 0 when
-// every page was drawn and saved.
+// every page was drawn and saved and every text on it had the room it needs.
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -46,6 +47,10 @@ int main(int argc, char* argv[])
             QCoreApplication::processEvents();
             const QPixmap picture = window.grab();
             if (picture.isNull() || !picture.save(directory.filePath(name + QStringLiteral(".png")))) {
+                ++failures;
+            }
+            for (const QString& misfit : textThatDoesNotFit(page)) {
+                qCritical("%s: %s", qPrintable(name), qPrintable(misfit));
                 ++failures;
             }
         }

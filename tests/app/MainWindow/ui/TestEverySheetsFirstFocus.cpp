@@ -46,6 +46,7 @@
 #include "core/DesignKit/ui/BannerHost.h"
 #include "core/DesignKit/ui/FocusRing.h"
 #include "core/DesignKit/ui/SheetHost.h"
+#include "core/DesignKit/ui/TextFit.h"
 #include "core/Foundation/Pasteboard.h"
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultState.h"
@@ -64,7 +65,6 @@
 #include "tests/support/SimulatedPairingPeer.h"
 #include "tests/support/ShellComposition.h"
 #include "tests/support/SignedInVault.h"
-#include "tests/support/TextFit.h"
 
 using namespace quillmar;
 
@@ -654,7 +654,7 @@ private Q_SLOTS:
         // Once the sheet has been laid out at the size it shows at.
         QTRY_VERIFY(sheet->testAttribute(Qt::WA_WState_Polished) && !sheet->testAttribute(Qt::WA_PendingResizeEvent));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const QStringList misfits = test::textThatDoesNotFitOnScreen();
+        const QStringList misfits = textThatDoesNotFitOnScreen();
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(u'\n')));
         sheet->dismiss();
         QTRY_VERIFY(!sheet || !sheet->isVisible());
@@ -676,7 +676,7 @@ private Q_SLOTS:
         view->model()->setSidebarSelection(MainPasswordListViewModel::listEntry(SidebarTileKind(entry)));
         QTRY_VERIFY(view->listContent() && view->listContent()->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const QStringList misfits = test::textThatDoesNotFitOnScreen();
+        const QStringList misfits = textThatDoesNotFitOnScreen();
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(u'\n')));
     }
 };

@@ -16,6 +16,7 @@
 #include "core/DesignKit/FontStyle.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/LoadingButton.h"
+#include "core/DesignKit/ui/TextFit.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "core/Foundation/URLError.h"
 #include "core/Networking/NetworkingClient.h"
@@ -24,7 +25,6 @@
 #include "tests/support/LogLines.h"
 #include "tests/support/ScriptedRequestPerformer.h"
 #include "tests/support/Screenshot.h"
-#include "tests/support/TextFit.h"
 
 using namespace quillmar;
 using namespace quillmar::test;
@@ -222,7 +222,7 @@ private Q_SLOTS:
         team->setSelected(true);
         QCoreApplication::processEvents();
         test::saveScreenshot(view, u"group-member-rows.png"_qs);
-        const QStringList misfits = test::textThatDoesNotFit(&view);
+        const QStringList misfits = textThatDoesNotFit(&view);
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(u'\n')));
         const QList<CollectiveUserRowView*> rows = view.findChildren<CollectiveUserRowView*>();
         QVERIFY(!rows.isEmpty());

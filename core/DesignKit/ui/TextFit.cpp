@@ -1,4 +1,4 @@
-#pragma once
+#include "core/DesignKit/ui/TextFit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,21 +12,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextDocument>
 #include <QWidget>
 
-// Header only: the support library is built without the widgets, which the programs that use this have.
-namespace quillmar::test {
+namespace quillmar {
 
-namespace textfit_detail {
+namespace {
 
 // Layouts round; a pixel short is no cut-off glyph.
 constexpr int Slack = 1;
 
-inline QString describe(const QWidget* widget, const QString& text, QSize needed, QSize room)
+QString describe(const QWidget* widget, const QString& text, QSize needed, QSize room)
 {
     QString path;
     for (const QWidget* at = widget; at; at = at->parentWidget()) {
@@ -45,13 +43,13 @@ inline QString describe(const QWidget* widget, const QString& text, QSize needed
         .arg(room.height());
 }
 
-inline bool exceeds(QSize needed, QSize room)
+bool exceeds(QSize needed, QSize room)
 {
     return needed.width() > room.width() + Slack || needed.height() > room.height() + Slack;
 }
 
 // The room a label's text has: its contents less its margin and indent, as QLabel lays it out.
-inline QSize labelRoom(const QLabel* label)
+QSize labelRoom(const QLabel* label)
 {
     const QRect contents = label->contentsRect();
     int margin = label->margin() * 2;
@@ -72,7 +70,7 @@ inline QSize labelRoom(const QLabel* label)
     return QSize(across, down);
 }
 
-inline std::optional<QString> labelMisfit(const QLabel* label)
+std::optional<QString> labelMisfit(const QLabel* label)
 {
     if (label->text().isEmpty() || label->property("elides").toBool()) {
         return std::nullopt;
@@ -118,7 +116,7 @@ inline std::optional<QString> labelMisfit(const QLabel* label)
     return describe(label, label->text(), needed, room);
 }
 
-inline std::optional<QString> buttonMisfit(const QAbstractButton* button)
+std::optional<QString> buttonMisfit(const QAbstractButton* button)
 {
     const QString text = QString(button->text()).remove(QRegularExpression(QStringLiteral("&(?!&)")));
     if (text.isEmpty()) {
@@ -163,13 +161,9 @@ inline std::optional<QString> buttonMisfit(const QAbstractButton* button)
     return describe(button, text, needed, room);
 }
 
-} // namespace textfit_detail
+} // namespace
 
-// The labels and buttons shown under `root` whose text needs more room than they give it, across or
-// down (word-wrapped where the label wraps), one line each naming the widget, its text, the room it
-// needs and the room it has. A text a screen shortens itself ("…") is measured as shortened, so it
-// fits; a label whose property "elides" is true lets the painter cut its text and is left out.
-inline QStringList textThatDoesNotFit(const QWidget* root)
+QStringList textThatDoesNotFit(const QWidget* root)
 {
     QStringList misfits;
     if (!root || !root->isVisible()) {
@@ -186,9 +180,9 @@ inline QStringList textThatDoesNotFit(const QWidget* root)
         }
         std::optional<QString> misfit;
         if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-            misfit = textfit_detail::labelMisfit(label);
+            misfit = labelMisfit(label);
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-            misfit = textfit_detail::buttonMisfit(button);
+            misfit = buttonMisfit(button);
         }
         if (misfit) {
             misfits.append(*misfit);
@@ -197,8 +191,7 @@ inline QStringList textThatDoesNotFit(const QWidget* root)
     return misfits;
 }
 
-// The same over every window shown.
-inline QStringList textThatDoesNotFitOnScreen()
+QStringList textThatDoesNotFitOnScreen()
 {
     QStringList misfits;
     for (const QWidget* window : QApplication::topLevelWidgets()) {
@@ -209,4 +202,4 @@ inline QStringList textThatDoesNotFitOnScreen()
     return misfits;
 }
 
-} // namespace quillmar::test
+} // namespace quillmar
