@@ -34,6 +34,11 @@
 #include "app/Onboarding/ui/LoginView.h"
 #include "app/Onboarding/ui/OnboardingNavigationView.h"
 #include "app/Pairing/ui/PairingKeyView.h"
+#include "app/Proximity/ui/KeyStatsView.h"
+#include "app/Settings/SettingsViewModel.h"
+#include "app/Settings/ui/ExtensionSettingsView.h"
+#include "app/Settings/ui/MacSettingsView.h"
+#include "app/Settings/ui/SettingsView.h"
 #include "app/Settings/DebugSettingsViewModel.h"
 #include "app/Settings/ui/DebugSettingsView.h"
 #include "app/Shell/ShellKeys.h"
@@ -56,6 +61,11 @@
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
 #include "tests/app/Sharing/ui/SharingFixture.h"
 #include "platform/Clipboard/memory/MemoryClipboard.h"
+#include "platform/Keyboard/memory/MemoryKeyboard.h"
+#include "platform/LoginItem/memory/MemoryLoginItem.h"
+#include "platform/Safari/memory/MemorySafariExtensionHost.h"
+#include "platform/Settings/memory/MemorySettingsStore.h"
+#include "platform/UrlOpener/memory/RecordingUrlOpener.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/ManualClock.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
@@ -675,6 +685,45 @@ private Q_SLOTS:
         QVERIFY(view);
         view->model()->setSidebarSelection(MainPasswordListViewModel::listEntry(SidebarTileKind(entry)));
         QTRY_VERIFY(view->listContent() && view->listContent()->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QStringList misfits = textThatDoesNotFitOnScreen();
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(u'\n')));
+    }
+
+    // And for the windows of their own: the settings on each tab, and a fob's and a phone's statistics.
+    void everyWindowTextHasItsRoom_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char* window : { "settings, general", "settings, extension", "fob stats", "phone stats" }) {
+            QTest::newRow(window) << QString::fromLatin1(window);
+        }
+    }
+    void everyWindowTextHasItsRoom()
+    {
+        QFETCH(QString, window);
+        const auto group = std::make_shared<platform::MemorySettingsStore>(u"group"_qs);
+        const auto settings
+            = std::make_shared<AppSettings>(group, std::make_shared<platform::MemorySettingsStore>(u"standard"_qs));
+        if (window.startsWith(u"settings")) {
+            auto* general
+                = new SettingsView(new SettingsViewModel(settings, std::make_shared<platform::MemoryLoginItem>(),
+                                       std::make_shared<platform::MemoryKeyboard>(), {}),
+                    nullptr);
+            auto* extension = new ExtensionSettingsView(std::make_shared<platform::RecordingUrlOpener>(), group,
+                std::make_shared<platform::MemorySafariExtensionHost>());
+            auto* shown = new MacSettingsView(general, extension, m_center, m_clock);
+            m_keyScreen.reset(shown);
+            shown->tabs()->setCurrentIndex(window.endsWith(u"extension") ? 1 : 0);
+        } else {
+            m_keys = std::make_unique<test::KeysScreensFixture>();
+            const std::shared_ptr<Key> key = window.startsWith(u"fob")
+                ? std::static_pointer_cast<Key>(m_keys->addFob(u"Blue"_qs, u"0A:1B:2C:3D:4E:5F"_qs))
+                : std::static_pointer_cast<Key>(m_keys->addPhone(u"Pocket"_qs, u"0A:1B:2C:3D:4E:60"_qs));
+            m_keyScreen
+                = std::make_unique<KeyStatsView>(key->serialNumber(), QList<std::shared_ptr<Key>> { key }, settings);
+        }
+        m_keyScreen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_keyScreen.get()));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QStringList misfits = textThatDoesNotFitOnScreen();
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(u'\n')));
