@@ -139,6 +139,18 @@ QList<Row> rows()
               R"("nonce":"AAAAAAAAAAAAAAAA"},"rsa":""},"encryptedData":{"encryptedData":")"
             + base64Text(payload) + R"(","nonce":"AAAAAAAAAAAAAAAA"}})";
     };
+    // An item as the service writes one, absent values as null, of `size` bytes (`size` is at least
+    // some 430): the most structure a download of that size holds, and so the most index its parser
+    // takes.
+    const auto serviceItem = [&user](qint64 size) -> QByteArray {
+        const QByteArray head = R"({"credId":"c2d3e4f5-a6b7-4c8d-9e0f-112233445566","users":[)" + user
+            + R"(],"objKey":{"aes":{"encryptedData":"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",)"
+              R"("nonce":"AAAAAAAAAAAAAAAA","extraAuthenticatedData":null},"rsa":""},"encryptedData":{)"
+              R"("encryptedData":")";
+        const QByteArray tail = R"(","nonce":"AAAAAAAAAAAAAAAA","extraAuthenticatedData":null}})";
+        const qint64 payload = std::max<qint64>(size - head.size() - tail.size(), 0) / 4 * 4;
+        return head + base64Text(payload) + tail;
+    };
     const QByteArray change = R"({"credId":"c2d3e4f5-a6b7-4c8d-9e0f-112233445566","changeType":0,)"
                               R"("changedAt":1700000000000})";
     const QByteArray state = R"({"userId":"0b6f1a4e-2c3d-4e5f-8a9b-0c1d2e3f4a5b",)"
@@ -149,11 +161,12 @@ QList<Row> rows()
         = QByteArray(R"({"status":0,"vaultStates":[)").size() + state.size() + changes * (change.size() + 1) - 1 + 4;
     const QByteArray oneValuePrefix = vault + item(0).chopped(QByteArray(R"(","nonce":"AAAAAAAAAAAAAAAA"}})").size());
     const QByteArray oneValueSuffix = R"(","nonce":"AAAAAAAAAAAAAAAA"}}]})";
-    // The size of a download of whole items of `payload` characters that fills its limit.
-    const auto itemsFilling = [&vault, &item, download](qint64 payload) {
-        const qint64 each = item(payload).size() + 1;
+    // The size of a download of whole items `one` that fills its limit.
+    const auto filling = [&vault, download](const QByteArray& one) {
+        const qint64 each = one.size() + 1;
         return qint64(vault.size()) + (download - vault.size() - 2) / each * each - 1 + 2;
     };
+    const QByteArray smallItem = serviceItem(512);
     QByteArray marked = R"({"status":0,"vaultData":[],"a":[)" + QByteArray("\"\xEF\xBB\xBF\",").repeated(20);
     marked.back() = ']';
     marked += '}';
@@ -195,15 +208,25 @@ QList<Row> rows()
             { oneValuePrefix, "A", oneValueSuffix,
                 download - (download - oneValuePrefix.size() - oneValueSuffix.size()) % 4 },
             false, -1, true },
-        // Items of 2 KB, the smallest a download of this size passes the parser's index budget with,
-        // and items of nothing (refused).
+        // Items of 2 KB, and of half a kilobyte, the smallest a real vault's items are, as the service
+        // writes them (the densest structure a vault's download has): both read, whatever their
+        // number up to the limit.
         { "download-items-of-2-KB-at-limit", Endpoint::download, Framing::announced,
-            { vault, item(1600) + ",", item(1600) + "]}", itemsFilling(1600) }, false, -1, true },
-        { "download-empty-items-at-limit", Endpoint::download, Framing::announced,
-            { vault, item(0) + ",", item(0) + "]}", itemsFilling(0) } },
+            { vault, item(1600) + ",", item(1600) + "]}", filling(item(1600)) }, false, -1, true },
+        { "download-items-of-0.5-KB-at-limit", Endpoint::download, Framing::announced,
+            { vault, smallItem + ",", smallItem + "]}", filling(smallItem) }, false, -1, true },
+        { "download-items-of-0.5-KB-at-limit-chunked", Endpoint::download, Framing::chunked,
+            { vault, smallItem + ",", smallItem + "]}", filling(smallItem) }, false, -1, true },
+        // Small objects, denser than any item: refused unparsed.
+        { "download-small-objects-at-limit", Endpoint::download, Framing::announced,
+            { vault, R"({"a":0},)", R"({"a":0}]})", download } },
         { "download-tree-elements-at-limit", Endpoint::download, Framing::announced,
             { vault, R"({"x":")" + base64Text(200) + R"("},)", R"({"x":"AA"}]})", download } },
         { "download-marks-blanks-and-a-byte", Endpoint::download, Framing::announced, { marked, " ", "x", download } },
+        { "download-marks-blanks-and-a-byte-chunked", Endpoint::download, Framing::chunked,
+            { marked, " ", "x", download } },
+        { "download-marks-blanks-and-a-byte-closed", Endpoint::download, Framing::closed,
+            { marked, " ", "x", download } },
         { "download-blanks-and-a-byte", Endpoint::download, Framing::announced,
             { R"({"status":0,"vaultData":[]})", " ", "x", download } },
         { "download-zeros-past-limit-chunked", Endpoint::download, Framing::chunked,

@@ -8,6 +8,7 @@
 
 #include <simdjson.h>
 
+#include "base/QMLogger.h"
 #include "core/Foundation/JsonCoding.h"
 #include "core/Foundation/PageWarmer.h"
 #include "core/Networking/AnswerBody.h"
@@ -36,6 +37,24 @@ QByteArray viewBytes(std::string_view text)
     return QByteArray::fromRawData(text.data(), qsizetype(text.size()));
 }
 
+// A member's name. Read in place where it holds no escape, as every name of a download does: the
+// parser writes each name it unescapes into a buffer of its own, which is kept until the whole text is
+// read, and a download of small items has a dozen names for every half kilobyte.
+std::string_view memberKey(ondemand::field& member)
+{
+    const char* const characters = member.key().raw();
+    const char* position = characters;
+    // The text is the parser's, which found the name's closing quote: a name without a backslash
+    // ends at the first quote.
+    while (*position != '"' && *position != '\\') {
+        ++position;
+    }
+    if (*position == '"') {
+        return std::string_view(characters, std::size_t(position - characters));
+    }
+    return take(member.unescaped_key());
+}
+
 // Reads every value it is given to the end, so that text the tree decoder would reject is never
 // taken here because it sat in a value the download does not use.
 void checkValue(ondemand::value value)
@@ -44,7 +63,7 @@ void checkValue(ondemand::value value)
     case ondemand::json_type::object:
         for (auto field : take(value.get_object())) {
             ondemand::field member = take(std::move(field));
-            take(member.unescaped_key());
+            memberKey(member);
             checkValue(member.value());
         }
         break;
@@ -298,7 +317,7 @@ template <typename Plain> std::optional<GCMObject<Plain>> sealedValue(ondemand::
     };
     for (auto field : take(value.get_object())) {
         ondemand::field member = take(std::move(field));
-        const std::string_view key = take(member.unescaped_key());
+        const std::string_view key = memberKey(member);
         plain = plain && isPlainKey(key);
         if (key == "encryptedData") {
             readBytes(member.value(), encryptedData);
@@ -333,7 +352,7 @@ std::optional<SharePackage> sharePackageValue(ondemand::value value, SharedBytes
     bool aesSeen = false;
     for (auto field : take(value.get_object())) {
         ondemand::field member = take(std::move(field));
-        const std::string_view key = take(member.unescaped_key());
+        const std::string_view key = memberKey(member);
         plain = plain && isPlainKey(key);
         if (key == "aes") {
             plain = plain && !aesSeen;
@@ -392,7 +411,7 @@ private:
         int seen[4] = {};
         for (auto field : take(element.get_object())) {
             ondemand::field member = take(std::move(field));
-            const std::string_view key = take(member.unescaped_key());
+            const std::string_view key = memberKey(member);
             plain = plain && isPlainKey(key);
             if (key == "credId") {
                 ++seen[0];
@@ -478,7 +497,7 @@ std::optional<GetVaultResponse> VaultDownloadReader::read(const QByteArray& answ
 
 qint64 VaultDownloadReader::indexBudget(qsizetype size)
 {
-    return IndexBaseBudget + qint64(size) / 8;
+    return IndexBaseBudget + IndexBytesPerStructural * (qint64(size) / BytesPerStructural);
 }
 
 std::optional<GetVaultResponse> VaultDownloadReader::read(const QByteArray& answer, const AnswerShape& shape)
@@ -487,7 +506,14 @@ std::optional<GetVaultResponse> VaultDownloadReader::read(const QByteArray& answ
     // value: a text of small values ("[0,0,0…") would take four times its size. Such an answer, or one
     // nested deeper than an answer may, is left to the tree decoder, which parses it only within its
     // own budget (`QMJSONDecoder::TreeBudget`) and refuses it unparsed otherwise.
-    if (shape.depth > QMJSONDecoder::MostNesting || 4 * qint64(shape.structurals) > indexBudget(answer.size())) {
+    if (shape.depth > QMJSONDecoder::MostNesting) {
+        return std::nullopt;
+    }
+    if (const qint64 index = IndexBytesPerStructural * qint64(shape.structurals); index > indexBudget(answer.size())) {
+        QMLogger::vault().error(u"The download of %{public}ld bytes holds %{public}ld structural characters, more than "
+                                u"its reader indexes (%{public}ld MiB of index for at most %{public}ld MiB): left to "
+                                u"the tree decoder",
+            { qint64(answer.size()), qint64(shape.structurals), index >> 20, indexBudget(answer.size()) >> 20 });
         return std::nullopt;
     }
     // The parser reads up to its padding past the text's end: in place when the buffer has that much
@@ -509,7 +535,7 @@ std::optional<GetVaultResponse> VaultDownloadReader::read(const QByteArray& answ
         int vaultDataSeen = 0;
         for (auto field : take(document.get_object())) {
             ondemand::field member = take(std::move(field));
-            const std::string_view key = take(member.unescaped_key());
+            const std::string_view key = memberKey(member);
             if (!isPlainKey(key)) {
                 return std::nullopt;
             }

@@ -25,12 +25,16 @@ public:
     static std::optional<GetVaultResponse> read(const QByteArray& answer);
     static std::optional<GetVaultResponse> read(const QByteArray& answer, const AnswerShape& shape);
 
-    // The most memory the parser's index of an answer of `size` bytes may take: 16 MiB and an eighth
-    // of the text, so one structural character in 32 bytes past the first four million. A download is
-    // mostly base64, with some 60 structural characters to an item of about 3 KB; a text of small
-    // values has one every byte or two. A download of smaller items passes it only so far: items of
-    // 1 KB up to some 150 MB.
+    // The most memory the parser's index of an answer of `size` bytes may take: 16 MiB, and four bytes
+    // (an entry of the index) for every `BytesPerStructural` bytes of the text. It is sized by the
+    // densest download a real vault makes: items of half a kilobyte as the service writes them (absent
+    // values as null) have some 70 structural characters each, one in seven bytes, and each further
+    // holder of an item adds a record of some 17 in 110 bytes; a download of them at its limit
+    // (768 MiB) indexes in some 400 MiB. A text of small values, one structural character every byte or
+    // two, would take twice its size and more; it is refused, and the refusal is logged with its counts.
     static qint64 indexBudget(qsizetype size);
+    static constexpr qint64 IndexBytesPerStructural = 4;
+    static constexpr qint64 BytesPerStructural = 6;
     static constexpr qint64 IndexBaseBudget = qint64(16) << 20;
     // The most pieces handed to the tree decoder one by one: elements the reader does not take (an
     // unaccepted share among them) and distinct lists of users. As many as the largest vault has items.

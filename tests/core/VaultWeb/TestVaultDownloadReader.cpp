@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include "base/LogStore.h"
+#include "core/Networking/AnswerShape.h"
 #include "core/Networking/QMJSONDecoder.h"
 #include "core/VaultWeb/VaultDownloadReader.h"
 #include "tests/support/LogLines.h"
@@ -222,6 +223,33 @@ private Q_SLOTS:
         QCOMPARE(response->vaultData.last().encryptedData().encryptedData().left(4), QByteArray("2499"));
     }
 
+    // A vault of the smallest items, as the service writes them (absent values as null), with more
+    // structure than the parser's index once took for its size (16 MiB and an eighth of the text),
+    // which a vault of 175,000 such items of 1.3 KB passed: every item is read, and nothing is logged.
+    void readsAVaultOfSmallItems()
+    {
+        const QString sealedAsSent
+            = QStringLiteral(R"({"encryptedData":"%1","nonce":"%2","extraAuthenticatedData":null})");
+        const QByteArray payload = QByteArray(84, '\x5a');
+        const QByteArray one = item(A, QStringLiteral("[%1]").arg(Owner),
+            QStringLiteral(R"({"aes":%1,"rsa":""})")
+                .arg(sealedAsSent.arg(base64("a key of thirty-two bytes, sealed"), base64("twelve-bytes"))),
+            sealedAsSent.arg(QString::fromLatin1(payload.toBase64()), base64("twelve-bytes")))
+                                   .toUtf8();
+        QVERIFY2(one.size() >= 500 && one.size() <= 530, QByteArray::number(one.size()).constData());
+        constexpr int Items = 90'000;
+        QByteArray text = R"({"status":0,"vaultData":[)" + QByteArray(one + ',').repeated(Items);
+        text.back() = ']';
+        text.append('}');
+        QVERIFY(4 * qint64(AnswerShape::of(text).structurals) > (qint64(16) << 20) + text.size() / 8);
+
+        LogStore::shared().clear();
+        const GetVaultResponse response = QMJSONDecoder::decode<GetVaultResponse>(text);
+        QCOMPARE(response.vaultData.size(), Items);
+        QCOMPARE(response.vaultData.last().encryptedData().encryptedData(), payload);
+        QCOMPARE(logLines(u"Vault") + logLines(u"Generic"), QStringList());
+    }
+
     // Answers a parser would pay many times their size for are left to the tree decoder, which
     // refuses them before parsing: a list of small values (simdjson indexes four bytes a character),
     // nesting deeper than an answer may, and more pieces than the largest vault to read one by one.
@@ -229,30 +257,48 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("error");
+        // The reader's own line, naming why it did not read the text, for those it refuses itself.
+        QTest::addColumn<QString>("logged");
         const QString tooCostly = QStringLiteral("dataCorrupted: The answer holds too many values to read");
+        const auto tooDense = [](const QByteArray& text) {
+            return QStringLiteral("The download of %1 bytes holds %2 structural characters, more than its reader "
+                                  "indexes")
+                .arg(text.size())
+                .arg(AnswerShape::of(text).structurals);
+        };
         QByteArray zeros = QByteArray("0,").repeated(10 << 20);
         zeros.chop(1);
-        QTest::newRow("20 MiB of zeros") << QByteArray(R"({"status":0,"vaultData":[)" + zeros + "]}") << tooCostly;
-        QTest::newRow("zeros beside the items")
-            << QByteArray(R"({"status":0,"vaultData":[)" + item(A).toUtf8() + R"(],"more":[)" + zeros + "]}")
-            << tooCostly;
+        const QByteArray zeroList = R"({"status":0,"vaultData":[)" + zeros + "]}";
+        QTest::newRow("20 MiB of zeros") << zeroList << tooCostly << tooDense(zeroList);
+        const QByteArray beside = R"({"status":0,"vaultData":[)" + item(A).toUtf8() + R"(],"more":[)" + zeros + "]}";
+        QTest::newRow("zeros beside the items") << beside << tooCostly << tooDense(beside);
         QTest::newRow("deep nesting") << QByteArray(
             R"({"status":0,"vaultData":[)" + QByteArray(65, '[') + QByteArray(65, ']') + "]}")
-                                      << QStringLiteral("dataCorrupted: The answer nests deeper than 64 levels.");
+                                      << QStringLiteral("dataCorrupted: The answer nests deeper than 64 levels.")
+                                      << QString();
         // Each list of users a piece of its own; the tree decoder's limit is its budget.
         QStringList many;
         for (int i = 0; i <= VaultDownloadReader::MostTreePieces; ++i) {
             many.append(QString::number(i));
         }
         QTest::newRow("more pieces than items")
-            << answer(many) << QStringLiteral("dataCorrupted at vaultData: More than 100000 items could not be read.");
+            << answer(many) << QStringLiteral("dataCorrupted at vaultData: More than 100000 items could not be read.")
+            << QString();
     }
     void costlyShapesAreRefusedUnparsed()
     {
         QFETCH(QByteArray, text);
         QFETCH(QString, error);
+        QFETCH(QString, logged);
         LogStore::shared().clear();
         QVERIFY(!VaultDownloadReader::read(text));
+        const QStringList lines = logLines(u"Vault", LogLevel::Error);
+        if (logged.isEmpty()) {
+            QCOMPARE(lines, QStringList());
+        } else {
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines.first().startsWith(logged), qPrintable(lines.first()));
+        }
         try {
             QMJSONDecoder::decode<GetVaultResponse>(text);
             QFAIL("expected a decoding error");
