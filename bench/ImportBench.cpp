@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <cstring>
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -5,6 +8,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -30,6 +34,18 @@
 using namespace quillmar;
 
 namespace {
+
+// Verdicts printed after the benchmarks' table, one line each; any missed goal fails the program.
+QStringList& verdicts()
+{
+    static QStringList lines;
+    return lines;
+}
+bool& anyMissed()
+{
+    static bool missed = false;
+    return missed;
+}
 
 const UserId Owner;
 
@@ -209,16 +225,17 @@ BENCHMARK(importGuiStall)->UseManualTime()->Iterations(3)->Unit(benchmark::kMill
 
 namespace {
 
-// The process's peak resident size so far, in bytes, from /proc; 0 where it cannot be read.
-double peakResidentBytes()
+// A size field of /proc/self/status ("VmRSS:", "VmHWM:"), in bytes; 0 where it cannot be read.
+double statusBytes(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return 0;
     }
+    const auto length = qsizetype(std::strlen(field));
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
+        if (line.startsWith(field)) {
+            return line.mid(length).trimmed().split(' ').first().toDouble() * 1024;
         }
     }
     return 0;
@@ -237,7 +254,8 @@ void resetPeakResident()
 
 // The whole import of the largest file of each shape the import accepts, as the import screen runs it,
 // into a vault that keeps nothing (the vault's own items are not the import's cost). The figure is
-// the process's peak resident size during the import, against the goal of 300 MB.
+// the process's peak resident size during the import above its size before it, which is what it holds
+// again once the import is over (the vault kept nothing), against the goal of 300 MB.
 static void importPeakMemory(benchmark::State& state)
 {
     const auto shape = LargestFile(state.range(0));
@@ -256,8 +274,10 @@ static void importPeakMemory(benchmark::State& state)
     user->sessionManager();
 
     double peak = 0;
+    double above = 0;
     qsizetype created = 0;
     for (auto _ : state) {
+        const double before = statusBytes("VmRSS:");
         resetPeakResident();
         {
             auto model = std::make_shared<ImportPasswordViewModel>(
@@ -273,13 +293,26 @@ static void importPeakMemory(benchmark::State& state)
                 return;
             }
             created = model->sent();
-            peak = std::max(peak, peakResidentBytes());
+            const double peakNow = statusBytes("VmHWM:");
+            peak = std::max(peak, peakNow);
+            above = std::max(above, peakNow - before);
         }
     }
+    constexpr double GoalMB = 300;
+    const bool met = above / 1e6 <= GoalMB;
+    anyMissed() = anyMissed() || !met;
+    verdicts().append(QStringLiteral("importPeakMemory/shape:%1: peak %2 MB, %3 MB above the size before the "
+                                     "import   goal <= %4 MB: %5")
+                          .arg(state.range(0))
+                          .arg(peak / 1e6, 0, 'f', 0)
+                          .arg(above / 1e6, 0, 'f', 0)
+                          .arg(GoalMB)
+                          .arg(met ? u"met"_qs : u"MISSED"_qs));
     state.counters["fileMB"] = double(QFileInfo(path).size()) / 1e6;
     state.counters["sent"] = double(created);
     state.counters["peakMB"] = peak / 1e6;
-    state.counters["goalMB"] = 300;
+    state.counters["aboveMB"] = above / 1e6;
+    state.counters["goalMB"] = GoalMB;
 }
 BENCHMARK(importPeakMemory)
     ->ArgName("shape")
@@ -298,5 +331,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    for (const QString& line : verdicts()) {
+        std::printf("%s\n", qPrintable(line));
+    }
+    return anyMissed() ? 1 : 0;
 }

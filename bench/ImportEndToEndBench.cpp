@@ -8,7 +8,10 @@
 // - the longest stall of the window's thread (which the browser bridges share), from "Import..." until
 //   the main window's list has drawn the reloaded vault: <= 250 ms;
 // - the peak resident size during the import above the size of the program with the resulting vault
-//   loaded (a new start, `--quit-after-vault-loaded`, once the import is done): <= 300 MB.
+//   loaded once it has settled (a new start once the import is done, left running until its resident
+//   size stays put): <= 300 MB. The size at the moment the vault is loaded (`--quit-after-vault-loaded`)
+//   is a passing high, a hundred megabytes and more above what the program then holds for as long as
+//   it runs, and is printed beside it only.
 // The demo vault's item count is the first argument (the demo's own 12 when none is given); a row
 // count as the second makes a file of that many rows, as much smaller, for a profile of a shorter run
 // (the goals are the largest file's).
@@ -22,9 +25,14 @@
 #include <optional>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/Composition/CoreRegistrations.h"
 #include "bench/BenchApplicationRun.h"
@@ -84,6 +92,81 @@ std::optional<double> residentMB(const QByteArray& output)
     return match.hasMatch() ? std::optional<double>(match.captured(1).toDouble() / 1024.0) : std::nullopt;
 }
 
+// A field of /proc/PID/status, in megabytes; nothing when it cannot be read.
+std::optional<double> statusMB(qint64 pid, const char* field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return std::nullopt;
+}
+
+// The resident size of a new start of the program with its vault loaded, once it has
+// settled: the program runs as a user starts it (no measuring flag), and from its log line of the
+// decoded vault on, its size is read every half second until it has moved by less than 1% over five
+// seconds (at most two minutes); then the program is ended.
+std::optional<double> settledResidentMB(const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    static const QRegularExpression loadedLine(QStringLiteral("Decoded \\d+ vault objects"));
+    bool loaded = false;
+    QByteArray pending;
+    QObject::connect(&process, &QProcess::readyReadStandardError, &process, [&] {
+        const QByteArray text = process.readAllStandardError();
+        std::fputs(text.constData(), stderr);
+        pending = QByteArray(pending + text).right(4096);
+        loaded = loaded || loadedLine.match(QString::fromUtf8(pending)).hasMatch();
+    });
+    process.start(QStringLiteral(QUILLMAR_APP), { QStringLiteral("--demo") });
+    process.closeWriteChannel();
+    if (!process.waitForStarted()) {
+        return std::nullopt;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const auto serveFor = [](int ms) {
+        QEventLoop wait;
+        QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+        wait.exec();
+    };
+    while (!loaded && process.state() == QProcess::Running && clock.elapsed() < ProcessTimeoutMs) {
+        serveFor(100);
+    }
+    std::optional<double> settled;
+    QList<double> samples;
+    clock.restart();
+    while (loaded && process.state() == QProcess::Running && clock.elapsed() < 120'000) {
+        serveFor(500);
+        const std::optional<double> now = statusMB(process.processId(), "VmRSS:");
+        if (!now) {
+            break;
+        }
+        samples.append(*now);
+        if (samples.size() > 10) {
+            samples.removeFirst();
+            const auto [low, high] = std::minmax_element(samples.cbegin(), samples.cend());
+            if (*high - *low < *high / 100) {
+                settled = samples.last();
+                break;
+            }
+        }
+    }
+    process.terminate();
+    if (!process.waitForFinished(10'000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return settled;
+}
+
 const char* verdict(bool met)
 {
     return met ? "met" : "MISSED";
@@ -127,6 +210,11 @@ int run(int items, qsizetype rows)
         return 1;
     }
     const qsizetype stored = service.vault().itemIds(seed.vaulted.userId).size() - before;
+    const std::optional<double> settledMB = settledResidentMB(environment);
+    if (!settledMB) {
+        std::fprintf(stderr, "The vault did not load and settle in a new start after the import\n");
+        return 1;
+    }
 
     std::printf("Import of %.1f MiB, %lld rows, into the demo vault of %d items, through the application:\n",
         double(QFileInfo(path).size()) / (1024 * 1024), static_cast<long long>(rows), items);
@@ -139,16 +227,17 @@ int run(int items, qsizetype rows)
     std::printf("  longest stall of the window's thread until the reloaded list was drawn %.0f ms   goal <= %.0f ms: "
                 "%s\n",
         result->stallMs, GoalStallMs, verdict(result->stallMs, GoalStallMs));
-    // The vault the import leaves is the loaded vault the peak is held against: its items are the
-    // vault's, not the import's cost.
-    const double above = result->peakMB - *loadedMB;
+    // The vault the import leaves, as a user's machine holds it once settled, is what the peak is held
+    // against: its items are the vault's, not the import's cost.
+    const double above = result->peakMB - *settledMB;
+    const bool met = above <= GoalAboveVaultMB;
     std::printf("  RSS before the import %.0f MB; peak during the import %.0f MB; RSS of a new start with the\n"
-                "  resulting vault loaded %.0f MB: peak %.0f MB above it   goal <= %.0f MB: %s\n",
-        result->residentBeforeMB, result->peakMB, *loadedMB, above, GoalAboveVaultMB,
-        verdict(above <= GoalAboveVaultMB));
+                "  resulting vault loaded %.0f MB at once, %.0f MB settled: peak %.0f MB above the settled\n"
+                "  size   goal <= %.0f MB: %s\n",
+        result->residentBeforeMB, result->peakMB, *loadedMB, *settledMB, above, GoalAboveVaultMB, verdict(met));
     std::fflush(stdout);
     const bool complete = result->sent == rows && stored == rows;
-    return complete ? 0 : 1;
+    return complete && met ? 0 : 1;
 }
 
 } // namespace
