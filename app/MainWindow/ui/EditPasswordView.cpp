@@ -33,6 +33,8 @@ EditPasswordView::EditPasswordView(std::shared_ptr<User> user, std::shared_ptr<V
         });
     });
     m_save->setObjectName(QStringLiteral("saveButton"));
+    // The sheet's action: Return in a one-line field of the form saves, as the button is drawn to say.
+    m_save->setDefault(true);
     m_form = new PasswordEditingComponentView(std::move(user), *m_model, std::move(services));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -111,6 +111,11 @@ ChooseFobOrQuillmarGoView::ChooseFobOrQuillmarGoView(LoginResponse login, Onboar
         [this] { runDetached(m_viewModel->useWithoutKey(), QMLogger::generic(), QStringLiteral("Keyless set-up")); },
         m_page);
     m_keyless->setObjectName(QStringLiteral("chooseKeyless"));
+    // Each choice answers Return once the keyboard is on it, as Space does, also where the onboarding
+    // is no dialog (the main window at first start).
+    for (QPushButton* choice : { m_quillmarGo, m_fob, static_cast<QPushButton*>(m_keyless) }) {
+        choice->setAutoDefault(true);
+    }
     m_keyless->setAccessibleName(tr("Use App without Quillmar Go or Fob"));
     QSizePolicy keepRoom = m_keyless->sizePolicy();
     keepRoom.setRetainSizeWhenHidden(true);

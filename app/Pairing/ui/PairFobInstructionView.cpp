@@ -38,6 +38,9 @@ PairFobInstructionView::PairFobInstructionView(
     m_search->setObjectName(QStringLiteral("search"));
     m_search->setStyleSheet(ButtonStyleSheet::primary(ButtonRole::none));
     m_search->setCursor(Qt::PointingHandCursor);
+    // Return presses it once the keyboard is on it, as Space does, also where the onboarding is no
+    // dialog (the main window at first start).
+    m_search->setAutoDefault(true);
     column->addWidget(m_search, 0, Qt::AlignHCenter);
     column->addStretch();
     auto* layout = new QVBoxLayout(this);

@@ -7,14 +7,14 @@
 namespace quillmar {
 
 ToolbarLoadingButton::ToolbarLoadingButton(const QString& title, std::function<void()> action, QWidget* parent)
-    : QToolButton(parent)
+    : QPushButton(parent)
     , m_title(title)
     , m_action(std::move(action))
     , m_spinner(new ActivityIndicator(this))
 {
     setText(title);
     m_spinner->hide();
-    connect(this, &QToolButton::clicked, this, [this] {
+    connect(this, &QPushButton::clicked, this, [this] {
         if (m_action) {
             m_action();
         }
@@ -24,7 +24,7 @@ ToolbarLoadingButton::ToolbarLoadingButton(const QString& title, std::function<v
 void ToolbarLoadingButton::setLoading(bool loading)
 {
     if (loading && !m_loading) {
-        m_titleHeight = QToolButton::sizeHint().height();
+        m_titleHeight = QPushButton::sizeHint().height();
     }
     m_loading = loading;
     // The label is replaced, not overlaid: the button takes the spinner's width.
@@ -42,12 +42,12 @@ QSize ToolbarLoadingButton::sizeHint() const
         const QSize spinner = m_spinner->sizeHint();
         return { spinner.width() + 8, std::max(m_titleHeight, spinner.height()) };
     }
-    return QToolButton::sizeHint();
+    return QPushButton::sizeHint();
 }
 
 void ToolbarLoadingButton::resizeEvent(QResizeEvent* event)
 {
-    QToolButton::resizeEvent(event);
+    QPushButton::resizeEvent(event);
     const QSize spinner = m_spinner->sizeHint();
     m_spinner->setGeometry(QRect(QPoint((width() - spinner.width()) / 2, (height() - spinner.height()) / 2), spinner));
 }

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include <QToolButton>
+#include <QPushButton>
 
 namespace quillmar {
 
@@ -10,7 +10,8 @@ class ActivityIndicator;
 
 // A toolbar button whose label becomes a small progress indicator while loading. It stays enabled
 // and runs its action on every click: screens that must not run it twice disable it themselves.
-class ToolbarLoadingButton : public QToolButton {
+// A push button, so a screen can make it the action Return presses in its sheet (`setDefault`).
+class ToolbarLoadingButton : public QPushButton {
     Q_OBJECT
 
 public:

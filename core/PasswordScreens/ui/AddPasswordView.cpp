@@ -58,6 +58,8 @@ AddPasswordView::AddPasswordView(std::shared_ptr<User> user, const std::optional
     m_save = new ToolbarLoadingButton(
         m_context.isMain() ? QStringLiteral("Save") : QStringLiteral("Save & Autofill"), [this] { save(); });
     m_save->setObjectName(QStringLiteral("saveButton"));
+    // The sheet's action: Return in a one-line field of the form saves, as the button is drawn to say.
+    m_save->setDefault(true);
     m_form = new PasswordEditingComponentView(std::move(user), *m_model, std::move(services));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -201,14 +202,10 @@ PasswordEditingComponentView::PasswordEditingComponentView(
 
     connect(m_title, &QLineEdit::textEdited, this,
         [this](const QString& text) { change([&](auto& c) { c.title = text; }); });
-    connect(
-        m_title, &QLineEdit::returnPressed, this, [this] { m_username->valueField()->setFocus(Qt::TabFocusReason); });
     connect(m_username, &EditVaultObjectFieldView::valueEdited, this, [this](const QString& text) {
         change([&](auto& c) { c.username = text; });
         refreshSuggestions();
     });
-    connect(m_username->valueField(), &QLineEdit::returnPressed, this,
-        [this] { m_password->valueField()->setFocus(Qt::TabFocusReason); });
     connect(m_password, &EditSecureVaultObjectFieldEditingView::textChanged, this,
         [this](const QString& text) { change([&](auto& c) { c.password = text; }); });
     connect(m_otp, &EditVaultObjectOTPAuthView::uriEdited, this,
@@ -224,7 +221,9 @@ PasswordEditingComponentView::PasswordEditingComponentView(
         [this](const QString& text) { change([&](auto& c) { c.note = text; }); });
     connect(m_suggestionStrip, &UsernameSuggestionStrip::suggestionTaken, this,
         &PasswordEditingComponentView::takeSuggestion);
-    // The strip follows the username field's focus, not every focus change of the application.
+    // The strip follows the username field's focus, not every focus change of the application. Return
+    // in the title and the username moves on (below).
+    m_title->installEventFilter(this);
     m_username->valueField()->installEventFilter(this);
     rebuildRows();
     // In a sheet, Return in a field moves on: no button of the form may take it as its default.
@@ -238,6 +237,17 @@ bool PasswordEditingComponentView::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_username->valueField()
         && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         refreshSuggestions();
+    }
+    // Return in the title goes on to the username, and from there to the password; it is taken here,
+    // so the sheet's Save, which Return presses from every other one-line field, does not run too.
+    if (event->type() == QEvent::KeyPress && (watched == m_title || watched == m_username->valueField())) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (isReturn && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            QWidget* next = watched == m_title ? m_username->valueField() : m_password->valueField();
+            next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -28,7 +28,8 @@ class UsernameSuggestionStrip;
 
 // The form in which a user creates or edits one item. Every edit goes straight into the model's
 // component; the form keeps nothing itself and saves nothing. The title has the focus when the form
-// is first shown; Return moves on from the title to the username and from there to the password.
+// is first shown; Return moves on from the title to the username and from there to the password
+// (in any other one-line field it is left to the screen, whose sheet saves on it).
 // While the username has the focus, the usernames already used in the vault that contain the typed
 // text are offered below it; taking one fills it in and moves on to the password.
 class PasswordEditingComponentView : public QWidget {

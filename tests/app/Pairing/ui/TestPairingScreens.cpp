@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -128,6 +129,37 @@ private Q_SLOTS:
         QCOMPARE(m_navigation->path().size(), 1);
         QCOMPARE(m_navigation->path().constFirst().value<Destination>(),
             Destination(Destination::KeySearching { login, false }));
+    }
+
+    // At first start the onboarding is the main window's content, no dialog: Return still presses the
+    // choice of a fob and "Search" once the keyboard is on them, as Space does.
+    void theInstructionsAnswerReturn()
+    {
+        const auto seed = m_scene->demo->keys().seedVaultedAccount(QStringLiteral("vaulted2@example.com"));
+        QMainWindow window;
+        auto* onboarding = new OnboardingNavigationView(OnboardingType::login(), nullptr, m_scene->services());
+        window.setCentralWidget(onboarding);
+        window.resize(600, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto tabTo = [](const QString& name) {
+            for (int presses = 0; presses < 20; ++presses) {
+                QWidget* focus = QApplication::focusWidget();
+                if (focus && focus->objectName() == name) {
+                    return true;
+                }
+                QTest::keyClick(focus ? focus : QApplication::activeWindow(), Qt::Key_Tab);
+            }
+            return false;
+        };
+        onboarding->viewModel()->push(Destination::ChooseKeyType { seed.login });
+        QCOMPARE(onboarding->currentPage()->objectName(), QStringLiteral("chooseKeyTypeView"));
+        QVERIFY(tabTo(QStringLiteral("chooseFob")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(onboarding->currentPage()->objectName(), QStringLiteral("pairFobInstructionView"));
+        QVERIFY(tabTo(QStringLiteral("search")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(onboarding->currentPage()->objectName(), QStringLiteral("scanningKeyView"));
     }
 
     // The onboarding opens each pairing screen for its destination, and the pairing screen for the

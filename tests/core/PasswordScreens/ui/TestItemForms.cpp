@@ -558,10 +558,12 @@ private Q_SLOTS:
         QCOMPARE(dismissed.size(), 3);
     }
 
-    void returnInASheetMovesOnAndPressesNoButton()
+    // Return in the title and the username moves on; in the password it is the sheet's: it saves.
+    void returnInASheetMovesOnThenSaves()
     {
         QDialog sheet;
-        auto* screen = new AddPasswordView(m_ann, std::nullopt, AppContext(AppContext::Main {}), {}, {}, &sheet);
+        auto* screen = new AddPasswordView(m_ann, std::nullopt, AppContext(AppContext::Main {}),
+            PasswordFormServices { {}, {}, m_vault->client(), {} }, {}, &sheet);
         auto* layout = new QVBoxLayout(&sheet);
         layout->addWidget(screen);
         QSignalSpy dismissed(screen, &AddPasswordView::dismissRequested);
@@ -573,10 +575,10 @@ private Q_SLOTS:
         QVERIFY(screen->form()->usernameView()->valueField()->hasFocus());
         QTest::keyClick(screen->form()->usernameView()->valueField(), Qt::Key_Return);
         QVERIFY(screen->form()->passwordView()->valueField()->hasFocus());
+        QCOMPARE(dismissed.size(), 0);
         QTest::keyClick(screen->form()->passwordView()->valueField(), Qt::Key_Return);
         QVERIFY(!screen->cancelButton()->confirmation());
-        QCOMPARE(dismissed.size(), 0);
-        QVERIFY(sheet.isVisible());
+        QTRY_COMPARE(dismissed.size(), 1);
     }
 
     void theAddScreenSavesOnlyAValidFormAndCloses_data()
