@@ -91,6 +91,12 @@ void EditShareVaultView::askToStopSharing()
     stop->setObjectName(QStringLiteral("stopSharing"));
     // The one action of the dialog is the dangerous one, and looks it.
     stop->setStyleSheet(ButtonStyleSheet::primary(ButtonRole::destructive));
+    // Return and the first focus stay on the side that keeps the share; stopping it takes a deliberate
+    // click (or Tab and Space).
+    stop->setAutoDefault(false);
+    auto* keep = qobject_cast<QPushButton*>(box->button(QMessageBox::Cancel));
+    box->setDefaultButton(keep);
+    box->setEscapeButton(keep);
     m_confirmation = box;
     const std::shared_ptr<EditShareVaultViewModel> model = m_viewModel;
     const std::shared_ptr<VaultObject> item = m_vaultObject;

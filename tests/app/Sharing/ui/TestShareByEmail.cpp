@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QElapsedTimer>
@@ -343,14 +344,27 @@ private Q_SLOTS:
         QTRY_COMPARE(row()->menu()->permission().rawValue(), 3u);
         QCOMPARE(m_fixture->entriesOf(*object, ShareBob).constFirst().permission().rawValue(), 3u);
 
-        // Stopping is asked first; a cancel sends nothing and the menu goes back.
-        entry(*row()->menu(), u"Remove"_qs)->trigger();
-        QTRY_VERIFY(row()->removalConfirmation());
-        QCOMPARE(
-            row()->removalConfirmation()->text(), u"Are you sure you want to stop sharing this password with Bob?"_qs);
-        row()->removalConfirmation()->reject();
-        QTRY_COMPARE(row()->menu()->permission().rawValue(), 3u);
-        QCOMPARE(m_fixture->signedIn().requestsTo(u"share-vault-object"_qs), 2);
+        // Stopping is asked first, with the keyboard on Cancel: Return there, and on "Stop Sharing" too,
+        // sends nothing and the menu goes back.
+        for (const QString& focused : { u"Cancel"_qs, u"stopSharing"_qs }) {
+            entry(*row()->menu(), u"Remove"_qs)->trigger();
+            QTRY_VERIFY(row()->removalConfirmation());
+            const QPointer<QMessageBox> confirmation = row()->removalConfirmation();
+            QCOMPARE(confirmation->text(), u"Are you sure you want to stop sharing this password with Bob?"_qs);
+            QVERIFY(QTest::qWaitForWindowActive(confirmation));
+            QTRY_COMPARE(QApplication::focusWidget(), confirmation->button(QMessageBox::Cancel));
+            for (int tabs = 0; focused == u"stopSharing" && tabs < 4; ++tabs) {
+                if (QApplication::focusWidget()->objectName() != focused) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                }
+            }
+            QCOMPARE(QApplication::focusWidget()->objectName(),
+                focused == u"stopSharing" ? focused : confirmation->button(QMessageBox::Cancel)->objectName());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_VERIFY(!confirmation);
+            QTRY_COMPARE(row()->menu()->permission().rawValue(), 3u);
+            QCOMPARE(m_fixture->signedIn().requestsTo(u"share-vault-object"_qs), 2);
+        }
 
         // Removal goes through without the recipient's signed key (and without the service's).
         vault.setKeySignature(ShareBob, FakeVault::KeySignature::None);
