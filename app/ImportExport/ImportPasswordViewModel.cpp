@@ -27,6 +27,7 @@
 #include "core/Account/User.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/CustomErrorTitleConvertible.h"
+#include "core/Foundation/DecodingError.h"
 #include "core/Foundation/DetachedTask.h"
 #include "core/Foundation/FreeMemory.h"
 #include "core/Foundation/JsonCoding.h"
@@ -113,6 +114,17 @@ void openRegularFile(QFile& file, const QString& path)
     }
 }
 
+// A JSON file that does not read as the chosen export: the user is told which file type was
+// expected; where the reading stopped goes to the log only, since it may quote the file.
+PasswordImporterError notOfType(ImportPasswordViewModel::PasswordFileType type, const DecodingError& error)
+{
+    QMLogger::importer().error(
+        u"The file is no %{public}s export: %@", { ImportPasswordViewModel::rawValue(type), error });
+    return type == ImportPasswordViewModel::PasswordFileType::quillmarJSON
+        ? PasswordImporterError::notAnExport(ImportPasswordViewModel::rawValue(type), u"Quillmar"_qs)
+        : PasswordImporterError::notAnExport(ImportPasswordViewModel::rawValue(type), u"Dashline"_qs);
+}
+
 } // namespace
 
 QList<ImportedPassword> ImportPasswordViewModel::readPasswordFile(
@@ -141,12 +153,20 @@ QList<ImportedPassword> ImportPasswordViewModel::readPasswordFile(
             if (jsonValueCount(data) > MaxJsonValues) {
                 throw PasswordImporterError::tooManyEntries(PasswordImporter::MaxEntries);
             }
-            json = json::parse(data);
+            try {
+                json = json::parse(data);
+            } catch (const DecodingError& error) {
+                throw notOfType(type, error);
+            }
         }
-        if (type == PasswordFileType::quillmarJSON) {
-            importer = std::make_unique<QuillmarJSONImporter>(ParsedJSON { std::move(json) });
-        } else {
-            importer = std::make_unique<DashlaneJSONImporter>(ParsedJSON { std::move(json) });
+        try {
+            if (type == PasswordFileType::quillmarJSON) {
+                importer = std::make_unique<QuillmarJSONImporter>(ParsedJSON { std::move(json) });
+            } else {
+                importer = std::make_unique<DashlaneJSONImporter>(ParsedJSON { std::move(json) });
+            }
+        } catch (const DecodingError& error) {
+            throw notOfType(type, error);
         }
         // The parsed text, several times the file's size, is gone: its memory goes back to the system
         // before the entries take their own, which would not fit in its small pieces.

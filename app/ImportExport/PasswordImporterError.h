@@ -13,7 +13,8 @@ enum class PasswordImporterErrorCode {
     tooLarge,
     tooManyEntries,
     cellTooLong,
-    notAFile
+    notAFile,
+    notAnExport
 };
 
 // Why a password file could not be read; the text is what the import screen shows.
@@ -58,6 +59,16 @@ public:
         return { Code::notAFile,
             u"The chosen item is not a file (it is a folder, a pipe or a device). Choose a password file. Nothing "
             u"was imported."_qs };
+    }
+
+    // A JSON file that is not what `maker` exports as `fileType` (the type's name as the import
+    // screen offers it, "Quillmar (JSON)").
+    static PasswordImporterError notAnExport(const QString& fileType, const QString& maker)
+    {
+        return { Code::notAnExport,
+            QStringLiteral("This is not a %1 file: choose a password list that %2 exported as JSON, or the file type "
+                           "that matches your file. Nothing was imported.")
+                .arg(fileType, maker) };
     }
 
 private:

@@ -348,7 +348,16 @@ private Q_SLOTS:
         QTRY_VERIFY(std::holds_alternative<ImportPasswordViewModel::Error>(missing->state()));
         QCOMPARE(errorOf(*imported("username,password\na,b")), u"Not Enough Field"_qs);
         QCOMPARE(errorOf(*imported("")), u"Invalid File Format"_qs);
-        QVERIFY(errorOf(*imported("{}", FileType::quillmarJSON)).contains(u"typeMismatch"));
+        // A JSON file of the wrong shape, or no JSON at all, is said in the user's words: which file type
+        // was expected, not where a decoder stopped.
+        const QString notQuillmar
+            = u"This is not a Quillmar (JSON) file: choose a password list that Quillmar "
+              "exported as JSON, or the file type that matches your file. Nothing was imported."_qs;
+        QCOMPARE(errorOf(*imported("{}", FileType::quillmarJSON)), notQuillmar);
+        QCOMPARE(errorOf(*imported("username,password\na,b", FileType::quillmarJSON)), notQuillmar);
+        QCOMPARE(errorOf(*imported("[]", FileType::dashlineJSON)),
+            u"This is not a Dashline (JSON) file: choose a password list that Dashline exported as JSON, or the file "
+            "type that matches your file. Nothing was imported."_qs);
         QCOMPARE(requests(u"get-all-vault-objects"_qs), 1);
     }
 
