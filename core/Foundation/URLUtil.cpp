@@ -108,6 +108,22 @@ const char* listedRegistrableDomain(const char* ace)
     return registrable;
 }
 
+// A lone word ("Bakery", "Shop24", "localhost") with no scheme, dot, port or path: a typed title, not
+// an address. It is its own site domain, as typed, so a title reads as the user wrote it, and no host
+// is read from it: an address parse would fold its case, or take "123" for an IPv4 address.
+std::optional<SiteDomain> loneWord(QStringView text)
+{
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    for (const QChar c : text) {
+        if (!c.isLetterOrNumber() && c != u'-' && c != u'_') {
+            return std::nullopt;
+        }
+    }
+    return SiteDomain { text.toString(), false };
+}
+
 bool isPlainPathCharacter(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.'
@@ -241,6 +257,9 @@ SiteDomain cachedRegistrableDomain(const QString& text)
 
 SiteDomain detail::siteDomainOfAnyText(const QString& text)
 {
+    if (std::optional<SiteDomain> word = loneWord(text)) {
+        return std::move(*word);
+    }
     const auto url = parse(text);
     const auto host = url ? URLUtil::hostString(*url) : std::nullopt;
     if (!host) {
@@ -260,6 +279,9 @@ SiteDomain detail::siteDomainOfAnyText(const QString& text)
 
 std::optional<SiteDomain> detail::siteDomainOfPlainAddress(QStringView text)
 {
+    if (std::optional<SiteDomain> word = loneWord(text)) {
+        return word;
+    }
     const std::optional<QStringView> host = plainHost(text);
     if (!host) {
         return std::nullopt;

@@ -16,8 +16,9 @@ public:
     URLUtil() = delete;
 
     // The site domain of the text; the text unchanged when it has no host (no web address, another
-    // scheme, user information, a fragment). IP addresses, single-label hosts and hosts under a
-    // suffix the list does not name are their own site.
+    // scheme, user information, a fragment) and when it is a lone word with no scheme, dot, port or
+    // path (a typed title such as "Bakery", kept as typed). IP addresses, single-label hosts and
+    // hosts under a suffix the list does not name are their own site.
     static QString prettyDomainName(const QString& text);
 
     // Whether the text is its own site domain ("example.com", not "login.example.com").
@@ -75,8 +76,8 @@ struct SiteDomain {
 // The site domain of any text, by a full parse of the address (what `prettyDomainName` caches).
 SiteDomain siteDomainOfAnyText(const QString& text);
 
-// The same result for a plain address ("https://host/path", "host") without parsing a URL; none for
-// every other text. Tests and the fuzzer hold the two to the same results.
+// The same result for a plain address ("https://host/path", "host.example") or a lone word ("host",
+// "Bakery") without parsing a URL; none for every other text. Tests and the fuzzer hold the two to the same results.
 std::optional<SiteDomain> siteDomainOfPlainAddress(QStringView text);
 } // namespace detail
 

@@ -36,6 +36,12 @@ private Q_SLOTS:
         row("wildcard rule of the list", "https://shop.example.ck/", "shop.example.ck");
         row("single label", "http://localhost:3000", "localhost");
         row("single label without scheme", "localhost:3000", "localhost");
+        // A lone word is a typed title, no address: it stays as typed, capitals and all.
+        row("typed title", "Bakery", "Bakery");
+        row("typed title in capitals", "BAKERY", "BAKERY");
+        row("typed title with digits", "Shop24", "Shop24");
+        row("typed title of digits", "123", "123");
+        row("typed title in other letters", "Bäckerei", "Bäckerei");
         row("other scheme", "ftp://example.com", "ftp://example.com");
         row("user information", "https://user@example.com/", "https://user@example.com/");
         row("fragment", "https://example.com/#top", "https://example.com/#top");
@@ -79,6 +85,8 @@ private Q_SLOTS:
         row("single label", utf8("localhost"), true);
         row("single label after a scheme", utf8("https://intranet/"), true);
         row("a scheme's name alone", utf8("https"), true);
+        row("typed title", utf8("Bakery"), true);
+        row("typed title of digits", utf8("123"), true);
         row("hyphens and digits inside labels", utf8("http://a-1.b2b.example.com/"), true);
         row("digits in a label before the last", utf8("https://123.example.com"), true);
         row("path with every plain character", utf8("https://example.com/A-Z_a.z~0/9"), true);

@@ -156,6 +156,7 @@ private Q_SLOTS:
         QTest::newRow("empty url, navigateUrl on a subdomain")
             << QList<VaultUsage> { objectWeb("", "https://login.shop.example.co.uk/a") } << "example.co.uk";
         QTest::newRow("empty web usage") << QList<VaultUsage> { objectWeb("") } << "ann";
+        QTest::newRow("typed title") << QList<VaultUsage> { objectWeb("Bakery") } << "Bakery";
         QTest::newRow("android without name") << QList<VaultUsage> { VaultUsage(CredAndroid("com.example", "")) } << "";
         QTest::newRow("no usage") << QList<VaultUsage> {} << "ann";
     }

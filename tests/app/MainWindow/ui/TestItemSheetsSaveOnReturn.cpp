@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QJsonArray>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -9,6 +8,7 @@
 #include "app/MainWindow/ui/EditPasswordView.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
 #include "app/MainWindow/ui/MainSplitView.h"
+#include "core/DesignKit/ui/FocusableLabel.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/PasswordScreens/AddPasswordViewModel.h"
 #include "core/PasswordScreens/ui/AddPasswordView.h"
@@ -132,6 +132,11 @@ private Q_SLOTS:
         QCOMPARE(item->note().value_or(QString()), u"rye\nspelt"_qs);
         view->model()->setSelectedObjectId(item->credId());
         QTRY_COMPARE(view->model()->shownObject(), item);
+        // The typed title is listed, and headed, as typed.
+        QCOMPARE(item->title(), u"Bakery"_qs);
+        FocusableLabel* heading = nullptr;
+        QTRY_VERIFY((heading = view->findChild<FocusableLabel*>(u"detailTitle"_qs)) && heading->isVisible());
+        QCOMPARE(heading->text(), u"Bakery"_qs);
 
         // The edit sheet: the same keys change the item and save it.
         ItemDetailPane* pane = nullptr;
