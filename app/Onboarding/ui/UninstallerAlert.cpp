@@ -100,7 +100,8 @@ void UninstallerAlert::openAlert()
     m_alert->setText(m_doItLater ? tr("Cleanup Previous Version") : tr("Welcome to Quillmar 3!"));
     m_alert->setInformativeText(tr("Quillmar 3 no longer requires to run background processes. Click \"Cleanup\" "
                                    "button below to uninstall the previous version of Quillmar.\n\n"
-                                   "You will be prompted to enter the administrator password."));
+                                   "The previous version's items are deleted from your keyring and its background "
+                                   "service is stopped. No password is asked."));
     m_cleanupButton = m_alert->addButton(tr("Cleanup"), QMessageBox::AcceptRole);
     m_cleanupButton->setObjectName(QStringLiteral("cleanup"));
     m_laterButton = m_alert->addButton(m_doItLater ? tr("Cancel") : tr("Not Now"), QMessageBox::RejectRole);

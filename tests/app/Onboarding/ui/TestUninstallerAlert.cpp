@@ -21,6 +21,7 @@
 #include "tests/support/FakeQuillmard.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/PrivateDBusDaemon.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/ScriptedLegacyCleanup.h"
 
 using namespace quillmar;
@@ -29,8 +30,8 @@ using Outcome = platform::LegacyCleanup::Outcome;
 namespace {
 
 const QString Message = u"Quillmar 3 no longer requires to run background processes. Click \"Cleanup\" button below to "
-                        "uninstall the previous version of Quillmar.\n\nYou will be prompted to enter the "
-                        "administrator password."_qs;
+                        "uninstall the previous version of Quillmar.\n\nThe previous version's items are deleted from "
+                        "your keyring and its background service is stopped. No password is asked."_qs;
 
 } // namespace
 
@@ -118,6 +119,8 @@ private Q_SLOTS:
         QVERIFY(alert->alert()->isVisible());
         QCOMPARE(alert->alert()->text(), u"Welcome to Quillmar 3!"_qs);
         QCOMPARE(alert->alert()->informativeText(), Message);
+        QVERIFY(QTest::qWaitForWindowExposed(alert->alert()));
+        test::saveScreenshot(*m_host, u"cleanup-alert.png"_qs);
         QCOMPARE(alert->cleanupButton()->text(), u"Cleanup"_qs);
         QCOMPARE(alert->laterButton()->text(), u"Not Now"_qs);
         QVERIFY(!flag(UserPromptKeys::promptToUninstallOldApp));
