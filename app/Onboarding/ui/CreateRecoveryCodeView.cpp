@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -42,6 +44,45 @@ void placeClearOf(QWidget* question, const QWidget* code)
     }
     question->move(x, y);
 }
+
+// Places the question clear of the code again whenever its frame takes another size. A window manager
+// adds its title bar and borders only after the question is on screen; placed by its bare size, it
+// would then reach over the code by the title bar's height. A move alone (the user dragging it) keeps
+// it where it is.
+class ClearOfCode : public QObject {
+public:
+    ClearOfCode(QWidget* question, const QWidget* code)
+        : QObject(question)
+        , m_question(question)
+        , m_code(code)
+    {
+        question->installEventFilter(this);
+        placeOnNewFrame();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == m_question && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize)) {
+            placeOnNewFrame();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void placeOnNewFrame()
+    {
+        const QSize frame = m_question->frameGeometry().size();
+        if (frame != m_placedFrame && m_code) {
+            m_placedFrame = frame;
+            placeClearOf(m_question, m_code);
+        }
+    }
+
+    QWidget* m_question;
+    QPointer<const QWidget> m_code;
+    QSize m_placedFrame;
+};
 
 } // namespace
 
@@ -151,7 +192,7 @@ void CreateRecoveryCodeView::close()
         Q_EMIT dismissRequested();
     });
     question->open();
-    placeClearOf(question, m_code);
+    new ClearOfCode(question, m_code);
 }
 
 } // namespace quillmar

@@ -1,5 +1,7 @@
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -20,6 +22,7 @@
 #include "tests/support/DrawnContrast.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/Screenshot.h"
 
 using namespace quillmar;
 using quillmar::test::await;
@@ -85,6 +88,36 @@ private Q_SLOTS:
         QVERIFY(test::drawnContrast(drawn, drawn.rect()) >= 4.5);
         confirmClose->click();
         QCOMPARE(dismissed.count(), 1);
+    }
+
+    // The question whether the code was saved stands clear of the code, and stays clear when its frame
+    // grows once it is up, as it does when a window manager adds its title bar. The code lies low on
+    // the screen here, so the question stands above it, where a taller frame would reach over it.
+    void theQuestionStaysClearOfTheCodeWhenItsFrameGrows()
+    {
+        ShownCode shown;
+        auto* code = shown.view->findChild<QLabel*>(QStringLiteral("recoveryCode"));
+        QTRY_VERIFY(code && code->isVisible());
+        const auto codeArea = [code] { return QRect(code->mapToGlobal(QPoint(0, 0)), code->size()); };
+        const QRect room = code->screen()->availableGeometry();
+        const int lowest = room.bottom() - 40;
+        shown.sheet->move(shown.sheet->pos() + QPoint(0, lowest - codeArea().bottom()));
+        QTRY_COMPARE(codeArea().bottom(), lowest);
+
+        shown.view->close();
+        QMessageBox* question = nullptr;
+        QTRY_VERIFY((question = shown.view->findChild<QMessageBox*>(QStringLiteral("savedRecoveryCodeQuestion")))
+            && question->isVisible());
+        const auto clear = [&] {
+            return !question->frameGeometry().intersects(codeArea())
+                && question->frameGeometry().bottom() < codeArea().top();
+        };
+        QTRY_VERIFY(clear());
+        QVERIFY(QTest::qWaitForWindowExposed(question));
+        test::saveScreenshot(*shown.sheet, u"recovery-code-question-above.png"_qs);
+        question->setFixedSize(question->width(), question->height() + 40);
+        QTRY_VERIFY(clear());
+        question->reject();
     }
 
     // The copied code is a secret like a password: kept out of clipboard histories and taken off the
