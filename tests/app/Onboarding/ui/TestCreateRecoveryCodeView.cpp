@@ -91,8 +91,9 @@ private Q_SLOTS:
     }
 
     // The question whether the code was saved stands clear of the code, and stays clear when its frame
-    // grows once it is up, as it does when a window manager adds its title bar. The code lies low on
-    // the screen here, so the question stands above it, where a taller frame would reach over it.
+    // grows once it is up, as it does when a window manager adds its title bar (here its text grows).
+    // The code lies low on the screen, so the question stands above it, where a taller frame would
+    // reach over it.
     void theQuestionStaysClearOfTheCodeWhenItsFrameGrows()
     {
         ShownCode shown;
@@ -115,7 +116,8 @@ private Q_SLOTS:
         QTRY_VERIFY(clear());
         QVERIFY(QTest::qWaitForWindowExposed(question));
         test::saveScreenshot(*shown.sheet, u"recovery-code-question-above.png"_qs);
-        question->setFixedSize(question->width(), question->height() + 40);
+        // Taller by a few lines: it grows down from where it stands, as a frame does that gains a title bar.
+        question->setInformativeText(question->informativeText() + u"\n\n\n"_qs);
         QTRY_VERIFY(clear());
         question->reject();
     }
