@@ -69,8 +69,11 @@ QWidget* PopoverOrSheet::present(QWidget* anchor, QWidget* content, bool inMainA
     popover->adjustSize();
     const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     const QRect screen = anchor->window()->screen()->availableGeometry();
+    // A popover under a control stays within the window the control is in where it fits there: over
+    // a sheet it would otherwise hang past the sheet's edge, over the window beneath.
+    const QRect window = anchor->window()->geometry() & screen;
     const Qt::LayoutDirection direction = anchor->layoutDirection();
-    auto place = [popover, attachment, anchorRect, screen, direction] {
+    auto place = [popover, attachment, anchorRect, screen, window, direction] {
         const QSize size = popover->size();
         if (attachment == Attachment::aboveLeadingPoint) {
             const QPoint point = leadingPoint(anchorRect, direction);
@@ -80,7 +83,8 @@ QWidget* PopoverOrSheet::present(QWidget* anchor, QWidget* content, bool inMainA
             popover->place(position, above ? PopoverFrame::ArrowEdge::bottom : PopoverFrame::ArrowEdge::top, point);
             return;
         }
-        const QPoint position = popoverPosition(anchorRect, size, screen);
+        const bool fitsWindow = window.width() >= size.width() && window.height() >= size.height();
+        const QPoint position = popoverPosition(anchorRect, size, fitsWindow ? window : screen);
         const int middle = anchorRect.left() + anchorRect.width() / 2;
         if (position.y() + size.height() <= anchorRect.top()) {
             popover->place(position, PopoverFrame::ArrowEdge::bottom, QPoint(middle, anchorRect.top()));

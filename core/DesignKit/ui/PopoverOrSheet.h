@@ -19,7 +19,8 @@ public:
     // Where a popover attaches to its anchor.
     enum class Attachment {
         // Under the control, centred on it; above it when there is no room under it, and over its
-        // middle when there is room on neither side.
+        // middle when there is room on neither side. Within the control's window where it fits
+        // there, else within the screen.
         underControl,
         // Above the leading point of the content (the middle of its leading edge), centred on that
         // point with the popover's bottom edge on it; under the point when there is no room above.
