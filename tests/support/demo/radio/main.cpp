@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QCommandLineParser>
 #include <QDBusConnection>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 #include <QUrl>
@@ -239,6 +241,36 @@ QLayout* sessionRow(DemoSession& session)
     return row;
 }
 
+// Keeps a window in the bottom right-hand corner of its screen's free area, frame and all: placed
+// again whenever its frame takes another size, as when a window manager adds its title bar after the
+// window is shown. A move alone (the user dragging it) leaves it where it is.
+class CornerPlacement : public QObject {
+public:
+    explicit CornerPlacement(QWidget& window)
+        : QObject(&window)
+        , m_window(window)
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        const QSize frame = m_window.frameGeometry().size();
+        if (watched == &m_window && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize)
+            && frame != m_placedFrame) {
+            m_placedFrame = frame;
+            const QRect room = m_window.screen()->availableGeometry();
+            m_window.move(room.right() + 1 - frame.width(), room.bottom() + 1 - frame.height());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& m_window;
+    QSize m_placedFrame;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -350,6 +382,11 @@ int main(int argc, char** argv)
     layout->addWidget(adapter, 0, Qt::AlignLeft);
     layout->addWidget(new QLabel(QStringLiteral("<b>Session</b>")));
     layout->addLayout(sessionRow(session));
+    // The demo's control panel: in the screen's bottom right-hand corner and above the application's
+    // windows, so the main window, which opens after it, never covers it (the window's own title bar,
+    // menus and toolbar stay clear of it above).
+    window.setWindowFlag(Qt::WindowStaysOnTopHint);
+    new CornerPlacement(window);
     window.show();
     return QApplication::exec();
 }
