@@ -1,5 +1,6 @@
 #include "app/MainWindow/ui/MainSplitView.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QMainWindow>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -76,7 +78,11 @@ MainSplitView::MainSplitView(std::shared_ptr<User> user, Environment environment
     setObjectName(QStringLiteral("mainSplitView"));
     m_model = new MainPasswordListViewModel(m_user, m_environment.list, this);
     m_toolbar = new MainToolbar(m_model, m_environment.standardDefaults, m_environment.center, this);
-    m_toolbar->searchField()->installEventFilter(this);
+    // The toolbar sits in the window, outside this view: its Tab (and the search field's Down and
+    // Return into the list) come back here.
+    for (QWidget* stop : m_toolbar->tabStops()) {
+        stop->installEventFilter(this);
+    }
     UninstallerAlert::Services uninstaller;
     if (m_environment.uninstaller) {
         uninstaller = m_environment.uninstaller();
@@ -376,13 +382,25 @@ bool MainSplitView::focusNextPrevChild(bool next)
 
 bool MainSplitView::eventFilter(QObject* watched, QEvent* event)
 {
-    // The search field sits in the window's toolbar, outside this view: its Tab comes back here.
-    if (watched == m_toolbar->searchField() && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && m_toolbar->tabStops().contains(static_cast<QWidget*>(watched))) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
             const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
             return moveFocusAlongColumns(next);
+        }
+        // Down from the search field goes into the results; Return there chooses the first one.
+        const bool down = key->key() == Qt::Key_Down;
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        auto* column = qobject_cast<PasswordListColumn*>(m_listContent.data());
+        if (watched == m_toolbar->searchField() && key->modifiers() == Qt::NoModifier && (down || enter) && column
+            && m_listSlot->isVisible() && column->listView()) {
+            column->listView()->enterFromAbove();
+            if (enter) {
+                column->listView()->chooseCurrentRow();
+            }
+            return true;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -390,12 +408,12 @@ bool MainSplitView::eventFilter(QObject* watched, QEvent* event)
 
 bool MainSplitView::moveFocusAlongColumns(bool next)
 {
-    // Sidebar, list, detail, then the toolbar's search field, round and round; within a column its
+    // Sidebar, list, detail, then the toolbar's buttons and search field, round and round; within a column its
     // controls in the window's focus order. Worked out at each press rather than set once: a column's
     // controls come and go (an item's "Shared with" rows arrive after it shows), and the toolkit puts
     // a widget that joins the window at the end of the window's focus order, not with its column.
     QWidget* const columns[] = { m_sidebarContent, m_listSlot->isVisible() ? m_listContent.data() : nullptr,
-        m_detailContent, m_toolbar->searchField() };
+        m_detailContent, m_toolbar->shownToolbar() };
     constexpr int Columns = int(std::size(columns));
     const auto columnOf = [&columns](const QWidget* widget) {
         for (int i = 0; i < Columns; ++i) {
@@ -416,6 +434,10 @@ bool MainSplitView::moveFocusAlongColumns(bool next)
             stops[column].append(widget);
         }
     }
+    // The toolbar's controls in the order they stand in, left to right: the search field last.
+    std::stable_sort(stops[Columns - 1].begin(), stops[Columns - 1].end(), [](const QWidget* a, const QWidget* b) {
+        return a->mapTo(a->window(), QPoint()).x() < b->mapTo(b->window(), QPoint()).x();
+    });
     QList<QWidget*> cycle;
     for (int i = 0; i < Columns; ++i) {
         if (stops[i].isEmpty() && columns[i] && takesTab(columns[i])) {

@@ -65,6 +65,39 @@ MainToolbar::MainToolbar(MainPasswordListViewModel* model, std::shared_ptr<platf
     m_keyToolbar->addAction(m_toggleSidebar);
     m_keyToolbar->addSeparator();
     buildPasswordToolbar();
+    // A toolbar's own buttons take no focus: on this desktop Tab is how a keyboard reaches them.
+    for (QWidget* stop : tabStops()) {
+        stop->setFocusPolicy(Qt::TabFocus);
+    }
+}
+
+QList<QWidget*> MainToolbar::tabStops() const
+{
+    QList<QWidget*> stops;
+    if (m_keyToolbar) {
+        stops.append(m_keyToolbar->widgetForAction(m_toggleSidebar));
+    }
+    if (m_passwordToolbar) {
+        stops += { m_passwordToolbar->widgetForAction(m_toggleSidebar), m_passwordToolbar->widgetForAction(m_add),
+            m_sortButton, m_passwordToolbar->widgetForAction(m_edit), m_passwordToolbar->widgetForAction(m_share),
+            m_moreButton, m_search };
+    }
+    stops.removeAll(nullptr);
+    return stops;
+}
+
+QToolBar* MainToolbar::shownToolbar() const
+{
+    QMainWindow* window = m_window;
+    if (!window) {
+        return nullptr;
+    }
+    for (QToolBar* bar : { m_passwordToolbar.data(), m_keyToolbar.data() }) {
+        if (bar && bar->parent() == window) {
+            return bar;
+        }
+    }
+    return nullptr;
 }
 
 MainToolbar::~MainToolbar()

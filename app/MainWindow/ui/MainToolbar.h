@@ -29,7 +29,8 @@ class SettingsStore;
 // and the search field. Only one stands in the window at a time, and only while the split view
 // does: `detach` takes it away and shows the window's title again, so no edit, share or delete
 // stands over a locked vault. The buttons post the password commands; the sort menu writes
-// "SortOption"; the search field writes the model's search text.
+// "SortOption"; the search field writes the model's search text. Every button takes the Tab focus,
+// as the toolbar's only keyboard route (Space presses it or opens its menu).
 class MainToolbar : public QObject {
     Q_OBJECT
 
@@ -59,6 +60,10 @@ public:
     QAction* toggleSidebarAction() const { return m_toggleSidebar; }
 
     void focusSearch();
+    // The toolbar that stands in the window now; none while detached.
+    QToolBar* shownToolbar() const;
+    // Every control of both toolbars that Tab stops at: the buttons and the search field.
+    QList<QWidget*> tabStops() const;
 
 Q_SIGNALS:
     void toggleSidebarRequested();

@@ -72,6 +72,12 @@ void PasswordListColumn::rebuild()
             m_model->setSelectedObjectId(m_list->selection());
         }
     });
+    // Space or Return on a row is the keyboard's click: the same row again looks the item up again.
+    connect(m_list, &PasswordListView::rowChosen, this, [this] {
+        if (m_list && m_list->selection()) {
+            m_model->setSelectedObjectId(m_list->selection());
+        }
+    });
     connect(m_list, &PasswordListView::selectionChanged, this, [this] {
         if (m_list && m_list->selection() && m_list->selection() != m_model->selectedObjectId()) {
             m_model->setSelectedObjectId(m_list->selection());

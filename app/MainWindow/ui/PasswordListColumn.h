@@ -20,7 +20,8 @@ class SettingsStore;
 // The main window's list column: the list model's items under the stored sort and filter options
 // ("SortOption", "FilterOption"), a row click selecting the item for the detail column. A new sort
 // option rebuilds the list from scratch. Up and Down move the selection through the sections and
-// wrap around; without a selection, and for Left and Right, the arrow keys do nothing.
+// wrap around; without a selection, and for Left and Right, the arrow keys do nothing. The focused
+// list's current row is chosen by Space or Return, as a click would.
 class PasswordListColumn : public QWidget {
     Q_OBJECT
 

@@ -68,24 +68,23 @@ PasswordListView::PasswordListView(PasswordListViewModel* model, VaultObjectSort
     connect(m_list->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_revealSelection = false; });
     connect(m_adapter, &QAbstractItemModel::modelReset, this, [this] {
         setSelection(m_selection);
+        if (m_list->hasFocus()) {
+            ensureCurrentRow();
+        }
         updateStickyHeader();
     });
     // Rows that came or went above the top move the rows under the pinned header.
     connect(m_adapter, &QAbstractItemModel::rowsInserted, this, &PasswordListView::updateStickyHeader);
     connect(m_adapter, &QAbstractItemModel::rowsRemoved, this, &PasswordListView::updateStickyHeader);
     connect(m_adapter, &QAbstractItemModel::dataChanged, this, &PasswordListView::updateStickyHeader);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &PasswordListView::followSelectionModel);
     connect(
         m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-            const PasswordListRows& rows = m_adapter->rows();
-            std::optional<VaultObjectId> id;
-            if (current.isValid() && current.row() < rows.size()) {
-                if (const VaultObject* object = rows.objectAt(current.row())) {
-                    id = object->credId();
-                }
-            }
-            if (id != m_selection) {
-                m_selection = id;
-                Q_EMIT selectionChanged();
+            if (const VaultObject* object = current.isValid() && current.row() < m_adapter->rows().size()
+                    ? m_adapter->rows().objectAt(current.row())
+                    : nullptr) {
+                m_cursor = object->credId();
             }
         });
     updateStickyHeader();
@@ -96,15 +95,71 @@ std::optional<VaultObjectId> PasswordListView::selection() const
     return m_selection;
 }
 
+void PasswordListView::followSelectionModel()
+{
+    const PasswordListRows& rows = m_adapter->rows();
+    std::optional<VaultObjectId> id;
+    const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
+    if (!selected.isEmpty() && selected.first().row() < rows.size()) {
+        if (const VaultObject* object = rows.objectAt(selected.first().row())) {
+            id = object->credId();
+        }
+    }
+    if (id != m_selection) {
+        m_selection = id;
+        Q_EMIT selectionChanged();
+    }
+}
+
+std::optional<VaultObjectId> PasswordListView::currentRow() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    const VaultObject* object = current.isValid() && current.row() < m_adapter->rows().size()
+        ? m_adapter->rows().objectAt(current.row())
+        : nullptr;
+    return object ? std::optional(object->credId()) : std::nullopt;
+}
+
+void PasswordListView::ensureCurrentRow()
+{
+    if (currentRow()) {
+        return;
+    }
+    std::optional<int> row = m_selection ? m_adapter->rowOf(*m_selection) : std::nullopt;
+    if (!row && m_cursor) {
+        row = m_adapter->rowOf(*m_cursor);
+    }
+    if (!row) {
+        const int first = static_cast<PasswordRowsView*>(m_list)->firstItemRow();
+        if (first < 0) {
+            return;
+        }
+        row = first;
+    }
+    const QModelIndex index = m_adapter->index(*row);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    m_list->scrollTo(index);
+}
+
+void PasswordListView::enterFromAbove()
+{
+    const std::optional<int> selected = m_selection ? m_adapter->rowOf(*m_selection) : std::nullopt;
+    const int row = selected ? *selected : static_cast<PasswordRowsView*>(m_list)->firstItemRow();
+    if (row >= 0) {
+        const QModelIndex index = m_adapter->index(row);
+        m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        m_list->scrollTo(index);
+    }
+    m_list->setFocus(Qt::TabFocusReason);
+}
+
 void PasswordListView::setSelection(const std::optional<VaultObjectId>& id)
 {
     const std::optional<int> row = id ? m_adapter->rowOf(*id) : std::nullopt;
     if (!row) {
-        m_list->selectionModel()->clear();
-        if (m_selection) {
-            m_selection.reset();
-            Q_EMIT selectionChanged();
-        }
+        // The current row stays where it was: the keyboard goes on from the item last shown.
+        m_list->selectionModel()->clearSelection();
+        followSelectionModel();
         return;
     }
     const QModelIndex index = m_adapter->index(*row);
@@ -134,10 +189,27 @@ void PasswordListView::revealSelection()
     }
 }
 
+void PasswordListView::chooseCurrentRow()
+{
+    ensureCurrentRow();
+    if (const std::optional<VaultObjectId> chosen = currentRow()) {
+        setSelection(chosen);
+        Q_EMIT rowChosen();
+    }
+}
+
 bool PasswordListView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+    if (watched == m_list && event->type() == QEvent::FocusIn) {
+        ensureCurrentRow();
+    } else if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const int key = press->key();
+        const bool plain = !(press->modifiers() & ~Qt::KeypadModifier);
+        if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+            chooseCurrentRow();
+            return true;
+        }
         if ((key == Qt::Key_Up || key == Qt::Key_Down) && m_selection) {
             const auto next = m_model->handleArrowKey(m_selection.value(),
                 key == Qt::Key_Down ? PasswordListViewModel::MoveDirection::down

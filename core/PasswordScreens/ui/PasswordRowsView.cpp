@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include <QApplication>
+#include <QDateTime>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
+#include "core/DesignKit/ui/FocusRing.h"
 #include "core/PasswordScreens/PasswordListAdapter.h"
 #include "core/PasswordScreens/ui/PasswordListDelegate.h"
 
@@ -247,6 +250,35 @@ QModelIndex PasswordRowsView::moveCursor(CursorAction action, Qt::KeyboardModifi
     return next < 0 ? current : model()->index(next, 0, rootIndex());
 }
 
+void PasswordRowsView::keyboardSearch(const QString& search)
+{
+    const PasswordListRows* shown = rows();
+    if (!shown || search.isEmpty() || shown->size() == 0) {
+        return;
+    }
+    // Letters typed in quick succession make one prefix; the same letter again steps on to the next
+    // title that starts with it.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const bool continuing = now - m_typedAt <= QApplication::keyboardInputInterval();
+    m_typedAt = now;
+    const bool repeated = continuing && m_typed.size() == 1 && m_typed.compare(search, Qt::CaseInsensitive) == 0;
+    m_typed = continuing && !repeated ? m_typed + search : search;
+    const int count = int(shown->size());
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    const int start = current < 0 ? 0 : (m_typed.size() == 1 ? current + 1 : current);
+    for (int i = 0; i < count; ++i) {
+        const int row = (start + i) % count;
+        if (shown->kind(row) != RowKind::item) {
+            continue;
+        }
+        const QModelIndex index = model()->index(row, 0, rootIndex());
+        if (index.data(Qt::DisplayRole).toString().startsWith(m_typed, Qt::CaseInsensitive)) {
+            setCurrentIndex(index);
+            return;
+        }
+    }
+}
+
 int PasswordRowsView::horizontalOffset() const
 {
     return 0;
@@ -358,6 +390,16 @@ void PasswordRowsView::paintEvent(QPaintEvent* event)
             option.state |= QStyle::State_HasFocus;
         }
         itemDelegateForIndex(index)->paint(&painter, option, index);
+        // The selected row is where the keyboard is; a row that is only current (the list just took
+        // the focus, nothing is chosen yet) is ringed, so the user sees which row Return chooses.
+        if (focused && index == current && !(option.state & QStyle::State_Selected)) {
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(FocusRing::colour(), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(option.rect).adjusted(2, 2, -2, -2), 4, 4);
+            painter.restore();
+        }
     }
 }
 

@@ -23,6 +23,10 @@ public:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
     void doItemsLayout() override;
+    // Typed letters go to the next item whose title starts with them, never to a section header.
+    void keyboardSearch(const QString& search) override;
+    // The first item row, -1 when there is none.
+    int firstItemRow() const { return itemRowFrom(0, 1); }
 
 protected:
     // These pass the list view's own layout over and go to the item view's: a change of what rows
@@ -61,6 +65,8 @@ private:
     const PasswordListAdapter* m_adapter = nullptr;
     QList<QMetaObject::Connection> m_modelConnections;
     QPersistentModelIndex m_hover;
+    QString m_typed;
+    qint64 m_typedAt = 0;
 };
 
 } // namespace quillmar

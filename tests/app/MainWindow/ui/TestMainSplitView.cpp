@@ -632,29 +632,91 @@ private Q_SLOTS:
         QTRY_VERIFY(!view->onboardingSheet());
     }
 
-    void arrowKeysWrapAndOtherwiseDoNothing()
+    // With no selection the focused list is on a row all the same (the first, or the one last chosen):
+    // Return or Space chooses it, and from then on the arrows walk the items, wrapping; Left and Right
+    // do nothing. Home, End and letters choose an item too.
+    void theKeyboardChoosesFromTheListWithoutAClick()
     {
         const auto a = splitItem(u"Alpha"_qs);
         const auto b = splitItem(u"Bravo"_qs);
         const auto c = splitItem(u"Charlie"_qs);
         MainSplitView* view = openSplitView({ a, b, c });
-        QListView* tree = static_cast<PasswordListColumn*>(view->listContent())->listView()->itemView();
-        tree->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        PasswordListView* list = static_cast<PasswordListColumn*>(view->listContent())->listView();
+        QListView* rows = list->itemView();
         MainPasswordListViewModel* model = view->model();
+        rows->setFocus(Qt::TabFocusReason);
+        QCOMPARE(list->currentRow(), a->credId());
 
-        QTest::keyClick(tree, Qt::Key_Down);
+        QTest::keyClick(rows, Qt::Key_Down);
         QVERIFY(!model->selectedObjectId());
-
-        model->setSelectedObjectId(c->credId());
-        QTest::keyClick(tree, Qt::Key_Down);
+        QTest::keyClick(rows, Qt::Key_Return);
         QCOMPARE(model->selectedObjectId(), a->credId());
-        QTest::keyClick(tree, Qt::Key_Up);
+        QCOMPARE(detailItem(view), a);
+        QCOMPARE(QApplication::focusWidget(), rows);
+
+        QTest::keyClick(rows, Qt::Key_Up);
         QCOMPARE(model->selectedObjectId(), c->credId());
-        QTest::keyClick(tree, Qt::Key_Left);
-        QTest::keyClick(tree, Qt::Key_Right);
+        QTest::keyClick(rows, Qt::Key_Down);
+        QCOMPARE(model->selectedObjectId(), a->credId());
+        QTest::keyClick(rows, Qt::Key_Left);
+        QTest::keyClick(rows, Qt::Key_Right);
+        QCOMPARE(model->selectedObjectId(), a->credId());
+        QTest::keyClick(rows, Qt::Key_End);
         QCOMPARE(model->selectedObjectId(), c->credId());
+        QTest::keyClick(rows, Qt::Key_Home);
+        QCOMPARE(model->selectedObjectId(), a->credId());
+        QTest::keyClick(rows, Qt::Key_B);
+        QCOMPARE(model->selectedObjectId(), b->credId());
+        QCOMPARE(detailItem(view), b);
+
+        // Once nothing is selected, the keyboard goes on from the item last chosen.
+        model->setSelectedObjectId(std::nullopt);
+        QVERIFY(!list->selection());
+        view->toolbar()->searchField()->setFocus(Qt::TabFocusReason);
+        rows->setFocus(Qt::TabFocusReason);
+        QCOMPARE(list->currentRow(), b->credId());
+        QTest::keyClick(rows, Qt::Key_Space);
+        QCOMPARE(model->selectedObjectId(), b->credId());
     }
 
+    // Down from the search field goes into the results, on the first; Return there chooses it.
+    void fromTheSearchFieldIntoTheResults_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("down, then return in the list") << Qt::Key_Down;
+        QTest::newRow("return in the field") << Qt::Key_Return;
+    }
+
+    void fromTheSearchFieldIntoTheResults()
+    {
+        QFETCH(Qt::Key, key);
+        const auto a = splitItem(u"Alpha"_qs);
+        const auto b = splitItem(u"Bravo"_qs);
+        const auto c = splitItem(u"Brick"_qs);
+        MainSplitView* view = openSplitView({ a, b, c });
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        PasswordListView* list = static_cast<PasswordListColumn*>(view->listContent())->listView();
+        QLineEdit* search = view->toolbar()->searchField();
+        search->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(search, u"br"_qs);
+        QTRY_VERIFY(!list->adapter()->rowOf(a->credId()));
+
+        QTest::keyClick(search, key);
+        QCOMPARE(QApplication::focusWidget(), list->itemView());
+        QCOMPARE(list->currentRow(), b->credId());
+        if (key == Qt::Key_Down) {
+            QVERIFY(!view->model()->selectedObjectId());
+            QTest::keyClick(list->itemView(), Qt::Key_Return);
+        }
+        QCOMPARE(view->model()->selectedObjectId(), b->credId());
+        QCOMPARE(detailItem(view), b);
+        QTest::keyClick(list->itemView(), Qt::Key_Down);
+        QCOMPARE(view->model()->selectedObjectId(), c->credId());
+    }
+
+    // Tab goes round the sidebar, the list, the detail and then the toolbar, button by button in the
+    // order they stand in (those for an item only while they apply), ending on the search field.
     void tabCyclesSidebarListDetailToolbar()
     {
         const auto a = splitItem(u"Alpha"_qs);
@@ -673,8 +735,31 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_VERIFY(view->detailContent()->isAncestorOf(QApplication::focusWidget())
             || QApplication::focusWidget() == view->detailContent());
+
+        MainToolbar* toolbar = view->toolbar();
+        QToolBar* bar = toolbar->passwordToolbar();
+        const QList<QWidget*> expected { bar->widgetForAction(toolbar->toggleSidebarAction()),
+            bar->widgetForAction(toolbar->addAction()), toolbar->sortButton(),
+            bar->widgetForAction(toolbar->editAction()), bar->widgetForAction(toolbar->shareAction()),
+            toolbar->moreButton(), toolbar->searchField() };
+        QList<QWidget*> reached;
+        for (int i = 0; i < int(expected.size()); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.append(QApplication::focusWidget());
+        }
+        QCOMPARE(reached, expected);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), view->toolbar()->searchField());
+        QVERIFY(view->sidebar()->isAncestorOf(QApplication::focusWidget()));
+        // And back: Shift+Tab from the sidebar's first stop is on the search field, then the "…" menu.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), toolbar->searchField());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), toolbar->moreButton());
+
+        // Space on a focused button presses it: "+" opens the add-password sheet.
+        bar->widgetForAction(toolbar->addAction())->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(view->addPasswordSheet());
     }
 
     void aLockDestroysTheWindowAndAPasswordOpensANewOne()

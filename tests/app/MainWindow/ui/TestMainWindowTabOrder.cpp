@@ -34,7 +34,8 @@ QJsonObject tabLogin(const QString& site, int more = 0)
 } // namespace
 
 // Tab and Shift+Tab in the main window as a keyboard user meets them, with the window's real item pane:
-// round the sidebar, the list, each control of the shown item, then the toolbar's search field.
+// round the sidebar, the list, each control of the shown item, then the toolbar's buttons and its
+// search field.
 class TestMainWindowTabOrder : public QObject {
     Q_OBJECT
 
@@ -66,6 +67,11 @@ class TestMainWindowTabOrder : public QObject {
 
     QWidget* list() const { return static_cast<PasswordListColumn*>(m_view->listContent())->listView()->itemView(); }
     QWidget* searchField() const { return m_view->toolbar()->searchField(); }
+    // The toolbar's first stop, where Tab leaves the item.
+    QWidget* toolbarStart() const
+    {
+        return m_view->toolbar()->passwordToolbar()->widgetForAction(m_view->toolbar()->toggleSidebarAction());
+    }
 
     // The widgets the focus lands on, pressing `key` from `start` until it comes back to `start` (at
     // most 40 presses), `start` first.
@@ -91,7 +97,7 @@ private Q_SLOTS:
         m_shown.reset();
     }
 
-    void tabGoesThroughTheShownItemBetweenTheListAndTheSearchField_data()
+    void tabGoesThroughTheShownItemBetweenTheListAndTheToolbar_data()
     {
         QTest::addColumn<int>("others");
         QTest::newRow("no one else has access") << 0;
@@ -99,7 +105,7 @@ private Q_SLOTS:
         QTest::newRow("shared with two, their rows made later") << 2;
     }
 
-    void tabGoesThroughTheShownItemBetweenTheListAndTheSearchField()
+    void tabGoesThroughTheShownItemBetweenTheListAndTheToolbar()
     {
         QFETCH(int, others);
         ItemDetailPane* pane = openWithItemSharedWith(others);
@@ -108,10 +114,15 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(m_shown->window.get()));
 
         const QList<QWidget*> forward = round(list(), Qt::Key_Tab);
+        const qsizetype toolbar = forward.indexOf(toolbarStart());
         const qsizetype search = forward.indexOf(searchField());
-        QVERIFY2(search > 1, "Tab from the list never reached the search field");
-        // Between the list and the search field: the item's controls only, each once, in the pane's order.
-        const QList<QWidget*> item = forward.mid(1, search - 1);
+        QVERIFY2(toolbar > 1, "Tab from the list never reached the toolbar");
+        QVERIFY2(search > toolbar, "Tab through the toolbar never reached the search field");
+        for (qsizetype i = toolbar; i <= search; ++i) {
+            QVERIFY(m_view->toolbar()->passwordToolbar()->isAncestorOf(forward[i]));
+        }
+        // Between the list and the toolbar: the item's controls only, each once, in the pane's order.
+        const QList<QWidget*> item = forward.mid(1, toolbar - 1);
         for (QWidget* stop : item) {
             QVERIFY2(pane->isAncestorOf(stop), qPrintable(stop->objectName()));
         }
@@ -152,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(backward, reversed);
     }
 
-    void shiftTabFromTheSearchFieldShowsTheLastControlOfALongItem()
+    void shiftTabFromTheToolbarShowsTheLastControlOfALongItem()
     {
         ItemDetailPane* pane = openWithItemSharedWith(0, 12, QRect(0, 0, 1200, 420));
         QVERIFY(pane);
@@ -162,8 +173,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!pane->detailView()->visibleRegion().isEmpty());
         QVERIFY2(last->visibleRegion().isEmpty(), "the item is short enough to show whole: nothing to scroll");
 
-        searchField()->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(searchField(), Qt::Key_Backtab);
+        toolbarStart()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(toolbarStart(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), last);
         QTRY_VERIFY(!last->visibleRegion().isEmpty());
     }
