@@ -82,6 +82,17 @@ QIcon ShellStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* 
     }));
 }
 
+int ShellStyle::styleHint(
+    StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const
+{
+    // Alt pressed and let go alone puts the keyboard on the menu bar, as the desktop's other
+    // applications do; Fusion leaves it off.
+    if (hint == SH_MenuBar_AltKeyNavigation) {
+        return 1;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 void ShellStyle::drawPrimitive(
     PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {

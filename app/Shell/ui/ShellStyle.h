@@ -4,9 +4,9 @@
 
 namespace quillmar {
 
-// The application's widget style: Fusion, with flat scroll bars, and the menu bar's overflow arrow
-// loaded when it is first drawn. Every menu bar builds that button (shown only when its menus do not fit) and asks
-// for its icon at once, which costs the first window an icon-theme search and the loading of the
+// The application's widget style: Fusion, with Alt's keyboard route into the menu bar, flat scroll bars, and the menu
+// bar's overflow arrow loaded when it is first drawn. Every menu bar builds that button (shown only when its menus do
+// not fit) and asks for its icon at once, which costs the first window an icon-theme search and the loading of the
 // image plug-ins before anything shows.
 class ShellStyle : public QProxyStyle {
     Q_OBJECT
@@ -16,6 +16,8 @@ public:
 
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
         const QWidget* widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+        QStyleHintReturn* returnData = nullptr) const override;
     // A tab widget's pages lie on the window's own colour, not on the lighter button shade, so the
     // text and links drawn for the window read on them too.
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

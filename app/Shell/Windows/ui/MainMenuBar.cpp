@@ -25,6 +25,21 @@
 
 namespace quillmar {
 
+namespace {
+
+// The desktop's keys for a standard item, and `fallback` with them where the desktop names none of
+// its own (a plain X11 session has no key for settings, where GNOME's applications take Ctrl+,).
+QList<QKeySequence> withFallback(QKeySequence::StandardKey standard, const QKeySequence& fallback)
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+    if (!keys.contains(fallback)) {
+        keys.append(fallback);
+    }
+    return keys;
+}
+
+} // namespace
+
 MainMenuBar::MainMenuBar(QMainWindow& window, QuillmarApp& app, AppManager& appManager,
     CheckForUpdatesViewModel& updates, WindowOpener& opener, platform::UrlOpener& urlOpener, NotificationCenter& center)
     : QObject(&window)
@@ -36,11 +51,15 @@ MainMenuBar::MainMenuBar(QMainWindow& window, QuillmarApp& app, AppManager& appM
     QMenuBar* bar = window.menuBar();
     UserStore& store = app.userStore();
 
-    QMenu* application = bar->addMenu(tr("Quillmar"));
+    // Each menu's title has its mnemonic (Alt and the letter opens it); F10 opens the first, as on
+    // the rest of this desktop.
+    QMenu* application = bar->addMenu(tr("&Quillmar"));
     add(application, MenuItem::about, [&opener] { opener.openWindow(WindowIds::about.toString()); });
     application->addSeparator();
     QAction* settings = application->addAction(tr("Settings..."));
-    settings->setShortcut(QKeySequence::Preferences);
+    settings->setObjectName(QStringLiteral("settings"));
+    settings->setShortcuts(withFallback(QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)));
+    settings->setShortcutContext(Qt::ApplicationShortcut);
     connect(settings, &QAction::triggered, this, [&opener] { opener.openWindow(WindowIds::settings.toString()); });
     add(application, MenuItem::checkForUpdates, [this] { m_updates.checkForUpdates(); });
     add(application, MenuItem::lockQuillmar, [&store] {
@@ -53,8 +72,10 @@ MainMenuBar::MainMenuBar(QMainWindow& window, QuillmarApp& app, AppManager& appM
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
 
-    QMenu* file = bar->addMenu(tr("File"));
-    add(file, MenuItem::addPassword, [this] { post(ShellNotifications::addPassword); });
+    QMenu* file = bar->addMenu(tr("&File"));
+    add(file, MenuItem::addPassword, [this] {
+        post(ShellNotifications::addPassword);
+    })->setShortcuts(withFallback(QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N)));
     add(file, MenuItem::addKey, [this, &store] {
         if (const std::shared_ptr<User> user = store.activeUser()) {
             m_appManager.openOnboarding(OnboardingType::addKey(user->email()));
@@ -74,8 +95,13 @@ MainMenuBar::MainMenuBar(QMainWindow& window, QuillmarApp& app, AppManager& appM
             m_app.setShowExporter(true);
         }
     });
+    file->addSeparator();
+    QAction* close = file->addAction(tr("Close Window"));
+    close->setObjectName(QStringLiteral("closeWindow"));
+    close->setShortcuts(withFallback(QKeySequence::Close, QKeySequence(Qt::CTRL | Qt::Key_W)));
+    connect(close, &QAction::triggered, &window, &QWidget::close);
 
-    m_edit = bar->addMenu(tr("Edit"));
+    m_edit = bar->addMenu(tr("&Edit"));
     addStandardEditItems(*m_edit);
     // The password commands follow the standard items; the main window publishes its selected item
     // into them.
@@ -85,7 +111,7 @@ MainMenuBar::MainMenuBar(QMainWindow& window, QuillmarApp& app, AppManager& appM
     m_edit->addActions(m_passwordCommands->actions());
     qApp->installEventFilter(this);
 
-    QMenu* view = bar->addMenu(tr("View"));
+    QMenu* view = bar->addMenu(tr("&View"));
     add(view, MenuItem::allPasswords, [this] {
         post(ShellNotifications::allPasswords);
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
@@ -96,12 +122,19 @@ MainMenuBar::MainMenuBar(QMainWindow& window, QuillmarApp& app, AppManager& appM
         post(ShellNotifications::shared);
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_3));
 
-    m_accounts = bar->addMenu(enumText(MenuItem::accounts));
+    m_accounts = bar->addMenu(u'&' + enumText(MenuItem::accounts));
     m_accounts->menuAction()->setObjectName(QStringLiteral("accounts"));
     m_actions.insert(MenuItem::accounts, m_accounts->menuAction());
 
-    QMenu* help = bar->addMenu(tr("Help"));
+    QMenu* help = bar->addMenu(tr("&Help"));
     add(help, MenuItem::help, [&urlOpener] { BannerView::openAddress(urlOpener, WebLinks::supportURL()); });
+
+    auto* openMenus = new QAction(&window);
+    openMenus->setObjectName(QStringLiteral("openMenuBar"));
+    openMenus->setShortcut(QKeySequence(Qt::Key_F10));
+    window.addAction(openMenus);
+    connect(
+        openMenus, &QAction::triggered, bar, [bar, application] { bar->setActiveAction(application->menuAction()); });
 
     connect(&store, &UserStore::usersChanged, this, [this] {
         rebuildAccounts();

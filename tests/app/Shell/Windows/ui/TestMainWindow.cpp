@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -337,6 +338,48 @@ private Q_SLOTS:
         QVERIFY(!m_shell->app->showImporter());
         window->sheets()->exportSheet()->reject();
         QTRY_VERIFY(!m_shell->app->showExporter());
+    }
+
+    // The keyboard reaches every menu: Alt and a title's underlined letter opens that menu on its first
+    // item, F10 the first menu; the standard items answer the desktop's keys (Settings Ctrl+, where
+    // the desktop names none, Add Password Ctrl+N, Close Window Ctrl+W).
+    void theMenusAreReachedByKeyboard()
+    {
+        MainWindow* window = openMain();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QStringList titles;
+        for (QAction* menu : window->menuBar()->actions()) {
+            titles.append(menu->text());
+        }
+        QCOMPARE(titles,
+            (QStringList { u"&Quillmar"_qs, u"&File"_qs, u"&Edit"_qs, u"&View"_qs, u"&Accounts"_qs, u"&Help"_qs }));
+
+        QTest::keyClick(window, Qt::Key_F10);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QCOMPARE(QApplication::activePopupWidget(), window->menuBar()->actions().at(0)->menu());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+
+        int added = 0;
+        const ObservationToken adding = NotificationCenter::defaultCenter().observe(
+            ShellNotifications::addPassword.toString(), this, [&added](const Notification&) { ++added; });
+        QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        auto* file = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(file);
+        QCOMPARE(file->activeAction(), window->menus()->action(MenuItem::addPassword));
+        QTest::keyClick(file, Qt::Key_Return);
+        QTRY_COMPARE(added, 1);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+        QTRY_COMPARE(added, 2);
+
+        QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+        QTRY_VERIFY(m_shell->windows->window(u"settings"_qs));
+
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!m_window);
     }
 
     void aboutOpensTheAboutWindow()
