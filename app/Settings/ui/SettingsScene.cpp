@@ -3,6 +3,7 @@
 #include "app/Settings/ui/ExtensionSettingsView.h"
 #include "app/Settings/ui/MacSettingsView.h"
 #include "app/Settings/ui/SettingsView.h"
+#include "app/Shell/ui/CloseWindowKeys.h"
 
 namespace quillmar {
 
@@ -18,6 +19,7 @@ WindowRegistry::ContentBuilder SettingsScene::contentBuilder(Services services)
         if (services.makeDebugSettings) {
             view->addDebugTab(services.makeDebugSettings());
         }
+        CloseWindowKeys::install(view);
         return view;
     };
 }

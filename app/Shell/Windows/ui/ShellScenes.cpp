@@ -8,6 +8,7 @@
 #include "app/Proximity/ui/KeyStatsView.h"
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/ui/AboutQuillmarView.h"
+#include "app/Shell/ui/CloseWindowKeys.h"
 #include "app/Shell/ui/WindowRegistry.h"
 #include "core/Account/ConfirmTwoFactorPinViewModel.h"
 #include "core/Account/User.h"
@@ -39,6 +40,7 @@ void ShellScenes::install(WindowRegistry& registry, UserStore& userStore, Notifi
     registry.setContentBuilder(WindowIds::about, [](const QVariant&) { return new AboutQuillmarView(); });
     registry.setContentBuilder(WindowIds::log, [opener](const QVariant&) {
         auto* view = new OSLogView();
+        CloseWindowKeys::install(view);
         // The desktop has no share sheet: the export file is handed over in its folder, from where the
         // user attaches or copies it. Without a file manager the banner offers the folder's address.
         QObject::connect(view->listView(), &OSLogListView::shareRequested, view, [opener](const QString& file) {

@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -250,6 +251,25 @@ private Q_SLOTS:
         QCOMPARE(m_opener->opened,
             QList<QUrl> { QUrl::fromLocalFile(QFileInfo(log->viewModel()->logFile()).absolutePath()) });
         window->close();
+    }
+
+    void theLogWindowClosesByKeyboard_data()
+    {
+        QTest::addColumn<QKeyCombination>("key");
+        QTest::newRow("Escape") << QKeyCombination(Qt::Key_Escape);
+        QTest::newRow("Ctrl+W") << QKeyCombination(Qt::ControlModifier, Qt::Key_W);
+    }
+
+    void theLogWindowClosesByKeyboard()
+    {
+        QFETCH(QKeyCombination, key);
+        QPointer<QWidget> window = m_windows->openWindow(u"log"_qs, {});
+        QVERIFY(window);
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : window.data();
+        QTest::keyClick(focused, key.key(), key.keyboardModifiers());
+        QTRY_VERIFY(!window);
     }
 
     void aboutShowsTheMarketingVersion()
