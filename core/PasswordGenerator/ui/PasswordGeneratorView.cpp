@@ -3,12 +3,14 @@
 #include <QButtonGroup>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,7 +53,7 @@ PasswordGeneratorView::PasswordGeneratorView(
     regenerate->setToolTip(QStringLiteral("Regenerate"));
     regenerate->setAccessibleName(QStringLiteral("Regenerate"));
     regenerate->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    auto* use = new QPushButton(QStringLiteral("Use"), this);
+    auto* use = m_use = new QPushButton(QStringLiteral("Use"), this);
     use->setObjectName(QStringLiteral("useButton"));
     use->setDefault(true);
     auto* header = new QHBoxLayout;
@@ -151,6 +153,35 @@ PasswordGeneratorView::PasswordGeneratorView(
 
     showSelectedType();
     m_model.regenerate();
+}
+
+void PasswordGeneratorView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A pop-up opened by a click gives none of its controls the focus: the keyboard starts on the
+    // default button, ringed, so Return uses the proposal and Tab reaches the rest.
+    // Once the pop-up is open: the toolkit hands the keyboard to a pop-up only after it has shown.
+    QTimer::singleShot(0, m_use, [this] {
+        const QWidget* focused = focusWidget();
+        if (isVisible() && (!focused || !isAncestorOf(focused))) {
+            m_use->setFocus(Qt::PopupFocusReason);
+        }
+    });
+}
+
+void PasswordGeneratorView::keyPressEvent(QKeyEvent* event)
+{
+    // Outside a dialog a default button is only drawn as one: Return is given to it here. A focused
+    // push button of the generator's own (Cancel, Regenerate) takes Return for itself, as in a dialog;
+    // on a choice or an option Return still uses the proposal.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // This view's own focused child: the keyboard's place inside the pop-up.
+        auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+        const bool pressesItself = focused && isAncestorOf(focused) && !focused->isCheckable();
+        (pressesItself ? focused : m_use)->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PasswordGeneratorView::showSelectedType()

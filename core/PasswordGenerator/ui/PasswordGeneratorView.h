@@ -7,6 +7,7 @@
 class QButtonGroup;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QStackedWidget;
 
 namespace quillmar {
@@ -16,7 +17,8 @@ class PasswordGeneratorViewModel;
 // The password generator: "Cancel", "Regenerate" and "Use"; a choice between a random and a
 // memorable password; the proposal in colour with a strength bar; the options of the chosen kind.
 // It shows a proposal from the start and hands it over only on "Use". The presenter connects
-// `passwordGenerated` and closes the generator on `dismissRequested`.
+// `passwordGenerated` and closes the generator on `dismissRequested`. It opens with the focus on
+// "Use", which Return presses from anywhere in it but another button (that one is pressed instead).
 class PasswordGeneratorView : public QWidget {
     Q_OBJECT
 
@@ -32,6 +34,10 @@ Q_SIGNALS:
     void passwordGenerated(const QString& password);
     void dismissRequested();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void showProposal();
     void showSelectedType();
@@ -41,6 +47,7 @@ private:
     QLabel* m_passwordLabel;
     QProgressBar* m_strengthBar;
     QStackedWidget* m_options;
+    QPushButton* m_use = nullptr;
 };
 
 } // namespace quillmar

@@ -335,6 +335,23 @@ private Q_SLOTS:
         QTRY_VERIFY(!generator || !generator->isVisible());
         QCOMPARE(field->text(), shown);
         QCOMPARE(changes.size(), 1);
+
+        // Return on a focused Cancel cancels; Return on a choice uses the proposal, as the default "Use".
+        generator = openGenerator();
+        QVERIFY(generator);
+        auto* cancel = generator->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+        cancel->setFocus(Qt::BacktabFocusReason);
+        QTest::keyClick(cancel, Qt::Key_Return);
+        QTRY_VERIFY(!generator || !generator->isVisible());
+        QCOMPARE(field->text(), shown);
+        generator = openGenerator();
+        QVERIFY(generator);
+        const QString proposed = proposal(generator);
+        auto* random = generator->findChild<QPushButton*>(QStringLiteral("randomTypeButton"));
+        random->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(random, Qt::Key_Return);
+        QTRY_VERIFY(!generator || !generator->isVisible());
+        QCOMPARE(field->text(), proposed);
     }
 
     void editableCaptionIsEditedWithoutRevealing()
