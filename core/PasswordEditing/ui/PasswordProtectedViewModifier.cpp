@@ -65,6 +65,9 @@ void PasswordProtectedViewModifier::update()
 
 void PasswordProtectedViewModifier::focusContent()
 {
+    if (!m_content || m_layers->currentWidget() != m_content) {
+        return;
+    }
     // The content's own choice first, then its first control that takes Tab, then the content itself.
     if (QWidget* chosen = m_content->focusWidget(); chosen && chosen->isVisible()) {
         chosen->setFocus(Qt::OtherFocusReason);

@@ -34,11 +34,12 @@ public:
     // The content while the user is authenticated; null otherwise.
     QWidget* content() const { return m_content; }
     PasswordProtectedView* gate() const { return m_gate; }
+    // Moves the keyboard focus into the content, when it shows: for a screen that took the place of
+    // one that had the keyboard (the sign-in that ends in an open vault). The gate takes it itself.
+    void focusContent();
 
 private:
     void update();
-    // Moves the keyboard focus into the content, which has just taken the gate's place.
-    void focusContent();
 
     std::shared_ptr<User> m_user;
     PasswordProtectedViewModel* m_viewModel;

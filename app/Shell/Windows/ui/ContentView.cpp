@@ -3,7 +3,10 @@
 #include "app/Sharing/GroupShareRequestViewModel.h"
 #include "app/Sharing/ui/GroupShareRequestView.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/Onboarding/ui/OnboardingNavigationView.h"
@@ -18,6 +21,7 @@
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/DesignKit/ui/WindowOpener.h"
+#include "core/PasswordEditing/ui/PasswordProtectedViewModifier.h"
 #include "core/Vault/VaultState.h"
 #include "core/VaultSessions/VaultStateManagerKeys.h"
 
@@ -81,6 +85,10 @@ void ContentView::evaluate()
     m_built = true;
     // A new branch keeps nothing of the previous user's window: its sheets and alerts go with it.
     closeSheets();
+    // The keyboard was on the old branch, or nowhere in this window (a page disables its controls
+    // while it waits, which takes the focus from them).
+    const QWidget* focus = QApplication::focusWidget();
+    const bool hadKeyboard = m_branch && (m_branch->isAncestorOf(focus) || (!focus && isActiveWindow()));
     if (m_branch) {
         m_branch->hide();
         m_branch->deleteLater();
@@ -90,6 +98,15 @@ void ContentView::evaluate()
     QObject::disconnect(m_unlockConnection);
     if (active) {
         buildMainBranch(active);
+        // The sign-in screen that had the keyboard is gone with its branch: the open vault takes the
+        // keyboard as after an unlock, once it shows (the layout shows a new child a moment later).
+        if (hadKeyboard) {
+            QTimer::singleShot(0, m_branch, [branch = QPointer<QWidget>(m_branch)] {
+                if (auto* protection = branch ? branch->findChild<PasswordProtectedViewModifier*>() : nullptr) {
+                    protection->focusContent();
+                }
+            });
+        }
     } else {
         buildOnboarding();
     }
