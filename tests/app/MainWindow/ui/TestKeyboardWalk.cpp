@@ -338,37 +338,6 @@ private Q_SLOTS:
         QApplication::setActiveWindow(m_window);
         QTRY_VERIFY2(focusWithin(m_window), focusName());
 
-        // Settings through F10, which opens the first menu, Down to "Settings..." and Return; the window
-        // has the keyboard, Escape closes it and the keyboard is back in the main window.
-        press(Qt::Key_F10);
-        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
-        auto* application = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        for (int i = 0;
-             i < 8 && !(application->activeAction() && application->activeAction()->objectName() == u"settings"_qs);
-             ++i) {
-            press(Qt::Key_Down);
-        }
-        test::saveScreenshot(*m_window, u"walk-f10-menu.png"_qs);
-        press(Qt::Key_Return);
-        QPointer<QWidget> settings;
-        QTRY_VERIFY((settings = m_windows->window(WindowIds::settings.toString())) && settings->isVisible());
-        QTRY_VERIFY2(focusWithin(settings), focusName());
-        press(Qt::Key_Escape);
-        QTRY_VERIFY(!settings);
-        // What the window manager does when a window closes: the one under it is active again.
-        QApplication::setActiveWindow(m_window);
-        QTRY_VERIFY2(focusWithin(m_window), focusName());
-
-        // Lock with Ctrl+L: the gate asks for the account's password, which Return unlocks.
-        press(Qt::Key_L, Qt::ControlModifier);
-        QTRY_VERIFY2(focused() && focused()->objectName() == u"gatePasswordField"_qs, focusName());
-        type(person.password);
-        press(Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(list() && list()->isVisible(), 30000);
-        QTRY_VERIFY2(focusWithin(m_window), focusName());
-        // The vault loads again behind the list: its items are there before anything uses them.
-        QTRY_VERIFY_WITH_TIMEOUT(listsAnItem(), 30000);
-
         // Import through the File menu, which Alt+F opens: Down to "Import...", Return; Space on "Select
         // file" opens the chooser, where the file's path and Return choose it; the summary says what
         // came in.
@@ -407,6 +376,36 @@ private Q_SLOTS:
         QTRY_VERIFY(QFile::exists(m_files.filePath(u"exported.csv"_qs)));
         QApplication::setActiveWindow(m_window);
         QTRY_VERIFY2(focusWithin(m_window), focusName());
+
+        // Settings through F10, which opens the first menu, Down to "Settings..." and Return; the window
+        // has the keyboard, Escape closes it and the keyboard is back in the main window.
+        press(Qt::Key_F10);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        auto* application = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        for (int i = 0;
+             i < 8 && !(application->activeAction() && application->activeAction()->objectName() == u"settings"_qs);
+             ++i) {
+            press(Qt::Key_Down);
+        }
+        test::saveScreenshot(*m_window, u"walk-f10-menu.png"_qs);
+        press(Qt::Key_Return);
+        QPointer<QWidget> settings;
+        QTRY_VERIFY((settings = m_windows->window(WindowIds::settings.toString())) && settings->isVisible());
+        QTRY_VERIFY2(focusWithin(settings), focusName());
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!settings);
+        // What the window manager does when a window closes: the one under it is active again.
+        QApplication::setActiveWindow(m_window);
+        QTRY_VERIFY2(focusWithin(m_window), focusName());
+
+        // Lock with Ctrl+L: the gate asks for the account's password, which Return unlocks.
+        press(Qt::Key_L, Qt::ControlModifier);
+        QTRY_VERIFY2(focused() && focused()->objectName() == u"gatePasswordField"_qs, focusName());
+        type(person.password);
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(list() && list()->isVisible(), 30000);
+        QTRY_VERIFY2(focusWithin(m_window), focusName());
+        QTRY_VERIFY_WITH_TIMEOUT(listsAnItem(), 30000);
     }
 };
 
