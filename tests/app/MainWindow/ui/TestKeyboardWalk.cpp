@@ -269,8 +269,7 @@ private Q_SLOTS:
         QCOMPARE(focused(), list()->itemView());
         test::saveScreenshot(*m_window, u"walk-search-down.png"_qs);
         press(Qt::Key_Return);
-        // (The title may be shown in lower case, as a typed title is read as an address for now.)
-        QTRY_VERIFY(shownItem() && shownItem()->title().compare(u"Bakery"_qs, Qt::CaseInsensitive) == 0);
+        QTRY_VERIFY(shownItem() && shownItem()->title() == u"Bakery"_qs);
         QCOMPARE(focused(), list()->itemView());
         QCOMPARE(shownItem()->username(), u"baker"_qs);
 
