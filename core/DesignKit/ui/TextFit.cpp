@@ -199,6 +199,8 @@ QStringList textThatDoesNotFitOnScreen()
             misfits += textThatDoesNotFit(window);
         }
     }
+    // A window held by another (a sheet, a popover) is walked with its owner too.
+    misfits.removeDuplicates();
     return misfits;
 }
 

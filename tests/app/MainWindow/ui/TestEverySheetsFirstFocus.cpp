@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QPropertyAnimation>
+#include <QScopeGuard>
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -53,6 +54,10 @@
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/DesignKit/ui/TextFit.h"
 #include "core/Foundation/Pasteboard.h"
+#include "core/PasswordEditing/ui/EditSecureVaultObjectFieldEditingView.h"
+#include "core/PasswordGenerator/ui/PasswordGeneratorView.h"
+#include "core/PasswordScreens/ui/MemorablePasswordGeneratorView.h"
+#include "core/KeyDevices/Fob.h"
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultState.h"
 #include "core/VaultSessions/VaultStateManagerKeys.h"
@@ -73,6 +78,7 @@
 #include "tests/support/SilentCentralDelegate.h"
 #include "tests/support/SimulatedFob.h"
 #include "tests/support/SimulatedPairingPeer.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/ShellComposition.h"
 #include "tests/support/SignedInVault.h"
 
@@ -149,6 +155,7 @@ private:
     platform::MemoryClipboard m_clipboard;
     Pasteboard m_pasteboard { m_clipboard };
     NotificationCenter m_center;
+    platform::MemorySettingsStore m_generatorDefaults { u"standard"_qs };
     std::unique_ptr<test::SignedInVault> m_vault;
     QTemporaryDir m_files;
 
@@ -156,8 +163,17 @@ private:
     // or `user`'s.
     MainWindow* openMain(std::shared_ptr<User> user = nullptr)
     {
+        if (!user) {
+            user = User::make(u"ann@example.com"_qs, u"Ann"_qs, SheetWalkAnn, {});
+        }
+        return openMainWindow(std::move(user));
+    }
+
+    // The main window; with no `user` signed in it shows the sign-in screens, on `onboarding`.
+    MainWindow* openMainWindow(std::shared_ptr<User> user, std::function<OnboardingServices()> onboarding = {})
+    {
         m_shell = std::make_unique<test::ShellComposition>();
-        m_shell->windows->setContentBuilder(WindowIds::main, [this](const QVariant&) -> QWidget* {
+        m_shell->windows->setContentBuilder(WindowIds::main, [this, onboarding](const QVariant&) -> QWidget* {
             const auto defaults = m_shell->container->resolve(ServiceKeys::standardDefaults);
             ContentView::Environment environment { *m_shell->appManager, *m_shell->tracker,
                 [defaults] {
@@ -165,16 +181,15 @@ private:
                     none.standardDefaults = defaults;
                     return std::make_shared<MigrationAssistant>(std::move(none));
                 },
-                *m_shell->windows, m_clock, NotificationCenter::defaultCenter(), {}, {},
+                *m_shell->windows, m_clock, NotificationCenter::defaultCenter(), {}, onboarding,
                 [](const std::shared_ptr<User>&, QWidget* parent) { return new QWidget(parent); },
                 std::make_shared<GroupShareService>(nullptr, nullptr) };
             return new MainWindow(std::move(environment), *m_shell->app, *m_shell->updates, m_shell->urlOpener);
         });
-        if (!user) {
-            user = User::make(u"ann@example.com"_qs, u"Ann"_qs, SheetWalkAnn, {});
+        if (user) {
+            m_shell->app->userStore().addUser(user);
+            user->passwordConfirmed();
         }
-        m_shell->app->userStore().addUser(user);
-        user->passwordConfirmed();
         m_main = qobject_cast<MainWindow*>(m_shell->windows->openWindow(u"main"_qs, {}));
         QApplication::setActiveWindow(m_main);
         return m_main;
@@ -278,11 +293,13 @@ private:
     }
 
     // The split view over Ann's vault with one login, shown; its onboarding screens on `onboarding`.
-    MainSplitView* openSplit(std::function<OnboardingServices()> onboarding = {})
+    // The item sheets on `forms`.
+    MainSplitView* openSplit(
+        std::function<OnboardingServices()> onboarding = {}, const PasswordFormServices& forms = {})
     {
         m_split = std::make_unique<test::VaultSplitWindow>(SheetWalkAnn);
         const VaultObjectId login = m_split->vault->vault().addItem(SheetWalkAnn, sheetWalkLogin());
-        MainSplitView* view = m_split->open(QRect(0, 0, 1200, 800), {}, std::move(onboarding));
+        MainSplitView* view = m_split->open(QRect(0, 0, 1200, 800), forms, std::move(onboarding));
         if (!QTest::qWaitForWindowActive(m_split->window.get())) {
             return nullptr;
         }
@@ -290,9 +307,10 @@ private:
         return view;
     }
 
-    SheetHost* addPasswordSheet()
+    SheetHost* addPasswordSheet() { return addPasswordSheetOn({}); }
+    SheetHost* addPasswordSheetOn(const PasswordFormServices& forms)
     {
-        MainSplitView* view = openSplit();
+        MainSplitView* view = openSplit({}, forms);
         if (!view) {
             return nullptr;
         }
@@ -416,6 +434,56 @@ private:
     SheetHost* addKeySheet() { return onboardingSheet(OnboardingType::addKey(u"ann@example.com"_qs)); }
     SheetHost* manageAccountsSheet() { return onboardingSheet(OnboardingType::manageAccounts()); }
 
+    // The onboarding screens in the two places they show: the main window while nobody is signed in
+    // (its splash gone), and the sheet "Add Key..." opens over the password window.
+    OnboardingNavigationView* signInOnboarding()
+    {
+        m_scene = std::make_unique<test::OnboardingScene>();
+        test::OnboardingScene* scene = m_scene.get();
+        MainWindow* window = openMainWindow(nullptr, [scene] { return scene->services(); });
+        if (!QTest::qWaitForWindowActive(window) || !window->contentView()->onboarding()) {
+            return nullptr;
+        }
+        window->contentView()->onboarding()->uncoverAtOnce();
+        return window->contentView()->onboarding();
+    }
+    OnboardingNavigationView* addKeyOnboarding()
+    {
+        SheetHost* sheet = addKeySheet();
+        return sheet && QTest::qWaitForWindowActive(sheet) ? sheet->findChild<OnboardingNavigationView*>() : nullptr;
+    }
+
+    // Each screen the onboarding pushes, with the data it opens on; the pairing screen for a fob in
+    // range that pairs as an additional key, so that no recovery code is asked for over it.
+    QList<std::pair<QString, OnboardingNavigationViewModel::Destination>> onboardingDestinations()
+    {
+        using Destination = OnboardingNavigationViewModel::Destination;
+        const LoginResponse login = m_scene->demo->keys().seedAccountWithoutVault();
+        const PEM::PublicKey publicKey { u"-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----"_qs };
+        const auto device = fobInRange(PairingMode::additional, 731);
+        const auto key
+            = std::make_shared<Fob>(u"Desk"_qs, login.userId, *SerialNumber::fromString(u"0A:1B:2C:3D:4E:5F"_qs),
+                EncryptionKey(AESKey(QByteArray(16, 'k'))), 0.0, FirmwareVersion(731));
+        const QString email = login.email;
+        return {
+            { u"password"_qs, Destination::Password { email } },
+            { u"confirm e-mail"_qs, Destination::ConfirmEmail { email, u"secret-pass"_qs } },
+            { u"register"_qs, Destination::RegisterUser { email } },
+            { u"choose key type"_qs, Destination::ChooseKeyType { login } },
+            { u"add account"_qs, Destination::AddAccount {} },
+            { u"download lock app"_qs, Destination::DownloadLockApp { login } },
+            { u"confirm recovery code"_qs, Destination::ConfirmRecoveryCode { login, publicKey } },
+            { u"pairing with lock"_qs,
+                Destination::PairingWithLock { login, LockId(LowercaseUUID(QUuid::createUuid())) } },
+            { u"fob instruction"_qs, Destination::FobInstruction { login } },
+            { u"searching for a fob"_qs, Destination::KeySearching { login, false } },
+            { u"searching for a phone"_qs, Destination::KeySearching { login, true } },
+            { u"pairing with fob"_qs, Destination::PairingWithFob { login, device } },
+            { u"recovery code with key"_qs,
+                Destination::ConfirmRecoveryCodeWithKey { key, login, User::make(login), publicKey, false } },
+        };
+    }
+
     // A button of an account's pane that opens a sheet: "Logout" asks for the account's password, and
     // the recovery code row's "Delete" too, once the service told that the account has a code.
     SheetHost* accountPaneSheet(const QString& button)
@@ -468,23 +536,30 @@ private:
     SheetHost* logoutSheet() { return accountPaneSheet(u"logout"_qs); }
     SheetHost* deleteRecoveryCodeSheet() { return accountPaneSheet(u"deleteRecoveryCode"_qs); }
 
+    // A fob found in range by a scanner on the scene's radio, in `mode`, answering as a fob of `firmware`.
+    std::shared_ptr<DiscoveredDevice> fobInRange(PairingMode mode, quint16 firmware)
+    {
+        m_radio = std::dynamic_pointer_cast<platform::MemoryBluetoothRadio>(
+            m_scene->container->resolve(ServiceKeys::bluetoothRadio));
+        m_scanner = m_radio->makeCentralManager(m_scannerDelegate);
+        const auto peripheral = m_radio->peripheral(QUuid::createUuid());
+        const SerialNumber serial = *SerialNumber::fromString(u"A1:B2:C3:D4:E5:F6"_qs);
+        const test::SimulatedFob fob(serial, *EncryptionKey::throwaway(), firmware,
+            mode == PairingMode::firstTime ? KeyMode::firstTimePair : KeyMode::additionalPair);
+        m_peer = std::make_unique<test::SimulatedPairingPeer>(*m_radio, peripheral, serial, fob.report());
+        peripheral->setGattTable(m_peer->gattTable());
+        return std::make_shared<DiscoveredDevice>(u"Quillmar E5F6"_qs, peripheral, *m_scanner, mode, -55,
+            fob.manufacturerData(), std::nullopt, *m_scene->clock);
+    }
+
     // Pairing a fob in its first-time mode to a vaulted account this computer holds no key for: the
     // pairing screen asks for the account's recovery code in a sheet before it goes on.
     SheetHost* pairingRecoverySheet()
     {
         m_scene = std::make_unique<test::OnboardingScene>();
-        m_radio = std::dynamic_pointer_cast<platform::MemoryBluetoothRadio>(
-            m_scene->container->resolve(ServiceKeys::bluetoothRadio));
         m_navigation = std::make_unique<OnboardingNavigationViewModel>(OnboardingType::login(), m_scene->tracker);
-        m_scanner = m_radio->makeCentralManager(m_scannerDelegate);
         const auto seed = m_scene->demo->keys().seedVaultedAccount(u"vaulted2@example.com"_qs);
-        const auto peripheral = m_radio->peripheral(QUuid::createUuid());
-        const SerialNumber serial = *SerialNumber::fromString(u"A1:B2:C3:D4:E5:F6"_qs);
-        const test::SimulatedFob fob(serial, *EncryptionKey::throwaway(), 101, KeyMode::firstTimePair);
-        m_peer = std::make_unique<test::SimulatedPairingPeer>(*m_radio, peripheral, serial, fob.report());
-        peripheral->setGattTable(m_peer->gattTable());
-        const auto device = std::make_shared<DiscoveredDevice>(u"Quillmar E5F6"_qs, peripheral, *m_scanner,
-            PairingMode::firstTime, -55, fob.manufacturerData(), std::nullopt, *m_scene->clock);
+        const auto device = fobInRange(PairingMode::firstTime, 101);
         auto* view = new PairingKeyView(seed.login, device, *m_navigation, m_scene->services());
         m_keyScreen.reset(view);
         view->show();
@@ -688,6 +763,89 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QStringList misfits = textThatDoesNotFitOnScreen();
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(u'\n')));
+    }
+
+    // And for every onboarding screen (sign-in, registration, recovery code, key choice and pairing), in
+    // the window that shows them while nobody is signed in and in the "Add Key..." sheet: each as it
+    // opens, then once its later texts (a search's hint) have come.
+    void everyOnboardingTextHasItsRoom_data()
+    {
+        QTest::addColumn<bool>("inSheet");
+        QTest::newRow("sign-in window") << false;
+        QTest::newRow("add key sheet") << true;
+    }
+    void everyOnboardingTextHasItsRoom()
+    {
+        QFETCH(bool, inSheet);
+        // The screens hold the scene's radio and scanner, which the cleanup lets go before the windows.
+        const auto closeFirst = qScopeGuard([this] {
+            m_split.reset();
+            if (m_main) {
+                m_main->close();
+            }
+            m_shell.reset();
+        });
+        OnboardingNavigationView* view = inSheet ? addKeyOnboarding() : signInOnboarding();
+        QVERIFY(view);
+        const auto check = [view, inSheet](const QString& page) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            test::saveScreenshot(
+                *view->window(), (inSheet ? u"onboarding-sheet-"_qs : u"onboarding-window-"_qs) + page + u".png"_qs);
+            QStringList misfits = textThatDoesNotFitOnScreen();
+            return misfits.isEmpty() ? QString() : page + u":\n"_qs + misfits.join(u'\n');
+        };
+        QStringList failures;
+        if (const QString failed = check(u"first screen"_qs); !failed.isEmpty()) {
+            failures.append(failed);
+        }
+        for (const auto& [name, destination] : onboardingDestinations()) {
+            view->viewModel()->resetPath();
+            view->viewModel()->push(destination);
+            QTRY_VERIFY(view->currentPage() && view->currentPage()->isVisible());
+            if (const QString failed = check(name); !failed.isEmpty()) {
+                failures.append(failed);
+            }
+            m_scene->clock->advance(std::chrono::seconds(10));
+            if (const QString failed = check(name + u", later"_qs); !failed.isEmpty()) {
+                failures.append(failed);
+            }
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    }
+
+    // And for the password generator, in the popover "Generate" opens on the add sheet's password
+    // field, with each kind's options.
+    void everyGeneratorTextHasItsRoom()
+    {
+        // The generator as the program presents it, with the memorable kind's options.
+        PasswordFormServices forms;
+        forms.presentGenerator = EditSecureVaultObjectFieldEditingView::generatorPresenter(m_generatorDefaults, true,
+            NotificationCenter::defaultCenter(), m_clock, [](PasswordGeneratorViewModel& model, QWidget* parent) {
+                return static_cast<QWidget*>(new MemorablePasswordGeneratorView(model, parent));
+            });
+        const QPointer<SheetHost> sheet = addPasswordSheetOn(forms);
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        auto* generate = sheet->findChild<QPushButton*>(u"generateButton"_qs);
+        QVERIFY(generate);
+        QTRY_VERIFY(generate->isVisible());
+        QTest::mouseClick(generate, Qt::LeftButton);
+        const auto shownGenerator = []() -> PasswordGeneratorView* {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* found = window->findChild<PasswordGeneratorView*>(); found && found->isVisible()) {
+                    return found;
+                }
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(shownGenerator());
+        const QPointer<PasswordGeneratorView> generator = shownGenerator();
+        for (const char* kind : { "randomTypeButton", "memorableTypeButton" }) {
+            QTest::mouseClick(generator->findChild<QPushButton*>(QString::fromLatin1(kind)), Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QStringList misfits = textThatDoesNotFitOnScreen();
+            QVERIFY2(misfits.isEmpty(), qPrintable(QString::fromLatin1(kind) + u":\n"_qs + misfits.join(u'\n')));
+        }
     }
 
     // And for the windows of their own: the settings on each tab, and a fob's and a phone's statistics.

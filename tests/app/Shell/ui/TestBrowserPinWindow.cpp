@@ -10,6 +10,7 @@
 #include "app/Shell/Windows/ui/ShellScenes.h"
 #include "app/Shell/ui/WindowRegistry.h"
 #include "core/Account/TwoFactorError.h"
+#include "core/DesignKit/ui/TextFit.h"
 #include "core/Foundation/AppSettings.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
@@ -156,6 +157,10 @@ private Q_SLOTS:
         QTRY_VERIFY(invalidPinShown());
         QTRY_VERIFY(pinField()->text().isEmpty());
         QVERIFY(pinWindow()->isVisible());
+        // The message has the room to be read whole in the small window.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QStringList misfits = textThatDoesNotFit(pinWindow());
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(u'\n')));
         QVERIFY(!m_pending->done);
 
         typePin(QStringLiteral("2468"));

@@ -28,6 +28,7 @@
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/BannerHost.h"
 #include "core/DesignKit/ui/SheetHost.h"
+#include "core/DesignKit/ui/TextFit.h"
 #include "core/Foundation/BuildInfo.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/NotificationCenter.h"
@@ -35,6 +36,7 @@
 #include "core/LogViewer/ui/OSLogView.h"
 #include "platform/UrlOpener/memory/RecordingUrlOpener.h"
 #include "platform/WindowActivation/memory/RecordingWindowActivation.h"
+#include "tests/support/Screenshot.h"
 
 using namespace quillmar;
 
@@ -212,6 +214,33 @@ private Q_SLOTS:
         QCOMPARE(window->size(), size);
         QCOMPARE(windows.openWindow(identifier, value), window);
         window->close();
+    }
+
+    // Every text of the windows the shell opens has the room it needs, across and down, at the size its
+    // scene gives the window: the log, About, and the browser's password and PIN windows.
+    void everyWindowTextHasItsRoom_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<bool>("perUser");
+        QTest::newRow("log") << "log" << false;
+        QTest::newRow("about") << "about" << false;
+        QTest::newRow("authUser") << "authUser" << true;
+        QTest::newRow("confirmPIN") << "confirmPIN" << true;
+    }
+    void everyWindowTextHasItsRoom()
+    {
+        QFETCH(QString, identifier);
+        QFETCH(bool, perUser);
+        const auto user = shellUser(5);
+        store().addUser(user);
+        QWidget* window = m_windows->openWindow(identifier, perUser ? QVariant(user->id().uuidString()) : QVariant());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        test::saveScreenshot(*window, identifier + u".png"_qs);
+        const QStringList misfits = textThatDoesNotFit(window);
+        window->close();
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(u'\n')));
     }
 
     void pinConfirmedCarriesTheAnswerAndTheUser_data()

@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "core/DesignKit/ui/TextFit.h"
 #include "platform/Safari/memory/MemorySafari.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "safari-extension/host/HostScript.h"
@@ -107,6 +108,21 @@ private Q_SLOTS:
         f.run({ { "close", "mail" } });
         QCOMPARE(f.window.tabBar()->count(), 2);
         QVERIFY(!f.window.field(mail));
+    }
+
+    // Every text of the host's window has the room it needs, on an ordinary page and on a password page.
+    void everyTextHasItsRoom()
+    {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        const auto misfits = [&f] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return textThatDoesNotFit(&f.window).join(u'\n');
+        };
+        QVERIFY2(misfits().isEmpty(), qPrintable(misfits()));
+        f.run({ { "tab", "bank" }, { "window", "w1" }, { "url", "https://bank.example.com/login" },
+            { "input", "password" } });
+        QVERIFY2(misfits().isEmpty(), qPrintable(misfits()));
     }
 
     // Whatever is typed into a password field stays off the output and off the screen, whether the tab

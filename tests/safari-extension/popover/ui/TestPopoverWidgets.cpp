@@ -10,6 +10,7 @@
 
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/ActivityIndicator.h"
+#include "core/DesignKit/ui/TextFit.h"
 #include "platform/Safari/memory/MemorySafari.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "safari-extension/Models/QMBackground.h"
@@ -292,6 +293,47 @@ private Q_SLOTS:
         QCOMPARE(keys->keyTiles()[1]->rangeLabel()->text(), "Searching");
         readable(
             keys, { keys->findChild<QMEmptyButton*>("quillmarsTab"), keys->findChild<QMEmptyButton*>("passwordsTab") });
+    }
+
+    // Every text of the popover, as it pops up over the toolbar, has the room it needs across and down:
+    // each status the extension can show, the agreement, and the keys (a long name is cut by the tile).
+    void everyTextHasItsRoom_data()
+    {
+        QTest::addColumn<QJsonObject>("message");
+        QTest::addColumn<bool>("agreed");
+        QTest::newRow("connecting") << popup("ws-initializing", "Connecting, Please Wait...") << true;
+        QTest::newRow("application required") << popup("ws-error") << true;
+        QTest::newRow("cannot connect") << popup("ws-error", QJsonObject { { "nativeAppInstalled", true } }) << true;
+        QTest::newRow("no key paired") << popup("ws-auth-error", -41) << true;
+        QTest::newRow("authentication error") << popup("ws-auth-error", -404) << true;
+        QTest::newRow("application out of date") << popup("ws-update", QJsonObject { { "app", true } }) << true;
+        QTest::newRow("extension out of date") << popup("ws-update", QJsonObject { { "app", false } }) << true;
+        QTest::newRow("agreement") << popup("ws-initializing", "Waiting for Data...") << false;
+        QTest::newRow("keys") << popup("display-paired-quillmars-data", QJsonArray {}) << true;
+    }
+    void everyTextHasItsRoom()
+    {
+        QFETCH(QJsonObject, message);
+        QFETCH(bool, agreed);
+        Fixture f;
+        f.group.setRawValue("licenseAgreement", agreed);
+        f.link.isAuthenticated = true;
+        QJsonObject longKey = key(3, false, 5);
+        longKey.insert("name", u"Grandmother's kitchen drawer fob"_qs);
+        f.link.keys = { key(4, true, 100), longKey };
+        SafariExtensionHandler handler(f.manager);
+        QMPopover popover(f.manager, handler);
+        f.manager.setPopupMessage(message);
+        if (message.value("command").toString() == u"display-paired-quillmars-data") {
+            // The key data closes the status screen; the keys show at the next opening.
+            popover.popUp({ 200, 100 });
+            f.showPopup(message);
+        }
+        popover.popUp({ 200, 100 });
+        QVERIFY(QTest::qWaitForWindowExposed(&popover));
+        settle();
+        const QStringList misfits = textThatDoesNotFit(&popover);
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(u'\n')));
     }
 
     // Tab reaches the popover's buttons, and the one it reaches shows it in a colour that reads on the
