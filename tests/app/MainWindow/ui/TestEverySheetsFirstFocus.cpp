@@ -485,8 +485,9 @@ private:
     }
 
     // A button of an account's pane that opens a sheet: "Logout" asks for the account's password, and
-    // the recovery code row's "Delete" too, once the service told that the account has a code.
-    SheetHost* accountPaneSheet(const QString& button)
+    // the recovery code row's "Delete" too, once the service told that the account has a code; its
+    // "Create" makes one where the service holds none.
+    SheetHost* accountPaneSheet(const QString& button, bool hasCode = true)
     {
         m_scene = std::make_unique<test::OnboardingScene>();
         const auto& who = m_scene->demo->seed().vaulted;
@@ -499,7 +500,10 @@ private:
         const LoginResponse login = test::await(authentication.performLogin(who.email, who.password));
         const QString path = u"/api/recovery/get-recovery-key"_qs;
         const test::FakeWebService::Handler byLogin = m_scene->demo->web().handler("POST", path);
-        m_scene->demo->web().on("POST", path, [byLogin, login](const test::FakeWebService::Request& request) {
+        m_scene->demo->web().on("POST", path, [byLogin, login, hasCode](const test::FakeWebService::Request& request) {
+            if (!hasCode) {
+                return test::FakeWebService::Response::envelope(test::FakeVault::InvalidRequest);
+            }
             test::FakeWebService::Request asLogin = request;
             asLogin.body = QJsonDocument(QJsonObject { { u"loginId"_qs, login.loginId.uuidString() } }).toJson();
             return byLogin(asLogin);
@@ -535,6 +539,7 @@ private:
     }
     SheetHost* logoutSheet() { return accountPaneSheet(u"logout"_qs); }
     SheetHost* deleteRecoveryCodeSheet() { return accountPaneSheet(u"deleteRecoveryCode"_qs); }
+    SheetHost* createRecoveryCodeSheet() { return accountPaneSheet(u"createRecoveryCode"_qs, false); }
 
     // A fob found in range by a scanner on the scene's radio, in `mode`, answering as a fob of `firmware`.
     std::shared_ptr<DiscoveredDevice> fobInRange(PairingMode mode, quint16 firmware)
@@ -640,6 +645,7 @@ private Q_SLOTS:
         QTest::newRow("manage accounts") << Opener(&TestEverySheetsFirstFocus::manageAccountsSheet) << false;
         QTest::newRow("log out") << Opener(&TestEverySheetsFirstFocus::logoutSheet) << true;
         QTest::newRow("delete recovery code") << Opener(&TestEverySheetsFirstFocus::deleteRecoveryCodeSheet) << true;
+        QTest::newRow("create recovery code") << Opener(&TestEverySheetsFirstFocus::createRecoveryCodeSheet) << true;
         QTest::newRow("debug settings") << Opener(&TestEverySheetsFirstFocus::debugSettingsSheet) << false;
         QTest::newRow("pairing recovery code") << Opener(&TestEverySheetsFirstFocus::pairingRecoverySheet) << true;
         QTest::newRow("calibrate phone key") << Opener(&TestEverySheetsFirstFocus::calibratePhoneSheet) << false;
