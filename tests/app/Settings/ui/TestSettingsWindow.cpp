@@ -95,6 +95,38 @@ private Q_SLOTS:
         QVERIFY(generalSymbol != extensionSymbol);
     }
 
+    // The General tab's symbol is a gear: a wheel that looks the same after a quarter turn, not the
+    // theme's configure sliders (lines across, which a quarter turn stands on end).
+    void theGeneralTabShowsAGear()
+    {
+        MacSettingsView window(general(), new ExtensionSettingsView(m_urlOpener, m_group, m_safari), m_center, m_clock);
+        const QImage drawn
+            = window.tabs()->tabIcon(0).pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage turned = drawn.transformed(QTransform().rotate(90));
+        const auto inkAt
+            = [](const QImage& image, int x, int y) { return image.valid(x, y) && qAlpha(image.pixel(x, y)) > 96; };
+        // Ink of the symbol with no ink of the turned symbol at or next to it (a pixel of rounding).
+        int inked = 0;
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (!inkAt(drawn, x, y)) {
+                    continue;
+                }
+                ++inked;
+                bool near = false;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        near = near || inkAt(turned, x + dx, y + dy);
+                    }
+                }
+                differing += near ? 0 : 1;
+            }
+        }
+        QVERIFY(inked > 0);
+        QVERIFY2(differing * 5 < inked, qPrintable(QStringLiteral("%1 of %2").arg(differing).arg(inked)));
+    }
+
     void rowsFollowTheirSwitches()
     {
         std::unique_ptr<SettingsView> view(general());
