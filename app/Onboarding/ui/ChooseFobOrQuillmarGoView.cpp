@@ -55,7 +55,9 @@ QPushButton* quillmarGoButton(QWidget* parent)
     symbols->addStretch();
     symbols->addWidget(symbolLabel(QStringLiteral("iphone.radiowaves.left.and.right"), 64, button));
     symbols->addSpacing(20);
-    symbols->addWidget(symbolLabel(QStringLiteral("arrowshape.right"), 32, button));
+    auto* arrow = symbolLabel(QStringLiteral("arrowshape.right"), 32, button);
+    arrow->setObjectName(QStringLiteral("arrow"));
+    symbols->addWidget(arrow);
     symbols->addSpacing(20);
     symbols->addWidget(symbolLabel(QStringLiteral("lock.open.desktopcomputer"), 64, button));
     symbols->addStretch();

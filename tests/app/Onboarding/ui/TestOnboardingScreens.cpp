@@ -132,6 +132,30 @@ private Q_SLOTS:
         QTRY_VERIFY(near(fobChevron(), inactiveText));
     }
 
+    // The phone choice's middle symbol is an arrow with its shaft, not a bare chevron: the shaft's
+    // outline crosses the left third of the symbol, where a chevron's strokes leave the middle empty.
+    void theKeyChoicesArrowHasAShaft()
+    {
+        OnboardingNavigationView view(OnboardingType::login(), nullptr, m_scene->services());
+        view.viewModel()->push(Destination::ChooseKeyType { LoginResponse { QStringLiteral("ada@example.com"),
+            QStringLiteral("Ada"), LoginId(LowercaseUUID()), UserId(LowercaseUUID()) } });
+        auto* page = qobject_cast<ChooseFobOrQuillmarGoView*>(view.currentPage());
+        QVERIFY(page);
+        const auto* arrow = page->quillmarGoButton()->findChild<QLabel*>(QStringLiteral("arrow"));
+        QVERIFY(arrow);
+        const QImage drawn = arrow->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        const int middle = drawn.height() / 2;
+        int inkedRows = 0;
+        for (int y = middle - drawn.height() / 8; y <= middle + drawn.height() / 8; ++y) {
+            bool inked = false;
+            for (int x = 0; x < drawn.width() / 3; ++x) {
+                inked = inked || qAlpha(drawn.pixel(x, y)) > 128;
+            }
+            inkedRows += inked ? 1 : 0;
+        }
+        QVERIFY2(inkedRows > drawn.height() / 8, qPrintable(QString::number(inkedRows)));
+    }
+
     void privacyPolicyOpensThePrivacyPage()
     {
         OnboardingNavigationView view(OnboardingType::login(), nullptr, m_scene->services());
