@@ -213,6 +213,18 @@ private Q_SLOTS:
         auto* symbol = rows().at(1)->findChild<Icon*>(QStringLiteral("groupShareRequest"));
         QCOMPARE(symbol->name(), QStringLiteral("person.3.sequence.fill"));
         QTRY_VERIFY(symbol->isVisible());
+        // Drawn as the name says: three people side by side, filled, so a line through their heads
+        // meets three blots of ink (an outline head would show two edges).
+        const QImage drawn = symbol->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        const int headRow = drawn.height() * 15 / 44;
+        int blots = 0;
+        bool inInk = false;
+        for (int x = 0; x < drawn.width(); ++x) {
+            const bool ink = qAlpha(drawn.pixel(x, headRow)) > 40;
+            blots += ink && !inInk ? 1 : 0;
+            inInk = ink;
+        }
+        QCOMPARE(blots, 3);
         QVERIFY(!rows().at(0)->findChild<Icon*>(QStringLiteral("groupShareRequest")));
         second->setGroupShareRequest(std::nullopt);
         QTRY_VERIFY(rows().size() == 2 && !rows().at(1)->findChild<Icon*>(QStringLiteral("groupShareRequest")));
