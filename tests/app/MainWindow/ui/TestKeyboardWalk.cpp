@@ -121,7 +121,8 @@ class TestKeyboardWalk : public QObject {
         MainSplitView* view = splitView();
         return view ? view->model()->shownObject() : nullptr;
     }
-    bool listsAnItem() const
+    // Whether the list shows an item, or one of that title when one is given.
+    bool listsAnItem(const QString& title = QString()) const
     {
         const PasswordListView* shown = list();
         if (!shown) {
@@ -129,7 +130,8 @@ class TestKeyboardWalk : public QObject {
         }
         const PasswordListRows& rows = shown->adapter()->rows();
         for (qsizetype row = 0; row < rows.size(); ++row) {
-            if (rows.objectAt(row)) {
+            const auto item = rows.objectAt(row);
+            if (item && (title.isNull() || item->title() == title)) {
                 return true;
             }
         }
@@ -359,6 +361,8 @@ private Q_SLOTS:
         test::saveScreenshot(*m_window, u"walk-import-summary.png"_qs);
         press(Qt::Key_Return);
         QTRY_VERIFY(!importAlive);
+        // The vault is read again after an import; a user sees the new item listed before exporting.
+        QTRY_VERIFY_WITH_TIMEOUT(listsAnItem(u"Shop"_qs), 30000);
 
         // Export, also from the File menu: the account's password, Return, then where to save and Return.
         SheetHost* exportSheet = fromFileMenu(MenuItem::exportPasswords);
