@@ -123,6 +123,10 @@ QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultObjectAggregator::getAllVaul
     QFuture<std::shared_ptr<Loaded>> loading = QtConcurrent::run(&workerPool(),
         [shared, home, userId, rawObjects = std::move(rawObjects), cached = std::move(cached)]() mutable {
             auto loaded = std::make_shared<Loaded>();
+            // The answer's text and what reading it took (hundreds of MiB for a large vault) are free
+            // now: given back before the items are opened. Kept, the allocator would hand the opened
+            // items parts of it never touched, and the program would hold both at its peak.
+            releaseFreeMemoryNow();
             try {
                 loaded->decoded = decode(*shared, rawObjects, home);
                 QMLogger::vault().info(u"Decoded %{public}ld vault objects", { loaded->decoded.objects.size() });
