@@ -125,6 +125,25 @@ PasswordImporterError notOfType(ImportPasswordViewModel::PasswordFileType type, 
         : PasswordImporterError::notAnExport(ImportPasswordViewModel::rawValue(type), u"Dashline"_qs);
 }
 
+// An entry as the summary lists it, by its name and username: without its secrets.
+ImportedPassword shownInSummary(ImportedPassword entry)
+{
+    entry.password = QString();
+    entry.note.reset();
+    entry.OTPAuth.reset();
+    return entry;
+}
+
+QList<ImportedPassword> shownInSummary(const QList<ImportedPassword>& entries)
+{
+    QList<ImportedPassword> shown;
+    shown.reserve(entries.size());
+    for (const ImportedPassword& entry : entries) {
+        shown.append(shownInSummary(entry));
+    }
+    return shown;
+}
+
 } // namespace
 
 QList<ImportedPassword> ImportPasswordViewModel::readPasswordFile(
@@ -313,7 +332,7 @@ QCoro::Task<> ImportPasswordViewModel::runImport(QString path, PasswordFileType 
     auto sorting = onWorker([existing = std::move(existing), entries = std::move(entries)]() mutable {
         return PasswordImporter::passwordInfo(existing, std::move(entries));
     });
-    const ImportedPasswordInfo info = co_await sorting;
+    ImportedPasswordInfo info = co_await sorting;
 
     m_toSend = info.newPasswords.size() + info.updatedPasswords.size();
     Q_EMIT progressChanged();
@@ -338,14 +357,36 @@ QCoro::Task<> ImportPasswordViewModel::runImport(QString path, PasswordFileType 
     for (const auto& item : std::as_const(made)) {
         created.append(item->credId());
     }
-    // The reload brings the items anew. Thousands of them are let go of off the window's thread;
-    // they belong to no thread.
-    releaseOnWorker(std::exchange(made, {}));
+    // The summary lists the entries by name and username, and keeps none of their secrets: the entries
+    // as they were read go with the items.
+    const bool changed = !info.newPasswords.isEmpty() || !info.updatedPasswords.isEmpty();
+    ImportedPasswordInfo summary = info;
+    summary.skippedPasswords = shownInSummary(info.skippedPasswords);
+    summary.newPasswords = shownInSummary(info.newPasswords);
+    summary.duplicatedPasswords = shownInSummary(info.duplicatedPasswords);
+    for (auto& [entry, credential] : summary.updatedPasswords) {
+        entry = shownInSummary(std::move(entry));
+    }
+    QList<QList<ImportedPassword>> asRead { std::exchange(info.skippedPasswords, {}),
+        std::exchange(info.newPasswords, {}), std::exchange(info.duplicatedPasswords, {}) };
 
-    if (!info.newPasswords.isEmpty() || !info.updatedPasswords.isEmpty()) {
+    if (changed) {
         // The summary does not wait for the reload. A failed reload leaves the old items, and the new
         // ones come with the vault's changes.
-        auto reload = [](std::shared_ptr<VaultSessionManager> vault, QList<VaultObjectId> ids) -> QCoro::Task<> {
+        auto reload = [](std::shared_ptr<VaultSessionManager> vault, QList<VaultObjectId> ids,
+                          QList<std::shared_ptr<VaultObject>> sentItems,
+                          QList<QList<ImportedPassword>> readEntries) -> QCoro::Task<> {
+            // The reload brings the items anew. Thousands of them and their entries are let go of off
+            // the window's thread (the items belong to no thread), and their memory goes back to the
+            // system before the download takes its own: their freed pieces would not hold the
+            // download's large buffers, and the program would hold both at its peak.
+            auto releasing = onWorker([held = std::move(sentItems), texts = std::move(readEntries)]() mutable {
+                held = {};
+                texts = {};
+                releaseFreeMemoryNow();
+                return true;
+            });
+            co_await releasing;
             try {
                 auto reloading = vault->reloadAllVaultObject();
                 co_await reloading;
@@ -355,10 +396,10 @@ QCoro::Task<> ImportPasswordViewModel::runImport(QString path, PasswordFileType 
             }
             vault->endBulkWrite(ids, true);
         };
-        runDetached(
-            reload(manager, std::move(created)), QMLogger::importer(), u"Reloading the vault after an import"_qs);
+        runDetached(reload(manager, std::move(created), std::exchange(made, {}), std::move(asRead)),
+            QMLogger::importer(), u"Reloading the vault after an import"_qs);
     }
-    setState(Imported { info, path });
+    setState(Imported { std::move(summary), path });
 }
 
 QCoro::Task<QList<std::shared_ptr<VaultObject>>> ImportPasswordViewModel::existingItems(VaultSessionManager& manager)

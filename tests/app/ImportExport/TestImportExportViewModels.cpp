@@ -188,6 +188,13 @@ private Q_SLOTS:
         QCOMPARE(info.updatedPasswords.size(), 1);
         QCOMPARE(info.duplicatedPasswords.size(), 1);
         QCOMPARE(info.newPasswords.size(), 1);
+        // The summary lists the entries by name and username, and keeps none of their secrets.
+        for (const ImportedPassword& entry :
+            info.newPasswords + info.duplicatedPasswords + QList { info.updatedPasswords[0].first }) {
+            QVERIFY(!entry.username.isEmpty() && !entry.urls.isEmpty());
+            QVERIFY(entry.password.isEmpty());
+            QVERIFY(!entry.OTPAuth && !entry.note);
+        }
         QCOMPARE(itemCounts(m_vault->service().requestsTo(u"/api/update-vault-object"_qs)), QList<int> { 1 });
         QCOMPARE(test::logLines(u"Importer", LogLevel::Info).filter(u"Updating"_qs),
             QStringList { u"Updating 1 passwords"_qs });
