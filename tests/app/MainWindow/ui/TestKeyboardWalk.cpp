@@ -361,7 +361,12 @@ private Q_SLOTS:
         test::saveScreenshot(*m_window, u"walk-import-summary.png"_qs);
         press(Qt::Key_Return);
         QTRY_VERIFY(!importAlive);
-        // The vault is read again after an import; a user sees the new item listed before exporting.
+        // The vault is read again after an import: with the search cleared, the new item is listed once
+        // that is done, as a user sees before exporting.
+        press(Qt::Key_F, Qt::ControlModifier);
+        QTRY_COMPARE(focused(), splitView()->toolbar()->searchField());
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Backspace);
         QTRY_VERIFY_WITH_TIMEOUT(listsAnItem(u"Shop"_qs), 30000);
 
         // Export, also from the File menu: the account's password, Return, then where to save and Return.
