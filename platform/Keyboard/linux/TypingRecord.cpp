@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <limits>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 
@@ -57,6 +59,20 @@ std::optional<quint64> startOf(qint64 pid)
     const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
     constexpr int StartTime = 22 - 3;
     return nameEnd < 0 ? std::nullopt : numberIn(fields.value(StartTime), 0, std::numeric_limits<quint64>::max());
+}
+
+// Removes the copies of the record at `path` that a save left half made (`path` and six characters,
+// as mkostemp names them) when its process ended between making one and renaming it over the record.
+void removeUnfinishedSaves(const QString& path)
+{
+    const QFileInfo record(path);
+    const QString prefix = record.fileName() + u'.';
+    const QDir folder = record.dir();
+    const QStringList names = folder.entryList(
+        { prefix + QStringLiteral("??????") }, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        ::unlink(QFile::encodeName(folder.filePath(name)).constData());
+    }
 }
 
 bool writeAll(int fd, const QByteArray& bytes)
@@ -192,6 +208,9 @@ std::optional<TypingRecord::Contents> TypingRecord::takeLeftovers() const
         return std::nullopt;
     }
     const QByteArray path = QFile::encodeName(m_path);
+    // A record is saved only by a writer that runs, so what a save left half made is gone with its
+    // writer unless that writer still runs: then its record is here, and left alone below.
+    auto takeUnfinished = qScopeGuard([this] { removeUnfinishedSaves(m_path); });
     const auto passOver = [&path](const char* why) -> std::optional<Contents> {
         qCWarning(lcKeyboard, "Keyboard: passed over %s, which is %s", path.constData(), why);
         ::unlink(path.constData());
@@ -234,6 +253,7 @@ std::optional<TypingRecord::Contents> TypingRecord::takeLeftovers() const
         return passOver("not a typing record");
     }
     if (contents->writer.running()) {
+        takeUnfinished.dismiss();
         return std::nullopt;
     }
     ::unlink(path.constData());

@@ -84,6 +84,41 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path()));
     }
 
+    // A save cut short by the end of its process leaves a half-made copy beside the record: it goes
+    // when a later start takes the leftovers, with or without a record, but not while the record's
+    // writer runs, whose save it may be.
+    void halfMadeSavesGoWithTheirWriter()
+    {
+        const auto halfMade = [this](const char* suffix) {
+            QFile copy(path() + QLatin1String(suffix));
+            return copy.open(QIODevice::WriteOnly) && copy.write("writer ") > 0;
+        };
+        QVERIFY(halfMade(".a1B2c3"));
+        QCOMPARE(Record(path()).takeLeftovers(), std::nullopt);
+        QVERIFY(!QFile::exists(path() + QStringLiteral(".a1B2c3")));
+
+        Record record(path());
+        record.setKeys({ { 255, 0x3b1 } });
+        record.save();
+        QVERIFY(halfMade(".x9Y8z7"));
+        QCOMPARE(Record(path()).takeLeftovers(), std::nullopt);
+        QVERIFY(QFile::exists(path() + QStringLiteral(".x9Y8z7")));
+
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(recordOf(goneWriter(), "layout 6576646576\nlocks 0\nkey 255 945\n"));
+        file.close();
+        // Not a save of the record's: another name, or another length.
+        QVERIFY(halfMade(".other"));
+        QVERIFY(halfMade(".a1B2c3d"));
+        QVERIFY(Record(path()).takeLeftovers());
+        QVERIFY(!QFile::exists(path() + QStringLiteral(".x9Y8z7")));
+        QVERIFY(QFile::exists(path() + QStringLiteral(".other")));
+        QVERIFY(QFile::exists(path() + QStringLiteral(".a1B2c3d")));
+        QFile::remove(path() + QStringLiteral(".other"));
+        QFile::remove(path() + QStringLiteral(".a1B2c3d"));
+    }
+
     void hostileTextsArePassedOver_data()
     {
         QTest::addColumn<QByteArray>("text");
