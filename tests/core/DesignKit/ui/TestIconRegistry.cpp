@@ -220,6 +220,52 @@ private Q_SLOTS:
             != IconRegistry::symbol(other, QSize(24, 24), Qt::black).toImage());
     }
 
+    // Symbols whose name says what they show: each is checked at points of its 22-unit drawing where
+    // that shape has ink, or where it must not (the inside of an outline, the side an arrow does not
+    // point to).
+    void symbolsShowWhatTheirNameSays_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<QPointF>>("inked");
+        QTest::addColumn<QList<QPointF>>("empty");
+        QTest::newRow("two arrows, the upper pointing left")
+            << u"arrow.left.arrow.right"_qs
+            << QList<QPointF> { { 11, 7.5 }, { 5.75, 5.75 }, { 11, 14.5 }, { 16.25, 12.75 } }
+            << QList<QPointF> { { 16.25, 5.75 }, { 5.75, 12.75 } };
+        QTest::newRow("a monitor on its stand, an arrow down on its screen")
+            << u"desktopcomputer.and.arrow.down"_qs
+            << QList<QPointF> { { 3.5, 9 }, { 18.5, 9 }, { 11, 16.5 }, { 11, 8 }, { 9.5, 10.5 } }
+            << QList<QPointF> { { 6, 9 }, { 16, 9 } };
+        QTest::newRow("two people in outline") << u"person.2"_qs << QList<QPointF> { { 8, 5.9 }, { 14.5, 3.7 } }
+                                               << QList<QPointF> { { 8, 8.5 }, { 14.5, 6 }, { 8, 16 } };
+        QTest::newRow("a filled person with a key")
+            << u"person.badge.key.fill"_qs << QList<QPointF> { { 7.5, 7 }, { 7.5, 16 }, { 16.5, 16 } }
+            << QList<QPointF> { { 16.5, 11.5 } };
+        QTest::newRow("an outline puzzle piece")
+            << u"puzzlepiece.extension"_qs << QList<QPointF> { { 3.2, 13 }, { 9.2, 3.5 }, { 18.5, 13 } }
+            << QList<QPointF> { { 8, 13 }, { 12, 10 } };
+        QTest::newRow("an arrow up out of an open box")
+            << u"square.and.arrow.up"_qs << QList<QPointF> { { 11, 12 }, { 9.4, 4.1 }, { 11, 19 }, { 5.5, 14 } }
+            << QList<QPointF> { { 8, 14 }, { 12.8, 8.5 } };
+    }
+    void symbolsShowWhatTheirNameSays()
+    {
+        QFETCH(QString, name);
+        QFETCH(QList<QPointF>, inked);
+        QFETCH(QList<QPointF>, empty);
+        const int side = 44;
+        const QImage drawn
+            = IconRegistry::symbol(name, QSize(side, side), Qt::black).toImage().convertToFormat(QImage::Format_ARGB32);
+        const auto alphaAt
+            = [&](QPointF unit) { return qAlpha(drawn.pixel(int(unit.x() * side / 22), int(unit.y() * side / 22))); };
+        for (const QPointF& point : inked) {
+            QVERIFY2(alphaAt(point) > 128, qPrintable(u"no ink at %1,%2"_qs.arg(point.x()).arg(point.y())));
+        }
+        for (const QPointF& point : empty) {
+            QVERIFY2(alphaAt(point) < 32, qPrintable(u"ink at %1,%2"_qs.arg(point.x()).arg(point.y())));
+        }
+    }
+
     void productImages()
     {
         for (const char* name : { "qm.logo", "fob.fill", "fob.frozen.fill", "fob.radiowaves.fill",
