@@ -173,19 +173,19 @@ void PasswordListViewModel::setSearchText(const QString& text)
 
 void PasswordListViewModel::vaultObjectsLoaded()
 {
-    const quint64 generation = beginStateWrite();
     const auto store = m_services.source->vaultObjectStore();
-    if (store) {
-        Objects objects = store->sortedCachedObjects();
-        // The load that brought the items has shown this very list already: sectioning a large vault's
-        // list again for nothing holds the window.
-        if (const auto* shown = std::get_if<Loaded>(&m_state); shown && sharesStorage(shown->objects, objects)) {
-            return;
-        }
-        commitState(generation, Loaded { std::move(objects) });
-    } else {
-        commitState(generation, Loading {});
+    if (!store) {
+        setState(Loading {});
+        return;
     }
+    Objects objects = store->sortedCachedObjects();
+    // The load that brought the items has shown this very list already: sectioning a large vault's
+    // list again for nothing holds the window. A load asked for meanwhile still answers, so its
+    // generation is left as it is.
+    if (const auto* shown = std::get_if<Loaded>(&m_state); shown && sharesStorage(shown->objects, objects)) {
+        return;
+    }
+    setState(Loaded { std::move(objects) });
 }
 
 void PasswordListViewModel::updateVaultObjects(const Notification& notification)

@@ -14,6 +14,7 @@
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultSessions/VaultSessionManager.h"
+#include "core/VaultSessions/VaultSessionNotifications.h"
 #include "core/VaultWeb/VaultWebClient.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
@@ -181,10 +182,14 @@ private Q_SLOTS:
         QTRY_VERIFY(list->isLoaded());
         QCOMPARE(requestsTo(u"get-all-vault-objects"_qs), 1);
 
-        // Loaded: a plain load answers from the session, a forced one downloads again.
+        // Loaded: a plain load answers from the session, a forced one downloads again. The session's
+        // word that its items loaded may reach the list while the plain load runs: it changes nothing
+        // and leaves the load's answer to be shown.
         m_vault->addItem(SessionAnn, sessionLogin(u"new"_qs));
+        const int before = int(changed.size());
+        m_center->post(VaultSessionNotifications::getAllVaultObjects.toString(), ann.get());
         list->getAllVaultObjects(false);
-        QTRY_VERIFY(changed.size() >= 2);
+        QTRY_COMPARE(changed.size(), before + 1);
         QCOMPARE(requestsTo(u"get-all-vault-objects"_qs), 1);
         list->getAllVaultObjects(true);
         QTRY_COMPARE(usernamesOf(*list), (QStringList { u"amy"_qs, u"new"_qs }));
