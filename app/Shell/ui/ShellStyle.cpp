@@ -90,6 +90,11 @@ int ShellStyle::styleHint(
     if (hint == SH_MenuBar_AltKeyNavigation) {
         return 1;
     }
+    // Fusion etches disabled text with a light copy one pixel down and right: on the dark palette
+    // that copy is brighter than the text and reads as a struck-through or doubled word.
+    if (hint == SH_EtchDisabledText) {
+        return 0;
+    }
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
@@ -65,6 +66,32 @@ private Q_SLOTS:
             drawn, QRect(extension->mapTo(&bar, QPoint(0, 0)), extension->size()), colorOf(ColorName::containerColor));
         QApplication::setStyle(QStringLiteral("Fusion"));
         QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
+    }
+
+    // A disabled menu item ("Check for Updates...") is drawn once, in the disabled text colour: no
+    // lighter copy of its text shows on the dark menu.
+    void aDisabledMenuItemIsDrawnOnceInItsColour()
+    {
+        QApplication::setStyle(new ShellStyle);
+        QMenu menu;
+        menu.setPalette(darkPalette());
+        menu.addAction(QStringLiteral("Check for Updates..."))->setEnabled(false);
+        menu.popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QImage drawn = menu.grab().toImage();
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        const double disabled = colorOf(ColorName::disabledText).lightnessF();
+        int lighter = 0;
+        int text = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const double lightness = drawn.pixelColor(x, y).lightnessF();
+                text += lightness > disabled - 0.05 ? 1 : 0;
+                lighter += lightness > disabled + 0.1 ? 1 : 0;
+            }
+        }
+        QVERIFY(text > 0);
+        QCOMPARE(lighter, 0);
     }
 
     void aMenuBarsOverflowButtonGetsTheArrow()
