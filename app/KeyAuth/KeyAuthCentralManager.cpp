@@ -359,9 +359,11 @@ void KeyAuthCentralManager::centralManagerDidFailToConnect(
     centralLog().error(
         u"Failed to connect %{public}@: %s", { centralPeripheralId(*peripheral), centralErrorText(error) });
     m_keyManager.detach(*peripheral);
-    // The last look did not find the phone: it has left, unless it was heard meanwhile.
+    // The last look did not find the phone: it has left, unless it was heard meanwhile, or unless the
+    // radio is going down: that ends the connections under way before it reports itself off (or gone,
+    // for a BlueZ that stops), and a look the radio cut short learnt nothing of the phone.
     if (m_lastLook.remove(peripheral->identifier())) {
-        confirmDepartures(peripheral->identifier());
+        checkDepartureAfter(peripheral->identifier(), LastLookSettling);
     }
     connectionLost(peripheral);
 }

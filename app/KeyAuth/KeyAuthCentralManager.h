@@ -64,6 +64,9 @@ public:
     // settling time runs. A connection asked for catches the phone as soon as it is back in reach,
     // where its next advertisement may be heard only a second later, too late for the settling time.
     static constexpr std::chrono::milliseconds SettlingRetryInterval { 250 };
+    // How long after the last look at a phone failed its departure waits for the radio to report itself
+    // down: the radio ends the connections under way first, and a look it cut short decides nothing.
+    static constexpr std::chrono::milliseconds LastLookSettling { 500 };
     // A phone whose link went with the radio and that is not linked again this long after the radio is
     // back has left, as a fob not heard for as long after it has.
     static constexpr std::chrono::milliseconds ReturnAfterRadio { 30'000 };

@@ -195,11 +195,13 @@ public:
     }
 
     // The phone goes out of reach: its link drops, and it takes no connection. The application hears
-    // of it before the clock moves on.
-    bool phoneGoes()
+    // of it before the clock moves on. With `connectsWait`, a Connect is not refused at once but waits
+    // (as a radio waits for a device to be heard) until the test answers it or the radio goes.
+    bool phoneGoes(bool connectsWait = false)
     {
         m_inReach = false;
-        fake->setHoldConnect(path, false);
+        m_connectsWait = connectsWait;
+        fake->setHoldConnect(path, connectsWait);
         refuseConnections();
         fake->releaseConnects(path);
         if (fake->connected(path)) {
@@ -213,6 +215,7 @@ public:
     bool phoneComes()
     {
         m_inReach = true;
+        m_connectsWait = false;
         fake->setConnectError(path, {});
         fake->setHoldConnect(path, true);
         heardAt.reset();
@@ -287,7 +290,7 @@ private:
     void phoneActs()
     {
         const std::chrono::nanoseconds now = clock.monotonicNow();
-        if (fake->heldConnects(path) == 0) {
+        if (fake->heldConnects(path) == 0 || m_connectsWait) {
             m_connectSince.reset();
         } else if (m_connectSince && now - *m_connectSince >= GapLinkLatency) {
             m_connectSince.reset();
@@ -328,6 +331,7 @@ private:
     }
 
     bool m_inReach = true;
+    bool m_connectsWait = false;
     std::chrono::nanoseconds m_nextAdvertisement { 0 };
     std::optional<std::chrono::nanoseconds> m_connectSince;
     platform::MemoryBluetoothPeripheral::GattTable m_gatt;
@@ -472,6 +476,60 @@ private Q_SLOTS:
         QVERIFY(desk.phoneComes());
         QVERIFY(desk.run(2s));
         QCOMPARE(desk.ann->authenticationState(), User::AuthenticationState::authenticatedByKey);
+    }
+
+    void aLastLookCutShortByTheRadioIsNoDeparture_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("the phone is away: the look fails with the radio on") << u"away"_qs;
+        QTest::newRow("the radio is switched off") << u"off"_qs;
+        QTest::newRow("BlueZ stops and starts again") << u"restart"_qs;
+    }
+    // The phone's link drops and, unheard, it is looked for once more as its settling time ends, by a
+    // Connect the radio holds while it does not hear the phone. Failing because the phone is away, the
+    // look finds it gone, and back it opens the vault. Failing because the radio goes (switched off, or
+    // BlueZ restarting), which ends the connections under way before the radio reports itself down,
+    // the look learnt nothing of the phone: the hand lock holds, and the phone back opens nothing.
+    void aLastLookCutShortByTheRadioIsNoDeparture()
+    {
+        QFETCH(QString, outcome);
+        GapDesk desk(m_daemon);
+        QVERIFY(desk.start());
+        QVERIFY(desk.lockByHand());
+
+        QVERIFY(desk.phoneGoes(true));
+        QVERIFY(desk.run(3s));
+        QCOMPARE(desk.fake->heldConnects(desk.path), 1);
+        QVERIFY(desk.ann->heldByHandLock(*desk.key));
+
+        if (outcome == u"away") {
+            desk.fake->releaseConnects(desk.path);
+            QVERIFY(desk.run(1s));
+            QVERIFY(!desk.ann->heldByHandLock(*desk.key));
+            QVERIFY(!desk.ann->authenticated());
+            QVERIFY(desk.phoneComes());
+            QVERIFY(desk.run(2s));
+            QCOMPARE(desk.ann->authenticationState(), User::AuthenticationState::authenticatedByKey);
+            return;
+        }
+        if (outcome == u"off") {
+            using State = platform::BluetoothRadio::State;
+            desk.fake->setPowered(false);
+            QTRY_COMPARE(desk.radio->state(), State::poweredOff);
+            QVERIFY(desk.run(1s));
+            desk.fake->setPowered(true);
+            QTRY_COMPARE(desk.radio->state(), State::poweredOn);
+            desk.scanner->scanForPeripherals({ GattServices::keyService().rawValue() });
+        } else {
+            QVERIFY(desk.restartBluez(false));
+        }
+        QVERIFY(desk.run(1s));
+        QVERIFY(desk.ann->heldByHandLock(*desk.key));
+        QVERIFY(desk.phoneComes());
+        QVERIFY(desk.run(3s));
+        QVERIFY(desk.fake->connected(desk.path));
+        QVERIFY(!desk.openedMeanwhile);
+        QVERIFY(desk.lockedWithThePhonePresent());
     }
 };
 

@@ -384,6 +384,10 @@ private Q_SLOTS:
         QVERIFY(m_user->heldByHandLock(*verified.key));
         m_clock.advance(KeyAuthCentralManager::LinkEndSettling);
         settle();
+        // The last look at it failed with the radio on, which does not go down meanwhile.
+        QVERIFY(m_user->heldByHandLock(*verified.key));
+        m_clock.advance(KeyAuthCentralManager::LastLookSettling);
+        settle();
         QVERIFY(!m_user->heldByHandLock(*verified.key));
     }
 
