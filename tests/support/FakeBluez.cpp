@@ -92,7 +92,14 @@ bool FakeBluez::start(bool queue)
 
 void FakeBluez::release()
 {
-    // A call bluetoothd has not answered when it goes is answered by the bus.
+    // bluetoothd forgets every registration when it goes.
+    m_application.clear();
+    m_applicationPath.clear();
+    m_advertisement.clear();
+    m_bus.unregisterService(kFakeService);
+    m_bus.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
+    // A call bluetoothd has not answered when it goes is answered by the bus, after it has told that the
+    // name lost its owner, as the bus daemon does.
     const QHash<QString, QList<QDBusMessage>> held = std::exchange(m_heldConnects, {});
     for (const QList<QDBusMessage>& calls : held) {
         for (const QDBusMessage& call : calls) {
@@ -100,12 +107,6 @@ void FakeBluez::release()
                 QStringLiteral("Message recipient disconnected from message bus without replying")));
         }
     }
-    // bluetoothd forgets every registration when it goes.
-    m_application.clear();
-    m_applicationPath.clear();
-    m_advertisement.clear();
-    m_bus.unregisterService(kFakeService);
-    m_bus.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
 }
 
 void FakeBluez::addAdapter(bool powered, const QString& address)

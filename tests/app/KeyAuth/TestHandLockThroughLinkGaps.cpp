@@ -487,9 +487,10 @@ private Q_SLOTS:
     }
     // The phone's link drops and, unheard, it is looked for once more as its settling time ends, by a
     // Connect the radio holds while it does not hear the phone. Failing because the phone is away, the
-    // look finds it gone, and back it opens the vault. Failing because the radio goes (switched off, or
-    // BlueZ restarting), which ends the connections under way before the radio reports itself down,
-    // the look learnt nothing of the phone: the hand lock holds, and the phone back opens nothing.
+    // look finds it gone, and back it opens the vault. Failing because the radio goes, the look learnt
+    // nothing of the phone: the hand lock holds, and the phone back opens nothing. An adapter switched
+    // off ends the connections under way before it reports itself off; a BlueZ that stops leaves its
+    // Connect to the bus, which answers it once it has told that BlueZ is gone.
     void aLastLookCutShortByTheRadioIsNoDeparture()
     {
         QFETCH(QString, outcome);
