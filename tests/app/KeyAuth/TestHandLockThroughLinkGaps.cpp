@@ -153,6 +153,8 @@ public:
         std::unique_ptr<test::FakeBluez> gone = std::exchange(m_fake, std::move(successor));
         fake = m_fake.get();
         gone.reset();
+        // The connection the gone one served on is free for the next successor.
+        std::swap(m_bluezBus, m_successorBus);
         if (!QTest::qWaitFor([&states] { return states.contains(State::resetting); })
             || (!handOver && !fake->start())) {
             return false;
@@ -449,20 +451,27 @@ private Q_SLOTS:
     void aPhoneLinkedThroughABluezRestartIsLinkedAgain_data()
     {
         QTest::addColumn<bool>("handOver");
-        QTest::newRow("BlueZ gone and started again") << false;
-        QTest::newRow("new BlueZ takes the name straight on") << true;
+        QTest::addColumn<int>("restarts");
+        QTest::newRow("BlueZ gone and started again") << false << 1;
+        QTest::newRow("new BlueZ takes the name straight on") << true << 1;
+        QTest::newRow("BlueZ restarted again while the new link is under way") << false << 2;
+        QTest::newRow("BlueZ handed over again while the new link is under way") << true << 2;
     }
     // BlueZ restarts while the phone is linked: the link goes with it, which is no departure, and the
-    // new BlueZ is asked for a new one; the hand lock still holds. Taken away afterwards, the phone is
-    // let go by the lock, and back it opens the vault.
+    // new BlueZ is asked for a new one; the hand lock still holds, also when BlueZ restarts once more
+    // before that link is up. Taken away afterwards, the phone is let go by the lock, and back it opens
+    // the vault.
     void aPhoneLinkedThroughABluezRestartIsLinkedAgain()
     {
         QFETCH(bool, handOver);
+        QFETCH(int, restarts);
         GapDesk desk(m_daemon);
         QVERIFY(desk.start());
         QVERIFY(desk.lockByHand());
 
-        QVERIFY(desk.restartBluez(handOver));
+        for (int restart = 0; restart < restarts; ++restart) {
+            QVERIFY(desk.restartBluez(handOver));
+        }
         QVERIFY(desk.run(3s));
         QVERIFY(desk.fake->calls().contains(u"Connect"_qs));
         QVERIFY(desk.fake->connected(desk.path));
