@@ -156,9 +156,18 @@ ChooseFobOrQuillmarGoView::~ChooseFobOrQuillmarGoView() = default;
 void ChooseFobOrQuillmarGoView::refresh()
 {
     const bool pairing = m_viewModel->isPairingWithoutLock();
+    // The disabled page hands the keyboard on to the bar's back button; a set-up that ends with the
+    // page still here gives it back to the choice, so Space does not then leave the page.
+    if (pairing && m_keyless->hasFocus())
+        m_keylessHadKeyboard = true;
     m_page->setEnabled(!pairing);
     refreshFobChevron();
     m_keyless->setLoading(pairing);
+    if (!pairing && m_keylessHadKeyboard) {
+        m_keylessHadKeyboard = false;
+        if (m_keyless->isVisible())
+            m_keyless->setFocus(Qt::OtherFocusReason);
+    }
     // Read from the store each time: an account already on this computer has no keyless choice.
     m_keyless->setVisible(!m_viewModel->isAccountOnThisComputer());
 }

@@ -44,6 +44,8 @@ private:
     QPushButton* m_quillmarGo;
     QPushButton* m_fob;
     LoadingButton* m_keyless;
+    // The keyless choice had the keyboard when its set-up started.
+    bool m_keylessHadKeyboard = false;
 };
 
 } // namespace quillmar

@@ -12,6 +12,7 @@
 #include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/FocusOnAppear.h"
 #include "core/Foundation/DetachedTask.h"
 
 namespace quillmar {
@@ -64,6 +65,8 @@ ConfirmRecoveryCodeView::ConfirmRecoveryCodeView(std::shared_ptr<RecoveryService
     column->addWidget(prompt);
     m_field = new RecoveryCodeField([this] { confirmAction(); }, body);
     column->addWidget(m_field);
+    // The code is all the screen asks for; the choice that led here may have left the keyboard nowhere.
+    focusOnAppear(m_field->lineEdit());
     column->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -45,6 +45,11 @@ void RecoveryCodeField::refreshButton()
 
 void RecoveryCodeField::setLoading(bool loading)
 {
+    // A loading button takes no presses, so it gives up the keyboard, which would pass on to the next
+    // control (the bar's back button, where the next Space leaves the screen). It goes to the code
+    // instead, where a wrong code is corrected.
+    if (loading && m_confirm->hasFocus())
+        m_edit->setFocus(Qt::OtherFocusReason);
     m_confirm->setLoading(loading);
     if (!loading)
         refreshButton();

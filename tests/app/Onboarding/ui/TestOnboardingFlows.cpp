@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -187,6 +188,50 @@ private Q_SLOTS:
         recovery->field()->confirmButton()->click();
         QTRY_VERIFY2_WITH_TIMEOUT(isUserHere(seed.vaulted.userId), qPrintable(m_scene->banners.join(u'\n')), 60000);
         QVERIFY(!m_scene->appManager->showOnboarding());
+    }
+
+    // By keyboard alone: the keyless choice, pressed with Space, leads to the code, which has the
+    // keyboard at once; a wrong code confirmed with the button leaves the keyboard on the code, not on
+    // the bar's back button, where the next Space would leave the screen.
+    void theRecoveryCodeKeepsTheKeyboard()
+    {
+        m_view->activateWindow();
+        QTRY_VERIFY(m_view->isActiveWindow());
+        auto* keyType = signIn(m_scene->demo->seed().vaulted);
+        QVERIFY(keyType);
+        keyType->keylessButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(keyType->keylessButton(), Qt::Key_Space);
+        auto* recovery = waitFor<ConfirmRecoveryCodeView>();
+        QVERIFY2(recovery, qPrintable(m_scene->banners.join(u'\n')));
+        QLineEdit* code = recovery->field()->lineEdit();
+        QTRY_COMPARE(QApplication::focusWidget(), code);
+
+        QTest::keyClicks(code, prettyString(RecoveryKey(QByteArray(16, '\x5a'))));
+        QTest::keyClick(code, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), recovery->field()->confirmButton());
+        QTest::keyClick(recovery->field()->confirmButton(), Qt::Key_Space);
+        QTRY_VERIFY(recovery->field()->showsError());
+        QTRY_VERIFY(!recovery->isLoading());
+        QCOMPARE(QApplication::focusWidget(), code);
+    }
+
+    // A keyless set-up that fails gives the page back with the keyboard where it was: on the choice,
+    // not on the bar's back button that took it while the page was disabled.
+    void aFailedKeylessSetUpGivesTheKeyboardBack()
+    {
+        m_scene->demo->web().on(
+            "POST", QStringLiteral("/api/get-vault-public-key"), test::FakeWebService::Response::envelope(-10));
+        m_view->activateWindow();
+        QTRY_VERIFY(m_view->isActiveWindow());
+        auto* keyType = signIn(m_scene->demo->seed().vaulted);
+        QVERIFY(keyType);
+        QAbstractButton* keyless = keyType->keylessButton();
+        keyless->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(keyless, Qt::Key_Space);
+        QTRY_VERIFY(!m_scene->banners.isEmpty());
+        QTRY_VERIFY(keyless->isEnabled() && keyType->isEnabled());
+        QCOMPARE(m_view->currentPage(), keyType);
+        QCOMPARE(QApplication::focusWidget(), keyless);
     }
 
     void registrationWaitsForTheConfirmation()
