@@ -15,6 +15,7 @@
 #include "app/Onboarding/CreateRecoveryCodeViewModel.h"
 #include "core/Account/RecoveryKeyText.h"
 #include "core/DesignKit/BannerView.h"
+#include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/ui/ButtonStyleSheet.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/Foundation/Pasteboard.h"
@@ -131,6 +132,12 @@ void CreateRecoveryCodeView::showCode()
     page->setObjectName(QStringLiteral("recoveryCodePage"));
     auto* layout = new QVBoxLayout(page);
     layout->setSpacing(20);
+    // The sheet keeps its title, inline, as it had it while asking for the password.
+    auto* title = new QLabel(windowTitle());
+    title->setObjectName(QStringLiteral("navigationTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(fontFor(FontStyle::bold, title->font()));
+    layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addStretch();
     auto* owner = new QLabel(tr("Recovery code for ") + m_email);
     owner->setObjectName(QStringLiteral("recoveryCodeOwner"));

@@ -90,6 +90,19 @@ private Q_SLOTS:
         QCOMPARE(dismissed.count(), 1);
     }
 
+    // The code comes under the sheet's title, which stays in place when the password page gives way.
+    void theCodeShowsUnderTheSheetsTitle()
+    {
+        ShownCode shown;
+        auto* page = shown.view->findChild<QWidget*>(QStringLiteral("recoveryCodePage"));
+        QTRY_VERIFY(page && page->isVisible());
+        auto* title = page->findChild<QLabel*>(QStringLiteral("navigationTitle"));
+        QVERIFY(title && title->isVisible());
+        QCOMPARE(title->text(), QStringLiteral("Create Recovery Code"));
+        const auto* code = page->findChild<QLabel*>(QStringLiteral("recoveryCode"));
+        QVERIFY(title->geometry().bottom() < code->geometry().top());
+    }
+
     // The question whether the code was saved stands clear of the code, and stays clear when its frame
     // grows once it is up, as it does when a window manager adds its title bar (here its text grows).
     // The code lies low on the screen, so the question stands above it, where a taller frame would
