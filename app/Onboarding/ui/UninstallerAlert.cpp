@@ -97,7 +97,10 @@ void UninstallerAlert::openAlert()
     m_alert = new QMessageBox(m_host);
     m_alert->setObjectName(QStringLiteral("uninstallerAlert"));
     m_alert->setWindowModality(Qt::WindowModal);
-    m_alert->setText(m_doItLater ? tr("Cleanup Previous Version") : tr("Welcome to Quillmar 3!"));
+    const QString title = m_doItLater ? tr("Cleanup Previous Version") : tr("Welcome to Quillmar 3!");
+    // The title heads the window too, as an alert's does, rather than the program's bare name.
+    m_alert->setWindowTitle(title);
+    m_alert->setText(title);
     m_alert->setInformativeText(tr("Quillmar 3 no longer requires to run background processes. Click \"Cleanup\" "
                                    "button below to uninstall the previous version of Quillmar.\n\n"
                                    "The previous version's items are deleted from your keyring and its background "
@@ -133,6 +136,7 @@ void UninstallerAlert::cleanup()
         m_successAlert = new QMessageBox(m_host);
         m_successAlert->setObjectName(QStringLiteral("cleanupCompleted"));
         m_successAlert->setWindowModality(Qt::WindowModal);
+        m_successAlert->setWindowTitle(tr("Cleanup Completed!"));
         m_successAlert->setText(tr("Cleanup Completed!"));
         m_successAlert->setStandardButtons(QMessageBox::Ok);
         m_successAlert->open();

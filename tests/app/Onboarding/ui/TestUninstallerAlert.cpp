@@ -118,6 +118,7 @@ private Q_SLOTS:
         QVERIFY(alert->showAlert());
         QVERIFY(alert->alert()->isVisible());
         QCOMPARE(alert->alert()->text(), u"Welcome to Quillmar 3!"_qs);
+        QCOMPARE(alert->alert()->windowTitle(), u"Welcome to Quillmar 3!"_qs);
         QCOMPARE(alert->alert()->informativeText(), Message);
         QVERIFY(QTest::qWaitForWindowExposed(alert->alert()));
         test::saveScreenshot(*m_host, u"cleanup-alert.png"_qs);
@@ -172,6 +173,7 @@ private Q_SLOTS:
         alert->setShowAlert(true);
         QVERIFY(alert->alert()->isVisible());
         QCOMPARE(alert->alert()->text(), u"Cleanup Previous Version"_qs);
+        QCOMPARE(alert->alert()->windowTitle(), u"Cleanup Previous Version"_qs);
         QCOMPARE(alert->alert()->informativeText(), Message);
         QCOMPARE(alert->laterButton()->text(), u"Cancel"_qs);
         QTest::mouseClick(alert->laterButton(), Qt::LeftButton);
@@ -204,6 +206,7 @@ private Q_SLOTS:
         switch (Outcome(outcome)) {
         case Outcome::done:
             QCOMPARE(alert->successAlert()->text(), u"Cleanup Completed!"_qs);
+            QCOMPARE(alert->successAlert()->windowTitle(), u"Cleanup Completed!"_qs);
             QVERIFY(alert->successAlert()->isVisible());
             QCOMPARE(banners, 0);
             break;
