@@ -206,6 +206,7 @@ private Q_SLOTS:
         QTest::newRow("tile removed and added") << u"minus.circle.fill"_qs << u"plus.circle.fill"_qs;
         QTest::newRow("pages back and forward") << u"chevron.left"_qs << u"chevron.right"_qs;
         QTest::newRow("key switch on and off") << u"key.radiowaves.forward"_qs << u"key.radiowaves.forward.slash"_qs;
+        QTest::newRow("battery: full and charging") << u"battery.100"_qs << u"battery.100.bolt"_qs;
         QTest::newRow("biometry: fingerprint and face") << u"touchid"_qs << u"faceid"_qs;
         QTest::newRow("biometry: fingerprint and eye") << u"touchid"_qs << u"opticid"_qs;
         QTest::newRow("biometry: face and eye") << u"faceid"_qs << u"opticid"_qs;
@@ -247,6 +248,9 @@ private Q_SLOTS:
         QTest::newRow("an arrow up out of an open box")
             << u"square.and.arrow.up"_qs << QList<QPointF> { { 11, 12 }, { 9.4, 4.1 }, { 11, 19 }, { 5.5, 14 } }
             << QList<QPointF> { { 8, 14 }, { 12.8, 8.5 } };
+        QTest::newRow("a full battery with a bolt cut out of its charge")
+            << u"battery.100.bolt"_qs << QList<QPointF> { { 1.5, 11 }, { 4.5, 11 }, { 16.5, 11 }, { 20.5, 11 } }
+            << QList<QPointF> { { 10.5, 11 }, { 10.3, 9.5 } };
     }
     void symbolsShowWhatTheirNameSays()
     {
