@@ -46,6 +46,7 @@ void KeyListView::rebuild()
         auto* placeholder = new EmptyItemPlaceholderView(
             QStringLiteral("You don't have any keys"), QStringLiteral("Add Key"), [this] { addKey(); });
         placeholder->setObjectName(QStringLiteral("noKeys"));
+        KeysScreensWidgets::pressOnReturn(placeholder->addButton()->button());
         m_content = placeholder;
     } else {
         auto* form = new QMForm;
@@ -66,6 +67,7 @@ void KeyListView::rebuild()
         auto* add = new AddItemButton(QStringLiteral("Add Key"), [this] { addKey(); });
         add->button()->setObjectName(QStringLiteral("addKeyButton"));
         add->button()->setAccessibleName(QStringLiteral("Add Key"));
+        KeysScreensWidgets::pressOnReturn(add->button());
         form->addSection(new QMSection(add, nullptr, nullptr, QMSectionStyle::list));
         m_content = form;
     }

@@ -1,5 +1,6 @@
 #include "app/KeysScreens/ui/KeysScreensWidgets.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -18,6 +19,38 @@ static void initKeysImages()
 }
 
 namespace quillmar::KeysScreensWidgets {
+
+namespace {
+
+// Presses its button on Return. An auto-default button would take Return too, but it is then drawn
+// as the window's default button whenever it has the focus.
+class ReturnPresser : public QObject {
+public:
+    explicit ReturnPresser(QPushButton* button)
+        : QObject(button)
+        , m_button(button)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_button && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (isReturn && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                m_button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPushButton* m_button;
+};
+
+} // namespace
 
 void registerImages()
 {
@@ -48,10 +81,16 @@ void pushPage(QWidget* from, const QVariant& value)
     }
 }
 
+void pressOnReturn(QPushButton* button)
+{
+    button->installEventFilter(new ReturnPresser(button));
+}
+
 QPushButton* entryButton(QWidget* row, const QString& name)
 {
     auto* button = new QPushButton;
     button->setFlat(true);
+    pressOnReturn(button);
     button->setAccessibleName(name);
     button->setMinimumHeight(row->sizeHint().height() + 12);
     auto* layout = new QVBoxLayout(button);
@@ -74,6 +113,7 @@ QPushButton* deleteButton(const QString& title, const QString& objectName)
     auto* button = new QPushButton(title);
     button->setObjectName(objectName);
     button->setAccessibleName(title);
+    pressOnReturn(button);
     return button;
 }
 

@@ -35,12 +35,15 @@ void dismissPage(QWidget* page);
 // Pushes `value` onto the navigation stack around `from`; nothing when there is none.
 void pushPage(QWidget* from, const QVariant& value);
 
+// Lets `button` answer Return as well as Space while it has the focus, as the password list's rows do:
+// outside a dialog a push button answers Space only.
+void pressOnReturn(QPushButton* button);
 // A list entry: `row` inside a flat button named `name`, so that it is reached by Tab and chosen by a
 // click, Space or Return.
 QPushButton* entryButton(QWidget* row, const QString& name);
 // A detail screen's form, whose labels take the primary text colour.
 QMForm* detailForm(QWidget* parent);
-// The red button under a detail's rows that deletes what it shows.
+// The red button under a detail's rows that deletes what it shows; it answers Return too.
 QPushButton* deleteButton(const QString& title, const QString& objectName);
 
 } // namespace KeysScreensWidgets

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/KeysScreens/ui/KeysScreensWidgets.h"
 #include "app/KeysScreens/ui/LockControlToggle.h"
 #include "app/Shell/AppManager.h"
 #include "core/Account/User.h"
@@ -59,6 +60,7 @@ void LockControlView::rebuild()
         auto* add = new QPushButton(QStringLiteral("Add Lock"));
         add->setObjectName(QStringLiteral("addLockButton"));
         add->setAccessibleName(QStringLiteral("Add Lock"));
+        KeysScreensWidgets::pressOnReturn(add);
         connect(add, &QPushButton::clicked, this,
             [this] { m_appManager.openOnboarding(OnboardingType::addLock(m_user->email())); });
         row->addWidget(symbol);

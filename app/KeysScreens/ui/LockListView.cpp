@@ -64,6 +64,7 @@ void LockListView::rebuild()
         auto* placeholder = new EmptyItemPlaceholderView(
             QStringLiteral("You don't have any locks"), QStringLiteral("Add Lock"), [this] { addLock(); });
         placeholder->setObjectName(QStringLiteral("noLocks"));
+        KeysScreensWidgets::pressOnReturn(placeholder->addButton()->button());
         m_content = placeholder;
         m_layout->addWidget(m_content);
         return;
@@ -110,6 +111,7 @@ void LockListView::rebuild()
     auto* add = new AddItemButton(QStringLiteral("Add Lock"), [this] { addLock(); });
     add->button()->setObjectName(QStringLiteral("addLockButton"));
     add->button()->setAccessibleName(QStringLiteral("Add Lock"));
+    KeysScreensWidgets::pressOnReturn(add->button());
     form->addSection(new QMSection(add, nullptr, nullptr, QMSectionStyle::list));
     m_content = form;
     m_layout->addWidget(m_content);

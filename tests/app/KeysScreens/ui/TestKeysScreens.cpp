@@ -19,6 +19,7 @@
 #include "app/KeysScreens/ui/LockDetailView.h"
 #include "app/KeysScreens/ui/LockListRowView.h"
 #include "app/KeysScreens/ui/LockListView.h"
+#include "app/KeysScreens/ui/LockTabView.h"
 #include "app/KeysScreens/ui/LockableLabel.h"
 #include "app/KeysScreens/ui/SetKeyNameView.h"
 #include "app/KeysScreens/ui/SidebarKeyLabel.h"
@@ -26,6 +27,7 @@
 #include "app/KeysScreens/KeyDetailViewModel.h"
 #include "app/KeysScreens/SetKeyNameViewModel.h"
 #include "app/Shell/ui/ConditionalToggle.h"
+#include "core/DesignKit/ui/AddItemButton.h"
 #include "core/DesignKit/ui/BackgroundView.h"
 #include "core/DesignKit/ui/SwitchToggle.h"
 #include "core/DesignKit/ColorName.h"
@@ -763,6 +765,55 @@ private Q_SLOTS:
             QVERIFY2(best >= MinimumTextContrast, qPrintable(QString::number(best)));
             QVERIFY(test::drawnTextColour(drawn, place, around).red() > 200);
         }
+    }
+
+    // Outside a dialog a push button answers Space only; the list entries and the buttons of the lists
+    // and details answer Return as well, as the password list's rows do.
+    void returnPressesTheFocusedButton()
+    {
+        const auto pressReturn = [](QWidget& screen, QPushButton* button) {
+            QVERIFY(button);
+            screen.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&screen));
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Return);
+        };
+        const auto addsALock = [&](QWidget& screen, QPushButton* button) {
+            f->appManager->setShowOnboarding(false);
+            pressReturn(screen, button);
+            return f->appManager->showOnboarding()
+                && f->appManager->onboardingType() == OnboardingType::addLock(KeysScreensFixture::Email);
+        };
+        {
+            LockControlView noLocks(f->user, *f->appManager, f->services());
+            noLocks.show();
+            QVERIFY(addsALock(noLocks, noLocks.findChild<QPushButton*>(u"addLockButton"_qs)));
+            KeyTabView noKeys(f->user, *f->appManager, f->services());
+            noKeys.show();
+            f->appManager->setShowOnboarding(false);
+            pressReturn(noKeys, noKeys.findChild<EmptyItemPlaceholderView*>()->addButton()->button());
+            QVERIFY(f->appManager->showOnboarding());
+            QCOMPARE(f->appManager->onboardingType(), OnboardingType::addKey(KeysScreensFixture::Email));
+        }
+        f->addFob(u"Blue"_qs, FobSerial);
+        f->addLock(u"Study"_qs, LockSerial);
+
+        KeyTabView keys(f->user, *f->appManager, f->services());
+        keys.show();
+        pressReturn(keys, keys.findChild<QPushButton*>(u"keyEntry"_qs));
+        auto* keyDetail = qobject_cast<KeyDetailView*>(keys.navigationStack()->currentPage());
+        QVERIFY(keyDetail);
+        pressReturn(keys, keyDetail->findChild<QPushButton*>(u"deleteKeyButton"_qs));
+        QVERIFY(keyDetail->deleteSheet());
+
+        LockTabView locks(f->user, *f->appManager, f->services());
+        locks.show();
+        QVERIFY(addsALock(locks, locks.findChild<QPushButton*>(u"addLockButton"_qs)));
+        pressReturn(locks, locks.findChild<QPushButton*>(u"lockEntry"_qs));
+        auto* lockDetail = qobject_cast<LockDetailView*>(locks.navigationStack()->currentPage());
+        QVERIFY(lockDetail);
+        pressReturn(locks, lockDetail->findChild<QPushButton*>(u"deleteLockButton"_qs));
+        QVERIFY(lockDetail->deleteSheet());
     }
 
     void everyControlHasANameAndTakesTab()
