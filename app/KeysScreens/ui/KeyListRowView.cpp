@@ -103,16 +103,12 @@ void KeyListRowView::refresh()
         m_icon->setPixmap(
             IconRegistry::symbol(m_rowIcon.picture.name, side, colorOf(m_rowIcon.tint), devicePixelRatioF()));
         break;
-    case KeyLabelRules::Picture::Source::custom: {
-        // The product's key images are drawn in one colour, as symbols are.
-        QPixmap image = IconRegistry::image(m_rowIcon.picture.name, side, devicePixelRatioF());
-        QPainter painter(&image);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), colorOf(m_rowIcon.tint));
-        painter.end();
-        m_icon->setPixmap(image);
+    case KeyLabelRules::Picture::Source::custom:
+        // The product's key images are drawn in one colour, as symbols are; their cut-outs (a fob's
+        // button, a frozen fob's snowflake) stay open, as they do in the sidebar.
+        m_icon->setPixmap(
+            IconRegistry::monochromeImage(m_rowIcon.picture.name, side, colorOf(m_rowIcon.tint), devicePixelRatioF()));
         break;
-    }
     }
 
     m_battery = KeyLabelRules::batteryBadge(facts);

@@ -230,6 +230,21 @@ private Q_SLOTS:
         QCOMPARE(row.findChild<QLabel*>(u"keyRowBatteryText"_qs)->text(), u"24%"_qs);
     }
 
+    // The row's fob pictures differ only in their cut-outs (the button, the snowflake), which must stay
+    // open when the picture takes its tint.
+    void aFrozenFobsRowIconShowsTheSnowflake()
+    {
+        const auto plain = f->addFob(u"Blue"_qs, FobSerial);
+        const auto frozen = f->addFob(u"Red"_qs, PhoneSerial);
+        frozen->setIsFrozen(true);
+        KeyListRowView plainRow(plain);
+        KeyListRowView frozenRow(frozen);
+        QCOMPARE(plainRow.rowIcon().tint, frozenRow.rowIcon().tint);
+        const auto drawn
+            = [](KeyListRowView& row) { return row.findChild<QLabel*>(u"keyRowIcon"_qs)->pixmap().toImage(); };
+        QVERIFY(drawn(plainRow) != drawn(frozenRow));
+    }
+
     void coloredStatusLinesReadOnTheKeysTab_data()
     {
         QTest::addColumn<bool>("frozen");
