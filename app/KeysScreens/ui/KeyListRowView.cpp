@@ -17,16 +17,19 @@ namespace quillmar {
 
 namespace {
 
-// A battery symbol in the palette green, secondary, green: the theme's single-colour symbol in green
-// over its secondary-coloured outline.
+// A battery symbol in the palette green, secondary, green: the charge (and a charging bolt cut out of
+// it) in green inside a frame in the secondary colour. The theme draws its batteries on 22 units, the
+// inside of the frame from (2, 6) to (19, 16).
 QPixmap paletteBattery(const QString& symbol, QSize size, qreal ratio)
 {
-    QPixmap outline = IconRegistry::symbol(symbol, size, colorOf(ColorName::secondary), ratio);
-    const QPixmap fill = IconRegistry::symbol(symbol, size, colorOf(ColorName::green), ratio);
-    QPainter painter(&outline);
-    painter.setOpacity(0.85);
-    painter.drawPixmap(0, 0, fill);
-    return outline;
+    QPixmap picture = IconRegistry::symbol(symbol, size, colorOf(ColorName::secondary), ratio);
+    const QPixmap charge = IconRegistry::symbol(symbol, size, colorOf(ColorName::green), ratio);
+    const qreal unit = size.width() / 22.0;
+    QPainter painter(&picture);
+    painter.setClipRect(QRectF(2 * unit, 6 * unit, 17 * unit, 10 * unit));
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawPixmap(0, 0, charge);
+    return picture;
 }
 
 } // namespace

@@ -228,6 +228,14 @@ private Q_SLOTS:
         QCOMPARE(row.battery()->text, u"24%"_qs);
         QCOMPARE(row.battery()->symbol, u"battery.25"_qs);
         QCOMPARE(row.findChild<QLabel*>(u"keyRowBatteryText"_qs)->text(), u"24%"_qs);
+        // The charge in green inside the secondary frame (the theme draws its batteries on 22 units, the
+        // frame's left side at 1 to 2, the charge from 3).
+        const QImage drawn = row.findChild<QLabel*>(u"keyRowBatterySymbol"_qs)->pixmap().toImage();
+        const auto at = [&](qreal x, qreal y) {
+            return drawn.pixelColor(int(x * drawn.width() / 22), int(y * drawn.height() / 22));
+        };
+        QVERIFY2(test::nearColour(at(4, 11), colorOf(ColorName::green)), qPrintable(at(4, 11).name()));
+        QVERIFY2(test::nearColour(at(1.5, 11), colorOf(ColorName::secondary)), qPrintable(at(1.5, 11).name()));
     }
 
     // The row's fob pictures differ only in their cut-outs (the button, the snowflake), which must stay
