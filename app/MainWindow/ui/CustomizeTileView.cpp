@@ -1,5 +1,6 @@
 #include "app/MainWindow/ui/CustomizeTileView.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/DesignKit/ui/QMForm.h"
 #include "core/DesignKit/ui/QMSection.h"
@@ -38,6 +40,18 @@ QToolButton* tileButton(
     return button;
 }
 
+// A section of the form shows all of its rows: the list is as tall as they are and never scrolls on
+// its own (the form scrolls), and a section without rows shows its header alone.
+void fitToRows(QListWidget* list)
+{
+    int height = 0;
+    for (int row = 0; row < list->count(); ++row) {
+        height += list->sizeHintForRow(row);
+    }
+    list->setFixedHeight(height + 2 * list->frameWidth());
+    list->setVisible(list->count() > 0);
+}
+
 } // namespace
 
 CustomizeTileView::CustomizeTileView(std::shared_ptr<User> user, Set tileSet, std::function<void(const Set&)> action,
@@ -51,15 +65,20 @@ CustomizeTileView::CustomizeTileView(std::shared_ptr<User> user, Set tileSet, st
     setObjectName(QStringLiteral("customizeTileView"));
     setWindowTitle(tr("Customize ") + m_tileSet.title);
     auto* layout = new QVBoxLayout(this);
-    auto* header = new QHBoxLayout;
+    // The sheet's bar: the inline title centred over the sheet, as every sheet's is, "Done" at its end.
+    auto* header = new QGridLayout;
     auto* title = new QLabel(windowTitle());
+    title->setObjectName(QStringLiteral("navigationTitle"));
     title->setTextFormat(Qt::PlainText);
-    header->addWidget(title);
-    header->addStretch();
+    title->setFont(fontFor(FontStyle::headline, title->font()));
+    title->setAlignment(Qt::AlignCenter);
+    header->addWidget(title, 0, 1);
     m_done = new QPushButton(tr("Done"));
     m_done->setObjectName(QStringLiteral("doneButton"));
     m_done->setDefault(true);
-    header->addWidget(m_done);
+    header->addWidget(m_done, 0, 2, Qt::AlignRight);
+    header->setColumnStretch(0, 1);
+    header->setColumnStretch(2, 1);
     layout->addLayout(header);
 
     m_included = new QListWidget;
@@ -68,6 +87,9 @@ CustomizeTileView::CustomizeTileView(std::shared_ptr<User> user, Set tileSet, st
     m_included->setDefaultDropAction(Qt::MoveAction);
     m_more = new QListWidget;
     m_more->setObjectName(QStringLiteral("moreItems"));
+    for (QListWidget* list : { m_included, m_more }) {
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     // The two lists are sections of a grouped form.
     auto* form = new QMForm;
     form->addSection(new QMSection(tr("Included Items"), m_included, QMSectionStyle::form));
@@ -155,6 +177,8 @@ void CustomizeTileView::rebuild()
         item->setSizeHint(row->sizeHint());
         m_more->setItemWidget(item, row);
     }
+    fitToRows(m_included);
+    fitToRows(m_more);
     m_rebuilding = false;
 }
 

@@ -460,6 +460,37 @@ private Q_SLOTS:
         QVERIFY(m_keychain->callCount(platform::MemoryKeychain::Call::Set) > writesBefore);
     }
 
+    // The editor's sections are a form's: each shows every one of its rows without a scroll bar of its
+    // own, and a section without rows shows its header alone.
+    void theEditorsSectionsShowEveryRow()
+    {
+        HomeView view(m_user, services());
+        view.resize(420, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.customizeButton()->click();
+        QVERIFY(view.customizeSheet());
+        QVERIFY(QTest::qWaitForWindowExposed(view.customizeSheet()));
+        auto* editor = qobject_cast<CustomizeTileView*>(view.customizeSheet()->content());
+        const auto showsEveryRow = [](const QListWidget* list) {
+            for (int row = 0; row < list->count(); ++row) {
+                if (!list->viewport()->rect().contains(list->visualItemRect(list->item(row)))) {
+                    return false;
+                }
+            }
+            return list->count() > 0 && list->isVisible() && list->verticalScrollBar()->maximum() == 0;
+        };
+        QCOMPARE(editor->includedItems()->count(), 6);
+        QTRY_VERIFY(showsEveryRow(editor->includedItems()));
+        QVERIFY(editor->moreItems()->isHidden());
+        editor->removeTile(editor->tileSet().usedTiles[0].id);
+        editor->removeTile(editor->tileSet().usedTiles[0].id);
+        QTRY_VERIFY(showsEveryRow(editor->includedItems()));
+        QTRY_VERIFY(showsEveryRow(editor->moreItems()));
+        QCOMPARE(editor->moreItems()->count(), 2);
+        view.customizeSheet()->close();
+    }
+
     void aFixedTileCannotBeRemoved()
     {
         TileSet<Kind> set(
