@@ -1,63 +1,79 @@
 #include "core/DesignKit/ui/AnimateIcon.h"
 
-#include <QPainter>
-#include <QVariantAnimation>
+#include <QTimer>
 
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 
 namespace quillmar {
 
+namespace {
+
+IconRegistry::Source sourceOf(AnimateIcon::Kind kind)
+{
+    return kind == AnimateIcon::Kind::system ? IconRegistry::Source::symbol : IconRegistry::Source::image;
+}
+
+} // namespace
+
 AnimateIcon::AnimateIcon(Kind kind, const QString& name, QSize size, QWidget* parent)
     : QLabel(parent)
     , m_kind(kind)
     , m_name(name)
     , m_size(size)
-    , m_animation(new QVariantAnimation(this))
+    , m_layerCount(IconRegistry::variableLayerCount(sourceOf(kind), name))
+    , m_shownLayer(m_layerCount > 0 ? 1 : 0)
+    , m_timer(new QTimer(this))
 {
     setAlignment(Qt::AlignCenter);
-    m_animation->setStartValue(0.35);
-    m_animation->setKeyValueAt(0.5, 1.0);
-    m_animation->setEndValue(0.35);
-    m_animation->setDuration(1200);
-    m_animation->setLoopCount(-1);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_phase = value.toReal();
-        render();
-    });
+    m_timer->setInterval(StepMilliseconds);
+    connect(m_timer, &QTimer::timeout, this, &AnimateIcon::step);
     render();
 }
 
 bool AnimateIcon::isAnimating() const
 {
-    return m_animation->state() == QAbstractAnimation::Running;
+    return m_timer->isActive();
 }
 
 void AnimateIcon::showEvent(QShowEvent* event)
 {
-    m_animation->start();
+    // The screen it is shown on may draw at another pixel ratio than the one it was made for.
+    render();
+    if (m_layerCount > 1) {
+        m_timer->start();
+    }
     QLabel::showEvent(event);
 }
 
 void AnimateIcon::hideEvent(QHideEvent* event)
 {
-    m_animation->stop();
+    m_timer->stop();
     QLabel::hideEvent(event);
+}
+
+void AnimateIcon::step()
+{
+    m_shownLayer = m_shownLayer % m_layerCount + 1;
+    render();
 }
 
 void AnimateIcon::render()
 {
-    QPixmap picture = m_kind == Kind::system
-        ? IconRegistry::symbol(m_name, m_size, colorOf(ColorName::accentColor), devicePixelRatioF())
-        : IconRegistry::image(m_name, m_size, devicePixelRatioF());
-    QPixmap faded(picture.size());
-    faded.setDevicePixelRatio(picture.devicePixelRatio());
-    faded.fill(Qt::transparent);
-    QPainter painter(&faded);
-    painter.setOpacity(m_phase);
-    painter.drawPixmap(0, 0, picture);
-    painter.end();
-    setPixmap(faded);
+    const qreal ratio = devicePixelRatioF();
+    if (m_frames.isEmpty() || ratio != m_framesRatio) {
+        m_frames.clear();
+        m_framesRatio = ratio;
+        const QColor tint = colorOf(ColorName::accentColor);
+        if (m_layerCount == 0) {
+            m_frames.append(m_kind == Kind::system ? IconRegistry::symbol(m_name, m_size, tint, ratio)
+                                                   : IconRegistry::image(m_name, m_size, ratio));
+        }
+        for (int layer = 1; layer <= m_layerCount; ++layer) {
+            m_frames.append(IconRegistry::variableLayerFrame(sourceOf(m_kind), m_name, m_size, tint, ratio, layer));
+        }
+    }
+    setPixmap(m_frames.at(std::max(m_shownLayer - 1, 0)));
 }
 
 } // namespace quillmar

@@ -52,13 +52,12 @@ void logUnknownOnce(const QString& name)
     }
 }
 
-QPixmap render(const QString& path, QSize size, qreal devicePixelRatio, const QColor* tint,
+QPixmap render(QSvgRenderer& renderer, QSize size, qreal devicePixelRatio, const QColor* tint,
     Qt::AspectRatioMode mode = Qt::KeepAspectRatio)
 {
     QPixmap pixmap(size * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(path);
     if (!renderer.isValid()) {
         return {};
     }
@@ -73,6 +72,24 @@ QPixmap render(const QString& path, QSize size, qreal devicePixelRatio, const QC
         painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), *tint);
     }
     return pixmap;
+}
+
+QPixmap render(const QString& path, QSize size, qreal devicePixelRatio, const QColor* tint,
+    Qt::AspectRatioMode mode = Qt::KeepAspectRatio)
+{
+    QSvgRenderer renderer(path);
+    return render(renderer, size, devicePixelRatio, tint, mode);
+}
+
+QString sourcePath(IconRegistry::Source source, const QString& name)
+{
+    return (source == IconRegistry::Source::symbol ? SymbolPrefix : ImagePrefix) + name + Extension;
+}
+
+// The id of a picture's variable layer `layer` (from 1) in its source.
+QByteArray variableLayerId(int layer)
+{
+    return "id=\"variable-" + QByteArray::number(layer) + '"';
 }
 
 // What tells one drawn picture from another.
@@ -215,6 +232,43 @@ QPixmap IconRegistry::drawnImage(const QString& name, QSize size, qreal devicePi
     }
     iconregistry_detail::logUnknownOnce(name);
     return fallbackGlyph(size, Qt::magenta, devicePixelRatio);
+}
+
+int IconRegistry::variableLayerCount(Source source, const QString& name)
+{
+    QFile file(iconregistry_detail::sourcePath(source, name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray svg = file.readAll();
+    int count = 0;
+    while (svg.contains(iconregistry_detail::variableLayerId(count + 1))) {
+        ++count;
+    }
+    return count;
+}
+
+QPixmap IconRegistry::variableLayerFrame(
+    Source source, const QString& name, QSize size, const QColor& tint, qreal devicePixelRatio, int shownLayer)
+{
+    QFile file(iconregistry_detail::sourcePath(source, name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        iconregistry_detail::logUnknownOnce(name);
+        return fallbackGlyph(size, tint, devicePixelRatio);
+    }
+    QByteArray svg = file.readAll();
+    const int count = variableLayerCount(source, name);
+    for (int layer = 1; layer <= count; ++layer) {
+        if (layer != shownLayer) {
+            const QByteArray id = iconregistry_detail::variableLayerId(layer);
+            const QByteArray hidden = id + " display=\"none\"";
+            svg.replace(id, hidden);
+        }
+    }
+    QSvgRenderer renderer(svg);
+    QPixmap pixmap
+        = iconregistry_detail::render(renderer, size, devicePixelRatio, source == Source::symbol ? &tint : nullptr);
+    return pixmap.isNull() ? fallbackGlyph(size, tint, devicePixelRatio) : pixmap;
 }
 
 void IconRegistry::forgetKept()

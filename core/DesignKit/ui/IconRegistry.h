@@ -41,6 +41,15 @@ public:
     // Whatever `name` is: a symbol in `tint`, else an image, else the fallback glyph.
     static QPixmap any(const QString& name, QSize size, const QColor& tint, qreal devicePixelRatio = 1.0);
 
+    // The frames of a variable-colour animation. A picture's variable layers are the elements of its
+    // source with the ids "variable-1", "variable-2", … (inner to outer); a frame draws the rest of the
+    // picture and of those layers only `shownLayer` (0: none). Drawn anew each time, not kept: an
+    // animating view keeps its few frames itself. A symbol takes `tint`, an image its own colours.
+    enum class Source { symbol, image };
+    static int variableLayerCount(Source source, const QString& name);
+    static QPixmap variableLayerFrame(
+        Source source, const QString& name, QSize size, const QColor& tint, qreal devicePixelRatio, int shownLayer);
+
     static QPixmap fallbackGlyph(QSize size, const QColor& tint, qreal devicePixelRatio = 1.0);
 
     // Forgets the kept pictures, so that the next ones are drawn anew. Their sources are resources,

@@ -238,14 +238,49 @@ private Q_SLOTS:
         }
     }
 
-    void animateIconAnimates()
+    void animateIconLightsItsLayersInTurn_data()
     {
-        AnimateIcon icon(AnimateIcon::Kind::system, QStringLiteral("iphone.radiowaves.left.and.right"), QSize(48, 48));
+        QTest::addColumn<AnimateIcon::Kind>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("phone symbol") << AnimateIcon::Kind::system << u"iphone.radiowaves.left.and.right"_qs;
+        QTest::newRow("phone image") << AnimateIcon::Kind::custom << u"android.radiowaves.left.and.right.fill"_qs;
+    }
+    // The waves light up one after the other, the unlit ones hidden, not faded; the phone itself stays
+    // as it is drawn; and round again, only while the picture is shown.
+    void animateIconLightsItsLayersInTurn()
+    {
+        QFETCH(AnimateIcon::Kind, kind);
+        QFETCH(QString, name);
+        AnimateIcon icon(kind, name, QSize(48, 48));
         QVERIFY(!icon.isAnimating());
         icon.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&icon));
         QVERIFY(icon.isAnimating());
-        const qreal first = icon.phase();
-        QTRY_VERIFY(icon.phase() != first);
+        const auto drawn = [&icon] { return icon.pixmap().toImage().convertToFormat(QImage::Format_ARGB32); };
+        const QImage first = drawn();
+        QImage second;
+        QTRY_VERIFY((second = drawn()) != first);
+        int onlyFirst = 0;
+        int onlySecond = 0;
+        int both = 0;
+        int changedInBoth = 0;
+        for (int y = 0; y < first.height(); ++y) {
+            for (int x = 0; x < first.width(); ++x) {
+                const int a = qAlpha(first.pixel(x, y));
+                const int b = qAlpha(second.pixel(x, y));
+                onlyFirst += a == 255 && b == 0 ? 1 : 0;
+                onlySecond += b == 255 && a == 0 ? 1 : 0;
+                if (a > 0 && b > 0) {
+                    ++both;
+                    changedInBoth += first.pixel(x, y) != second.pixel(x, y) ? 1 : 0;
+                }
+            }
+        }
+        QVERIFY(onlyFirst > 0);
+        QVERIFY(onlySecond > 0);
+        QVERIFY(both > 0);
+        QCOMPARE(changedInBoth, 0);
+        QTRY_COMPARE(drawn(), first);
         icon.hide();
         QVERIFY(!icon.isAnimating());
     }
