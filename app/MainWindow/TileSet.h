@@ -66,13 +66,15 @@ template <typename Kind> struct TileSet {
         return set;
     }
 
-private:
+    // Where the tile `id` stands in `tiles`; -1 when it is not there.
     static qsizetype offsetOf(const QList<Tile<Kind>>& tiles, const QUuid& id)
     {
         const auto found
             = std::find_if(tiles.cbegin(), tiles.cend(), [&id](const Tile<Kind>& t) { return t.id == id; });
         return found == tiles.cend() ? -1 : found - tiles.cbegin();
     }
+
+private:
     static Tile<Kind> renewed(Tile<Kind> tile)
     {
         tile.id = QUuid::createUuid();

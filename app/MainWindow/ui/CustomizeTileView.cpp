@@ -1,7 +1,11 @@
 #include "app/MainWindow/ui/CustomizeTileView.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,6 +26,7 @@ namespace quillmar {
 namespace {
 
 constexpr int TileIdRole = Qt::UserRole;
+constexpr const char* TileIdProperty = "tileId";
 
 // A control of a row: the symbol alone, in the colour of what it does; its name is for assistive
 // technology and the tool tip.
@@ -106,20 +111,67 @@ CustomizeTileView::CustomizeTileView(std::shared_ptr<User> user, Set tileSet, st
 
 void CustomizeTileView::removeTile(const QUuid& id)
 {
+    const int offset = int(Set::offsetOf(m_tileSet.usedTiles, id));
+    const bool keyboard = m_included->isAncestorOf(QApplication::focusWidget());
     m_tileSet = m_tileSet.removingTile(id);
     rebuild();
+    if (keyboard) {
+        focusRow(m_included, offset);
+    }
 }
 
 void CustomizeTileView::addTile(const QUuid& id)
 {
+    const int offset = int(Set::offsetOf(m_tileSet.moreTiles, id));
+    const bool keyboard = m_more->isAncestorOf(QApplication::focusWidget());
     m_tileSet = m_tileSet.addingTile(id);
     rebuild();
+    if (keyboard) {
+        focusRow(m_more, offset);
+    }
 }
 
 void CustomizeTileView::moveTile(const QUuid& id, int destination)
 {
+    const bool keyboard = m_included->isAncestorOf(QApplication::focusWidget());
     m_tileSet = m_tileSet.movingUsedTile(id, destination);
     rebuild();
+    if (keyboard) {
+        focusRow(m_included, int(Set::offsetOf(m_tileSet.usedTiles, id)));
+    }
+}
+
+void CustomizeTileView::focusRow(QListWidget* list, int row)
+{
+    // A row's control that was pressed from the keyboard is gone with its row: the keyboard stays
+    // where it was in its section, on the row that took the place, or the one above at the end.
+    if (list->count() == 0) {
+        m_done->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    QListWidgetItem* item = list->item(std::clamp(row, 0, list->count() - 1));
+    if (auto* control = list->itemWidget(item)->findChild<QToolButton*>()) {
+        control->setFocus(Qt::TabFocusReason);
+        list->scrollToItem(item);
+    }
+}
+
+bool CustomizeTileView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Alt+Up and Alt+Down move an included tile by one place, as a drag does.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool up = key->key() == Qt::Key_Up;
+        if ((up || key->key() == Qt::Key_Down) && key->modifiers() == Qt::AltModifier) {
+            const QUuid id = watched->property(TileIdProperty).toUuid();
+            const int offset = int(Set::offsetOf(m_tileSet.usedTiles, id));
+            if (offset >= 0) {
+                moveTile(id, up ? offset - 1 : offset + 2);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CustomizeTileView::rowsMoved(int start, int destination)
@@ -153,6 +205,8 @@ void CustomizeTileView::rebuild()
         if (removable) {
             connect(minus, &QToolButton::clicked, this, [this, id] { removeTile(id); });
         }
+        minus->setProperty(TileIdProperty, id);
+        minus->installEventFilter(this);
         rowLayout->addWidget(minus);
         auto* label = new QLabel(tile.title());
         rowLayout->addWidget(label);

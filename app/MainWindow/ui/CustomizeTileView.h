@@ -19,6 +19,7 @@ class UserStore;
 // The sheet that picks the home tiles and their order: "Included Items" (dragged into order, removed
 // with the red minus; a tile with an `isFixed` value has a grey minus that does nothing) and "More
 // Items" (added back with the green plus). A tile that changes sides gets a new id and lands last.
+// From the keyboard, Space presses a row's control and Alt+Up / Alt+Down move an included tile.
 // "Done" hands the edited set to `action`, saves every account and asks to close; closing it any
 // other way keeps what is stored.
 class CustomizeTileView : public QWidget {
@@ -43,7 +44,11 @@ public:
 Q_SIGNALS:
     void dismissRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void focusRow(QListWidget* list, int row);
     void rebuild();
     void rowsMoved(int start, int destination);
     void done();

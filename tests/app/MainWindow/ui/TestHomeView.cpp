@@ -491,6 +491,56 @@ private Q_SLOTS:
         view.customizeSheet()->close();
     }
 
+    // By keyboard alone: Tab reaches a row's control, Space presses it and the keyboard stays in the
+    // section on the row that took its place; Alt+Down and Alt+Up move an included tile, the keyboard
+    // going with it; Return is "Done".
+    void theEditorWorksFromTheKeyboard()
+    {
+        HomeView view(m_user, services());
+        view.resize(420, 400);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTest::keyClick(view.customizeButton(), Qt::Key_Space);
+        QVERIFY(view.customizeSheet());
+        QVERIFY(QTest::qWaitForWindowActive(view.customizeSheet()));
+        auto* editor = qobject_cast<CustomizeTileView*>(view.customizeSheet()->content());
+        const auto focusName = [] {
+            const QWidget* focus = QApplication::focusWidget();
+            return focus ? focus->accessibleName() : QString();
+        };
+        const auto remove = [](const Tile<Kind>& tile) -> QString { return u"Remove "_qs + tile.title(); };
+        QTRY_VERIFY(view.customizeSheet()->isAncestorOf(QApplication::focusWidget()));
+        for (int presses = 0; presses < 6 && !focusName().startsWith(u"Remove "_qs); ++presses) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        const QList<Tile<Kind>> before = editor->tileSet().usedTiles;
+        QCOMPARE(focusName(), remove(before[0]));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(editor->tileSet().usedTiles.size(), before.size() - 1);
+        QCOMPARE(focusName(), remove(before[1]));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(editor->tileSet().usedTiles[1].id, before[1].id);
+        QCOMPARE(editor->tileSet().usedTiles[0].id, before[2].id);
+        QCOMPARE(focusName(), remove(before[1]));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(editor->tileSet().usedTiles[0].id, before[1].id);
+        QCOMPARE(focusName(), remove(before[1]));
+
+        // The last "More Items" tile added back: the section is empty, and the keyboard goes to "Done".
+        editor->moreItems()
+            ->itemWidget(editor->moreItems()->item(0))
+            ->findChild<QToolButton*>()
+            ->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(editor->tileSet().usedTiles.size(), before.size());
+        QCOMPARE(QApplication::focusWidget(), editor->doneButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!view.customizeSheet());
+        QCOMPARE(homeTileSet(*m_user).usedTiles.first().kind, before[1].kind);
+    }
+
     void aFixedTileCannotBeRemoved()
     {
         TileSet<Kind> set(
