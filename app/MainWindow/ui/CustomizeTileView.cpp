@@ -94,6 +94,8 @@ CustomizeTileView::CustomizeTileView(std::shared_ptr<User> user, Set tileSet, st
     m_more->setObjectName(QStringLiteral("moreItems"));
     for (QListWidget* list : { m_included, m_more }) {
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Tab goes to the rows' controls; the list itself has nothing to do with the keyboard.
+        list->setFocusPolicy(Qt::NoFocus);
     }
     // The two lists are sections of a grouped form.
     auto* form = new QMForm;

@@ -202,8 +202,9 @@ QWidget* HomeSectionView::passwordRow(const VaultObjectCacheItem& item)
 
 QWidget* HomeSectionView::row(QWidget* label, const QString& name, const HomeRoute& route)
 {
-    // A flat button, so a row is reached by Tab and opened by Space as well as by a click.
+    // A flat button, so a row is reached by Tab and opened by Return or Space as well as by a click.
     auto* button = new QPushButton;
+    button->setAutoDefault(true);
     button->setObjectName(QStringLiteral("homeRow"));
     button->setFlat(true);
     button->setAccessibleName(name);

@@ -379,6 +379,11 @@ private Q_SLOTS:
         QTest::keyClick(home->customizeButton(), Qt::Key_Space);
         QVERIFY(home->customizeSheet());
         home->customizeSheet()->close();
+        QTRY_VERIFY(!home->customizeSheet());
+
+        // Return on a row opens its page, as Space and a click do.
+        QTest::keyClick(rows.first(), Qt::Key_Return);
+        QVERIFY(qobject_cast<HomeViewPasswordDetailView*>(container->navigationStack()->currentPage()));
     }
 
     // Rows show their site's icon from the loader (letters for a row without an address).
@@ -513,6 +518,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view.customizeSheet()->isAncestorOf(QApplication::focusWidget()));
         for (int presses = 0; presses < 6 && !focusName().startsWith(u"Remove "_qs); ++presses) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(!qobject_cast<QListWidget*>(QApplication::focusWidget()));
         }
         const QList<Tile<Kind>> before = editor->tileSet().usedTiles;
         QCOMPARE(focusName(), remove(before[0]));
