@@ -97,6 +97,7 @@ DemoService::DemoService(DemoSeed seed, QObject* parent)
     m_accounts->setPin(m_seed.vaulted.userId, m_seed.pin);
     // The demo account lets the service mail it, so that its fob at a low battery shows the request.
     m_vault->setAppCanSendEmails(m_seed.vaulted.userId, true);
+    serveEmailPreferences();
     serveRecoveryRecords();
     seedSharing();
     serveWebsiteExceptions();
@@ -106,16 +107,43 @@ DemoService::DemoService(DemoSeed seed, QObject* parent)
     m_web->on("POST", QStringLiteral("/api/log-event"), FakeWebService::Response::envelope(FakeVault::Success));
 }
 
+std::optional<DemoSeed::Person> DemoService::personWithEmail(const QString& email) const
+{
+    const QList<DemoSeed::Person> people = m_seed.people();
+    const auto person = std::find_if(people.cbegin(), people.cend(),
+        [&email](const DemoSeed::Person& each) { return each.email.compare(email, Qt::CaseInsensitive) == 0; });
+    return person == people.cend() ? std::nullopt : std::optional(*person);
+}
+
+void DemoService::serveEmailPreferences()
+{
+    // The seeded people are the vault's accounts, which the key service does not hold: their switch
+    // is kept where their sign-in reads it back. Anyone else is the key service's.
+    const FakeWebService::Handler keyService = m_web->handler("POST", QStringLiteral("/api/set-email-preferences"));
+    m_web->on("POST", QStringLiteral("/api/set-email-preferences"),
+        [this, keyService](const FakeWebService::Request& request) {
+            const QJsonObject body = request.json();
+            const QString email = body.value(QStringLiteral("email")).toString();
+            const std::optional<DemoSeed::Person> person = personWithEmail(email);
+            if (!person) {
+                return keyService(request);
+            }
+            if (!body.value(QStringLiteral("canSendEmails")).isBool()) {
+                return FakeWebService::Response::envelope(FakeVault::InvalidRequest);
+            }
+            m_vault->setAppCanSendEmails(person->userId, body.value(QStringLiteral("canSendEmails")).toBool());
+            return FakeWebService::Response::envelope(FakeVault::Success);
+        });
+}
+
 void DemoService::serveLockApps()
 {
     const std::shared_ptr<FakeKeyRegistry> registry = m_vault->keyRegistry();
     m_web->on(
         "POST", QStringLiteral("/demo/lock-app/install"), [this, registry](const FakeWebService::Request& request) {
             const QString email = request.json().value(QStringLiteral("email")).toString(m_seed.vaulted.email);
-            const QList<DemoSeed::Person> people = m_seed.people();
-            const auto person = std::find_if(people.cbegin(), people.cend(),
-                [&email](const DemoSeed::Person& each) { return each.email.compare(email, Qt::CaseInsensitive) == 0; });
-            if (person == people.cend()) {
+            const std::optional<DemoSeed::Person> person = personWithEmail(email);
+            if (!person) {
                 return FakeWebService::Response::envelope(FakeVault::InvalidRequest);
             }
             // Installed again, the application keeps its lock.

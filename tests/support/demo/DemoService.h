@@ -1,8 +1,7 @@
 #pragma once
 
-#include <optional>
-
 #include <memory>
+#include <optional>
 
 #include <QHash>
 #include <QObject>
@@ -83,6 +82,9 @@ private:
     void seedSharing();
     void serveWebsiteExceptions();
     void acceptBrowserNonces(const LockId& lockId, const QStringList& serials);
+    // The seeded person with this e-mail address, in any case.
+    std::optional<DemoSeed::Person> personWithEmail(const QString& email) const;
+    void serveEmailPreferences();
     void serveLockApps();
     void servePhoneKeys();
 

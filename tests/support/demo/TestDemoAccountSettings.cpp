@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/KeysScreens/KeyWebClient.h"
 #include "core/Account/AuthenticationClient.h"
 #include "core/Account/PushChallengeRecords.h"
 #include "core/Account/TwoFactorClient.h"
@@ -133,6 +134,18 @@ private Q_SLOTS:
         QCOMPARE(recorded.constFirst().keyId, serial.text());
         QCOMPARE(recorded.constFirst().lockId, m_localLockId->value()->uuidString());
         QCOMPARE(recorded.constFirst().batteryPercent, 24);
+    }
+
+    // The fob's "Low Battery Email" switch as the application sends it: the demo takes it, and the
+    // next poll reads the account's new value back.
+    void theLowBatteryEmailSwitchIsKept()
+    {
+        pollOnce();
+        QVERIFY(m_user->appCanSendEmails());
+        KeyWebClient keys(m_demo->web().makeClient());
+        await(keys.setEmailPreferences(m_user->email(), *m_localLockId->value(), false));
+        pollOnce();
+        QTRY_VERIFY(!m_user->appCanSendEmails());
     }
 
     void aPairedPhoneAnswersWebApprovals_data()
