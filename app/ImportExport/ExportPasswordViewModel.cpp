@@ -46,6 +46,15 @@ void ExportPasswordViewModel::setState(State state)
     Q_EMIT stateChanged();
 }
 
+void ExportPasswordViewModel::setWaitsForItems(bool waits)
+{
+    if (waits == m_waitsForItems) {
+        return;
+    }
+    m_waitsForItems = waits;
+    Q_EMIT waitsForItemsChanged();
+}
+
 QCoro::Task<> ExportPasswordViewModel::exportPasswords()
 {
     const auto self = shared_from_this();
@@ -66,8 +75,13 @@ QCoro::Task<> ExportPasswordViewModel::exportPasswords()
         }
         PasswordExporter exporter(m_services.networkClient);
         const PasswordExporter::FileType type = m_fileType;
+        if (PasswordExporter::waitsForItems(*m_user, type)) {
+            QMLogger::importer().info(u"The export waits for the passwords being loaded");
+            setWaitsForItems(true);
+        }
         auto building = exporter.exportPasswords(m_user, type);
         m_exportingFile = co_await building;
+        setWaitsForItems(false);
         auto choice = m_services.chooser->saveFile(defaultFileName(m_services.clock->now(), type),
             type == PasswordExporter::FileType::csv ? DocumentType::commaSeparatedText : DocumentType::json);
         const std::optional<QString> path = co_await choice;
@@ -77,6 +91,7 @@ QCoro::Task<> ExportPasswordViewModel::exportPasswords()
         m_exportingFile->write(*path);
         Q_EMIT saved();
     } catch (const std::exception& error) {
+        setWaitsForItems(false);
         QMLogger::importer().error(u"Export failed: %{public}s", { error });
         setState(Error { errorMessage(std::current_exception()) });
     }

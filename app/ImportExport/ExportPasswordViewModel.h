@@ -61,6 +61,8 @@ public:
     const std::optional<ExportingDocument>& exportingFile() const { return m_exportingFile; }
     // A typed password; a running attempt does not hold the button back.
     bool canExport() const;
+    // While an attempt waits for the user's items, which are being loaded (as after an import).
+    bool waitsForItems() const { return m_waitsForItems; }
 
     // Never throws: every failure ends in the `Error` state; a cancelled save dialog changes nothing;
     // a written file emits `saved`.
@@ -69,11 +71,13 @@ public:
 Q_SIGNALS:
     void stateChanged();
     void passwordChanged();
+    void waitsForItemsChanged();
     // The file is written; the screen closes.
     void saved();
 
 private:
     void setState(State state);
+    void setWaitsForItems(bool waits);
 
     std::shared_ptr<User> m_user;
     Services m_services;
@@ -82,6 +86,7 @@ private:
     PasswordExporter::FileType m_fileType = PasswordExporter::FileType::csv;
     ConfirmPasswordState m_passwordState;
     std::optional<ExportingDocument> m_exportingFile;
+    bool m_waitsForItems = false;
 };
 
 } // namespace quillmar

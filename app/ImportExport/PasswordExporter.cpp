@@ -6,6 +6,7 @@
 #include "app/ImportExport/ExportedCSVPassword.h"
 #include "app/ImportExport/PasswordExporterError.h"
 #include "core/Account/User.h"
+#include "core/Foundation/CustomErrorTitleConvertible.h"
 #include "core/Vault/VaultObject.h"
 #include "core/VaultSessions/VaultObjectStore.h"
 #include "core/VaultSessions/VaultSessionManager.h"
@@ -26,6 +27,15 @@ std::shared_ptr<VaultSessionManager> managerOf(User& user)
 
 } // namespace
 
+bool PasswordExporter::waitsForItems(User& user, FileType fileType)
+{
+    if (fileType != FileType::csv) {
+        return false;
+    }
+    const auto manager = std::dynamic_pointer_cast<VaultSessionManager>(user.sessionManager());
+    return manager && manager->loadsVaultObjects();
+}
+
 PasswordExporter::PasswordExporter(std::shared_ptr<NetworkingClient> networkClient)
     : m_networkClient(std::move(networkClient))
 {
@@ -37,7 +47,16 @@ QCoro::Task<ExportingDocument> PasswordExporter::exportPasswords(std::shared_ptr
         auto json = jsonDocument(user);
         co_return co_await json;
     }
-    const std::shared_ptr<VaultObjectStore> store = managerOf(*user)->vaultObjectStore();
+    // Right after an import the items are being read again: the file waits for them, so that it holds
+    // what was just imported.
+    auto settling = managerOf(*user)->settledVaultObjectStore();
+    std::shared_ptr<VaultObjectStore> store;
+    try {
+        store = co_await settling;
+    } catch (...) {
+        // The items from before the import would make a file that lacks what was imported.
+        throw PasswordExporterError::failedToLoadVaultObjects(errorMessage(std::current_exception()));
+    }
     if (!store) {
         throw PasswordExporterError::failedToGetVaultObjects();
     }

@@ -23,10 +23,14 @@ public:
 
     explicit PasswordExporter(std::shared_ptr<NetworkingClient> networkClient);
 
-    // CSV throws PasswordExporterError `failedToGetVaultObjects` while the items are not loaded and
-    // `noPasswordToExport` when no item has a web usage; JSON throws what the vault session or the
-    // request throws.
+    // CSV waits for a load or bulk write of the items that runs now, and throws `failedToLoadVaultObjects`
+    // when that load fails;
+    // it throws PasswordExporterError `failedToGetVaultObjects` when the items are not loaded and none
+    // is loading, and `noPasswordToExport` when no item has a web usage. JSON throws what the vault
+    // session or the request throws.
     QCoro::Task<ExportingDocument> exportPasswords(std::shared_ptr<User> user, FileType fileType);
+    // Whether an export of `fileType` would wait for the user's items to load now.
+    static bool waitsForItems(User& user, FileType fileType);
 
     // The CSV of `items` in their order, one row per web usage.
     static ExportingDocument csvDocument(const QList<std::shared_ptr<VaultObject>>& items);

@@ -366,12 +366,55 @@ VaultSessionManager::Objects VaultSessionManager::getCachedVaultObjects() const
     return store ? store->sortedCachedObjects() : Objects();
 }
 
+bool VaultSessionManager::loadsVaultObjects() const
+{
+    using Loading = RequestAggregator<std::shared_ptr<VaultObjectStore>>;
+    return m_settling.has_value()
+        || (m_objects && std::holds_alternative<Loading::InProgress>(m_objects->aggregator().loadingState()));
+}
+
+QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultSessionManager::settledVaultObjectStore()
+{
+    const auto self = shared_from_this();
+    requireUser();
+    const int failedBefore = m_failedReloads;
+    while (m_settling) {
+        QFuture<void> settled = m_settling->future();
+        co_await settled;
+        requireUser();
+    }
+    if (m_failedReloads != failedBefore && m_reloadFailure) {
+        std::rethrow_exception(m_reloadFailure);
+    }
+    using Loading = RequestAggregator<std::shared_ptr<VaultObjectStore>>;
+    if (m_objects && std::holds_alternative<Loading::InProgress>(m_objects->aggregator().loadingState())) {
+        // A load under way outside any reload (the first one): joined, with its failure.
+        auto joining = getAllVaultObjects();
+        co_await joining;
+    }
+    co_return vaultObjectStore();
+}
+
+void VaultSessionManager::followSettling()
+{
+    const bool running = !m_ended && (m_reloads > 0 || !m_writing.isEmpty());
+    if (running && !m_settling) {
+        m_settling.emplace();
+        m_settling->start();
+    } else if (!running && m_settling) {
+        m_settling->finish();
+        m_settling.reset();
+    }
+}
+
 QCoro::Task<VaultSessionManager::Objects> VaultSessionManager::reloadAllVaultObject()
 {
     const auto self = shared_from_this();
     requireUser();
     const std::shared_ptr<VaultObjectStore> old = vaultObjectStore();
     m_objects->aggregator().reset();
+    ++m_reloads;
+    followSettling();
     Objects objects;
     try {
         auto loading = getAllVaultObjects();
@@ -383,12 +426,18 @@ QCoro::Task<VaultSessionManager::Objects> VaultSessionManager::reloadAllVaultObj
                 m_objects->aggregator().loadingState())) {
             m_objects->aggregator().supply(old);
         }
+        --m_reloads;
+        ++m_failedReloads;
+        m_reloadFailure = std::current_exception();
+        followSettling();
         throw;
     }
+    --m_reloads;
     const std::shared_ptr<VaultObjectStore> loaded = vaultObjectStore();
     if (old && loaded && loaded != old) {
         loaded->merge(*old);
     }
+    followSettling();
     co_return objects;
 }
 
@@ -636,6 +685,7 @@ QCoro::Task<QList<VaultObjectId>> VaultSessionManager::createSealedVaultObjects(
     for (const VaultObjectId& id : created.credIds) {
         m_writing.emplace(id);
     }
+    followSettling();
     co_return created.credIds;
 }
 
@@ -670,6 +720,7 @@ void VaultSessionManager::endBulkWrite(const QList<VaultObjectId>& created, bool
         }
         m_writing.erase(writing);
     }
+    followSettling();
 }
 
 void VaultSessionManager::endFailedBulkWrite(const Objects& made)
@@ -868,6 +919,8 @@ void VaultSessionManager::endVault()
     }
     m_ended = true;
     m_unansweredCreations.clear();
+    // Whoever waits for the items settling hears that they never will.
+    followSettling();
     // Dropping the aggregators drops the session, the vault key (wiped by its last holder) and the
     // items; loads still running finish for their waiters only. It also lets go of the user.
     m_sessions.reset();

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 
@@ -112,6 +113,13 @@ public:
     QCoro::Task<Objects> getAllVaultObjects() override;
     // The loaded items, sorted; empty before the first full load. Never loads.
     virtual Objects getCachedVaultObjects() const;
+    // Whether the items are being loaded, or a bulk write runs that loads them anew once it is done:
+    // the store held now lacks, or is about to give way to, what was just written.
+    bool loadsVaultObjects() const;
+    // The loaded items once the loads and bulk writes running now are done; null when none were ever
+    // loaded and none is loading (this starts no load). Throws what the load it waited for threw: the
+    // items from before a write are never handed out for those after it.
+    virtual QCoro::Task<std::shared_ptr<VaultObjectStore>> settledVaultObjectStore();
     // Downloads every item anew; the items keep the users lists the old store had. When the download
     // fails the old store stays.
     virtual QCoro::Task<Objects> reloadAllVaultObject();
@@ -248,6 +256,8 @@ private:
     std::optional<VaultSessionId> cachedOrOpened(const std::optional<VaultSessionId>& cached) const;
     QCoro::Task<std::optional<VaultSessionId>> readCachedSessionId(UserId userId) const;
     void cacheSessionId(const UserId& userId, const std::optional<VaultSessionId>& sessionId);
+    // Starts or finishes `m_settling` as reloads and bulk writes begin and end.
+    void followSettling();
 
     std::weak_ptr<User> m_user;
     Dependencies m_dependencies;
@@ -266,6 +276,13 @@ private:
     QList<VaultState::ChangeStatus> m_releasedCreations;
     // The items of sealed creations that failed without an answer saying what the service did.
     QSet<VaultObjectId> m_unansweredCreations;
+    // Reloads running, and those that failed so far with the last one's error.
+    int m_reloads = 0;
+    int m_failedReloads = 0;
+    std::exception_ptr m_reloadFailure;
+    // Started while a reload or a bulk write runs and finished when the last of them ends: what
+    // `settledVaultObjectStore` waits for.
+    std::optional<QPromise<void>> m_settling;
 };
 
 } // namespace quillmar

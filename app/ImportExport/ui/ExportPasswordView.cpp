@@ -60,6 +60,7 @@ ExportPasswordView::ExportPasswordView(
     layout->addStretch();
 
     connect(m_viewModel.get(), &ExportPasswordViewModel::stateChanged, this, &ExportPasswordView::render);
+    connect(m_viewModel.get(), &ExportPasswordViewModel::waitsForItemsChanged, this, &ExportPasswordView::render);
     connect(m_viewModel.get(), &ExportPasswordViewModel::saved, this, [this] { window()->close(); });
     render();
 }
@@ -134,7 +135,9 @@ void ExportPasswordView::render()
     m_errorLine->setStyleSheet(
         error ? QString(u"color: " + colorOf(ColorName::red).name() + u';') : u"color: transparent;"_qs);
     m_export->setEnabled(m_viewModel->canExport());
-    if (std::holds_alternative<ExportPasswordViewModel::Exporting>(state)) {
+    // The items being read again (right after an import) show as the export in progress: the file is
+    // made once they are there.
+    if (std::holds_alternative<ExportPasswordViewModel::Exporting>(state) || m_viewModel->waitsForItems()) {
         m_pages->setCurrentIndex(ExportingPage);
     } else if (const auto* exported = std::get_if<ExportPasswordViewModel::Exported>(&state)) {
         m_exported->setText(QString::number(exported->count) + u" passwords exported"_qs);

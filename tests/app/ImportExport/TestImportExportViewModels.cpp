@@ -619,6 +619,59 @@ private Q_SLOTS:
         QCOMPARE(written.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     }
 
+    // An export right after an import, while the vault is read again, waits for that reading and
+    // writes the imported item too; when the reading fails, it says why and asks for no file.
+    void anExportDuringTheReloadAfterAnImportWaitsForIt_data()
+    {
+        QTest::addColumn<bool>("reloadFails");
+        QTest::newRow("reload succeeds") << false;
+        QTest::newRow("reload fails") << true;
+    }
+
+    void anExportDuringTheReloadAfterAnImportWaitsForIt()
+    {
+        QFETCH(bool, reloadFails);
+        answerLogins();
+        m_vault->vault().addItem(Ann, payload(u"ann"_qs, u"pw"_qs, u"https://old.example"_qs));
+        await(manager()->getAllVaultObjects());
+        auto model = exporter();
+        model->setPassword(u"right"_qs);
+        QSignalSpy waits(model.get(), &ExportPasswordViewModel::waitsForItemsChanged);
+        // The reload after the import is answered only once the export has come to the items, however
+        // fast either runs.
+        const QString route = u"/api/get-all-vault-objects"_qs;
+        const test::FakeWebService::Handler serve = m_vault->service().handler("POST", route);
+        m_vault->service().on("POST", route, [&model, serve](const test::FakeWebService::Request& request) {
+            if (!QTest::qWaitFor([&model] { return model->waitsForItems(); }, ImportEnds)) {
+                qWarning("the export never came to the items");
+            }
+            return serve(request);
+        });
+        if (reloadFails) {
+            m_vault->vault().failNext(u"get-all-vault-objects"_qs, -64);
+        }
+        const auto import = imported("url,username,password\nhttps://shop.example,cy,pw\n");
+        QVERIFY(std::holds_alternative<ImportPasswordViewModel::Imported>(import->state()));
+
+        const QString target = m_dir->filePath(u"export.csv"_qs);
+        m_chooser->answer(target);
+        QSignalSpy saved(model.get(), &ExportPasswordViewModel::saved);
+        await(model->exportPasswords());
+        QCOMPARE(waits.size(), 2);
+        QVERIFY(!model->waitsForItems());
+        if (reloadFails) {
+            QCOMPARE(std::get<ExportPasswordViewModel::Error>(model->state()).message,
+                u"Your passwords could not be loaded: Invalid Request"_qs);
+            QVERIFY(m_chooser->asked.isEmpty());
+            return;
+        }
+        QCOMPARE(saved.size(), 1);
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray content = written.readAll();
+        QVERIFY2(content.contains("https://shop.example") && content.contains("https://old.example"), content);
+    }
+
     void exportFailuresShowTheirText()
     {
         answerLogins();

@@ -18,6 +18,7 @@
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/Account/User.h"
+#include "core/DesignKit/ui/ActivityIndicator.h"
 #include "core/DesignKit/ui/PasswordField.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/Foundation/NotificationCenter.h"
@@ -76,6 +77,18 @@ class TestImportExportViews : public QObject {
         out.open(QIODevice::WriteOnly);
         out.write(content);
         return path;
+    }
+
+    // The account's password is "right".
+    void answerLogins()
+    {
+        m_vault->service().on("POST", u"/api/login"_qs, [](const test::FakeWebService::Request& request) {
+            if (request.json().value(u"password").toString() != u"right") {
+                return Response::envelope(-22);
+            }
+            return Response::json(QJsonObject { { "status", 0 }, { "email", "ann@example.com" }, { "name", "Ann" },
+                { "userId", Ann.uuidString() }, { "loginId", Ann.uuidString() } });
+        });
     }
 
 private Q_SLOTS:
@@ -263,13 +276,7 @@ private Q_SLOTS:
 
     void exportScreen()
     {
-        m_vault->service().on("POST", u"/api/login"_qs, [](const test::FakeWebService::Request& request) {
-            if (request.json().value(u"password").toString() != u"right") {
-                return Response::envelope(-22);
-            }
-            return Response::json(QJsonObject { { "status", 0 }, { "email", "ann@example.com" }, { "name", "Ann" },
-                { "userId", Ann.uuidString() }, { "loginId", Ann.uuidString() } });
-        });
+        answerLogins();
         m_vault->vault().addItem(Ann, payload(u"ann"_qs, u"https://one.example"_qs));
         await(m_vault->managerOf(*m_ann)->reloadAllVaultObject());
 
@@ -324,6 +331,46 @@ private Q_SLOTS:
         QVERIFY(button->isEnabled());
         QTRY_VERIFY(!sheet);
         QVERIFY(QFile::exists(m_dir.filePath(u"out.csv"_qs)));
+    }
+
+    // Return while the vault is read again (as right after an import) shows the export in progress
+    // until the items are there, then asks where to save; after a cancelled save the keyboard is in
+    // the password field again.
+    void exportWaitsForTheItemsBeingRead()
+    {
+        answerLogins();
+        m_vault->vault().addItem(Ann, payload(u"ann"_qs, u"https://one.example"_qs));
+        const auto manager = m_vault->managerOf(*m_ann);
+        await(manager->reloadAllVaultObject());
+        QWidget window;
+        window.show();
+        auto* view = new ExportPasswordView(m_ann, { m_vault->client(), m_chooser, &m_clock });
+        const QPointer<SheetHost> sheet = QMSheet::present(&window, view, NotificationCenter::defaultCenter(), m_clock);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        auto* field = child<PasswordField>(*view, "passwordField");
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        auto* progress = view->findChild<ActivityIndicator*>();
+        QVERIFY(progress);
+        // The items come once the screen shows that it waits for them; what it shows then is noted.
+        const QString route = u"/api/get-all-vault-objects"_qs;
+        const test::FakeWebService::Handler serve = m_vault->service().handler("POST", route);
+        bool showedProgress = false;
+        m_vault->service().on("POST", route, [&, serve](const test::FakeWebService::Request& request) {
+            showedProgress = QTest::qWaitFor([progress] { return progress->isVisible(); }, 30000) && !field->isVisible()
+                && m_chooser->asked.isEmpty();
+            return serve(request);
+        });
+        auto reloading = manager->reloadAllVaultObject();
+
+        QTest::keyClicks(field, u"right"_qs);
+        m_chooser->answer(std::nullopt);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(m_chooser->asked.size(), 1);
+        QVERIFY(showedProgress);
+        QTRY_VERIFY(field->isVisible());
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(child<QLabel>(*view, "errorLine")->text(), u" "_qs);
+        await(std::move(reloading));
     }
 };
 

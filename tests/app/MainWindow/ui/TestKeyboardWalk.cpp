@@ -361,15 +361,9 @@ private Q_SLOTS:
         test::saveScreenshot(*m_window, u"walk-import-summary.png"_qs);
         press(Qt::Key_Return);
         QTRY_VERIFY(!importAlive);
-        // The vault is read again after an import: with the search cleared, the new item is listed once
-        // that is done, as a user sees before exporting.
-        press(Qt::Key_F, Qt::ControlModifier);
-        QTRY_COMPARE(focused(), splitView()->toolbar()->searchField());
-        press(Qt::Key_A, Qt::ControlModifier);
-        press(Qt::Key_Backspace);
-        QTRY_VERIFY_WITH_TIMEOUT(listsAnItem(u"Shop"_qs), 30000);
 
-        // Export, also from the File menu: the account's password, Return, then where to save and Return.
+        // Export at once, also from the File menu, while the vault is read again after the import: the
+        // account's password, Return, then where to save and Return. The file holds what was imported.
         SheetHost* exportSheet = fromFileMenu(MenuItem::exportPasswords);
         QVERIFY2(exportSheet, focusName());
         QPointer<SheetHost> exportAlive(exportSheet);
@@ -381,9 +375,17 @@ private Q_SLOTS:
         type(m_files.filePath(u"exported.csv"_qs));
         press(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!exportAlive, 30000);
-        QTRY_VERIFY(QFile::exists(m_files.filePath(u"exported.csv"_qs)));
+        QFile exported(m_files.filePath(u"exported.csv"_qs));
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        QVERIFY(exported.readAll().contains("https://shop.example"));
         QApplication::setActiveWindow(m_window);
         QTRY_VERIFY2(focusWithin(m_window), focusName());
+        // With the search cleared, the list shows the imported item too.
+        press(Qt::Key_F, Qt::ControlModifier);
+        QTRY_COMPARE(focused(), splitView()->toolbar()->searchField());
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Backspace);
+        QTRY_VERIFY_WITH_TIMEOUT(listsAnItem(u"Shop"_qs), 30000);
 
         // Settings through F10, which opens the first menu, Down to "Settings..." and Return; the window
         // has the keyboard, Escape closes it and the keyboard is back in the main window.
