@@ -10,6 +10,7 @@
 #include "core/Account/User.h"
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/SubHeadline.h"
 #include "core/Foundation/Clock.h"
@@ -60,6 +61,7 @@ TwoFactorPINSetupView::TwoFactorPINSetupView(
     setWindowTitle(tr("Two Factor PIN Setup"));
     const bool isEnabled = m_viewModel->isEnabled();
     auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(int(Spacing::small));
     layout->addStretch();
     auto* instruction = new SubHeadline(isEnabled ? tr("Enter 4 digit below to change two factor PIN")
                                                   : tr("Enter 4 digit below to set up two factor PIN"));
@@ -81,7 +83,9 @@ TwoFactorPINSetupView::TwoFactorPINSetupView(
     addRow(tr("New PIN"), m_new);
     m_confirm = pinRow(QStringLiteral("confirmPin"), &TwoFactorPINSetupViewModel::confirmPin, Field::password);
     addRow(tr("Confirm PIN"), m_confirm);
+    // The grid is as wide as its titles and boxes, centred like the rest of the stack.
     layout->addLayout(grid);
+    layout->setAlignment(grid, Qt::AlignHCenter);
     m_error = new QLabel();
     m_error->setObjectName(QStringLiteral("pinError"));
     // The design's red, which reads on the window; the pure one does not.

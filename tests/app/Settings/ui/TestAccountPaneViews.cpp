@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,10 +128,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("focused");
+        QTest::addColumn<QStringList>("titles");
         QTest::newRow("first PIN") << false << QStringList { "newPin", "confirmPin" } << "Set PIN"
-                                   << "newPin";
+                                   << "newPin" << QStringList { "New PIN:", "Confirm PIN:" };
         QTest::newRow("change") << true << QStringList { "currentPin", "newPin", "confirmPin" } << "Update PIN"
-                                << "currentPin";
+                                << "currentPin" << QStringList { "Current PIN:", "New PIN:", "Confirm PIN:" };
     }
     void theFormFollowsWhetherAPINIsSet()
     {
@@ -136,7 +140,9 @@ private Q_SLOTS:
         QFETCH(QStringList, fields);
         QFETCH(QString, button);
         QFETCH(QString, focused);
+        QFETCH(QStringList, titles);
         TwoFactorPINSetupView view(setupModel(isEnabled), m_clock);
+        view.resize(700, 500);
         view.show();
         QVERIFY(QTest::qWaitForWindowActive(&view));
         QStringList shown;
@@ -144,6 +150,29 @@ private Q_SLOTS:
             shown.append(box->objectName());
         }
         QCOMPARE(shown, fields);
+        // However wide the page, each title stands against its box, and titles and boxes together are
+        // centred like the rest of the page.
+        int left = view.width();
+        int right = 0;
+        for (qsizetype row = 0; row < fields.size(); ++row) {
+            const QWidget* box = view.findChild<PINViewContainer*>(fields[row]);
+            const QLabel* title = nullptr;
+            for (const QLabel* label : view.findChildren<QLabel*>()) {
+                title = label->text() == titles[row] ? label : title;
+            }
+            QVERIFY2(title, qPrintable(titles[row]));
+            const QRect titleArea(title->mapTo(&view, QPoint()), title->sizeHint());
+            const QRect boxArea(box->mapTo(&view, QPoint()), box->size());
+            QVERIFY2(boxArea.left() - titleArea.right() <= 40,
+                qPrintable(QStringLiteral("%1 ends at %2, its box starts at %3")
+                               .arg(titles[row])
+                               .arg(titleArea.right())
+                               .arg(boxArea.left())));
+            left = std::min(left, titleArea.left());
+            right = std::max(right, boxArea.right());
+        }
+        QVERIFY2(std::abs((left + right) / 2 - view.width() / 2) <= 20,
+            qPrintable(QStringLiteral("the grid spans %1 to %2 of %3").arg(left).arg(right).arg(view.width())));
         QCOMPARE(view.findChild<QPushButton*>(QStringLiteral("setPin"))->text(), button);
         QTRY_COMPARE(view.findChild<PINViewContainer*>(focused)->content()->hasFocus(), true);
 
