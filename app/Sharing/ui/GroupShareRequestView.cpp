@@ -17,6 +17,7 @@
 #include "core/DesignKit/ui/ButtonStyleSheet.h"
 #include "core/DesignKit/ui/ListRowTwoRowView.h"
 #include "core/DesignKit/ui/LoadingButton.h"
+#include "core/DesignKit/ui/NavigationStack.h"
 #include "core/DesignKit/ui/RowSeparators.h"
 #include "core/DesignKit/ui/SubHeadline.h"
 #include "core/Foundation/DetachedTask.h"
@@ -42,18 +43,19 @@ GroupShareRequestView::GroupShareRequestView(
     outer->addWidget(new BackgroundView(content, false, this));
     auto* layout = new QVBoxLayout(content);
     layout->setSpacing(int(Spacing::small));
-    auto* title = new QLabel(tr("Group Share Request"));
-    title->setObjectName(QStringLiteral("sheetTitle"));
-    title->setAlignment(Qt::AlignHCenter);
-    QFont bold = title->font();
+    m_title = new QLabel(tr("Group Share Request"));
+    m_title->setObjectName(QStringLiteral("sheetTitle"));
+    m_title->setAlignment(Qt::AlignHCenter);
+    QFont bold = m_title->font();
     bold.setBold(true);
-    title->setFont(bold);
-    layout->addWidget(title);
+    m_title->setFont(bold);
+    layout->addWidget(m_title);
     layout->addSpacing(int(Padding::standard));
     layout->addWidget(new SubHeadline(tr("The following members are added to groups")));
     auto* hint = new QLabel(tr("Click \"Share\" to share existing passwords to the new members"));
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignHCenter);
+    hint->setContentsMargins(int(Padding::standard), 0, int(Padding::standard), 0);
     layout->addWidget(hint);
     // The members are a list: one row under the other, with the list's lines between them.
     auto* list = new QWidget;
@@ -97,6 +99,18 @@ GroupShareRequestView::GroupShareRequestView(
     }
     connect(m_viewModel.get(), &GroupShareRequestViewModel::usersChanged, this, &GroupShareRequestView::refresh);
     refresh();
+}
+
+void GroupShareRequestView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A page of a navigation stack has its title in the stack's header; a sheet has no header and
+    // shows the title itself.
+    bool inStack = false;
+    for (QWidget* ancestor = parentWidget(); ancestor && !inStack; ancestor = ancestor->parentWidget()) {
+        inStack = qobject_cast<NavigationStack*>(ancestor) != nullptr;
+    }
+    m_title->setVisible(!inStack);
 }
 
 QString GroupShareRequestView::buttonTitle() const

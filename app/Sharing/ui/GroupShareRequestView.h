@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace quillmar {
@@ -26,11 +27,15 @@ public:
 Q_SIGNALS:
     void dismissRequested();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
     void submit();
 
     std::shared_ptr<GroupShareRequestViewModel> m_viewModel;
+    QLabel* m_title = nullptr;
     QVBoxLayout* m_rows;
     LoadingButton* m_button;
     bool m_isLoading = false;

@@ -16,6 +16,7 @@
 #include "core/DesignKit/FontStyle.h"
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/LoadingButton.h"
+#include "core/DesignKit/ui/NavigationStack.h"
 #include "core/DesignKit/ui/TextFit.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "core/Foundation/URLError.h"
@@ -505,6 +506,35 @@ private Q_SLOTS:
         // The group's item reaches Dave; the other item does not.
         QVERIFY(vault.payload(credId, ShareDave));
         QCOMPARE(vault.itemIds(ShareDave), QList<VaultObjectId> { credId });
+    }
+
+    // On its own, as the main window's sheet, the screen shows its title; as a page of the account
+    // pane's navigation stack the stack's header shows it, and the screen does not repeat it.
+    void theTitleShowsOnce()
+    {
+        VaultState state;
+        state.userId = ShareAnn;
+        state.groupShareRequests = { GroupShareRequest { Team, ShareDave, u"dave@example.com"_qs, u"Team"_qs } };
+        auto store = std::make_shared<UserStore>(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
+        store->addUser(m_fixture->ann);
+        const auto model = [&] {
+            return std::make_shared<GroupShareRequestViewModel>(
+                m_fixture->ann, state, store, m_fixture->services.groupShare);
+        };
+        GroupShareRequestView sheet(model(), true);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QVERIFY(sheet.findChild<QLabel*>(u"sheetTitle"_qs)->isVisible());
+
+        NavigationStack stack(new QWidget, NavigationStack::Mode::sheet);
+        stack.registerPage<int>([&model](const int&) -> QWidget* { return new GroupShareRequestView(model(), false); });
+        stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        QVERIFY(stack.push(QVariant(1)));
+        GroupShareRequestView* page = nullptr;
+        QTRY_VERIFY((page = stack.findChild<GroupShareRequestView*>()) && page->isVisible());
+        QCOMPARE(stack.title(), u"Group Share Request"_qs);
+        QVERIFY(!page->findChild<QLabel*>(u"sheetTitle"_qs)->isVisible());
     }
 
     void itemsThatCouldNotBeSharedAreCountedPerRecipient()
