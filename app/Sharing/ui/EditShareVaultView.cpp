@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "app/Sharing/EditShareVaultViewModel.h"
 #include "app/Sharing/ui/PermissionLevelMenu.h"
@@ -30,27 +29,14 @@ EditShareVaultView::EditShareVaultView(const VaultUser& vaultUser, std::shared_p
     const QString name = m_vaultUser.name().isEmpty() ? m_vaultUser.email() : m_vaultUser.name();
     setFocusPolicy(Qt::TabFocus);
 
-    auto* who = new QWidget(this);
-    auto* whoLayout = new QVBoxLayout(who);
-    whoLayout->setContentsMargins(0, 0, 0, 0);
-    whoLayout->setSpacing(0);
-    auto* nameLabel = new QLabel(name, who);
-    auto* emailLabel = new QLabel(m_vaultUser.email(), who);
-    const QString secondary = QStringLiteral("color: %1;").arg(colorOf(ColorName::secondary).name());
-    emailLabel->setStyleSheet(secondary);
-    m_menu->setStyleSheet(secondary);
-    for (QLabel* label : { nameLabel, emailLabel }) {
-        label->setTextFormat(Qt::PlainText);
-    }
-    whoLayout->addWidget(nameLabel);
-    if (!m_vaultUser.name().isEmpty()) {
-        whoLayout->addWidget(emailLabel);
-    } else {
-        emailLabel->hide();
-    }
+    // The person by name only, as the service gave it; the e-mail address stands in for a missing name.
+    auto* nameLabel = new QLabel(name, this);
+    nameLabel->setObjectName(QStringLiteral("recipientName"));
+    nameLabel->setTextFormat(Qt::PlainText);
+    m_menu->setStyleSheet(QStringLiteral("color: %1;").arg(colorOf(ColorName::secondary).name()));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
-    layout->addWidget(who, 1);
+    layout->addWidget(nameLabel, 1);
     layout->addWidget(m_menu);
 
     connect(m_menu, &PermissionLevelMenu::permissionChanged, this, &EditShareVaultView::permissionChosen);

@@ -311,6 +311,12 @@ private Q_SLOTS:
         const auto row = [&] { return pane->findChild<EditShareVaultView*>(u"sharedWithRow"_qs); };
         QTRY_VERIFY(row());
         QCOMPARE(row()->menu()->text(), u"Editor"_qs);
+        // The row names the person, and only that: no address under the name.
+        QStringList texts;
+        for (const QLabel* label : row()->findChildren<QLabel*>()) {
+            texts.append(label->text());
+        }
+        QCOMPARE(texts, QStringList { u"Bob"_qs });
 
         // "Remove" is drawn in red, readable on the menu; the levels are not red.
         {
