@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTimer>
@@ -27,10 +28,23 @@ VaultUserListView::VaultUserListView(std::shared_ptr<SharePasswordWithVaultUserV
 void VaultUserListView::refresh()
 {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    // The rows are made anew: a row that had the keyboard focus hands it to its successor, so ticking
+    // people one after another with Space, or choosing their permissions, stays in the list.
+    QString focusedUser;
+    QString focusedPart;
+    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) {
+        for (QWidget* widget = focus; widget && widget != this; widget = widget->parentWidget()) {
+            if (widget->objectName() == u"vaultUserRow") {
+                focusedUser = widget->property("userId").toString();
+            } else if (widget->parentWidget() && widget->parentWidget()->objectName() == u"vaultUserRow") {
+                focusedPart = widget->objectName();
+            }
+        }
+    }
+    QList<QWidget*> oldRows;
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
+            oldRows.append(widget);
         }
         delete item;
     }
@@ -39,6 +53,7 @@ void VaultUserListView::refresh()
         auto* row = new QWidget(this);
         row->setObjectName(QStringLiteral("vaultUserRow"));
         row->setAccessibleName(recipient.name());
+        row->setProperty("userId", recipient.userId().uuidString());
         auto* select = new QPushButton(row);
         select->setObjectName(QStringLiteral("selectButton"));
         select->setFlat(true);
@@ -64,9 +79,19 @@ void VaultUserListView::refresh()
         rowLayout->addWidget(select, 1);
         rowLayout->addWidget(menu);
         layout->addWidget(row);
+        if (!focusedUser.isEmpty() && recipient.userId().uuidString() == focusedUser) {
+            row->show();
+            if (QWidget* part = row->findChild<QWidget*>(focusedPart, Qt::FindDirectChildrenOnly)) {
+                part->setFocus(Qt::OtherFocusReason);
+            }
+        }
     }
     // The rows stack from the top, however tall the list is.
     layout->addStretch(1);
+    for (QWidget* widget : oldRows) {
+        widget->hide();
+        widget->deleteLater();
+    }
 }
 
 } // namespace quillmar

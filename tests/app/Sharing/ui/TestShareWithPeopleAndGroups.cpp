@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -10,6 +11,7 @@
 #include "app/Sharing/SharePasswordWithVaultUserViewModel.h"
 #include "app/Sharing/ui/CollectiveRowViews.h"
 #include "app/Sharing/ui/GroupShareRequestView.h"
+#include "app/Sharing/ui/PermissionLevelMenu.h"
 #include "app/Sharing/ui/SharePasswordWithGroupView.h"
 #include "app/Sharing/ui/SharePasswordWithVaultUserView.h"
 #include "core/DesignKit/ColorName.h"
@@ -148,6 +150,46 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->entriesOf(*object, ShareBob).size(), 1);
         QVERIFY(m_fixture->entriesOf(*object, ShareCarol).isEmpty());
         QCOMPARE(vault.package(credId, ShareBob).isEmpty(), false);
+    }
+
+    // Space on a row ticks or unticks the person and leaves the keyboard on that row, though the rows
+    // are made anew; a permission chosen from the row's menu leaves it on the menu.
+    void theKeyboardStaysOnTheRowItChanges()
+    {
+        const VaultObjectId credId = m_fixture->vault().addItem(ShareAnn, m_fixture->login(u"ann"_qs));
+        for (const UserId& id : { ShareCarol, ShareBob }) {
+            m_fixture->vault().addFriend(ShareAnn, id);
+        }
+        const auto object = m_fixture->loaded(credId);
+        auto model = std::make_shared<SharePasswordWithVaultUserViewModel>(m_fixture->ann, object, m_fixture->services);
+        SharePasswordWithVaultUserView view(model, [] {});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTRY_VERIFY(!model->isLoadingFriends());
+        const auto part = [&view](const QString& person, const QString& name) -> QWidget* {
+            for (QWidget* row : view.findChildren<QWidget*>(u"vaultUserRow"_qs)) {
+                if (row->isVisible() && row->accessibleName() == person) {
+                    return row->findChild<QWidget*>(name);
+                }
+            }
+            return nullptr;
+        };
+        part(u"Bob"_qs, u"selectButton"_qs)->setFocus(Qt::TabFocusReason);
+        for (const bool ticked : { true, false }) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QTRY_COMPARE(model->selectedRecipientIds().contains(ShareBob), ticked);
+            QTRY_COMPARE(QApplication::focusWidget(), part(u"Bob"_qs, u"selectButton"_qs));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* menu = qobject_cast<PermissionLevelMenu*>(part(u"Bob"_qs, u"permissionLevelMenu"_qs));
+        QCOMPARE(QApplication::focusWidget(), menu);
+        for (QAction* action : menu->entries()->actions()) {
+            if (action->text() == u"Editor") {
+                action->trigger();
+            }
+        }
+        QTRY_COMPARE(part(u"Bob"_qs, u"permissionLevelMenu"_qs)->property("text").toString(), u"Editor"_qs);
+        QTRY_COMPARE(QApplication::focusWidget(), part(u"Bob"_qs, u"permissionLevelMenu"_qs));
     }
 
     void noFriendsLeftShowsTheEmptyState()
