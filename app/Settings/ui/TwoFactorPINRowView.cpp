@@ -62,11 +62,19 @@ void TwoFactorPINRowView::refresh()
         m_detail = tr("Loading...");
     }
     delete m_row;
-    m_row = new ListRowView(tr("Two Factor PIN"), m_detail, m_link);
-    m_row->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_link->layout()->addWidget(m_row);
-    // Only a known state leads anywhere.
-    m_link->setEnabled(isLink());
+    m_row = new ListRowView(tr("Two Factor PIN"), m_detail);
+    // Only a known state leads anywhere. Until then the row is a plain one, drawn like any other rather
+    // than as a disabled button, and the keyboard passes it by.
+    const bool link = isLink();
+    if (link) {
+        m_row->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_link->layout()->addWidget(m_row);
+    } else {
+        m_row->setMinimumHeight(m_link->minimumHeight());
+        layout()->addWidget(m_row);
+    }
+    m_link->setEnabled(link);
+    m_link->setVisible(link);
 }
 
 } // namespace quillmar

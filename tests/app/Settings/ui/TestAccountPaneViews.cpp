@@ -117,6 +117,12 @@ private Q_SLOTS:
         row.show();
         QTRY_COMPARE(row.detail(), detail);
         QCOMPARE(row.isLink(), isLink);
+        // A row that leads nowhere is still drawn as a row, its title as readable as a link's, not
+        // dimmed like a disabled control.
+        const QImage drawn = row.grab().toImage();
+        const QWidget* title = row.findChild<QLabel*>(QStringLiteral("rowTitle"));
+        const QRect titleArea(title->mapTo(&row, QPoint()), title->size());
+        QVERIFY(test::nearColour(test::drawnTextColour(drawn, titleArea), row.palette().color(QPalette::WindowText)));
         row.findChild<QPushButton*>(QStringLiteral("twoFactorPINLink"))->click();
         QCOMPARE(opened, isLink ? QList<bool> { storedPin.has_value() } : QList<bool> {});
     }
