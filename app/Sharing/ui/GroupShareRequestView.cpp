@@ -29,7 +29,7 @@ GroupShareRequestView::GroupShareRequestView(
     : QWidget(parent)
     , m_viewModel(std::move(viewModel))
     , m_rows(new QVBoxLayout)
-    , m_button(new LoadingButton(QString(), ButtonRole::cancel, LoadingButton::Look::primary, [this] { submit(); }))
+    , m_button(new LoadingButton(QString(), ButtonRole::cancel, LoadingButton::Look::plain, [this] { submit(); }))
 {
     setObjectName(QStringLiteral("groupShareRequest"));
     setWindowTitle(tr("Group Share Request"));

@@ -529,6 +529,10 @@ private Q_SLOTS:
             const QImage drawn = rows[0]->findChild<QPushButton*>(name)->grab().toImage();
             QVERIFY2(test::nearColour(test::commonColour(drawn, drawn.rect()), colorOf(fill)), qPrintable(name));
         }
+        // The main button is the platform's own button, not the filled call to action of other screens.
+        const QImage submitDrawn = submit->grab().toImage();
+        QVERIFY(!test::nearColour(
+            test::commonColour(submitDrawn, submitDrawn.rect()), colorOf(ColorName::buttonPrimaryFill)));
 
         vault.failNext(u"initiate-vault-share-to-new-group-user"_qs, -54);
         QTest::mouseClick(submit, Qt::LeftButton);
