@@ -139,7 +139,11 @@ void GroupShareRequestView::submit()
 {
     auto run
         = [](QPointer<GroupShareRequestView> view, std::shared_ptr<GroupShareRequestViewModel> held) -> QCoro::Task<> {
+        // Disabled while it runs, the button hands the keyboard on (to "back", in the account pane); it
+        // takes it back when the screen stays open after a failure.
+        bool hadFocus = false;
         if (view) {
+            hadFocus = view->m_button->hasFocus();
             view->m_isLoading = true;
             view->refresh();
         }
@@ -162,6 +166,9 @@ void GroupShareRequestView::submit()
         }
         view->m_isLoading = false;
         view->refresh();
+        if (hadFocus && !done) {
+            view->m_button->setFocus(Qt::OtherFocusReason);
+        }
     };
     runDetached(run(this, m_viewModel), QMLogger::vault(), QStringLiteral("Group share request"));
 }

@@ -67,6 +67,19 @@ class TestShareWithPeopleAndGroups : public QObject {
         });
     }
 
+    // Ann's pending group share requests, and the screen's model over them as its presenters build it.
+    std::shared_ptr<GroupShareRequestViewModel> requestsOf(const QList<GroupShareRequest>& requests)
+    {
+        VaultState state;
+        state.userId = ShareAnn;
+        state.groupShareRequests = requests;
+        m_fixture->ann->setGroupShareRequest(state);
+        auto store = std::make_shared<UserStore>(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
+        store->addUser(m_fixture->ann);
+        return std::make_shared<GroupShareRequestViewModel>(
+            m_fixture->ann, state, store, m_fixture->services.groupShare);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -502,16 +515,10 @@ private Q_SLOTS:
         groupModel->groups()[0]->setSelected(true);
         await(groupModel->shareWithGroups());
 
-        VaultState state;
-        state.userId = ShareAnn;
-        state.groupShareRequests = { GroupShareRequest { Team, ShareDave, u"dave@example.com"_qs, u"Team"_qs },
-            GroupShareRequest { Team, ShareCarol, u"carol@example.com"_qs, u"Team"_qs } };
-        m_fixture->ann->setGroupShareRequest(state);
-        auto store = std::make_shared<UserStore>(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
-        store->addUser(m_fixture->ann);
-        auto model = std::make_shared<GroupShareRequestViewModel>(
-            m_fixture->ann, state, store, m_fixture->services.groupShare);
-        GroupShareRequestView view(model, true);
+        GroupShareRequestView view(
+            requestsOf({ GroupShareRequest { Team, ShareDave, u"dave@example.com"_qs, u"Team"_qs },
+                GroupShareRequest { Team, ShareCarol, u"carol@example.com"_qs, u"Team"_qs } }),
+            true);
         auto* submit = view.findChild<LoadingButton*>(u"submitButton"_qs);
         QVERIFY(!submit->isEnabled());
         QVERIFY(view.findChild<QLabel*>(u"doItLater"_qs));
@@ -558,14 +565,8 @@ private Q_SLOTS:
     // pane's navigation stack the stack's header shows it, and the screen does not repeat it.
     void theTitleShowsOnce()
     {
-        VaultState state;
-        state.userId = ShareAnn;
-        state.groupShareRequests = { GroupShareRequest { Team, ShareDave, u"dave@example.com"_qs, u"Team"_qs } };
-        auto store = std::make_shared<UserStore>(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
-        store->addUser(m_fixture->ann);
-        const auto model = [&] {
-            return std::make_shared<GroupShareRequestViewModel>(
-                m_fixture->ann, state, store, m_fixture->services.groupShare);
+        const auto model = [this] {
+            return requestsOf({ GroupShareRequest { Team, ShareDave, u"dave@example.com"_qs, u"Team"_qs } });
         };
         GroupShareRequestView sheet(model(), true);
         sheet.show();
@@ -581,6 +582,28 @@ private Q_SLOTS:
         QTRY_VERIFY((page = stack.findChild<GroupShareRequestView*>()) && page->isVisible());
         QCOMPARE(stack.title(), u"Group Share Request"_qs);
         QVERIFY(!page->findChild<QLabel*>(u"sheetTitle"_qs)->isVisible());
+    }
+
+    // Answered from the keyboard and refused (Carol's key is not signed), the screen stays open with
+    // the keyboard back on its main button, not on whatever came next while the button was busy.
+    void aRefusedAnswerLeavesTheKeyboardOnTheButton()
+    {
+        GroupShareRequestView view(
+            requestsOf({ GroupShareRequest { Team, ShareCarol, u"carol@example.com"_qs, u"Team"_qs } }), true);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto* submit = view.findChild<LoadingButton*>(u"submitButton"_qs);
+        view.findChild<QPushButton*>(u"share"_qs)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        for (int tabs = 0; tabs < 4 && QApplication::focusWidget() != submit; ++tabs) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), submit);
+        QTest::keyClick(submit, Qt::Key_Space);
+        QTRY_COMPARE(m_fixture->banners.size(), 1);
+        QTRY_VERIFY(submit->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), submit);
+        QVERIFY(m_fixture->ann->groupShareRequest());
     }
 
     void itemsThatCouldNotBeSharedAreCountedPerRecipient()
@@ -605,15 +628,8 @@ private Q_SLOTS:
                 : real(request);
         });
 
-        VaultState state;
-        state.userId = ShareAnn;
-        state.groupShareRequests = { GroupShareRequest { Team, ShareDave, u"dave@example.com"_qs, u"Team"_qs } };
-        m_fixture->ann->setGroupShareRequest(state);
-        auto store = std::make_shared<UserStore>(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
-        store->addUser(m_fixture->ann);
-        auto model = std::make_shared<GroupShareRequestViewModel>(
-            m_fixture->ann, state, store, m_fixture->services.groupShare);
-        GroupShareRequestView view(model, true);
+        GroupShareRequestView view(
+            requestsOf({ GroupShareRequest { Team, ShareDave, u"dave@example.com"_qs, u"Team"_qs } }), true);
         QTest::mouseClick(view.findChild<QPushButton*>(u"share"_qs), Qt::LeftButton);
         QTest::mouseClick(view.findChild<LoadingButton*>(u"submitButton"_qs), Qt::LeftButton);
 
