@@ -49,6 +49,13 @@ void VaultUserListView::refresh()
         delete item;
     }
     const std::shared_ptr<SharePasswordWithVaultUserViewModel> model = m_viewModel;
+    // Rows made anew would join the end of the window's tab chain: they are put back in the list's
+    // place, after the control before it (the list itself takes no focus), each person's tick and then
+    // the person's menu.
+    QWidget* previous = previousInFocusChain();
+    while (previous != this && (previous->focusPolicy() == Qt::NoFocus || isAncestorOf(previous))) {
+        previous = previous->previousInFocusChain();
+    }
     for (const VaultUser& recipient : m_viewModel->shownRecipients()) {
         auto* row = new QWidget(this);
         row->setObjectName(QStringLiteral("vaultUserRow"));
@@ -79,8 +86,15 @@ void VaultUserListView::refresh()
         rowLayout->addWidget(select, 1);
         rowLayout->addWidget(menu);
         layout->addWidget(row);
+        // At once rather than on the layout's next turn: the keyboard's next Tab may already be
+        // waiting, and a row not yet shown would be passed over.
+        row->show();
+        if (previous != this) {
+            setTabOrder(previous, select);
+        }
+        setTabOrder(select, menu);
+        previous = menu;
         if (!focusedUser.isEmpty() && recipient.userId().uuidString() == focusedUser) {
-            row->show();
             if (QWidget* part = row->findChild<QWidget*>(focusedPart, Qt::FindDirectChildrenOnly)) {
                 part->setFocus(Qt::OtherFocusReason);
             }

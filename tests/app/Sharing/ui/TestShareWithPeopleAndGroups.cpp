@@ -203,6 +203,13 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(part(u"Bob"_qs, u"permissionLevelMenu"_qs)->property("text").toString(), u"Editor"_qs);
         QTRY_COMPARE(QApplication::focusWidget(), part(u"Bob"_qs, u"permissionLevelMenu"_qs));
+        // The keyboard walks the rows in the order they are drawn: a person's tick, then the menu.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), part(u"alice"_qs, u"selectButton"_qs));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), part(u"alice"_qs, u"permissionLevelMenu"_qs));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), view.findChild<QWidget*>(u"permissionForAll"_qs));
     }
 
     void noFriendsLeftShowsTheEmptyState()
