@@ -229,11 +229,13 @@ QList<QWidget*> SheetHost::keyViewOrder() const
     std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
         return a.area.top() != b.area.top() ? a.area.top() < b.area.top() : a.area.left() < b.area.left();
     });
-    // Lines: a control that starts above the middle of the line's first control stands beside it.
+    // Lines: a control that starts above the middle of the line's first control stands beside it. A
+    // control inside the first (a list's rows in its scroll area) does not: it starts lines of its own.
     QList<QWidget*> order;
     for (qsizetype first = 0; first < stops.size();) {
         qsizetype end = first + 1;
-        while (end < stops.size() && stops[end].area.top() < stops[first].area.center().y()) {
+        while (end < stops.size() && stops[end].area.top() < stops[first].area.center().y()
+            && !stops[first].widget->isAncestorOf(stops[end].widget)) {
             ++end;
         }
         std::stable_sort(stops.begin() + first, stops.begin() + end,

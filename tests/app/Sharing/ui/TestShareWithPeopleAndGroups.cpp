@@ -19,6 +19,8 @@
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/NavigationStack.h"
+#include "core/DesignKit/ui/SheetHost.h"
+#include "tests/support/ManualClock.h"
 #include "core/DesignKit/ui/TextFit.h"
 #include "platform/Keychain/memory/MemoryKeychain.h"
 #include "core/Foundation/URLError.h"
@@ -210,6 +212,35 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), part(u"alice"_qs, u"permissionLevelMenu"_qs));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), view.findChild<QWidget*>(u"permissionForAll"_qs));
+    }
+
+    // In the sheet that hosts the page, Tab goes along the list row by row: each person's tick, then
+    // that person's menu, and only then the controls under the list.
+    void inTheSheetTabWalksTheListRowByRow()
+    {
+        const VaultObjectId credId = m_fixture->vault().addItem(ShareAnn, m_fixture->login(u"ann"_qs));
+        for (const UserId& id : { ShareCarol, ShareBob }) {
+            m_fixture->vault().addFriend(ShareAnn, id);
+        }
+        auto model = std::make_shared<SharePasswordWithVaultUserViewModel>(
+            m_fixture->ann, m_fixture->loaded(credId), m_fixture->services);
+        QWidget window;
+        window.resize(800, 700);
+        window.show();
+        ManualClock clock;
+        SheetHost sheet(
+            &window, new SharePasswordWithVaultUserView(model, [] {}), QSize(500, 500), BannerView::center(), clock);
+        sheet.show();
+        QTRY_VERIFY(!model->isLoadingFriends());
+        QStringList walk;
+        for (const QWidget* stop : sheet.keyViewOrder()) {
+            const QString person = stop->parentWidget()->accessibleName();
+            walk.append(person.isEmpty() ? stop->objectName() : person + u' ' + stop->objectName());
+        }
+        walk.removeAll(QString());
+        QCOMPARE(walk,
+            (QStringList { u"search"_qs, u"Bob selectButton"_qs, u"Bob permissionLevelMenu"_qs,
+                u"alice selectButton"_qs, u"alice permissionLevelMenu"_qs, u"permissionForAll"_qs }));
     }
 
     void noFriendsLeftShowsTheEmptyState()
