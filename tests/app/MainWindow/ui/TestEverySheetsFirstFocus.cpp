@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QJsonDocument>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -57,6 +58,7 @@
 #include "core/PasswordEditing/ui/EditSecureVaultObjectFieldEditingView.h"
 #include "core/PasswordGenerator/ui/PasswordGeneratorView.h"
 #include "core/PasswordScreens/ui/MemorablePasswordGeneratorView.h"
+#include "core/KeyDevices/CachedKeyStore.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultState.h"
@@ -540,6 +542,30 @@ private:
     SheetHost* logoutSheet() { return accountPaneSheet(u"logout"_qs); }
     SheetHost* deleteRecoveryCodeSheet() { return accountPaneSheet(u"deleteRecoveryCode"_qs); }
     SheetHost* createRecoveryCodeSheet() { return accountPaneSheet(u"createRecoveryCode"_qs, false); }
+    // The same sheet on its second page, the new code, once the account's password made it.
+    SheetHost* newRecoveryCodeSheet()
+    {
+        SheetHost* sheet = createRecoveryCodeSheet();
+        const auto passwordField = [] {
+            return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == u"vaultPasswordField";
+        };
+        if (!sheet || !QTest::qWaitFor(passwordField)) {
+            return nullptr;
+        }
+        // This computer holds the account's key data, which the new code seals.
+        m_scene->demo->web().on(
+            "POST", u"/api/recovery/create-recovery-key"_qs, test::FakeWebService::Response::envelope(0));
+        m_scene->container->resolve(ServiceKeys::cachedKeyStore)
+            ->saveCachedKeyData({ KeyEncryptionKey(QByteArray(32, 'K')),
+                *SerialNumber::fromString(u"A1:B2:C3:D4:E5:F6"_qs), m_scene->demo->seed().vaulted.userId });
+        QTest::keyClicks(QApplication::focusWidget(), m_scene->demo->seed().vaulted.password);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const bool shown = QTest::qWaitFor([sheet] {
+            const auto* code = sheet->findChild<QLabel*>(u"recoveryCode"_qs);
+            return code && code->isVisible();
+        });
+        return shown ? sheet : nullptr;
+    }
 
     // A fob found in range by a scanner on the scene's radio, in `mode`, answering as a fob of `firmware`.
     std::shared_ptr<DiscoveredDevice> fobInRange(PairingMode mode, quint16 firmware)
@@ -735,7 +761,11 @@ private Q_SLOTS:
 
     // Every text on the sheet and on the screens behind it has the room it needs, across and down: no
     // label or button cuts its words or the feet of its letters.
-    void everyTextHasItsRoom_data() { opensInItsFirstFieldAndReturnKeepsItOpen_data(); }
+    void everyTextHasItsRoom_data()
+    {
+        opensInItsFirstFieldAndReturnKeepsItOpen_data();
+        QTest::newRow("new recovery code") << Opener(&TestEverySheetsFirstFocus::newRecoveryCodeSheet) << false;
+    }
     void everyTextHasItsRoom()
     {
         QFETCH(Opener, open);
