@@ -37,6 +37,20 @@ struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
+// The size `reply`'s answer announces, -1 when it announces none. A chunked answer's Content-Length
+// counts for nothing: Qt reads such an answer to its last chunk, whatever the header says. Taken at its
+// word, a length below the content made the answer's room too small, and the answer was copied into a
+// larger one near its end, on the window's thread, while the first copy was still held; one above the
+// limit refused an answer that never grew past it.
+qint64 announcedSize(const QNetworkReply& reply)
+{
+    if (!reply.rawHeader("Transfer-Encoding").isEmpty()) {
+        return -1;
+    }
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() ? length.toLongLong() : -1;
+}
+
 // What has arrived of an answer; shared with the reply's handlers, which may outlive the request.
 struct ReceivedAnswer {
     // Made when the first bytes arrive, when the answer's coding is known.
@@ -46,9 +60,7 @@ struct ReceivedAnswer {
     AnswerContent& contentOf(const QNetworkReply& reply, qint64 limit)
     {
         if (!content) {
-            const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
-            content = std::make_unique<AnswerContent>(
-                reply.rawHeader("Content-Encoding"), length.isValid() ? length.toLongLong() : -1, limit);
+            content = std::make_unique<AnswerContent>(reply.rawHeader("Content-Encoding"), announcedSize(reply), limit);
         }
         return *content;
     }
@@ -159,15 +171,15 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
             from.abort();
         }
     };
-    QObject::connect(
-        reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [refuseAnnounced, target = reply.get()] {
-            const QVariant length = target->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid()) {
-                refuseAnnounced(*target, length.toLongLong());
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+        [refuseAnnounced, target = reply.get()] { refuseAnnounced(*target, announcedSize(*target)); });
+    // Qt's total is the Content-Length header's, a chunked answer's too.
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+        [refuseAnnounced, target = reply.get()](qint64, qint64 total) {
+            if (announcedSize(*target) >= 0) {
+                refuseAnnounced(*target, total);
             }
         });
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-        [refuseAnnounced, target = reply.get()](qint64, qint64 total) { refuseAnnounced(*target, total); });
     // The deadline's timer goes with the reply. A free-standing single shot would stay registered for
     // the whole deadline after the answer came, one per request, and each one makes every later timer
     // of this thread slower to start and stop.

@@ -878,6 +878,40 @@ private Q_SLOTS:
         QCOMPARE(outcome(post(Check.withAnswerSizeLimit(limit))), QStringLiteral("The answer is too large."));
     }
 
+    // A chunked answer ends at its last chunk, as Qt reads it, whatever Content-Length it also gives:
+    // the header neither refuses an answer within the limit nor sizes the room it is read into.
+    void aChunkedAnswersLengthCountsForNothing_data()
+    {
+        QTest::addColumn<qint64>("announced");
+        constexpr qint64 limit = 1 << 20;
+        QTest::newRow("past the limit") << 2 * limit;
+        QTest::newRow("short of the content") << qint64(10);
+    }
+    void aChunkedAnswersLengthCountsForNothing()
+    {
+        QFETCH(qint64, announced);
+        constexpr qint64 limit = 1 << 20;
+        const QByteArray body = "{\"status\":0,\"pad\":\"" + QByteArray(limit / 2, 'A') + "\"}";
+        const auto served = std::make_unique<StreamedAnswer>(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\nContent-Length: "
+                + QByteArray::number(announced) + "\r\n\r\n",
+            [body] {
+                return [body, at = qsizetype(0), ended = false]() mutable -> QByteArray {
+                    if (ended) {
+                        return {};
+                    }
+                    const QByteArray piece = body.mid(at, 16 * 1024);
+                    at += piece.size();
+                    // The last chunk is empty, as a chunked answer ends.
+                    ended = piece.isEmpty();
+                    return QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+                };
+            });
+        usePerformer(served->baseUrl());
+        // No body: the service reads the request's head only.
+        QCOMPARE(await(post(Check.withAnswerSizeLimit(limit), std::nullopt)), body);
+    }
+
     void slowAnswersTimeOutAndAreRetried()
     {
         // The time-out leaves a loaded machine room for the prompt answer; the slow ones take far longer.
