@@ -111,6 +111,10 @@ struct Row {
     bool succeeds = false;
     // The answer's HTTP status.
     int status = 200;
+    // The sizes of a chunked answer's chunks, taken in turn (none: a chunk for each megabyte sent).
+    QList<qint64> chunks = {};
+    // A Content-Length a chunked answer also gives (-1: none), which counts for nothing.
+    qint64 chunkedLength = -1;
 };
 
 // A base64 text of `size` characters.
@@ -170,6 +174,11 @@ QList<Row> rows()
     QByteArray marked = R"({"status":0,"vaultData":[],"a":[)" + QByteArray("\"\xEF\xBB\xBF\",").repeated(20);
     marked.back() = ']';
     marked += '}';
+    // As many strings opening with U+FEFF as the tree's budget lets the tree decoder parse.
+    QByteArray budgetMarked
+        = R"({"status":0,"vaultData":[],"a":[)" + QByteArray("\"\xEF\xBB\xBF\",").repeated(1'690'000);
+    budgetMarked.back() = ']';
+    budgetMarked += '}';
     const qint64 itemsAtLimit = (items - 100) / (item(3000).size() + 1);
     const qint64 itemsSize
         = QByteArray(R"({"status":0,"vaultObjects":[)").size() + itemsAtLimit * (item(3000).size() + 1) - 1 + 2;
@@ -225,6 +234,14 @@ QList<Row> rows()
         { "download-marks-blanks-and-a-byte", Endpoint::download, Framing::announced, { marked, " ", "x", download } },
         { "download-marks-blanks-and-a-byte-chunked", Endpoint::download, Framing::chunked,
             { marked, " ", "x", download } },
+        { "download-marks-blanks-and-a-byte-chunked-unevenly", Endpoint::download, Framing::chunked,
+            { marked, " ", "x", download }, false, -1, false, 200, { 16384, 1000, 8199, 4093, 12000, 65536, 3 } },
+        { "download-marks-blanks-and-a-byte-chunked-with-a-short-length", Endpoint::download, Framing::chunked,
+            { marked, " ", "x", download }, false, -1, false, 200, { 16384 }, 100 * MiB },
+        { "download-marks-to-the-tree-budget-blanks-and-a-byte", Endpoint::download, Framing::announced,
+            { budgetMarked, " ", "x", download } },
+        { "download-marks-to-the-tree-budget-blanks-and-a-byte-chunked", Endpoint::download, Framing::chunked,
+            { budgetMarked, " ", "x", download }, false, -1, false, 200, { 16384 } },
         { "download-marks-blanks-and-a-byte-closed", Endpoint::download, Framing::closed,
             { marked, " ", "x", download } },
         { "download-blanks-and-a-byte", Endpoint::download, Framing::announced,
@@ -271,6 +288,9 @@ void serve(std::promise<quint16>& port, const Row& row)
         head += "Content-Length: " + QByteArray::number(row.content.size) + "\r\n";
     } else if (row.framing == Framing::chunked) {
         head += "Transfer-Encoding: chunked\r\n";
+        if (row.chunkedLength >= 0) {
+            head += "Content-Length: " + QByteArray::number(row.chunkedLength) + "\r\n";
+        }
     } else {
         head += "Connection: close\r\n";
     }
@@ -279,12 +299,26 @@ void serve(std::promise<quint16>& port, const Row& row)
     if (row.gzipped) {
         deflateInit2(&stream, 1, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
     }
-    const auto send = [&socket, &row](const QByteArray& bytes) {
+    qsizetype nextChunk = 0;
+    const auto send = [&socket, &row, &nextChunk](const QByteArray& bytes) {
         if (bytes.isEmpty()) {
             return true;
         }
-        socket->write(
-            row.framing == Framing::chunked ? QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n" : bytes);
+        if (row.framing != Framing::chunked) {
+            socket->write(bytes);
+        } else if (row.chunks.isEmpty()) {
+            socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+        } else {
+            QByteArray framed;
+            framed.reserve(bytes.size() + bytes.size() / 4 + 64);
+            for (qsizetype at = 0; at < bytes.size();) {
+                const qsizetype size = std::min<qsizetype>(row.chunks.at(nextChunk), bytes.size() - at);
+                nextChunk = (nextChunk + 1) % row.chunks.size();
+                framed += QByteArray::number(size, 16) + "\r\n" + QByteArrayView(bytes).sliced(at, size) + "\r\n";
+                at += size;
+            }
+            socket->write(framed);
+        }
         while (socket->bytesToWrite() > 4 * MiB) {
             if (!socket->waitForBytesWritten(600'000)) {
                 return false;

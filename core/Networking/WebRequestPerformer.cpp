@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -20,7 +21,9 @@
 #include "core/Foundation/OnWorker.h"
 #include "core/Foundation/URLError.h"
 #include "core/Networking/APIError.h"
+#include "core/Networking/AnswerBody.h"
 #include "core/Networking/AnswerContent.h"
+#include "core/Networking/AnswerShape.h"
 #include "core/Networking/APIResponse.h"
 #include "core/Networking/AnswerStatus.h"
 #include "core/Networking/QMJSONDecoder.h"
@@ -251,27 +254,38 @@ QCoro::Task<QByteArray> WebRequestPerformer::makeRequest(NetworkPath path, HTTPM
         } else {
             // Reading a large answer's envelope may take a full parse (an answer that is no plain
             // success): on a worker thread, as its records' decoding is. The text goes there and back
-            // without a copy.
-            auto validating = onWorker([body, path, expectedError] {
-                validateRequest(body, path, expectedError);
-                return true;
+            // without a copy, and is held only there meanwhile.
+            auto validating = onWorker([text = std::move(body), path, expectedError]() mutable {
+                validateRequest(text, path, expectedError);
+                return std::exchange(text, QByteArray());
             });
-            co_await validating;
+            body = co_await validating;
         }
     }
     co_return body;
 }
 
-void WebRequestPerformer::validateRequest(
-    const QByteArray& body, const NetworkPath& path, const ExpectedError& expectedError)
+void WebRequestPerformer::validateRequest(QByteArray& body, const NetworkPath& path, const ExpectedError& expectedError)
 {
     // A success is read off the text; the full parse is left to the answer's decoder.
     if (AnswerStatus::isPlainSuccess(body)) {
         return;
     }
+    // The parse reads an escaped copy of a text with marks. Made from the text handed over, the copy
+    // takes its place: held side by side with the tree, the two were one answer's size too many (a
+    // download at its limit went past twice its limit and 100 MB). The escape reads as the mark does.
+    // The shape is the text's as it came, as the answer's decoder takes it: an escape is longer than
+    // its mark, which the tree holds as one character.
+    const AnswerShape shape = AnswerShape::of(body);
+    body = json::escapingByteOrderMarks(std::move(body));
     // Through the answers' decoder, which refuses an answer too costly to parse before parsing it.
-    const auto envelope = QMJSONDecoder::decodeTree<APIResponse>(body);
+    const auto envelope = QMJSONDecoder::decodeTree<APIResponse>(body, shape);
     if (envelope.status == 0) {
+        // The answer's decoder reads a large text in place where it has room after it, and copies it
+        // otherwise; the escaped copy is made without. Only the text is held by now.
+        if (body.capacity() - body.size() < AnswerBodySlack) {
+            reserveAnswerBody(body, body.size() + AnswerBodySlack);
+        }
         return;
     }
     if (expectedError.isDecodable()) {

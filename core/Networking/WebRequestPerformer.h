@@ -46,7 +46,10 @@ public:
     bool staysOnThisComputer(const NetworkPath& path) const override;
 
 private:
-    static void validateRequest(const QByteArray& body, const NetworkPath& path, const ExpectedError& expectedError);
+    // Judges the answer's envelope. An answer that is no plain success and holds strings opening with
+    // U+FEFF is judged, and handed on, as its escaped text: Qt's reader needs that copy, and the text as
+    // it came is let go first, so the two are not held together with the tree parsed from the copy.
+    static void validateRequest(QByteArray& body, const NetworkPath& path, const ExpectedError& expectedError);
 
     const ServerConfiguration& configuration() const;
 
