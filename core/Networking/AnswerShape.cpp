@@ -18,10 +18,10 @@ bool endsScalar(char c)
     return isBlank(c) || c == ',' || c == ':' || c == '{' || c == '}' || c == '[' || c == ']' || c == '"';
 }
 
-// The closing quote of the string whose characters start at `from`, or `end` when it has none. Strings
-// are almost all of a large answer (base64), so the quote is looked for with memchr; a quote after an
-// odd run of backslashes is escaped.
-const char* closingQuote(const char* from, const char* end)
+} // namespace
+
+// Strings are almost all of a large answer (base64), so the quote is looked for with memchr.
+const char* AnswerShape::closingQuote(const char* from, const char* end)
 {
     const char* position = from;
     while (position != end) {
@@ -40,8 +40,6 @@ const char* closingQuote(const char* from, const char* end)
     }
     return end;
 }
-
-} // namespace
 
 AnswerShape AnswerShape::of(QByteArrayView text)
 {

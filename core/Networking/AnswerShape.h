@@ -31,6 +31,10 @@ struct AnswerShape {
     bool renamableKey = false;
 
     static AnswerShape of(QByteArrayView text);
+
+    // The closing quote of the string whose characters start at `from`, or `end` when it has none: a
+    // quote after an odd run of backslashes is escaped, as a JSON parser reads it.
+    static const char* closingQuote(const char* from, const char* end);
 };
 
 } // namespace quillmar

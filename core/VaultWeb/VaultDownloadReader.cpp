@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <simdjson.h>
 
@@ -170,6 +173,42 @@ bool unescapeBase64(std::string_view written, std::size_t& position, QByteArray&
     return true;
 }
 
+// Pieces of the answer laid side by side in a text of their own: each piece's offset in that text
+// (ascending, the first at 0) with its offset in the answer.
+using Pieces = std::vector<std::pair<std::size_t, std::size_t>>;
+
+// Where the text being parsed stands in the answer: the answer itself, or a copy of pieces of it (the
+// outer text without its large lists, or a batch of a list's elements between brackets of its own).
+// What is kept past the parse of a copy (the values' progress, the lists of users known) is placed in
+// the answer by it, which outlives every copy.
+class Placement {
+public:
+    void set(const char* parsed, std::size_t size, Pieces pieces)
+    {
+        m_parsed = parsed;
+        m_size = size;
+        m_pieces = std::move(pieces);
+    }
+
+    // The offset in the answer of a character of the parsed text, or one just past its end.
+    std::optional<std::size_t> offsetOf(const char* position) const
+    {
+        if (position < m_parsed || position > m_parsed + m_size || m_pieces.empty()) {
+            return std::nullopt;
+        }
+        const auto offset = std::size_t(position - m_parsed);
+        auto piece = std::upper_bound(m_pieces.begin(), m_pieces.end(), offset,
+            [](std::size_t value, const Pieces::value_type& each) { return value < each.first; });
+        --piece;
+        return piece->second + (offset - piece->first);
+    }
+
+private:
+    const char* m_parsed = nullptr;
+    std::size_t m_size = 0;
+    Pieces m_pieces;
+};
+
 // The opened base64 of a download's sealed values, side by side in one buffer which each value shares
 // (holding a reference to it), instead of an allocation each: a vault's ciphertexts are nearly as large
 // as its download, and one large buffer is backed by huge pages (`reserveAnswerBody`), where thousands
@@ -178,9 +217,10 @@ bool unescapeBase64(std::string_view written, std::size_t& position, QByteArray&
 class SharedBytes {
 public:
     // Room for the values of `text`: each string's bytes and a terminator take no more than the
-    // string with its quotes.
-    explicit SharedBytes(std::string_view text)
+    // string with its quotes. `placement` tells where the text being parsed stands in `text`.
+    SharedBytes(std::string_view text, const Placement& placement)
         : m_text(text)
+        , m_placement(placement)
     {
         const auto textSize = qsizetype(text.size());
         reserveAnswerBody(m_buffer, textSize + 1);
@@ -235,13 +275,11 @@ private:
     // the room is an upper bound, which the values fill about three quarters of.
     qsizetype expectedEnd(std::string_view source) const
     {
-        const auto textBegin = reinterpret_cast<std::uintptr_t>(m_text.data());
-        const auto sourceBegin = reinterpret_cast<std::uintptr_t>(source.data());
-        const std::uintptr_t read = sourceBegin + source.size() - textBegin;
-        if (sourceBegin < textBegin || read == 0 || read > m_text.size()) {
+        const std::optional<std::size_t> read = m_placement.offsetOf(source.data() + source.size());
+        if (!read || *read == 0 || *read > m_text.size()) {
             return m_buffer.size(); // unescaped elsewhere: no telling
         }
-        const double readShare = double(read) / double(m_text.size());
+        const double readShare = double(*read) / double(m_text.size());
         return std::min(m_buffer.size(), qsizetype(double(m_used) / readShare));
     }
 
@@ -281,6 +319,7 @@ private:
     }
 
     std::string_view m_text;
+    const Placement& m_placement;
     QByteArray m_buffer;
     // A piece of an escaped value, read before it is decoded.
     QByteArray m_unescaped;
@@ -368,15 +407,175 @@ std::optional<SharePackage> sharePackageValue(ondemand::value value, SharedBytes
     return SharePackage(std::move(*aes));
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A list of the answer's object whose elements are read a batch at a time.
+struct BatchedList {
+    // Where its "[" stands in the outer text.
+    std::size_t open = 0;
+    // How many elements it holds.
+    qsizetype elements = 0;
+    // Each batch's bytes in the answer, [first, last): whole elements and the separators between them.
+    Pieces batches;
+};
+
+// The answer cut for reading in batches: its outer text, the answer less the elements of its large lists
+// (each left as "[]"), and those lists' elements.
+struct Layout {
+    std::string outer;
+    Pieces outerPieces;
+    std::vector<BatchedList> lists;
+    std::size_t largestBatch = 0;
+
+    const BatchedList* listAt(std::size_t outerOffset) const
+    {
+        const auto found = std::find_if(
+            lists.begin(), lists.end(), [outerOffset](const BatchedList& list) { return list.open == outerOffset; });
+        return found == lists.end() ? nullptr : &*found;
+    }
+};
+
+// Finds the lists that are members of the answer's object and hold `batches.size` bytes or more, and
+// cuts their elements into batches of at least that size at the separators between elements. The text
+// is cut where a JSON parser reads it: outside strings, by the same rule for escaped quotes. The cuts
+// need not be checked here: the outer text and every batch are parsed, and when each is well formed
+// so is the answer, and every value reads as it does in the answer. Only two things are ruled out
+// here, since the pieces would hide them: a separator after nothing ("[,1]", "[1,,2]") and one before
+// the list's end ("[1,]"). Nothing for text the whole parse is to read: not an object, a batch or the
+// outer text larger than `batches.most`, or no large list.
+std::optional<Layout> layoutOf(std::string_view text, const VaultDownloadReader::Batches& batches)
+{
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* position = begin;
+    while (position != end && isBlank(*position)) {
+        ++position;
+    }
+    if (position == end || *position != '{') {
+        return std::nullopt;
+    }
+    struct OpenList {
+        const char* content;
+        const char* batch;
+        // Some element text since the last separator.
+        bool filled = false;
+        qsizetype separators = 0;
+        Pieces batches;
+    };
+    struct Elided {
+        const char* content;
+        const char* end;
+        BatchedList list;
+    };
+    std::optional<OpenList> list;
+    std::vector<Elided> elided;
+    std::size_t largestBatch = 0;
+    const auto cut = [&list, &largestBatch, begin, &batches](const char* at) {
+        const auto size = std::size_t(at - list->batch);
+        largestBatch = std::max(largestBatch, size);
+        list->batches.emplace_back(std::size_t(list->batch - begin), std::size_t(at - begin));
+        list->batch = at + 1;
+        return size <= std::size_t(batches.most);
+    };
+    int depth = 0;
+    while (position != end) {
+        const char c = *position;
+        if (isBlank(c)) {
+            ++position;
+            continue;
+        }
+        if (c == '"') {
+            const char* close = AnswerShape::closingQuote(position + 1, end);
+            position = close == end ? end : close + 1;
+            if (list) {
+                list->filled = true;
+            }
+            continue;
+        }
+        const char* at = position++;
+        if (c == '{' || c == '[') {
+            if (++depth == 2 && c == '[') {
+                list = OpenList { position, position, false, 0, {} };
+            } else if (list) {
+                list->filled = true;
+            }
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            if (depth == 2 && list) {
+                if (list->separators > 0 && !list->filled) {
+                    return std::nullopt;
+                }
+                if (at - list->content >= batches.size) {
+                    if (!cut(at)) {
+                        return std::nullopt;
+                    }
+                    const qsizetype elements = list->separators + (list->filled || list->separators > 0 ? 1 : 0);
+                    elided.push_back({ list->content, at, { 0, elements, std::move(list->batches) } });
+                }
+                list.reset();
+            } else if (list) {
+                list->filled = true;
+            }
+            if (--depth == 0) {
+                break;
+            }
+        } else if (c == ',' && depth == 2 && list) {
+            if (!list->filled) {
+                return std::nullopt;
+            }
+            ++list->separators;
+            list->filled = false;
+            if (at - list->batch >= batches.size && !cut(at)) {
+                return std::nullopt;
+            }
+        } else if (list) {
+            list->filled = true;
+        }
+    }
+    if (elided.empty()) {
+        return std::nullopt;
+    }
+    Layout layout;
+    layout.largestBatch = largestBatch;
+    std::size_t outerSize = text.size();
+    for (const Elided& each : elided) {
+        outerSize -= std::size_t(each.end - each.content);
+    }
+    if (outerSize > std::size_t(batches.most)) {
+        return std::nullopt;
+    }
+    layout.outer.reserve(outerSize + simdjson::SIMDJSON_PADDING);
+    const char* from = begin;
+    for (Elided& each : elided) {
+        layout.outerPieces.emplace_back(layout.outer.size(), std::size_t(from - begin));
+        layout.outer.append(from, each.content);
+        each.list.open = layout.outer.size() - 1;
+        layout.lists.push_back(std::move(each.list));
+        from = each.end;
+    }
+    layout.outerPieces.emplace_back(layout.outer.size(), std::size_t(from - begin));
+    layout.outer.append(from, end);
+    return layout;
+}
+
 class Reading {
 public:
-    Reading(ondemand::document& document, std::string_view text)
-        : m_document(document)
-        , m_shared(text)
+    explicit Reading(std::string_view text)
+        : m_text(text)
+        , m_shared(text, m_placement)
     {
     }
 
-    void readElement(ondemand::value element, GetVaultResponse& response)
+    // The text parsed from now on: a copy of `pieces` of the answer (see `Placement`).
+    void parsing(std::string_view parsed, Pieces pieces)
+    {
+        m_placement.set(parsed.data(), parsed.size(), std::move(pieces));
+    }
+
+    // Reads `element` of `document` into `response`.
+    void readElement(ondemand::value element, ondemand::document& document, GetVaultResponse& response)
     {
         const std::string_view token = element.raw_json_token();
         const ondemand::json_type type = take(element.type());
@@ -388,9 +587,9 @@ public:
         // stands; any other value is its one token.
         std::string_view text = token;
         if (type == ondemand::json_type::object || type == ondemand::json_type::array) {
-            text = std::string_view(token.data(), std::size_t(take(m_document.current_location()) - token.data()));
+            text = std::string_view(token.data(), std::size_t(take(document.current_location()) - token.data()));
         }
-        while (!text.empty() && std::string_view(" \t\r\n").find(text.back()) != std::string_view::npos) {
+        while (!text.empty() && isBlank(text.back())) {
             text.remove_suffix(1);
         }
         GetVaultResponse::appendElement(response, treeValue(text));
@@ -450,12 +649,18 @@ private:
         }
         ondemand::array list = take(value.get_array());
         const std::string_view text = take(list.raw_json());
-        if (const auto known = m_users.find(text); known != m_users.end()) {
+        // Kept by the same text in the answer, which outlives the batch the list was read from.
+        const std::optional<std::size_t> at = m_placement.offsetOf(text.data());
+        if (!at) {
+            throw LeftToTreeDecoder {};
+        }
+        const std::string_view inAnswer(m_text.data() + *at, text.size());
+        if (const auto known = m_users.find(inAnswer); known != m_users.end()) {
             return known->second;
         }
         try {
             QList<VaultUser> users = json::decode<QList<VaultUser>>(treeValue(text));
-            m_users.emplace(text, users);
+            m_users.emplace(inAnswer, users);
             return users;
         } catch (const DecodingError&) {
             return std::nullopt;
@@ -480,7 +685,8 @@ private:
         }
     }
 
-    ondemand::document& m_document;
+    std::string_view m_text;
+    Placement m_placement;
     SharedBytes m_shared;
     std::unordered_map<std::string_view, QList<VaultUser>> m_users;
     int m_treePieces = 0;
@@ -502,10 +708,17 @@ qint64 VaultDownloadReader::indexBudget(qsizetype size)
 
 std::optional<GetVaultResponse> VaultDownloadReader::read(const QByteArray& answer, const AnswerShape& shape)
 {
+    return read(answer, shape, ItemBatches);
+}
+
+std::optional<GetVaultResponse> VaultDownloadReader::read(
+    const QByteArray& answer, const AnswerShape& shape, const Batches& batches)
+{
     // simdjson indexes every structural character of the text, four bytes each, before it reads a
     // value: a text of small values ("[0,0,0…") would take four times its size. Such an answer, or one
     // nested deeper than an answer may, is left to the tree decoder, which parses it only within its
-    // own budget (`QMJSONDecoder::TreeBudget`) and refuses it unparsed otherwise.
+    // own budget (`QMJSONDecoder::TreeBudget`) and refuses it unparsed otherwise. The budget holds for
+    // the whole text, which is indexed at once when it cannot be read in batches.
     if (shape.depth > QMJSONDecoder::MostNesting) {
         return std::nullopt;
     }
@@ -525,12 +738,47 @@ std::optional<GetVaultResponse> VaultDownloadReader::read(const QByteArray& answ
         copy.append(answer);
         text = &copy;
     }
+    const std::string_view whole(text->constData(), std::size_t(text->size()));
     const json::OptionsScope scope(QMJSONDecoder::options());
     try {
+        // The answer's object is parsed without the elements of its large lists, which are parsed a
+        // batch at a time: the index is that of a batch, not of the whole answer (400 MB for a download
+        // of small items at its limit).
+        const std::optional<Layout> layout = layoutOf(whole, batches);
+        const std::string_view outer = layout ? std::string_view(layout->outer) : whole;
+        Reading reading(whole);
+        const Pieces outerPieces = layout ? layout->outerPieces : Pieces { { 0, 0 } };
+        reading.parsing(outer, outerPieces);
         ondemand::parser parser;
-        ondemand::document document = take(parser.iterate(
-            text->constData(), std::size_t(text->size()), std::size_t(text->size()) + simdjson::SIMDJSON_PADDING));
-        Reading reading(document, std::string_view(text->constData(), size_t(text->size())));
+        ondemand::document document = take(parser.iterate(outer.data(), outer.size(),
+            layout ? layout->outer.capacity() : std::size_t(text->size()) + simdjson::SIMDJSON_PADDING));
+
+        ondemand::parser batchParser;
+        std::string batchText;
+        if (layout) {
+            if (batchParser.allocate(layout->largestBatch + 2) != simdjson::SUCCESS) {
+                throw LeftToTreeDecoder {};
+            }
+            batchText.reserve(layout->largestBatch + 2 + simdjson::SIMDJSON_PADDING);
+        }
+        // Each batch's elements between brackets, as a list of their own.
+        const auto readBatches = [&](const BatchedList& list, const auto& readList) {
+            for (const auto& [first, last] : list.batches) {
+                batchText.assign(1, '[');
+                batchText.append(whole.substr(first, last - first));
+                batchText.push_back(']');
+                reading.parsing(batchText, { { 0, first - 1 } });
+                ondemand::document batch
+                    = take(batchParser.iterate(batchText.data(), batchText.size(), batchText.capacity()));
+                ondemand::array elements = take(batch.get_array());
+                readList(elements, batch);
+                if (batch.current_location().error() != simdjson::OUT_OF_BOUNDS) {
+                    throw LeftToTreeDecoder {};
+                }
+            }
+            reading.parsing(outer, outerPieces);
+        };
+
         GetVaultResponse response;
         int vaultDataSeen = 0;
         for (auto field : take(document.get_object())) {
@@ -539,23 +787,42 @@ std::optional<GetVaultResponse> VaultDownloadReader::read(const QByteArray& answ
             if (!isPlainKey(key)) {
                 return std::nullopt;
             }
+            ondemand::value value = member.value();
+            const BatchedList* batched
+                = layout ? layout->listAt(std::size_t(value.raw_json_token().data() - outer.data())) : nullptr;
             if (key != "vaultData") {
-                checkValue(member.value());
+                checkValue(value);
+                if (batched) {
+                    readBatches(*batched, [](ondemand::array& elements, ondemand::document&) {
+                        for (auto element : elements) {
+                            checkValue(take(std::move(element)));
+                        }
+                    });
+                }
                 continue;
             }
             if (++vaultDataSeen > 1) {
                 return std::nullopt;
             }
-            ondemand::value list = member.value();
-            if (take(list.type()) != ondemand::json_type::array) {
+            if (take(value.type()) != ondemand::json_type::array) {
                 return std::nullopt;
             }
-            ondemand::array elements = take(list.get_array());
-            // Counted first, a quick pass over the list's structure, so that the list of items is
-            // made once instead of growing, and copied, as they arrive.
-            response.vaultData.reserve(qsizetype(take(elements.count_elements())));
-            for (auto element : elements) {
-                reading.readElement(take(std::move(element)), response);
+            ondemand::array elements = take(value.get_array());
+            const auto readList = [&reading, &response](ondemand::array& list, ondemand::document& in) {
+                for (auto element : list) {
+                    reading.readElement(take(std::move(element)), in, response);
+                }
+            };
+            // Counted first, so that the list of items is made once instead of growing, and copied,
+            // as they arrive: by the cut when it is read in batches, else by a quick pass over the
+            // list's structure.
+            if (batched) {
+                response.vaultData.reserve(batched->elements);
+                readList(elements, document);
+                readBatches(*batched, readList);
+            } else {
+                response.vaultData.reserve(qsizetype(take(elements.count_elements())));
+                readList(elements, document);
             }
         }
         // Anything after the answer's object is for the tree decoder to reject.

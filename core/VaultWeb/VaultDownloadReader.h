@@ -25,13 +25,28 @@ public:
     static std::optional<GetVaultResponse> read(const QByteArray& answer);
     static std::optional<GetVaultResponse> read(const QByteArray& answer, const AnswerShape& shape);
 
+    // How the lists of the answer's object are read: a list of `size` bytes or more a batch of whole
+    // elements at a time, each batch of at least `size` bytes copied between brackets of its own and
+    // indexed alone, so that the parser's index is a batch's and not the whole answer's. An answer with
+    // a batch larger than `most` (an item of tens of megabytes), or whose text besides those lists is,
+    // is indexed whole.
+    struct Batches {
+        qsizetype size;
+        qsizetype most;
+    };
+    static constexpr Batches ItemBatches { qsizetype(16) << 20, qsizetype(64) << 20 };
+    static std::optional<GetVaultResponse> read(
+        const QByteArray& answer, const AnswerShape& shape, const Batches& batches);
+
     // The most memory the parser's index of an answer of `size` bytes may take: 16 MiB, and four bytes
     // (an entry of the index) for every `BytesPerStructural` bytes of the text. It is sized by the
     // densest download a real vault makes: items of half a kilobyte as the service writes them (absent
     // values as null) have some 70 structural characters each, one in seven bytes, and each further
     // holder of an item adds a record of some 17 in 110 bytes; a download of them at its limit
-    // (768 MiB) indexes in some 400 MiB. A text of small values, one structural character every byte or
-    // two, would take twice its size and more; it is refused, and the refusal is logged with its counts.
+    // (768 MiB) indexes in some 400 MiB when it is indexed whole (read in batches, it takes one batch's
+    // index). A text of small values, one structural character every byte or two, would take twice its
+    // size and more; it is refused, and the refusal is logged with its counts. The budget holds for the
+    // whole text whether it is read in batches or not, so that what is read does not hang on the cut.
     static qint64 indexBudget(qsizetype size);
     static constexpr qint64 IndexBytesPerStructural = 4;
     static constexpr qint64 BytesPerStructural = 6;

@@ -122,6 +122,23 @@ private Q_SLOTS:
                    sealedLarge.arg(QString(large).replace(100'000, 4, u"AA=="_qs), base64("nonce"))) })
             << true;
 
+        // Text a list is cut at when it is read in batches, in strings where it must not be cut.
+        const QString noted = item(A).replace(
+            u"{\"credId\""_qs, QStringLiteral("{\"note\":\"],[{\\\"x\\\":\\\"]}\\\\\\\",\\\"\\\\\",\"credId\""));
+        QTest::newRow("brackets, separators and escaped quotes in strings")
+            << answer({ item(B), noted, item(B), QString(noted).replace(u"]}"_qs, u"},{\\\""_qs), item(A) }) << true;
+        // The same place in two batches: the one list must not be taken for the other.
+        const QString other = QString(Owner).replace(u"ann@example.com"_qs, u"bob@example.com"_qs);
+        QTest::newRow("different holders at the same place in their batches")
+            << answer({ item(A), item(B, QStringLiteral("[%1]").arg(other)), item(A) }) << true;
+        QTest::newRow("blanks around elements")
+            << QByteArray("{\"vaultData\":[ \n" + item(A).toUtf8() + " ,\t" + item(B).toUtf8() + "\r\n], \"status\":0}")
+            << true;
+        QTest::newRow("other lists beside the items")
+            << QByteArray("{\"before\":[1,\"],\",{\"a\":[2,3]}],\"vaultData\":[" + item(A).toUtf8()
+                   + R"(],"after":[[4],{"b":"x"},null])" + "}")
+            << true;
+
         QTest::newRow("snake-case top key") << QByteArray(R"({"status":0,"vault_data":[]})") << false;
         QTest::newRow("escaped underscore in top key") << QByteArray("{\"status\":0,\"vault\\u005fdata\":[]}") << false;
         QTest::newRow("no vaultData") << QByteArray(R"({"status":0})") << false;
@@ -132,6 +149,17 @@ private Q_SLOTS:
         QTest::newRow("text after the answer") << answer({ item(A) }) + " {}" << false;
         QTest::newRow("cut short") << answer({ item(A) }).chopped(3) << false;
         QTest::newRow("array at the top") << QByteArray("[]") << false;
+        QTest::newRow("malformed element in a late batch")
+            << answer({ item(A), item(B), item(A), item(B), QStringLiteral("{\"credId\":tru}"), item(A) }) << false;
+        QTest::newRow("malformed value in another list")
+            << QByteArray(R"({"vaultData":[)" + item(A).toUtf8() + R"(],"more":[1,2,3,4,5,6,7,8,9,tru]})") << false;
+        QTest::newRow("separator before the end") << answer({ item(A), item(B), u" "_qs }) << false;
+        QTest::newRow("separator after nothing") << answer({ u" "_qs, item(A), item(B) }) << false;
+        QTest::newRow("two separators") << answer({ item(A), u""_qs, item(B) }) << false;
+        QTest::newRow("list closed as an object") << answer({ item(A), item(B) }).replace("}]}", "}}}") << false;
+        QTest::newRow("text after the answer, after lists")
+            << answer({ item(A), item(B) }) + R"( {"vaultData":[]})" << false;
+        QTest::newRow("string left open") << answer({ item(A), item(B) }).chopped(1) + ",\"x\":\"}" << false;
     }
     void readsWhatTheTreeDecoderReads()
     {
@@ -142,6 +170,23 @@ private Q_SLOTS:
         const std::optional<GetVaultResponse> fromText = VaultDownloadReader::read(text);
         const std::optional<Outcome> readOutcome = fromText ? std::optional(outcome(*fromText)) : std::nullopt;
         QCOMPARE(fromText.has_value(), read);
+
+        // Read with its lists cut in batches, every element alone up to all in one, and with batches
+        // too large to copy (read whole): the same outcome.
+        const AnswerShape shape = AnswerShape::of(text);
+        for (const VaultDownloadReader::Batches batches :
+            { VaultDownloadReader::Batches { 1, 64 << 20 }, VaultDownloadReader::Batches { 7, 64 << 20 },
+                VaultDownloadReader::Batches { 600, 64 << 20 }, VaultDownloadReader::Batches { 1, 300 } }) {
+            LogStore::shared().clear();
+            const std::optional<GetVaultResponse> inBatches = VaultDownloadReader::read(text, shape, batches);
+            QCOMPARE(inBatches.has_value(), read);
+            if (read) {
+                const Outcome batched = outcome(*inBatches);
+                QCOMPARE(batched.items, readOutcome->items);
+                QCOMPARE(batched.undecodedIds, readOutcome->undecodedIds);
+                QCOMPARE(batched.lines, readOutcome->lines);
+            }
+        }
 
         LogStore::shared().clear();
         std::optional<Outcome> treeOutcome;
