@@ -1,6 +1,5 @@
 #include "app/KeysScreens/ui/KeysScreensWidgets.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -9,6 +8,7 @@
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/ui/NavigationStack.h"
 #include "core/DesignKit/ui/QMForm.h"
+#include "core/DesignKit/ui/ReturnPresser.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/Lock.h"
 #include "core/KeyDevices/QuillmarGo.h"
@@ -19,38 +19,6 @@ static void initKeysImages()
 }
 
 namespace quillmar::KeysScreensWidgets {
-
-namespace {
-
-// Presses its button on Return. An auto-default button would take Return too, but it is then drawn
-// as the window's default button whenever it has the focus.
-class ReturnPresser : public QObject {
-public:
-    explicit ReturnPresser(QPushButton* button)
-        : QObject(button)
-        , m_button(button)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_button && event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            if (isReturn && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-                m_button->click();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPushButton* m_button;
-};
-
-} // namespace
 
 void registerImages()
 {
@@ -83,7 +51,7 @@ void pushPage(QWidget* from, const QVariant& value)
 
 void pressOnReturn(QPushButton* button)
 {
-    button->installEventFilter(new ReturnPresser(button));
+    ReturnPresser::install(button);
 }
 
 QPushButton* entryButton(QWidget* row, const QString& name)

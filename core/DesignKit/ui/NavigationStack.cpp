@@ -9,6 +9,7 @@
 
 #include "core/DesignKit/FontStyle.h"
 #include "core/DesignKit/ui/IconRegistry.h"
+#include "core/DesignKit/ui/ReturnPresser.h"
 #include "core/DesignKit/ColorName.h"
 
 namespace quillmar {
@@ -27,6 +28,8 @@ NavigationStack::NavigationStack(QWidget* root, Mode mode, QWidget* parent)
     m_back->setFlat(true);
     // In a dialog an auto-default button takes Return from the page's fields: going back is never that.
     m_back->setAutoDefault(false);
+    // It answers Return itself once the keyboard is on it, as every page's own buttons do.
+    ReturnPresser::install(m_back);
     m_back->setIcon(QIcon(IconRegistry::symbol(
         QStringLiteral("chevron.right"), QSize(16, 16), colorOf(ColorName::primary), devicePixelRatioF())
                               .transformed(QTransform().scale(-1, 1))));

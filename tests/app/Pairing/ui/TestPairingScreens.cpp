@@ -132,7 +132,7 @@ private Q_SLOTS:
     }
 
     // At first start the onboarding is the main window's content, no dialog: Return still presses the
-    // choice of a fob and "Search" once the keyboard is on them, as Space does.
+    // choice of a fob, the back arrow and "Search" once the keyboard is on them, as Space does.
     void theInstructionsAnswerReturn()
     {
         const auto seed = m_scene->demo->keys().seedVaultedAccount(QStringLiteral("vaulted2@example.com"));
@@ -154,6 +154,13 @@ private Q_SLOTS:
         };
         onboarding->viewModel()->push(Destination::ChooseKeyType { seed.login });
         QCOMPARE(onboarding->currentPage()->objectName(), QStringLiteral("chooseKeyTypeView"));
+        QVERIFY(tabTo(QStringLiteral("chooseFob")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(onboarding->currentPage()->objectName(), QStringLiteral("pairFobInstructionView"));
+        // The header's back arrow answers Return too.
+        QVERIFY(tabTo(QStringLiteral("navigationBack")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(onboarding->currentPage()->objectName(), QStringLiteral("chooseKeyTypeView"));
         QVERIFY(tabTo(QStringLiteral("chooseFob")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(onboarding->currentPage()->objectName(), QStringLiteral("pairFobInstructionView"));
