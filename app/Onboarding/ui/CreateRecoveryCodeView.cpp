@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "app/Onboarding/CreateRecoveryCodeViewModel.h"
@@ -36,14 +37,25 @@ void placeClearOf(QWidget* question, const QWidget* code)
     }
     const QRect codeArea(code->mapToGlobal(QPoint(0, 0)), code->size());
     const QRect room = code->screen()->availableGeometry();
-    const QSize size = question->frameGeometry().size();
+    // Until the window manager has framed the question, Qt places the bare window, and a window manager
+    // may then add its title bar above the window where it stands, over the code. Room is kept above it
+    // for what the frame still lacks of a title bar as tall as the code's own window has (the style's,
+    // where that window shows none).
+    const QWidget* owner = code->window();
+    const int ownerTop = owner->geometry().top() - owner->frameGeometry().top();
+    const int ownerSide = owner->geometry().left() - owner->frameGeometry().left();
+    const int titleBar = ownerTop > ownerSide
+        ? ownerTop
+        : question->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, question);
+    const int missing = std::max(0, titleBar - (question->geometry().top() - question->frameGeometry().top()));
+    const QSize size = question->frameGeometry().size() + QSize(0, missing);
     const int x = std::clamp(
         codeArea.center().x() - size.width() / 2, room.left(), std::max(room.left(), room.right() + 1 - size.width()));
     int y = codeArea.bottom() + 1 + QuestionGap;
     if (y + size.height() > room.bottom() + 1) {
         y = std::max(room.top(), codeArea.top() - QuestionGap - size.height());
     }
-    question->move(x, y);
+    question->move(x, y + missing);
 }
 
 // Places the question clear of the code again whenever its frame takes another size. A window manager

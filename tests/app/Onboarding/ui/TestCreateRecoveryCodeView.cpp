@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include "app/Onboarding/CreateRecoveryCodeViewModel.h"
@@ -132,6 +133,32 @@ private Q_SLOTS:
         // Taller by a few lines: it grows down from where it stands, as a frame does that gains a title bar.
         question->setInformativeText(question->informativeText() + u"\n\n\n"_qs);
         QTRY_VERIFY(clear());
+        question->reject();
+    }
+
+    // Under the code, the question leaves room above it for a title bar that a window manager adds over
+    // the window where it stands, without moving it: the question is placed before it is framed.
+    void theQuestionUnderTheCodeLeavesRoomForATitleBar()
+    {
+        ShownCode shown;
+        auto* code = shown.view->findChild<QLabel*>(QStringLiteral("recoveryCode"));
+        QTRY_VERIFY(code && code->isVisible());
+        const auto codeArea = [code] { return QRect(code->mapToGlobal(QPoint(0, 0)), code->size()); };
+        const QRect room = code->screen()->availableGeometry();
+        shown.sheet->move(shown.sheet->x(), room.top());
+        QTRY_COMPARE(shown.sheet->frameGeometry().top(), room.top());
+
+        shown.view->close();
+        QMessageBox* question = nullptr;
+        QTRY_VERIFY((question = shown.view->findChild<QMessageBox*>(QStringLiteral("savedRecoveryCodeQuestion")))
+            && question->isVisible());
+        const int titleBar = question->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, question);
+        QVERIFY(titleBar > 0);
+        QTRY_VERIFY2(question->geometry().top() - titleBar > codeArea().bottom(),
+            qPrintable(QStringLiteral("question at %1, code down to %2, title bar %3")
+                           .arg(question->geometry().top())
+                           .arg(codeArea().bottom())
+                           .arg(titleBar)));
         question->reject();
     }
 
