@@ -1,5 +1,8 @@
 #include "core/PasswordScreens/ui/EditVaultObjectNoteView.h"
 
+#include <algorithm>
+
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -29,9 +32,10 @@ EditVaultObjectNoteView::EditVaultObjectNoteView(const QString& note, QWidget* p
     m_editor->setMinimumHeight(MinimumEditorHeight);
     m_editor->setMaximumHeight(MaximumEditorHeight);
     m_editor->setFrameShape(QFrame::NoFrame);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border-radius: %2px; padding: 8px 0; }")
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border-radius: %2px; padding: %3px 0; }")
                                 .arg(colorOf(ColorName::inputContainerColor).name(QColor::HexArgb))
-                                .arg(int(CornerRadius::standard)));
+                                .arg(int(CornerRadius::standard))
+                                .arg(EditorPadding));
     caption->setBuddy(m_editor);
 
     // No taller than caption and editor: room the editor may not take would otherwise go to the
@@ -43,6 +47,18 @@ EditVaultObjectNoteView::EditVaultObjectNoteView(const QString& note, QWidget* p
     layout->addWidget(caption);
     layout->addWidget(m_editor);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT noteEdited(m_editor->toPlainText()); });
+    connect(m_editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+        &EditVaultObjectNoteView::fitLines);
+    fitLines();
+}
+
+void EditVaultObjectNoteView::fitLines()
+{
+    // The plain text layout measures the document in lines, wrapped lines included.
+    const int lines = std::max(1, int(m_editor->document()->documentLayout()->documentSize().height()));
+    const int needed = lines * m_editor->fontMetrics().lineSpacing() + 2 * int(m_editor->document()->documentMargin())
+        + 2 * EditorPadding + 2 * m_editor->frameWidth();
+    m_editor->setMinimumHeight(std::clamp(needed, MinimumEditorHeight, MaximumEditorHeight));
 }
 
 QString EditVaultObjectNoteView::note() const

@@ -14,6 +14,7 @@ class EditVaultObjectNoteView : public QWidget {
 public:
     static constexpr int MinimumEditorHeight = 30;
     static constexpr int MaximumEditorHeight = 100;
+    static constexpr int EditorPadding = 8;
 
     explicit EditVaultObjectNoteView(const QString& note, QWidget* parent = nullptr);
 
@@ -24,6 +25,10 @@ Q_SIGNALS:
     void noteEdited(const QString& note);
 
 private:
+    // A scrolling form gives each row no more than its least height: the editor's least height is
+    // what its lines take, within its bounds, so a note's lines show as they are typed.
+    void fitLines();
+
     QPlainTextEdit* m_editor;
 };
 

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <QCheckBox>
@@ -307,6 +308,29 @@ private Q_SLOTS:
         QCOMPARE(caption->text(), u"note"_qs);
         QCOMPARE(caption->height(), caption->sizeHint().height());
         QCOMPARE(note->editor()->geometry().top() - caption->geometry().bottom() - 1, int(Spacing::tiny));
+    }
+
+    // In an add screen too short for its form, the note still shows the lines typed into it, Return
+    // starting each, until it is as tall as it may grow.
+    void theNoteShowsItsLinesInASnugScreen()
+    {
+        AddPasswordView screen(m_ann, std::nullopt, AppContext(AppContext::Main {}),
+            PasswordFormServices { m_vault->cache(), {}, {}, {} }, {});
+        screen.resize(600, 500);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QPlainTextEdit* editor = screen.form()->findChild<EditVaultObjectNoteView*>(u"noteView"_qs)->editor();
+        editor->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(editor->hasFocus());
+        QTest::keyClicks(editor, u"Rye on Fridays"_qs);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, u"Door code at the back"_qs);
+        QCOMPARE(editor->toPlainText(), u"Rye on Fridays\nDoor code at the back"_qs);
+        QTRY_COMPARE(editor->verticalScrollBar()->maximum(), 0);
+        for (int line = 0; line < 8; ++line) {
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        QTRY_COMPARE(editor->height(), int(EditVaultObjectNoteView::MaximumEditorHeight));
     }
 
     // A tap on a fixed caption puts the cursor into the value under it; an editable caption (a
