@@ -24,6 +24,7 @@
 #include "app/ImportExport/PasswordImporterError.h"
 #include "app/ImportExport/QuillmarJSONImporter.h"
 #include "base/QMLogger.h"
+#include "base/WorkerPool.h"
 #include "core/Account/User.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/CustomErrorTitleConvertible.h"
@@ -82,6 +83,15 @@ qsizetype jsonValueCount(QByteArrayView text)
         }
     }
     return count;
+}
+
+// The threads the chosen file is read on. A read from a hung network mount waits in the kernel for as
+// long as the mount hangs: on threads of their own it never holds one that the program's other work
+// (decoding, the item cache) needs.
+QThreadPool& fileReads()
+{
+    static QThreadPool* const pool = makeProcessPool();
+    return *pool;
 }
 
 // Opens `path` for reading when it is a regular file; anything else (a folder, a FIFO, a socket, a
@@ -315,7 +325,7 @@ QCoro::Task<> ImportPasswordViewModel::runImport(QString path, PasswordFileType 
 {
     const auto self = shared_from_this();
     const QDateTime now = m_services.clock->now();
-    auto read = onWorker([path, type, now] { return readPasswordFile(path, type, now); });
+    auto read = onWorker(fileReads(), [path, type, now] { return readPasswordFile(path, type, now); });
     QList<ImportedPassword> entries = co_await read;
 
     auto manager = std::dynamic_pointer_cast<VaultSessionManager>(m_user->sessionManager());

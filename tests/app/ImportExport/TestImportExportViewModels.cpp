@@ -5,13 +5,17 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QLocalServer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTemporaryDir>
 
 #include "app/ImportExport/ExportPasswordViewModel.h"
 #include "app/ImportExport/ImportPasswordViewModel.h"
 #include "app/ImportExport/PasswordImporter.h"
 #include "base/LogStore.h"
+#include "base/WorkerPool.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/Foundation/DateExtensions.h"
@@ -525,6 +529,37 @@ private Q_SLOTS:
                 u"Nothing was imported."_qs);
         }
         QCOMPARE(requests(u"get-all-vault-objects"_qs), 0);
+    }
+
+    // The chosen file is read on threads of its own: a read that the kernel holds (a hung network
+    // mount) takes no thread of the pool the rest of the program's work runs on, and that work, however
+    // busy, never holds up the read.
+    void theFileIsReadWhileEveryWorkerIsBusy()
+    {
+        const QString path = m_dir->filePath(u"busy.csv"_qs);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("url,username,password\nshop.example,ann,pw\n");
+        file.close();
+        QThreadPool& workers = workerPool();
+        const int threads = workers.maxThreadCount();
+        QSemaphore started;
+        QSemaphore release;
+        for (int i = 0; i < threads; ++i) {
+            workers.start([&started, &release] {
+                started.release();
+                release.acquire();
+            });
+        }
+        auto releaseWorkers = qScopeGuard([&release, threads] { release.release(threads); });
+        QVERIFY(started.tryAcquire(threads, 10'000));
+
+        auto model = importer();
+        model->startImport(path, FileType::csv);
+        QTRY_VERIFY(!test::logLines(u"Importer", LogLevel::Info).filter(u"Found columns"_qs).isEmpty());
+        release.release(threads);
+        releaseWorkers.dismiss();
+        QTRY_VERIFY(std::holds_alternative<ImportPasswordViewModel::Imported>(model->state()));
     }
 
     // A refused update takes the added set-up off the items again.
