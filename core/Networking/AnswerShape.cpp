@@ -7,15 +7,10 @@ namespace quillmar {
 
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // Where a scalar that is no string ends.
 bool endsScalar(char c)
 {
-    return isBlank(c) || c == ',' || c == ':' || c == '{' || c == '}' || c == '[' || c == ']' || c == '"';
+    return AnswerShape::isBlank(c) || c == ',' || c == ':' || c == '{' || c == '}' || c == '[' || c == ']' || c == '"';
 }
 
 } // namespace
@@ -49,7 +44,7 @@ AnswerShape AnswerShape::of(QByteArrayView text)
     int depth = 0;
     while (position != end) {
         const char c = *position;
-        if (isBlank(c)) {
+        if (AnswerShape::isBlank(c)) {
             ++position;
             continue;
         }
@@ -83,7 +78,7 @@ AnswerShape AnswerShape::of(QByteArrayView text)
         position = close == end ? end : close + 1;
         // A member name is followed by its colon.
         const char* next = position;
-        while (next != end && isBlank(*next)) {
+        while (next != end && AnswerShape::isBlank(*next)) {
             ++next;
         }
         if (next == end || *next != ':') {

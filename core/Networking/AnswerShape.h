@@ -32,6 +32,9 @@ struct AnswerShape {
 
     static AnswerShape of(QByteArrayView text);
 
+    // Whether `c` is JSON's blank between tokens.
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
     // The closing quote of the string whose characters start at `from`, or `end` when it has none: a
     // quote after an odd run of backslashes is escaped, as a JSON parser reads it.
     static const char* closingQuote(const char* from, const char* end);

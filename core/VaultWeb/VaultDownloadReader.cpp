@@ -407,11 +407,6 @@ std::optional<SharePackage> sharePackageValue(ondemand::value value, SharedBytes
     return SharePackage(std::move(*aes));
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // A list of the answer's object whose elements are read a batch at a time.
 struct BatchedList {
     // Where its "[" stands in the outer text.
@@ -451,7 +446,7 @@ std::optional<Layout> layoutOf(std::string_view text, const VaultDownloadReader:
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* position = begin;
-    while (position != end && isBlank(*position)) {
+    while (position != end && AnswerShape::isBlank(*position)) {
         ++position;
     }
     if (position == end || *position != '{') {
@@ -483,7 +478,7 @@ std::optional<Layout> layoutOf(std::string_view text, const VaultDownloadReader:
     int depth = 0;
     while (position != end) {
         const char c = *position;
-        if (isBlank(c)) {
+        if (AnswerShape::isBlank(c)) {
             ++position;
             continue;
         }
@@ -589,7 +584,7 @@ public:
         if (type == ondemand::json_type::object || type == ondemand::json_type::array) {
             text = std::string_view(token.data(), std::size_t(take(document.current_location()) - token.data()));
         }
-        while (!text.empty() && isBlank(text.back())) {
+        while (!text.empty() && AnswerShape::isBlank(text.back())) {
             text.remove_suffix(1);
         }
         GetVaultResponse::appendElement(response, treeValue(text));

@@ -1,5 +1,7 @@
 #include "tests/support/SignedInVault.h"
 
+#include <QJsonObject>
+
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/Foundation/NotificationCenter.h"
@@ -63,6 +65,19 @@ std::shared_ptr<User> SignedInVault::signIn(const UserId& id, const QString& ema
 std::shared_ptr<VaultSessionManager> SignedInVault::managerOf(const User& user) const
 {
     return std::dynamic_pointer_cast<VaultSessionManager>(user.existingSessionManager());
+}
+
+void SignedInVault::answerLogins(const UserId& id, const QString& email, const QString& name, const QString& password)
+{
+    m_service->on(
+        "POST", QStringLiteral("/api/login"), [id, email, name, password](const FakeWebService::Request& request) {
+            if (request.json().value(QStringLiteral("password")).toString() != password) {
+                return FakeWebService::Response::envelope(-22);
+            }
+            return FakeWebService::Response::json(QJsonObject { { QStringLiteral("status"), 0 },
+                { QStringLiteral("email"), email }, { QStringLiteral("name"), name },
+                { QStringLiteral("userId"), id.uuidString() }, { QStringLiteral("loginId"), id.uuidString() } });
+        });
 }
 
 QStringList SignedInVault::loggedEvents() const

@@ -52,6 +52,9 @@ public:
     std::shared_ptr<User> signIn(const UserId& id, const QString& email, const QString& name, int rsaFixture = 1);
     std::shared_ptr<VaultSessionManager> managerOf(const User& user) const;
 
+    // Answers "/api/login" for the account with `password` as its password, and with -22 (a wrong
+    // password) for any other: what a screen that asks for the account's password signs in with.
+    void answerLogins(const UserId& id, const QString& email, const QString& name, const QString& password);
     // The events reported to the event log, oldest first, each as "<event> <website>".
     QStringList loggedEvents() const;
     // Loads the account's vault as the service holds it now; the item with `credId`, when it is there.

@@ -127,16 +127,7 @@ class TestImportExportViewModels : public QObject {
             m_ann, ExportPasswordViewModel::Services { m_vault->client(), m_chooser, &m_clock });
     }
 
-    void answerLogins()
-    {
-        m_vault->service().on("POST", u"/api/login"_qs, [](const test::FakeWebService::Request& request) {
-            if (request.json().value(u"password").toString() != u"right") {
-                return Response::envelope(-22);
-            }
-            return Response::json(QJsonObject { { "status", 0 }, { "email", "ann@example.com" }, { "name", "Ann" },
-                { "userId", Ann.uuidString() }, { "loginId", Ann.uuidString() } });
-        });
-    }
+    void answerLogins() { m_vault->answerLogins(Ann, u"ann@example.com"_qs, u"Ann"_qs, u"right"_qs); }
 
 private Q_SLOTS:
     void init()

@@ -80,16 +80,7 @@ class TestImportExportViews : public QObject {
     }
 
     // The account's password is "right".
-    void answerLogins()
-    {
-        m_vault->service().on("POST", u"/api/login"_qs, [](const test::FakeWebService::Request& request) {
-            if (request.json().value(u"password").toString() != u"right") {
-                return Response::envelope(-22);
-            }
-            return Response::json(QJsonObject { { "status", 0 }, { "email", "ann@example.com" }, { "name", "Ann" },
-                { "userId", Ann.uuidString() }, { "loginId", Ann.uuidString() } });
-        });
-    }
+    void answerLogins() { m_vault->answerLogins(Ann, u"ann@example.com"_qs, u"Ann"_qs, u"right"_qs); }
 
 private Q_SLOTS:
     // As every window of the application has it.
