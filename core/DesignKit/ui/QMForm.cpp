@@ -27,6 +27,9 @@ QMForm::QMForm(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(column);
+    // The keyboard moves between the sections' controls, and the scroll area follows the one focused;
+    // a stop on the area itself would be an empty one.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setStyleSheet(
         QStringLiteral("QScrollArea#qmFormScroll, QWidget#qmFormColumn { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);

@@ -1,3 +1,4 @@
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -760,6 +761,38 @@ private Q_SLOTS:
         bar->widgetForAction(toolbar->addAction())->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTRY_VERIFY(view->addPasswordSheet());
+    }
+
+    // A key's detail is a scrolling form: Tab goes from one of its controls to the next, never
+    // stopping on the form's scroll area, which has nothing to do with the keyboard.
+    void tabThroughAKeysDetailStopsOnlyOnItsControls()
+    {
+        MainSplitView* view = openSplitView({ splitItem(u"Alpha"_qs) });
+        auto fob = std::make_shared<Fob>(u"Blue"_qs, splitUserId(), *SerialNumber::fromString(u"B1:00:00:00:00:01"_qs),
+            EncryptionKey(AESKey(QByteArray(16, 'k'))), 0.0, FirmwareVersion(731));
+        m_user->addKey(fob);
+        view->model()->setSidebarSelection(SidebarItem::forKey(fob, fob->name()));
+        QWidget* detail = view->detailContent();
+        QVERIFY(qobject_cast<KeyDetailView*>(detail));
+        QWidget* sidebar = view->sidebarColumn()->focusProxy();
+        sidebar->setFocus();
+        QTRY_VERIFY(sidebar->hasFocus());
+        for (int i = 0; i < 5 && view->sidebar()->isAncestorOf(QApplication::focusWidget()); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        const QWidget* freeze = detail->findChild<QWidget*>(u"freezeToggle"_qs);
+        QStringList stops;
+        bool freezeReached = false;
+        for (int i = 0; i < 20 && detail->isAncestorOf(QApplication::focusWidget()); ++i) {
+            QWidget* stop = QApplication::focusWidget();
+            QVERIFY2(!qobject_cast<QAbstractScrollArea*>(stop), stop->metaObject()->className());
+            stops << stop->objectName();
+            freezeReached = freezeReached || stop == freeze || freeze->isAncestorOf(stop);
+            QTest::keyClick(stop, Qt::Key_Tab);
+        }
+        QVERIFY2(freezeReached, qPrintable(stops.join(u", "_qs)));
+        QCOMPARE(stops.first(), u"keyNameRow"_qs);
+        QCOMPARE(stops.last(), u"deleteKeyButton"_qs);
     }
 
     void aLockDestroysTheWindowAndAPasswordOpensANewOne()
