@@ -61,7 +61,9 @@ void TwoFactorPINRowView::refresh()
     } else {
         m_detail = tr("Loading...");
     }
-    delete m_row;
+    // The new row is in place and shown before the old one goes, so no frame draws the row empty and
+    // the window's layout takes it at once rather than on a later turn of the event loop.
+    QWidget* old = m_row;
     m_row = new ListRowView(tr("Two Factor PIN"), m_detail);
     // Only a known state leads anywhere. Until then the row is a plain one, drawn like any other rather
     // than as a disabled button, and the keyboard passes it by.
@@ -75,6 +77,8 @@ void TwoFactorPINRowView::refresh()
     }
     m_link->setEnabled(link);
     m_link->setVisible(link);
+    m_row->show();
+    delete old;
 }
 
 } // namespace quillmar

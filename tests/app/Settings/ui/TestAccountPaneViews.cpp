@@ -114,8 +114,18 @@ private Q_SLOTS:
         TwoFactorPINRowView row(
             new TwoFactorPINRowViewModel(m_ann), [&opened](bool isEnabled) { opened.append(isEnabled); });
         QCOMPARE(row.detail(), QStringLiteral("Loading..."));
+        // Each state's row shows from the moment the state is set, not a turn of the event loop later,
+        // when the window may already have drawn the row empty.
+        QList<bool> shownAtOnce;
+        connect(row.findChild<TwoFactorPINRowViewModel*>(), &TwoFactorPINRowViewModel::pinStateChanged, &row,
+            [&row, &shownAtOnce] {
+                const auto* title = row.findChild<QLabel*>(QStringLiteral("rowTitle"));
+                shownAtOnce.append(title && title->isVisible());
+            });
         row.show();
         QTRY_COMPARE(row.detail(), detail);
+        QVERIFY(!shownAtOnce.isEmpty());
+        QVERIFY(!shownAtOnce.contains(false));
         QCOMPARE(row.isLink(), isLink);
         // A row that leads nowhere is still drawn as a row, its title as readable as a link's, not
         // dimmed like a disabled control.
