@@ -2,7 +2,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -10,6 +9,7 @@
 #include <QWebSocketServer>
 
 #include "tests/support/FakeWebService.h"
+#include "tests/support/FreePort.h"
 
 namespace {
 
@@ -81,10 +81,7 @@ private Q_SLOTS:
     void startsTheLinkWhenToldWhereTheApplicationIs()
     {
         QTemporaryDir settings;
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const QString closedPort = QString::number(probe.serverPort());
-        probe.close();
+        const QString closedPort = QString::number(test::freeLocalPort());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QUILLMAR_SERVER_BASE_URL", "http://127.0.0.1:1");
         environment.insert("QUILLMAR_SERVER_TIMEOUT", "5");

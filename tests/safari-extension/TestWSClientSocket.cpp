@@ -5,6 +5,7 @@
 #include <QWebSocketServer>
 
 #include "safari-extension/Models/Websocket/WSClientSocket.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/LogLines.h"
 
 using namespace quillmar;
@@ -102,10 +103,7 @@ private Q_SLOTS:
 
     void refusedAttemptFailsQuietly()
     {
-        QWebSocketServer probe("probe", QWebSocketServer::NonSecureMode);
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 port = probe.serverPort();
-        probe.close();
+        const quint16 port = test::freeLocalPort();
         WSClientSocket socket("ws://127.0.0.1", QString::number(port));
         Events events;
         events.watch(socket);

@@ -8,7 +8,8 @@
 #include <QImageWriter>
 #include <QSslCertificate>
 #include <QSslKey>
-#include <QTcpServer>
+
+#include "tests/support/FreePort.h"
 
 namespace quillmar::test {
 
@@ -134,10 +135,7 @@ void FakeIconSite::serve(const QString& host, const QString& path, const Respons
 
 void FakeIconSite::refuse(const QString& host)
 {
-    // A port that was free a moment ago: nothing listens there now.
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    m_refused.insert(host, probe.serverPort());
+    m_refused.insert(host, freeLocalPort());
 }
 
 quint16 FakeIconSite::port(const QString& host) const

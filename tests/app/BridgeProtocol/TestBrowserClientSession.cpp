@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
 #include "app/BridgeProtocol/AppAuthRequestHandler.h"
@@ -25,6 +24,7 @@
 #include "tests/support/BrowserClient/BrowserClient.h"
 #include "tests/support/BrowserClient/BrowserCrypto.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/FreePort.h"
 
 using namespace quillmar;
 using namespace quillmar::test;
@@ -53,13 +53,6 @@ public:
         return std::nullopt;
     }
 };
-
-quint16 sessionFreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 } // namespace
 
@@ -117,7 +110,7 @@ private Q_SLOTS:
         auto exchange = std::make_shared<AppAuthRequestHandler>(m_accounts->store,
             std::make_shared<NonceSender>(m_service->makeClient()),
             std::make_shared<LocalLockId>(std::make_shared<platform::MemoryKeychain>()));
-        m_port = sessionFreePort();
+        m_port = test::freeLocalPort();
         m_server = std::make_unique<WebSocketServer>(
             m_port, std::make_unique<platform::QtLocalWebSocketServer>(), std::make_shared<SessionVerifier>(),
             std::make_shared<PeerVerification>(std::make_shared<platform::ProcPeerProcessResolver>()),

@@ -41,6 +41,7 @@
 #include "platform/LocalWebSocket/LocalWebSocketServer.h"
 #include "platform/LocalWebSocket/linux/QtLocalWebSocketServer.h"
 #include "platform/PeerProcess/linux/ProcPeerProcessResolver.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/LogLines.h"
 
 using namespace quillmar;
@@ -244,13 +245,6 @@ enum class Decoy {
     GoneBeforeTheFirstText,
     StoppedAtExec,
 };
-
-quint16 hostileFreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 } // namespace
 
@@ -457,7 +451,7 @@ private Q_SLOTS:
         // upgrade.
         auto local = std::make_unique<QtLocalWebSocketServer>();
         m_local = local.get();
-        m_port = hostileFreePort();
+        m_port = test::freeLocalPort();
         m_server = std::make_unique<WebSocketServer>(
             m_port, std::move(local), m_verifier = std::make_shared<SelfVerifier>(),
             std::make_shared<PeerVerification>(std::make_shared<ProcPeerProcessResolver>()),
@@ -519,7 +513,7 @@ private Q_SLOTS:
     void headNotCompleteInTimeIsClosedWithoutAnAnswer()
     {
         auto local = std::make_unique<QtLocalWebSocketServer>(300);
-        const quint16 port = hostileFreePort();
+        const quint16 port = test::freeLocalPort();
         WebSocketServer server(
             port, std::move(local), m_verifier,
             std::make_shared<PeerVerification>(std::make_shared<ProcPeerProcessResolver>()),
@@ -852,7 +846,7 @@ private Q_SLOTS:
         std::unique_ptr<QTcpSocket> v4;
         std::unique_ptr<QTcpSocket> v6;
         for (int attempt = 0; attempt < 20 && !(v4 && v6); ++attempt) {
-            const quint16 source = hostileFreePort();
+            const quint16 source = test::freeLocalPort();
             v4 = rawClient(QHostAddress::LocalHost, m_port, head, source);
             v6 = v4 ? rawClient(QHostAddress::LocalHostIPv6, m_port, head, source) : nullptr;
         }

@@ -4,7 +4,6 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
 #include "app/BridgeProtocol/NonceSender.h"
@@ -31,6 +30,7 @@
 #include "tests/app/BridgeProtocol/BridgeCommandFixture.h"
 #include "tests/support/BrowserClient/LegacyBrowserClient.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedKey.h"
@@ -64,13 +64,6 @@ public:
         return std::nullopt;
     }
 };
-
-quint16 legacyFreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // The web service's login as the test scripts it: every call recorded, a failure when one is set.
 class ScriptedLogin final : public AuthenticationWebProtocol {
@@ -144,8 +137,8 @@ private:
                   return std::make_shared<LegacyWebSocketHandler>(browser, port, program, store, router);
               };
         auto peers = std::make_shared<PeerVerification>(std::make_shared<platform::ProcPeerProcessResolver>());
-        m_port = legacyFreePort();
-        m_safariPort = legacyFreePort();
+        m_port = test::freeLocalPort();
+        m_safariPort = test::freeLocalPort();
         auto server = std::make_unique<WebSocketServer>(m_port, std::make_unique<platform::QtLocalWebSocketServer>(),
             std::make_shared<LegacyTestVerifier>(), peers, factory, Clock::system());
         auto safari

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QSet>
-#include <QTcpServer>
 #include <QTest>
 
 #include "app/BridgeProtocol/NonceSender.h"
@@ -44,6 +43,7 @@
 #include "tests/app/BridgeProtocol/BridgeCommandFixture.h"
 #include "tests/support/FakeKeyService.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/ScriptedKey.h"
 
 using namespace quillmar;
@@ -51,13 +51,6 @@ using namespace quillmar::test;
 using safari::QMWebsocketWrapper;
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 QString command(const QJsonValue& message)
 {
@@ -238,7 +231,8 @@ class TestSafariExtensionLink : public QObject {
                   return std::make_shared<LegacyWebSocketHandler>(browser, port, program, store, router);
               };
         auto peers = std::make_shared<PeerVerification>(std::make_shared<platform::ProcPeerProcessResolver>());
-        auto older = std::make_unique<WebSocketServer>(freePort(), std::make_unique<platform::QtLocalWebSocketServer>(),
+        auto older = std::make_unique<WebSocketServer>(test::freeLocalPort(),
+            std::make_unique<platform::QtLocalWebSocketServer>(),
             std::make_shared<SafariVerifier>(QStringLiteral("ABCDE12345"), QStringLiteral("/nonexistent")), peers,
             factory, Clock::system());
         auto safari = std::make_unique<WebSocketServer>(m_port, std::make_unique<platform::QtLocalWebSocketServer>(),
@@ -283,7 +277,7 @@ private Q_SLOTS:
         m_standard = std::make_shared<platform::MemorySettingsStore>(QStringLiteral("standard"));
         m_keyboard = std::make_shared<platform::MemoryKeyboard>();
         m_keyboard->focus = platform::DesktopAutomation::FocusOwner { ::getpid(), ::getuid(), thisProgram() };
-        m_port = freePort();
+        m_port = test::freeLocalPort();
         startApplication();
     }
 

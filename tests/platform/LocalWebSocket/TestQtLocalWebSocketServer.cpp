@@ -1,5 +1,4 @@
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
@@ -7,18 +6,12 @@
 #include "platform/LocalWebSocket/LocalWebSocketConnection.h"
 #include "platform/LocalWebSocket/linux/QtLocalWebSocketServer.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/FreePort.h"
 
 using namespace quillmar;
 using namespace quillmar::platform;
 
 namespace {
-
-quint16 freeLoopbackPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 QByteArray upgradeHead(quint16 port, const QByteArray& path = "/", const QByteArray& extraHeaders = {})
 {
@@ -75,7 +68,7 @@ private:
         });
         connect(m_server.get(), &LocalWebSocketServer::connected, this,
             [this](LocalWebSocketConnection* connection) { m_connected.append(connection); });
-        m_port = freeLoopbackPort();
+        m_port = test::freeLocalPort();
         m_server->listen(m_port);
     }
 
