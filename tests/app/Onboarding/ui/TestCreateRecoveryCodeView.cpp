@@ -51,6 +51,14 @@ struct ShownCode {
             LoginResponse { u"ann@example.com"_qs, u"Ann"_qs, *LoginId::fromString(IdText), userId }));
     }
 
+    QLabel* code() const { return view->findChild<QLabel*>(QStringLiteral("recoveryCode")); }
+    // Where the code stands on the screen.
+    QRect codeArea() const
+    {
+        const QLabel* label = code();
+        return QRect(label->mapToGlobal(QPoint(0, 0)), label->size());
+    }
+
     FakeWebService service;
     platform::MemoryClipboard clipboard;
     test::ManualClock clock;
@@ -111,21 +119,19 @@ private Q_SLOTS:
     void theQuestionStaysClearOfTheCodeWhenItsFrameGrows()
     {
         ShownCode shown;
-        auto* code = shown.view->findChild<QLabel*>(QStringLiteral("recoveryCode"));
-        QTRY_VERIFY(code && code->isVisible());
-        const auto codeArea = [code] { return QRect(code->mapToGlobal(QPoint(0, 0)), code->size()); };
-        const QRect room = code->screen()->availableGeometry();
+        QTRY_VERIFY(shown.code() && shown.code()->isVisible());
+        const QRect room = shown.code()->screen()->availableGeometry();
         const int lowest = room.bottom() - 40;
-        shown.sheet->move(shown.sheet->pos() + QPoint(0, lowest - codeArea().bottom()));
-        QTRY_COMPARE(codeArea().bottom(), lowest);
+        shown.sheet->move(shown.sheet->pos() + QPoint(0, lowest - shown.codeArea().bottom()));
+        QTRY_COMPARE(shown.codeArea().bottom(), lowest);
 
         shown.view->close();
         QMessageBox* question = nullptr;
         QTRY_VERIFY((question = shown.view->findChild<QMessageBox*>(QStringLiteral("savedRecoveryCodeQuestion")))
             && question->isVisible());
         const auto clear = [&] {
-            return !question->frameGeometry().intersects(codeArea())
-                && question->frameGeometry().bottom() < codeArea().top();
+            return !question->frameGeometry().intersects(shown.codeArea())
+                && question->frameGeometry().bottom() < shown.codeArea().top();
         };
         QTRY_VERIFY(clear());
         QVERIFY(QTest::qWaitForWindowExposed(question));
@@ -141,10 +147,8 @@ private Q_SLOTS:
     void theQuestionUnderTheCodeLeavesRoomForATitleBar()
     {
         ShownCode shown;
-        auto* code = shown.view->findChild<QLabel*>(QStringLiteral("recoveryCode"));
-        QTRY_VERIFY(code && code->isVisible());
-        const auto codeArea = [code] { return QRect(code->mapToGlobal(QPoint(0, 0)), code->size()); };
-        const QRect room = code->screen()->availableGeometry();
+        QTRY_VERIFY(shown.code() && shown.code()->isVisible());
+        const QRect room = shown.code()->screen()->availableGeometry();
         shown.sheet->move(shown.sheet->x(), room.top());
         QTRY_COMPARE(shown.sheet->frameGeometry().top(), room.top());
 
@@ -154,10 +158,10 @@ private Q_SLOTS:
             && question->isVisible());
         const int titleBar = question->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, question);
         QVERIFY(titleBar > 0);
-        QTRY_VERIFY2(question->geometry().top() - titleBar > codeArea().bottom(),
+        QTRY_VERIFY2(question->geometry().top() - titleBar > shown.codeArea().bottom(),
             qPrintable(QStringLiteral("question at %1, code down to %2, title bar %3")
                            .arg(question->geometry().top())
-                           .arg(codeArea().bottom())
+                           .arg(shown.codeArea().bottom())
                            .arg(titleBar)));
         question->reject();
     }

@@ -116,6 +116,16 @@ class TestItemForms : public QObject {
     int m_banners = 0;
     ObservationToken m_bannerToken;
 
+    // Ann's add screen over her vault's cache, shown 600 points wide.
+    std::unique_ptr<AddPasswordView> addScreen(int height) const
+    {
+        auto screen = std::make_unique<AddPasswordView>(m_ann, std::nullopt, AppContext(AppContext::Main {}),
+            PasswordFormServices { m_vault->cache(), {}, {}, {} }, nullptr);
+        screen->resize(600, height);
+        screen->show();
+        return screen;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -268,10 +278,8 @@ private Q_SLOTS:
     // The "Add field" menu is titled in the accent colour, like its symbol, on the add screen.
     void addFieldIsTitledInTheAccentColour()
     {
-        AddPasswordView screen(m_ann, std::nullopt, AppContext(AppContext::Main {}),
-            PasswordFormServices { m_vault->cache(), {}, {}, {} }, {});
-        screen.resize(600, 900);
-        screen.show();
+        const auto shown = addScreen(900);
+        AddPasswordView& screen = *shown;
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         QToolButton* button = screen.form()->addFieldButton();
         const QImage drawn = button->grab().toImage();
@@ -296,10 +304,8 @@ private Q_SLOTS:
     void theNoteCaptionSitsOnItsEditor()
     {
         QFETCH(int, height);
-        AddPasswordView screen(m_ann, std::nullopt, AppContext(AppContext::Main {}),
-            PasswordFormServices { m_vault->cache(), {}, {}, {} }, {});
-        screen.resize(600, height);
-        screen.show();
+        const auto shown = addScreen(height);
+        AddPasswordView& screen = *shown;
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         auto* note = screen.form()->findChild<EditVaultObjectNoteView*>(u"noteView"_qs);
         QVERIFY(note);
@@ -314,10 +320,8 @@ private Q_SLOTS:
     // starting each, until it is as tall as it may grow.
     void theNoteShowsItsLinesInASnugScreen()
     {
-        AddPasswordView screen(m_ann, std::nullopt, AppContext(AppContext::Main {}),
-            PasswordFormServices { m_vault->cache(), {}, {}, {} }, {});
-        screen.resize(600, 500);
-        screen.show();
+        const auto shown = addScreen(500);
+        AddPasswordView& screen = *shown;
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         QPlainTextEdit* editor = screen.form()->findChild<EditVaultObjectNoteView*>(u"noteView"_qs)->editor();
         editor->setFocus(Qt::TabFocusReason);
