@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "base/QMLogger.h"
 #include "platform/Keyboard/DesktopAutomation.h"
 #include "platform/Keyboard/InputAccess.h"
 #include "platform/Keyboard/KeyboardLayout.h"
@@ -133,7 +134,11 @@ QCoro::Task<KeyboardEmulator::Outcome> KeyboardEmulator::run(
         co_return Outcome::typed;
     case Result::stopped:
         co_return Outcome::focusLost;
+    case Result::unavailable:
+        QMLogger::websocket().error(u"No event source");
+        break;
     case Result::failed:
+        QMLogger::websocket().error(u"Failed to create keyboard event.");
         break;
     }
     co_return Outcome::failed;

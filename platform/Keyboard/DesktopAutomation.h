@@ -37,9 +37,10 @@ public:
     using FocusRule = std::function<bool(const FocusOwner&)>;
 
     // How typing ended: every press made; stopped because the focus was not the rule's before a press
-    // (the presses before it were made); or failed before any press, with a stroke that no key can
-    // make or no session to type into.
-    enum class TypingResult { typed, stopped, failed };
+    // (the presses before it were made); or, before any press, unavailable (no connection to the
+    // session that can post key events) or failed (a stroke for which no key, or no key of its
+    // modifier, can be made).
+    enum class TypingResult { typed, stopped, unavailable, failed };
 
     virtual ~DesktopAutomation() = default;
 

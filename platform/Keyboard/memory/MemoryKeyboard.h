@@ -92,7 +92,7 @@ public:
     QFuture<TypingResult> type(QList<Stroke> strokes, FocusRule rule) override
     {
         if (!available) {
-            return QtFuture::makeReadyFuture(TypingResult::failed);
+            return QtFuture::makeReadyFuture(TypingResult::unavailable);
         }
         for (const Stroke& stroke : std::as_const(strokes)) {
             if (stroke.character != 0 && untypable.contains(QString::fromUcs4(&stroke.character, 1))) {

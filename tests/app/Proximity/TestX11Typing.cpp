@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -23,6 +24,7 @@
 #include "app/Proximity/KeyboardEmulator.h"
 #include "app/Proximity/KeyboardMonitor.h"
 #include "app/Proximity/TypeInWindowHandler.h"
+#include "base/LogStore.h"
 #include "base/QMLogger.h"
 #include "core/Foundation/Clock.h"
 #include "platform/Keyboard/KeyboardFactory.h"
@@ -30,6 +32,7 @@
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/EventLoopStall.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/PrivateXServer.h"
 
 // Xlib's macros clash with Qt's names: its headers come last.
@@ -439,6 +442,49 @@ private:
             QTest::qWait(20);
         }
         return text;
+    }
+
+    // Hands each keycode's keysyms, as the server holds them now, to `change`, and gives the server
+    // those of the keycodes `change` returns true for.
+    void changeKeycodes(const std::function<bool(KeySym* symbols, int perCode)>& change)
+    {
+        int minCode = 0;
+        int maxCode = 0;
+        XDisplayKeycodes(m_display, &minCode, &maxCode);
+        int perCode = 0;
+        KeySym* map = XGetKeyboardMapping(m_display, KeyCode(minCode), maxCode - minCode + 1, &perCode);
+        QVERIFY(map);
+        for (int code = minCode; code <= maxCode; ++code) {
+            KeySym* symbols = map + (code - minCode) * perCode;
+            if (change(symbols, perCode)) {
+                XChangeKeyboardMapping(m_display, code, perCode, symbols, 1);
+            }
+        }
+        XFree(map);
+        XSync(m_display, False);
+    }
+
+    // Takes `keysym` off every keycode and level that makes it.
+    void removeKeysym(KeySym keysym)
+    {
+        changeKeycodes([keysym](KeySym* symbols, int perCode) {
+            KeySym* end = symbols + perCode;
+            const bool found = std::find(symbols, end, keysym) != end;
+            std::replace(symbols, end, keysym, KeySym(NoSymbol));
+            return found;
+        });
+    }
+
+    // Gives every keycode the layout leaves empty a symbol, so that none is left to bind.
+    void fillEmptyKeycodes()
+    {
+        changeKeycodes([](KeySym* symbols, int perCode) {
+            if (!std::all_of(symbols, symbols + perCode, [](KeySym keysym) { return keysym == NoSymbol; })) {
+                return false;
+            }
+            symbols[0] = XK_F35;
+            return true;
+        });
     }
 
 private Q_SLOTS:
@@ -1104,26 +1150,59 @@ private Q_SLOTS:
     {
         QVERIFY(useLayout(QStringLiteral("us")));
         const auto restore = qScopeGuard([this] { useLayout(QStringLiteral("us")); });
-        int minCode = 0;
-        int maxCode = 0;
-        XDisplayKeycodes(m_display, &minCode, &maxCode);
-        int perCode = 0;
-        KeySym* map = XGetKeyboardMapping(m_display, KeyCode(minCode), maxCode - minCode + 1, &perCode);
-        QVERIFY(map);
-        for (int code = minCode; code <= maxCode; ++code) {
-            const KeySym* symbols = map + (code - minCode) * perCode;
-            if (std::all_of(symbols, symbols + perCode, [](KeySym keysym) { return keysym == NoSymbol; })) {
-                KeySym taken[1] = { XK_F35 };
-                XChangeKeyboardMapping(m_display, code, 1, taken, 1);
-            }
-        }
-        XFree(map);
-        XSync(m_display, False);
+        fillEmptyKeycodes();
         QVERIFY(focusEmpty(*m_qt, QStringLiteral("us")));
         QCOMPARE(typeInto(*m_qt, { { "text", QStringLiteral("a\u03a9") } }), -1);
         // Typed, the first character would be in the field before the next text's.
         QCOMPARE(typeInto(*m_qt, { { "text", QStringLiteral("z") } }), 0);
         QTRY_COMPARE(m_qt->text(), QStringLiteral("z"));
+    }
+
+    void aPressThatCannotBeMadeIsLoggedAsAnError_data()
+    {
+        QTest::addColumn<QString>("keyboard");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        const QString noEvent = QStringLiteral("Failed to create keyboard event.");
+        QTest::newRow("no connection that can post") << "no display"
+                                                     << "a"
+                                                     << "No event source";
+        QTest::newRow("no key makes Shift") << "no Shift_L"
+                                            << "A" << noEvent;
+        QTest::newRow("no key makes the shifted key") << "no grave"
+                                                      << "~" << noEvent;
+        QTest::newRow("no keycode left to bind") << "no empty keycode"
+                                                 << "\u03a9" << noEvent;
+    }
+
+    // Each failure is one error line of the emulator's logger, and nothing reaches the window.
+    void aPressThatCannotBeMadeIsLoggedAsAnError()
+    {
+        QFETCH(QString, keyboard);
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        QVERIFY(useLayout(QStringLiteral("us")));
+        const auto restore = qScopeGuard([this] { useLayout(QStringLiteral("us")); });
+        std::shared_ptr<KeyboardEmulator> emulator = m_emulator;
+        if (keyboard == u"no display") {
+            // A display name Xlib cannot even parse: no connection is ever made.
+            auto unconnected = std::make_shared<platform::X11Keyboard>(QStringLiteral("no-display"));
+            QVERIFY(!unconnected->isConnected());
+            emulator = std::make_shared<KeyboardEmulator>(unconnected, unconnected, unconnected, unconnected);
+        } else if (keyboard == u"no Shift_L") {
+            removeKeysym(XK_Shift_L);
+        } else if (keyboard == u"no grave") {
+            removeKeysym(XK_grave);
+        } else {
+            fillEmptyKeycodes();
+        }
+        LogStore::shared().clear();
+        const auto anyFocus = [](const platform::DesktopAutomation::FocusOwner&) { return true; };
+        QCOMPARE(test::await(emulator->type(text, anyFocus)), KeyboardEmulator::Outcome::failed);
+        const QString category = QMLogger::websocket().category();
+        QCOMPARE(test::logLines(category, LogLevel::Error), QStringList { line });
+        QCOMPARE(test::logLines(category), QStringList { line });
+        QCOMPARE(typedIntoWindow(), QString());
     }
 
     void aGermanLayoutIsNotTheUSOne()
