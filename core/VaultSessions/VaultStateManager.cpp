@@ -9,6 +9,7 @@
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Foundation/PeriodicTask.h"
 #include "core/KeyDevices/Key.h"
+#include "core/Vault/VaultStateBox.h"
 #include "core/VaultSessions/VaultSessionManager.h"
 #include "core/VaultSessions/VaultStateManagerSession.h"
 #include "core/VaultSessions/VaultStateManagerKeys.h"
@@ -303,7 +304,8 @@ void VaultStateManager::updateGroupShareRequest(User& user, const VaultState& st
         return;
     }
     user.setGroupShareRequest(state);
-    m_dependencies.notifications->post(VaultStateNotifications::groupShareRequestUpdated.toString(), &user);
+    m_dependencies.notifications->postOwned(
+        VaultStateNotifications::groupShareRequestUpdated.toString(), std::make_unique<VaultStateBox>(state));
 }
 
 std::optional<VaultState> VaultStateManager::unseenPart(const VaultState& state) const

@@ -9,6 +9,7 @@
 #include "core/Crypto/EncryptionKey.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/KeyDevices/Fob.h"
+#include "core/Vault/VaultStateBox.h"
 #include "core/VaultSessions/VaultStateManager.h"
 #include "core/VaultSessions/VaultStateManagerKeys.h"
 #include "core/VaultSessions/VaultStateManagerSession.h"
@@ -450,11 +451,12 @@ private Q_SLOTS:
         QFETCH(int, notifications);
         QFETCH(int, storedCount);
         const Account ann = addUser("ann@example.com");
-        int posted = 0;
+        // Each posting carries the state with the requests.
+        QList<std::optional<VaultState>> posted;
         const auto token = m_notifications->observe(
             VaultStateNotifications::groupShareRequestUpdated.toString(), this, [&](const Notification& notification) {
-                QCOMPARE(notification.object, ann.user.get());
-                ++posted;
+                const auto* box = qobject_cast<const VaultStateBox*>(notification.object.data());
+                posted.append(box ? std::optional<VaultState>(box->state()) : std::nullopt);
             });
 
         m_stateFields[ann.user->id()] = { { "groupShareRequests", first } };
@@ -463,8 +465,11 @@ private Q_SLOTS:
         nextPoll();
         QCoreApplication::processEvents();
 
-        QCOMPARE(posted, notifications);
+        QCOMPARE(posted.size(), notifications);
         QCOMPARE(ann.user->groupShareRequest()->groupShareRequests.size(), storedCount);
+        QVERIFY(posted.constLast());
+        QCOMPARE(posted.constLast()->userId, ann.user->id());
+        QCOMPARE(posted.constLast()->groupShareRequests, ann.user->groupShareRequest()->groupShareRequests);
     }
 
     void twoFactorStatusIsAskedWhileUnknown_data()

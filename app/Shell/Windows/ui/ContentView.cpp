@@ -23,6 +23,7 @@
 #include "core/DesignKit/ui/WindowOpener.h"
 #include "core/PasswordEditing/ui/PasswordProtectedViewModifier.h"
 #include "core/Vault/VaultState.h"
+#include "core/Vault/VaultStateBox.h"
 #include "core/VaultSessions/VaultStateManagerKeys.h"
 
 namespace quillmar {
@@ -95,7 +96,6 @@ void ContentView::evaluate()
         m_branch = nullptr;
     }
     m_branchUserId = activeId;
-    QObject::disconnect(m_unlockConnection);
     if (active) {
         buildMainBranch(active);
         // The sign-in screen that had the keyboard is gone with its branch: the open vault takes the
@@ -128,43 +128,24 @@ void ContentView::buildMainBranch(const std::shared_ptr<User>& user)
 {
     m_branch = m_environment.makeMainBranch(user, this);
     layout()->addWidget(m_branch);
-    m_branchUnlocked = user->authenticated();
-    m_unlockConnection
-        = connect(user.get(), &User::authenticationStateChanged, this, [this, weakUser = std::weak_ptr<User>(user)] {
-              const std::shared_ptr<User> branchUser = weakUser.lock();
-              if (!branchUser || branchUser->id() != m_branchUserId) {
-                  return;
-              }
-              const bool unlocked = branchUser->authenticated() && !m_branchUnlocked;
-              m_branchUnlocked = branchUser->authenticated();
-              if (unlocked && branchUser->groupShareRequest()) {
-                  announceGroupShare(*branchUser);
-              }
-          });
     // Once each time the main branch comes on screen: at opening, after sign-in, after a switch.
     m_bluetoothFlags.checkAuthorization();
 }
 
 void ContentView::handleGroupShare(const Notification& notification)
 {
-    // The posting object is the user whose requests changed; its vault state carries them.
-    const auto* posted = qobject_cast<const User*>(notification.object.data());
-    if (posted) {
-        announceGroupShare(*posted);
-    }
-}
-
-void ContentView::announceGroupShare(const User& posted)
-{
-    if (!m_branchUserId || posted.id() != *m_branchUserId || !posted.groupShareRequest()) {
+    // The posting object carries the vault state with the new requests; its user is the store's.
+    const auto* posted = qobject_cast<const VaultStateBox*>(notification.object.data());
+    if (!posted || !m_branchUserId || posted->state().userId != *m_branchUserId) {
         return;
     }
-    const VaultState state = *posted.groupShareRequest();
-    if (state.userId != *m_branchUserId) {
+    const std::shared_ptr<User> user = m_userStore.getUser(posted->state().userId);
+    if (!user) {
         return;
     }
+    const VaultState state = posted->state();
     const QString title = tr("New Group Share Request");
-    if (posted.authenticated()) {
+    if (user->authenticated()) {
         QPointer<ContentView> self(this);
         BannerView::showInfo(title, tr("Click the button below to proceed"), GroupShareBannerDuration,
             tr("Open Request"), [self, state, id = *m_branchUserId] {
@@ -174,6 +155,8 @@ void ContentView::announceGroupShare(const User& posted)
                 }
             });
     } else {
+        // Nothing is kept for the unlock: the poller posts again when the requests change, and the
+        // account pane lists the pending ones meanwhile.
         BannerView::showInfo(title, tr("Unlock Quillmar to proceed"), GroupShareBannerDuration);
     }
 }

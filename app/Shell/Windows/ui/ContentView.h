@@ -76,7 +76,6 @@ private:
     void buildOnboarding();
     void buildMainBranch(const std::shared_ptr<User>& user);
     void handleGroupShare(const Notification& notification);
-    void announceGroupShare(const User& user);
     void openGroupShareSheet(const VaultState& state);
     void closeSheets();
     void showBluetoothAlert(bool show);
@@ -92,10 +91,6 @@ private:
     QPointer<SheetHost> m_groupShareSheet;
     std::unique_ptr<std::optional<VaultState>> m_groupShareRequest;
     ObservationToken m_groupShareObservation;
-    // Follows the branch user's unlocking, so that a request that came while the vault was locked
-    // is announced again once it opens (the poller posts a request only when it changes).
-    QMetaObject::Connection m_unlockConnection;
-    bool m_branchUnlocked = false;
 };
 
 } // namespace quillmar

@@ -62,6 +62,7 @@
 #include "core/KeyDevices/Fob.h"
 #include "core/Vault/VaultObject.h"
 #include "core/Vault/VaultState.h"
+#include "core/Vault/VaultStateBox.h"
 #include "core/VaultSessions/VaultStateManagerKeys.h"
 #include "tests/app/KeysScreens/KeysScreensFixture.h"
 #include "tests/app/MainWindow/ui/VaultSplitWindow.h"
@@ -281,8 +282,8 @@ private:
         VaultState state;
         state.userId = ann->id();
         ann->setGroupShareRequest(state);
-        NotificationCenter::defaultCenter().post(
-            VaultStateNotifications::groupShareRequestUpdated.toString(), ann.get());
+        NotificationCenter::defaultCenter().postOwned(
+            VaultStateNotifications::groupShareRequestUpdated.toString(), std::make_unique<VaultStateBox>(state));
         QPushButton* open = nullptr;
         if (!QTest::qWaitFor([&] {
                 open = window->bannerHost()->findChild<QPushButton*>(u"bannerAction"_qs);

@@ -30,6 +30,7 @@
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ui/WindowOpener.h"
 #include "core/Vault/VaultState.h"
+#include "core/Vault/VaultStateBox.h"
 #include "core/VaultSessions/VaultStateManagerKeys.h"
 #include "platform/Bluetooth/memory/MemoryBluetoothRadio.h"
 #include "platform/UsageAnalytics/memory/MemoryUsageAnalytics.h"
@@ -118,14 +119,14 @@ class TestContentView : public QObject {
         return view;
     }
 
-    // What the vault state poller does: the user's state now carries requests, posted with the user.
+    // What the vault state poller does: the user's state now carries requests, posted with that state.
     void postGroupShare(const std::shared_ptr<User>& user)
     {
         VaultState state;
         state.userId = user->id();
         user->setGroupShareRequest(state);
-        NotificationCenter::defaultCenter().post(
-            VaultStateNotifications::groupShareRequestUpdated.toString(), user.get());
+        NotificationCenter::defaultCenter().postOwned(
+            VaultStateNotifications::groupShareRequestUpdated.toString(), std::make_unique<VaultStateBox>(state));
     }
 
 private Q_SLOTS:
@@ -224,26 +225,6 @@ private Q_SLOTS:
         QCOMPARE(view->branch()->objectName(), u"mainBranch"_qs);
         QCOMPARE(m_branchUsers, (QList<UserId> { contentUserId(1), contentUserId(2) }));
         QCOMPARE(view->branchUserId(), contentUserId(2));
-    }
-
-    // The poller posts a request once; one that came while the vault was locked is offered again as
-    // soon as the user unlocks it.
-    void aRequestThatCameWhileLockedIsOfferedOnUnlock()
-    {
-        const auto active = contentUser(1);
-        store().addUser(active);
-        const auto view = makeView();
-        postGroupShare(active);
-        QTRY_COMPARE(m_banners.size(), 1);
-        QCOMPARE(m_banners.constLast().detail, u"Unlock Quillmar to proceed"_qs);
-
-        active->passwordConfirmed();
-        QTRY_COMPARE(m_banners.size(), 2);
-        QCOMPARE(m_banners.constLast().detail, u"Click the button below to proceed"_qs);
-        QVERIFY(m_banners.constLast().hasActionButton());
-        active->passwordConfirmed();
-        QCoreApplication::processEvents();
-        QCOMPARE(m_banners.size(), 2);
     }
 
     void groupShareBannersAreForTheBranchsUserOnly_data()

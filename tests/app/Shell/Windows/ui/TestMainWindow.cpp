@@ -4,6 +4,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -19,14 +20,21 @@
 #include "app/Shell/Windows/ui/MainWindow.h"
 #include "app/Shell/ui/QMSheet.h"
 #include "app/Shell/ui/WindowRegistry.h"
+#include "app/Sharing/GroupShareService.h"
+#include "app/Sharing/ui/GroupShareRequestView.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/DesignKit/BannerKeys.h"
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ui/BannerHost.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/Foundation/WebLinks.h"
 #include "core/Vault/VaultObject.h"
+#include "core/Vault/VaultState.h"
+#include "core/Vault/VaultStateBox.h"
+#include "core/VaultSessions/VaultStateManagerKeys.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/SettledCenter.h"
 #include "tests/support/ShellComposition.h"
 
 using namespace quillmar;
@@ -63,7 +71,8 @@ class TestMainWindow : public QObject {
                     return std::make_shared<MigrationAssistant>(std::move(none));
                 },
                 *m_shell->windows, m_clock, NotificationCenter::defaultCenter(), {}, {},
-                [](const std::shared_ptr<User>&, QWidget* parent) { return new QWidget(parent); } };
+                [](const std::shared_ptr<User>&, QWidget* parent) { return new QWidget(parent); },
+                std::make_shared<GroupShareService>(nullptr, nullptr) };
             return new MainWindow(std::move(environment), *m_shell->app, *m_shell->updates, m_shell->urlOpener);
         });
         m_window = qobject_cast<MainWindow*>(m_shell->windows->openWindow(u"main"_qs, {}));
@@ -380,6 +389,56 @@ private Q_SLOTS:
         QApplication::setActiveWindow(window);
         QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
         QTRY_VERIFY(!m_window);
+    }
+
+    // A request that comes while the vault is locked is not kept for the unlock: unlocking brings no
+    // banner, the request waits on the account (its pane lists it), and the poller's next posting
+    // offers it with "Open Request", which opens the sheet for that posting's state.
+    void aRequestWhileLockedIsOfferedAtTheNextPostingNotAtTheUnlock()
+    {
+        const std::shared_ptr<User> ann = windowUser(1);
+        store().addUser(ann);
+        MainWindow* window = openMain();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        BannerHost* host = window->bannerHost();
+        int banners = 0;
+        const ObservationToken counting = BannerView::center().observe(
+            BannerKeys::ShowBanner.toString(), this, [&banners](const Notification&) { ++banners; });
+        // As the poller posts: the user holds the state, and the notification carries it.
+        const auto post = [&ann](const VaultState& state) {
+            ann->setGroupShareRequest(state);
+            NotificationCenter::defaultCenter().postOwned(
+                VaultStateNotifications::groupShareRequestUpdated.toString(), std::make_unique<VaultStateBox>(state));
+        };
+        VaultState first;
+        first.userId = ann->id();
+        first.groupShareRequests
+            = { GroupShareRequest { CollectiveId(), windowUser(2)->id(), u"u2@example.com"_qs, u"Team"_qs } };
+        post(first);
+        QTRY_VERIFY(host->isShowingBanner());
+        QCOMPARE(host->data().detail, u"Unlock Quillmar to proceed"_qs);
+        QVERIFY(!host->data().hasActionButton());
+        m_clock.advance(std::chrono::seconds(5));
+        QTRY_VERIFY(!host->isShowingBanner());
+
+        ann->passwordConfirmed();
+        QVERIFY(test::settled(NotificationCenter::defaultCenter()));
+        QCOMPARE(banners, 1);
+        QVERIFY(!host->isShowingBanner());
+        QCOMPARE(ann->groupShareRequest()->groupShareRequests, first.groupShareRequests);
+
+        VaultState second = first;
+        second.groupShareRequests.append(
+            GroupShareRequest { CollectiveId(), windowUser(3)->id(), u"u3@example.com"_qs, u"Team"_qs });
+        post(second);
+        QPushButton* open = nullptr;
+        QTRY_VERIFY((open = host->findChild<QPushButton*>(u"bannerAction"_qs)) && open->isVisible());
+        QCOMPARE(open->text(), u"Open Request"_qs);
+        QCOMPARE(host->data().detail, u"Click the button below to proceed"_qs);
+        QTest::mouseClick(open, Qt::LeftButton);
+        QTRY_VERIFY(window->contentView()->groupShareSheet());
+        QCOMPARE(window->contentView()->groupShareRequest()->groupShareRequests, second.groupShareRequests);
+        QVERIFY(window->contentView()->groupShareSheet()->findChild<GroupShareRequestView*>());
     }
 
     void aboutOpensTheAboutWindow()
