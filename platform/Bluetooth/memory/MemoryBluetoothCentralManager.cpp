@@ -83,7 +83,7 @@ void MemoryBluetoothCentralManager::connect(const std::shared_ptr<BluetoothPerip
         this,
         [this, handle] {
             if (!m_links.contains(handle->identifier())
-                || handle->state() == BluetoothPeripheral::LinkState::disconnected) {
+                || handle->state() == BluetoothPeripheral::LinkState::disconnected || handle->isOutOfReach()) {
                 return;
             }
             if (m_radio.state() != BluetoothRadio::State::poweredOn || handle->connectionError()) {

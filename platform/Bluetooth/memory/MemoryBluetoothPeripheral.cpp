@@ -77,6 +77,9 @@ void MemoryBluetoothPeripheral::discoverServices(const QList<QUuid>& services)
     later([this, services] {
         std::optional<BluetoothError> error = notConnected();
         if (!error) {
+            error = m_serviceDiscoveryError;
+        }
+        if (!error) {
             m_discoveredServices = wanted(m_gatt.keys(), services);
         }
         if (delegate()) {
@@ -91,6 +94,9 @@ void MemoryBluetoothPeripheral::discoverCharacteristics(const QList<QUuid>& char
         std::optional<BluetoothError> error = notConnected();
         if (!error && !m_discoveredServices.contains(service)) {
             error = BluetoothError(BluetoothError::Kind::failed, QStringLiteral("Service not discovered"));
+        }
+        if (!error) {
+            error = m_characteristicDiscoveryError;
         }
         if (!error) {
             m_discoveredCharacteristics[service] = wanted(m_gatt.value(service).keys(), characteristics);

@@ -71,6 +71,17 @@ public:
     // The error the next connections fail with; nothing lets them succeed.
     void setConnectionError(std::optional<BluetoothError> error) { m_connectionError = std::move(error); }
     const std::optional<BluetoothError>& connectionError() const { return m_connectionError; }
+    // Out of reach, a connection asked for neither completes nor fails: it waits until it is cancelled,
+    // as a link to a device that has gone away does.
+    void setOutOfReach(bool outOfReach) { m_outOfReach = outOfReach; }
+    bool isOutOfReach() const { return m_outOfReach; }
+    enum class Discovery { services, characteristics };
+    // The error the next discoveries of `kind` fail with, as a device that answers them with an error;
+    // nothing lets them succeed.
+    void setDiscoveryError(Discovery kind, std::optional<BluetoothError> error)
+    {
+        (kind == Discovery::services ? m_serviceDiscoveryError : m_characteristicDiscoveryError) = std::move(error);
+    }
 
 private:
     // Runs `answer` from the event loop, unless the peripheral is gone by then.
@@ -83,6 +94,9 @@ private:
     LinkState m_state = LinkState::disconnected;
     GattTable m_gatt;
     std::optional<BluetoothError> m_connectionError;
+    bool m_outOfReach = false;
+    std::optional<BluetoothError> m_serviceDiscoveryError;
+    std::optional<BluetoothError> m_characteristicDiscoveryError;
     QList<QUuid> m_discoveredServices;
     QMap<QUuid, QList<QUuid>> m_discoveredCharacteristics;
     QHash<std::pair<QUuid, QUuid>, std::function<void(bool)>> m_subscriptionHandlers;

@@ -13,6 +13,7 @@
 #include "core/FobCentral/FobCentralManager.h"
 #include "core/FobCentral/FobRepairHandler.h"
 #include "core/KeyDevices/DTU.h"
+#include "core/KeyDevices/GattIdentifiers.h"
 #include "core/KeyDevices/Fob.h"
 #include "core/KeyDevices/KeyDeviceKeys.h"
 #include "core/KeyDevices/LocalLockId.h"
@@ -481,18 +482,51 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QStringList>("logged");
+        QTest::newRow("connection fails") << u"connect"_qs << QStringList { u"Failed to connect "_qs };
+        QTest::newRow("service discovery fails")
+            << u"services"_qs << QStringList { u"Failed to discover fob service: "_qs };
         QTest::newRow("no fob service") << u"service"_qs << QStringList { u"Can't find fob service. <private>"_qs };
+        QTest::newRow("characteristic discovery fails")
+            << u"characteristics"_qs << QStringList { u"Failed to discover characteristics for fob service: "_qs };
+        QTest::newRow("no quillmar characteristic")
+            << u"characteristic"_qs << QStringList { u"Can't find quillmar characteristic"_qs };
+        QTest::newRow("challenge refused") << u"write"_qs << QStringList { u"Failed to write to "_qs };
+        QTest::newRow("answer unreadable") << u"read"_qs << QStringList { u"Failed to write to "_qs };
         QTest::newRow("random bytes differ")
             << u"answer"_qs
             << QStringList { u"Encryption Data does not match!"_qs, u"Failed to decrypt remote data"_qs };
-        QTest::newRow("connection fails") << u"connect"_qs << QStringList { u"Failed to connect "_qs };
+        QTest::newRow("the fob drops the link") << u"drop"_qs << QStringList { u"Peripheral Disconnected "_qs };
+        QTest::newRow("no answer in 30 s") << u"silent"_qs << QStringList { u"Fob repair timed out: "_qs };
     }
+    // Any failure, or a repair still unfinished after 30 s, cancels the link and leaves the fob to be
+    // repaired, but not before a minute has passed.
     void aFailedRepairLetsGoAndWaitsAMinute()
     {
         QFETCH(QString, fault);
         QFETCH(QStringList, logged);
-        if (fault == u"service") {
+        using platform::BluetoothError;
+        using Discovery = platform::MemoryBluetoothPeripheral::Discovery;
+        const BluetoothError gattError(BluetoothError::Kind::failed, u"Unlikely error"_qs, 14);
+        const QUuid fobService = GattServices::fobService().rawValue();
+        const QUuid quillmar = GattCharacteristics::quillmar().rawValue();
+        platform::MemoryBluetoothPeripheral::GattTable table = m_simulated->gattTable();
+        if (fault == u"connect") {
+            m_peripheral->setConnectionError(BluetoothError(BluetoothError::Kind::failed, u"Page timeout"_qs));
+        } else if (fault == u"services") {
+            m_peripheral->setDiscoveryError(Discovery::services, gattError);
+        } else if (fault == u"service") {
             m_peripheral->setGattTable({});
+        } else if (fault == u"characteristics") {
+            m_peripheral->setDiscoveryError(Discovery::characteristics, gattError);
+        } else if (fault == u"characteristic") {
+            // The fob service holds only some other characteristic.
+            table[fobService] = { { QUuid::createUuid(), table[fobService].value(quillmar) } };
+            m_peripheral->setGattTable(table);
+        } else if (fault == u"write") {
+            table[fobService][quillmar].write = [gattError](const QByteArray&) { throw gattError; };
+            m_peripheral->setGattTable(table);
+        } else if (fault == u"read") {
+            m_simulated->setAnswer([gattError](const QByteArray&) -> QByteArray { throw gattError; });
         } else if (fault == u"answer") {
             const SimulatedFob* fob = m_simulated.get();
             // A real answer to some other challenge.
@@ -500,14 +534,27 @@ private Q_SLOTS:
                 const std::optional<DTU> other = DTU::challenge(fob->encryptionKey());
                 return *fob->answerChallenge(other->encryptedData());
             });
+        } else if (fault == u"drop") {
+            // The fob resets as it takes the challenge.
+            table[fobService][quillmar].write = [this](const QByteArray&) {
+                m_radio->simulateDisconnect(m_peripheral, BluetoothError(BluetoothError::Kind::failed, u"Reset"_qs));
+            };
+            m_peripheral->setGattTable(table);
         } else {
-            m_peripheral->setConnectionError(
-                platform::BluetoothError(platform::BluetoothError::Kind::failed, u"Page timeout"_qs));
+            m_peripheral->setOutOfReach(true);
         }
         m_fob->setState(Fob::State::needsRepair);
         start({ m_fob });
         advertise(0s);
         QCOMPARE(m_radio->connectionAttempts(), 1);
+        if (fault == u"silent") {
+            m_clock.advance(29s);
+            settle();
+            QVERIFY(logLines(u"Fob Central").filter(u"timed out"_qs).isEmpty());
+            QCOMPARE(m_peripheral->state(), platform::BluetoothPeripheral::LinkState::connecting);
+            m_clock.advance(1s);
+            settle();
+        }
         QCOMPARE(m_fob->state(), Fob::State::needsRepair);
         QCOMPARE(m_peripheral->state(), platform::BluetoothPeripheral::LinkState::disconnected);
         const QString all = logLines(u"Fob Central").join(u'\n');
