@@ -865,6 +865,29 @@ private Q_SLOTS:
         QCOMPARE(saved.size(), 1);
     }
 
+    // A save the vault refuses fails the command with the vault's own error, and no reply is sent; the
+    // item everyone sees keeps its usages.
+    void saveP1PassesARefusedSaveOn()
+    {
+        ownItem(1, m_first, VaultUser::PermissionOptions::owner);
+        const std::shared_ptr<VaultObject> item = storeOf(m_first)->vaultObject(commandItemId(1));
+        const QList<CredWeb> before = item->allCredWebs();
+        m_accounts->managers.first()->refuseNextSave
+            = std::make_exception_ptr(APIError(APIErrorCode::rateLimitReached));
+        SaveVaultObjectP1Handler handler(m_accounts->store);
+        const QJsonObject body { { "credId", commandItemId(1).uuidString() }, { "usernames", QJsonArray { "ann" } },
+            { "password", "pw" }, { "url", "https://elsewhere.example.org" }, { "forceAssociateUrl", true } };
+        try {
+            const LegacyMessages replies = await(handler.handle(
+                commandPayload(QJsonObject { { "command", "save-vault-object-p1" }, { "data", body } })));
+            QFAIL(qPrintable(QStringLiteral("%1 replies to a refused save").arg(replies.size())));
+        } catch (const APIError& error) {
+            QCOMPARE(error.code(), APIErrorCode::rateLimitReached);
+        }
+        QCOMPARE(item->allCredWebs(), before);
+        QVERIFY(m_accounts->managers.first()->saved.isEmpty());
+    }
+
     void vaultObjectUsedRecordsOrOnlyLogs_data()
     {
         QTest::addColumn<QString>("data");
