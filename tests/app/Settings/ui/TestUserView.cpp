@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,7 +37,9 @@
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/DrawnContrast.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/SettledCenter.h"
 
 using namespace quillmar;
 
@@ -121,6 +125,35 @@ class TestUserView : public QObject {
         });
     }
 
+    // Ann's pane in `window` (`view`), her recovery code's delete sheet opened from its row and confirmed
+    // with her password; `beforeConfirming` runs once the sheet is open. The sheet, none when it did not
+    // open.
+    DeleteRecoveryCodeView* confirmDeletion(QWidget& window, OnboardingNavigationViewModel& navigation, UserView*& view,
+        const std::function<void()>& beforeConfirming = {})
+    {
+        const test::DemoSeed& seed = m_scene->demo->seed();
+        const auto ann = person(seed.vaulted);
+        m_scene->users().setUsers({ ann });
+        answerRecoveryKeyAsTheAccountsLogin(seed.vaulted);
+        view = new UserView(ann, pages(), navigation, &window);
+        window.show();
+        auto* remove = view->findChild<QPushButton*>(QStringLiteral("deleteRecoveryCode"));
+        DeleteRecoveryCodeView* sheet = nullptr;
+        if (!QTest::qWaitFor([remove] { return remove->isVisible(); })) {
+            return nullptr;
+        }
+        remove->click();
+        if (!QTest::qWaitFor([&sheet] { return (sheet = findSheetContent<DeleteRecoveryCodeView>()) != nullptr; })) {
+            return nullptr;
+        }
+        if (beforeConfirming) {
+            beforeConfirming();
+        }
+        sheet->findChild<VaultPasswordView*>()->setPassword(seed.vaulted.password);
+        sheet->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+        return sheet;
+    }
+
 private Q_SLOTS:
     // The ring the application draws round the focus.
     void initTestCase() { FocusRing::install(*qApp); }
@@ -195,23 +228,48 @@ private Q_SLOTS:
     // Deleting the code closes its sheet once the service took it, and the row offers a new code.
     void deletingTheRecoveryCodeClosesItsSheet()
     {
-        const test::DemoSeed& seed = m_scene->demo->seed();
-        const auto ann = person(seed.vaulted);
-        m_scene->users().setUsers({ ann });
-        answerRecoveryKeyAsTheAccountsLogin(seed.vaulted);
         OnboardingNavigationViewModel navigation(OnboardingType::manageAccounts(), m_scene->tracker);
         QWidget window;
-        auto* view = new UserView(ann, pages(), navigation, &window);
-        window.show();
-        auto* remove = view->findChild<QPushButton*>(QStringLiteral("deleteRecoveryCode"));
-        QTRY_VERIFY(remove->isVisible());
-        remove->click();
-        DeleteRecoveryCodeView* sheet = nullptr;
-        QTRY_VERIFY((sheet = findSheetContent<DeleteRecoveryCodeView>()));
-        sheet->findChild<VaultPasswordView*>()->setPassword(seed.vaulted.password);
-        sheet->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+        UserView* view = nullptr;
+        QVERIFY(confirmDeletion(window, navigation, view));
         QTRY_VERIFY(!findSheetContent<DeleteRecoveryCodeView>());
         QTRY_VERIFY(view->findChild<QPushButton*>(QStringLiteral("createRecoveryCode"))->isVisible());
+    }
+
+    void aFailedDeletionKeepsTheSheetOpen_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("the service refuses") << false << u"Invalid Request"_qs;
+        QTest::newRow("the connection drops") << true << u"Network connection was lost"_qs;
+    }
+
+    // A deletion that fails is shown on the sheet, which stays open with its button usable again; the
+    // pane's action does not run, so the state is not asked again and the row still offers deletion.
+    void aFailedDeletionKeepsTheSheetOpen()
+    {
+        QFETCH(bool, dropped);
+        QFETCH(QString, error);
+        const QString deletePath = QStringLiteral("/api/recovery/delete-recovery-key");
+        m_scene->demo->web().on("POST", deletePath,
+            dropped ? test::FakeWebService::Response::dropped() : test::FakeWebService::Response::envelope(-64));
+        // The pane's action asks for the state at once: the client logs the request as it starts it.
+        const auto stateQueries = [] { return test::requestsMade(u"recovery/get-recovery-key"); };
+        OnboardingNavigationViewModel navigation(OnboardingType::manageAccounts(), m_scene->tracker);
+        QWidget window;
+        UserView* view = nullptr;
+        qsizetype queriesBefore = 0;
+        DeleteRecoveryCodeView* sheet
+            = confirmDeletion(window, navigation, view, [&] { queriesBefore = stateQueries(); });
+        QVERIFY(sheet);
+        QTRY_COMPARE(m_scene->banners.size(), 1);
+        QVERIFY(!m_scene->demo->web().requestsTo(deletePath).isEmpty());
+        QVERIFY2(m_scene->banners.constFirst().endsWith(u" / "_qs + error), qPrintable(m_scene->banners.constFirst()));
+        QTRY_VERIFY(sheet->findChild<QPushButton*>(QStringLiteral("confirmButton"))->isEnabled());
+        QVERIFY(test::settled(NotificationCenter::defaultCenter()));
+        QCOMPARE(findSheetContent<DeleteRecoveryCodeView>(), sheet);
+        QCOMPARE(stateQueries(), queriesBefore);
+        QVERIFY(view->findChild<QPushButton*>(QStringLiteral("deleteRecoveryCode"))->isVisible());
     }
 
     // Whatever the recovery code's state, its row's text starts where the rows of the account section
