@@ -14,6 +14,7 @@
 #include "app/Sharing/ui/PermissionLevelMenu.h"
 #include "app/Sharing/ui/SharePasswordWithGroupView.h"
 #include "app/Sharing/ui/SharePasswordWithVaultUserView.h"
+#include "app/Shell/ui/QMSheet.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/Account/UserStore.h"
@@ -56,6 +57,8 @@ class TestShareWithPeopleAndGroups : public QObject {
     Q_OBJECT
 
     std::unique_ptr<SharingFixture> m_fixture;
+    // The accounts of the screens `requestsOf` makes.
+    std::shared_ptr<UserStore> m_requestStore;
 
     // The next share-vault-object-to-group request after `succeeding` ones fails with `status`.
     void failGroupRequestAfter(int succeeding, int status)
@@ -76,10 +79,10 @@ class TestShareWithPeopleAndGroups : public QObject {
         state.userId = ShareAnn;
         state.groupShareRequests = requests;
         m_fixture->ann->setGroupShareRequest(state);
-        auto store = std::make_shared<UserStore>(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
-        store->addUser(m_fixture->ann);
+        m_requestStore = std::make_shared<UserStore>(std::make_shared<platform::MemoryKeychain>(), UserEnvironment {});
+        m_requestStore->addUser(m_fixture->ann);
         return std::make_shared<GroupShareRequestViewModel>(
-            m_fixture->ann, state, store, m_fixture->services.groupShare);
+            m_fixture->ann, state, m_requestStore, m_fixture->services.groupShare);
     }
 
 private Q_SLOTS:
@@ -92,7 +95,11 @@ private Q_SLOTS:
         vault.addGroup(Team, u"Team"_qs, ShareAnn, { ShareAnn, ShareBob, ShareCarol });
         vault.addGroup(Family, u"Family"_qs, ShareAnn, { ShareAnn, ShareBob, ShareDave });
     }
-    void cleanup() { m_fixture.reset(); }
+    void cleanup()
+    {
+        m_requestStore.reset();
+        m_fixture.reset();
+    }
 
     void previouslySharedPeopleAreListedSearchedAndShared()
     {
@@ -597,6 +604,27 @@ private Q_SLOTS:
         // The group's item reaches Dave; the other item does not.
         QVERIFY(vault.payload(credId, ShareDave));
         QCOMPARE(vault.itemIds(ShareDave), QList<VaultObjectId> { credId });
+    }
+
+    // Answered after the account has left the store (signed out while the sheet was open): no error,
+    // the sheet closes, and nothing is sent or changed.
+    void anAccountNoLongerStoredClosesTheScreenWithNothingSent()
+    {
+        QWidget window;
+        window.show();
+        test::ManualClock clock;
+        auto* view = new GroupShareRequestView(
+            requestsOf({ GroupShareRequest { Team, ShareDave, u"dave@example.com"_qs, u"Team"_qs } }), true);
+        const QPointer<SheetHost> sheet = QMSheet::present(&window, view, NotificationCenter::defaultCenter(), clock);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        m_requestStore->logout(*m_fixture->ann);
+        QTest::mouseClick(view->findChild<QPushButton*>(u"share"_qs), Qt::LeftButton);
+        QTest::mouseClick(view->findChild<LoadingButton*>(u"submitButton"_qs), Qt::LeftButton);
+        QTRY_VERIFY(!sheet || !sheet->isVisible());
+        QVERIFY(m_fixture->banners.isEmpty());
+        QVERIFY(
+            m_fixture->signedIn().service().requestsTo(u"/api/initiate-vault-share-to-new-group-user"_qs).isEmpty());
+        QVERIFY(m_fixture->ann->groupShareRequest());
     }
 
     // On its own, as the main window's sheet, the screen shows its title; as a page of the account
