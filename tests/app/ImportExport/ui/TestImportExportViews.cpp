@@ -3,9 +3,12 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
@@ -15,18 +18,23 @@
 #include "app/ImportExport/ui/ExportPasswordView.h"
 #include "app/ImportExport/ui/ImportPasswordView.h"
 #include "app/Shell/ui/QMSheet.h"
+#include "app/Shell/ui/QMSheet.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/FontStyle.h"
 #include "core/Account/User.h"
 #include "core/DesignKit/ui/ActivityIndicator.h"
 #include "core/DesignKit/ui/PasswordField.h"
 #include "core/DesignKit/ui/SheetHost.h"
+#include "core/DesignKit/BannerKeys.h"
+#include "core/DesignKit/BannerView.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/VaultSessions/VaultSessionManager.h"
+#include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/AsyncTest.h"
 #include "tests/support/DrawnContrast.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedFileChooser.h"
+#include "tests/support/SettledCenter.h"
 #include "tests/support/SignedInVault.h"
 
 using namespace quillmar;
@@ -200,6 +208,42 @@ private Q_SLOTS:
         QTest::mouseClick(confirm, Qt::LeftButton);
         QVERIFY(!window.isVisible());
         QVERIFY(QFile::exists(path));
+    }
+
+    // "Delete Password File" on a file that cannot be removed (its folder is not the user's to change):
+    // the file stays, nothing is said, and the sheet closes all the same.
+    void aFileThatCannotBeRemovedStaysWithoutAWord()
+    {
+        await(m_vault->managerOf(*m_ann)->reloadAllVaultObject());
+        const QString folder = m_dir.filePath(u"kept"_qs);
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = file("url,username,password\nhttps://one.example,ann,pw\n", u"kept/mine.csv"_qs);
+        QWidget window;
+        window.show();
+        auto* view = new ImportPasswordView(m_ann, { m_chooser, &m_clock });
+        const QPointer<SheetHost> sheet = QMSheet::present(&window, view, NotificationCenter::defaultCenter(), m_clock);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        int banners = 0;
+        const ObservationToken counting = BannerView::center().observe(
+            BannerKeys::ShowBanner.toString(), this, [&banners](const Notification&) { ++banners; });
+        m_chooser->answer(path);
+        QTest::mouseClick(child<QPushButton>(*view, "selectFileButton"), Qt::LeftButton);
+        QTRY_VERIFY(std::holds_alternative<ImportPasswordViewModel::Imported>(view->viewModel()->state()));
+        auto* confirm = child<QPushButton>(*view, "confirmButton");
+        QCOMPARE(confirm->text(), u"Delete Password File"_qs);
+
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        const auto writable = qScopeGuard(
+            [&folder] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+        {
+            const test::AsOrdinaryUser ordinary;
+            QVERIFY(ordinary.held());
+            QTest::mouseClick(confirm, Qt::LeftButton);
+        }
+        QTRY_VERIFY(!sheet || !sheet->isVisible());
+        QVERIFY(QFile::exists(path));
+        QVERIFY(test::settled(NotificationCenter::defaultCenter()));
+        QCOMPARE(banners, 0);
     }
 
     void importFailureAndRetry()
