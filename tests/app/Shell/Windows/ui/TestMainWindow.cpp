@@ -367,6 +367,37 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_shell->app->showExporter());
     }
 
+    // Locking the vault, here with Ctrl+L pressed in the sheet, closes an import or export sheet: a
+    // locked window must not move the vault's passwords out or in.
+    void importAndExportSheetsCloseWhenTheVaultLocks_data()
+    {
+        QTest::addColumn<bool>("exporting");
+        QTest::newRow("import") << false;
+        QTest::newRow("export") << true;
+    }
+    void importAndExportSheetsCloseWhenTheVaultLocks()
+    {
+        QFETCH(bool, exporting);
+        MainWindow* window = openMain();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        store().addUser(windowUser(1));
+        store().activeUser()->passwordConfirmed();
+        if (exporting) {
+            m_shell->app->setShowExporter(true);
+        } else {
+            m_shell->app->setShowImporter(true);
+        }
+        const QPointer<SheetHost> sheet = exporting ? window->sheets()->exportSheet() : window->sheets()->importSheet();
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == sheet);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+        QTRY_VERIFY(!sheet);
+        QVERIFY(!store().activeUser()->authenticated());
+        QVERIFY(!m_shell->app->showExporter() && !m_shell->app->showImporter());
+    }
+
     // The keyboard reaches every menu: Alt and a title's underlined letter opens that menu on its first
     // item, F10 the first menu; the standard items answer the desktop's keys (Settings Ctrl+, where
     // the desktop names none, Add Password Ctrl+N, Close Window Ctrl+W).
