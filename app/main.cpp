@@ -278,6 +278,8 @@ int main(int argc, char* argv[])
         if (!demoBrowsers.isEmpty()) {
             setBridgeDemoAllowList(demoBrowsers);
         }
+        // `scripts/run --demo` has its session bus start the demo's icon service.
+        setDemoIconService(qEnvironmentVariable("QUILLMAR_DEMO_ICON_SERVICE"));
     }
     if (options.memoryKeychain) {
         // Nothing of this run is kept: no keyring daemon is asked, no secret outlives the process.
