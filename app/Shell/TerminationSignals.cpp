@@ -53,6 +53,17 @@ TerminationSignals::TerminationSignals(QObject* parent)
 
 TerminationSignals::~TerminationSignals()
 {
+    if (m_told) {
+        // The process is ending on a request already: a later one (a logout's SIGHUP after its
+        // SIGTERM) must not end it by default while it puts its things away.
+        struct sigaction ignore { };
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        for (const int number : Signals) {
+            ::sigaction(number, &ignore, nullptr);
+        }
+        m_installed = false;
+    }
     restoreHandlers();
     s_writeEnd = -1;
     for (const int end : m_pipe) {

@@ -14,8 +14,9 @@ namespace quillmar {
 // SIGINT (Ctrl+C in a terminal) and SIGHUP (the terminal went away). Each is told on the main thread
 // by `received`, so the program can end the way its Quit command ends it; the handler itself only
 // writes the signal's number into a pipe, which is all a signal handler may safely do. Only the first
-// is told: a logout sends SIGHUP right after SIGTERM, and it must not cut the orderly end short. One
-// object per process; its end restores the handlers it replaced.
+// is told: a logout sends SIGHUP right after SIGTERM, and it must not cut the orderly end short, so
+// after one was told the signals stay ignored to the end of the process. One object per process; its
+// end otherwise restores the handlers it replaced.
 class TerminationSignals : public QObject {
     Q_OBJECT
 

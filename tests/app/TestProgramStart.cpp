@@ -235,19 +235,33 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(session.applicationNameOwned() || running.state() == QProcess::NotRunning, 60000);
         QVERIFY2(running.state() == QProcess::Running, running.readAllStandardError().constData());
 
-        QCOMPARE(::kill(pid_t(running.processId()), signalNumber), 0);
-        // A logout follows SIGTERM with SIGHUP at once: it does not cut the orderly end short.
+        QString errors;
+        const auto readErrors = [&running, &errors] {
+            errors += QString::fromLocal8Bit(running.readAllStandardError());
+            return errors;
+        };
+        const QString quitting = QStringLiteral("Quitting on signal %1").arg(signalNumber);
+        // Taken once: a process that has ended has the id 0, and kill(0) would signal this test's group.
+        const auto pid = pid_t(running.processId());
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid, signalNumber), 0);
+        // A logout follows SIGTERM with SIGHUP: once the orderly end has begun, it does not cut it short.
         if (signalNumber == SIGTERM) {
-            ::kill(pid_t(running.processId()), SIGHUP);
+            QTRY_VERIFY_WITH_TIMEOUT(readErrors().contains(quitting) || running.state() == QProcess::NotRunning, 60000);
+            if (running.state() == QProcess::Running) {
+                ::kill(pid, SIGHUP);
+            }
         }
-        if (!running.waitForFinished(60000)) {
+        // It may have ended already while the events were handled above.
+        if (running.state() != QProcess::NotRunning && !running.waitForFinished(60000)) {
             running.kill();
-            QFAIL("the program did not end");
+            QFAIL(qPrintable(u"the program did not end:\n"_qs + readErrors()));
         }
-        const QString errors = QString::fromLocal8Bit(running.readAllStandardError());
+        readErrors();
         QCOMPARE(running.exitStatus(), QProcess::NormalExit);
         QCOMPARE(running.exitCode(), 0);
-        QVERIFY2(errors.contains(QStringLiteral("Quitting on signal %1").arg(signalNumber)), qPrintable(errors));
+        QVERIFY2(errors.contains(quitting), qPrintable(errors));
+        QCOMPARE(errors.count(u"Quitting on signal"_qs), 1);
         QVERIFY2(errors.contains(u"Application will terminate"), qPrintable(errors));
         QVERIFY(!session.applicationNameOwned());
     }
