@@ -33,6 +33,7 @@
 #include "app/Shell/LaunchOptions.h"
 #include "app/Shell/QuillmarApp.h"
 #include "app/Shell/ShellKeys.h"
+#include "app/Shell/TerminationSignals.h"
 #include "app/Settings/ui/DebugSettingsView.h"
 #include "app/Shell/Windows/ui/MainWindow.h"
 #include "app/Shell/Windows/ui/MainWindowScene.h"
@@ -216,6 +217,16 @@ void printLine(const QString& text)
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    // A logout's SIGTERM, a terminal's Ctrl+C (SIGINT) or hang-up (SIGHUP) ends the program as Quit
+    // does: the windows close, the event loop ends ("Application will terminate"), and what the
+    // program holds (the typing record, the bridges, the caches) is put away on the way out. A window
+    // that would stay open (a sheet waiting on the web service) does not keep the program running.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &application, [](int number) {
+        QMLogger::generic().info(u"Quitting on signal %d", { number });
+        QApplication::quit();
+        QApplication::exit(0);
+    });
     // Before anything else (it reads "quillmar.conf" next to the program, so it needs the application
     // object): a configuration fault, such as a bad server address, stops the process here. A start
     // from the desktop has no terminal to read the message in, so a real display shows it too.
@@ -267,6 +278,8 @@ int main(int argc, char* argv[])
         if (!demoBrowsers.isEmpty()) {
             setBridgeDemoAllowList(demoBrowsers);
         }
+        // `scripts/run --demo` has its session bus start the demo's icon service.
+        setDemoIconService(qEnvironmentVariable("QUILLMAR_DEMO_ICON_SERVICE"));
     }
     if (options.memoryKeychain) {
         // Nothing of this run is kept: no keyring daemon is asked, no secret outlives the process.

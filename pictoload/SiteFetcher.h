@@ -14,7 +14,7 @@ class QNetworkReply;
 
 namespace quillmar::pictoload {
 
-// How the service reaches sites: the TLS settings and, in developer builds only, a map from host
+// How the service reaches sites: the TLS settings and, for the tests and the demo only, a map from host
 // names to local ports (so tests can serve any host from this machine without touching DNS).
 struct SiteAccess {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();

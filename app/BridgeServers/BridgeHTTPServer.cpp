@@ -41,7 +41,7 @@ void BridgeHTTPServer::start()
     try {
         m_server->listen(m_port);
     } catch (const std::exception& error) {
-        QMLogger::websocket().error(u"Unable to start server on port %hu: %@", { m_port, LogArgument(error) });
+        QMLogger::websocket().error(u"Unable to start server on port %hu: %{public}@", { m_port, LogArgument(error) });
         throw;
     }
 }

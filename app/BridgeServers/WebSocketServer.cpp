@@ -45,7 +45,9 @@ void WebSocketServer::start()
         m_server->start();
         m_retryDelay = FirstRetryDelay;
     } catch (const std::exception& error) {
-        QMLogger::websocket().error(u"Unable to start server on port %hu: %@", { m_listenPort, LogArgument(error) });
+        // The socket layer's reason ("The bound address is already in use") holds nothing private.
+        QMLogger::websocket().error(
+            u"Unable to start server on port %hu: %{public}@", { m_listenPort, LogArgument(error) });
         // The port may be held by a program that is about to quit (a previous run of ours, say).
         m_retryTimer->start(m_retryDelay);
         m_retryDelay = std::min(m_retryDelay * 2, LongestRetryDelay);

@@ -118,12 +118,22 @@ void registerVaultObjectCache(ServiceContainer& container)
         [&container] { return std::make_shared<VaultObjectCache>(container.resolve(ServiceKeys::keychain)); });
 }
 
+QString& demoIconService()
+{
+    static QString program;
+    return program;
+}
+
 // Built on first use; without the icon service there is no loader and every icon is a letter icon.
 void registerFaviconLoader(ServiceContainer& container)
 {
     container.define(
         ServiceKeys::faviconLoader, ServiceScope::Singleton, [&container]() -> std::shared_ptr<FaviconLoader> {
-            std::shared_ptr<platform::FaviconService> service = platform::makeFaviconService();
+            QStringList programs = platform::trustedIconServicePrograms();
+            if (!demoIconService().isEmpty()) {
+                programs.append(demoIconService());
+            }
+            std::shared_ptr<platform::FaviconService> service = platform::makeFaviconService(programs);
             if (!service) {
                 return nullptr;
             }
@@ -488,6 +498,11 @@ void registerUserStore(ServiceContainer& container)
 }
 
 // The registrations in the framework's order, each with its test builders.
+void setDemoIconService(const QString& program)
+{
+    demoIconService() = program;
+}
+
 void registerCoreServices(ServiceContainer& container)
 {
     registerNetworkClient(container);

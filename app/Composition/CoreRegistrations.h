@@ -23,6 +23,11 @@ inline constexpr QStringView DeveloperTeamId = u"QM7Q4RL2XK";
 inline constexpr QStringView AccessGroupSuffix = u".com.quillmar.ios";
 } // namespace KeychainServices
 
+// Demo runs only (`Quillmar --demo`): the demo's own icon service program, which may own the icon
+// service's bus name beside the installed one, so that the demo shows its items' icons from a build
+// of any type. Call before the "faviconLoader" is first resolved.
+void setDemoIconService(const QString& program);
+
 // Declares the framework's registrations, with the replacements used when the process runs as a
 // unit-test host. Each program hands it to the container it makes as it starts (the constructor's
 // `autoRegister`); the container runs it once, before it first resolves anything.

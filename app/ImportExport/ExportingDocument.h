@@ -30,7 +30,7 @@ public:
 
     // Writes the file whole or not at all, readable by its owner only from its first byte (a file
     // system without permissions is logged and written anyway). Throws ExportFileError with the
-    // failure's text. The content is never logged.
+    // failure's text, the old file left as it was. The content is never logged.
     void write(const QString& path) const;
 
 private:

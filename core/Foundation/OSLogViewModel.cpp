@@ -5,12 +5,12 @@
 #include <QDir>
 #include <QFutureWatcher>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QSysInfo>
 #include <QtConcurrent>
 
+#include "base/FileReplacement.h"
 #include "base/QMLogger.h"
 #include "base/WorkerPool.h"
 #include "core/Foundation/BuildInfo.h"
@@ -145,13 +145,13 @@ bool OSLogViewModel::writeExportFile()
     const QString directory = exportDirectory();
     QString error;
     if (preparePrivateDirectory(directory, error)) {
-        QSaveFile file(QDir(directory).absoluteFilePath(exportFileName()));
         const QByteArray text = exportText(m_logMessages, BuildInfo::version(), QSysInfo::prettyProductName()).toUtf8();
-        if (file.open(QIODevice::WriteOnly) && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
-            && file.write(text) == text.size() && file.commit()) {
+        const std::optional<QString> failure
+            = FileReplacement::write(QDir(directory).absoluteFilePath(exportFileName()), text, FileReaders::owner);
+        if (!failure) {
             return true;
         }
-        error = file.errorString();
+        error = *failure;
     }
     QMLogger::generic().error(u"Failed to write the log export: %{public}s", { error });
     return false;

@@ -1,3 +1,5 @@
+#include <csignal>
+
 #include <QTest>
 
 #include <QDBusConnection>
@@ -32,6 +34,8 @@ public:
         m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_environment.insert(QStringLiteral("QUILLMAR_SERVER_BASE_URL"), QStringLiteral("https://127.0.0.1:9"));
         m_environment.insert(QStringLiteral("QUILLMAR_SERVER_TIMEOUT"), QStringLiteral("5"));
+        // Its log on its standard error, whatever the journal.
+        m_environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
         for (const QString& name :
             { QStringLiteral("ASAN_OPTIONS"), QStringLiteral("LSAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS") }) {
             if (qEnvironmentVariableIsSet(name.toLatin1().constData())) {
@@ -208,6 +212,58 @@ private Q_SLOTS:
             running.kill();
             running.waitForFinished();
         }
+    }
+
+    // What a session's logout sends (SIGTERM), a terminal's Ctrl+C (SIGINT) and its hang-up (SIGHUP)
+    // end the running program as Quit does: through its orderly end, with status 0.
+    void endingSignalsQuitAsQuitDoes_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void endingSignalsQuitAsQuitDoes()
+    {
+        QFETCH(int, signalNumber);
+        ActionSession session;
+        if (const std::optional<QString> problem = session.start()) {
+            QSKIP(qPrintable(*problem));
+        }
+        QProcess running;
+        session.startInBackground(running);
+        QTRY_VERIFY_WITH_TIMEOUT(session.applicationNameOwned() || running.state() == QProcess::NotRunning, 60000);
+        QVERIFY2(running.state() == QProcess::Running, running.readAllStandardError().constData());
+
+        QString errors;
+        const auto readErrors = [&running, &errors] {
+            errors += QString::fromLocal8Bit(running.readAllStandardError());
+            return errors;
+        };
+        const QString quitting = QStringLiteral("Quitting on signal %1").arg(signalNumber);
+        // Taken once: a process that has ended has the id 0, and kill(0) would signal this test's group.
+        const auto pid = pid_t(running.processId());
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid, signalNumber), 0);
+        // A logout follows SIGTERM with SIGHUP: once the orderly end has begun, it does not cut it short.
+        if (signalNumber == SIGTERM) {
+            QTRY_VERIFY_WITH_TIMEOUT(readErrors().contains(quitting) || running.state() == QProcess::NotRunning, 60000);
+            if (running.state() == QProcess::Running) {
+                ::kill(pid, SIGHUP);
+            }
+        }
+        // It may have ended already while the events were handled above.
+        if (running.state() != QProcess::NotRunning && !running.waitForFinished(60000)) {
+            running.kill();
+            QFAIL(qPrintable(u"the program did not end:\n"_qs + readErrors()));
+        }
+        readErrors();
+        QCOMPARE(running.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(running.exitCode(), 0);
+        QVERIFY2(errors.contains(quitting), qPrintable(errors));
+        QCOMPARE(errors.count(u"Quitting on signal"_qs), 1);
+        QVERIFY2(errors.contains(u"Application will terminate"), qPrintable(errors));
+        QVERIFY(!session.applicationNameOwned());
     }
 };
 

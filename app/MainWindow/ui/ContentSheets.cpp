@@ -44,6 +44,7 @@ void ContentSheets::followImporter(bool show)
     chooser->setParentWidget(screen);
     m_importSheet
         = QMSheet::present(&m_host, screen, m_center, m_clock, m_opener, [app] { app->setShowImporter(false); });
+    closeWhenLocked(*m_importSheet, user);
 }
 
 void ContentSheets::followExporter(bool show)
@@ -65,6 +66,19 @@ void ContentSheets::followExporter(bool show)
     chooser->setParentWidget(screen);
     m_exportSheet
         = QMSheet::present(&m_host, screen, m_center, m_clock, m_opener, [app] { app->setShowExporter(false); });
+    closeWhenLocked(*m_exportSheet, user);
+}
+
+void ContentSheets::closeWhenLocked(SheetHost& sheet, const std::shared_ptr<User>& user)
+{
+    // The sheets move the vault's passwords out and in: they go when the vault locks (by hand, on
+    // walking away, on sleep), or a locked window would still export them.
+    connect(user.get(), &User::authenticationStateChanged, &sheet, [sheet = &sheet, weak = std::weak_ptr(user)] {
+        const std::shared_ptr<User> owner = weak.lock();
+        if (!owner || !owner->authenticated()) {
+            sheet->dismiss();
+        }
+    });
 }
 
 } // namespace quillmar

@@ -14,12 +14,14 @@ class NetworkingClient;
 class NotificationCenter;
 class QuillmarApp;
 class SheetHost;
+class User;
 class WindowOpener;
 
 // The import and export sheets of the main window, each following its own flag of the application.
 // A sheet's content is built when it opens, for the user active then, and only while that user's
 // vault is open: otherwise the flag is cleared and nothing opens (the menu item may have been
-// chosen before the vault closed). Closing a sheet clears its flag.
+// chosen before the vault closed). A sheet closes when its user's vault locks. Closing a sheet clears
+// its flag.
 class ContentSheets : public QObject {
     Q_OBJECT
 
@@ -35,6 +37,7 @@ public:
 private:
     void followImporter(bool show);
     void followExporter(bool show);
+    void closeWhenLocked(SheetHost& sheet, const std::shared_ptr<User>& user);
 
     QuillmarApp& m_app;
     QWidget& m_host;

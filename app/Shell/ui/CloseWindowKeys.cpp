@@ -8,15 +8,10 @@ namespace quillmar {
 
 void CloseWindowKeys::install(QWidget* content)
 {
-    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
-    for (const QKeySequence& key : { QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape) }) {
-        if (!keys.contains(key)) {
-            keys.append(key);
-        }
-    }
-    auto* shortcut = new QShortcut(content);
+    // The desktop's close keys (Ctrl+W) are the application's Close Window command, which every window
+    // of the application takes; a second shortcut on the same keys would make both ambiguous.
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), content);
     shortcut->setObjectName(QStringLiteral("closeWindowKeys"));
-    shortcut->setKeys(keys);
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, content, [content] { content->window()->close(); });
 }

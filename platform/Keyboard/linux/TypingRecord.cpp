@@ -14,6 +14,8 @@
 #include <QLoggingCategory>
 #include <QScopeGuard>
 
+#include "base/FileReplacement.h"
+
 Q_DECLARE_LOGGING_CATEGORY(lcKeyboard)
 
 namespace quillmar::platform {
@@ -73,22 +75,6 @@ void removeUnfinishedSaves(const QString& path)
     for (const QString& name : names) {
         ::unlink(QFile::encodeName(folder.filePath(name)).constData());
     }
-}
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        done += written;
-    }
-    return true;
 }
 
 } // namespace
@@ -188,17 +174,9 @@ void TypingRecord::save() const
     }
     // A new file of our own, created where nothing was, then renamed over whatever has the name: never
     // written through a link or into a file someone else holds open.
-    QByteArray temporary = path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        qCWarning(lcKeyboard, "Keyboard: cannot record the keyboard's changes in %s", path.constData());
-        return;
-    }
-    const bool written = writeAll(fd, format(m_contents));
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.constData(), path.constData()) != 0) {
-        ::unlink(temporary.constData());
-        qCWarning(lcKeyboard, "Keyboard: cannot record the keyboard's changes in %s", path.constData());
+    if (const std::optional<QString> failure = FileReplacement::write(m_path, format(m_contents), FileReaders::owner)) {
+        qCWarning(lcKeyboard, "Keyboard: cannot record the keyboard's changes in %s: %s", path.constData(),
+            qUtf8Printable(*failure));
     }
 }
 

@@ -199,7 +199,7 @@ void QtLocalWebSocketServer::listen(quint16 port)
             // Hosts without IPv6 are common; 127.0.0.1 alone serves every browser, so this is said
             // once and never tried again.
             m_loggedIpv6Failure = true;
-            QMLogger::websocket().error(u"Unable to listen on ::1 port %hu: %@", { port, ipv6->errorString() });
+            QMLogger::websocket().error(u"Unable to listen on ::1 port %hu: %{public}@", { port, ipv6->errorString() });
             delete ipv6;
         }
     }

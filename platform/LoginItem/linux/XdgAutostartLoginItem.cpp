@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "base/FileReplacement.h"
 #include "base/QMLogger.h"
 
 namespace quillmar::platform {
@@ -64,9 +64,10 @@ void XdgAutostartLoginItem::registerItem()
     if (!QDir().mkpath(m_folder)) {
         throw LoginItemError(QStringLiteral("Cannot create the autostart folder %1").arg(m_folder));
     }
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(entryText(m_executable)) < 0 || !file.commit()) {
-        throw LoginItemError(QStringLiteral("Cannot write %1: %2").arg(entryPath(), file.errorString()));
+    // The session reads the entry, so it is readable by everyone, as the desktop's own entries are.
+    if (const std::optional<QString> failure
+        = FileReplacement::write(entryPath(), entryText(m_executable), FileReaders::everyone)) {
+        throw LoginItemError(QStringLiteral("Cannot write %1: %2").arg(entryPath(), *failure));
     }
 }
 

@@ -1,10 +1,14 @@
 #include "platform/Settings/linux/FileSettingsStore.h"
 
+#include <utility>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 
+#include "base/FileReplacement.h"
 #include "platform/Settings/SettingsChanges.h"
 #include "platform/Settings/SettingsLog.h"
 #include "platform/Settings/linux/SettingsFileFormat.h"
@@ -13,27 +17,14 @@ namespace quillmar::platform {
 
 namespace {
 
-bool readJson(QIODevice& device, QSettings::SettingsMap& map)
-{
-    std::optional<QVariantMap> contents = SettingsFileFormat::read(device.readAll());
-    if (!contents) {
-        return false;
-    }
-    map = std::move(*contents);
-    return true;
-}
+// How long a write waits for another process's write of the same suite.
+constexpr int LockWaitMs = 5000;
 
-bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
+// The name a lookup uses, as the settings library has always normalised it: no empty, leading or
+// trailing part, so "/a//b/" is "a/b".
+QString normalisedKey(const QString& key)
 {
-    const QByteArray bytes = SettingsFileFormat::write(map);
-    return device.write(bytes) == bytes.size();
-}
-
-QSettings::Format jsonFormat()
-{
-    static const QSettings::Format format
-        = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson, Qt::CaseSensitive);
-    return format;
+    return key.split(u'/', Qt::SkipEmptyParts).join(u'/');
 }
 
 } // namespace
@@ -44,12 +35,7 @@ FileSettingsStore::FileSettingsStore(QString suiteName, const QString& directory
     , m_watcher(new QFileSystemWatcher(this))
 {
     makeDirectory(directory);
-    m_settings = std::make_unique<QSettings>(m_path, jsonFormat());
-    if (m_settings->status() == QSettings::FormatError) {
-        // Reads fall back to the defaults; the next write replaces the unreadable file.
-        qCWarning(lcSettings, "Settings file %s is unreadable; using defaults", qUtf8Printable(m_path));
-    }
-    m_known = snapshotLocked();
+    m_contents = readForUse();
 
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &FileSettingsStore::reload);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &FileSettingsStore::reload);
@@ -79,7 +65,7 @@ bool FileSettingsStore::makeDirectory(const QString& directory)
 QVariant FileSettingsStore::rawValue(const QString& key) const
 {
     QMutexLocker locker(&m_mutex);
-    return m_settings->value(key);
+    return m_contents.value(normalisedKey(key));
 }
 
 void FileSettingsStore::setRawValue(const QString& key, const QVariant& value)
@@ -88,78 +74,116 @@ void FileSettingsStore::setRawValue(const QString& key, const QVariant& value)
         removeValue(key);
         return;
     }
-    QMutexLocker locker(&m_mutex);
-    m_settings->setValue(key, value);
-    flushLocked();
-    const QVariant previous = m_known.value(key);
-    m_known.insert(key, value);
-    locker.unlock();
-    if (!sameStoredValue(previous, value)) {
-        Q_EMIT valueChanged(key);
+    const QString name = normalisedKey(key);
+    if (name.isEmpty()) {
+        return;
     }
+    write(name, [&name, &value](QVariantMap& contents) { contents.insert(name, value); });
 }
 
 void FileSettingsStore::removeValue(const QString& key)
 {
-    QMutexLocker locker(&m_mutex);
-    m_settings->remove(key);
-    flushLocked();
-    const bool known = m_known.remove(key) > 0;
-    locker.unlock();
-    if (known) {
-        Q_EMIT valueChanged(key);
+    const QString name = normalisedKey(key);
+    if (name.isEmpty()) {
+        return;
     }
+    // The name goes with the names below it ("name/..."), as the settings library has always removed.
+    write(name, [&name](QVariantMap& contents) {
+        const QString below = name + u'/';
+        contents.removeIf([&](const auto& entry) { return entry.key() == name || entry.key().startsWith(below); });
+    });
 }
 
 QStringList FileSettingsStore::keys() const
 {
     QMutexLocker locker(&m_mutex);
-    return readableKeysLocked();
+    return SettingsFileFormat::readableContents(m_contents).keys();
 }
 
 void FileSettingsStore::reload()
 {
+    const QVariantMap current = readForUse();
     QMutexLocker locker(&m_mutex);
-    m_settings->sync();
-    const QVariantMap current = snapshotLocked();
-    const QStringList changed = changedKeys(m_known, current);
-    m_known = current;
+    const QVariantMap before = std::exchange(m_contents, current);
     locker.unlock();
     watchFile();
-    for (const QString& key : changed) {
-        Q_EMIT valueChanged(key);
-    }
+    announce(before, current);
 }
 
-QVariantMap FileSettingsStore::snapshotLocked() const
+FileSettingsStore::FileContents FileSettingsStore::readFile() const
 {
-    QVariantMap contents;
-    for (const QString& key : readableKeysLocked()) {
-        contents.insert(key, m_settings->value(key));
-    }
-    return contents;
-}
-
-QStringList FileSettingsStore::readableKeysLocked() const
-{
-    QStringList keys = m_settings->allKeys();
-    keys.removeIf([](const QString& key) { return !SettingsFileFormat::isReadableKey(key); });
-    return keys;
-}
-
-void FileSettingsStore::flushLocked()
-{
-    // QSettings replaces the file with a copy that takes the old file's permissions, so restricting
-    // the old one (or creating it empty and restricted) first means the file is never readable by others.
     QFile file(m_path);
     if (!file.exists()) {
-        file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner);
-        file.close();
+        return { FileState::absent, {}, {}, {} };
     }
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    m_settings->sync();
-    if (m_settings->status() == QSettings::AccessError) {
-        qCWarning(lcSettings, "Could not write settings file %s", qUtf8Printable(m_path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return { FileState::forbidden, {}, {}, file.errorString() };
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return { FileState::forbidden, {}, {}, file.errorString() };
+    }
+    std::optional<QVariantMap> values = SettingsFileFormat::read(bytes);
+    if (!values) {
+        return { FileState::malformed, {}, bytes, QStringLiteral("not a JSON object") };
+    }
+    return { FileState::read, std::move(*values), bytes, {} };
+}
+
+QVariantMap FileSettingsStore::readForUse() const
+{
+    FileContents file = readFile();
+    if (file.state == FileState::malformed || file.state == FileState::forbidden) {
+        // Reads fall back to the defaults; the next write replaces a malformed file.
+        qCWarning(lcSettings, "Settings file %s is unreadable (%s); using defaults", qUtf8Printable(m_path),
+            qUtf8Printable(file.problem));
+    }
+    return std::move(file.values);
+}
+
+void FileSettingsStore::write(const QString& key, const std::function<void(QVariantMap&)>& change)
+{
+    QMutexLocker locker(&m_mutex);
+    const auto notWritten = [this, &key](const QString& why) {
+        // The name only: a value may be anything the user chose.
+        qCWarning(lcSettings,
+            "Could not write %s to settings file %s: %s; the file and every setting stay as they were",
+            qUtf8Printable(key), qUtf8Printable(m_path), qUtf8Printable(why));
+    };
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    if (!lock.tryLock(LockWaitMs)) {
+        notWritten(lock.error() == QLockFile::LockFailedError ? QStringLiteral("another process holds its lock")
+                                                              : QStringLiteral("its lock cannot be made"));
+        return;
+    }
+    // What another process wrote since this one last read stays.
+    FileContents file = readFile();
+    if (file.state == FileState::forbidden) {
+        // Replacing it would lose what it holds, which this process cannot see.
+        notWritten(file.problem);
+        return;
+    }
+    QVariantMap contents = std::move(file.values);
+    change(contents);
+    const QByteArray bytes = SettingsFileFormat::write(contents);
+    if (file.state == FileState::read && bytes == file.bytes) {
+        // Nothing to write; what another process wrote is still announced.
+    } else if (const std::optional<QString> failure = FileReplacement::write(m_path, bytes, FileReaders::owner)) {
+        notWritten(*failure);
+        return;
+    }
+    lock.unlock();
+    const QVariantMap before = std::exchange(m_contents, contents);
+    locker.unlock();
+    announce(before, contents);
+}
+
+void FileSettingsStore::announce(const QVariantMap& before, const QVariantMap& after)
+{
+    const QStringList changed
+        = changedKeys(SettingsFileFormat::readableContents(before), SettingsFileFormat::readableContents(after));
+    for (const QString& key : changed) {
+        Q_EMIT valueChanged(key);
     }
 }
 

@@ -1,21 +1,25 @@
 #pragma once
 
-#include <memory>
+#include <functional>
+#include <optional>
 
 #include <QFileSystemWatcher>
 #include <QMutex>
-#include <QSettings>
+#include <QVariantMap>
 
 #include "platform/Settings/SettingsStore.h"
 
 namespace quillmar::platform {
 
-// A suite kept in one JSON file named after the suite, written through QSettings so that every process
-// of the product can share it (QSettings locks the file and replaces it atomically). JSON keeps the
-// stored types apart, so true, 1 and "1" stay distinct as they are in the other backends. Each write is
-// flushed at once; changes written by other processes are picked up from the file and announced. The
-// file is readable only by the user, and names in it that cannot be read back are neither listed nor
-// announced.
+// A suite kept in one JSON file named after the suite, shared by every process of the product: a write
+// takes the file's lock (`<file>.lock`, as every writer of the suite does), reads the file as it is
+// then, changes the one name and replaces the file whole, so that what another process wrote meanwhile
+// stays. JSON keeps the stored types apart, so true, 1 and "1" stay distinct as they are in the other
+// backends. Each write is flushed at once; a write that fails (a full disk) leaves the file and every
+// value as they were and is logged. Changes written by other processes are picked up from the file and
+// announced. The file is readable only by the user, and names in it that cannot be read back are
+// neither listed nor announced. A file that cannot be read (malformed or forbidden) reads as the
+// defaults and is logged; a malformed one is replaced by the next write, a forbidden one is left alone.
 class FileSettingsStore : public SettingsStore {
     Q_OBJECT
 
@@ -42,16 +46,28 @@ public:
     void reload();
 
 private:
-    QVariantMap snapshotLocked() const;
-    QStringList readableKeysLocked() const;
-    void flushLocked();
+    enum class FileState { read, absent, malformed, forbidden };
+    struct FileContents {
+        FileState state;
+        QVariantMap values;
+        QByteArray bytes;
+        QString problem;
+    };
+
+    FileContents readFile() const;
+    // The file's names and values as this process should see them: empty where it cannot be read,
+    // which is logged.
+    QVariantMap readForUse() const;
+    // Changes the file under its lock, as `change` changes its contents; announces what changed.
+    void write(const QString& key, const std::function<void(QVariantMap&)>& change);
+    void announce(const QVariantMap& before, const QVariantMap& after);
     void watchFile();
 
     QString m_path;
     mutable QMutex m_mutex;
-    std::unique_ptr<QSettings> m_settings;
-    // The contents as last announced, so that a change is announced once whoever made it.
-    QVariantMap m_known;
+    // The file's names and values as last read or written, unreadable names included (a write keeps
+    // them).
+    QVariantMap m_contents;
     QFileSystemWatcher* m_watcher;
 };
 

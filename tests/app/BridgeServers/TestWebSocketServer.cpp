@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 #include <qcoro/qcorosignal.h>
@@ -16,9 +17,11 @@
 #include "base/LogStore.h"
 #include "core/Crypto/GCMObject.h"
 #include "core/Networking/APIError.h"
+#include "platform/LocalWebSocket/linux/QtLocalWebSocketServer.h"
 #include "platform/LocalWebSocket/memory/MemoryLocalWebSocketServer.h"
 #include "platform/PeerProcess/memory/MemoryPeerProcessResolver.h"
 #include "tests/support/AsyncTest.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/ManualClock.h"
 
@@ -145,7 +148,36 @@ private Q_SLOTS:
         QVERIFY(m_server->isListening());
         QCOMPARE(m_local->listenPort(), quint16(35727));
         const QStringList lines = test::logLines(u"WebSocket", LogLevel::Error);
-        QCOMPARE(lines.count(QStringLiteral("Unable to start server on port 35727: <private>")), 6);
+        QCOMPARE(
+            lines.count(QStringLiteral("Unable to start server on port 35727: The bound address is already in use")),
+            6);
+    }
+
+    // A port another program holds before the start: the log names the socket layer's reason, and the
+    // server takes the port once it is free.
+    void aHeldPortIsLoggedWithItsReason()
+    {
+        const quint16 port = test::freeLocalPort();
+        auto holder = std::make_unique<QTcpServer>();
+        QVERIFY(holder->listen(QHostAddress::LocalHost, port));
+        WebSocketServer server(
+            port, std::make_unique<platform::QtLocalWebSocketServer>(), std::make_shared<AllowingVerifier>(),
+            std::make_shared<PeerVerification>(m_resolver),
+            [](const QString&, quint16, const platform::ExecutableIdentity&) {
+                return std::make_shared<ScriptedHandler>();
+            },
+            m_clock);
+
+        server.start();
+        QVERIFY(!server.isListening());
+        const QStringList lines = test::logLines(u"WebSocket", LogLevel::Error);
+        QVERIFY2(
+            lines.contains(
+                QStringLiteral("Unable to start server on port %1: The bound address is already in use").arg(port)),
+            qPrintable(lines.join(u'\n')));
+        holder.reset();
+        m_clock.advance(WebSocketServer::FirstRetryDelay);
+        QVERIFY(server.isListening());
     }
 
     void headerCheck_data()

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -116,19 +117,50 @@ private Q_SLOTS:
         QCOMPARE(reopened.value(flagKey), true);
     }
 
-    void unreadableFileReadsDefaultsAndIsReplacedOnWrite()
+    // A file that cannot be read reads as the defaults and says so in the log. A malformed one is
+    // replaced by the next write; one that cannot be opened (a folder in its place) is left alone,
+    // and the write that would have lost it is logged.
+    void unreadableFileReadsDefaults_data()
     {
+        QTest::addColumn<bool>("folderInPlace");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("malformed") << false << "not a JSON object";
+        QTest::newRow("cannot be opened") << true << "";
+    }
+    void unreadableFileReadsDefaults()
+    {
+        QFETCH(bool, folderInPlace);
+        QFETCH(QString, reason);
         QTemporaryDir directory;
         const QString path = directory.filePath(QStringLiteral("suite.json"));
-        writeSettingsFile(path, "{\"flag\": false, broken");
+        if (folderInPlace) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            writeSettingsFile(path, "{\"flag\": false, broken");
+        }
 
+        const QRegularExpression unreadable(
+            QStringLiteral("^Settings file .*suite\\.json is unreadable \\(.*%1.*\\); using defaults$")
+                .arg(QRegularExpression::escape(reason)));
+        QTest::ignoreMessage(QtWarningMsg, unreadable);
         FileSettingsStore store(QStringLiteral("suite"), directory.path());
         QCOMPARE(store.value(flagKey), true);
         QVERIFY(store.keys().isEmpty());
 
+        QSignalSpy changes(&store, &SettingsStore::valueChanged);
+        if (folderInPlace) {
+            QTest::ignoreMessage(QtWarningMsg,
+                QRegularExpression(QStringLiteral("^Could not write mode to settings file .*suite\\.json")));
+        }
         store.setValue(modeKey, Mode::seven);
+        QCOMPARE(changes.size(), folderInPlace ? 0 : 1);
+        QCOMPARE(store.value(modeKey), folderInPlace ? Mode::off : Mode::seven);
+        QCOMPARE(QFileInfo(path).isDir(), folderInPlace);
+        if (folderInPlace) {
+            QTest::ignoreMessage(QtWarningMsg, unreadable);
+        }
         FileSettingsStore reopened(QStringLiteral("suite"), directory.path());
-        QCOMPARE(reopened.value(modeKey), Mode::seven);
+        QCOMPARE(reopened.value(modeKey), folderInPlace ? Mode::off : Mode::seven);
     }
 
     // The suite is private to the user: a folder we create and the file after any write of ours.
@@ -218,6 +250,33 @@ private Q_SLOTS:
         store.reload();
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("flag"));
+
+        // A write leaves the names it cannot read as they were.
+        store.setValue(modeKey, Mode::seven);
+        QFile stored(path);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const std::optional<QVariantMap> written = SettingsFileFormat::read(stored.readAll());
+        QVERIFY(written);
+        QCOMPARE(written->value(QStringLiteral("/lead")).toInt(), 5);
+        QCOMPARE(written->value(QStringLiteral("a//b")).toInt(), 3);
+    }
+
+    // Two processes write the suite, each without having read the other's last write: both writes stay.
+    void aWriteKeepsWhatAnotherWriterWrote()
+    {
+        QTemporaryDir directory;
+        FileSettingsStore first(QStringLiteral("suite"), directory.path());
+        FileSettingsStore second(QStringLiteral("suite"), directory.path());
+        first.setValue(modeKey, Mode::seven);
+        second.setValue(flagKey, false);
+        first.removeValue(QStringLiteral("absent"));
+
+        FileSettingsStore reopened(QStringLiteral("suite"), directory.path());
+        QCOMPARE(reopened.value(modeKey), Mode::seven);
+        QCOMPARE(reopened.value(flagKey), false);
+        // Each writer sees what it wrote along with the other's.
+        QCOMPARE(second.value(modeKey), Mode::seven);
+        QCOMPARE(first.value(flagKey), false);
     }
 
     void announcesOnlyRealChanges()

@@ -59,23 +59,21 @@ MainMenuBar::MainMenuBar(QMainWindow& window, QuillmarApp& app, AppManager& appM
     QAction* settings = application->addAction(tr("Settings..."));
     settings->setObjectName(QStringLiteral("settings"));
     settings->setShortcuts(withFallback(QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)));
-    settings->setShortcutContext(Qt::ApplicationShortcut);
     connect(settings, &QAction::triggered, this, [&opener] { opener.openWindow(WindowIds::settings.toString()); });
     add(application, MenuItem::checkForUpdates, [this] { m_updates.checkForUpdates(); });
-    add(application, MenuItem::lockQuillmar, [&store] {
-        store.lockApp();
-    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    QAction* lock = add(application, MenuItem::lockQuillmar, [&store] { store.lockApp(); });
+    lock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     m_cleanupSeparator = application->addSeparator();
     add(application, MenuItem::cleanupPreviousVersion, [this] { post(ShellNotifications::showUninstaller); });
     application->addSeparator();
-    QAction* quit = application->addAction(tr("Quit Quillmar"));
-    quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+    m_quit = application->addAction(tr("Quit Quillmar"));
+    m_quit->setObjectName(QStringLiteral("quit"));
+    m_quit->setShortcuts(withFallback(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    connect(m_quit, &QAction::triggered, qApp, &QApplication::quit);
 
     QMenu* file = bar->addMenu(tr("&File"));
-    add(file, MenuItem::addPassword, [this] {
-        post(ShellNotifications::addPassword);
-    })->setShortcuts(withFallback(QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N)));
+    QAction* addPassword = add(file, MenuItem::addPassword, [this] { post(ShellNotifications::addPassword); });
+    addPassword->setShortcuts(withFallback(QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N)));
     add(file, MenuItem::addKey, [this, &store] {
         if (const std::shared_ptr<User> user = store.activeUser()) {
             m_appManager.openOnboarding(OnboardingType::addKey(user->email()));
@@ -85,12 +83,12 @@ MainMenuBar::MainMenuBar(QMainWindow& window, QuillmarApp& app, AppManager& appM
     add(file, MenuItem::manageAccounts, [this] { m_appManager.openOnboarding(OnboardingType::manageAccounts()); });
     file->addSeparator();
     // A shortcut or a menu left open may outlive the state that enabled the item: ask again.
-    add(file, MenuItem::importPasswords, [this] {
+    QAction* importPasswords = add(file, MenuItem::importPasswords, [this] {
         if (MenuRules::allows(MenuItem::importPasswords, inputs())) {
             m_app.setShowImporter(true);
         }
     });
-    add(file, MenuItem::exportPasswords, [this] {
+    QAction* exportPasswords = add(file, MenuItem::exportPasswords, [this] {
         if (MenuRules::allows(MenuItem::exportPasswords, inputs())) {
             m_app.setShowExporter(true);
         }
@@ -99,7 +97,22 @@ MainMenuBar::MainMenuBar(QMainWindow& window, QuillmarApp& app, AppManager& appM
     QAction* close = file->addAction(tr("Close Window"));
     close->setObjectName(QStringLiteral("closeWindow"));
     close->setShortcuts(withFallback(QKeySequence::Close, QKeySequence(Qt::CTRL | Qt::Key_W)));
-    connect(close, &QAction::triggered, &window, &QWidget::close);
+    // The window the keys were pressed in, which holds the keyboard: a sheet closes as its close
+    // button closes it (through its Cancel, which may ask first); the main window's close ends the
+    // application. Chosen from the menu, the main window is the active one.
+    connect(close, &QAction::triggered, &window, [&window] {
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* active = focused ? focused->window() : QApplication::activeWindow();
+        (active ? active : &window)->close();
+    });
+
+    // The application's commands answer their keys wherever the keyboard is: in the main window, in
+    // a sheet over it (which blocks the window and its menu bar), and in every other window of the
+    // application (settings, the log). Each window is handed them as it shows (see eventFilter).
+    m_applicationCommands = { settings, lock, m_quit, addPassword, importPasswords, exportPasswords, close };
+    for (QAction* command : std::as_const(m_applicationCommands)) {
+        command->setShortcutContext(Qt::ApplicationShortcut);
+    }
 
     m_edit = bar->addMenu(tr("&Edit"));
     addStandardEditItems(*m_edit);
@@ -186,10 +199,27 @@ bool editsText(const QObject* widget)
     return false;
 }
 
+// A window of the application's own (a main window, dialog or sheet), not a pop-up, whose menu would
+// list the actions it is given.
+bool takesApplicationCommands(const QWidget& window)
+{
+    const Qt::WindowType type = window.windowType();
+    return (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet)
+        && window.contextMenuPolicy() != Qt::ActionsContextMenu;
+}
+
 } // namespace
 
 bool MainMenuBar::eventFilter(QObject* watched, QEvent* event)
 {
+    // A shortcut answers only while a widget it belongs to is in a window that is not blocked by a
+    // modal one: every window of the application takes the application's commands as it shows.
+    if (event->type() == QEvent::Show) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->isWindow() && takesApplicationCommands(*widget)) {
+            widget->addActions(m_applicationCommands);
+        }
+    }
     // Before a shortcut fires, the focused widget is asked whether it wants the key itself. A line
     // edit takes Ctrl+Backspace as "delete the word" yet leaves it to a shortcut of the same chord,
     // so the fields are answered for here.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 
 #include "app/Shell/MenuItem.h"
@@ -34,6 +35,7 @@ public:
         WindowOpener& opener, platform::UrlOpener& urlOpener, NotificationCenter& center);
 
     QAction* action(MenuItem item) const { return m_actions.value(item); }
+    QAction* quitAction() const { return m_quit; }
     QMenu* accountsMenu() const { return m_accounts; }
     QMenu* editMenu() const { return m_edit; }
     // The password commands at the end of the Edit menu; whoever knows the selected item sets it.
@@ -42,7 +44,9 @@ public:
 
 protected:
     // A text field keeps the keys that edit its text (Delete, Ctrl+Backspace) from the menu's
-    // shortcuts, which otherwise work wherever the focus is.
+    // shortcuts, which otherwise work wherever the focus is; every window of the application takes the
+    // application's commands (Settings, Lock, Quit, Add Password, Import, Export, Close Window) as it
+    // shows, so their keys work in it too.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -63,6 +67,8 @@ private:
     QMenu* m_edit = nullptr;
     PasswordMenuCommands* m_passwordCommands = nullptr;
     QAction* m_cleanupSeparator = nullptr;
+    QAction* m_quit = nullptr;
+    QList<QAction*> m_applicationCommands;
     QMetaObject::Connection m_activeUserAuthentication;
 };
 

@@ -1,6 +1,7 @@
 #include "app/Shell/Windows/ui/MainWindow.h"
 
-#include <QEvent>
+#include <QAction>
+#include <QCloseEvent>
 
 #include "app/MainWindow/ui/ContentSheets.h"
 #include "app/Shell/Windows/ui/MainMenuBar.h"
@@ -24,6 +25,14 @@ MainWindow::MainWindow(ContentView::Environment environment, QuillmarApp& app, C
     m_menus = new MainMenuBar(*this, app, appManager, updates, opener, urlOpener, center);
     m_sheets = new ContentSheets(app, *m_content, center, clock, &opener, std::move(networkClient), this);
     m_content->installEventFilter(this);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        m_menus->quitAction()->trigger();
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

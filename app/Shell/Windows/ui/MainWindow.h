@@ -36,6 +36,9 @@ Q_SIGNALS:
     void firstPaintDone();
 
 protected:
+    // Closing the main window quits the application, as Quit does, whatever other windows are open:
+    // there is no dock or tray to bring it back.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -282,22 +282,15 @@ private Q_SLOTS:
         window->close();
     }
 
-    void theLogWindowClosesByKeyboard_data()
-    {
-        QTest::addColumn<QKeyCombination>("key");
-        QTest::newRow("Escape") << QKeyCombination(Qt::Key_Escape);
-        QTest::newRow("Ctrl+W") << QKeyCombination(Qt::ControlModifier, Qt::Key_W);
-    }
-
+    // Escape closes it; Ctrl+W is the application's Close Window, tested with the main window's menus.
     void theLogWindowClosesByKeyboard()
     {
-        QFETCH(QKeyCombination, key);
         QPointer<QWidget> window = m_windows->openWindow(u"log"_qs, {});
         QVERIFY(window);
         QApplication::setActiveWindow(window);
         QVERIFY(QTest::qWaitForWindowActive(window));
         QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : window.data();
-        QTest::keyClick(focused, key.key(), key.keyboardModifiers());
+        QTest::keyClick(focused, Qt::Key_Escape);
         QTRY_VERIFY(!window);
     }
 

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -18,6 +19,8 @@
 #include "app/Shell/ShellKeys.h"
 #include "app/Shell/Windows/ui/MainMenuBar.h"
 #include "app/Shell/Windows/ui/MainWindow.h"
+#include "app/Settings/ui/SettingsScene.h"
+#include "app/Shell/Windows/ui/ShellScenes.h"
 #include "app/Shell/ui/QMSheet.h"
 #include "app/Shell/ui/WindowRegistry.h"
 #include "app/Sharing/GroupShareService.h"
@@ -33,6 +36,9 @@
 #include "core/Vault/VaultState.h"
 #include "core/Vault/VaultStateBox.h"
 #include "core/VaultSessions/VaultStateManagerKeys.h"
+#include "platform/Keyboard/KeyboardFactory.h"
+#include "platform/Safari/linux/UnavailableSafariExtensionHost.h"
+#include "platform/UrlOpener/memory/RecordingUrlOpener.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/SettledCenter.h"
 #include "tests/support/ShellComposition.h"
@@ -57,8 +63,29 @@ class TestMainWindow : public QObject {
     std::unique_ptr<test::ShellComposition> m_shell;
     test::ManualClock m_clock;
     QPointer<MainWindow> m_window;
+    std::shared_ptr<platform::RecordingUrlOpener> m_urlOpener = std::make_shared<platform::RecordingUrlOpener>();
 
     UserStore& store() { return m_shell->app->userStore(); }
+
+    // The settings window as the program builds it, and the shell's own windows (the log).
+    void installShellScenes()
+    {
+        ShellScenes::install(*m_shell->windows, store(), NotificationCenter::defaultCenter(),
+            m_shell->container->resolve(ServiceKeys::appSettings), m_urlOpener);
+        m_shell->windows->setContentBuilder(WindowIds::settings, [this](const QVariant& value) {
+            SettingsScene::Services services { .settings = m_shell->container->resolve(ServiceKeys::appSettings),
+                .loginItem = std::shared_ptr<platform::LoginItem>(std::shared_ptr<void>(), &m_shell->loginItem),
+                .inputAccess = m_shell->container->resolve(ServiceKeys::keyboard)->access,
+                .toggleBiometrics = [](bool) -> QCoro::Task<bool> { co_return false; },
+                .tracker = m_shell->container->resolve(ServiceKeys::appTracker),
+                .urlOpener = m_urlOpener,
+                .safari = std::make_shared<platform::UnavailableSafariExtensionHost>(),
+                .center = &NotificationCenter::defaultCenter(),
+                .clock = &m_clock,
+                .opener = m_shell->windows.get() };
+            return SettingsScene::contentBuilder(std::move(services))(value);
+        });
+    }
 
     MainWindow* openMain()
     {
@@ -349,6 +376,37 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_shell->app->showExporter());
     }
 
+    // Locking the vault, here with Ctrl+L pressed in the sheet, closes an import or export sheet: a
+    // locked window must not move the vault's passwords out or in.
+    void importAndExportSheetsCloseWhenTheVaultLocks_data()
+    {
+        QTest::addColumn<bool>("exporting");
+        QTest::newRow("import") << false;
+        QTest::newRow("export") << true;
+    }
+    void importAndExportSheetsCloseWhenTheVaultLocks()
+    {
+        QFETCH(bool, exporting);
+        MainWindow* window = openMain();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        store().addUser(windowUser(1));
+        store().activeUser()->passwordConfirmed();
+        if (exporting) {
+            m_shell->app->setShowExporter(true);
+        } else {
+            m_shell->app->setShowImporter(true);
+        }
+        const QPointer<SheetHost> sheet = exporting ? window->sheets()->exportSheet() : window->sheets()->importSheet();
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == sheet);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+        QTRY_VERIFY(!sheet);
+        QVERIFY(!store().activeUser()->authenticated());
+        QVERIFY(!m_shell->app->showExporter() && !m_shell->app->showImporter());
+    }
+
     // The keyboard reaches every menu: Alt and a title's underlined letter opens that menu on its first
     // item, F10 the first menu; the standard items answer the desktop's keys (Settings Ctrl+, where
     // the desktop names none, Add Password Ctrl+N, Close Window Ctrl+W).
@@ -439,6 +497,115 @@ private Q_SLOTS:
         QTRY_VERIFY(window->contentView()->groupShareSheet());
         QCOMPARE(window->contentView()->groupShareRequest()->groupShareRequests, second.groupShareRequests);
         QVERIFY(window->contentView()->groupShareSheet()->findChild<GroupShareRequestView*>());
+    }
+
+    // The application's commands answer their keys, pressed where the keyboard is, from a sheet over
+    // the main window (which blocks the window and its menu bar), from the settings window and from
+    // the log; Close Window closes the window the keys were pressed in, and only that one.
+    void applicationCommandsAnswerInEveryWindow_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QKeyCombination>("key");
+        const std::pair<const char*, QKeyCombination> commands[] = {
+            { "Quit", QKeyCombination(Qt::ControlModifier, Qt::Key_Q) },
+            { "Lock", QKeyCombination(Qt::ControlModifier, Qt::Key_L) },
+            { "Settings", QKeyCombination(Qt::ControlModifier, Qt::Key_Comma) },
+            { "Add Password", QKeyCombination(Qt::ControlModifier, Qt::Key_N) },
+            { "Close Window", QKeyCombination(Qt::ControlModifier, Qt::Key_W) },
+        };
+        for (const char* place : { "sheet", "settings", "log" }) {
+            for (const auto& [command, key] : commands) {
+                QTest::addRow("%s from the %s", command, place) << place << command << key;
+            }
+        }
+    }
+    void applicationCommandsAnswerInEveryWindow()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, command);
+        QFETCH(QKeyCombination, key);
+        installShellScenes();
+        MainWindow* window = openMain();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        store().addUser(windowUser(1));
+        store().activeUser()->passwordConfirmed();
+
+        QPointer<QWidget> front;
+        if (place == u"sheet") {
+            auto* form = new QWidget;
+            new QLineEdit(form);
+            front = QMSheet::present(window->contentView(), form, NotificationCenter::defaultCenter(), m_clock);
+        } else {
+            front = m_shell->windows->openWindow(place, {});
+            front->activateWindow();
+        }
+        QVERIFY(QTest::qWaitForWindowActive(front));
+        // The keyboard is in that window: on a control of it, or on the window itself.
+        const auto keyboardWindow = [] {
+            QWidget* focused = QApplication::focusWidget();
+            return focused ? focused->window() : QApplication::activeWindow();
+        };
+        QTRY_COMPARE(keyboardWindow(), front.data());
+        QSignalSpy quits(window->menus()->quitAction(), &QAction::triggered);
+        int added = 0;
+        const ObservationToken adding = NotificationCenter::defaultCenter().observe(
+            ShellNotifications::addPassword.toString(), this, [&added](const Notification&) { ++added; });
+        const qsizetype broughtBefore = m_shell->activation.broughtToFront.size();
+        const QPointer<QWidget> settingsBefore = m_shell->windows->window(u"settings"_qs);
+
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : front.data(), key.key(), key.keyboardModifiers());
+
+        if (command == u"Quit") {
+            QTRY_COMPARE(quits.size(), 1);
+        } else if (command == u"Lock") {
+            QTRY_VERIFY(!store().activeUser()->authenticated());
+        } else if (command == u"Settings") {
+            // Opened, or brought to the front where it is open.
+            QTRY_VERIFY(
+                m_shell->windows->window(u"settings"_qs) && m_shell->activation.broughtToFront.size() > broughtBefore);
+            QVERIFY(!settingsBefore || m_shell->windows->window(u"settings"_qs) == settingsBefore);
+        } else if (command == u"Add Password") {
+            QTRY_COMPARE(added, 1);
+        } else {
+            QTRY_VERIFY(!front || !front->isVisible());
+            QVERIFY(m_window && m_window->isVisible());
+        }
+        // No other command answered the keys.
+        if (command != u"Quit") {
+            QCOMPARE(quits.size(), 0);
+        }
+        if (command != u"Add Password") {
+            QCOMPARE(added, 0);
+        }
+    }
+
+    // Closing the main window quits the application, as Quit does, though settings and the log are
+    // open: by its keys and as the window manager closes it.
+    void closingTheMainWindowQuitsWithOtherWindowsOpen_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("Close Window's keys") << true;
+        QTest::newRow("the window's close button") << false;
+    }
+    void closingTheMainWindowQuitsWithOtherWindowsOpen()
+    {
+        QFETCH(bool, byKeys);
+        installShellScenes();
+        MainWindow* window = openMain();
+        QSignalSpy quits(window->menus()->quitAction(), &QAction::triggered);
+        QVERIFY(m_shell->windows->openWindow(u"settings"_qs, {}));
+        QVERIFY(m_shell->windows->openWindow(u"log"_qs, {}));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        if (byKeys) {
+            QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+        } else {
+            window->close();
+        }
+        QTRY_VERIFY(!m_window);
+        QCOMPARE(quits.size(), 1);
     }
 
     void aboutOpensTheAboutWindow()
