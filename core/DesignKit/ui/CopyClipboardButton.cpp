@@ -1,5 +1,7 @@
 #include "core/DesignKit/ui/CopyClipboardButton.h"
 
+#include <QHBoxLayout>
+
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/Foundation/Graphemes.h"
@@ -19,6 +21,29 @@ CopyClipboardButton::CopyClipboardButton(
     setCursor(Qt::PointingHandCursor);
     applyTint();
     connect(this, &QToolButton::clicked, this, &CopyClipboardButton::copy);
+}
+
+void CopyClipboardButton::setContent(QWidget* content)
+{
+    m_content = content;
+    content->setParent(this);
+    // For the content and everything in it: the pointer reaches the button beneath.
+    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    applyTint();
+    updateGeometry();
+}
+
+QSize CopyClipboardButton::sizeHint() const
+{
+    return m_content ? m_content->sizeHint() : QToolButton::sizeHint();
+}
+
+QSize CopyClipboardButton::minimumSizeHint() const
+{
+    return m_content ? m_content->minimumSizeHint() : QToolButton::minimumSizeHint();
 }
 
 QString CopyClipboardButton::confirmation(const QString& title)
@@ -52,6 +77,11 @@ void CopyClipboardButton::applyTint()
     const QColor colour = colorOf(m_hovered ? ColorName::accentColor : ColorName::primary);
     setStyleSheet(
         QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }").arg(colour.name()));
+    if (m_content) {
+        QPalette tint = m_content->palette();
+        tint.setColor(QPalette::WindowText, colour);
+        m_content->setPalette(tint);
+    }
 }
 
 } // namespace quillmar

@@ -11,6 +11,7 @@
 #include "core/Foundation/Pasteboard.h"
 #include "core/PasswordEditing/ui/PasskeyRowView.h"
 #include "core/PasswordScreens/ui/AutofillDataView.h"
+#include "core/PasswordScreens/ui/OTPCodeView.h"
 #include "core/PasswordScreens/ui/PasswordAdditionalDataSection.h"
 #include "core/PasswordScreens/ui/PasswordDetailView.h"
 #include "core/PasswordScreens/ui/VaultObjectOTPCodeView.h"
@@ -209,6 +210,34 @@ private Q_SLOTS:
         QCOMPARE(title->textFormat(), Qt::PlainText);
         QCOMPARE(titled.layout()->itemAt(1)->widget()->objectName(), u"content"_qs);
         QCOMPARE(titled.layout()->count(), 2);
+    }
+
+    // The one-time code's copy button holds the whole line: a click on the ring or on the seconds copies
+    // the plain digits, as one on the code does. The seconds sit 2 points closer to the ring than the
+    // ring to the code.
+    void aClickOnTheRingOrTheSecondsCopiesTheCode()
+    {
+        auto view = viewOf(fullItem(Permission::owner));
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        auto* code = view->findChild<OTPCodeView*>();
+        QVERIFY(code && code->code());
+        for (const QString& part : { u"otpRing"_qs, u"otpSeconds"_qs }) {
+            auto* target = code->findChild<QWidget*>(part);
+            QVERIFY(target && target->isVisible());
+            m_clipboard->clear();
+            // Through the window, which hands the click to the widget under the pointer.
+            QTest::mouseClick(
+                view->windowHandle(), Qt::LeftButton, {}, target->mapTo(view.get(), target->rect().center()));
+            QCOMPARE(m_clipboard->text(), std::optional(code->code()->code));
+        }
+        const QRect digits = code->findChild<QWidget*>(u"otpDigits"_qs)->geometry();
+        // The ring's 10-point frame, inside the stroke drawn around it.
+        const QRect ring = code->findChild<QWidget*>(u"otpRing"_qs)->geometry().adjusted(2, 2, -2, -2);
+        const QRect seconds = code->findChild<QWidget*>(u"otpSeconds"_qs)->geometry();
+        QCOMPARE(ring.width(), 10);
+        QCOMPARE(ring.left() - digits.right() - 1, 8);
+        QCOMPARE(seconds.left() - ring.right() - 1, 6);
     }
 
     void everyControlIsNamedAndReachedByTab()
