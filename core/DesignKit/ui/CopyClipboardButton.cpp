@@ -75,13 +75,13 @@ void CopyClipboardButton::leaveEvent(QEvent* event)
 void CopyClipboardButton::applyTint()
 {
     const QColor colour = colorOf(m_hovered ? ColorName::accentColor : ColorName::primary);
-    setStyleSheet(
-        QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }").arg(colour.name()));
+    QString sheet
+        = QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }").arg(colour.name());
+    // The content's texts are drawn under this style sheet: a palette set on them would give way to it.
     if (m_content) {
-        QPalette tint = m_content->palette();
-        tint.setColor(QPalette::WindowText, colour);
-        m_content->setPalette(tint);
+        sheet += QStringLiteral(" QLabel { color: %1; }").arg(colour.name());
     }
+    setStyleSheet(sheet);
 }
 
 } // namespace quillmar

@@ -20,8 +20,8 @@ public:
     void setValue(const QString& value) { m_value = value; }
     bool isHovered() const { return m_hovered; }
     // Makes `content` the button's label in place of its text: laid out over the button, which it
-    // sizes, and clicked through, so that a click anywhere on it presses the button. Its texts take the
-    // button's tint unless they set their own colour.
+    // sizes, and clicked through, so that a click anywhere on it presses the button. Its labels take the
+    // button's tint unless a style sheet of their own gives them a colour.
     void setContent(QWidget* content);
 
     QSize sizeHint() const override;

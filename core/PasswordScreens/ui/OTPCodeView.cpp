@@ -102,10 +102,9 @@ OTPCodeView::OTPCodeView(CredOTPAuth otpAuth, Clock& clock, platform::Clipboard&
     secondsFont.setFamily(QStringLiteral("monospace"));
     secondsFont.setStyleHint(QFont::Monospace);
     m_seconds->setFont(secondsFont);
-    // The seconds stay in the primary colour while the pointer tints the code.
-    QPalette primary = m_seconds->palette();
-    primary.setColor(QPalette::WindowText, colorOf(ColorName::primary));
-    m_seconds->setPalette(primary);
+    // The seconds stay in the primary colour while the pointer tints the code: a sheet of their own
+    // wins over the button's.
+    m_seconds->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(colorOf(ColorName::primary).name()));
     line->addWidget(m_digits);
     line->addSpacing(int(Spacing::small) - RingOverflow);
     line->addWidget(m_ring);
