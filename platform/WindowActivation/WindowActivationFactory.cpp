@@ -11,8 +11,10 @@ namespace quillmar::platform {
 
 std::unique_ptr<WindowActivation> makeWindowActivation()
 {
-    qCInfo(lcWindowActivation, "Window activation: raise and activate on %s",
-        qUtf8Printable(QGuiApplication::platformName()));
+    const QString platform = QGuiApplication::platformName();
+    qCInfo(lcWindowActivation, "Window activation: raise and activate on %s; other programs' windows %s",
+        qUtf8Printable(platform),
+        platform == QLatin1String("xcb") ? "through the X server" : "out of reach (no X11 session)");
     return std::make_unique<DesktopWindowActivation>();
 }
 

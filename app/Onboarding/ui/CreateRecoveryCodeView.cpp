@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -17,6 +18,8 @@
 #include "core/Account/RecoveryKeyText.h"
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/FontStyle.h"
+#include "core/DesignKit/Padding.h"
+#include "core/DesignKit/ui/BackgroundView.h"
 #include "core/DesignKit/ui/ButtonStyleSheet.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/Foundation/Pasteboard.h"
@@ -142,15 +145,25 @@ void CreateRecoveryCodeView::showCode()
     const RecoveryKey key = *m_viewModel->recoveryKey();
     auto* page = new QWidget();
     page->setObjectName(QStringLiteral("recoveryCodePage"));
-    auto* layout = new QVBoxLayout(page);
-    layout->setSpacing(20);
-    // The sheet keeps its title, inline, as it had it while asking for the password.
+    // Built as the password page is, on the same background, so the sheet's title stays in place and
+    // its one toolbar button, "Close", stands where "Cancel" stood.
+    auto* column = new QWidget;
+    auto* columnLayout = new QVBoxLayout(column);
+    auto* bar = new QGridLayout;
     auto* title = new QLabel(windowTitle());
     title->setObjectName(QStringLiteral("navigationTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setFont(fontFor(FontStyle::bold, title->font()));
-    layout->addWidget(title, 0, Qt::AlignHCenter);
-    layout->addStretch();
+    bar->addWidget(title, 0, 0, Qt::AlignCenter);
+    auto* closeButton = new QPushButton(tr("Close"));
+    closeButton->setObjectName(QStringLiteral("closeRecoveryCode"));
+    connect(closeButton, &QPushButton::clicked, this, &CreateRecoveryCodeView::close);
+    bar->addWidget(closeButton, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    columnLayout->addLayout(bar);
+    auto* layout = new QVBoxLayout;
+    layout->setSpacing(20);
+    const int padding = int(Padding::standard);
+    layout->setContentsMargins(padding, padding, padding, padding);
     auto* owner = new QLabel(tr("Recovery code for ") + m_email);
     owner->setObjectName(QStringLiteral("recoveryCodeOwner"));
     owner->setTextFormat(Qt::PlainText);
@@ -170,15 +183,16 @@ void CreateRecoveryCodeView::showCode()
         BannerView::showInfo(QString(), tr("Recovery code copied"));
         m_pasteboard.copyStringToPasteboard(prettyString(key), true);
     });
-    auto* closeButton = new QPushButton(tr("Close"));
-    closeButton->setObjectName(QStringLiteral("closeRecoveryCode"));
-    connect(closeButton, &QPushButton::clicked, this, &CreateRecoveryCodeView::close);
     for (QWidget* widget : { static_cast<QWidget*>(owner), static_cast<QWidget*>(advice), static_cast<QWidget*>(m_code),
              static_cast<QWidget*>(copy) }) {
         layout->addWidget(widget, 0, Qt::AlignHCenter);
     }
-    layout->addStretch();
-    layout->addWidget(closeButton, 0, Qt::AlignRight);
+    columnLayout->addStretch();
+    columnLayout->addLayout(layout);
+    columnLayout->addStretch();
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(new BackgroundView(column, false, page));
     m_pages->addWidget(page);
     m_pages->setCurrentWidget(page);
     // This is the code's only showing: Esc and the window's close button ask first, as "Close" does.

@@ -1,6 +1,7 @@
 #include "app/Shell/ui/WindowRegistry.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -53,6 +54,72 @@ private:
     const QSize m_floor;
 };
 
+// A prompt that a browser's request opens comes in front of the browser, and gives the focus back when
+// it goes: to the window that had it when the prompt came, the browser's or, when this application was
+// in front, ours. Each showing remembers the window in front at that moment.
+class FocusReturn : public QObject {
+public:
+    static constexpr QStringView Name = u"focusReturn";
+
+    FocusReturn(QWidget& prompt, platform::WindowActivation& activation)
+        : QObject(&prompt)
+        , m_activation(activation)
+    {
+        setObjectName(Name.toString());
+        prompt.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A prompt minimised or restored by the window manager neither comes nor goes.
+        if (!event->spontaneous()) {
+            if (event->type() == QEvent::Show) {
+                remember();
+            } else if (event->type() == QEvent::Hide) {
+                giveBack();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Before the prompt is on screen, so before anything it does moves the focus.
+    void remember()
+    {
+        m_ours = nullptr;
+        m_other.reset();
+        const std::optional<platform::WindowActivation::WindowId> active = m_activation.activeWindow();
+        if (!active) {
+            // The display server does not say: only a window of ours is known to have had the focus.
+            m_ours = QGuiApplication::focusWindow();
+            return;
+        }
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            // Only windows already on the server: asking another for its id would make it one.
+            if (window->handle() && window->winId() == *active) {
+                m_ours = window;
+                return;
+            }
+        }
+        m_other = active;
+    }
+
+    void giveBack()
+    {
+        if (m_ours) {
+            if (m_ours->isVisible()) {
+                m_activation.bringToFront(*m_ours);
+            }
+        } else if (m_other) {
+            m_activation.activate(*m_other);
+        }
+    }
+
+    platform::WindowActivation& m_activation;
+    QPointer<QWindow> m_ours;
+    std::optional<platform::WindowActivation::WindowId> m_other;
+};
+
 } // namespace
 
 std::optional<WindowRegistry::Scene> WindowRegistry::scene(QStringView identifier)
@@ -100,6 +167,10 @@ WindowRegistry::WindowRegistry(platform::WindowActivation& activation, Notificat
 WindowRegistry::~WindowRegistry()
 {
     for (const QPointer<QWidget>& window : std::as_const(m_windows)) {
+        // The application is ending: a prompt that goes with it hands the focus to nobody.
+        if (window) {
+            delete window->findChild<QObject*>(FocusReturn::Name.toString(), Qt::FindDirectChildrenOnly);
+        }
         delete window.data();
     }
 }
@@ -151,6 +222,9 @@ QWidget* WindowRegistry::openWindow(const QString& identifier, const QVariant& v
     if (!window) {
         window = build(identifier, *rule, key);
         m_windows.insert(slot, window);
+        if (identifier == WindowIds::authUser || identifier == WindowIds::confirmPIN) {
+            new FocusReturn(*window, m_activation);
+        }
         window->show();
         Q_EMIT windowOpened(identifier, window);
     } else {

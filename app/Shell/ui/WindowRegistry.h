@@ -28,7 +28,8 @@ class WindowActivation;
 // installs. It also answers the browser's "openAuthenticationWindow" and "openConfirmPINWindow" for
 // as long as the application runs, whether or not the main window is open, and closes a PIN window
 // once no browser request waits on it any more. A password window stays: a password typed late
-// still unlocks the account.
+// still unlocks the account. Both prompts give the focus back when they go, to the window that had it
+// when they came (the browser's, or one of ours).
 class WindowRegistry : public QObject, public WindowOpener {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #include "core/DesignKit/ui/CopyClipboardButton.h"
 
+#include <QHBoxLayout>
+
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/Foundation/Graphemes.h"
@@ -19,6 +21,29 @@ CopyClipboardButton::CopyClipboardButton(
     setCursor(Qt::PointingHandCursor);
     applyTint();
     connect(this, &QToolButton::clicked, this, &CopyClipboardButton::copy);
+}
+
+void CopyClipboardButton::setContent(QWidget* content)
+{
+    m_content = content;
+    content->setParent(this);
+    // For the content and everything in it: the pointer reaches the button beneath.
+    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    applyTint();
+    updateGeometry();
+}
+
+QSize CopyClipboardButton::sizeHint() const
+{
+    return m_content ? m_content->sizeHint() : QToolButton::sizeHint();
+}
+
+QSize CopyClipboardButton::minimumSizeHint() const
+{
+    return m_content ? m_content->minimumSizeHint() : QToolButton::minimumSizeHint();
 }
 
 QString CopyClipboardButton::confirmation(const QString& title)
@@ -50,8 +75,13 @@ void CopyClipboardButton::leaveEvent(QEvent* event)
 void CopyClipboardButton::applyTint()
 {
     const QColor colour = colorOf(m_hovered ? ColorName::accentColor : ColorName::primary);
-    setStyleSheet(
-        QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }").arg(colour.name()));
+    QString sheet
+        = QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }").arg(colour.name());
+    // The content's texts are drawn under this style sheet: a palette set on them would give way to it.
+    if (m_content) {
+        sheet += QStringLiteral(" QLabel { color: %1; }").arg(colour.name());
+    }
+    setStyleSheet(sheet);
 }
 
 } // namespace quillmar

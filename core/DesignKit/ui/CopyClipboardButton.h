@@ -19,6 +19,13 @@ public:
 
     void setValue(const QString& value) { m_value = value; }
     bool isHovered() const { return m_hovered; }
+    // Makes `content` the button's label in place of its text: laid out over the button, which it
+    // sizes, and clicked through, so that a click anywhere on it presses the button. Its labels take the
+    // button's tint unless a style sheet of their own gives them a colour.
+    void setContent(QWidget* content);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     // The banner's text for a copied field: each word (split at white space only) capitalised.
     static QString confirmation(const QString& title);
@@ -34,6 +41,7 @@ private:
     QString m_title;
     QString m_value;
     platform::Clipboard& m_clipboard;
+    QWidget* m_content = nullptr;
     bool m_hovered = false;
 };
 

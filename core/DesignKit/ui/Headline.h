@@ -14,6 +14,11 @@ public:
 
 protected:
     Headline(const QString& title, bool headlineFont, QWidget* parent);
+
+    bool event(QEvent* event) override;
+
+private:
+    void keepGapBelow();
 };
 
 } // namespace quillmar

@@ -7,6 +7,7 @@
 
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/FontStyle.h"
+#include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/CopyClipboardButton.h"
 #include "core/Foundation/Clock.h"
 
@@ -27,6 +28,12 @@ QColor otpRingColor(OneTimeCodeText::RingColor color)
     return colorOf(ColorName::red);
 }
 
+// Half the ring's stroke, drawn outside its 10-point frame: the widget is that much larger on every
+// side, and the gaps around it that much smaller.
+constexpr int RingOverflow = 2;
+constexpr int RingFrame = 10;
+constexpr int SecondsNudge = 2;
+
 // The countdown ring: an arc from the top, clockwise, for the share of the period still left.
 class OTPCountdownRing : public QWidget {
 public:
@@ -34,7 +41,8 @@ public:
         : QWidget(parent)
         , m_view(view)
     {
-        setFixedSize(14, 14);
+        setObjectName(QStringLiteral("otpRing"));
+        setFixedSize(RingFrame + 2 * RingOverflow, RingFrame + 2 * RingOverflow);
     }
 
 protected:
@@ -45,8 +53,8 @@ protected:
         }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(otpRingColor(m_view.ringColor()), 4, Qt::SolidLine, Qt::RoundCap));
-        const QRectF circle(2, 2, 10, 10);
+        painter.setPen(QPen(otpRingColor(m_view.ringColor()), 2 * RingOverflow, Qt::SolidLine, Qt::RoundCap));
+        const QRectF circle(RingOverflow, RingOverflow, RingFrame, RingFrame);
         const int span = int(-OneTimeCodeText::ringFraction(*m_view.code()) * 360 * 16);
         painter.drawArc(circle, 90 * 16, span);
     }
@@ -71,17 +79,22 @@ OTPCodeView::OTPCodeView(CredOTPAuth otpAuth, Clock& clock, platform::Clipboard&
     m_blank = new QLabel(QStringLiteral(" "), this);
     layout->addWidget(m_blank);
 
-    m_row = new QWidget(this);
-    auto* row = new QHBoxLayout(m_row);
-    row->setContentsMargins(0, 0, 0, 0);
-    m_copy = new CopyClipboardButton(QStringLiteral("one-time password"), QString(), clipboard, QString(), m_row);
+    m_copy = new CopyClipboardButton(QStringLiteral("one-time password"), QString(), clipboard, QString(), this);
     m_copy->setAccessibleName(QStringLiteral("Copy one-time password"));
-    QFont digits = m_copy->font();
+    // The button's label is the whole line: the grouped code, the ring, the seconds and the room after
+    // them, so a click on any of them copies.
+    auto* label = new QWidget;
+    auto* line = new QHBoxLayout(label);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    m_digits = new QLabel(label);
+    m_digits->setObjectName(QStringLiteral("otpDigits"));
+    QFont digits = m_digits->font();
     digits.setFamily(QStringLiteral("monospace"));
     digits.setStyleHint(QFont::Monospace);
-    m_copy->setFont(digits);
-    m_ring = new OTPCountdownRing(*this, m_row);
-    m_seconds = new QLabel(m_row);
+    m_digits->setFont(digits);
+    m_ring = new OTPCountdownRing(*this, label);
+    m_seconds = new QLabel(label);
     m_seconds->setObjectName(QStringLiteral("otpSeconds"));
     // A style hint alone gives way to the application's family: the family is named, so the seconds
     // keep their width as they count down, as the code's digits do.
@@ -89,11 +102,19 @@ OTPCodeView::OTPCodeView(CredOTPAuth otpAuth, Clock& clock, platform::Clipboard&
     secondsFont.setFamily(QStringLiteral("monospace"));
     secondsFont.setStyleHint(QFont::Monospace);
     m_seconds->setFont(secondsFont);
-    row->addWidget(m_copy);
-    row->addWidget(m_ring);
-    row->addWidget(m_seconds);
-    row->addStretch();
-    layout->addWidget(m_row);
+    // The seconds stay in the primary colour while the pointer tints the code: a sheet of their own
+    // wins over the button's.
+    m_seconds->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(colorOf(ColorName::primary).name()));
+    line->addWidget(m_digits);
+    line->addSpacing(int(Spacing::small) - RingOverflow);
+    line->addWidget(m_ring);
+    // The seconds sit 2 points closer to the ring than the line's gap.
+    line->addSpacing(int(Spacing::small) - RingOverflow - SecondsNudge);
+    line->addWidget(m_seconds);
+    line->addStretch();
+    m_copy->setContent(label);
+    m_copy->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->addWidget(m_copy);
     refresh();
 }
 
@@ -124,12 +145,12 @@ void OTPCodeView::refresh()
 {
     m_code = OneTimeCodeText::current(m_otpAuth, m_clock);
     m_blank->setVisible(!m_code);
-    m_row->setVisible(m_code.has_value());
+    m_copy->setVisible(m_code.has_value());
     if (!m_code) {
         setAccessibleDescription(QString());
         return;
     }
-    m_copy->setText(OneTimeCodeText::grouped(m_code->code));
+    m_digits->setText(OneTimeCodeText::grouped(m_code->code));
     m_copy->setValue(m_code->code);
     m_copy->setAccessibleDescription(OneTimeCodeText::accessibleDescription(*m_code));
     m_seconds->setText(OneTimeCodeText::seconds(m_code->timeRemaining));

@@ -20,9 +20,10 @@ namespace platform {
 class Clipboard;
 }
 
-// The live one-time code of an item: the digits in two groups (a click copies them plainly), a ring
-// shrinking with the seconds left and the seconds themselves. Recomputed once a second while shown;
-// a record that cannot make a code leaves one blank line.
+// The live one-time code of an item: one copy button across the line, holding the digits in two
+// groups, a ring shrinking with the seconds left and the seconds themselves; a click anywhere on it
+// copies the plain digits. Recomputed once a second while shown; a record that cannot make a code
+// leaves one blank line.
 class OTPCodeView : public QWidget {
     Q_OBJECT
 
@@ -46,8 +47,8 @@ private:
     Timer* m_timer;
     std::optional<OneTimePassword> m_code;
     QLabel* m_blank;
-    QWidget* m_row;
     CopyClipboardButton* m_copy;
+    QLabel* m_digits;
     QWidget* m_ring;
     QLabel* m_seconds;
 };

@@ -221,10 +221,11 @@ PasswordEditingComponentView::PasswordEditingComponentView(
         [this](const QString& text) { change([&](auto& c) { c.note = text; }); });
     connect(m_suggestionStrip, &UsernameSuggestionStrip::suggestionTaken, this,
         &PasswordEditingComponentView::takeSuggestion);
-    // The strip follows the username field's focus, not every focus change of the application. Return
-    // in the title and the username moves on (below).
+    // The strip follows the focus of the username field and of its own suggestions, not every focus
+    // change of the application. Return in the title and the username moves on (below).
     m_title->installEventFilter(this);
     m_username->valueField()->installEventFilter(this);
+    m_suggestionStrip->installEventFilter(this);
     rebuildRows();
     // In a sheet, Return in a field moves on: no button of the form may take it as its default.
     for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -234,7 +235,7 @@ PasswordEditingComponentView::PasswordEditingComponentView(
 
 bool PasswordEditingComponentView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_username->valueField()
+    if ((watched == m_username->valueField() || watched == m_suggestionStrip)
         && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         refreshSuggestions();
     }
@@ -380,7 +381,8 @@ void PasswordEditingComponentView::rebuildAutofill()
 
 void PasswordEditingComponentView::refreshSuggestions()
 {
-    const bool focused = m_username->valueField()->hasFocus();
+    // Tab from the username goes on into its suggestions: the strip stays while either has the focus.
+    const bool focused = m_username->valueField()->hasFocus() || m_suggestionStrip->hasFocus();
     m_suggestionStrip->setTyped(focused ? m_model.component().username : QString());
     m_suggestionStrip->setVisible(m_suggestionStrip->count() > 0);
 }

@@ -19,11 +19,11 @@ namespace quillmar {
 
 namespace {
 
+// A row's padding on the left and the right: around the heading's and the headers' texts, and around an
+// item row's label (its icon, texts and star). An item's title then starts 54 points in, past the
+// separator under the row, which starts 48 in.
 constexpr int DelegateHorizontalPadding = 16;
 constexpr int FavoriteSide = 16;
-// Where an item row's label starts: its title then starts 48 points in, where the separator under
-// the row does.
-constexpr int RowLabelInset = 10;
 
 } // namespace
 
@@ -117,7 +117,7 @@ void PasswordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         // Laid out as the rows' centring label: the icon in its column (24 points, wider than the
         // column, so the gap after it is shorter) and the texts where every label's title starts.
         const int icon = int(Sizing::listIcon);
-        const QRect iconRect(rect.left() + RowLabelInset, rect.center().y() - icon / 2 + 1, icon, icon);
+        const QRect iconRect(rect.left() + DelegateHorizontalPadding, rect.center().y() - icon / 2 + 1, icon, icon);
         if (const std::optional<QPixmap> website = m_icons ? m_icons->icon(index) : std::nullopt) {
             painter->drawPixmap(iconRect, *website);
         } else {
@@ -131,8 +131,8 @@ void PasswordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             m_texts.draw(*painter, iconRect, Qt::AlignCenter, WebsiteIconLetters::letters(text));
         }
 
-        QRect textRect
-            = rect.adjusted(RowLabelInset + int(CenteringLabelStyle::titleOffset), 4, -DelegateHorizontalPadding, -4);
+        QRect textRect = rect.adjusted(
+            DelegateHorizontalPadding + int(CenteringLabelStyle::titleOffset), 4, -DelegateHorizontalPadding, -4);
         // A favourite ends its row with the yellow star; the texts stop short of it.
         const VaultObject* object
             = m_adapter && index.row() < m_adapter->rows().size() ? m_adapter->rows().objectAt(index.row()) : nullptr;

@@ -5,12 +5,14 @@
 
 #include <QAbstractListModel>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 
 #include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/FocusRing.h"
 #include "core/Foundation/FreeMemory.h"
 
 namespace quillmar {
@@ -147,6 +149,15 @@ public:
         face.text = face.fontMetrics.elidedText(
             index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, face.rect.width() - 2 * margin);
         style->drawControl(QStyle::CE_PushButton, &face, painter, widget);
+        // The suggestion the keyboard is on wears the focus ring, inside its button.
+        if (option.state.testFlag(QStyle::State_HasFocus)) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(FocusRing::colour(), 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(face.rect).adjusted(1, 1, -1, -1), 4, 4);
+            painter->restore();
+        }
     }
 };
 
@@ -169,11 +180,15 @@ UsernameSuggestionStrip::UsernameSuggestionStrip(QWidget* parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // No scroll indicators: a list view in one row turns a vertical wheel into a sideways scroll of
+    // its own, and the suggestion that takes the focus is scrolled into sight.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
-    // Taking a suggestion must not take the focus from the username first.
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the suggestions; a click on one must not take the focus from the username first.
+    setFocusPolicy(Qt::TabFocus);
+    // The focused suggestion shows its own ring.
+    FocusRing::hideFor(this);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setAutoFillBackground(false);
@@ -219,8 +234,47 @@ void UsernameSuggestionStrip::changeEvent(QEvent* event)
     }
 }
 
+void UsernameSuggestionStrip::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    // Coming in by Tab starts at the first suggestion, by Shift+Tab at the last, as along a row of
+    // buttons, wherever the keyboard left the strip before.
+    const int row = event->reason() == Qt::TabFocusReason ? 0
+        : event->reason() == Qt::BacktabFocusReason       ? int(m_model->count()) - 1
+                                                          : -1;
+    if (row >= 0 && row < m_model->count()) {
+        setCurrentIndex(m_model->index(row));
+    }
+    if (currentIndex().isValid()) {
+        scrollTo(currentIndex());
+    }
+}
+
+bool UsernameSuggestionStrip::focusNextPrevChild(bool next)
+{
+    // Tab moves from one suggestion to the next; past the last (or before the first) it leaves.
+    const int row = currentIndex().row() + (next ? 1 : -1);
+    if (hasFocus() && currentIndex().isValid() && row >= 0 && row < m_model->count()) {
+        setCurrentIndex(m_model->index(row));
+        return true;
+    }
+    return QListView::focusNextPrevChild(next);
+}
+
+void UsernameSuggestionStrip::keyPressEvent(QKeyEvent* event)
+{
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (press && event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
+        // Taken here, so Return does not also reach the sheet's default button.
+        event->accept();
+        Q_EMIT suggestionTaken(m_model->name(currentIndex().row()));
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
 // One button size for all, from the style and the longest suggestion, and the strip's height from
-// it: one row of buttons with room for the scroll bar under it, whether the bar is shown or not.
+// it: one row of buttons.
 void UsernameSuggestionStrip::measure()
 {
     ensurePolished();
@@ -240,7 +294,7 @@ void UsernameSuggestionStrip::measure()
         // The view keeps the size it asked for until it is reset.
         reset();
     }
-    setFixedHeight(button.height() + horizontalScrollBar()->sizeHint().height() + 2 * frameWidth());
+    setFixedHeight(button.height() + 2 * frameWidth());
 }
 
 } // namespace quillmar

@@ -12,8 +12,9 @@ class UsernameSuggestionModel;
 // drawn by the view, not made as widgets, so that a vault where every one of a hundred thousand
 // usernames matches costs no more than the few buttons in sight; all of them have the width of the
 // longest match (up to a bound past which a name is shortened in its middle), which lets the view
-// place them without measuring each. The strip never takes the focus: the field keeps it while a
-// suggestion is clicked.
+// place them without measuring each. It scrolls without a scroll bar: the wheel turns it sideways.
+// A click leaves the focus in the field; Tab walks the suggestions one by one, each scrolled into sight,
+// and Return or Space takes the one that has the focus.
 class UsernameSuggestionStrip : public QListView {
     Q_OBJECT
 
@@ -33,6 +34,9 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void measure();

@@ -215,6 +215,36 @@ std::optional<DesktopAutomation::FocusOwner> X11KeyboardConnection::ownerOf(Wind
     return owner;
 }
 
+bool X11KeyboardConnection::hasWindowManager() const
+{
+    return longProperty(m_root, m_supportingWmCheck, XA_WINDOW).has_value();
+}
+
+std::optional<X11KeyboardConnection::Window> X11KeyboardConnection::activeTopLevel() const
+{
+    const Window active = hasWindowManager() ? longProperty(m_root, m_activeWindow, XA_WINDOW).value_or(NoWindow)
+                                             : topLevel(focusWindow());
+    return active != NoWindow ? std::optional<Window>(active) : std::nullopt;
+}
+
+void X11KeyboardConnection::activate(Window window) const
+{
+    if (hasWindowManager()) {
+        XEvent message {};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = window;
+        message.xclient.message_type = m_activeWindow;
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = 2; // from a pager-like program, which window managers obey
+        message.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+    } else {
+        XRaiseWindow(m_display, window);
+        XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+    }
+    XFlush(m_display);
+}
+
 bool X11KeyboardConnection::exists(Window window) const
 {
     XWindowAttributes attributes;

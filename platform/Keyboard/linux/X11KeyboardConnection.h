@@ -57,6 +57,14 @@ public:
     Window focusWindow() const;
     // The owner of `focus`; none for the root, PointerRoot, None and windows of no known process.
     std::optional<DesktopAutomation::FocusOwner> ownerOf(Window focus) const;
+    // Whether a window manager runs: it names its check window on the root.
+    bool hasWindowManager() const;
+    // The top-level window that has the focus: as the window manager says (`_NET_ACTIVE_WINDOW`), or,
+    // without one, the one holding the input focus. None when no window has it.
+    std::optional<Window> activeTopLevel() const;
+    // Asks for the top-level `window` to be activated: through the window manager, as a pager asks
+    // (window managers obey those), or, without one, raised and given the input focus.
+    void activate(Window window) const;
     // Whether `window` still exists.
     bool exists(Window window) const;
     bool viewable(Window window) const;

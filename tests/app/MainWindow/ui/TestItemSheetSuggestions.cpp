@@ -1,7 +1,10 @@
+#include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include "app/MainWindow/ui/EditPasswordView.h"
 #include "app/MainWindow/ui/ItemDetailPane.h"
@@ -9,6 +12,7 @@
 #include "app/MainWindow/ui/MainSplitView.h"
 #include "app/MainWindow/ui/MainToolbar.h"
 #include "core/Account/User.h"
+#include "core/DesignKit/Spacing.h"
 #include "core/DesignKit/ui/QMTextField.h"
 #include "core/DesignKit/ui/SheetHost.h"
 #include "core/PasswordEditing/ui/EditSecureVaultObjectFieldEditingView.h"
@@ -136,6 +140,64 @@ private Q_SLOTS:
         const QString suggestion = strip->suggestion(0);
         QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, button.center());
         QCOMPARE(field->text(), suggestion);
+        QTRY_VERIFY(form->passwordView()->valueField()->hasFocus());
+        QTRY_VERIFY(strip->isHidden());
+    }
+
+    // The strip shows no scroll bar: an ordinary turn of the wheel over it scrolls it sideways. Tab from
+    // the username walks its suggestions, each scrolled into sight as it takes the focus, and Return
+    // takes the one the keyboard is on.
+    void theStripScrollsByWheelAndWalksByTab()
+    {
+        QStringList usernames;
+        for (int i = 0; i < 42; ++i) {
+            usernames.append(u"adam.number%1@example.com"_qs.arg(i));
+        }
+        openWindow(usernames);
+        PasswordEditingComponentView* form = openSheet(u"add"_qs);
+        QVERIFY(form);
+        QTRY_VERIFY(form->titleField()->hasFocus());
+        QTest::keyClick(form->titleField(), Qt::Key_Return);
+        QLineEdit* field = form->usernameView()->valueField();
+        QVERIFY(field->hasFocus());
+        QTest::keyClicks(field, u"adam"_qs);
+        UsernameSuggestionStrip* strip = form->suggestionStrip();
+        QTRY_VERIFY(strip->isVisible());
+        QCOMPARE(strip->count(), 42);
+        QVERIFY(!strip->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(strip->horizontalScrollBar()->maximum() > 0);
+
+        // One notch down, as a plain mouse wheel turns, over the strip.
+        const QPoint over = strip->viewport()->rect().center();
+        QWheelEvent notch(over, strip->viewport()->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip->viewport(), &notch);
+        QVERIFY(strip->horizontalScrollBar()->value() > 0);
+
+        QTest::keyClick(field, Qt::Key_Tab);
+        QVERIFY(strip->hasFocus());
+        QCOMPARE(strip->currentIndex().row(), 0);
+        // A suggestion's button seen whole: its item less the room after the button.
+        const auto inSight = [strip](int row) {
+            const QRect item = strip->visualRect(strip->model()->index(row, 0));
+            return strip->viewport()->rect().contains(item.adjusted(0, 0, -int(Spacing::standard), 0));
+        };
+        QVERIFY(inSight(0));
+        // On to a suggestion that lies past the strip's right edge.
+        int steps = 0;
+        while (inSight(steps + 1)) {
+            ++steps;
+        }
+        for (int i = 0; i <= steps; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(strip->currentIndex().row(), steps + 1);
+        QVERIFY(strip->isVisible());
+        QVERIFY(inSight(steps + 1));
+
+        const QString focused = strip->suggestion(steps + 1);
+        QTest::keyClick(strip, Qt::Key_Return);
+        QCOMPARE(field->text(), focused);
         QTRY_VERIFY(form->passwordView()->valueField()->hasFocus());
         QTRY_VERIFY(strip->isHidden());
     }

@@ -330,6 +330,59 @@ private Q_SLOTS:
         QCOMPARE(m_focused, alpha);
     }
 
+    // A row's label is padded 16 points on the left and the right: its letter icon starts 16 in, its
+    // title 38 further, a favourite's star ends 16 short of the right edge; the line under a row that
+    // is not its section's last still starts 48 in.
+    void aRowsLabelIsPaddedSixteenPoints()
+    {
+        // The application's palette: light text on the dark rows.
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+        const auto alpha = splitItem(u"Alpha"_qs);
+        const auto amber = splitItem(u"Amber"_qs);
+        amber->toggleFavorite();
+        MainSplitView* view = openSplitView({ alpha, amber });
+        PasswordListView* list = static_cast<PasswordListColumn*>(view->listContent())->listView();
+        QAbstractItemView* rows = list->itemView();
+        QTRY_VERIFY(rows->viewport()->isVisible());
+        const QImage drawn = rows->viewport()->grab().toImage();
+        const QColor container = colorOf(ColorName::containerColor);
+        // The first column from `from` on, in `line`, drawn in anything but the row's fill.
+        const auto firstInk = [&](int line, int from, int to) {
+            for (int x = from; x < to; ++x) {
+                if (!test::nearColour(drawn.pixelColor(x, line), container, 12)) {
+                    return x;
+                }
+            }
+            return -1;
+        };
+        const QRect row = rows->visualRect(list->adapter()->index(list->adapter()->rowOf(alpha->credId()).value()));
+        QCOMPARE(firstInk(row.center().y(), row.left(), row.right()), row.left() + 16);
+        // The texts: the title and the user name under it, both where every label's title starts.
+        int texts = -1;
+        for (int y = row.top() + 4; y <= row.bottom() - 4; ++y) {
+            const int x = firstInk(y, row.left() + 16 + 24 + 1, row.right());
+            texts = x >= 0 && (texts < 0 || x < texts) ? x : texts;
+        }
+        QVERIFY2(texts >= row.left() + 54 && texts <= row.left() + 56, qPrintable(QString::number(texts)));
+        QVERIFY(test::nearColour(drawn.pixelColor(row.left() + 47, row.bottom()), container, 2));
+        QVERIFY(!test::nearColour(drawn.pixelColor(row.left() + 48, row.bottom()), container, 2));
+
+        const QRect starred = rows->visualRect(list->adapter()->index(list->adapter()->rowOf(amber->credId()).value()));
+        int starEnd = -1;
+        for (int x = starred.right(); x > starred.center().x() && starEnd < 0; --x) {
+            for (int y = starred.top(); y < starred.bottom(); ++y) {
+                if (test::nearColour(drawn.pixelColor(x, y), colorOf(ColorName::yellow), 40)) {
+                    starEnd = x;
+                    break;
+                }
+            }
+        }
+        QVERIFY2(starEnd >= starred.right() - 16 - 2 && starEnd <= starred.right() - 16,
+            qPrintable(QString::number(starEnd)));
+    }
+
     void anEmptyVaultShowsThePlaceholderAndCollapsesTheList()
     {
         MainSplitView* view = openSplitView({});

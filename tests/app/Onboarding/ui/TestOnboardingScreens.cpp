@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -17,7 +19,10 @@
 #include "app/Settings/ui/DebugSettingsView.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
+#include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/Headline.h"
 #include "core/DesignKit/ui/LoadingButton.h"
 #include "core/DesignKit/ui/QMTextField.h"
 #include "core/DesignKit/ui/SheetHost.h"
@@ -25,6 +30,7 @@
 #include "tests/app/Onboarding/ui/OnboardingScene.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/QueueDrained.h"
+#include "tests/support/TextGap.h"
 
 using namespace quillmar;
 using Destination = OnboardingNavigationViewModel::Destination;
@@ -62,6 +68,39 @@ private Q_SLOTS:
         // Return submits whatever was typed.
         QTest::keyClick(field.lineEdit(), Qt::Key_Return);
         QCOMPARE(actions, 1);
+    }
+
+    // The screens that open with a headline keep the large gap under its text, over their column's
+    // own spacing, in the sheet the flows are shown in.
+    void headlinesKeepTheirGapBelow_data()
+    {
+        QTest::addColumn<Destination>("screen");
+        const LoginResponse login { QStringLiteral("ada@example.com"), QStringLiteral("Ada"), LoginId(LowercaseUUID()),
+            UserId(LowercaseUUID()) };
+        QTest::newRow("Confirm Email") << Destination(
+            Destination::ConfirmEmail { QStringLiteral("ada@example.com"), QStringLiteral("unused") });
+        QTest::newRow("Choose Key") << Destination(Destination::ChooseKeyType { login });
+        QTest::newRow("lock app") << Destination(Destination::DownloadLockApp { login });
+    }
+    void headlinesKeepTheirGapBelow()
+    {
+        QFETCH(Destination, screen);
+        auto* view = new OnboardingNavigationView(OnboardingType::login(), nullptr, m_scene->services());
+        SheetHost sheet(nullptr, view, QSize(500, 500), BannerView::center(), *m_scene->clock);
+        view->viewModel()->push(screen);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const QList<Headline*> headings = view->currentPage()->findChildren<Headline*>();
+        const auto headline = std::find_if(headings.cbegin(), headings.cend(),
+            [](const Headline* heading) { return heading->metaObject() == &Headline::staticMetaObject; });
+        QVERIFY(headline != headings.cend());
+        QTRY_VERIFY((*headline)->isVisible());
+        QWidget* below = test::widgetBelow(**headline);
+        QVERIFY(below);
+        const int least = int(Spacing::large) + test::layoutHolding(**headline)->spacing();
+        QTRY_VERIFY2(test::gapUnderText(**headline, *below) >= least,
+            qPrintable(
+                QStringLiteral("%1 under the text, %2 wanted").arg(test::gapUnderText(**headline, *below)).arg(least)));
     }
 
     void theKeylessChoiceHidesForAnAccountAlreadyHere()

@@ -19,6 +19,8 @@
 #include "core/Foundation/SettingsKeys.h"
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/Headline.h"
 #include "core/DesignKit/ui/BannerHost.h"
 #include "core/DesignKit/ui/WindowOpener.h"
 #include "core/DesignKit/ui/IconRegistry.h"
@@ -32,6 +34,7 @@
 #include "tests/support/DrawnContrast.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/SettledCenter.h"
+#include "tests/support/TextGap.h"
 
 using namespace quillmar;
 using Status = ExtensionSettingsView::SafariExtensionStatus;
@@ -261,6 +264,29 @@ private Q_SLOTS:
         view.show();
         QTRY_COMPARE(view.safariExtensionStatus(), Status::enabled);
         QVERIFY(!find<QPushButton>(&view, "safariExtension")->isEnabled());
+    }
+
+    // The licence sheet's headline keeps the large gap over "End User License Agreement".
+    void theLicenceHeadlineKeepsItsGap()
+    {
+        auto* extension = new ExtensionSettingsView(m_urlOpener, m_group, m_safari);
+        MacSettingsView window(general(), extension, NotificationCenter::defaultCenter(), m_clock);
+        window.tabs()->setCurrentWidget(extension);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(extension->safariExtensionStatus(), Status::needLicenseAgreement);
+        QTest::mouseClick(find<QPushButton>(extension, "safariExtension"), Qt::LeftButton);
+        QTRY_VERIFY(extension->licenseSheet() && extension->licenseSheet()->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(extension->licenseSheet()));
+        auto* headline = extension->licenseSheet()->findChild<Headline*>();
+        QCOMPARE(headline->text(), u"Quillmar for Safari"_qs);
+        QWidget* below = test::widgetBelow(*headline);
+        QVERIFY(below);
+        const int least = int(Spacing::large) + test::layoutHolding(*headline)->spacing();
+        QVERIFY2(test::gapUnderText(*headline, *below) >= least,
+            qPrintable(
+                QStringLiteral("%1 under the text, %2 wanted").arg(test::gapUnderText(*headline, *below)).arg(least)));
+        extension->licenseSheet()->close();
     }
 
     // Setting up hands over to the browser too; when it cannot be asked, the window says so.

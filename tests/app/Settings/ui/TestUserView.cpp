@@ -365,9 +365,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!qobject_cast<SheetHost*>(QApplication::activeModalWidget()));
     }
 
-    // A new code is asked about before it goes: the question leaves the code in sight, and its
-    // destructive "Close" is never what Return or the first focus reaches, so Return keeps the code.
-    void theQuestionBeforeANewCodeGoesKeepsItInSight()
+    // Ann's account pane, without a recovery code, in `window`: "Create Recovery Code" clicked, her
+    // password typed into the sheet it opens, and the sheet once it shows the new code. Where the
+    // password page's "Cancel" stood in the sheet goes to `cancelAt`.
+    CreateRecoveryCodeView* createCodeInSheet(
+        QWidget& window, OnboardingNavigationViewModel& navigation, QPoint* cancelAt = nullptr)
     {
         const test::DemoSeed& seed = m_scene->demo->seed();
         const auto ann = person(seed.vaulted);
@@ -380,22 +382,49 @@ private Q_SLOTS:
         m_scene->container->resolve(ServiceKeys::cachedKeyStore)
             ->saveCachedKeyData({ KeyEncryptionKey(QByteArray(32, 'K')),
                 *SerialNumber::fromString(QStringLiteral("A1:B2:C3:D4:E5:F6")), ann->id() });
-        OnboardingNavigationViewModel navigation(OnboardingType::manageAccounts(), m_scene->tracker);
-        QWidget window;
         UserView* view = showInDarkWindow(window, ann, navigation);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (!QTest::qWaitForWindowActive(&window)) {
+            return nullptr;
+        }
         auto* create = view->findChild<QPushButton*>(QStringLiteral("createRecoveryCode"));
-        QTRY_VERIFY(create->isVisible());
+        if (!QTest::qWaitFor([create] { return create->isVisible(); })) {
+            return nullptr;
+        }
         QTest::mouseClick(create, Qt::LeftButton);
         CreateRecoveryCodeView* sheet = nullptr;
-        QTRY_VERIFY((sheet = findSheetContent<CreateRecoveryCodeView>()));
-        QVERIFY(QTest::qWaitForWindowActive(sheet->window()));
+        if (!QTest::qWaitFor([&sheet] { return (sheet = findSheetContent<CreateRecoveryCodeView>()) != nullptr; })
+            || !QTest::qWaitForWindowActive(sheet->window())) {
+            return nullptr;
+        }
         // The sheet puts the focus in its password field once it is up; the user types there.
-        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == u"vaultPasswordField");
+        if (!QTest::qWaitFor([] {
+                return QApplication::focusWidget()
+                    && QApplication::focusWidget()->objectName() == u"vaultPasswordField";
+            })) {
+            return nullptr;
+        }
+        if (cancelAt) {
+            const auto* cancel = sheet->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+            *cancelAt = cancel ? cancel->mapTo(sheet->window(), QPoint(0, 0)) : QPoint(-1, -1);
+        }
         QTest::keyClicks(QApplication::focusWidget(), seed.vaulted.password);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QLabel* code = nullptr;
-        QTRY_VERIFY((code = sheet->findChild<QLabel*>(QStringLiteral("recoveryCode"))) && code->isVisible());
+        const bool shown = QTest::qWaitFor([sheet] {
+            const auto* code = sheet->findChild<QLabel*>(QStringLiteral("recoveryCode"));
+            return code && code->isVisible();
+        });
+        return shown ? sheet : nullptr;
+    }
+
+    // A new code is asked about before it goes: the question leaves the code in sight, and its
+    // destructive "Close" is never what Return or the first focus reaches, so Return keeps the code.
+    void theQuestionBeforeANewCodeGoesKeepsItInSight()
+    {
+        OnboardingNavigationViewModel navigation(OnboardingType::manageAccounts(), m_scene->tracker);
+        QWidget window;
+        CreateRecoveryCodeView* sheet = createCodeInSheet(window, navigation);
+        QVERIFY(sheet);
+        QLabel* code = sheet->findChild<QLabel*>(QStringLiteral("recoveryCode"));
         const QString shown = code->text();
 
         QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("closeRecoveryCode")), Qt::LeftButton);
@@ -423,6 +452,37 @@ private Q_SLOTS:
         QVERIFY(sheet->window()->isVisible());
         QCOMPARE(code->text(), shown);
         QVERIFY(code->isVisible());
+    }
+
+    // "Close" is the code page's one toolbar button: in its top bar beside the title, where the password
+    // page had "Cancel". A click on it and on the question's "Close" ends the sheet.
+    void closeStandsWhereCancelStoodAndEndsTheSheet()
+    {
+        OnboardingNavigationViewModel navigation(OnboardingType::manageAccounts(), m_scene->tracker);
+        QWidget window;
+        QPoint cancelAt;
+        CreateRecoveryCodeView* sheet = createCodeInSheet(window, navigation, &cancelAt);
+        QVERIFY(sheet);
+        auto* page = sheet->findChild<QWidget*>(QStringLiteral("recoveryCodePage"));
+        auto* close = page->findChild<QPushButton*>(QStringLiteral("closeRecoveryCode"));
+        QVERIFY(close && close->isVisible());
+        QCOMPARE(close->mapTo(sheet->window(), QPoint(0, 0)), cancelAt);
+        const auto* title = page->findChild<QLabel*>(QStringLiteral("navigationTitle"));
+        const QRect closeArea(close->mapTo(page, QPoint(0, 0)), close->size());
+        const QRect titleArea(title->mapTo(page, QPoint(0, 0)), title->size());
+        QVERIFY(closeArea.top() <= titleArea.center().y() && titleArea.center().y() <= closeArea.bottom());
+        // Every other control of the page lies below the bar.
+        for (const QPushButton* other : page->findChildren<QPushButton*>()) {
+            QVERIFY(other == close || other->mapTo(page, QPoint(0, 0)).y() > closeArea.bottom());
+        }
+
+        QTest::mouseClick(close, Qt::LeftButton);
+        QMessageBox* question = nullptr;
+        QTRY_VERIFY((question = sheet->findChild<QMessageBox*>(QStringLiteral("savedRecoveryCodeQuestion")))
+            && question->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(question));
+        QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("confirmClose")), Qt::LeftButton);
+        QTRY_VERIFY(!findSheetContent<CreateRecoveryCodeView>());
     }
 
     // The PIN set-up page, reached as a user reaches it: File > Manage Accounts in the main window,

@@ -160,6 +160,69 @@ private Q_SLOTS:
         QVERIFY(m_windows->window(identifier, first->id().uuidString()));
     }
 
+    // A prompt hands the focus back, when it goes, to the window in front when it came: another
+    // program's, as the display server names it, or ours; where the server names none, the window of
+    // ours that had the focus. Each showing asks again; other windows hand nothing back.
+    void promptsHandTheFocusBack_data()
+    {
+        QTest::addColumn<QString>("notification");
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<bool>("serverTells");
+        QTest::newRow("password prompt") << "openAuthenticationWindow"
+                                         << "authUser" << true;
+        QTest::newRow("PIN prompt") << "openConfirmPINWindow"
+                                    << "confirmPIN" << true;
+        QTest::newRow("password prompt, server silent") << "openAuthenticationWindow"
+                                                        << "authUser" << false;
+    }
+    void promptsHandTheFocusBack()
+    {
+        QFETCH(QString, notification);
+        QFETCH(QString, identifier);
+        QFETCH(bool, serverTells);
+        const auto user = shellUser(1);
+        store().addUser(user);
+        QWidget main;
+        main.show();
+        main.activateWindow();
+        QTRY_VERIFY(main.isActiveWindow());
+        const platform::WindowActivation::WindowId browser = 0x2a00007;
+        const platform::WindowActivation::WindowId editor = 0x3c00011;
+        // Opens the prompt and closes it again; false when it did not open.
+        const auto promptComesAndGoes = [&] {
+            center().post(notification, user.get());
+            QWidget* prompt = nullptr;
+            if (!QTest::qWaitFor(
+                    [&] { return (prompt = m_windows->window(identifier, user->id().uuidString())) != nullptr; })) {
+                return false;
+            }
+            // What comes in front while the prompt is up does not count.
+            m_activation->active = editor;
+            prompt->close();
+            return true;
+        };
+
+        m_activation->active = serverTells ? std::optional(browser) : std::nullopt;
+        QVERIFY(promptComesAndGoes());
+        QCOMPARE(m_activation->activated,
+            serverTells ? QList<platform::WindowActivation::WindowId> { browser }
+                        : QList<platform::WindowActivation::WindowId> {});
+        m_activation->activated.clear();
+        m_activation->broughtToFront.clear();
+        m_activation->active = serverTells ? std::optional(main.windowHandle()->winId()) : std::nullopt;
+        main.activateWindow();
+        QTRY_VERIFY(main.isActiveWindow());
+        QVERIFY(promptComesAndGoes());
+        QVERIFY(m_activation->activated.isEmpty());
+        QCOMPARE(m_activation->broughtToFront.last(), main.windowHandle());
+
+        m_activation->broughtToFront.clear();
+        QWidget* about = m_windows->openWindow(u"about"_qs, {});
+        about->close();
+        QCOMPARE(m_activation->broughtToFront.size(), 1);
+        QVERIFY(m_activation->activated.isEmpty());
+    }
+
     // A resizable window is never narrower or lower than its content needs (which would cut it off),
     // nor than its scene's size, and follows the content as it changes.
     void aWindowFollowsWhatItsContentNeeds()

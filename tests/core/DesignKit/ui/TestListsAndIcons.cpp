@@ -27,6 +27,7 @@
 #include "core/Foundation/NotificationCenter.h"
 #include "tests/support/DrawnContrast.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/TextGap.h"
 
 using namespace quillmar;
 
@@ -399,6 +400,38 @@ private Q_SLOTS:
         screen.setFont(large);
         QCOMPARE(footnote->font().pointSizeF(), footnoteSize);
         QVERIFY(footnote->styleSheet().contains(colorOf(ColorName::secondary).name()));
+    }
+
+    // A heading keeps the large gap under its text however it joins its column: made with its parent
+    // (as most screens make it) or added without one.
+    void headingsKeepTheirGapInATightColumn_data()
+    {
+        QTest::addColumn<bool>("sub");
+        QTest::addColumn<bool>("madeWithParent");
+        QTest::newRow("headline made with its parent") << false << true;
+        QTest::newRow("sub-headline made with its parent") << true << true;
+        QTest::newRow("headline added to its column") << false << false;
+    }
+    void headingsKeepTheirGapInATightColumn()
+    {
+        QFETCH(bool, sub);
+        QFETCH(bool, madeWithParent);
+        QWidget screen;
+        auto* column = new QVBoxLayout(&screen);
+        column->setSpacing(int(Spacing::standard));
+        const QString title = QStringLiteral("Click the link we sent you to confirm your email address");
+        QWidget* parent = madeWithParent ? &screen : nullptr;
+        QLabel* heading = sub ? new SubHeadline(title, parent) : new Headline(title, parent);
+        auto* below = new QLabel(QStringLiteral("Below"), &screen);
+        column->addWidget(heading);
+        column->addWidget(below);
+        column->addStretch();
+        // The room left over goes to the stretch: the heading is as tall as it asks to be.
+        screen.resize(260, 400);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QVERIFY2(test::gapUnderText(*heading, *below) >= int(Spacing::large + Spacing::standard),
+            qPrintable(QString::number(test::gapUnderText(*heading, *below))));
     }
 
     void chevronRowActsOncePerClick()

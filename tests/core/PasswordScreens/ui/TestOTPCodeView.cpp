@@ -38,14 +38,16 @@ private Q_SLOTS:
         clock.advance(std::chrono::seconds(9));
         QCOMPARE(view.code()->timeRemaining, 1);
         QCOMPARE(view.ringColor(), Color::red);
-        QCOMPARE(view.copyButton()->text(), u"9428-7082"_qs);
+        const auto* digits = view.findChild<QLabel*>(u"otpDigits"_qs);
+        QVERIFY(digits);
+        QCOMPARE(digits->text(), u"9428-7082"_qs);
         // The digits and the seconds are drawn in a font of one width for every letter, so they keep
         // their width as they change.
         const auto monospaced = [](const QFont& font) {
             const QFontMetricsF metrics(font);
             return metrics.horizontalAdvance(u"iiii"_qs) == metrics.horizontalAdvance(u"MMMM"_qs);
         };
-        QVERIFY(monospaced(view.copyButton()->font()));
+        QVERIFY(monospaced(digits->font()));
         const auto* seconds = view.findChild<QLabel*>(u"otpSeconds"_qs);
         QVERIFY(seconds);
         QCOMPARE(seconds->text(), u"01"_qs);

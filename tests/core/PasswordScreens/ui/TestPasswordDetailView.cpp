@@ -11,6 +11,7 @@
 #include "core/Foundation/Pasteboard.h"
 #include "core/PasswordEditing/ui/PasskeyRowView.h"
 #include "core/PasswordScreens/ui/AutofillDataView.h"
+#include "core/PasswordScreens/ui/OTPCodeView.h"
 #include "core/PasswordScreens/ui/PasswordAdditionalDataSection.h"
 #include "core/PasswordScreens/ui/PasswordDetailView.h"
 #include "core/PasswordScreens/ui/VaultObjectOTPCodeView.h"
@@ -20,6 +21,7 @@
 #include "platform/Clipboard/memory/MemoryClipboard.h"
 #include "platform/Settings/memory/MemorySettingsStore.h"
 #include "tests/support/AccessibleControls.h"
+#include "tests/support/DrawnContrast.h"
 #include "tests/support/ManualClock.h"
 
 using namespace quillmar;
@@ -209,6 +211,43 @@ private Q_SLOTS:
         QCOMPARE(title->textFormat(), Qt::PlainText);
         QCOMPARE(titled.layout()->itemAt(1)->widget()->objectName(), u"content"_qs);
         QCOMPARE(titled.layout()->count(), 2);
+    }
+
+    // The one-time code's copy button holds the whole line: the pointer over the ring or the seconds
+    // tints the code (the seconds keep their colour), and a click on either copies the plain digits, as
+    // one on the code does. The seconds sit 2 points closer to the ring than the ring to the code.
+    void aClickOnTheRingOrTheSecondsCopiesTheCode()
+    {
+        auto view = viewOf(fullItem(Permission::owner));
+        view->setPalette(darkPalette());
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        auto* code = view->findChild<OTPCodeView*>();
+        QVERIFY(code && code->code());
+        auto* digits = code->findChild<QLabel*>(u"otpDigits"_qs);
+        auto* seconds = code->findChild<QLabel*>(u"otpSeconds"_qs);
+        const auto drawnIn = [](QLabel* label) {
+            const QImage drawn = label->grab().toImage();
+            return test::drawnTextColour(drawn, drawn.rect());
+        };
+        QVERIFY(test::nearColour(drawnIn(digits), colorOf(ColorName::primary), 24));
+        for (const QString& part : { u"otpRing"_qs, u"otpSeconds"_qs }) {
+            auto* target = code->findChild<QWidget*>(part);
+            QVERIFY(target && target->isVisible());
+            const QPoint at = target->mapTo(view.get(), target->rect().center());
+            QTest::mouseMove(view->windowHandle(), at);
+            QTRY_VERIFY(test::nearColour(drawnIn(digits), colorOf(ColorName::accentColor), 24));
+            QVERIFY(test::nearColour(drawnIn(seconds), colorOf(ColorName::primary), 24));
+            m_clipboard->clear();
+            // Through the window, which hands the click to the widget under the pointer.
+            QTest::mouseClick(view->windowHandle(), Qt::LeftButton, {}, at);
+            QCOMPARE(m_clipboard->text(), std::optional(code->code()->code));
+        }
+        // The ring's 10-point frame, inside the stroke drawn around it.
+        const QRect ring = code->findChild<QWidget*>(u"otpRing"_qs)->geometry().adjusted(2, 2, -2, -2);
+        QCOMPARE(ring.width(), 10);
+        QCOMPARE(ring.left() - digits->geometry().right() - 1, 8);
+        QCOMPARE(seconds->geometry().left() - ring.right() - 1, 6);
     }
 
     void everyControlIsNamedAndReachedByTab()
