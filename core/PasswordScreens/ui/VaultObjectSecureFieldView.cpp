@@ -37,6 +37,8 @@ VaultObjectSecureFieldView::VaultObjectSecureFieldView(
     m_plain = new QLabel(this);
     m_plain->setObjectName(QStringLiteral("revealedSecret"));
     m_plain->setTextFormat(Qt::PlainText);
+    // A label is named by its text: this one never, the secret is not read out.
+    m_plain->setAccessibleName(m_title);
     // Masked: a field that only draws dots and takes neither focus nor clicks.
     m_masked = new PasswordField(QString(), this);
     m_masked->setObjectName(QStringLiteral("maskedSecret"));
@@ -162,6 +164,8 @@ void VaultObjectSecureFieldView::refresh()
     m_plain->setVisible(m_showPassword);
     m_masked->setText(m_showPassword ? QString() : m_text);
     m_masked->setVisible(!m_showPassword);
+    // Whether the secret is on the screen, never the secret itself.
+    setAccessibleName(m_title + (m_showPassword ? QStringLiteral(", shown") : QStringLiteral(", hidden")));
     // The value, revealed or masked, takes the accent under the pointer. The masked field is out of
     // use (it only draws the dots), so its text colour is set for that state too.
     const QColor valueColor = m_isHovered ? colorOf(ColorName::accentColor) : colorOf(ColorName::primary);
