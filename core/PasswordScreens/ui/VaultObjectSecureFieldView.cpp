@@ -61,8 +61,6 @@ VaultObjectSecureFieldView::VaultObjectSecureFieldView(
         m_show = new QToolButton(this);
         m_show->setObjectName(QStringLiteral("showButton"));
         m_show->setAutoRaise(true);
-        m_show->setAccessibleName(QStringLiteral("Show ") + m_title);
-        m_show->setToolTip(QStringLiteral("Show ") + m_title);
         connect(m_show, &QToolButton::clicked, this, &VaultObjectSecureFieldView::toggleReveal);
         row->addWidget(m_show);
     }
@@ -187,6 +185,10 @@ void VaultObjectSecureFieldView::refresh()
         m_divider->setVisible(rated);
     }
     if (m_show) {
+        // Named, as its symbol shows, by what a press does now.
+        const QString action = (m_showPassword ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + m_title;
+        m_show->setAccessibleName(action);
+        m_show->setToolTip(action);
         const QString symbol = m_showPassword ? QStringLiteral("eye.slash") : QStringLiteral("eye");
         // Without the symbol in the design kit's set, the button says what it does in words.
         if (IconRegistry::hasSymbol(symbol)) {
