@@ -42,14 +42,18 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid()) {
+        if ((role != Qt::DisplayRole && role != Qt::AccessibleTextRole) || !index.isValid()) {
             return {};
         }
         const ImportedPassword& entry = m_entries[index.row()];
-        if (index.column() == 1) {
-            return entry.username;
+        const QString text = index.column() == 1
+            ? entry.username
+            : entry.title.value_or(entry.urls.isEmpty() ? QString() : entry.urls.first());
+        // An empty cell shows nothing; a screen reader says what is missing there.
+        if (role == Qt::AccessibleTextRole && text.isEmpty()) {
+            return index.column() == 1 ? u"No username"_qs : u"No URL"_qs;
         }
-        return entry.title.value_or(entry.urls.isEmpty() ? QString() : entry.urls.first());
+        return text;
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -89,6 +93,8 @@ QWidget* entryGroup(const QString& title, const QList<ImportedPassword>& entries
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The arrows go from entry to entry; Tab goes on to the next control instead of round the cells.
     table->setTabKeyNavigation(false);
+    // The entry the arrows left reports no focus once the keyboard has gone on.
+    AccessibleInterfaces::adoptTable(*table);
     table->setMinimumHeight(200);
     table->hide();
     QObject::connect(toggle, &QToolButton::toggled, table, [toggle, table](bool open) {

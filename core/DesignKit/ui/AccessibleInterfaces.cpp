@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QTabBar>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeView>
 
@@ -426,6 +427,38 @@ private:
     QPointer<QWidget> m_view;
 };
 
+// Takes a table's current cell away while the keyboard is elsewhere and gives it back when the keyboard
+// returns, before the table's own handling of its return.
+class CurrentCellKeeper : public QObject {
+public:
+    explicit CurrentCellKeeper(QAbstractItemView& table)
+        : QObject(&table)
+        , m_table(&table)
+    {
+        table.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        QItemSelectionModel* selection = m_table ? m_table->selectionModel() : nullptr;
+        if (watched == m_table && selection) {
+            if (event->type() == QEvent::FocusOut) {
+                m_current = selection->currentIndex();
+                selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+            } else if (event->type() == QEvent::FocusIn && m_current.isValid()
+                && !selection->currentIndex().isValid()) {
+                selection->setCurrentIndex(m_current, QItemSelectionModel::NoUpdate);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QAbstractItemView> m_table;
+    QPersistentModelIndex m_current;
+};
+
 // One tab of an adopted tab bar: the tab at its index, as long as the bar has one there.
 class TabInterface : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
@@ -714,6 +747,11 @@ void AccessibleInterfaces::adoptTabBar(QTabBar& bar)
 {
     accessibleinterfaces_detail::adopt(bar, accessibleinterfaces_detail::Kind::tabBar);
     new accessibleinterfaces_detail::FocusChildAnnouncer(bar);
+}
+
+void AccessibleInterfaces::adoptTable(QTableView& table)
+{
+    new accessibleinterfaces_detail::CurrentCellKeeper(table);
 }
 
 void AccessibleInterfaces::adoptDisclosure(QAbstractButton& button)

@@ -4,6 +4,7 @@ class QAbstractButton;
 class QAbstractItemView;
 class QComboBox;
 class QTabBar;
+class QTableView;
 class QWidget;
 
 namespace quillmar {
@@ -17,6 +18,8 @@ namespace quillmar {
 //   and then the view itself does not: one object has it at a time. (Qt's rows keep reporting it from
 //   a view the focus has left.)
 // - A tab bar: the same for its tabs, whose current one Qt reports as focused wherever the focus is.
+// - A table keeps Qt's interface (its headers and cells) but has no current cell while the keyboard
+//   is elsewhere, the one way to keep Qt from reporting that cell as focused; it is back on return.
 // - A disclosure: a checkable button that shows and hides a part of the screen is an expandable push
 //   button, expanded while it is checked, where Qt says a check box.
 // - A labelled picker: a combo box is named by its label (its accessible name) and its value, where
@@ -27,6 +30,7 @@ class AccessibleInterfaces {
 public:
     static void adoptItemView(QAbstractItemView& view);
     static void adoptTabBar(QTabBar& bar);
+    static void adoptTable(QTableView& table);
     static void adoptDisclosure(QAbstractButton& button);
     static void adoptLabelledPicker(QComboBox& box);
     static void adoptWindow(QWidget& window);

@@ -1,6 +1,7 @@
 #include <functional>
 #include <optional>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -307,7 +308,22 @@ class TestAccessibilityWalk : public QObject {
             const auto& model = *sheet->findChild<ImportPasswordView*>()->viewModel();
             const bool imported = QTest::qWaitFor(
                 [&model] { return std::holds_alternative<ImportPasswordViewModel::Imported>(model.state()); }, 30000);
-            return imported && QTest::qWaitFor([sheet] { return frontSheet() == sheet; }) ? sheet : nullptr;
+            if (!imported || !QTest::qWaitFor([sheet] { return frontSheet() == sheet; })) {
+                return nullptr;
+            }
+            // The first group opened, its entries gone through and left for the next group.
+            auto* group = qobject_cast<QAbstractButton*>(walkFocus());
+            if (!group || group->objectName() != u"entryGroup"_qs) {
+                return nullptr;
+            }
+            walkPress(Qt::Key_Space);
+            walkPress(Qt::Key_Tab);
+            if (walkFocus()->objectName() != u"entryTable"_qs) {
+                return nullptr;
+            }
+            walkPress(Qt::Key_Down);
+            walkPress(Qt::Key_Tab);
+            return walkFocus()->objectName() == u"entryGroup"_qs && walkFocus() != group ? sheet : nullptr;
         }
         if (place == u"export sheet") {
             return fromFileMenu(MenuItem::exportPasswords);
@@ -512,7 +528,8 @@ private Q_SLOTS:
                                         << QList<Said> {
                                                { u"Import completed"_qs, R::Dialog },
                                                { u"Import completed, 1 passwords imported."_qs, R::Client },
-                                               { u"1 passwords skipped."_qs, R::Button, std::nullopt, false },
+                                               { u"1 passwords skipped."_qs, R::Button, std::nullopt, true },
+                                               { u"1 passwords skipped."_qs, R::Table },
                                                { u"1 duplicated passwords found."_qs, R::Button, std::nullopt, false },
                                                { u"1 passwords imported."_qs, R::Button, std::nullopt, false },
                                            };
