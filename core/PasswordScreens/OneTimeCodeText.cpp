@@ -50,13 +50,8 @@ QString OneTimeCodeText::seconds(int timeRemaining)
 
 QString OneTimeCodeText::accessibleDescription(const OneTimePassword& code)
 {
-    QStringList digits;
-    for (const QChar digit : code.code) {
-        digits.append(QString(digit));
-    }
-    return QStringLiteral("One-time password %1, %2 seconds left")
-        .arg(digits.join(QLatin1Char(' ')))
-        .arg(code.timeRemaining);
+    // The code is a secret: a screen reader never reads it out (the button copies it).
+    return QStringLiteral("%1 seconds left").arg(code.timeRemaining);
 }
 
 } // namespace quillmar

@@ -31,7 +31,7 @@ public:
     static double ringFraction(const OneTimePassword& code);
     // Two digits, zero-padded: "05".
     static QString seconds(int timeRemaining);
-    // What a screen reader says of the row: the digits one by one and the seconds left.
+    // What a screen reader says of the row besides its name: the seconds left, never the code.
     static QString accessibleDescription(const OneTimePassword& code);
     static QString copiedDetail() { return QStringLiteral("One-time Password copied."); }
 };

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include <QAccessible>
+
+#include "core/DesignKit/AccessibleRowRole.h"
 #include "core/PasswordScreens/PasswordListViewModel.h"
 #include "core/Foundation/ListEdit.h"
 #include "core/Foundation/SharedStorage.h"
@@ -270,8 +273,31 @@ QVariant PasswordListAdapter::data(const QModelIndex& index, int role) const
     const VaultObject* object = m_rows.objectAt(row);
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return object ? object->title() : m_rows.text(row);
+    case Qt::AccessibleTextRole:
+        // An item as its row shows it: many items share a title and differ by their user name.
+        if (object) {
+            return object->username().isEmpty() ? object->title()
+                                                : object->title() + QStringLiteral(", ") + object->username();
+        }
+        return m_rows.text(row);
+    case Qt::AccessibleDescriptionRole: {
+        // What tells apart items of one title and user name (the row shows it as their icons): where
+        // they are used.
+        const std::optional<QString> website = object ? object->websiteURLText() : std::nullopt;
+        return website ? QVariant(*website) : QVariant();
+    }
+    case AccessibleRowRole:
+        switch (m_rows.kind(row)) {
+        case AdapterKind::heading:
+        case AdapterKind::sectionHeader:
+            return int(QAccessible::Heading);
+        case AdapterKind::count:
+            return int(QAccessible::StaticText);
+        case AdapterKind::item:
+            break;
+        }
+        return {};
     case KindRole:
         return int(m_rows.kind(row));
     case CredIdRole:

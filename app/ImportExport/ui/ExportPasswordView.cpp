@@ -56,6 +56,8 @@ ExportPasswordView::ExportPasswordView(
     layout->addLayout(toolbar);
     layout->addStretch();
     layout->addWidget(new Headline(u"Export Passwords of "_qs + user->email(), this));
+    // The sheet takes it as its name for a screen reader.
+    setWindowTitle(u"Export Passwords"_qs);
     layout->addWidget(m_pages);
     layout->addStretch();
 

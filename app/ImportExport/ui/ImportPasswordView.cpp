@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/AccessibleInterfaces.h"
 #include "core/DesignKit/ui/ActivityIndicator.h"
 #include "core/DesignKit/ui/Headline.h"
 #include "core/DesignKit/ui/SubHeadline.h"
@@ -41,14 +42,18 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid()) {
+        if ((role != Qt::DisplayRole && role != Qt::AccessibleTextRole) || !index.isValid()) {
             return {};
         }
         const ImportedPassword& entry = m_entries[index.row()];
-        if (index.column() == 1) {
-            return entry.username;
+        const QString text = index.column() == 1
+            ? entry.username
+            : entry.title.value_or(entry.urls.isEmpty() ? QString() : entry.urls.first());
+        // An empty cell shows nothing; a screen reader says what is missing there.
+        if (role == Qt::AccessibleTextRole && text.isEmpty()) {
+            return index.column() == 1 ? u"No username"_qs : u"No URL"_qs;
         }
-        return entry.title.value_or(entry.urls.isEmpty() ? QString() : entry.urls.first());
+        return text;
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -77,12 +82,19 @@ QWidget* entryGroup(const QString& title, const QList<ImportedPassword>& entries
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toggle->setArrowType(Qt::RightArrow);
     toggle->setAutoRaise(true);
+    // It opens and closes its group: a screen reader says so, not "check box".
+    AccessibleInterfaces::adoptDisclosure(*toggle);
     auto* table = new QTableView(group);
     table->setObjectName(u"entryTable"_qs);
+    table->setAccessibleName(title);
     table->setModel(new EntryTableModel(entries, table));
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrows go from entry to entry; Tab goes on to the next control instead of round the cells.
+    table->setTabKeyNavigation(false);
+    // The entry the arrows left reports no focus once the keyboard has gone on.
+    AccessibleInterfaces::adoptTable(*table);
     table->setMinimumHeight(200);
     table->hide();
     QObject::connect(toggle, &QToolButton::toggled, table, [toggle, table](bool open) {
@@ -161,6 +173,8 @@ QWidget* ImportPasswordView::makeSelectFilePage()
         m_fileType->addItem(ImportPasswordViewModel::rawValue(type), int(type));
     }
     label->setBuddy(m_fileType);
+    m_fileType->setAccessibleName(label->text());
+    AccessibleInterfaces::adoptLabelledPicker(*m_fileType);
     row->addStretch();
     row->addWidget(label);
     row->addWidget(m_fileType);
@@ -212,15 +226,20 @@ QWidget* ImportPasswordView::makeErrorPage()
 void ImportPasswordView::render()
 {
     const auto& state = m_viewModel->state();
+    // Titled by the page's headline: the sheet takes it as its name for a screen reader.
     if (std::holds_alternative<ImportPasswordViewModel::SelectFile>(state)) {
+        setWindowTitle(u"Import Password"_qs);
         m_pages->setCurrentIndex(SelectFilePage);
     } else if (std::holds_alternative<ImportPasswordViewModel::Importing>(state)) {
+        setWindowTitle(u"Import Password"_qs);
         renderProgress();
         m_pages->setCurrentIndex(ImportingPage);
     } else if (const auto* imported = std::get_if<ImportPasswordViewModel::Imported>(&state)) {
+        setWindowTitle(u"Import completed"_qs);
         renderSummary(*imported);
         m_pages->setCurrentIndex(SummaryPage);
     } else if (const auto* error = std::get_if<ImportPasswordViewModel::Error>(&state)) {
+        setWindowTitle(u"Failed to import password"_qs);
         m_errorText->setText(error->message);
         m_pages->setCurrentIndex(ErrorPage);
     }
@@ -250,18 +269,24 @@ void ImportPasswordView::renderSummary(const ImportPasswordViewModel::Imported& 
     m_deleteFile = nullptr;
     m_summary->addWidget(new Headline(u"Import completed"_qs, m_summaryPage));
     if (const auto* counts = std::get_if<ImportedVaultObjectInfo>(&imported.info)) {
-        m_summary->addWidget(new QLabel(QStringLiteral("%1 passwords imported.").arg(counts->imported), m_summaryPage));
+        const QString importedText = QStringLiteral("%1 passwords imported.").arg(counts->imported);
+        m_summaryPage->setAccessibleName(u"Import completed, "_qs + importedText);
+        m_summary->addWidget(new QLabel(importedText, m_summaryPage));
         m_summary->addWidget(new QLabel(QStringLiteral("%1 passwords skipped.").arg(counts->skipped), m_summaryPage));
         m_summary->addStretch();
         return;
     }
     const auto& info = std::get<ImportedPasswordInfo>(imported.info);
-    m_summary->addWidget(new SubHeadline(
-        QString::number(info.newPasswords.size() + info.updatedPasswords.size()) + u" passwords imported."_qs,
-        m_summaryPage));
+    const QString importedText
+        = QString::number(info.newPasswords.size() + info.updatedPasswords.size()) + u" passwords imported."_qs;
+    // The page says what its headline and count say, whichever of its controls has the keyboard.
+    m_summaryPage->setAccessibleName(u"Import completed, "_qs + importedText);
+    m_summary->addWidget(new SubHeadline(importedText, m_summaryPage));
 
     auto* scroll = new QScrollArea(m_summaryPage);
     scroll->setObjectName(u"summaryList"_qs);
+    // Tab goes through the groups inside and scrolls to each: the area itself is no stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMinimumHeight(300);
@@ -309,6 +334,8 @@ void ImportPasswordView::renderSummary(const ImportPasswordViewModel::Imported& 
     toggleText->setTextFormat(Qt::PlainText);
     toggleText->setWordWrap(true);
     toggleText->setBuddy(m_deleteFile);
+    // The box has no text of its own: it is named by the one beside it.
+    m_deleteFile->setAccessibleName(toggleText->text());
     toggleText->installEventFilter(this);
     connect(m_deleteFile, &QCheckBox::toggled, this, &ImportPasswordView::renderToolbar);
     toggleRow->addWidget(m_deleteFile, 0, Qt::AlignTop);

@@ -23,6 +23,7 @@
 #include "core/Account/UserStore.h"
 #include "core/DesignKit/BannerView.h"
 #include "core/DesignKit/ColorName.h"
+#include "core/DesignKit/ui/AccessibleInterfaces.h"
 #include "core/DesignKit/ui/ListRowLongDetailView.h"
 #include "core/DesignKit/ui/ListRowView.h"
 #include "core/DesignKit/ui/ListRowWithChvronView.h"
@@ -230,6 +231,7 @@ QWidget* KeyDetailView::makeRangeBlock()
     m_rangePicker = new QComboBox;
     m_rangePicker->setObjectName(QStringLiteral("keyRangePicker"));
     m_rangePicker->setAccessibleName(QStringLiteral("KeyRange"));
+    AccessibleInterfaces::adoptLabelledPicker(*m_rangePicker);
     m_rangePicker->addItem(QStringLiteral("Use App Setting"), int(KeyDetailViewModel::KeyRangeType::appSetting));
     m_rangePicker->addItem(QStringLiteral("Custom"), int(KeyDetailViewModel::KeyRangeType::custom));
     m_rangePicker->setCurrentIndex(m_rangePicker->findData(int(KeyDetailViewModel::keyRangeType(*m_phone))));

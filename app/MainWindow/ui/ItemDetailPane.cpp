@@ -89,6 +89,9 @@ ItemDetailPane::ItemDetailPane(std::shared_ptr<VaultObject> vaultObject, std::sh
         QString(), ButtonRole::cancel, LoadingButton::Look::tertiary, [this] { m_model->toggleFavorite(); });
     m_favorite->setObjectName(QStringLiteral("favoriteButton"));
     m_favorite->setAccessibleName(QStringLiteral("Favorite"));
+    // A toggle: a screen reader says whether the item is a favourite. The item's own state sets it,
+    // also after a click, which asks the model and may fail.
+    m_favorite->setCheckable(true);
     m_favorite->setFlat(true);
     m_favorite->setIconSize(QSize(18, 18));
 
@@ -163,7 +166,7 @@ void ItemDetailPane::refreshFavorite()
     const QColor tint = favorited ? colorOf(ColorName::yellow) : colorOf(ColorName::secondary);
     m_favorite->setIcon(QIcon(IconRegistry::symbol(
         favorited ? QStringLiteral("star.fill") : QStringLiteral("star"), QSize(18, 18), tint, devicePixelRatioF())));
-    m_favorite->setAccessibleDescription(favorited ? QStringLiteral("On") : QStringLiteral("Off"));
+    m_favorite->setChecked(favorited);
     m_favorite->setLoading(m_model->isTogglingFavorite());
 }
 

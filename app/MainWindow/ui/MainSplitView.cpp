@@ -196,7 +196,6 @@ void MainSplitView::refresh()
     refreshDetail();
     m_listSlot->setVisible(!m_model->isListColumnCollapsed());
     m_toolbar->update();
-    makeEmptyColumnsFocusable();
     if (m_environment.publishFocusedObject) {
         m_environment.publishFocusedObject(m_model->shownObject());
     }
@@ -363,16 +362,6 @@ void MainSplitView::replaceContent(QWidget* slot, QPointer<QWidget>& current, QW
     // it one frame with scroll bars it does not need, then lay it out and paint it again.
     content->show();
     slot->setFocusProxy(content);
-}
-
-void MainSplitView::makeEmptyColumnsFocusable()
-{
-    // A column with no control of its own (the empty detail) is one Tab stop itself.
-    for (QWidget* column : { m_listContent.data(), m_detailContent.data() }) {
-        if (column && column->focusPolicy() == Qt::NoFocus && !column->focusProxy()) {
-            column->setFocusPolicy(Qt::StrongFocus);
-        }
-    }
 }
 
 bool MainSplitView::focusNextPrevChild(bool next)

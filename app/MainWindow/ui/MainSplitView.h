@@ -117,7 +117,6 @@ private:
     QWidget* makeHome();
     QWidget* makeDetail(const DetailIdentity& identity);
     void replaceContent(QWidget* slot, QPointer<QWidget>& current, QWidget* content);
-    void makeEmptyColumnsFocusable();
     // Moves the keyboard focus one Tab stop on (or back), round the sidebar, the list, the detail and
     // the toolbar's search field; false when the focus is in none of them.
     bool moveFocusAlongColumns(bool next);

@@ -197,7 +197,9 @@ void MainToolbar::buildPasswordToolbar()
     m_search->setObjectName(ToolbarSearchFieldItem.toString());
     m_search->setAccessibleName(tr("Search"));
     m_search->setPlaceholderText(tr("Search"));
-    m_search->addAction(toolbarIcon(QStringLiteral("magnifyingglass"), bar), QLineEdit::LeadingPosition);
+    // The glass only marks the field; a screen reader still hears a button there, named so.
+    m_search->addAction(toolbarIcon(QStringLiteral("magnifyingglass"), bar), QLineEdit::LeadingPosition)
+        ->setText(tr("Search"));
     // The clearing mark is one of the application's symbols, not the desktop theme's (which a session
     // may lack, and whose dark mark does not read on the dark field); it shows while there is text.
     QAction* clear = m_search->addAction(toolbarIcon(QStringLiteral("xmark.circle"), bar), QLineEdit::TrailingPosition);
@@ -262,6 +264,7 @@ void MainToolbar::detach()
         }
     }
     window->setWindowTitle(m_windowTitle);
+    window->setAccessibleName(QString());
 }
 
 void MainToolbar::update()
@@ -290,8 +293,10 @@ void MainToolbar::update()
         window->addToolBar(Qt::TopToolBarArea, wanted);
         wanted->show();
     }
-    // Hidden title: the toolbar's own items say where the user is.
+    // Hidden title: the toolbar's own items say where the user is. A screen reader still names the
+    // window as the window manager does, by the title it had.
     window->setWindowTitle(choice.titleVisible ? m_windowTitle : QString());
+    window->setAccessibleName(choice.titleVisible ? QString() : m_windowTitle);
 }
 
 void MainToolbar::focusSearch()

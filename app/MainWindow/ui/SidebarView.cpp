@@ -18,6 +18,7 @@
 #include "core/Account/User.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/AccessibleInterfaces.h"
 #include "core/DesignKit/ui/CenteringLabel.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 #include "core/DesignKit/ui/TertiaryButtonStyle.h"
@@ -123,6 +124,9 @@ SidebarView::SidebarView(std::shared_ptr<User> user, AppManager& appManager,
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setIndentation(14);
     m_list->setItemDelegate(new sidebarDetail::LabelledRowDelegate(m_list));
+    // A key's and a lock's rows say their states as their labels show them, "Add Key" and "Add Lock"
+    // their buttons' names, and the row the focus left no longer reports it.
+    AccessibleInterfaces::adoptItemView(*m_list);
     m_layout->addWidget(m_list);
 
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &SidebarView::rowSelected);

@@ -110,6 +110,8 @@ LoginPasswordView::LoginPasswordView(const QString& email, LoginPasswordViewMode
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new OnboardingViewModifier(QString(), body, this));
     setWindowTitle(QString());
+    // The header shows no title: a screen reader names the page by its heading.
+    setAccessibleName(heading->text());
 
     connect(m_password, &QLineEdit::textEdited, m_viewModel, &LoginPasswordViewModel::setPassword);
     connect(m_password, &QLineEdit::returnPressed, this, &LoginPasswordView::loginAction);

@@ -25,6 +25,8 @@ QPushButton* accountRow(const User& user, int index)
 {
     auto* row = new QPushButton();
     row->setObjectName(QStringLiteral("accountRow"));
+    // The button has no text of its own: a screen reader reads the name and address it shows.
+    row->setAccessibleName(user.name() + QStringLiteral(", ") + user.email());
     row->setFlat(true);
     row->setMinimumHeight(52);
     auto* title = new QWidget;

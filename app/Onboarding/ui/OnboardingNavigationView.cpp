@@ -54,6 +54,9 @@ OnboardingNavigationView::OnboardingNavigationView(
     });
     connect(m_viewModel, &OnboardingNavigationViewModel::pathChanged, this, &OnboardingNavigationView::followModel);
     connect(m_stack, &NavigationStack::pathChanged, this, &OnboardingNavigationView::followStack);
+    // Titled by the page it shows, as its header is: the sheet it lies in takes the title as its name.
+    setWindowTitle(m_stack->windowTitle());
+    connect(m_stack, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
     if (m_splash)
         m_pages->addWidget(m_splash);
     m_pages->addWidget(m_stack);

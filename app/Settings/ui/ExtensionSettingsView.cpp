@@ -60,6 +60,16 @@ QPushButton* storeButton(const QString& objectName, const QString& image, QLabel
     return button;
 }
 
+// The button has no text of its own: a screen reader reads the title and the detail it shows.
+void nameAfterLabels(QPushButton* button, const QLabel* title, const QLabel* detail)
+{
+    QString name = title->text();
+    if (!detail->isHidden() && !detail->text().isEmpty()) {
+        name += u' ' + detail->text();
+    }
+    button->setAccessibleName(name);
+}
+
 } // namespace
 
 ExtensionSettingsView::ExtensionSettingsView(std::shared_ptr<platform::UrlOpener> urlOpener,
@@ -84,6 +94,7 @@ ExtensionSettingsView::ExtensionSettingsView(std::shared_ptr<platform::UrlOpener
     QPushButton* chrome = storeButton(QStringLiteral("chromeExtension"), QStringLiteral("Chrome"), title, detail);
     title->setText(tr("Download"));
     detail->setText(tr("Chrome Extension"));
+    nameAfterLabels(chrome, title, detail);
     if (const std::optional<QUrl> page = WebLinks::chromeExtension()) {
         connect(chrome, &QPushButton::clicked, this, [this, url = *page] { openStorePage(url); });
     } else {
@@ -93,6 +104,7 @@ ExtensionSettingsView::ExtensionSettingsView(std::shared_ptr<platform::UrlOpener
     QPushButton* firefox = storeButton(QStringLiteral("firefoxExtension"), QStringLiteral("Firefox"), title, detail);
     title->setText(tr("Download"));
     detail->setText(tr("Firefox Extension"));
+    nameAfterLabels(firefox, title, detail);
     connect(firefox, &QPushButton::clicked, this, [this] { openStorePage(WebLinks::firefoxExtension()); });
     stores->addWidget(chrome);
     stores->addWidget(firefox);
@@ -237,6 +249,7 @@ void ExtensionSettingsView::setStatus(SafariExtensionStatus status)
     m_safariDetail->setVisible(!enabled);
     m_safariDetail->setText(tr("Safari Extension"));
     m_safariButton->setEnabled(!enabled);
+    nameAfterLabels(m_safariButton, m_safariTitle, m_safariDetail);
 }
 
 } // namespace quillmar

@@ -1,9 +1,11 @@
 #include "app/Settings/ui/MacSettingsView.h"
 
 #include <QIcon>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/DesignKit/ui/AccessibleInterfaces.h"
 #include "core/DesignKit/ui/BannerHost.h"
 #include "core/DesignKit/ui/IconRegistry.h"
 
@@ -28,6 +30,12 @@ MacSettingsView::MacSettingsView(QWidget* general, QWidget* extension, Notificat
 {
     setObjectName(QStringLiteral("settings"));
     m_tabs->setObjectName(QStringLiteral("settingsTabs"));
+    // Its tab bar is the stop; the tab widget, which frames the whole page, is none of its own. (A
+    // widget hands its focus policy on to its focus proxy, the tab bar: that one takes Tab again.)
+    m_tabs->setFocusPolicy(Qt::NoFocus);
+    m_tabs->tabBar()->setFocusPolicy(Qt::TabFocus);
+    // Its current tab reports the focus only while the bar has it.
+    AccessibleInterfaces::adoptTabBar(*m_tabs->tabBar());
     m_tabs->addTab(general, macsettings_detail::tabSymbol(QStringLiteral("gear"), *this), tr("General"));
     m_tabs->addTab(
         extension, macsettings_detail::tabSymbol(QStringLiteral("puzzlepiece.extension"), *this), tr("Extension"));

@@ -1,6 +1,7 @@
 #include "app/Settings/ui/SettingsView.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -152,6 +153,8 @@ SettingsView::SettingsView(SettingsViewModel* viewModel, std::shared_ptr<AppTrac
     form->addSection(section(tr("App Info"), version));
 
     auto* scroll = new QScrollArea();
+    // Tab goes through the controls inside and scrolls to each: the page itself is no stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(form);
@@ -175,6 +178,14 @@ QWidget* SettingsView::row(const QString& title, QWidget* control, const QString
     layout->addWidget(new QLabel(title));
     layout->addStretch();
     layout->addWidget(control);
+    // A picker says which setting it picks, as the label beside it shows.
+    auto* picker = qobject_cast<QComboBox*>(control);
+    if (!picker) {
+        picker = control->findChild<QComboBox*>();
+    }
+    if (picker) {
+        picker->setAccessibleName(title);
+    }
     return line;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QScopedValueRollback>
 
+#include "core/DesignKit/ui/AccessibleInterfaces.h"
+
 namespace quillmar {
 
 CaseIterableMenu::CaseIterableMenu(const QStringList& texts, int current, QWidget* parent)
@@ -9,6 +11,8 @@ CaseIterableMenu::CaseIterableMenu(const QStringList& texts, int current, QWidge
 {
     addItems(texts);
     setCurrentIndex(current);
+    // Named by the setting it picks (its accessible name) and the value picked.
+    AccessibleInterfaces::adoptLabelledPicker(*this);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (!m_selecting && m_write && index >= 0) {
             m_write(index);

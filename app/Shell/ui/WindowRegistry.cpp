@@ -12,6 +12,7 @@
 #include "core/Account/User.h"
 #include "core/DesignKit/ColorName.h"
 #include "core/DesignKit/Sizing.h"
+#include "core/DesignKit/ui/AccessibleInterfaces.h"
 #include "platform/WindowActivation/WindowActivation.h"
 
 namespace quillmar {
@@ -250,6 +251,7 @@ QWidget* WindowRegistry::build(const QString& identifier, const Scene& scene, co
         }
     }
     window->setObjectName(slotKey(identifier, value));
+    AccessibleInterfaces::adoptWindow(*window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (!scene.title.isEmpty()) {
         window->setWindowTitle(scene.title);

@@ -1,5 +1,6 @@
 #include "core/DesignKit/ui/NavigationStack.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,7 +54,16 @@ NavigationStack::NavigationStack(QWidget* root, Mode mode, QWidget* parent)
     addPage(root);
     connect(m_back, &QPushButton::clicked, this, &NavigationStack::pop);
     m_back->setVisible(false);
-    m_title->setText(root->windowTitle());
+    showTitle();
+}
+
+void NavigationStack::showTitle()
+{
+    m_title->setText(title());
+    // The stack's own title too, for a host that names itself by its content (a sheet); a page that
+    // shows no title in the header is named by its own accessible name.
+    const QWidget* page = currentPage();
+    setWindowTitle(title().isEmpty() && page ? page->accessibleName() : title());
 }
 
 void NavigationStack::addPage(QWidget* page)
@@ -65,7 +75,7 @@ void NavigationStack::addPage(QWidget* page)
 bool NavigationStack::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::WindowTitleChange && watched == currentPage()) {
-        m_title->setText(title());
+        showTitle();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -168,7 +178,18 @@ void NavigationStack::showTop(QWidget* previous)
     QWidget* top = currentPage();
     m_stack->setCurrentWidget(top);
     m_back->setVisible(!m_path.isEmpty());
-    m_title->setText(title());
+    showTitle();
+    // The keyboard was on the page it covers: the stack moved it to the page's first control, or,
+    // on a page without one (a search under way), to the page itself, where it shows no ring and a
+    // screen reader hears nothing. It goes to the header's first control then.
+    if (QApplication::focusWidget() == top && !(top->focusPolicy() & Qt::TabFocus)) {
+        for (QPushButton* button : { m_back, m_close }) {
+            if (button && !button->isHidden()) {
+                button->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
     if (previous) {
         Q_EMIT pageCovered(previous);
     }

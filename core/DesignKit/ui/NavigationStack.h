@@ -17,7 +17,8 @@ namespace quillmar {
 // The pages of a window or sheet as a path of values of mixed types, each type registered with a
 // factory that builds its page. The root page shows when the path is empty. A page exists exactly
 // while its value is on the path; popping it destroys it. The header shows a back button when the
-// path is not empty, the top page's title (its window title) and, in sheet mode, "Close".
+// path is not empty, the top page's title (its window title, which the stack takes as its own) and, in
+// sheet mode, "Close". A page without a control of its own leaves the keyboard on the header.
 class NavigationStack : public QWidget {
     Q_OBJECT
 
@@ -62,6 +63,7 @@ private:
     void addPage(QWidget* page);
     void popTo(qsizetype depth);
     void showTop(QWidget* previous);
+    void showTitle();
 
     Mode m_mode;
     QWidget* m_root;

@@ -85,6 +85,8 @@ SheetHost::SheetHost(QWidget* parent, QWidget* content, QSize minimumSize, Notif
         = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
     m_banner = new BannerHost(this, center, clock, opener ? opener : sheethost_detail::openerBeneath(parent));
     m_banner->setKeepsClearOfHeader(true);
+    content->installEventFilter(this);
+    nameAfterContent();
     if (height == Height::content) {
         setMinimumWidth(minimumSize.width());
         setFixedHeight(UnmeasuredHeight);
@@ -133,6 +135,7 @@ void SheetHost::keyPressEvent(QKeyEvent* event)
 void SheetHost::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    nameAfterContent();
     // A sheet of a sheet lies over it, from its top edge: the dialog's own centring guesses at the
     // window frame and would set it askew, a second window beside the first.
     auto* beneath = qobject_cast<SheetHost*>(parentWidget() ? parentWidget()->window() : nullptr);
@@ -316,6 +319,22 @@ void SheetHost::focusMoved(QWidget* now)
             own->setDefault(true);
         }
     }
+}
+
+bool SheetHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_content && event->type() == QEvent::WindowTitleChange) {
+        nameAfterContent();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SheetHost::nameAfterContent()
+{
+    // The sheet shows no title of its own: a screen reader names it by its content's ("Edit
+    // Password").
+    const QString title = m_content->windowTitle();
+    setAccessibleName(title.isEmpty() ? m_content->accessibleName() : title);
 }
 
 bool SheetHost::event(QEvent* event)

@@ -52,12 +52,14 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void measure();
+    void nameAfterContent();
     void placeFirstFocus();
     void focusMoved(QWidget* now);
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/DesignKit/Spacing.h"
+#include "core/DesignKit/ui/AccessibleInterfaces.h"
 #include "core/PasswordGenerator/PasswordGeneratorViewModel.h"
 
 namespace quillmar {
@@ -30,6 +31,7 @@ MemorablePasswordGeneratorView::MemorablePasswordGeneratorView(PasswordGenerator
     m_wordsLabel->setBuddy(m_words);
     m_separator->setObjectName(QStringLiteral("separatorPicker"));
     m_separator->setAccessibleName(QStringLiteral("Separator"));
+    AccessibleInterfaces::adoptLabelledPicker(*m_separator);
     for (const Password::Separator separator : { Password::Separator::hyphen, Password::Separator::slash,
              Password::Separator::period, Password::Separator::number, Password::Separator::symbol }) {
         m_separator->addItem(enumText(separator), int(separator));

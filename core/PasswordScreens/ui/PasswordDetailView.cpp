@@ -64,6 +64,8 @@ PasswordDetailView::PasswordDetailView(std::shared_ptr<VaultObject> vaultObject,
 {
     setObjectName(QStringLiteral("passwordDetail"));
     setAccessibleName(QStringLiteral("Password detail"));
+    // Tab goes through the item's controls and scrolls to each: the area that frames them is no stop.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDateTime>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
+#include "core/DesignKit/ui/AccessibleInterfaces.h"
 #include "core/DesignKit/ui/FocusRing.h"
 #include "core/PasswordScreens/PasswordListAdapter.h"
 #include "core/PasswordScreens/ui/PasswordListDelegate.h"
@@ -31,6 +33,21 @@ int sectionTop(const PasswordListRows& rows, qsizetype s)
 PasswordRowsView::PasswordRowsView(QWidget* parent)
     : QListView(parent)
 {
+    // Its rows say their titles with their user names, and its section headers are headings.
+    AccessibleInterfaces::adoptItemView(*this);
+}
+
+void PasswordRowsView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The list view numbers the row for a screen reader from its own layout, which this view does
+    // without: it would name the whole list, also while the focus is elsewhere. The row is its
+    // number here.
+    QAbstractItemView::currentChanged(current, previous);
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(current.row());
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 void PasswordRowsView::setModel(QAbstractItemModel* model)

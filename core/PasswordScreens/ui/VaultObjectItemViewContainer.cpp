@@ -29,6 +29,7 @@ VaultObjectItemViewContainer::VaultObjectItemViewContainer(
     column->addWidget(m_content);
     setLayout(column);
     connect(this, &QAbstractButton::clicked, this, &VaultObjectItemViewContainer::copy);
+    refreshAccessibleName();
 }
 
 QVBoxLayout* VaultObjectItemViewContainer::captionColumn(QAbstractButton& field, const QString& title)
@@ -72,6 +73,15 @@ void VaultObjectItemViewContainer::setValue(std::optional<QString> value)
     if (!m_value) {
         setHovered(false);
     }
+    refreshAccessibleName();
+}
+
+void VaultObjectItemViewContainer::refreshAccessibleName()
+{
+    // What the field shows: its title and its value, or, without one to copy (the note), its text.
+    const auto* text = qobject_cast<const QLabel*>(m_content);
+    const QString shown = m_value ? *m_value : (text ? text->text() : QString());
+    setAccessibleName(shown.isEmpty() ? m_title : m_title + QStringLiteral(", ") + shown);
 }
 
 QSize VaultObjectItemViewContainer::sizeHint() const

@@ -13,7 +13,8 @@ class Pasteboard;
 
 // The clickable frame of one labelled value of an item: its title in small accent letters above the
 // caller's content. With a value, hovering highlights the content and a click (or Space) copies the
-// value and confirms "<Title> copied."; without one (the note) it neither highlights nor copies.
+// value and confirms "<Title> copied."; without one (the note) it neither highlights nor copies. A
+// screen reader hears its title and value (without a value, the text of a label content).
 class VaultObjectItemViewContainer : public QAbstractButton {
     Q_OBJECT
 
@@ -49,6 +50,7 @@ protected:
 private:
     void copy();
     void setHovered(bool hovered);
+    void refreshAccessibleName();
 
     QString m_title;
     std::optional<QString> m_value;

@@ -37,6 +37,8 @@ VaultObjectSecureFieldView::VaultObjectSecureFieldView(
     m_plain = new QLabel(this);
     m_plain->setObjectName(QStringLiteral("revealedSecret"));
     m_plain->setTextFormat(Qt::PlainText);
+    // A label is named by its text: this one never, the secret is not read out.
+    m_plain->setAccessibleName(m_title);
     // Masked: a field that only draws dots and takes neither focus nor clicks.
     m_masked = new PasswordField(QString(), this);
     m_masked->setObjectName(QStringLiteral("maskedSecret"));
@@ -59,8 +61,6 @@ VaultObjectSecureFieldView::VaultObjectSecureFieldView(
         m_show = new QToolButton(this);
         m_show->setObjectName(QStringLiteral("showButton"));
         m_show->setAutoRaise(true);
-        m_show->setAccessibleName(QStringLiteral("Show ") + m_title);
-        m_show->setToolTip(QStringLiteral("Show ") + m_title);
         connect(m_show, &QToolButton::clicked, this, &VaultObjectSecureFieldView::toggleReveal);
         row->addWidget(m_show);
     }
@@ -162,6 +162,8 @@ void VaultObjectSecureFieldView::refresh()
     m_plain->setVisible(m_showPassword);
     m_masked->setText(m_showPassword ? QString() : m_text);
     m_masked->setVisible(!m_showPassword);
+    // Whether the secret is on the screen, never the secret itself.
+    setAccessibleName(m_title + (m_showPassword ? QStringLiteral(", shown") : QStringLiteral(", hidden")));
     // The value, revealed or masked, takes the accent under the pointer. The masked field is out of
     // use (it only draws the dots), so its text colour is set for that state too.
     const QColor valueColor = m_isHovered ? colorOf(ColorName::accentColor) : colorOf(ColorName::primary);
@@ -183,6 +185,10 @@ void VaultObjectSecureFieldView::refresh()
         m_divider->setVisible(rated);
     }
     if (m_show) {
+        // Named, as its symbol shows, by what a press does now.
+        const QString action = (m_showPassword ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + m_title;
+        m_show->setAccessibleName(action);
+        m_show->setToolTip(action);
         const QString symbol = m_showPassword ? QStringLiteral("eye.slash") : QStringLiteral("eye");
         // Without the symbol in the design kit's set, the button says what it does in words.
         if (IconRegistry::hasSymbol(symbol)) {

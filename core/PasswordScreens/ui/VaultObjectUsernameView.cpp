@@ -19,8 +19,8 @@ VaultObjectUsernameView::VaultObjectUsernameView(
 
 void VaultObjectUsernameView::refresh()
 {
-    setValue(m_vaultObject->username());
     static_cast<QLabel*>(content())->setText(m_vaultObject->username());
+    setValue(m_vaultObject->username());
 }
 
 } // namespace quillmar

@@ -86,10 +86,10 @@ private Q_SLOTS:
         QCOMPARE(Text::current(CredOTPAuth::withURI(uri), clock), expected);
     }
 
-    void screenReaderHearsDigitsAndSecondsLeft()
+    // The seconds left; the code is a secret, read out to nobody.
+    void screenReaderHearsSecondsLeftNotTheCode()
     {
-        QCOMPARE(Text::accessibleDescription(OneTimePassword { u"123456"_qs, 7, 30 }),
-            u"One-time password 1 2 3 4 5 6, 7 seconds left"_qs);
+        QCOMPARE(Text::accessibleDescription(OneTimePassword { u"123456"_qs, 7, 30 }), u"7 seconds left"_qs);
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QListView>
 #include <QScrollBar>
 
@@ -84,6 +85,9 @@ public:
         : object(std::move(builtFor))
         , deleted(std::move(afterDelete))
     {
+        // Like an item's real detail, it has a control of its own: a column without one is no stop.
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QPushButton(u"Edit"_qs));
     }
 
     const std::shared_ptr<VaultObject> object;

@@ -25,6 +25,7 @@
 #include "core/Vault/VaultObject.h"
 #include "core/PasswordScreens/WebsiteIconLetters.h"
 #include "platform/Clipboard/memory/MemoryClipboard.h"
+#include "tests/support/AccessibleControls.h"
 #include "tests/support/DrawnContrast.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/SettledCenter.h"
@@ -218,6 +219,11 @@ private Q_SLOTS:
         m_completions.takeFirst()();
         QVERIFY(field->isShowingPassword());
         QCOMPARE(field->findChild<QLabel*>(QStringLiteral("revealedSecret"))->text(), QStringLiteral("hunter2"));
+        // A screen reader hears that it is shown and what the button does now, never the secret.
+        QCOMPARE(test::spokenName(field), QStringLiteral("password, shown"));
+        QCOMPARE(test::spokenName(field->showButton()), QStringLiteral("Hide password"));
+        QCOMPARE(
+            test::spokenName(field->findChild<QLabel*>(QStringLiteral("revealedSecret"))), QStringLiteral("password"));
 
         // Revealed: a click copies at once, and hiding needs no gate.
         QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, 2));
@@ -225,6 +231,7 @@ private Q_SLOTS:
         QTest::mouseClick(field->showButton(), Qt::LeftButton);
         QVERIFY(!field->isShowingPassword());
         QCOMPARE(m_gateRequests.size(), 1);
+        QCOMPARE(test::spokenName(field), QStringLiteral("password, hidden"));
     }
 
     // A stored form shows the initial username, the unclassified inputs, then the usernames, one row
