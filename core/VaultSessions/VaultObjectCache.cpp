@@ -521,8 +521,12 @@ std::optional<VaultObjectCache::Cache> readStored(const KeychainStorage<VaultObj
         if (std::optional<VaultObjectCache::Cache> cache = storage.read()) {
             return cache;
         }
+    } catch (const platform::KeychainError& error) {
+        storage.logInitFailure(LogLevel::Fault, error);
+        return std::nullopt;
     } catch (const std::exception& error) {
-        QMLogger::generic().error(u"Failed to read keychain item %s: %@", { storage.key().name, LogArgument(error) });
+        // JSON that does not decode: kept as it stands, for a later version that may read it.
+        storage.logInitFailure(LogLevel::Error, error);
         return std::nullopt;
     }
     try {
