@@ -1,13 +1,12 @@
 #include "app/BridgeProtocol/ListSuggestedUsernamesHandler.h"
 
-#include <algorithm>
-
 #include <QJsonArray>
 
 #include "app/BridgeProtocol/BridgeCredentialRecords.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/VaultSessions/VaultObjectCache.h"
+#include "core/VaultSessions/VaultObjectCacheLookups.h"
 
 namespace quillmar {
 
@@ -27,15 +26,7 @@ QCoro::Task<std::optional<QByteArray>> ListSuggestedUsernamesHandler::handle(QBy
             tally[entry.key()] += entry.value();
         }
     }
-    QList<std::pair<QString, qsizetype>> entries;
-    for (auto entry = tally.cbegin(); entry != tally.cend(); ++entry) {
-        entries.append({ entry.key(), entry.value() });
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    QJsonArray usernames;
-    for (const auto& entry : entries) {
-        usernames.append(entry.first);
-    }
+    const QJsonArray usernames = QJsonArray::fromStringList(VaultObjectCacheLookups::mostFrequentFirst(tally));
     co_return BridgeCredentialRecords::encoded(QJsonObject { { QStringLiteral("usernames"), usernames } });
 }
 

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include "app/KeyAuth/KeyAuthCentralManagerProtocol.h"
+#include "app/KeyAuth/KeySaltLedger.h"
 #include "app/KeyAuth/QuillmarGoKeyManager.h"
 #include "core/Account/AuthRequestService.h"
 #include "core/Crypto/AesKeys.h"
@@ -26,17 +27,24 @@ class BluetoothRadio;
 }
 class CentralCommand;
 class Clock;
+class KeyCommandWriteErrors;
+class KeyRssiSampling;
 class PeripheralCommand;
+class PhoneLinkLiveness;
 class Timer;
 class TwoFactorWebProtocol;
 class UserStore;
+class WebApprovalPolling;
 struct KeyLockId;
 
 // This computer as the central of the users' phone keys. It reconnects every phone that belongs to a
 // key, subscribes to its key-command characteristic, proves each key with a fresh salt sealed under
 // the key's AES key (on the phone's request and every minute), samples the signal of the connected
 // phones, and hands the browser's approval requests to the connected phone keys or, with none, to
-// the push-challenge gateway. Lives on the main thread; every radio callback arrives there.
+// the push-challenge gateway. Lives on the main thread; every radio callback arrives there. Scanning,
+// connecting and the key commands are its own; whether a phone is still here is PhoneLinkLiveness's,
+// the salts KeySaltLedger's, failed writes KeyCommandWriteErrors', the signal KeyRssiSampling's, and
+// the gateway's approvals WebApprovalPolling's.
 class KeyAuthCentralManager : public QObject,
                               public KeyAuthCentralManagerProtocol,
                               public platform::BluetoothCentralManagerDelegate,
@@ -129,12 +137,6 @@ Q_SIGNALS:
     void poweredOn();
 
 private:
-    struct VerifyingSalt {
-        Salt salt;
-        // On the clock's monotonic time: the salt's lifetime and the round trip are intervals.
-        std::chrono::nanoseconds sentAt;
-    };
-
     void heartbeat();
     void scanForAndroidKeysIfNeeded();
     void startScan();
@@ -142,16 +144,6 @@ private:
     void reconnectKnownPeripherals();
     void connectOrDiscover(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral);
     bool belongsToKey(const platform::BluetoothPeripheral& peripheral) const;
-    // A key's phone heard from; whether it cut a pending back-off short.
-    bool phoneSeen(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral);
-    void connectionLost(const std::shared_ptr<platform::BluetoothPeripheral>& peripheral);
-    // In `delay`, with the radio still on, the awaited keys of the phone `identifier` whose link is not
-    // up have left.
-    void checkDepartureAfter(const QUuid& identifier, std::chrono::milliseconds delay);
-    void confirmDepartures(const QUuid& identifier);
-    // A connection attempt to the phone whose outcome decides its departure; false when none can be
-    // made (its link is up, or it is not known).
-    bool lookOnceMore(const QUuid& identifier);
     void runAddKey(QuillmarGo& key);
 
     void write(platform::BluetoothPeripheral& peripheral, const CentralCommand& command);
@@ -159,66 +151,26 @@ private:
     void sendLockName(platform::BluetoothPeripheral& peripheral);
     void handleSaltRequest(const QList<KeyLockId>& keyLockIds, platform::BluetoothPeripheral& peripheral);
     void handleKeyStatus(const QByteArray& data, const KeyLockId& keyLockId, platform::BluetoothPeripheral& peripheral);
-    bool decryptKeyStatus(const QByteArray& data, QuillmarGo& key, platform::BluetoothPeripheral& peripheral);
     void handleAck(platform::BluetoothPeripheral& peripheral);
-    void handleWriteError(platform::BluetoothPeripheral& peripheral, const platform::BluetoothError& error);
-    void markCommandKeys(const std::optional<PeripheralCommand>& command, platform::BluetoothPeripheral& peripheral);
-    void retryAfterInsufficientEncryption(platform::BluetoothPeripheral& peripheral);
-    void dropExpiredSalts(QList<VerifyingSalt>& salts) const;
 
     void sendAuthRequest(const AuthRequest& request, QuillmarGo& key, platform::BluetoothPeripheral& peripheral);
-    void startAPIApproval(const QString& requestId);
-    void startApprovalPolling();
-    void pollApproval();
-    QCoro::Task<> requestApprovalStatus(QList<QString> requestIds);
-    void stopApprovalPolling();
-    void respond(const QString& requestId, bool accepted, const QString& challengeValue);
-    void forgetRequest(const QString& requestId);
-    void handleOTPResponse(const QString& requestId, bool response, const QString& challenge);
 
     std::shared_ptr<platform::BluetoothRadio> m_radio;
     std::shared_ptr<UserStore> m_userStore;
     QuillmarGoKeyManager m_keyManager;
-    std::shared_ptr<TwoFactorWebProtocol> m_otpWebService;
     Clock& m_clock;
     NotificationCenter& m_notifications;
     std::unique_ptr<platform::BluetoothCentralManager> m_manager;
+    KeySaltLedger m_salts;
+    PhoneLinkLiveness* m_liveness = nullptr;
+    KeyCommandWriteErrors* m_writeErrors = nullptr;
+    KeyRssiSampling* m_rssi = nullptr;
+    WebApprovalPolling* m_approvals = nullptr;
 
-    // Salts sent and not yet answered, by key-lock id text, oldest first.
-    QHash<QString, QList<VerifyingSalt>> m_verifyingSalt;
-    // The requests not answered yet, by request id.
-    std::map<QString, AuthRequest> m_otpRequestRepository;
-    // Of the stored requests, those registered with the gateway: the polling answers for them.
-    QSet<QString> m_polledRequests;
     QSet<QUuid> m_waitingAck;
-    // The last command each phone sent, which a failed write answered.
-    QHash<QUuid, QByteArray> m_lastCommand;
     Timer* m_heartbeatTimer = nullptr;
-    Timer* m_otpAuthenticationTimer = nullptr;
-    Timer* m_readRSSITimer = nullptr;
-    qint64 m_pendingRequestCount = 0;
-    bool m_approvalQueryInFlight = false;
     qint64 m_retryCount = 0;
-    qint64 m_timerCounter = 0;
     SubscriptionStore m_subscriptions;
-    // Per phone: the pending insufficient-encryption retry, the reconnection back-off.
-    QHash<QUuid, QPointer<Timer>> m_encryptionRetries;
-    QHash<QUuid, int> m_reconnectFailures;
-    QHash<QUuid, QPointer<Timer>> m_reconnectTimers;
-    // Per phone: the pending check of whether its awaited keys left.
-    QHash<QUuid, QPointer<Timer>> m_departureChecks;
-    // Phones whose link ended with the radio on, not heard since, and neither linked again nor found
-    // gone yet: they are tried every `SettlingRetryInterval`, and the first sighting of one is relinked
-    // at once.
-    QSet<QUuid> m_unheardSinceLinkEnd;
-    // Phones whose settling time ran out unheard, whose departure waits on the attempt looking for them.
-    QSet<QUuid> m_lastLook;
-    // Phones found gone and not linked since: the first sighting of one is its return.
-    QSet<QUuid> m_departed;
-    // When each key's phone was last heard from, on the clock's monotonic time.
-    QHash<QUuid, std::chrono::nanoseconds> m_lastSeen;
-    // Phones let go by `deleteKey`, whose coming disconnection is not answered.
-    QSet<QUuid> m_released;
 };
 
 } // namespace quillmar

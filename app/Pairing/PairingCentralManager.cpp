@@ -1,12 +1,12 @@
 #include "app/Pairing/PairingCentralManager.h"
 
 #include "app/KeyAuth/DiscoveredDevice.h"
+#include "app/Pairing/PairingKeyAgreement.h"
 #include "core/KeyDevices/SetupWebClient.h"
 #include "base/QMLogger.h"
 #include "core/Account/User.h"
 #include "core/Account/UserStore.h"
 #include "core/Crypto/Bytes.h"
-#include "core/Crypto/SecureRandom.h"
 #include "core/Foundation/Clock.h"
 #include "core/Foundation/Timer.h"
 #include "core/KeyDevices/Fob.h"
@@ -22,10 +22,6 @@ const QMLogger& pairingLog()
     return QMLogger::pairingCentral();
 }
 
-constexpr qsizetype PairingPublicKeyLength = 65;
-constexpr qsizetype PairingPublicKeyPartLength = 16;
-constexpr qsizetype PairingChallengeLength = 16;
-
 QUuid gattUuid(const CharacteristicId& id)
 {
     return id.rawValue();
@@ -37,165 +33,6 @@ QUuid gattUuid(const ServiceId& id)
 }
 
 } // namespace
-
-// --- State ---
-
-PairingCentralManager::State PairingCentralManager::State::readingFob(QByteArray bytes)
-{
-    State state(Kind::readingFob);
-    state.m_bytes = std::move(bytes);
-    return state;
-}
-
-PairingCentralManager::State PairingCentralManager::State::writingFob(
-    QByteArray fobPublicKey, QByteArray localPublicKey)
-{
-    State state(Kind::writingFob);
-    state.m_bytes = std::move(fobPublicKey);
-    state.m_localPublicKey = std::move(localPublicKey);
-    return state;
-}
-
-PairingCentralManager::State PairingCentralManager::State::readingSalt(QByteArray fobPublicKey)
-{
-    State state(Kind::readingSalt);
-    state.m_bytes = std::move(fobPublicKey);
-    return state;
-}
-
-PairingCentralManager::State PairingCentralManager::State::generateSharedSecret(EncryptionKey key)
-{
-    State state(Kind::generateSharedSecret);
-    state.m_key = std::move(key);
-    return state;
-}
-
-PairingCentralManager::State PairingCentralManager::State::verifyFobKey(EncryptionKey key)
-{
-    State state(Kind::verifyFobKey);
-    state.m_key = std::move(key);
-    return state;
-}
-
-PairingCentralManager::State PairingCentralManager::State::verifyLockKey(EncryptionKey key, QByteArray randomData)
-{
-    State state(Kind::verifyLockKey);
-    state.m_key = std::move(key);
-    state.m_randomData = std::move(randomData);
-    return state;
-}
-
-PairingCentralManager::State PairingCentralManager::State::dateUpdate(EncryptionKey key, DTU dtu)
-{
-    State state(Kind::dateUpdate);
-    state.m_key = std::move(key);
-    state.m_dtu = std::move(dtu);
-    return state;
-}
-
-QString PairingCentralManager::State::description() const
-{
-    switch (m_kind) {
-    case Kind::readingFob:
-        return QStringLiteral("Reading Fob");
-    case Kind::writingFob:
-        return QStringLiteral("Writing Fob");
-    case Kind::readingSalt:
-        return QStringLiteral("Reading Salt");
-    case Kind::generateSharedSecret:
-        return QStringLiteral("Generating Shared Secret");
-    case Kind::verifyFobKey:
-        return QStringLiteral("Verifing Fob Key");
-    case Kind::verifyLockKey:
-        return QStringLiteral("Verifing Local Key");
-    case Kind::dateUpdate:
-        return QStringLiteral("DateTime Update");
-    case Kind::initial:
-        return QStringLiteral("Initial");
-    case Kind::readingSerialNumber:
-        return QStringLiteral("Reading Serial Number");
-    case Kind::pairingCompleted:
-        return QStringLiteral("Pairing Completed");
-    }
-    return {};
-}
-
-// --- PairingError ---
-
-namespace {
-
-QString pairingErrorText(PairingCentralManager::PairingError::Code code)
-{
-    using Code = PairingCentralManager::PairingError::Code;
-    switch (code) {
-    case Code::failedToConnect:
-        return QStringLiteral("Failed to connect to key");
-    case Code::bluetoothDisconnected:
-        return QStringLiteral("Bluetooth is not available");
-    case Code::failedToCreatePairingKey:
-        return QStringLiteral("Failed to Create Pairing Key");
-    case Code::failedToGenerateSharedKey:
-        return QStringLiteral("Failed to generate shared key");
-    case Code::encryptionFailed:
-        return QStringLiteral("Encryption Failed");
-    case Code::failedToVerifyFobKey:
-        return QStringLiteral("Paired to Another Account (Failed to verify fob key)");
-    case Code::failedToVerifyLockKey:
-        return QStringLiteral("Paired to Another Account (Failed to verify lock key)");
-    case Code::failedToUpdateDateTime:
-        return QStringLiteral("Failed to Update Date Time");
-    case Code::keyDisconnected:
-        return QStringLiteral("Key Disconnected");
-    case Code::duplicatedKey:
-        return QStringLiteral("This key is already paired");
-    case Code::cantFindCharacteristics:
-    case Code::invalidSerialNumber:
-    case Code::invalidControlPoint:
-    case Code::invalidState:
-    case Code::failedToInitiatePair:
-        break;
-    }
-    return {};
-}
-
-} // namespace
-
-PairingCentralManager::PairingError::PairingError(Code code)
-    : PairingError(code, pairingErrorText(code))
-{
-}
-
-PairingCentralManager::PairingError PairingCentralManager::PairingError::cantFindCharacteristics(const QString& text)
-{
-    return PairingError(Code::cantFindCharacteristics, QStringLiteral("Can't find characteristics ") + text);
-}
-
-PairingCentralManager::PairingError PairingCentralManager::PairingError::invalidSerialNumber(const QByteArray& data)
-{
-    return PairingError(Code::invalidSerialNumber, QStringLiteral("Invalid serial number ") + Bytes::hexadecimal(data));
-}
-
-PairingCentralManager::PairingError PairingCentralManager::PairingError::invalidControlPoint(
-    const std::optional<QByteArray>& data)
-{
-    const QString detail = data ? Bytes::hexadecimal(*data) : QStringLiteral("No Data");
-    return PairingError(Code::invalidControlPoint, QStringLiteral("Invalid control point ") + detail);
-}
-
-PairingCentralManager::PairingError PairingCentralManager::PairingError::invalidState(
-    const QString& expecting, const State& current)
-{
-    return PairingError(Code::invalidState,
-        QStringLiteral("Invalid state: Expecting ") + expecting + QStringLiteral(" / current ")
-            + current.description());
-}
-
-PairingCentralManager::PairingError PairingCentralManager::PairingError::failedToInitiatePair(const QString& errorText)
-{
-    return PairingError(Code::failedToInitiatePair, QStringLiteral("Failed to initiate pair ") + errorText);
-}
-
-// --- PairingCentralManager ---
 
 PairingCentralManager::PairingCentralManager(
     LoginResponse login, std::shared_ptr<DiscoveredDevice> discoveredDevice, Services services, QObject* parent)
@@ -356,8 +193,7 @@ void PairingCentralManager::didDisconnect(const std::optional<platform::Bluetoot
 {
     pairingLog().info(u"Disconnect from %@ - %@",
         { m_peripheral->identifier().toString(QUuid::WithoutBraces), error ? error->userMessage() : QString() });
-    m_proceededThisConnection = false;
-    m_pendingCharacteristicDiscoveries = 0;
+    m_gatt.linkEnded();
     m_linkRelease->stop();
     switch (m_state.kind()) {
     case State::Kind::generateSharedSecret:
@@ -367,8 +203,7 @@ void PairingCentralManager::didDisconnect(const std::optional<platform::Bluetoot
             return;
         }
         pairingLog().info(u"Re-discovering Fob... %@", { m_peripheral->identifier().toString(QUuid::WithoutBraces) });
-        m_discoveredServices.clear();
-        m_discoveredCharacteristics.clear();
+        m_gatt.forget();
         m_discoveredDevice->setWaitingKeyGeneration(true);
         watch(KeyGenerationTimeout, PairingError::Code::keyDisconnected);
         m_manager->scanForPeripherals({});
@@ -394,63 +229,24 @@ void PairingCentralManager::peripheralDidDiscoverServices(
     if (m_state.kind() == State::Kind::initial) {
         reportProgress(Progress::fraction(0.1f));
     }
-    const QList<QPair<ServiceId, QList<QUuid>>> wanted {
-        { GattServices::deviceInfo(), { gattUuid(GattCharacteristics::serialNumber()) } },
-        { GattServices::quillmarGo(), { gattUuid(GattCharacteristics::serialNumber()) } },
-        { GattServices::fobService(),
-            { gattUuid(GattCharacteristics::quillmar()), gattUuid(GattCharacteristics::controlPoint()),
-                gattUuid(GattCharacteristics::status()) } },
-    };
-    const QList<QUuid> offered = peripheral.services();
-    for (const auto& [service, characteristics] : wanted) {
-        if (!offered.contains(gattUuid(service)) || m_discoveredServices.contains(gattUuid(service))) {
-            continue;
-        }
-        pairingLog().info(u"Discover service %@ for %@",
-            { displayName(service), peripheral.identifier().toString(QUuid::WithoutBraces) });
-        m_discoveredServices.append(gattUuid(service));
-        ++m_pendingCharacteristicDiscoveries;
-        peripheral.discoverCharacteristics(characteristics, gattUuid(service));
-    }
+    m_gatt.discoverCharacteristics(peripheral);
 }
 
 void PairingCentralManager::peripheralDidDiscoverCharacteristics(
     platform::BluetoothPeripheral& peripheral, const QUuid& service, const std::optional<platform::BluetoothError>&)
 {
-    m_pendingCharacteristicDiscoveries = std::max(0, m_pendingCharacteristicDiscoveries - 1);
-    const QList<QUuid> characteristics = peripheral.characteristics(service);
-    pairingLog().info(u"Discover characteristics %s for %@",
-        { characteristicDisplayNames(characteristics), displayName(ServiceId(service)) });
-    for (const QUuid& characteristic : characteristics) {
-        if (!m_discoveredCharacteristics.contains(qMakePair(service, characteristic))) {
-            m_discoveredCharacteristics.append(qMakePair(service, characteristic));
-        }
-    }
+    m_gatt.noteCharacteristics(peripheral, service);
     proceedWhenCharacteristicsKnown();
 }
 
 void PairingCentralManager::proceedWhenCharacteristicsKnown()
 {
-    // The exchange needs the three characteristics of the fob service and one serial number: a fob
-    // offers it under device information, a phone under its own service, and a device may offer both.
-    // It goes on once per connection, as soon as all four are known.
-    if (m_proceededThisConnection) {
-        return;
-    }
-    const QUuid fob = gattUuid(GattServices::fobService());
-    for (const CharacteristicId& needed :
-        { GattCharacteristics::quillmar(), GattCharacteristics::controlPoint(), GattCharacteristics::status() }) {
-        if (!m_discoveredCharacteristics.contains(qMakePair(fob, gattUuid(needed)))) {
-            return;
-        }
-    }
-    const bool hasSerial = characteristic(gattUuid(GattCharacteristics::serialNumber())).has_value();
-    if (!hasSerial && m_pendingCharacteristicDiscoveries > 0) {
-        return;
-    }
-    m_proceededThisConnection = true;
-    m_discoveredDevice->setWaitingKeyGeneration(false);
+    const std::optional<bool> hasSerial = m_gatt.proceed();
     if (!hasSerial) {
+        return;
+    }
+    m_discoveredDevice->setWaitingKeyGeneration(false);
+    if (!*hasSerial) {
         fail(PairingError::cantFindCharacteristics(QStringLiteral("Serial Number")));
         return;
     }
@@ -566,8 +362,7 @@ QCoro::Task<> PairingCentralManager::initiatePair(SerialNumber serialNumber)
         if (!*alive) {
             co_return;
         }
-        m_keyPair = EllipticCurve::fromPrivateKey(privKey);
-        if (!m_keyPair) {
+        if (!m_keyAgreement.takePrivateKey(privKey)) {
             fail(PairingError(PairingError::Code::failedToCreatePairingKey));
             co_return;
         }
@@ -598,19 +393,9 @@ QCoro::Task<> PairingCentralManager::fetchKeyName(SerialNumber serialNumber)
     }
 }
 
-std::optional<QPair<QUuid, QUuid>> PairingCentralManager::characteristic(const QUuid& characteristic) const
-{
-    for (const auto& known : m_discoveredCharacteristics) {
-        if (known.second == characteristic) {
-            return known;
-        }
-    }
-    return std::nullopt;
-}
-
 void PairingCentralManager::writeControlPoint(ControlPoint command)
 {
-    const auto target = characteristic(gattUuid(GattCharacteristics::controlPoint()));
+    const auto target = m_gatt.characteristic(gattUuid(GattCharacteristics::controlPoint()));
     if (!target) {
         fail(PairingError::invalidState(QStringLiteral("No control point"), m_state));
         return;
@@ -623,7 +408,7 @@ void PairingCentralManager::writeControlPoint(ControlPoint command)
 
 void PairingCentralManager::writeQuillmarValue(const QByteArray& value)
 {
-    const auto target = characteristic(gattUuid(GattCharacteristics::quillmar()));
+    const auto target = m_gatt.characteristic(gattUuid(GattCharacteristics::quillmar()));
     if (!target) {
         fail(PairingError::invalidState(QStringLiteral("Quillmar characteristic not found"), m_state));
         return;
@@ -635,7 +420,7 @@ void PairingCentralManager::writeQuillmarValue(const QByteArray& value)
 
 void PairingCentralManager::readCharacteristic(const QUuid& characteristicId, const QString& missingText)
 {
-    const auto target = characteristic(characteristicId);
+    const auto target = m_gatt.characteristic(characteristicId);
     if (!target) {
         fail(PairingError::invalidState(missingText, m_state));
         return;
@@ -745,23 +530,23 @@ void PairingCentralManager::didReadStatus(const QByteArray& value)
 void PairingCentralManager::gatherPublicKey(const QByteArray& value)
 {
     const QByteArray bytes = m_state.bytes() + value;
-    if (bytes.size() > PairingPublicKeyLength) {
+    if (bytes.size() > PairingKeyAgreement::PublicKeyLength) {
         // A point has exactly 65 bytes; more cannot become one, and waiting would never end.
         fail(PairingError::invalidState(QStringLiteral("Invalid reading"), m_state));
         return;
     }
-    if (bytes.size() < PairingPublicKeyLength) {
+    if (bytes.size() < PairingKeyAgreement::PublicKeyLength) {
         m_state = State::readingFob(bytes);
         readCharacteristic(
             gattUuid(GattCharacteristics::quillmar()), QStringLiteral("Quillmar characteristic not found"));
         return;
     }
-    if (!m_keyPair) {
+    if (!m_keyAgreement.hasKeyPair()) {
         fail(PairingError::invalidState(QStringLiteral("Key Pair is not found"), m_state));
         return;
     }
     if (isFirstTime()) {
-        m_state = State::writingFob(bytes, m_keyPair->publicKey().mid(1));
+        m_state = State::writingFob(bytes, m_keyAgreement.publicKeyToWrite());
         writeControlPoint(ControlPoint::writeFob);
     } else {
         m_state = State::readingSalt(bytes);
@@ -782,18 +567,13 @@ void PairingCentralManager::writeNextPublicKeyPart()
         writeControlPoint(ControlPoint::readSalt);
         return;
     }
-    m_state = State::writingFob(fobPublicKey, left.mid(PairingPublicKeyPartLength));
-    writeQuillmarValue(left.left(PairingPublicKeyPartLength));
+    m_state = State::writingFob(fobPublicKey, left.mid(PairingKeyAgreement::PublicKeyPartLength));
+    writeQuillmarValue(left.left(PairingKeyAgreement::PublicKeyPartLength));
 }
 
 void PairingCentralManager::agreeKey(const QByteArray& salt)
 {
-    // An empty salt would leave the key to the curve secret alone.
-    if (!m_keyPair || salt.isEmpty()) {
-        fail(PairingError(PairingError::Code::failedToGenerateSharedKey));
-        return;
-    }
-    std::optional<EncryptionKey> key = m_keyPair->deriveKey(m_state.bytes(), Salt(salt));
+    std::optional<EncryptionKey> key = m_keyAgreement.agreeKey(m_state.bytes(), salt);
     if (!key) {
         fail(PairingError(PairingError::Code::failedToGenerateSharedKey));
         return;
@@ -803,15 +583,14 @@ void PairingCentralManager::agreeKey(const QByteArray& salt)
         writeControlPoint(ControlPoint::generateSharedSecret);
         reportProgress(Progress::waitingGeneratingKey());
     } else {
-        m_state = State::verifyLockKey(*key, SecureRandom::randomBytes(PairingChallengeLength));
+        m_state = State::verifyLockKey(*key, PairingKeyAgreement::newChallenge());
         writeControlPoint(ControlPoint::verifyLockKey);
     }
 }
 
 void PairingCentralManager::answerFobChallenge(const QByteArray& value)
 {
-    const std::optional<QByteArray> plain
-        = m_state.encryptionKey()->decrypt(Encrypted<QByteArray>(value), EncryptionKey::Padding::None);
+    const std::optional<QByteArray> plain = PairingKeyAgreement::answerChallenge(*m_state.encryptionKey(), value);
     if (!plain) {
         fail(PairingError(PairingError::Code::encryptionFailed));
         return;
@@ -821,23 +600,24 @@ void PairingCentralManager::answerFobChallenge(const QByteArray& value)
 
 void PairingCentralManager::startLockKeyCheck()
 {
-    m_state = State::verifyLockKey(*m_state.encryptionKey(), SecureRandom::randomBytes(PairingChallengeLength));
+    m_state = State::verifyLockKey(*m_state.encryptionKey(), PairingKeyAgreement::newChallenge());
     readCharacteristic(gattUuid(GattCharacteristics::status()), QStringLiteral("Status characteristic not found"));
 }
 
 void PairingCentralManager::writeLockChallenge()
 {
-    const auto encrypted = m_state.encryptionKey()->encrypt(m_state.randomData(), EncryptionKey::Padding::None);
-    if (!encrypted) {
+    const std::optional<QByteArray> sealed
+        = PairingKeyAgreement::sealChallenge(*m_state.encryptionKey(), m_state.randomData());
+    if (!sealed) {
         fail(PairingError(PairingError::Code::encryptionFailed));
         return;
     }
-    writeQuillmarValue(encrypted->rawValue());
+    writeQuillmarValue(*sealed);
 }
 
 void PairingCentralManager::checkLockReply(const QByteArray& value)
 {
-    if (!Bytes::constantTimeEquals(value, m_state.randomData())) {
+    if (!PairingKeyAgreement::replyMatches(value, m_state.randomData())) {
         fail(PairingError(PairingError::Code::failedToVerifyLockKey));
         return;
     }

@@ -15,11 +15,11 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "base/Error.h"
+#include "app/Pairing/PairingCentralError.h"
+#include "app/Pairing/PairingExchangeState.h"
+#include "app/Pairing/PairingGattDiscovery.h"
+#include "app/Pairing/PairingKeyAgreement.h"
 #include "core/Account/LoginResponse.h"
-#include "core/Crypto/EllipticCurve.h"
-#include "core/Crypto/EncryptionKey.h"
-#include "core/KeyDevices/DTU.h"
 #include "core/KeyDevices/FobCommands.h"
 #include "core/KeyDevices/SerialNumber.h"
 #include "platform/Bluetooth/BluetoothCentralManager.h"
@@ -37,65 +37,18 @@ class UserStore;
 // Takes one newly found fob or phone key through pairing with the signed-in account: reads its
 // serial number, has the web service start the pairing, agrees an AES key with the device over the
 // control-point exchange, checks it both ways, sets the device's clock and hands back the new key.
-// One instance serves one attempt; everything runs on the main thread.
+// One instance serves one attempt; everything runs on the main thread. It drives the radio and the
+// exchange's steps; what the device offers is PairingGattDiscovery's, the keys and challenges
+// PairingKeyAgreement's; where the exchange stands is a PairingExchangeState, and a failure a
+// PairingCentralError.
 class PairingCentralManager : public QObject,
                               private platform::BluetoothCentralManagerDelegate,
                               private platform::BluetoothPeripheralDelegate {
     Q_OBJECT
 
 public:
-    // Where the exchange stands; the payload fields used depend on the kind.
-    class State {
-    public:
-        enum class Kind {
-            readingFob,
-            writingFob,
-            readingSalt,
-            generateSharedSecret,
-            verifyFobKey,
-            verifyLockKey,
-            dateUpdate,
-            initial,
-            readingSerialNumber,
-            pairingCompleted,
-        };
-
-        static State initial() { return State(Kind::initial); }
-        static State readingSerialNumber() { return State(Kind::readingSerialNumber); }
-        static State pairingCompleted() { return State(Kind::pairingCompleted); }
-        static State readingFob(QByteArray bytes);
-        static State writingFob(QByteArray fobPublicKey, QByteArray localPublicKey);
-        static State readingSalt(QByteArray fobPublicKey);
-        static State generateSharedSecret(EncryptionKey key);
-        static State verifyFobKey(EncryptionKey key);
-        static State verifyLockKey(EncryptionKey key, QByteArray randomData);
-        static State dateUpdate(EncryptionKey key, DTU dtu);
-
-        Kind kind() const { return m_kind; }
-        // "Reading Fob", "Verifing Fob Key", "DateTime Update", …
-        QString description() const;
-
-        // The bytes gathered (`readingFob`) or the device's public key (`writingFob`, `readingSalt`).
-        const QByteArray& bytes() const { return m_bytes; }
-        // What is left of this side's public key to write (`writingFob`).
-        const QByteArray& localPublicKey() const { return m_localPublicKey; }
-        const std::optional<EncryptionKey>& encryptionKey() const { return m_key; }
-        const QByteArray& randomData() const { return m_randomData; }
-        const std::optional<DTU>& dtu() const { return m_dtu; }
-
-    private:
-        explicit State(Kind kind)
-            : m_kind(kind)
-        {
-        }
-
-        Kind m_kind;
-        QByteArray m_bytes;
-        QByteArray m_localPublicKey;
-        std::optional<EncryptionKey> m_key;
-        QByteArray m_randomData;
-        std::optional<DTU> m_dtu;
-    };
+    using State = PairingExchangeState;
+    using PairingError = PairingCentralError;
 
     // The progress the pairing screen shows: a fraction, or the wait while a fob makes its key.
     struct Progress {
@@ -110,48 +63,6 @@ public:
         {
             return a.kind == b.kind && (a.kind == Kind::waitingGeneratingKey || a.value == b.value);
         }
-    };
-
-    class PairingError : public Error {
-    public:
-        enum class Code {
-            cantFindCharacteristics,
-            invalidSerialNumber,
-            invalidControlPoint,
-            invalidState,
-            failedToInitiatePair,
-            failedToConnect,
-            bluetoothDisconnected,
-            failedToCreatePairingKey,
-            failedToGenerateSharedKey,
-            encryptionFailed,
-            failedToVerifyFobKey,
-            failedToVerifyLockKey,
-            failedToUpdateDateTime,
-            keyDisconnected,
-            duplicatedKey,
-        };
-
-        static PairingError cantFindCharacteristics(const QString& text);
-        static PairingError invalidSerialNumber(const QByteArray& data);
-        static PairingError invalidControlPoint(const std::optional<QByteArray>& data);
-        static PairingError invalidState(const QString& expecting, const State& current);
-        // `errorText` is the underlying error's own text.
-        static PairingError failedToInitiatePair(const QString& errorText);
-        // The cases without a payload.
-        explicit PairingError(Code code);
-
-        Code code() const { return m_code; }
-        QString errorTitle() const override { return QStringLiteral("Pairing Central Error"); }
-
-    private:
-        PairingError(Code code, QString message)
-            : Error(std::move(message))
-            , m_code(code)
-        {
-        }
-
-        Code m_code;
     };
 
     struct Paired {
@@ -230,7 +141,6 @@ private:
     void checkLockReply(const QByteArray& value);
     void finishPairing(const QByteArray& value);
 
-    std::optional<QPair<QUuid, QUuid>> characteristic(const QUuid& characteristic) const;
     void writeControlPoint(ControlPoint command);
     void writeQuillmarValue(const QByteArray& value);
     void readCharacteristic(const QUuid& characteristic, const QString& missingText);
@@ -244,7 +154,7 @@ private:
 
     LoginResponse m_login;
     std::optional<SerialNumber> m_serialNumber;
-    std::optional<EllipticCurve> m_keyPair;
+    PairingKeyAgreement m_keyAgreement;
     std::optional<QString> m_keyName;
     State m_state = State::initial();
     std::shared_ptr<DiscoveredDevice> m_discoveredDevice;
@@ -254,10 +164,7 @@ private:
     platform::BluetoothRadio::State m_managerState;
     ProgressHandler m_progress;
     Completion m_completion;
-    QList<QUuid> m_discoveredServices;
-    QList<QPair<QUuid, QUuid>> m_discoveredCharacteristics;
-    int m_pendingCharacteristicDiscoveries = 0;
-    bool m_proceededThisConnection = false;
+    PairingGattDiscovery m_gatt;
     // Whether our own central made the link; otherwise the central that found the device holds it.
     bool m_ownsLink = false;
     Timer* m_watchdog = nullptr;

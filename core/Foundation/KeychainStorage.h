@@ -47,6 +47,10 @@ protected:
         const QJsonArray& written, const std::optional<QByteArray>& stored, const Reread& reread) const;
 
     void logSetFailure(const std::exception& error) const;
+
+public:
+    // The report of a first read that failed (fault level) or found JSON that does not decode (error
+    // level); also for a holder that makes that read itself, off the main thread.
     void logInitFailure(LogLevel level, const std::exception& error) const;
 
 private:

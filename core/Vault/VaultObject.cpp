@@ -5,17 +5,12 @@
 #include "base/QMLogger.h"
 #include "core/Crypto/Bytes.h"
 #include "core/Foundation/URLUtil.h"
-#include "core/Vault/VaultItemEventLogger.h"
+#include "core/Vault/VaultItemForm.h"
+#include "core/Vault/VaultItemUsers.h"
 #include "core/Vault/VaultPayloadReader.h"
 #include "core/Vault/VaultRecordKeys.h"
 
 namespace quillmar {
-
-namespace {
-
-using Permission = VaultUser::PermissionOptions;
-
-} // namespace
 
 namespace vaultobjectdetail {
 
@@ -131,23 +126,7 @@ std::shared_ptr<VaultObject> VaultObject::make(const UserId& userId, const QStri
 std::shared_ptr<VaultObject> VaultObject::makeFromForm(
     const VaultUser& owner, const PasswordEditingComponent& component, VaultItemEventLogger& eventLogger)
 {
-    auto item = make(owner.userId(), component.username, component.password);
-    item->m_usages = component.toVaultUsages();
-    item->m_users.append(owner);
-    item->m_meta.append(VaultMeta(VaultMeta::CreatedAt::now()));
-    if (!component.note.isEmpty()) {
-        item->m_meta.append(VaultMeta(VaultMeta::Note::withNote(component.note)));
-    }
-    // A new item asked for protection has it from its first save on.
-    if (component.is2FAEnabled) {
-        item->m_meta.append(VaultMeta(VaultMeta::TwoFactor(true)));
-    }
-    if (component.isChimeMFAEnabled) {
-        item->m_meta.append(VaultMeta(VaultMeta::ChimeTwoFactor(true)));
-    }
-    item->readMetaTimes();
-    item->updateOTPAuth(owner.userId(), component, eventLogger);
-    return item;
+    return VaultItemForm::make(owner, component, eventLogger);
 }
 
 std::shared_ptr<VaultObject> VaultObject::detachedCopy() const
@@ -323,136 +302,65 @@ size_t qHash(const VaultObject& item, size_t seed) noexcept
 
 // --- permissions
 
-QList<VaultUser> VaultObject::ownEntries() const
-{
-    QList<VaultUser> entries;
-    for (const VaultUser& user : m_users) {
-        if (user.userId() == m_userId) {
-            entries.append(user);
-        }
-    }
-    return entries;
-}
-
 bool VaultObject::isOwned() const
 {
-    const auto entries = ownEntries();
-    return std::any_of(
-        entries.begin(), entries.end(), [](const VaultUser& user) { return user.permission() == Permission::owner; });
+    return VaultItemUsers(m_users, m_userId).isOwned();
 }
 
 bool VaultObject::isShared() const
 {
-    // Every summary asks: read in place rather than through a list of the own entries.
-    return std::any_of(m_users.begin(), m_users.end(),
-        [this](const VaultUser& user) { return user.userId() == m_userId && user.permission() != Permission::owner; });
+    return VaultItemUsers(m_users, m_userId).isShared();
 }
 
 bool VaultObject::canView() const
 {
-    const auto entries = ownEntries();
-    return std::any_of(entries.begin(), entries.end(),
-        [](const VaultUser& user) { return user.permission().contains(Permission::view); });
+    return VaultItemUsers(m_users, m_userId).canView();
 }
 
 bool VaultObject::canEdit() const
 {
-    const auto entries = ownEntries();
-    return std::any_of(entries.begin(), entries.end(),
-        [](const VaultUser& user) { return user.permission().contains(Permission::edit); });
+    return VaultItemUsers(m_users, m_userId).canEdit();
 }
 
 bool VaultObject::canShare() const
 {
-    const auto entries = ownEntries();
-    return std::any_of(entries.begin(), entries.end(),
-        [](const VaultUser& user) { return user.permission().contains(Permission::share); });
+    return VaultItemUsers(m_users, m_userId).canShare();
 }
 
 bool VaultObject::canDelete() const
 {
-    const auto entries = ownEntries();
-    return std::any_of(entries.begin(), entries.end(),
-        [](const VaultUser& user) { return user.permission().contains(Permission::delete_); });
+    return VaultItemUsers(m_users, m_userId).canDelete();
 }
 
 std::optional<VaultUser> VaultObject::owner() const
 {
-    for (const VaultUser& user : m_users) {
-        if (user.permission() == Permission::owner) {
-            return user;
-        }
-    }
-    return std::nullopt;
+    return VaultItemUsers(m_users, m_userId).owner();
 }
 
 std::optional<QString> VaultObject::sharedByLabel() const
 {
-    if (const auto entry = owner()) {
-        return entry->name();
-    }
-    return std::nullopt;
+    return VaultItemUsers(m_users, m_userId).sharedByLabel();
 }
 
 std::optional<QString> VaultObject::sharedPermissionLabel() const
 {
-    const auto entries = ownEntries();
-    if (entries.isEmpty()) {
-        return std::nullopt;
-    }
-    return entries.first().permission().description();
+    return VaultItemUsers(m_users, m_userId).sharedPermissionLabel();
 }
 
 QList<VaultUser> VaultObject::sharedWith() const
 {
-    if (!canShare()) {
-        return {};
-    }
-    QList<VaultUser> others;
-    for (const VaultUser& user : m_users) {
-        if (user.permission() != Permission::owner && user.userId() != m_userId
-            && user.permission() != Permission::dunked) {
-            others.append(user);
-        }
-    }
-    std::stable_sort(others.begin(), others.end(),
-        [](const VaultUser& a, const VaultUser& b) { return QString::compare(a.name(), b.name()) < 0; });
-    return others;
+    return VaultItemUsers(m_users, m_userId).sharedWith();
 }
 
 void VaultObject::addUsers(const QList<VaultUser>& users)
 {
-    QList<VaultUser> kept;
-    const auto isKept = [&kept](const VaultUser& user) {
-        return std::any_of(
-            kept.begin(), kept.end(), [&user](const VaultUser& entry) { return entry.userId() == user.userId(); });
-    };
-    // The record sent back must keep its owner, whoever that is.
-    for (const VaultUser& user : std::as_const(m_users)) {
-        if (user.userId() == m_userId || user.permission() == Permission::owner) {
-            kept.append(user);
-        }
-    }
-    for (const VaultUser& user : users) {
-        if (!isKept(user)) {
-            kept.append(user);
-        }
-    }
-    setUsers(kept);
+    setUsers(VaultItemUsers(m_users, m_userId).withAdded(users));
 }
 
 void VaultObject::updateUser(const VaultUser& user)
 {
-    QList<VaultUser> updated = m_users;
-    bool changed = false;
-    for (VaultUser& entry : updated) {
-        if (entry.userId() == user.userId()) {
-            entry = user;
-            changed = true;
-        }
-    }
-    if (changed) {
-        setUsers(updated);
+    if (std::optional<QList<VaultUser>> updated = VaultItemUsers(m_users, m_userId).withUpdated(user)) {
+        setUsers(*updated);
     }
 }
 
@@ -507,101 +415,12 @@ bool VaultObject::update(const CredWeb& credWeb)
 void VaultObject::updateFromForm(
     const UserId& editor, const PasswordEditingComponent& component, VaultItemEventLogger& eventLogger)
 {
-    // The history takes each credential as it is set, so the one being replaced may be missing from
-    // it (set when the item was made, by an import, by a client that kept no history): it goes in
-    // first, or the edit would lose it for good.
-    if (component.username != m_username || component.password != m_password) {
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        QList<PasswordHistoryItem> entries;
-        if (auto replaced = replacedCredential(now)) {
-            entries.append(std::move(*replaced));
-        }
-        entries.append(PasswordHistoryItem(component.username, component.password, m_userId, now));
-        addPasswordHistory(entries, now);
-    }
-    setUsername(component.username);
-    setPassword(component.password);
-
-    // The form carries web, Android and the first passkey usage; usages of kinds it cannot show
-    // (unknown kinds, further passkeys) are kept after them.
-    QList<VaultUsage> usages = component.toVaultUsages();
-    bool firstPasskey = true;
-    for (const VaultUsage& usage : std::as_const(m_usages)) {
-        if (usage.type() == VaultUsage::UsageType::unknown) {
-            usages.append(usage);
-        } else if (usage.type() == VaultUsage::UsageType::credPasskey) {
-            if (!firstPasskey) {
-                usages.append(usage);
-            }
-            firstPasskey = false;
-        }
-    }
-    setUsages(usages);
-
-    auto twoFactor = firstMeta<VaultMeta::TwoFactor>(m_meta);
-    if (twoFactor) {
-        twoFactor->set(component.is2FAEnabled);
-        upsertMeta(VaultMeta(*twoFactor));
-    } else if (component.is2FAEnabled) {
-        upsertMeta(VaultMeta(VaultMeta::TwoFactor(true)));
-    }
-    auto chime = firstMeta<VaultMeta::ChimeTwoFactor>(m_meta);
-    if (chime) {
-        chime->set(component.isChimeMFAEnabled);
-        upsertMeta(VaultMeta(*chime));
-    } else if (component.isChimeMFAEnabled) {
-        upsertMeta(VaultMeta(VaultMeta::ChimeTwoFactor(true)));
-    }
-    setNote(component.note);
-    updateOTPAuth(editor, component, eventLogger);
-    updateTimestamp();
-}
-
-void VaultObject::updateOTPAuth(
-    const UserId& editor, const PasswordEditingComponent& component, VaultItemEventLogger& eventLogger)
-{
-    if (component.OTPUri.isEmpty()) {
-        QList<VaultUsage> usages = m_usages;
-        usages.removeIf([](const VaultUsage& usage) { return usage.type() == VaultUsage::UsageType::credOTPAuth; });
-        if (usages.size() != m_usages.size()) {
-            setUsages(usages);
-        }
-        return;
-    }
-    CredOTPAuth record;
-    try {
-        record = CredOTPAuth::parseURI(component.OTPUri);
-    } catch (const std::exception&) {
-        return;
-    }
-    eventLogger.otpAuthCreated(editor, component.web.isEmpty() ? component.title : component.web.first().navigateUrl());
-    QList<VaultUsage> usages = m_usages;
-    if (const auto existing = OTPAuth()) {
-        CredOTPAuth updated = *existing;
-        updated.setURI(component.OTPUri);
-        record = updated;
-    }
-    replaceOrAppend(usages, VaultUsage(record));
-    setUsages(usages);
+    VaultItemForm::update(*this, editor, component, eventLogger);
 }
 
 bool VaultObject::isDuplicated(const PasswordEditingComponent& component) const
 {
-    if (component.username != m_username) {
-        return false;
-    }
-    for (const CredWeb& mine : allCredWebs()) {
-        for (const CredWeb& theirs : component.web) {
-            for (const QString& a : { mine.url(), mine.navigateUrl() }) {
-                for (const QString& b : { theirs.url(), theirs.navigateUrl() }) {
-                    if (URLUtil::isSameHost(a, b)) {
-                        return true;
-                    }
-                }
-            }
-        }
-    }
-    return false;
+    return VaultItemForm::isDuplicated(*this, component);
 }
 
 void VaultObject::upsertMeta(const VaultMeta& entry)
@@ -609,59 +428,6 @@ void VaultObject::upsertMeta(const VaultMeta& entry)
     QList<VaultMeta> meta = m_meta;
     replaceOrAppend(meta, entry);
     setMeta(meta);
-}
-
-std::optional<PasswordHistoryItem> VaultObject::replacedCredential(const QDateTime& now) const
-{
-    // An item without a password has none to lose.
-    if (m_password.isEmpty()) {
-        return std::nullopt;
-    }
-    const auto history = firstMeta<VaultMeta::PasswordHistory>(m_meta);
-    const QList<PasswordHistoryItem> recorded = history ? history->sortedHistory() : QList<PasswordHistoryItem>();
-    if (!recorded.isEmpty() && recorded.first().username() == m_username && recorded.first().password() == m_password) {
-        return std::nullopt;
-    }
-    std::optional<UserId> setBy;
-    std::optional<QDateTime> setAt;
-    if (recorded.isEmpty()) {
-        // No change was ever recorded: it is the credential the item was made with, by its owner.
-        setAt = m_createdAt ? m_createdAt : m_updatedAt;
-        if (const auto madeBy = owner()) {
-            setBy = madeBy->userId();
-        }
-    } else {
-        // Set after the newest recorded change, by a writer that kept no history (an import, an older
-        // client), so at the latest when the item last changed; who set it is not known.
-        setAt = m_updatedAt ? m_updatedAt : m_createdAt;
-        const std::optional<QDateTime> newest = recorded.first().updatedAt();
-        if (newest && (!setAt || *setAt <= *newest)) {
-            setAt = newest->addMSecs(1);
-        }
-    }
-    // Before the credential replacing it, whatever another computer's clock wrote, so the history
-    // shows the new one first and keeps this one right behind it.
-    if (setAt && *setAt >= now) {
-        setAt = now.addMSecs(-1);
-    }
-    return PasswordHistoryItem(m_username, m_password, setBy, setAt);
-}
-
-void VaultObject::addPasswordHistory(const QList<PasswordHistoryItem>& entries, const QDateTime& now)
-{
-    if (entries.isEmpty()) {
-        return;
-    }
-    auto history = firstMeta<VaultMeta::PasswordHistory>(m_meta);
-    qsizetype appended = 0;
-    if (!history) {
-        history = VaultMeta::PasswordHistory(entries.first());
-        appended = 1;
-    }
-    for (qsizetype i = appended; i < entries.size(); ++i) {
-        history->append(entries.at(i), now);
-    }
-    upsertMeta(VaultMeta(*history));
 }
 
 void VaultObject::toggleFavorite()

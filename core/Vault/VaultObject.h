@@ -31,7 +31,9 @@ struct PayloadParts;
 // One decrypted item of a user's vault: the login, where it is used, who has it with which rights,
 // and its metadata. Items are compared by identity (`credId`); their stores hold them by shared
 // pointer. An item keeps the keys of the payload it was opened from that it does not hold itself, so
-// keys other clients wrote survive sealing.
+// keys other clients wrote survive sealing. The rights are read by VaultItemUsers, the add and edit
+// forms applied by VaultItemForm, and the password history an edit leaves made by
+// VaultItemPasswordHistory.
 class VaultObject : public QObject {
     Q_OBJECT
 
@@ -133,6 +135,8 @@ public:
     void updateUsage(const std::optional<QString>& url);
     void updateUsage(const UsageHistoryItem& historyItem);
     void setNote(const std::optional<QString>& note);
+    // Puts `entry` in place of the first meta of its kind, or after the others when there is none.
+    void upsertMeta(const VaultMeta& entry);
     // At sign-out: overwrites with zeros the item key, password and username buffers that this item
     // alone holds (a buffer shared with another holder is left to it, as overwriting would change
     // that holder's text) and lets go of the opened payload. What stays are zeros of the same length;
@@ -176,20 +180,12 @@ private:
     DecryptedVaultRawObject payloadWithPassword(const QString& password) const;
     VaultObject(UserId userId, VaultObjectId credId, QList<VaultUser> users, vaultobjectdetail::PayloadParts parts,
         AESKey aesKey);
+    // Made and changed by VaultItemForm.
     static std::shared_ptr<VaultObject> makeFromForm(
         const VaultUser& owner, const PasswordEditingComponent& component, VaultItemEventLogger& eventLogger);
     void updateFromForm(
         const UserId& editor, const PasswordEditingComponent& component, VaultItemEventLogger& eventLogger);
-    void updateOTPAuth(
-        const UserId& editor, const PasswordEditingComponent& component, VaultItemEventLogger& eventLogger);
-    // The credential an edit is about to replace, when the history does not hold it as its newest
-    // entry yet; none when it does, or when there is no password to keep.
-    std::optional<PasswordHistoryItem> replacedCredential(const QDateTime& now) const;
     const CredWeb* firstWebUsage() const;
-    // Appends the entries in order (each append prunes) and stores the history once.
-    void addPasswordHistory(const QList<PasswordHistoryItem>& entries, const QDateTime& now);
-    void upsertMeta(const VaultMeta& entry);
-    QList<VaultUser> ownEntries() const;
 
     VaultObjectId m_credId;
     AESKey m_aesKey;

@@ -5,12 +5,10 @@
 #include <memory>
 #include <optional>
 
-#include <QFuture>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include "core/Foundation/AccountIdentifiers.h"
 #include "core/Foundation/KeychainStorage.h"
@@ -19,6 +17,8 @@
 namespace quillmar {
 
 class VaultObject;
+class VaultObjectCacheLoader;
+class VaultObjectCacheWriteBehind;
 
 namespace platform {
 class Keychain;
@@ -38,7 +38,9 @@ class Keychain;
 // while a write runs waits for it, rather than copy the summaries the write reads. A write that
 // fails is logged and tried again with the next change and at the program's end, whose `flush`
 // writes what is still due. When the item cannot be read or decoded, queries answer empty and
-// nothing is written over it.
+// nothing is written over it. The read is VaultObjectCacheLoader's, the writes are
+// VaultObjectCacheWriteBehind's, their bytes VaultObjectCacheWriter's, and the lists are answered by
+// VaultObjectCacheLookups.
 class VaultObjectCache : public QObject {
     Q_OBJECT
 
@@ -113,7 +115,6 @@ Q_SIGNALS:
 private:
     // Edits the summaries and tells whether it changed them.
     using Edit = std::function<bool(Cache&)>;
-    enum class Load { notStarted, running, done };
 
     // The summaries, once read, with every change made so far; none when the item could not be read
     // or decoded.
@@ -126,26 +127,14 @@ private:
     // changed them (or an earlier write is still due). Whether it changed them (true while it
     // waits); none when the summaries could not be read.
     std::optional<bool> change(Edit edit);
-    // Starts the write timer unless a write is due or running already.
-    void scheduleWrite();
-    void startWrite();
-    void writeFinished(quint64 id);
-    QList<VaultObjectCacheItem> newest(
-        const UserId& userId, std::optional<QDateTime> VaultObjectCacheItem::*date) const;
 
     std::shared_ptr<platform::Keychain> m_keychain;
     KeychainStorage<Cache> m_storage;
-    Load m_load = Load::notStarted;
-    QFuture<std::optional<Cache>> m_reading;
+    std::unique_ptr<VaultObjectCacheLoader> m_loader;
     std::optional<Cache> m_cache;
+    std::unique_ptr<VaultObjectCacheWriteBehind> m_writeBehind;
     // Changes made while the summaries are read or written, in order.
     QList<Edit> m_waitingEdits;
-    // Changed since the last write started, or that write failed.
-    bool m_dirty = false;
-    QTimer m_writeTimer;
-    QFuture<bool> m_writing;
-    bool m_writeRunning = false;
-    quint64 m_writeId = 0;
 };
 
 } // namespace quillmar

@@ -2,16 +2,12 @@
 
 #include <QSet>
 #include <QVariant>
-#include <QtConcurrent>
 #include <qcoro/qcorofuture.h>
 
 #include "base/QMLogger.h"
-#include "base/WorkerPool.h"
 #include "core/Account/TwoFactorError.h"
 #include "core/Account/TwoFactorWebProtocol.h"
 #include "core/Account/User.h"
-#include "core/Crypto/SecureRandom.h"
-#include "core/Foundation/KeychainStorageKey.h"
 #include "core/Foundation/NotificationCenter.h"
 #include "core/Networking/NetworkRequest.h"
 #include "core/Networking/SetupError.h"
@@ -22,11 +18,11 @@
 #include "core/VaultSessions/VaultObjectAggregator.h"
 #include "core/VaultSessions/VaultObjectCache.h"
 #include "core/VaultSessions/VaultObjectStore.h"
+#include "core/VaultSessions/VaultPollingSession.h"
 #include "core/VaultSessions/VaultSessionAggregator.h"
 #include "core/VaultSessions/VaultSessionManagerError.h"
 #include "core/VaultSessions/VaultSessionNotifications.h"
-#include "core/VaultSessions/SignedKeyCheck.h"
-#include "core/VaultSessions/SignedKeyError.h"
+#include "core/VaultSessions/VaultStateEffects.h"
 #include "core/VaultSessions/VaultStateManagerSession.h"
 #include "core/VaultWeb/RawVaultObject.h"
 #include "core/VaultWeb/ShareVaultObjectRequest.h"
@@ -46,69 +42,24 @@ QList<VaultObjectId> idsOf(const VaultSessionManager::Objects& objects)
     return ids;
 }
 
-// The polling's view of a manager: the same operations, without their results. Each holds the
-// manager until it ends, whatever becomes of this view.
-class PollingSession final : public VaultStateManagerSession {
-public:
-    explicit PollingSession(std::shared_ptr<VaultSessionManager> manager)
-        : m_manager(std::move(manager))
-    {
-    }
-
-    QCoro::Task<std::optional<VaultSessionId>> sessionId() override
-    {
-        const auto manager = m_manager;
-        auto reading = manager->readSessionId();
-        const std::optional<VaultSessionId> sessionId = co_await reading;
-        co_return sessionId;
-    }
-    QCoro::Task<> resetSession() override
-    {
-        const auto manager = m_manager;
-        auto renewing = manager->resetSession();
-        co_await renewing;
-    }
-    QCoro::Task<> reloadAllVaultObject() override
-    {
-        const auto manager = m_manager;
-        auto reloading = manager->reloadForCurrentSession();
-        co_await reloading;
-    }
-    QCoro::Task<> updateVaultState(VaultState state) override
-    {
-        const auto manager = m_manager;
-        auto updating = manager->updateVaultState(std::move(state));
-        co_await updating;
-    }
-    bool holdsChangesForNextState() const override { return m_manager->holdsReleasedChanges(); }
-    QCoro::Task<bool> getTwoFactorStatus() override
-    {
-        const auto manager = m_manager;
-        auto checking = manager->getTwoFactorStatus();
-        const bool pinSet = co_await checking;
-        co_return pinSet;
-    }
-
-private:
-    std::shared_ptr<VaultSessionManager> m_manager;
-};
-
 } // namespace vaultsessionmanager
 
 VaultSessionManager::VaultSessionManager(const std::shared_ptr<User>& user, Dependencies dependencies)
     : m_user(user)
     , m_dependencies(std::move(dependencies))
-    , m_sessionCache(std::in_place, m_dependencies.keychain, SessionCache(), KeychainStorageKey::vaultSessionCache)
+    , m_sessionCache(std::in_place, m_dependencies.keychain)
     , m_sessions(std::make_unique<VaultSessionAggregator>(
           user, m_dependencies.web, m_dependencies.localLockId, m_dependencies.userStore))
     , m_keys(std::make_unique<VaultKeyAggregator>(
           user, m_dependencies.web, m_dependencies.localLockId, m_dependencies.userStore))
     , m_objects(std::make_unique<VaultObjectAggregator>(user, m_dependencies.web, m_dependencies.vaultObjectCache))
+    , m_shareKeys(m_dependencies.web, m_dependencies.signedKeys)
 {
 }
 
 VaultSessionManager::VaultSessionManager(const std::shared_ptr<User>& user, NoServices)
     : m_user(user)
+    , m_shareKeys(nullptr, nullptr)
 {
 }
 
@@ -138,69 +89,31 @@ void VaultSessionManager::postUpdated(const QList<VaultObjectId>& ids) const
 
 // Session ids ------------------------------------------------------------------------------------
 
-std::optional<VaultSessionId> VaultSessionManager::sessionIdIn(
-    const KeychainStorage<SessionCache>& storage, const UserId& userId)
-{
-    const std::optional<SessionCache> cache = storage.value();
-    if (!cache || !cache->contains(userId)) {
-        return std::nullopt;
-    }
-    return cache->value(userId);
-}
-
 std::optional<VaultSessionId> VaultSessionManager::cachedSessionId(const UserId& userId) const
 {
-    return m_sessionCache ? sessionIdIn(*m_sessionCache, userId) : std::nullopt;
+    return m_sessionCache ? m_sessionCache->cached(userId) : std::nullopt;
 }
 
-// Every request reads the map, and the keychain daemon can be slow to answer (while it stores a
-// large item, for one): the window's thread does not wait for it.
 QCoro::Task<std::optional<VaultSessionId>> VaultSessionManager::readCachedSessionId(UserId userId) const
 {
     if (!m_sessionCache) {
         co_return std::nullopt;
     }
-    QFuture<std::optional<VaultSessionId>> reading = QtConcurrent::run(
-        &workerPool(), [storage = *m_sessionCache, userId] { return sessionIdIn(storage, userId); });
+    QFuture<std::optional<VaultSessionId>> reading = m_sessionCache->read(userId);
     const std::optional<VaultSessionId> cached = co_await reading;
     co_return cached;
 }
 
-// The map is shared by every user's manager: it is read and written back in one step, with no
-// suspension in between, so one manager never writes back a map that lacks another's new entry.
 void VaultSessionManager::cacheSessionId(const UserId& userId, const std::optional<VaultSessionId>& sessionId)
 {
-    if (!m_sessionCache) {
-        return;
-    }
-    try {
-        m_sessionCache->mutate([&](std::optional<SessionCache>& cache) {
-            if (!cache) {
-                return;
-            }
-            if (sessionId) {
-                cache->insert(userId, *sessionId);
-            } else {
-                cache->remove(userId);
-            }
-        });
-    } catch (const std::exception&) {
-        // Logged by the storage; without the map the id is simply not cached.
+    if (m_sessionCache) {
+        m_sessionCache->store(userId, sessionId);
     }
 }
 
 void VaultSessionManager::forgetCachedSession(const std::shared_ptr<platform::Keychain>& keychain, const UserId& userId)
 {
-    const KeychainStorage<SessionCache> storage(keychain, KeychainStorageKey::vaultSessionCache);
-    try {
-        storage.mutate([&](std::optional<SessionCache>& cache) {
-            if (cache) {
-                cache->remove(userId);
-            }
-        });
-    } catch (const std::exception&) {
-        // Logged by the storage.
-    }
+    VaultSessionIdCache::forget(keychain, userId);
 }
 
 std::shared_ptr<User> VaultSessionManager::sessionHolder() const
@@ -268,8 +181,7 @@ QCoro::Task<VaultSessionId> VaultSessionManager::resetSession()
     const auto self = shared_from_this();
     const std::shared_ptr<User> user = requireUser();
     cacheSessionId(user->id(), std::nullopt);
-    // A new session reports none of the old one's changes.
-    m_createdForReload.clear();
+    m_creations.newSession();
     m_sessions->aggregator().reset();
     auto opening = requestSession();
     const VaultSessionId sessionId = co_await opening;
@@ -369,7 +281,7 @@ VaultSessionManager::Objects VaultSessionManager::getCachedVaultObjects() const
 bool VaultSessionManager::loadsVaultObjects() const
 {
     using Loading = RequestAggregator<std::shared_ptr<VaultObjectStore>>;
-    return m_settling.has_value()
+    return m_settling.isSettling()
         || (m_objects && std::holds_alternative<Loading::InProgress>(m_objects->aggregator().loadingState()));
 }
 
@@ -377,14 +289,14 @@ QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultSessionManager::settledVault
 {
     const auto self = shared_from_this();
     requireUser();
-    const int failedBefore = m_failedReloads;
-    while (m_settling) {
-        QFuture<void> settled = m_settling->future();
+    const int failedBefore = m_settling.failedReloads();
+    while (m_settling.isSettling()) {
+        QFuture<void> settled = m_settling.settled();
         co_await settled;
         requireUser();
     }
-    if (m_failedReloads != failedBefore && m_reloadFailure) {
-        std::rethrow_exception(m_reloadFailure);
+    if (m_settling.failedReloads() != failedBefore && m_settling.lastFailure()) {
+        std::rethrow_exception(m_settling.lastFailure());
     }
     using Loading = RequestAggregator<std::shared_ptr<VaultObjectStore>>;
     if (m_objects && std::holds_alternative<Loading::InProgress>(m_objects->aggregator().loadingState())) {
@@ -397,14 +309,7 @@ QCoro::Task<std::shared_ptr<VaultObjectStore>> VaultSessionManager::settledVault
 
 void VaultSessionManager::followSettling()
 {
-    const bool running = !m_ended && (m_reloads > 0 || !m_writing.isEmpty());
-    if (running && !m_settling) {
-        m_settling.emplace();
-        m_settling->start();
-    } else if (!running && m_settling) {
-        m_settling->finish();
-        m_settling.reset();
-    }
+    m_settling.follow(m_creations.writesRunning(), m_ended);
 }
 
 QCoro::Task<VaultSessionManager::Objects> VaultSessionManager::reloadAllVaultObject()
@@ -413,7 +318,7 @@ QCoro::Task<VaultSessionManager::Objects> VaultSessionManager::reloadAllVaultObj
     requireUser();
     const std::shared_ptr<VaultObjectStore> old = vaultObjectStore();
     m_objects->aggregator().reset();
-    ++m_reloads;
+    m_settling.reloadStarted();
     followSettling();
     Objects objects;
     try {
@@ -426,13 +331,11 @@ QCoro::Task<VaultSessionManager::Objects> VaultSessionManager::reloadAllVaultObj
                 m_objects->aggregator().loadingState())) {
             m_objects->aggregator().supply(old);
         }
-        --m_reloads;
-        ++m_failedReloads;
-        m_reloadFailure = std::current_exception();
+        m_settling.reloadFailed(std::current_exception());
         followSettling();
         throw;
     }
-    --m_reloads;
+    m_settling.reloadEnded();
     const std::shared_ptr<VaultObjectStore> loaded = vaultObjectStore();
     if (old && loaded && loaded != old) {
         loaded->merge(*old);
@@ -498,40 +401,15 @@ QCoro::Task<> VaultSessionManager::updateVaultState(VaultState state)
     const auto self = shared_from_this();
     if (!vaultObjectStore()) {
         // A later full load brings the current items anyway, those of ended bulk writes too.
-        m_releasedCreations.clear();
+        m_creations.dropReleased();
         co_return;
     }
-    // The creation records of a bulk write's items: their writer reloads the whole vault. Those of a
-    // write still running are kept, in case it ends without a reload.
-    if (!m_createdForReload.isEmpty() || !m_writing.isEmpty()) {
-        QList<VaultState::ChangeStatus> others;
-        others.reserve(state.changedCreds.size());
-        for (const VaultState::ChangeStatus& change : std::as_const(state.changedCreds)) {
-            if (change.changeType != VaultState::ChangeType::created) {
-                others.append(change);
-                continue;
-            }
-            if (m_createdForReload.remove(change.credId)) {
-                continue;
-            }
-            // Skipped once; the same record again is a state handed on anew after it failed.
-            const auto writing = m_writing.find(change.credId);
-            if (writing == m_writing.end() || (*writing && **writing != change)) {
-                others.append(change);
-            } else {
-                *writing = change;
-            }
-        }
-        state.changedCreds = std::move(others);
-    }
-    // The polling hands a state on again when applying it failed: the released records then wait for it.
-    const QList<VaultState::ChangeStatus> released = std::exchange(m_releasedCreations, {});
-    state.changedCreds.append(released);
+    const QList<VaultState::ChangeStatus> released = m_creations.sortOut(state);
     try {
         auto applying = applyVaultState(std::move(state));
         co_await applying;
     } catch (...) {
-        m_releasedCreations = released + m_releasedCreations;
+        m_creations.putBack(released);
         throw;
     }
 }
@@ -547,59 +425,19 @@ QCoro::Task<> VaultSessionManager::applyVaultState(VaultState state)
 
     QList<VaultObjectId> missing;
     if (!changes.download.isEmpty()) {
-        QList<VaultObjectId> ids;
-        ids.reserve(changes.download.size());
-        for (const VaultState::ChangeStatus& change : changes.download) {
-            ids.append(change.credId);
-        }
+        const QList<VaultObjectId> ids = VaultStateEffects::toFetch(changes);
         auto fetching = fetchVaultObjects(ids);
         const Fetched fetched = co_await fetching;
         // Gone means left out of the answer; an item that arrived but did not open is still there.
-        const QSet<VaultObjectId> carried(fetched.carriedIds.cbegin(), fetched.carriedIds.cend());
-        for (const VaultObjectId& id : ids) {
-            if (!carried.contains(id)) {
-                missing.append(id);
-            }
-        }
+        missing = VaultStateEffects::leftOut(ids, fetched.carriedIds);
     }
     // The fetch may have outlived the store (a reload, a sign-out): the changes go to the one in use.
     const std::shared_ptr<VaultObjectStore> store = vaultObjectStore();
     if (!store) {
         co_return;
     }
-    if (!missing.isEmpty()) {
-        store->deleteObjects(missing);
-    }
-    // Only the items a removal names are looked at: a poll of a large vault copies no list of them all.
-    QList<VaultObjectId> named;
-    for (const VaultState::ChangeStatus& change : changes.removal) {
-        named.append(change.credId);
-    }
-    const QList<VaultObjectId> removed = VaultState::deletableCredIds(changes.removal, store->getVaultObjects(named));
-    if (!removed.isEmpty()) {
-        store->deleteObjects(removed);
-    }
-
-    if (!changes.download.isEmpty() || !removed.isEmpty() || !missing.isEmpty()) {
-        QMLogger::vault().info(u"Vault state: %ld updated, %ld deleted, %ld dropped",
-            { changes.download.size(), removed.size(), missing.size() });
-        QList<VaultObjectId> concerned;
-        QSet<VaultObjectId> seen;
-        const auto add = [&](const VaultObjectId& id) {
-            if (!seen.contains(id)) {
-                seen.insert(id);
-                concerned.append(id);
-            }
-        };
-        for (const VaultState::ChangeStatus& change : changes.download) {
-            add(change.credId);
-        }
-        for (const VaultObjectId& id : removed) {
-            add(id);
-        }
-        for (const VaultObjectId& id : missing) {
-            add(id);
-        }
+    if (const QList<VaultObjectId> concerned = VaultStateEffects::removeGone(*store, changes, missing);
+        !concerned.isEmpty()) {
         postUpdated(concerned);
     }
     for (const VaultState::ChangeStatus& change : changes.share) {
@@ -678,13 +516,11 @@ QCoro::Task<QList<VaultObjectId>> VaultSessionManager::createSealedVaultObjects(
         // are unknown until the service is asked. An error the service answered made none of them,
         // and looking them up then finds nothing, which costs one small request.
         if (!m_ended) {
-            m_unansweredCreations.unite(QSet<VaultObjectId>(ids.cbegin(), ids.cend()));
+            m_creations.noteUnanswered(ids);
         }
         throw;
     }
-    for (const VaultObjectId& id : created.credIds) {
-        m_writing.emplace(id);
-    }
+    m_creations.noteWriting(created.credIds);
     followSettling();
     co_return created.credIds;
 }
@@ -693,33 +529,20 @@ QCoro::Task<> VaultSessionManager::settleUnansweredCreations()
 {
     const auto self = shared_from_this();
     requireUser();
-    if (m_unansweredCreations.isEmpty() || !vaultObjectStore()) {
+    if (!m_creations.hasUnanswered() || !vaultObjectStore()) {
         co_return;
     }
-    const QList<VaultObjectId> ids(m_unansweredCreations.cbegin(), m_unansweredCreations.cend());
+    const QList<VaultObjectId> ids = m_creations.unanswered();
     QMLogger::vault().info(u"Looking up %ld items whose creation was not answered", { ids.size() });
     // Filed and announced by the fetch; one the service does not hold is simply left out of its answer.
     auto fetching = fetchVaultObjects(ids);
     co_await fetching;
-    for (const VaultObjectId& id : ids) {
-        m_unansweredCreations.remove(id);
-    }
+    m_creations.answered(ids);
 }
 
 void VaultSessionManager::endBulkWrite(const QList<VaultObjectId>& created, bool reloaded)
 {
-    for (const VaultObjectId& id : created) {
-        const auto writing = m_writing.find(id);
-        if (writing == m_writing.end()) {
-            continue;
-        }
-        if (reloaded && !*writing) {
-            m_createdForReload.insert(id);
-        } else if (!reloaded && *writing) {
-            m_releasedCreations.append(**writing);
-        }
-        m_writing.erase(writing);
-    }
+    m_creations.endWrite(created, reloaded);
     followSettling();
 }
 
@@ -794,15 +617,9 @@ QCoro::Task<QList<VaultObjectId>> VaultSessionManager::deleteVaultObjects(Object
 QCoro::Task<PEM::PublicKey> VaultSessionManager::recipientPublicKey(UserId recipientId, QString email, bool check)
 {
     const auto self = shared_from_this();
-    auto request = m_dependencies.web->getVaultPublicKey(recipientId);
-    const GetVaultPublicKeyResponse response = co_await request;
-    if (!check) {
-        co_return response.rsaPublicKey;
-    }
-    if (!m_dependencies.signedKeys) {
-        throw SignedKeyError(SignedKeyErrorCode::failedToVerifyKey);
-    }
-    co_return m_dependencies.signedKeys->checkedKey(recipientId, email, response);
+    auto request = m_shareKeys.recipientPublicKey(recipientId, email, check);
+    const PEM::PublicKey publicKey = co_await request;
+    co_return publicKey;
 }
 
 QCoro::Task<> VaultSessionManager::shareVault(std::shared_ptr<VaultObject> object, UserId recipientId,
@@ -817,9 +634,7 @@ QCoro::Task<> VaultSessionManager::shareVault(std::shared_ptr<VaultObject> objec
     const bool givesAccess = !permission.isEmpty();
     auto keyRequest = recipientPublicKey(recipientId, recipientEmail, givesAccess);
     const PEM::PublicKey publicKey = co_await keyRequest;
-    const AESKey wrapped
-        = givesAccess ? object->aesKey() : AESKey(SecureRandom::randomBytes(object->aesKey().rawValue().size()));
-    const SharePackage package(PEM::encrypt(publicKey, wrapped));
+    const SharePackage package = ShareKeyWrapping::package(*object, publicKey, givesAccess);
     const std::shared_ptr<NetworkingClient> client = m_dependencies.networkClient;
     const VaultObjectId credId = object->credId();
     auto sharing = makeRequest([client, userId, recipientId, credId, package, permission](VaultSessionId sessionId) {
@@ -906,7 +721,7 @@ QCoro::Task<> VaultSessionManager::setTwoFactorPIN(QString password, QString new
 
 std::shared_ptr<VaultStateManagerSession> VaultSessionManager::pollingSession()
 {
-    return std::make_shared<vaultsessionmanager::PollingSession>(shared_from_this());
+    return std::make_shared<VaultPollingSession>(shared_from_this());
 }
 
 // Sign-out ---------------------------------------------------------------------------------------
@@ -918,7 +733,7 @@ void VaultSessionManager::endVault()
         store->wipe();
     }
     m_ended = true;
-    m_unansweredCreations.clear();
+    m_creations.forgetUnanswered();
     // Whoever waits for the items settling hears that they never will.
     followSettling();
     // Dropping the aggregators drops the session, the vault key (wiped by its last holder) and the

@@ -20,6 +20,10 @@
 #include "core/Foundation/VaultSessionRequesting.h"
 #include "core/Vault/VaultState.h"
 #include "core/Vault/VaultUser.h"
+#include "core/VaultSessions/BulkWriteCreations.h"
+#include "core/VaultSessions/ShareKeyWrapping.h"
+#include "core/VaultSessions/VaultLoadSettling.h"
+#include "core/VaultSessions/VaultSessionIdCache.h"
 #include "core/VaultWeb/VaultRequests.h"
 #include "core/VaultWeb/VaultWebMessages.h"
 
@@ -57,7 +61,7 @@ class VaultSessionManager : public VaultSessionManagerProtocol,
                             public VaultSessionRequesting,
                             public std::enable_shared_from_this<VaultSessionManager> {
 public:
-    using SessionCache = QMap<UserId, VaultSessionId>;
+    using SessionCache = VaultSessionIdCache::SessionCache;
     using Objects = QList<std::shared_ptr<VaultObject>>;
 
     // Where the AutoFill identities of the items go: all of them after a full load (replacing on the
@@ -162,7 +166,7 @@ public:
     void endFailedBulkWrite(const Objects& made);
     // Whether creation records set aside by an earlier state wait for the next one, even a state that
     // brings nothing new.
-    bool holdsReleasedChanges() const { return !m_releasedCreations.isEmpty(); }
+    bool holdsReleasedChanges() const { return m_creations.holdsReleased(); }
     // Removes, and announces, the ids the service confirmed.
     virtual QCoro::Task<QList<VaultObjectId>> deleteVaultObjects(Objects objects);
     // Brings the loaded items in line with the changes the web service reported for the user's
@@ -247,8 +251,6 @@ private:
     QCoro::Task<> applyVaultState(VaultState state);
     QCoro::Task<DecryptedVaultKey> vaultKey();
     static QList<RawVaultObject> seal(const Objects& objects, const DecryptedVaultKey& key);
-    static std::optional<VaultSessionId> sessionIdIn(
-        const KeychainStorage<SessionCache>& storage, const UserId& userId);
     std::optional<VaultSessionId> cachedSessionId(const UserId& userId) const;
     // The user while the vault lives and may hold a session; null once it ended.
     std::shared_ptr<User> sessionHolder() const;
@@ -262,27 +264,14 @@ private:
     std::weak_ptr<User> m_user;
     Dependencies m_dependencies;
     // None for a double without services.
-    std::optional<KeychainStorage<SessionCache>> m_sessionCache;
+    std::optional<VaultSessionIdCache> m_sessionCache;
     bool m_ended = false;
     std::unique_ptr<VaultSessionAggregator> m_sessions;
     std::unique_ptr<VaultKeyAggregator> m_keys;
     std::unique_ptr<VaultObjectAggregator> m_objects;
-    // Items whose next creation record is skipped: a reload after their bulk write brought them.
-    QSet<VaultObjectId> m_createdForReload;
-    // The items of bulk writes still running, each with its creation record once the session reported
-    // it: skipped until the write ends, which says whether the item came with a reload.
-    QHash<VaultObjectId, std::optional<VaultState::ChangeStatus>> m_writing;
-    // Creation records skipped for a bulk write that ended without a reload: they go with the next state.
-    QList<VaultState::ChangeStatus> m_releasedCreations;
-    // The items of sealed creations that failed without an answer saying what the service did.
-    QSet<VaultObjectId> m_unansweredCreations;
-    // Reloads running, and those that failed so far with the last one's error.
-    int m_reloads = 0;
-    int m_failedReloads = 0;
-    std::exception_ptr m_reloadFailure;
-    // Started while a reload or a bulk write runs and finished when the last of them ends: what
-    // `settledVaultObjectStore` waits for.
-    std::optional<QPromise<void>> m_settling;
+    BulkWriteCreations m_creations;
+    VaultLoadSettling m_settling;
+    ShareKeyWrapping m_shareKeys;
 };
 
 } // namespace quillmar

@@ -14,6 +14,8 @@ namespace quillmar {
 // reading. The answer read is the one the tree decoder reads. An element in a form the reader does
 // not take itself (an unaccepted share, a malformed or snake-case element) is handed, as its own
 // text, to the element decoding the tree decoder uses, so its log lines and failures are the same.
+// Its pieces are in namespace `vaultdownload`: the cut into batches (`layoutOf`), the elements
+// (`Reading`), their sealed values and the buffer their base64 opens into (`SharedBytes`).
 class VaultDownloadReader {
 public:
     // The answer, or nothing when the text as a whole is for the tree decoder to judge: malformed or

@@ -596,15 +596,19 @@ private Q_SLOTS:
         QCOMPARE(sortedTitles(VaultObjectCache(keychain).allItems(ann())), (QStringList { u"new"_qs, u"stored"_qs }));
     }
 
+    // The failed first read is logged once, as the storage logs it: a keychain that fails at fault
+    // level, JSON that does not decode at error level, neither argument in clear.
     void anUnreadableItemAnswersEmptyAndIsNeverOverwritten_data()
     {
         QTest::addColumn<bool>("keychainFails");
-        QTest::newRow("record without usageCount") << false;
-        QTest::newRow("keychain read fails") << true;
+        QTest::addColumn<LogLevel>("level");
+        QTest::newRow("record without usageCount") << false << LogLevel::Error;
+        QTest::newRow("keychain read fails") << true << LogLevel::Fault;
     }
     void anUnreadableItemAnswersEmptyAndIsNeverOverwritten()
     {
         QFETCH(bool, keychainFails);
+        QFETCH(LogLevel, level);
         QJsonObject broken = summary(u"t"_qs, u"ann@example.com"_qs, { { "isFavorited", true } });
         broken.remove("usageCount");
         auto cache = cacheHolding({ broken, summary(u"fine"_qs, u"u"_qs, { { "createdAt", 1.0 } }) });
@@ -626,6 +630,11 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 2);
         QCOMPARE(m_keychain->items().value(StorageKey), before);
         QCOMPARE(m_keychain->callCount(MemoryKeychain::Call::Set), 0);
+
+        const QList<LogEntry> lines = LogStore::shared().entries({});
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0].message, u"Failed to init keychain item '<private>': <private>"_qs);
+        QCOMPARE(lines[0].level, level);
     }
 };
 
